@@ -1,0 +1,18 @@
+#include "voice.h"
+
+#include <cstdio>
+#include <cstring>
+
+int Voice::setLocale(const char* code)
+{
+    static bool logged = false;
+    if (!logged) {
+        logged = true;
+        std::fprintf(stderr, "Voice: no voice announcements yet; language \"%s\" noted only\n",
+                     code ? code : "");
+    }
+    std::memset(lastCode, 0, sizeof lastCode);
+    if (code)
+        std::strncpy(lastCode, code, sizeof lastCode - 1);
+    return result;
+}

@@ -1,0 +1,90 @@
+#pragma once
+// The firmware's file API: FAT-style calls over the host's files and folders.
+// Paths are relative to the current folder, which the host makes the
+// user-data folder. Results are small codes:
+//   0 done
+//   1 a required argument is null
+//   2 write, close, rename, delete or folder removal failed
+//   5 cannot open; end of a directory listing or of a line stream
+//   6 short read that is not at the end of the file; seek refused
+
+#include <cstdint>
+#include <cstdio>
+#include <dirent.h>
+
+#include "stringcpp.h"
+
+// One directory entry.
+struct FileFolder {
+    String name;              // entry name without path
+    uint32_t size = 0;        // bytes
+    uint16_t date = 0;        // FAT-packed modification date (UTC), see createFATDate
+    uint8_t attributes = 0;   // FILE_ATTR_FOLDER or 0
+};
+
+enum : uint8_t {
+    FILE_ATTR_FOLDER = 0x10,
+};
+
+// Read-ahead for readLineBuffered, and the chunk of the JSON writer.
+struct Buffer128 {
+    uint8_t data[128];
+    int16_t position = 0;  // next byte to take
+    int16_t length = 0;    // bytes valid in data
+    uint8_t eof = 0;       // 1 once a read gave fewer than 128 bytes
+};
+
+// Diagnostic lines ("Opened file (read): ...", "File closed"). They go to
+// stderr unless a host installs its own sink; null restores stderr.
+using FileLogSink = void (*)(const char* line);
+void setFileLogSink(FileLogSink sink);
+
+// Files. The handle is passed by reference and owned by the caller until
+// closeFile, which clears it (a second close is a no-op).
+int openFileRead(const char* path, FILE** handle);   // 0, 5 (also for a folder)
+int openFileWrite(const char* path, FILE** handle);  // 0, 5; creates or truncates
+int closeFile(FILE** handle);                        // 0, 2 when the final flush or close failed
+// Reads up to n bytes, their number into *count: 0 when all n came or the end
+// of the file was reached, else 6.
+int readFile(void* buf, int n, FILE** handle, int* count);
+int writeFile(const void* data, int n, FILE** handle);  // 0, 2 on a short write
+int fSeek(uint32_t offset, FILE** handle);              // absolute; 0, 6 when refused
+uint32_t fTell(FILE** handle);                          // 0 when it cannot be told
+uint32_t fSize(FILE** handle);                          // the position is kept
+int isEOF(FILE** handle);                               // 1 when the position is at the end
+int moveFile(const char* from, const char* to);         // replaces `to` in one step; 0, 2
+int unlinkFile(const char* path);                       // 0, 2
+// 1 when `path` exists, with size, date and attributes filled (not name); 0 when not.
+int fileInfo(const char* path, FileFolder* folder);
+int fileChmod(const char* path, uint8_t mode);  // no file attributes here; 0
+
+// The text after the last '.', or an empty text without one.
+const char* getExt(const char* name);
+// True for the extensions "WAV" and "MP3", upper case only.
+bool isSoundFile(const char* name);
+
+// FAT date: bits 15-9 year - 1980, bits 8-5 month, bits 4-0 day. Years are
+// clamped to 1980..2107, the range the 7-bit field holds.
+void getDate(uint16_t fat, uint16_t* year, uint8_t* month, uint8_t* day);
+uint16_t createFATDate(uint16_t year, uint8_t month, uint8_t day);
+
+// Lines end at '\n' or '\r' (not stored), so CR LF gives an extra empty line.
+// With `trim`, blanks (tab, vertical tab, form feed, space) at both ends go.
+// readLine: 0, 1 for a null line or handle; *atEnd (optional) set at the end of the file.
+int readLine(String* line, FILE** handle, bool* atEnd, bool trim);
+// Through the caller's read-ahead buffer (start it empty; clear position and
+// length after a seek): 0 with a line, 5 when no line is left, 1 for a null argument.
+int readLineBuffered(String* line, FILE** handle, Buffer128* buf, bool trim);
+
+// Folders.
+int createDir(const char* path);                            // one folder; always 0
+int createDirRecursive(const char* path, bool isFileName);  // every folder along path; always 0
+int openDir(const char* path, DIR** dir);                   // "" = the current folder; 0, 5
+// Next entry of the open folder, examined as path + "/" + name: 0, or 5 at
+// the end of the listing or when the entry cannot be examined (name emptied).
+int readDir(const char* path, DIR** dir, FileFolder* folder, int unused = 0);
+int closeDir(DIR** dir);  // closes when open and clears the handle; 0
+// Deletes a folder with everything in it. Symbolic links inside are removed
+// as links; their targets are never touched. 0, 5 when the folder cannot be
+// opened, 2 when something in it or the folder itself cannot be removed.
+int unlinkDir(const char* path);

@@ -1,0 +1,188 @@
+#pragma once
+// The firmware's JSON dialect: integers only, strings of at most 127 bytes,
+// `//` line comments. The reader streams a document through a read callback
+// in 128-byte chunks and offers every completed value to a select callback,
+// which keeps it in the tree or drops it at once. The writer streams a
+// document out through a write callback without building a tree; Serialize
+// writes a whole tree in the indented form.
+
+#include <cstdint>
+
+#include "ioc.h"
+#include "stringcpp.h"
+#include "vector.h"
+
+// Value kinds (also the writer's nesting frames).
+enum JsonGrammar : int32_t {
+    JSON_NONE = 0,
+    JSON_INT = 1,
+    JSON_STRING = 2,
+    JSON_ARRAY = 3,
+    JSON_OBJECT = 4,
+    JSON_MEMBER = 5, // an object member; used only by the writer's nesting
+};
+
+// Results of the reader, the writer and the select callbacks. Callbacks may
+// store codes of their own; the reader passes any nonzero code through.
+using JsonError = int;
+enum : int {
+    JSON_OK = 0,
+    JSON_ERR_IO = 2,      // the file could not be opened or written
+    JSON_ERR_LEXICAL = 3, // a byte that starts or continues no token
+    JSON_ERR_SYNTAX = 4,  // tokens in the wrong order, or nesting too deep
+    JSON_ERR_FULL = 5,    // a container could not take another entry
+    JSON_ERR_STOPPED = 6, // a select callback has what it was looking for
+};
+
+enum JsonToken : uint8_t {
+    JSON_TOKEN_ARRAY_OPEN = 0,
+    JSON_TOKEN_ARRAY_CLOSE = 1,
+    JSON_TOKEN_OBJECT_OPEN = 2,
+    JSON_TOKEN_OBJECT_CLOSE = 3,
+    JSON_TOKEN_COLON = 4,
+    JSON_TOKEN_COMMA = 5,
+    JSON_TOKEN_STRING = 6,
+    JSON_TOKEN_INTEGER = 7,
+    JSON_TOKEN_END = 8,
+    JSON_TOKEN_ERROR = 9,
+};
+
+// Containers deeper than this are refused by the reader and the writer alike.
+constexpr int JSON_MAX_DEPTH = 64;
+// Longest string, in bytes, the reader takes (its token holds one byte more).
+constexpr int JSON_MAX_STRING = 127;
+
+struct JsonKeyValue;
+
+class JsonValue {
+public:
+    JsonGrammar kind = JSON_NONE;
+    int32_t number = 0;
+    // JSON_STRING: String*, JSON_ARRAY: Vector<JsonValue*>*,
+    // JSON_OBJECT: Vector<JsonKeyValue*>*, all owned; null otherwise.
+    void* payload = nullptr;
+
+    JsonValue() = default;
+    ~JsonValue();
+    JsonValue(const JsonValue&) = delete;
+    JsonValue& operator=(const JsonValue&) = delete;
+
+    // Frees the payload with its whole subtree; the kind becomes JSON_NONE.
+    void reset();
+    // Frees the old payload and stores the new kind. JSON_INT copies the int
+    // that `payload` points to (0 for null); JSON_STRING, JSON_ARRAY and
+    // JSON_OBJECT adopt the pointer; other kinds keep no payload.
+    void setValue(JsonGrammar kind, void* payload);
+    Vector<JsonValue*>* getArray() const;
+    Vector<JsonKeyValue*>* getObject() const;
+};
+
+struct JsonKeyValue {
+    String key;
+    JsonValue value;
+
+    explicit JsonKeyValue(const char* name) : key(name) {}
+    explicit JsonKeyValue(const String& name) : key(name) {}
+};
+
+// Read callback: open (buf, 0, true, context) gives < 0 when the input
+// cannot be opened; chunk reads (buf, 128, false, context) give 1..128 bytes
+// placed at buf, or < 0 at the end or on failure; the final close call is
+// (buf, 0, true, nullptr).
+using JsonReadCallback = int (*)(unsigned char* buf, int len, bool open, const void* context);
+// Select callback: true keeps the value in its container; a nonzero code
+// stored in *result stops the parse with that code.
+using JsonSelectCallback = bool (*)(JsonValue* value, JsonError* result, void* user);
+// Write callback: gets the chunk (its `length` bytes are due), the open and
+// close flags and the context; < 0 is a failure.
+using JsonWriteCallback = int (*)(Buffer128* chunk, bool open, bool close, const void* context);
+
+class Json {
+public:
+    // Reader state. `line` is first so callers can report where a parse stopped.
+    int line = 1;
+    Buffer128 chunk;
+    JsonValue root;
+    JsonError error = JSON_OK;
+    String token;
+    JsonToken lastToken = JSON_TOKEN_END;
+    JsonReadCallback reader = nullptr;
+    JsonSelectCallback select = nullptr;
+    JsonWriteCallback writer = nullptr;
+    const void* context = nullptr;
+    void* user = nullptr;
+
+    // Writer state: the open frames (JSON_ARRAY, JSON_OBJECT, JSON_MEMBER)
+    // and the kind of the last complete item at the current level.
+    Vector<JsonGrammar> nesting;
+    JsonGrammar lastWritten = JSON_NONE;
+
+    Json();
+    ~Json() = default;
+    Json(const Json&) = delete;
+    Json& operator=(const Json&) = delete;
+
+    void reset();
+
+    // Reads one document into `root`; see JsonReadCallback/JsonSelectCallback.
+    JsonError Parse(JsonReadCallback read, JsonSelectCallback select, const void* context,
+                    void* user);
+
+    // Lookups by key (ASCII case ignored) in an object's member list. The
+    // first lookup sorts the list by key in place.
+    static int* findInt(const char* key, Vector<JsonKeyValue*>* members);
+    static String* findString(const char* key, Vector<JsonKeyValue*>* members);
+    static Vector<JsonValue*>* findArray(const char* key, Vector<JsonKeyValue*>* members);
+    static Vector<JsonKeyValue*>* findObject(const char* key, Vector<JsonKeyValue*>* members);
+    // Lookups by index in an array's element list.
+    static int* findInt(int index, Vector<JsonValue*>* elements);
+    static String* findString(int index, Vector<JsonValue*>* elements);
+    static Vector<JsonValue*>* findArray(int index, Vector<JsonValue*>* elements);
+    static Vector<JsonKeyValue*>* findObject(int index, Vector<JsonValue*>* elements);
+
+    // Streaming writer. Every call returns `error`, which sticks: once it is
+    // nonzero nothing more is written. A refused call closes the file and
+    // gives 4; a failed write closes it and gives 2.
+    JsonError openFile(JsonWriteCallback write, const void* context);
+    JsonError openObject();
+    JsonError openArray();
+    JsonError closeObject();
+    JsonError closeArray();
+    JsonError openObjectVar(const char* name);
+    JsonError closeObjectVar();
+    JsonError addString(const char* text);
+    JsonError addInt(int value);
+    JsonError closeFile();
+
+    // Writes the tree in `root`, indented by two blanks per level, and closes
+    // the file: 0, 2 when a write fails, 4 when the tree holds something the
+    // reader would not take back (an empty node, nesting too deep).
+    JsonError Serialize(JsonWriteCallback write, const void* context);
+
+private:
+    // Reader
+    int peekByte();
+    void takeByte();
+    JsonToken nextToken();
+    JsonToken scanString();
+    JsonToken scanInteger(uint8_t first);
+    JsonError parseValue(JsonValue* into, JsonToken first, int depth);
+    JsonError parseArray(Vector<JsonValue*>* elements, int depth);
+    JsonError parseObject(Vector<JsonKeyValue*>* members, int depth);
+    bool offer(JsonValue* value, JsonError* result);
+
+    bool inputEnded = false;
+    int32_t tokenNumber = 0;
+
+    // Writer
+    int write(uint8_t byte, bool open, bool close);
+    bool put(uint8_t byte);
+    void putText(const char* text, int length);
+    void putEscaped(const char* text);
+    void putInt(int value);
+    JsonError refuse();
+    JsonError checkNesting(JsonGrammar kind);
+    bool closeOutput();
+    int openContainers() const;
+    void serializeValue(const JsonValue* value, int level);
+};

@@ -1,0 +1,131 @@
+#include "json_fs.h"
+
+FILE* rwFile = nullptr;
+bool ropened = false;
+bool wopened = false;
+
+uint16_t BTEA_FileDate = 0;
+uint8_t BTEA_FileVersion = 0;
+
+static void closeRead()
+{
+    closeFile(&rwFile);
+    rwFile = nullptr;
+    ropened = false;
+}
+
+int ReadChunk(unsigned char* buf, int len, bool open, const void* path)
+{
+    if (wopened)
+        return -1;
+    if (open) {
+        if (ropened)
+            closeRead();
+        if (!path || openFileRead(static_cast<const char*>(path), &rwFile) != 0)
+            return -1;
+        ropened = true;
+        return 0;
+    }
+    if (!ropened || !buf)
+        return -1;
+    if (len < 1)
+        return 0;
+    int count = 0;
+    if (readFile(buf, len, &rwFile, &count) != 0 || count <= 0) {
+        closeRead();
+        return -1;
+    }
+    return count;
+}
+
+static int closeWrite()
+{
+    int r = closeFile(&rwFile);
+    rwFile = nullptr;
+    wopened = false;
+    return r;
+}
+
+int WriteBuffer(Buffer128* buf, bool open, bool close, const void* path)
+{
+    if (ropened)
+        return -1;
+    if (open) {
+        // A writer that never closed its file must not get the next one's bytes.
+        if (wopened)
+            closeWrite();
+        if (!path || openFileWrite(static_cast<const char*>(path), &rwFile) != 0)
+            return -1;
+        wopened = true;
+    } else if (!wopened) {
+        return -1;
+    }
+    bool ok = true;
+    if (buf && buf->length > 0)
+        ok = writeFile(buf->data, buf->length, &rwFile) == 0;
+    if (!ok) {
+        // The data is lost: the caller must keep the old file.
+        closeWrite();
+        return -1;
+    }
+    if (close)
+        return closeWrite() == 0 ? 0 : -1;
+    return 1;
+}
+
+// ---- XXTEA ----------------------------------------------------------------------------
+
+static const uint32_t XXTEA_DELTA = 0x9E3779B9u;
+
+static inline uint32_t xxteaMix(uint32_t y, uint32_t z, uint32_t sum, unsigned p, unsigned e,
+                                const uint32_t* key)
+{
+    return (((z >> 5) ^ (y << 2)) + ((y >> 3) ^ (z << 4))) ^ ((sum ^ y) + (key[(p & 3) ^ e] ^ z));
+}
+
+void btea(uint32_t* v, int n, const uint32_t* key)
+{
+    if (!v || !key)
+        return;
+    if (n > 1) {
+        unsigned count = static_cast<unsigned>(n);
+        unsigned rounds = 6 + 52 / count;
+        uint32_t sum = 0;
+        uint32_t z = v[count - 1];
+        uint32_t y;
+        do {
+            sum += XXTEA_DELTA;
+            unsigned e = (sum >> 2) & 3;
+            unsigned p;
+            for (p = 0; p < count - 1; p++) {
+                y = v[p + 1];
+                z = v[p] += xxteaMix(y, z, sum, p, e, key);
+            }
+            y = v[0];
+            z = v[count - 1] += xxteaMix(y, z, sum, p, e, key);
+        } while (--rounds);
+    } else if (n < -1) {
+        unsigned count = 0u - static_cast<unsigned>(n);
+        unsigned rounds = 6 + 52 / count;
+        uint32_t sum = rounds * XXTEA_DELTA;
+        uint32_t y = v[0];
+        uint32_t z;
+        do {
+            unsigned e = (sum >> 2) & 3;
+            unsigned p;
+            for (p = count - 1; p > 0; p--) {
+                z = v[p - 1];
+                y = v[p] -= xxteaMix(y, z, sum, p, e, key);
+            }
+            z = v[count - 1];
+            y = v[0] -= xxteaMix(y, z, sum, p, e, key);
+            sum -= XXTEA_DELTA;
+        } while (--rounds);
+    }
+}
+
+const uint32_t* BTEA_GetKey(int index)
+{
+    (void)index;
+    return nullptr;
+}

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs every Debian package the emulator needs to build, run and test.
+# Quick and silent when everything is already there. Runs as root or through sudo.
+set -euo pipefail
+
+PACKAGES=(
+  # toolchain
+  build-essential cmake ninja-build ccache pkg-config git dpkg-dev python3
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # desktop host and firmware libraries
+  qt6-base-dev qt6-serialport-dev libgl-dev
+  libfreetype-dev libagg-dev liblodepng-dev libjpeg-dev libsdl2-dev
+  liblitehtml-dev libgumbo-dev
+  # font sources embedded at build time, icon font generator
+  fonts-roboto-unhinted fonts-noto-core fonts-wqy-microhei python3-fontforge
+  # headless window tests and the emulator on machines without a display
+  xvfb xauth
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,554 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "json.h"
+#include "json_fs.h"
+#include "tempuserdir.h"
+
+namespace {
+
+// ---- a read callback over bytes in memory, handed out in pieces of a given size
+
+struct MemorySource {
+    std::string bytes;
+    size_t piece = 128;
+    size_t position = 0;
+    bool failOpen = false;
+    int opens = 0;
+    int reads = 0;
+    int closes = 0;
+    bool closeHadContext = false;
+    bool readAfterEnd = false;
+    bool ended = false;
+};
+
+// The close call carries no context, so the source is found through this.
+MemorySource* activeSource = nullptr;
+
+int memoryRead(unsigned char* buf, int len, bool open, const void* context)
+{
+    MemorySource* s = activeSource;
+    if (open) {
+        if (context) {
+            s->opens++;
+            return s->failOpen ? -1 : 0;
+        }
+        s->closes++;
+        return -1;
+    }
+    if (context != s)
+        s->closeHadContext = true;
+    s->reads++;
+    if (s->ended)
+        s->readAfterEnd = true;
+    size_t n = std::min<size_t>({s->piece, static_cast<size_t>(len), s->bytes.size() - s->position});
+    if (n == 0) {
+        s->ended = true;
+        return -1;
+    }
+    memcpy(buf, s->bytes.data() + s->position, n);
+    s->position += n;
+    return static_cast<int>(n);
+}
+
+JsonError parseMemory(Json& json, MemorySource& source, JsonSelectCallback select = nullptr,
+                      void* user = nullptr)
+{
+    activeSource = &source;
+    JsonError r = json.Parse(memoryRead, select, &source, user);
+    activeSource = nullptr;
+    return r;
+}
+
+// ---- a compact text of a tree, to compare trees
+
+std::string dump(const JsonValue* v)
+{
+    std::string out;
+    switch (v->kind) {
+    case JSON_INT:
+        return std::to_string(v->number);
+    case JSON_STRING:
+        return "\"" + std::string(static_cast<String*>(v->payload)->text) + "\"";
+    case JSON_ARRAY: {
+        out = "[";
+        Vector<JsonValue*>* elements = v->getArray();
+        for (int i = 0; i < elements->count; i++)
+            out += (i ? "," : "") + dump(elements->data[i]);
+        return out + "]";
+    }
+    case JSON_OBJECT: {
+        out = "{";
+        Vector<JsonKeyValue*>* members = v->getObject();
+        for (int i = 0; i < members->count; i++)
+            out += std::string(i ? "," : "") + "\"" + members->data[i]->key.text +
+                   "\":" + dump(&members->data[i]->value);
+        return out + "}";
+    }
+    default:
+        return "";
+    }
+}
+
+std::string nested(int depth, const char* open, const char* close)
+{
+    std::string s;
+    for (int i = 0; i < depth; i++)
+        s += open;
+    for (int i = 0; i < depth; i++)
+        s += close;
+    return s + "\n";
+}
+
+struct Case {
+    const char* name;
+    std::string doc;
+    JsonError result;
+    std::string tree; // dump of the root after the parse ("" when nothing was kept)
+    int line;         // line counter after the parse; 0 = not checked
+};
+
+const std::string s127(127, 'x');
+
+const Case cases[] = {
+    // containers
+    {"empty array", "[]\n", 0, "[]", 1},
+    {"empty object", "{}\n", 0, "{}", 1},
+    {"trailing comma in array", "[1,2,]\n", 0, "[1,2]", 1},
+    {"trailing comma in object", "{\"a\":1,}\n", 0, "{\"a\":1}", 1},
+    {"nested", "{\"a\":[1,{\"b\":\"c\"}],\"d\":{}}\n", 0, "{\"a\":[1,{\"b\":\"c\"}],\"d\":{}}", 0},
+    {"duplicate keys kept", "{\"a\":1,\"a\":2}\n", 0, "{\"a\":1,\"a\":2}", 0},
+    {"blanks everywhere", " \t\r\n[ 1 ,\r\n\t2 ] ", 0, "[1,2]", 3},
+    // syntax errors
+    {"member value is ]", "{\"a\":]}\n", 4, "", 0},
+    {"object closed by ]", "[{\"a\":1},{\"b\":2]\n", 4, "", 0},
+    {"whitespace only", "  \n\t \r\n", 4, "", 3},
+    {"empty input", "", 4, "", 1},
+    {"comma where element expected", "[,]\n", 4, "", 0},
+    {"double comma", "[1,,2]\n", 4, "", 0},
+    {"missing comma", "[1 2]\n", 4, "", 0},
+    {"key not a string", "{1:2}\n", 4, "", 0},
+    {"key without colon", "{\"a\" 1}\n", 4, "", 0},
+    {"lexical error where key expected", "{x:1}\n", 4, "", 0},
+    {"lexical error after element", "[1 x]\n", 4, "", 0},
+    {"lexical error after member", "{\"a\":1 x}\n", 3, "", 0},
+    {"closing bracket at root", "]\n", 4, "", 0},
+    {"unclosed array", "[1,2\n", 4, "", 2},
+    {"unclosed object", "{\"a\":1\n", 4, "", 2},
+    // integers
+    {"root integer without a byte after it", "5", 3, "", 1},
+    {"root integer with a trailing LF", "5\n", 0, "5", 1},
+    {"most negative", "[-2147483648]\n", 0, "[-2147483648]", 0},
+    {"2^32 wraps to 0", "[4294967296]\n", 0, "[0]", 0},
+    {"2^31 wraps negative", "[2147483648,4294967295]\n", 0, "[-2147483648,-1]", 0},
+    {"lone minus reads as 0", "[-]\n", 0, "[0]", 0},
+    {"leading zeros and minus zero", "[007,-0,-12]\n", 0, "[7,0,-12]", 0},
+    // words and fractions
+    {"true in array", "[true]\n", 3, "", 0},
+    {"true at root", "true\n", 3, "", 0},
+    {"null in object", "{\"a\":null}\n", 3, "", 0},
+    {"fraction in array", "[1.5]\n", 4, "", 0},
+    {"fraction in object", "{\"a\":1.5}\n", 3, "", 0},
+    {"exponent in array", "[1e3]\n", 4, "", 0},
+    {"exponent in object", "{\"a\":1e3}\n", 3, "", 0},
+    // strings
+    {"127-byte string", "[\"" + s127 + "\"]\n", 0, "[\"" + s127 + "\"]", 0},
+    {"128-byte string", "[\"" + s127 + "x\"]\n", 3, "", 0},
+    {"128-byte key", "{\"" + s127 + "x\":1}\n", 4, "", 0},
+    {"known escapes", "[\"\\\"\\\\\\n\\r\\t\"]\n", 0, "[\"\"\\\n\r\t\"]", 0},
+    {"unknown escape keeps the backslash", "[\"\\q\",\"a\\/b\",\"\\u0041\"]\n", 0,
+     "[\"\\q\",\"a\\/b\",\"\\u0041\"]", 0},
+    {"escapes count decoded bytes", "[\"" + std::string(126, 'x') + "\\n\"]\n", 0,
+     "[\"" + std::string(126, 'x') + "\n\"]", 0},
+    {"unknown escape needs two bytes", "[\"" + std::string(126, 'x') + "\\q\"]\n", 3, "", 0},
+    {"UTF-8 passes", "[\"\xc3\xa9\xe2\x82\xac\"]\n", 0, "[\"\xc3\xa9\xe2\x82\xac\"]", 0},
+    {"raw LF in string", "[\"a\nb\"]\n", 3, "", 1},
+    {"control byte in string", "[\"a\x01\"]\n", 3, "", 0},
+    {"control byte after backslash", "[\"a\\\x01\"]\n", 3, "", 0},
+    {"unterminated string", "[\"abc", 3, "", 0},
+    {"string root ends at its quote", "\"abc\"", 0, "\"abc\"", 1},
+    // bytes between tokens
+    {"control byte between tokens", "[1,\x01 2]\n", 3, "", 0},
+    {"high byte between tokens", "[1,\xc3\xa9]\n", 3, "", 0},
+    // comments
+    {"comment before root", "// x\n[1]\n", 0, "[1]", 2},
+    {"comment inside array", "[1, // one\n 2 // two\n]\n", 0, "[1,2]", 3},
+    {"single slash", "/[1]\n", 3, "", 0},
+    {"slash blank slash", "/ / x\n[1]\n", 3, "", 0},
+    {"input ends in a comment", "// x", 3, "", 1},
+    // after the root
+    {"text after the root is not read", "[1] garbage \x01", 0, "[1]", 1},
+    {"extra closing brace not read", "{\"a\":1}}", 0, "{\"a\":1}", 1},
+    {"comment after root without LF", "[1]// x", 0, "[1]", 1},
+    // line counter stops where the error stands
+    {"line of a syntax error", "[\n1,\n2\nx]\n", 4, "", 4},
+    // nesting bound
+    {"64 nested arrays", nested(64, "[", "]"), 0, nested(64, "[", "]").substr(0, 128), 0},
+    {"65 nested arrays", nested(65, "[", "]"), 4, "", 0},
+    {"65 nested objects", nested(65, "{\"a\":", "}"), 4, "", 0},
+};
+
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class JsonReaderCases : public ::testing::TestWithParam<Case> {};
+
+std::string caseName(const ::testing::TestParamInfo<Case>& info)
+{
+    std::string n;
+    for (const char* p = info.param.name; *p; p++)
+        n += isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return n;
+}
+
+} // namespace
+
+TEST_P(JsonReaderCases, SameResultThroughFilesAndEveryPieceSize)
+{
+    const Case& c = GetParam();
+
+    TempUserDir dir;
+    dir.writeFile("doc.jsn", c.doc);
+    Json fromFile;
+    EXPECT_EQ(c.result, fromFile.Parse(ReadChunk, nullptr, "doc.jsn", nullptr));
+    EXPECT_EQ(c.result, fromFile.error);
+    EXPECT_EQ(c.tree, dump(&fromFile.root));
+    if (c.line) {
+        EXPECT_EQ(c.line, fromFile.line);
+    }
+    EXPECT_FALSE(ropened) << "the file was left open";
+
+    for (size_t piece = 1; piece <= 128; piece++) {
+        MemorySource source;
+        source.bytes = c.doc;
+        source.piece = piece;
+        Json json;
+        ASSERT_EQ(c.result, parseMemory(json, source)) << "pieces of " << piece;
+        ASSERT_EQ(c.tree, dump(&json.root)) << "pieces of " << piece;
+        ASSERT_EQ(fromFile.line, json.line) << "pieces of " << piece;
+        ASSERT_EQ(1, source.opens);
+        ASSERT_EQ(1, source.closes) << "pieces of " << piece;
+        ASSERT_FALSE(source.readAfterEnd);
+        ASSERT_FALSE(source.closeHadContext);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(JsonReader, JsonReaderCases, ::testing::ValuesIn(cases), caseName);
+
+TEST(JsonReader, SixtyFourNestedContainersKeepTheirShape)
+{
+    MemorySource source;
+    source.bytes = nested(32, "{\"k\":[", "]}");
+    Json json;
+    ASSERT_EQ(0, parseMemory(json, source));
+    JsonValue* v = &json.root;
+    int depth = 0;
+    while (v->kind == JSON_OBJECT || v->kind == JSON_ARRAY) {
+        depth++;
+        if (v->kind == JSON_OBJECT) {
+            ASSERT_EQ(1, v->getObject()->count);
+            v = &v->getObject()->data[0]->value;
+        } else if (v->getArray()->count) {
+            v = v->getArray()->data[0];
+        } else {
+            break;
+        }
+    }
+    EXPECT_EQ(64, depth);
+}
+
+// ---- the read callback protocol --------------------------------------------------
+
+TEST(JsonReader, FailedOpenGivesTwoWithoutReadsOrClose)
+{
+    MemorySource source;
+    source.bytes = "[1]\n";
+    source.failOpen = true;
+    Json json;
+    EXPECT_EQ(2, parseMemory(json, source));
+    EXPECT_EQ(2, json.error);
+    EXPECT_EQ(0, source.reads);
+    EXPECT_EQ(0, source.closes);
+}
+
+TEST(JsonReader, MissingFileGivesTwo)
+{
+    TempUserDir dir;
+    Json json;
+    EXPECT_EQ(2, json.Parse(ReadChunk, nullptr, "absent.jsn", nullptr));
+    EXPECT_EQ(2, json.Parse(ReadChunk, nullptr, nullptr, nullptr));
+    EXPECT_FALSE(ropened);
+}
+
+TEST(JsonReader, ParseReplacesTheOldTree)
+{
+    MemorySource first, second;
+    first.bytes = "[1,2,3]\n";
+    second.bytes = "{\"a\":1}\n";
+    Json json;
+    ASSERT_EQ(0, parseMemory(json, first));
+    ASSERT_EQ(0, parseMemory(json, second));
+    EXPECT_EQ("{\"a\":1}", dump(&json.root));
+    MemorySource bad;
+    bad.bytes = "[1,\n";
+    EXPECT_EQ(4, parseMemory(json, bad));
+    EXPECT_EQ(JSON_NONE, json.root.kind);
+    EXPECT_EQ(2, json.line);
+    json.reset();
+    EXPECT_EQ(0, json.error);
+    EXPECT_EQ(1, json.line);
+}
+
+// ---- the select callback protocol ------------------------------------------------
+
+namespace {
+
+struct Visits {
+    std::vector<std::string> seen;
+    JsonError storeAt = 0;    // code stored on the visit with this index (+1) ...
+    size_t stopIndex = 0;     // ... when storeAt is set
+    bool dropObjects = false;
+    bool dropArrays = false;
+    bool keepOnStop = false;
+};
+
+bool recordVisit(JsonValue* v, JsonError* result, void* user)
+{
+    auto* visits = static_cast<Visits*>(user);
+    EXPECT_EQ(0, *result) << "the result must be preset to 0";
+    visits->seen.push_back(dump(v));
+    if (visits->storeAt && visits->seen.size() == visits->stopIndex + 1) {
+        *result = visits->storeAt;
+        return visits->keepOnStop;
+    }
+    if (visits->dropArrays && v->kind == JSON_ARRAY)
+        return false;
+    return !(visits->dropObjects && v->kind == JSON_OBJECT);
+}
+
+} // namespace
+
+TEST(JsonReader, SelectSeesInnermostFirstAndRootLast)
+{
+    MemorySource source;
+    source.bytes = "{\"a\":[1,{\"b\":2}],\"c\":\"x\"}\n";
+    Visits visits;
+    Json json;
+    ASSERT_EQ(0, parseMemory(json, source, recordVisit, &visits));
+    const std::vector<std::string> expected = {
+        "1", "2", "{\"b\":2}", "[1,{\"b\":2}]", "\"x\"", "{\"a\":[1,{\"b\":2}],\"c\":\"x\"}"};
+    EXPECT_EQ(expected, visits.seen);
+}
+
+TEST(JsonReader, DroppedValuesLeaveTheirContainers)
+{
+    MemorySource source;
+    source.bytes = "[{\"a\":1},2,{\"b\":[{\"c\":3}]},4]\n";
+    Visits visits;
+    visits.dropObjects = true;
+    Json json;
+    ASSERT_EQ(0, parseMemory(json, source, recordVisit, &visits));
+    EXPECT_EQ("[2,4]", dump(&json.root));
+    // the inner object was dropped before its enclosing array was offered
+    EXPECT_EQ("[]", visits.seen[5]);
+}
+
+TEST(JsonReader, DroppingTheRootEmptiesTheTree)
+{
+    MemorySource source;
+    source.bytes = "[1]\n";
+    Visits visits;
+    visits.dropArrays = true;
+    Json json;
+    EXPECT_EQ(0, parseMemory(json, source, recordVisit, &visits));
+    EXPECT_EQ(JSON_NONE, json.root.kind);
+}
+
+TEST(JsonReader, StoredCodeStopsTheParseAndFreesEverything)
+{
+    struct StopCase {
+        const char* doc;
+        size_t stopIndex;
+        JsonError code;
+        bool keep;
+        size_t visits;
+        JsonGrammar rootKind;
+    };
+    const StopCase stops[] = {
+        // 6 on the first element of an array of two objects: nothing kept
+        {"[{\"a\":1},{\"b\":2}]\n", 1, 6, false, 2, JSON_NONE},
+        {"[{\"a\":1},{\"b\":2}]\n", 1, 6, true, 2, JSON_NONE},
+        // a code of the caller's own passes through unchanged
+        {"{\"x\":[[1,2],[3]]}\n", 0, 19, true, 1, JSON_NONE},
+        // a code stored for the root: the root stays as the callback chose
+        {"[1]\n", 1, 2, true, 2, JSON_ARRAY},
+        {"[1]\n", 1, 2, false, 2, JSON_NONE},
+    };
+    for (const StopCase& s : stops) {
+        SCOPED_TRACE(s.doc);
+        MemorySource source;
+        source.bytes = s.doc;
+        Visits visits;
+        visits.storeAt = s.code;
+        visits.stopIndex = s.stopIndex;
+        visits.keepOnStop = s.keep;
+        Json json;
+        EXPECT_EQ(s.code, parseMemory(json, source, recordVisit, &visits));
+        EXPECT_EQ(s.code, json.error);
+        EXPECT_EQ(s.visits, visits.seen.size());
+        EXPECT_EQ(1, source.closes);
+        EXPECT_EQ(s.rootKind, json.root.kind);
+    }
+}
+
+TEST(JsonReader, StopInAFileClosesIt)
+{
+    TempUserDir dir;
+    std::string doc = "[";
+    for (int i = 0; i < 200; i++)
+        doc += "{\"n\":" + std::to_string(i) + "},";
+    dir.writeFile("big.jsn", doc + "]\n");
+    Visits visits;
+    visits.storeAt = 6;
+    visits.stopIndex = 10;
+    Json json;
+    EXPECT_EQ(6, json.Parse(ReadChunk, recordVisit, "big.jsn", &visits));
+    EXPECT_FALSE(ropened);
+}
+
+// ---- lookups ---------------------------------------------------------------------
+
+TEST(JsonReader, FindByKeyIgnoresAsciiCaseAndKind)
+{
+    MemorySource source;
+    source.bytes = "{\"id\":7,\"Name\":\"x\",\"list\":[1],\"Sub\":{\"k\":1},\"\xc3\xa9\":1}\n";
+    Json json;
+    ASSERT_EQ(0, parseMemory(json, source));
+    Vector<JsonKeyValue*>* members = json.root.getObject();
+    ASSERT_NE(nullptr, members);
+
+    ASSERT_NE(nullptr, Json::findInt("ID", members));
+    EXPECT_EQ(7, *Json::findInt("ID", members));
+    ASSERT_NE(nullptr, Json::findString("name", members));
+    EXPECT_STREQ("x", Json::findString("NAME", members)->text);
+    ASSERT_NE(nullptr, Json::findArray("LIST", members));
+    EXPECT_EQ(1, Json::findArray("list", members)->count);
+    ASSERT_NE(nullptr, Json::findObject("sub", members));
+    EXPECT_NE(nullptr, Json::findInt("K", Json::findObject("sub", members)));
+
+    // absent keys, other kinds, null arguments
+    EXPECT_EQ(nullptr, Json::findInt("name", members));
+    EXPECT_EQ(nullptr, Json::findString("id", members));
+    EXPECT_EQ(nullptr, Json::findArray("sub", members));
+    EXPECT_EQ(nullptr, Json::findObject("list", members));
+    EXPECT_EQ(nullptr, Json::findInt("i", members));
+    EXPECT_EQ(nullptr, Json::findInt("idx", members));
+    EXPECT_EQ(nullptr, Json::findInt(nullptr, members));
+    EXPECT_EQ(nullptr, Json::findInt("id", static_cast<Vector<JsonKeyValue*>*>(nullptr)));
+    Vector<JsonKeyValue*> empty;
+    EXPECT_EQ(nullptr, Json::findInt("id", &empty));
+    // bytes above 0x7F are not folded
+    EXPECT_NE(nullptr, Json::findInt("\xc3\xa9", members));
+    EXPECT_EQ(nullptr, Json::findInt("\xc3\x89", members));
+}
+
+TEST(JsonReader, FindByKeySortsTheMembersOnce)
+{
+    // Keys around the letters, where folding to upper or lower case would
+    // order them differently ('_' sits between 'Z' and 'a').
+    const char* keys[] = {"b", "_x", "A", "[", "Zeta", "a_", "~", "10", "alpha", "B2",
+                          "z", "`", "Ab", "m", "@", "ab_"};
+    const int n = sizeof keys / sizeof keys[0];
+    std::string doc = "{";
+    for (int i = 0; i < n; i++)
+        doc += std::string(i ? "," : "") + "\"" + keys[i] + "\":" + std::to_string(i);
+    MemorySource source;
+    source.bytes = doc + "}\n";
+    Json json;
+    ASSERT_EQ(0, parseMemory(json, source));
+    Vector<JsonKeyValue*>* members = json.root.getObject();
+    EXPECT_FALSE(members->flags & VECTOR_SORTED);
+
+    for (int i = 0; i < n; i++) {
+        int* v = Json::findInt(keys[i], members);
+        ASSERT_NE(nullptr, v) << keys[i];
+        EXPECT_EQ(i, *v) << keys[i];
+    }
+    EXPECT_TRUE(members->flags & VECTOR_SORTED);
+    EXPECT_STREQ("10", members->data[0]->key.text); // reordered in place
+    for (int i = 1; i < n; i++) {
+        std::string a = members->data[i - 1]->key.text, b = members->data[i]->key.text;
+        for (auto& ch : a) ch = static_cast<char>(tolower(static_cast<unsigned char>(ch)));
+        for (auto& ch : b) ch = static_cast<char>(tolower(static_cast<unsigned char>(ch)));
+        EXPECT_LE(a, b);
+    }
+}
+
+TEST(JsonReader, FindByIndexChecksRangeAndKind)
+{
+    MemorySource source;
+    source.bytes = "[5,\"s\",[1,2],{\"a\":1}]\n";
+    Json json;
+    ASSERT_EQ(0, parseMemory(json, source));
+    Vector<JsonValue*>* elements = json.root.getArray();
+    ASSERT_NE(nullptr, elements);
+    ASSERT_NE(nullptr, Json::findInt(0, elements));
+    EXPECT_EQ(5, *Json::findInt(0, elements));
+    EXPECT_STREQ("s", Json::findString(1, elements)->text);
+    EXPECT_EQ(2, Json::findArray(2, elements)->count);
+    EXPECT_EQ(1, Json::findObject(3, elements)->count);
+
+    EXPECT_EQ(nullptr, Json::findString(0, elements));
+    EXPECT_EQ(nullptr, Json::findInt(1, elements));
+    EXPECT_EQ(nullptr, Json::findObject(2, elements));
+    EXPECT_EQ(nullptr, Json::findArray(3, elements));
+    EXPECT_EQ(nullptr, Json::findInt(-1, elements));
+    EXPECT_EQ(nullptr, Json::findInt(4, elements));
+    EXPECT_EQ(nullptr, Json::findInt(0, static_cast<Vector<JsonValue*>*>(nullptr)));
+    EXPECT_EQ(4, elements->count); // lookups past the end do not grow the list
+}
+
+// ---- values built by hand -----------------------------------------------------------
+
+TEST(JsonValue, SetValueCopiesIntegersAndAdoptsPayloads)
+{
+    JsonValue v;
+    EXPECT_EQ(JSON_NONE, v.kind);
+    EXPECT_EQ(nullptr, v.getArray());
+    EXPECT_EQ(nullptr, v.getObject());
+
+    int n = -42;
+    v.setValue(JSON_INT, &n);
+    n = 0;
+    EXPECT_EQ(JSON_INT, v.kind);
+    EXPECT_EQ(-42, v.number);
+
+    v.setValue(JSON_STRING, new String("text"));
+    EXPECT_EQ("\"text\"", dump(&v));
+
+    auto* elements = new Vector<JsonValue*>();
+    auto* element = new JsonValue();
+    int one = 1;
+    element->setValue(JSON_INT, &one);
+    elements->append(element);
+    v.setValue(JSON_ARRAY, elements); // frees the string
+    EXPECT_EQ(elements, v.getArray());
+    EXPECT_EQ(nullptr, v.getObject());
+
+    auto* members = new Vector<JsonKeyValue*>();
+    auto* member = new JsonKeyValue("k");
+    member->value.setValue(JSON_ARRAY, new Vector<JsonValue*>());
+    members->append(member);
+    v.setValue(JSON_OBJECT, members); // frees the array with its element
+    EXPECT_EQ("{\"k\":[]}", dump(&v));
+    EXPECT_EQ(nullptr, v.getArray());
+
+    v.reset();
+    EXPECT_EQ(JSON_NONE, v.kind);
+    EXPECT_EQ(nullptr, v.payload);
+}
