@@ -13,7 +13,9 @@
 #include "globals.h"
 #include "localecpp.h"
 #include "luaapps.h"
+#include "media.h"
 #include "serialportwrapper.h"
+#include "theme.h"
 #include "vkmtelemetry.h"
 #include "voicerecognition.h"
 
@@ -34,6 +36,14 @@ QString fileName;
 FreeSixIMU imu;
 QFile zt_log_file(QStringLiteral("zt.log"));
 String MsgNoPorts("Not enough EXT ports of parent device");
+
+namespace Media {
+String errorText(40);
+} // namespace Media
+Theme THEME;
+Media::MediaImage BgImage;
+String ModelImagePath;
+String BgImagePath;
 
 namespace Lua {
 ConsoleLine lines[CONSOLE_LINES];

@@ -1,0 +1,53 @@
+#pragma once
+
+// The 480 x 480 two-layer LCD. The firmware draws into the draw layer through the five
+// LCD_ entry points; LCD_SwitchLayer publishes it to the shown layer, which the widget paints.
+
+#include <QMutex>
+#include <QWidget>
+
+#include <cstdint>
+
+class QPaintEvent;
+
+// Current drawing colour, 0xAABBGGRR. Fills and alpha masks take red, green and blue from it.
+extern uint32_t Current_Color;
+
+void LCD_WritePixel(uint16_t x, uint16_t y, uint32_t colour);
+void LCD_Clear(uint32_t colour);
+void LCD_Bitmap(const uint8_t* data, int16_t x, int16_t y, uint16_t width, uint16_t height, uint16_t srcX,
+                uint16_t srcY, uint16_t srcW, uint16_t srcH, uint8_t alpha, uint8_t bpp, uint8_t fixedBg);
+void LCD_SwitchLayer();
+uint8_t* LCD_CurrentFrameBuffer();
+
+class DisplayDriver : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int WIDTH = 480;
+    static constexpr int HEIGHT = 480;
+    static constexpr int STRIDE = WIDTH * 3;
+    static constexpr int LAYER_BYTES = STRIDE * HEIGHT;
+
+    explicit DisplayDriver(QWidget* parent = nullptr);
+    ~DisplayDriver() override;
+
+    void writePixel(uint16_t x, uint16_t y, uint32_t colour);
+    void clear(uint32_t colour);
+    void bitmap(const uint8_t* data, int16_t x, int16_t y, uint16_t width, uint16_t srcX, uint16_t srcY,
+                uint16_t srcW, uint16_t srcH, uint8_t alpha, uint8_t bpp);
+    void switchLayer();
+    uint8_t* drawLayer() { return m_drawLayer; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    // Layers are frames of 480 rows x 1440 bytes, red, green, blue per pixel.
+    uint8_t m_drawLayer[LAYER_BYTES];
+    uint8_t m_shownLayer[LAYER_BYTES];
+    QMutex m_mutex;  // guards m_shownLayer
+};
+
+// The one driver the entry points use; null until the host builds it.
+extern DisplayDriver* DRIVER_INSTANCE;

@@ -1,0 +1,151 @@
+// The firmware's global objects as they stand when main starts.
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QString>
+#include <cstring>
+#include <string>
+
+#include "config.h"
+#include "devicestruct.h"
+#include "form.h"
+#include "freesiximu.h"
+#include "globals.h"
+#include "localecpp.h"
+#include "luaapps.h"
+#include "media.h"
+#include "serialportwrapper.h"
+#include "theme.h"
+#include "vkmtelemetry.h"
+#include "voicerecognition.h"
+
+namespace {
+
+struct StringState {
+    const char* text;
+    uint8_t capacity; // checked for fixed Strings only
+    bool fixed;
+};
+
+template <class T>
+void expectVector(const Vector<T>& v, uint16_t capacity, uint16_t limit, bool fixed, const char* name)
+{
+    SCOPED_TRACE(name);
+    EXPECT_EQ(v.count, 0);
+    EXPECT_EQ(v.capacity, capacity);
+    EXPECT_EQ(v.limit, limit);
+    EXPECT_EQ((v.flags & VECTOR_FIXED) != 0, fixed);
+    EXPECT_EQ(v.flags & VECTOR_ALLOC_FAILED, 0);
+    EXPECT_NE(v.data, nullptr);
+}
+
+bool allZero(const void* p, size_t n)
+{
+    const unsigned char* b = static_cast<const unsigned char*>(p);
+    for (size_t i = 0; i < n; ++i)
+        if (b[i])
+            return false;
+    return true;
+}
+
+} // namespace
+
+TEST(Globals, LocaleAndConfigStartEnglish)
+{
+    EXPECT_EQ(locale.messages.count, MESSAGE_COUNT);
+    EXPECT_EQ(Locale::get(0)->text, Messages[0]);
+    EXPECT_EQ(Locale::get(759)->text, Messages[759]);
+    EXPECT_EQ(locale.noYes[0], Locale::get(9));
+    EXPECT_EQ(locale.noYes[1], Locale::get(8));
+    EXPECT_EQ(locale.codes.count, 0);
+    EXPECT_EQ(locale.names.count, 0);
+    EXPECT_EQ(locale.bufferUsed, 0);
+    EXPECT_STREQ(config.language, "en");
+    EXPECT_EQ(config.languageIndex, -1);
+}
+
+TEST(Globals, StringsStartAsTheTableGivesThem)
+{
+    struct Case {
+        const char* name;
+        const String& s;
+        StringState expect;
+    };
+    const Case cases[] = {
+        {"Form::statusMessage", Form::statusMessage, {"", 60, true}},
+        {"BT", BT, {"BT", 0, false}},
+        {"Mic", Mic, {"MIC", 0, false}},
+        {"MP3", MP3, {"MP3", 0, false}},
+        {"Vibr", Vibr, {"Bzzz", 0, false}},
+        {"telemetryBuffer", telemetryBuffer, {"", 128, true}},
+        {"MsgNoPorts", MsgNoPorts, {"Not enough EXT ports of parent device", 0, false}},
+        {"Lua::immediateForm.label", Lua::immediateForm.label, {"", 32, true}},
+        {"Media::errorText", Media::errorText, {"", 40, true}},
+        {"ModelImagePath", ModelImagePath, {"", 0, false}},
+        {"BgImagePath", BgImagePath, {"", 0, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(std::string(c.s.text, c.s.length), c.expect.text);
+        EXPECT_EQ((c.s.flags & STRING_FIXED) != 0, c.expect.fixed);
+        if (c.expect.fixed) {
+            EXPECT_EQ(c.s.capacity, c.expect.capacity);
+        } else {
+            EXPECT_GT(c.s.capacity, c.s.length); // owned
+        }
+    }
+}
+
+TEST(Globals, ContainersStartEmptyWithTheirStorage)
+{
+    expectVector(formVec, 8, 0, false, "formVec");
+    expectVector(deviceSettings.devices, 16, 16, true, "deviceSettings.devices");
+    expectVector(Lua::luaScriptData, 10, 10, true, "Lua::luaScriptData");
+    expectVector(Lua::luaLoggedData, 24, 24, true, "Lua::luaLoggedData");
+    expectVector(Lua::luaCurrentScript, 8, 0, false, "Lua::luaCurrentScript");
+    expectVector(THEME.profiles, 8, 0, false, "THEME.profiles");
+    expectVector(THEME.names, 8, 0, false, "THEME.names");
+}
+
+TEST(Globals, PicturesStartEmpty)
+{
+    EXPECT_EQ(THEME.loaded, 0);
+    EXPECT_EQ(THEME.ownsProfiles, 0);
+    EXPECT_EQ(THEME.currentIndex, -1);
+    EXPECT_EQ(BgImage.pixels, nullptr);
+    EXPECT_EQ(BgImage.width, 0);
+    EXPECT_EQ(BgImage.height, 0);
+    EXPECT_EQ(BgImage.bpp, 0);
+    EXPECT_EQ(ModelImagePath.capacity, 8);
+    EXPECT_EQ(BgImagePath.capacity, 8);
+}
+
+TEST(Globals, RecordsStartIdle)
+{
+    EXPECT_EQ(voiceRecognition.enabled, 0);
+    EXPECT_EQ(voiceRecognition.initialised, 0);
+    EXPECT_STREQ(vkmtelemetrydb.language, "");
+    EXPECT_EQ(vkmtelemetrydb.discovery, 0);
+    EXPECT_TRUE(allZero(&imu, sizeof imu));
+    for (const Lua::ConsoleLine& line : Lua::lines) {
+        EXPECT_EQ(line.text, nullptr);
+        EXPECT_EQ(line.kind, 0);
+        EXPECT_EQ(line.flags, 0);
+    }
+    EXPECT_EQ(Lua::immediateForm.index, 0);
+    EXPECT_EQ(Lua::immediateForm.menu, 0);
+    for (int32_t ref : {Lua::immediateForm.initRef, Lua::immediateForm.keyRef,
+                        Lua::immediateForm.printRef, Lua::immediateForm.closeRef})
+        EXPECT_EQ(ref, Lua::NO_REF);
+    EXPECT_EQ(serial.configured, 0);
+    EXPECT_EQ(serial.ownerKind, 0);
+    EXPECT_STREQ(serial.portName, "");
+}
+
+TEST(Globals, HostObjectsStartUnused)
+{
+    EXPECT_TRUE(fileName.isEmpty());
+    EXPECT_EQ(zt_log_file.fileName(), QStringLiteral("zt.log"));
+    EXPECT_FALSE(zt_log_file.isOpen());
+}

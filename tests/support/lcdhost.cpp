@@ -1,0 +1,67 @@
+#include "lcdhost.h"
+
+#include "driver_display.h"
+#include "sdram_allocator.h"
+
+#include <QApplication>
+#include <QPixmap>
+
+#include <cstdlib>
+
+namespace lcdhost {
+
+DisplayDriver& driver()
+{
+    // Kept until exit on purpose: tearing Qt down during static destruction is not worth the risk.
+    static DisplayDriver* instance = [] {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "orva-test";
+        static char* argv[] = {name, nullptr};
+        if (!QApplication::instance())
+            new QApplication(argc, argv);
+        return new DisplayDriver(nullptr);
+    }();
+    return *instance;
+}
+
+void ensureHeap()
+{
+    // An initialised pool always counts its own overhead as used, so zero means untouched.
+    if (get_used_size(sdram_heap) == 0)
+        init_memory_pool(SDRAM_HEAP_SIZE, sdram_heap);
+}
+
+QImage drawLayer()
+{
+    driver();
+    return QImage(LCD_CurrentFrameBuffer(), DisplayDriver::WIDTH, DisplayDriver::HEIGHT, DisplayDriver::STRIDE,
+                  QImage::Format_RGB888)
+        .copy();
+}
+
+QImage shownLayer()
+{
+    return driver().grab().toImage().convertToFormat(QImage::Format_RGB888);
+}
+
+uint32_t pixel(int x, int y)
+{
+    if (x < 0 || y < 0 || x >= DisplayDriver::WIDTH || y >= DisplayDriver::HEIGHT)
+        return 0xFFFFFFFF;  // no frame colour looks like this
+    const uint8_t* p = LCD_CurrentFrameBuffer() + y * DisplayDriver::STRIDE + x * 3;
+    return (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+}
+
+bool saveDrawLayer(const std::string& path)
+{
+    return drawLayer().save(QString::fromStdString(path), "PNG");
+}
+
+bool saveShownLayer(const std::string& path)
+{
+    return shownLayer().save(QString::fromStdString(path), "PNG");
+}
+
+}  // namespace lcdhost
