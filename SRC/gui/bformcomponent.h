@@ -1,0 +1,114 @@
+#pragma once
+
+// The base of every element of a screen. Components form a tree (form, rows, widgets); the focus
+// is not kept in a central pointer: each container records in focusedIndex which child lies on
+// the focus path, and the focused component is where that path, followed from the root, ends.
+
+#include <cstdint>
+
+#include "resultcode.h"
+
+class DisplayAdapter;
+
+// Key bits as the host writes them into buttonStates; the form manager hands one at a time down.
+enum ButtonCode : uint32_t {
+    KEY_NONE = 0,
+    KEY_1 = 1,  // soft keys F1..F5
+    KEY_2 = 2,
+    KEY_3 = 4,
+    KEY_4 = 8,
+    KEY_5 = 16,
+    KEY_ESC = 32,
+    KEY_ENTER = 64,
+    KEY_MENU = 128,
+    KEY_UP = 256,  // rotary selector
+    KEY_DOWN = 512,
+    KEY_POWER = 1024,
+    KEY_TRIM1_UP = 2048,
+    KEY_TRIM1_DOWN = 4096,
+    KEY_TRIM2_UP = 8192,
+    KEY_TRIM2_DOWN = 16384,
+    KEY_TRIM3_UP = 32768,
+    KEY_TRIM3_DOWN = 65536,
+    KEY_TRIM4_UP = 131072,
+    KEY_TRIM4_DOWN = 262144,
+    KEY_RELEASED = 0x80000000u,
+};
+
+class FormComponent {
+public:
+    typedef void (*ChangeCallback)(void* context, FormComponent* sender);
+
+    // focusFlags bits
+    static constexpr uint8_t FOCUS_FOCUSABLE = 0x01;
+    static constexpr uint8_t FOCUS_EDITING = 0x02;  // a value is being edited in place
+    static constexpr uint8_t FOCUS_STRETCH = 0x04;  // takes a share of a row's free width
+    // visibility bits
+    static constexpr uint8_t VISIBILITY_VISIBLE = 0x01;
+
+    // Root redraws since the focus last moved, up to 12; the focus wraps at a list's end only
+    // after that many, so a held rotary key stops at the end first.
+    static uint8_t ticksFromLastRollup;
+    static constexpr uint8_t ROLLUP_TICKS = 12;
+
+    uint8_t padding;
+    int16_t fixedHeight;  // -1 = componentHeight()
+    int16_t fixedWidth;   // -1 = componentWidth()
+    uint8_t focusFlags;
+    FormComponent* parent;
+    uint8_t visibility;
+    ChangeCallback changeCallback;
+    void* callbackContext;
+    int16_t focusedIndex;  // child on the focus path, -1 = none
+
+    // Virtual slots, in this order.
+    virtual int16_t componentWidth() const;
+    virtual int16_t componentHeight() const;
+    virtual void focusAboutToChange(bool gaining);
+    virtual ~FormComponent();
+    virtual void printComponent(DisplayAdapter* adapter, bool selected);
+    virtual ResultCode addComponent(FormComponent* child);
+    virtual FormComponent* getComponent(int index);
+    virtual int componentCount() const;
+    virtual int16_t getComponentsTop(int index);
+    virtual bool setFocus(bool focus);
+    virtual bool focusNext();
+    virtual bool focusPrev();
+    virtual bool buttonClicked(ButtonCode code, int repeat);
+    virtual void returnFocus();
+    virtual void check(FormComponent* component);
+    virtual void setVisible(bool visible);
+
+    bool setFocus();
+    void clearFocus();
+    FormComponent* getFocusedComponent();
+    int indexOfChild(FormComponent* child);
+    void setDimensions(short width, short height, short padding);
+    void disableFocus(bool disable);
+
+    bool isVisible() const { return (visibility & VISIBILITY_VISIBLE) != 0; }
+    bool isFocusable() const { return (focusFlags & FOCUS_FOCUSABLE) != 0; }
+    bool isEditing() const { return (focusFlags & FOCUS_EDITING) != 0; }
+    bool isStretch() const { return (focusFlags & FOCUS_STRETCH) != 0; }
+    bool isSelectable() const { return isVisible() && isFocusable(); }
+    // This component is the focused component of its tree.
+    bool hasFocus() { return getFocusedComponent() == this; }
+    // The focused component lies strictly below this one.
+    bool focusInside();
+    // Height a container gives this child: 0 when hidden, else fixedHeight or componentHeight().
+    int16_t layoutHeight() const;
+
+    FormComponent(const FormComponent&) = delete;
+    FormComponent& operator=(const FormComponent&) = delete;
+
+protected:
+    // Defaults every component starts from: automatic size, no parent, visible, no callback,
+    // no focus path.
+    explicit FormComponent(bool focusable, uint8_t padding = 0);
+
+    // The base walks; containers that override focusNext/focusPrev still reach them.
+    bool stepFocus(bool forward);
+    // Hands the focus back after hiding or disabling: to the parent when it takes it.
+    void handBackFocus();
+    FormComponent* root();
+};

@@ -1,0 +1,13 @@
+// Drawing a component into a viewport: the seam between the drawing interface and the
+// component tree.
+
+#include "bformcomponent.h"
+#include "display.h"
+
+void DisplayAdapter::drawComponent(FormComponent& component, bool focused)
+{
+    // A viewport scrolled or cut out of sight costs nothing.
+    if (isClipEmpty())
+        return;
+    component.printComponent(this, focused);
+}
