@@ -4,7 +4,6 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 ./deps.sh
-export CCACHE_DIR="${CCACHE_DIR:-$PWD/.cache/ccache}"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVA_TESTS=OFF -DORVA_BENCH=OFF >/dev/null
 cmake --build build -j "$(nproc)"
 exe=build/host/orva-emulator

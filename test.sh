@@ -5,7 +5,6 @@ cd "$(dirname "$0")"
 ./deps.sh
 jobs="$(nproc)"
 build="${ORVA_TEST_BUILD:-build-test}"
-export CCACHE_DIR="${CCACHE_DIR:-$PWD/.cache/ccache}"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVA_SANITIZE=ON >/dev/null
 cmake --build "$build" -j "$jobs"
 export QT_QPA_PLATFORM=offscreen
