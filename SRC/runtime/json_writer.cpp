@@ -1,0 +1,371 @@
+// The streaming JSON writer and Serialize.
+#include "json.h"
+
+#include <cstring>
+
+// ---- writer -------------------------------------------------------------------------------
+
+// Collects a byte in the chunk and hands the chunk to the write callback when
+// it is full. A zero byte hands over what the chunk holds at once, with the
+// given flags: that is how the file is opened and closed.
+int Json::write(uint8_t byte, bool open, bool close)
+{
+    if (byte != 0) {
+        chunk.data[chunk.length++] = byte;
+        chunk.position = chunk.length;
+        if (chunk.length < static_cast<int>(sizeof chunk.data))
+            return 1;
+    }
+    int r = writer ? writer(&chunk, open, close, context) : -1;
+    chunk.position = 0;
+    chunk.length = 0;
+    return r;
+}
+
+bool Json::closeOutput()
+{
+    return write(0, false, true) >= 0;
+}
+
+bool Json::put(uint8_t byte)
+{
+    if (error != JSON_OK)
+        return false;
+    if (write(byte, false, false) < 0) {
+        error = JSON_ERR_IO;
+        closeOutput();
+        return false;
+    }
+    return true;
+}
+
+void Json::putText(const char* text, int length)
+{
+    for (int i = 0; i < length; i++)
+        put(static_cast<uint8_t>(text[i]));
+}
+
+// Writes a quoted string the reader takes back byte for byte: at most 127
+// bytes (cut before a partial UTF-8 character), control bytes other than
+// TAB, LF and CR replaced by '?'.
+void Json::putEscaped(const char* text)
+{
+    if (!text)
+        text = "";
+    int length = static_cast<int>(strnlen(text, JSON_MAX_STRING + 1));
+    if (length > JSON_MAX_STRING) {
+        length = JSON_MAX_STRING;
+        while (length > 0 && (static_cast<uint8_t>(text[length]) & 0xC0) == 0x80)
+            length--;
+    }
+    put('"');
+    for (int i = 0; i < length; i++) {
+        uint8_t c = static_cast<uint8_t>(text[i]);
+        switch (c) {
+        case '\t': putText("\\t", 2); break;
+        case '\n': putText("\\n", 2); break;
+        case '\r': putText("\\r", 2); break;
+        case '"': putText("\\\"", 2); break;
+        case '\\': putText("\\\\", 2); break;
+        default: put(c < 32 ? '?' : c); break;
+        }
+    }
+    put('"');
+}
+
+void Json::putInt(int value)
+{
+    char digits[12];
+    int n = 0;
+    // Unsigned magnitude, so the most negative int has one too.
+    uint32_t magnitude = static_cast<uint32_t>(value);
+    if (value < 0)
+        magnitude = 0u - magnitude;
+    do {
+        digits[n++] = static_cast<char>('0' + magnitude % 10u);
+        magnitude /= 10u;
+    } while (magnitude != 0);
+    if (value < 0)
+        put('-');
+    while (n > 0)
+        put(static_cast<uint8_t>(digits[--n]));
+}
+
+JsonError Json::refuse()
+{
+    closeOutput();
+    error = JSON_ERR_SYNTAX;
+    return error;
+}
+
+int Json::openContainers() const
+{
+    int n = 0;
+    for (int i = 0; i < nesting.count; i++)
+        if (nesting.data[i] != JSON_MEMBER)
+            n++;
+    return n;
+}
+
+// Refuses an item that would make the document malformed (so the reader
+// would not take it back), and writes the comma an item needs.
+JsonError Json::checkNesting(JsonGrammar kind)
+{
+    if (error != JSON_OK)
+        return error;
+    JsonGrammar top = nesting.count ? nesting.data[nesting.count - 1] : JSON_NONE;
+    bool allowed;
+    switch (top) {
+    case JSON_OBJECT: allowed = kind == JSON_MEMBER; break;
+    case JSON_ARRAY: allowed = kind != JSON_MEMBER; break;
+    default: // top level (one root per file) or a member (one value)
+        allowed = kind != JSON_MEMBER && lastWritten == JSON_NONE;
+        break;
+    }
+    if (allowed && (kind == JSON_ARRAY || kind == JSON_OBJECT) &&
+        openContainers() >= JSON_MAX_DEPTH)
+        allowed = false;
+    if (!allowed)
+        return refuse();
+    if ((top == JSON_ARRAY || top == JSON_OBJECT) && lastWritten != JSON_NONE)
+        put(',');
+    return error;
+}
+
+JsonError Json::openFile(JsonWriteCallback write, const void* path)
+{
+    writer = write;
+    context = path;
+    error = JSON_OK;
+    nesting.clear();
+    lastWritten = JSON_NONE;
+    chunk.position = 0;
+    chunk.length = 0;
+    if (this->write(0, true, false) < 0)
+        error = JSON_ERR_IO;
+    return error;
+}
+
+JsonError Json::openObject()
+{
+    if (checkNesting(JSON_OBJECT) != JSON_OK || !put('{'))
+        return error;
+    if (nesting.append(JSON_OBJECT) != 0) {
+        closeOutput();
+        return error = JSON_ERR_FULL;
+    }
+    lastWritten = JSON_NONE;
+    return error;
+}
+
+JsonError Json::openArray()
+{
+    if (checkNesting(JSON_ARRAY) != JSON_OK || !put('['))
+        return error;
+    if (nesting.append(JSON_ARRAY) != 0) {
+        closeOutput();
+        return error = JSON_ERR_FULL;
+    }
+    lastWritten = JSON_NONE;
+    return error;
+}
+
+JsonError Json::closeObject()
+{
+    if (error != JSON_OK)
+        return error;
+    if (nesting.count == 0 || nesting.data[nesting.count - 1] != JSON_OBJECT)
+        return refuse();
+    if (put('}')) {
+        nesting.removeLast();
+        lastWritten = JSON_OBJECT;
+    }
+    return error;
+}
+
+JsonError Json::closeArray()
+{
+    if (error != JSON_OK)
+        return error;
+    if (nesting.count == 0 || nesting.data[nesting.count - 1] != JSON_ARRAY)
+        return refuse();
+    if (put(']')) {
+        nesting.removeLast();
+        lastWritten = JSON_ARRAY;
+    }
+    return error;
+}
+
+JsonError Json::openObjectVar(const char* name)
+{
+    if (checkNesting(JSON_MEMBER) != JSON_OK)
+        return error;
+    putEscaped(name);
+    if (!put(':'))
+        return error;
+    if (nesting.append(JSON_MEMBER) != 0) {
+        closeOutput();
+        return error = JSON_ERR_FULL;
+    }
+    lastWritten = JSON_NONE;
+    return error;
+}
+
+JsonError Json::closeObjectVar()
+{
+    if (error != JSON_OK)
+        return error;
+    // A member without its value would leave "name":} in the file.
+    if (nesting.count == 0 || nesting.data[nesting.count - 1] != JSON_MEMBER ||
+        lastWritten == JSON_NONE)
+        return refuse();
+    nesting.removeLast();
+    lastWritten = JSON_MEMBER;
+    return error;
+}
+
+JsonError Json::addString(const char* text)
+{
+    if (checkNesting(JSON_STRING) != JSON_OK)
+        return error;
+    putEscaped(text);
+    if (error == JSON_OK)
+        lastWritten = JSON_STRING;
+    return error;
+}
+
+JsonError Json::addInt(int value)
+{
+    if (checkNesting(JSON_INT) != JSON_OK)
+        return error;
+    putInt(value);
+    if (error == JSON_OK)
+        lastWritten = JSON_INT;
+    return error;
+}
+
+JsonError Json::closeFile()
+{
+    if (error != JSON_OK)
+        return error;
+    if (!closeOutput())
+        error = JSON_ERR_IO;
+    else if (nesting.count != 0 || lastWritten == JSON_NONE)
+        error = JSON_ERR_SYNTAX; // unclosed frames, or no root value at all
+    return error;
+}
+
+// ---- indented form ------------------------------------------------------------------------
+
+// True when the tree can be written so that the reader takes it back.
+static bool serializable(const JsonValue* v, int depth)
+{
+    if (!v)
+        return false;
+    switch (v->kind) {
+    case JSON_INT:
+    case JSON_STRING:
+        return true;
+    case JSON_ARRAY: {
+        if (depth > JSON_MAX_DEPTH)
+            return false;
+        const Vector<JsonValue*>* elements = v->getArray();
+        for (int i = 0; elements && i < elements->count; i++)
+            if (!serializable(elements->data[i], depth + 1))
+                return false;
+        return true;
+    }
+    case JSON_OBJECT: {
+        if (depth > JSON_MAX_DEPTH)
+            return false;
+        const Vector<JsonKeyValue*>* members = v->getObject();
+        for (int i = 0; members && i < members->count; i++)
+            if (!members->data[i] || !serializable(&members->data[i]->value, depth + 1))
+                return false;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+static const char blanks[] = "                                                                ";
+
+void Json::serializeValue(const JsonValue* v, int level)
+{
+    // Indents of 2 x level blanks, put in pieces of the blanks line.
+    auto indent = [this](int n) {
+        while (n > 0) {
+            int piece = n < static_cast<int>(sizeof blanks - 1) ? n : sizeof blanks - 1;
+            putText(blanks, piece);
+            n -= piece;
+        }
+    };
+    switch (v->kind) {
+    case JSON_INT:
+        putInt(v->number);
+        break;
+    case JSON_STRING: {
+        const String* s = static_cast<const String*>(v->payload);
+        putEscaped(s ? s->text : "");
+        break;
+    }
+    case JSON_ARRAY: {
+        const Vector<JsonValue*>* elements = v->getArray();
+        int n = elements ? elements->count : 0;
+        put('[');
+        for (int i = 0; i < n; i++) {
+            put('\n');
+            indent(2 * level);
+            serializeValue(elements->data[i], level + 1);
+            if (i + 1 < n)
+                put(',');
+        }
+        put('\n');
+        indent(2 * (level - 1));
+        put(']');
+        break;
+    }
+    case JSON_OBJECT: {
+        const Vector<JsonKeyValue*>* members = v->getObject();
+        int n = members ? members->count : 0;
+        put('{');
+        for (int i = 0; i < n; i++) {
+            put('\n');
+            indent(2 * level);
+            putEscaped(members->data[i]->key.text);
+            put(':');
+            serializeValue(&members->data[i]->value, level + 1);
+            if (i + 1 < n)
+                put(',');
+        }
+        put('\n');
+        indent(2 * (level - 1));
+        put('}');
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+JsonError Json::Serialize(JsonWriteCallback write, const void* path)
+{
+    writer = write;
+    context = path;
+    error = JSON_OK;
+    nesting.clear();
+    lastWritten = JSON_NONE;
+    chunk.position = 0;
+    chunk.length = 0;
+    // Checked before the file is opened, so a refused tree leaves the old file as it was.
+    if (!serializable(&root, 1))
+        return error = JSON_ERR_SYNTAX;
+    if (this->write(0, true, false) < 0)
+        return error = JSON_ERR_IO;
+    serializeValue(&root, 1);
+    put('\n');
+    if (error == JSON_OK && !closeOutput())
+        error = JSON_ERR_IO;
+    return error;
+}
