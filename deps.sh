@@ -15,7 +15,7 @@ PACKAGES=(
   # font sources embedded at build time, icon font generator
   fonts-roboto-unhinted fonts-noto-core fonts-wqy-microhei python3-fontforge
   # headless window tests and the emulator on machines without a display
-  xvfb xauth
+  xvfb xauth libxcb1-dev
 )
 
 missing=()

@@ -1,11 +1,118 @@
 #pragma once
-// The base of every screen.
 
+// The base of every screen: a scrollable Frame holding the screen's rows, with a title bar, a bar
+// of five soft keys for F1..F5, a help page, a timer, a return value and the shared status-message
+// line. The form manager shows forms modally, draws the top one with doPrintSequence, hands it
+// the decoded keys and runs its timer. The keys every screen shares live here too: rotary
+// navigation, the power key and the trim keys with chained trims.
+
+#include "display.h"
+#include "frame.h"
 #include "stringcpp.h"
+#include "theme.h"
 
-// STAND-IN (form framework): Form holds only the shared status-message text;
-// there are no screens yet.
-class Form {
-public:
-    static String statusMessage; // fixed capacity 60
+#include <cstdint>
+
+struct Image;
+
+// What a soft-key slot shows; the slot's pointer is a String or an Image accordingly.
+enum SoftButtonType : int32_t {
+    SOFTKEY_ICON_ALT = 0,   // Image, highlighted slot, reversed icon
+    SOFTKEY_TEXT_ALT = 1,   // String, highlighted slot
+    SOFTKEY_TEXT_EDIT = 2,  // String, editing colours
+    SOFTKEY_TEXT = 3,       // String, plain slot
+    SOFTKEY_IMAGE = 4,      // Image, plain slot
+    SOFTKEY_ICON_EDIT = 5,  // Image, editing colours
+    SOFTKEY_EMPTY = 6,      // an empty key; types above 6 draw nothing
 };
+
+struct SoftButton {
+    int32_t type;  // SoftButtonType
+    union {
+        const void* pointer;
+        const String* text;
+        const Image* image;
+    };
+};
+
+class Form : public Frame {
+public:
+    static constexpr int SOFTKEY_COUNT = 5;
+    static constexpr int16_t TITLE_SPACE = 32;    // usableHeight lost to a title
+    static constexpr int16_t BUTTONS_SPACE = 45;  // height of the soft-key bar
+
+    const String* title;  // not owned
+    uint8_t border;
+    int16_t usableWidth;   // announced to subclasses for their layout
+    int16_t usableHeight;  // less a title, plus the soft keys when hidden
+    union {
+        int16_t pageValue;        // left to subclasses
+        int16_t flightModeIndex;  // the name the flight-mode screens use for it
+    };
+    uint8_t backgroundImage;  // the manager draws the model's background picture behind it
+    uint8_t flightModeForm;   // the form edits per-flight-mode values
+    uint8_t buttonsShown;
+    SoftButton softButtons[SOFTKEY_COUNT];
+    Frame* scrollFrame;  // a gliding scroll here keeps the manager redrawing
+    uint8_t helpPage;    // opened by a short MENU press; 0 = none
+
+    // The status message every form shows on top while it stands.
+    static String statusMessage;        // capacity 60
+    static uint8_t messageNew;          // a message was set
+    static uint32_t messageTimeout;     // txGetTime at which it expires
+    static uint8_t messageClass;        // the voice announcement that goes with it
+    static uint8_t messageType;
+    static uint8_t messageVoiceWaiting;  // that announcement is still to be spoken
+    static uint8_t helpDisplayed;        // the help hint has run its course
+
+    Form();
+    ~Form() override;
+
+    void printComponent(DisplayAdapter* adapter, bool selected) override;
+    bool buttonClicked(ButtonCode code, int repeat) override;
+
+    // Slots after the component ones.
+    virtual bool timerCallback();    // every getTimeout() ms; true asks for a redraw
+    virtual int16_t getTimeout();    // 0 = no timer; read again after every timerCallback
+    virtual long returnValue();      // read by the manager when the form closes
+    virtual void printForm(DisplayAdapter* adapter);
+
+    void setTitle(const String* text);
+    void setDisableButtons(bool hide);
+    static void setColor(DisplayAdapter* adapter, ColorRole role);
+
+    // Asks the manager to close the top form at the end of the current tick.
+    static void removeForm();
+
+    static void setStatusMessage(const char* text, int seconds);
+    static void setStatusMessage(String* text, int seconds);
+    // With a voice announcement: raised only when class or type differ from the standing one.
+    static void setStatusMessage(const char* text, uint8_t cls, uint8_t type, int seconds);
+    static void setStatusMessage(String* text, uint8_t cls, uint8_t type, int seconds);
+    // Hands out a waiting announcement once; leaves both untouched when none waits.
+    static void getNewVoiceMessage(uint8_t* cls, uint8_t* type);
+
+    // Stop the Lua apps (saving their parameters) before a screen that must not run them, and
+    // start them again afterwards.
+    static bool disableLuaBackup();
+    static void enableLuaLoad(int argument);
+
+    void printTitle(DisplayAdapter* adapter);
+    static void printStatusMessage(DisplayAdapter* adapter);
+    void printButtons(DisplayAdapter* adapter);
+    void doPrintSequence(DisplayAdapter* adapter);
+
+    // Power and trim keys, offered by the manager before the top form sees a key.
+    static bool buttonClickedDefault(ButtonCode code, int repeat);
+    static void handleTrim(int trim, bool up);
+};
+
+// Steps the trim chained to trim key `trim` (model trims 5 and 6 whose switch is that key);
+// false when none moved.
+bool moveChainedTrim(short trim, bool up, short* newValue);
+
+// Debug overlay of the title bar, and its values.
+extern uint8_t displayMemory;
+extern int32_t TestVar[5];
+// Milliseconds without a key, up to 32000 (kept by the form manager); drives the help hint.
+extern uint16_t helpTimeout;

@@ -7,8 +7,11 @@
 #include <QString>
 
 #include "config.h"
+#include "devicesimulate.h"
 #include "devicestruct.h"
+#include "firmware_clock.h"
 #include "form.h"
+#include "formmanager.h"
 #include "freesiximu.h"
 #include "globals.h"
 #include "localecpp.h"
@@ -21,10 +24,37 @@
 
 Locale locale;
 Config config;
+ServiceMode service;
 
 VoiceRecognition voiceRecognition;
 Vector<Form*> formVec;
 String Form::statusMessage(60);
+uint8_t Form::messageNew = 0;
+uint32_t Form::messageTimeout = 0;
+uint8_t Form::messageClass = 0;
+uint8_t Form::messageType = 0;
+uint8_t Form::messageVoiceWaiting = 0;
+uint8_t Form::helpDisplayed = 0;
+uint8_t displayMemory = 0;
+int32_t TestVar[5] = {};
+uint16_t helpTimeout = 0;
+Form* header = nullptr;
+int32_t displayTimeout = 10000;
+uint8_t powerFormDisabled = 0;
+uint8_t powerFormBtnPressed = 0;
+uint8_t powerFormRequest = 0;
+int16_t rejectTimeout = 0;
+// Written by the host's threads, read by the firmware thread.
+std::atomic<uint32_t> buttonStates{0};
+std::atomic<int8_t> txPercent1{0};
+std::atomic<int8_t> txPercent2{0};
+std::atomic<uint16_t> packetTimeout1{0};
+std::atomic<uint16_t> packetTimeout2{0};
+std::atomic<uint16_t> packetTimeout900{0};
+std::atomic<int16_t> rxVoltage1{0};
+std::atomic<int16_t> rxVoltage2{0};
+std::atomic<uint8_t> rxPowerStatus{0};
+std::atomic<uint8_t> USB_Connected{0};
 String BT("BT");
 String Mic("MIC");
 String MP3("MP3");

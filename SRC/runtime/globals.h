@@ -4,6 +4,9 @@
 // translation unit, so they are built in a known order before main and
 // destroyed in the reverse order at exit.
 
+#include <cstdint>
+#include <cstdlib>
+
 #include "stringcpp.h"
 #include "vector.h"
 
@@ -17,3 +20,18 @@ extern String telemetryBuffer; // the telemetry log row being built
 extern QString fileName;       // handed over by the host's file-open dialog
 extern QFile zt_log_file;      // the device link's packet trace, "zt.log"
 extern String MsgNoPorts;      // the device layer's "no free extension port" message
+
+// The factory service mode's data. Built before main with every member zero, right after
+// `locale` and `config`; nothing on the desktop allocates the buffer or sets the flags.
+constexpr uint16_t SERVICE_BUFFER_SIZE = 460;
+struct ServiceMode {
+    uint8_t* buffer = nullptr;  // SERVICE_BUFFER_SIZE bytes from malloc when present
+    uint8_t idsChanged = 0;     // the start-up screen then shows "!!!IDs changed!!!"
+    uint8_t flag = 0;
+
+    ServiceMode() = default;
+    ~ServiceMode() { std::free(buffer); }
+    ServiceMode(const ServiceMode&) = delete;
+    ServiceMode& operator=(const ServiceMode&) = delete;
+};
+extern ServiceMode service;

@@ -8,7 +8,8 @@
 constexpr uint16_t MAX_DEVICES = 16;
 
 // STAND-IN (device layer): DeviceStruct holds only its device list, fixed at
-// 16 records, empty; no request ring, no link traffic yet.
+// 16 records: `addDevice` adds and updates entries, `reset` empties it; no
+// request ring, no link traffic yet.
 struct Device {
     uint32_t id = 0;
     char name[13] = {};
@@ -23,12 +24,20 @@ struct Device {
     uint8_t verL = 0;
     uint8_t verH = 0;
     uint8_t features = 0;
-    uint32_t state = 0;
+    uint32_t state = 0; // 0 port entry, 1 active, 2 known but not answering
 };
 
 class DeviceStruct {
 public:
     Vector<Device> devices{MAX_DEVICES, true};
+
+    // Adds or updates a device entry: 0 added, updated or present, 1 the list
+    // is full, 6 an entry without id lacks its parent or port. name may be null.
+    int addDevice(uint32_t id, uint32_t handle, uint16_t hw, uint32_t parent, uint8_t port,
+                  uint8_t protocol, uint8_t cntExt, const char* name, uint8_t verL, uint8_t verH,
+                  uint8_t features);
+    // Empties the request ring and, with clearDevices, the device list.
+    void reset(bool clearDevices);
 };
 
 extern DeviceStruct deviceSettings;

@@ -1,0 +1,25 @@
+#pragma once
+// One sound to play: a tone pattern, a sound file or nothing, each with an
+// optional vibration pattern, and a timer second in the announcement lists.
+
+#include <cstdint>
+
+// STAND-IN (sound subsystem): AudioItem is the record with its defaults only; no announcement list is loaded or played
+struct AudioItem {
+    int32_t type = 0;   // 0 none, 1 tone, 2 file
+    int16_t time = -1;  // timer second of an announcement; -1 elsewhere
+    uint8_t vib = 0;    // vibration pattern 0..8, 0 none
+    union {
+        struct {
+            int16_t freq;   // Hz
+            int16_t length; // ms
+            int16_t cnt;    // number of tones
+        } tone;
+        char file[15];      // sound file name, at most 14 bytes
+    };
+
+    AudioItem() : tone{3000, 100, 1} {}
+
+    // The announcement lists are sorted and searched by time.
+    bool operator<(const AudioItem& o) const { return time < o.time; }
+};

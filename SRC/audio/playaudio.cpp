@@ -1,0 +1,9 @@
+#include "playaudio.h"
+
+#include "standinlog.h"
+
+void playAudioItem(const AudioItem* item, uint8_t vibration, bool)
+{
+    if (item)
+        StandInLog::record("playAudioItem", vibration);
+}

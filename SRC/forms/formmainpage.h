@@ -1,0 +1,12 @@
+#pragma once
+// The main screen: model name, timers, telemetry tiles and trims; the bottom of the form stack
+// for the life of the transmitter.
+
+#include "form.h"
+
+// STAND-IN (main screen, menus and system forms): FormMainPage shows the title "Main screen" and stays open until the transmitter turns off; a short Menu press opens an Ok dialog "Main menu not built yet" in place of the main menu
+class FormMainPage : public Form {
+public:
+    FormMainPage();
+    bool buttonClicked(ButtonCode code, int repeat) override;
+};

@@ -1,0 +1,480 @@
+#include "form.h"
+
+#include "config.h"
+#include "devicesimulate.h"
+#include "display.h"
+#include "driver_display.h"
+#include "firmware_clock.h"
+#include "font.h"
+#include "formmanager.h"
+#include "image.h"
+#include "localecpp.h"
+#include "luaengine.h"
+#include "model_services_standin.h"
+#include "system.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr LocaleMessages MSG_LUA_LOAD_ERROR = 692;  // "Error loading Lua apps"
+constexpr LocaleMessages MSG_HELP_HINT = 710;       // "Press Menu for help"
+
+constexpr int TITLE_RADIUS = 5;
+constexpr int MESSAGE_RADIUS = 5;
+constexpr int KEY_RADIUS = 10;
+constexpr int KEY_HEIGHT = 40;
+
+// Background and content roles of each soft-key type.
+struct SoftKeyStyle {
+    ColorRole background;
+    ColorRole content;
+};
+constexpr SoftKeyStyle SOFTKEY_STYLES[] = {
+    {COLOR_KEY_ALT, COLOR_KEY_ALT_TEXT},   // 0 icon
+    {COLOR_KEY_ALT, COLOR_KEY_ALT_TEXT},   // 1 text
+    {COLOR_EDIT, COLOR_EDIT_KEY_TEXT},     // 2 text
+    {COLOR_PANEL, COLOR_KEY_TEXT},         // 3 text
+    {COLOR_PANEL, COLOR_KEY_TEXT},         // 4 image
+    {COLOR_EDIT, COLOR_EDIT_KEY_TEXT},     // 5 icon
+    {COLOR_PANEL, COLOR_KEY_TEXT},         // 6 empty
+};
+
+// The trim keys, pairs of up and down per trim.
+constexpr uint32_t TRIM_KEYS = KEY_TRIM1_UP | KEY_TRIM1_DOWN | KEY_TRIM2_UP | KEY_TRIM2_DOWN | KEY_TRIM3_UP |
+                               KEY_TRIM3_DOWN | KEY_TRIM4_UP | KEY_TRIM4_DOWN;
+// A trim key as a switch source: kind 106 + trim.
+constexpr int SOURCE_TRIM_KEY = 106;
+
+uint32_t roleAlpha(ColorRole role, int alpha)
+{
+    return (GetColor(role) & 0x00FFFFFFu) | (uint32_t(std::clamp(alpha, 0, 255)) << 24);
+}
+
+DisplayAdapter::PositionOffset originOf(const DisplayAdapter* adapter)
+{
+    DisplayAdapter::PositionOffset o{0, 0};
+    adapter->getPositionOffset(o);
+    return o;
+}
+
+int textWidth(Font_Enum font, const char* text)
+{
+    return Font::getFontWidth(font, text, int(std::strlen(text)));
+}
+
+// Copies text into the status line, cut at a character boundary when it is longer than the line
+// holds (the line's String refuses, rather than cuts, a text that does not fit).
+void setMessageText(const char* text)
+{
+    const size_t room = Form::statusMessage.capacity ? Form::statusMessage.capacity - 1u : 0u;
+    size_t n = std::strlen(text);
+    if (n > room) {
+        n = room;
+        while (n > 0 && (uint8_t(text[n]) & 0xC0) == 0x80)
+            --n;
+    }
+    char cut[256];
+    std::memcpy(cut, text, n);
+    cut[n] = 0;
+    Form::statusMessage.assign(cut);
+}
+
+void clearMessage()
+{
+    Form::statusMessage.clear();
+    Form::messageClass = 0;
+    Form::messageTimeout = 0;
+    Form::messageType = 0;
+    Form::messageVoiceWaiting = 0;
+    Form::messageNew = 0;
+}
+
+// Text and expiry; an empty or null text clears the line.
+void setMessageTextAndExpiry(const char* text, int seconds)
+{
+    if (text && *text) {
+        setMessageText(text);
+        Form::messageNew = 1;
+    } else {
+        Form::statusMessage.clear();
+        Form::messageNew = 0;
+    }
+    Form::messageTimeout = txGetTime() + uint32_t(seconds) * 1000u;
+}
+
+}  // namespace
+
+Form::Form()
+    : Frame(-1, 5, true, false), title(nullptr), border(10), usableWidth(480), usableHeight(405), pageValue(0),
+      backgroundImage(0), flightModeForm(0), buttonsShown(1), scrollFrame(this), helpPage(0)
+{
+    for (SoftButton& b : softButtons) {
+        b.type = SOFTKEY_EMPTY;
+        b.pointer = nullptr;
+    }
+}
+
+Form::~Form() = default;
+
+void Form::printComponent(DisplayAdapter* adapter, bool selected)
+{
+    Frame::printComponent(adapter, selected);
+}
+
+bool Form::buttonClicked(ButtonCode code, int repeat)
+{
+    if (FormComponent::buttonClicked(code, repeat))
+        return true;
+    if (code != KEY_UP && code != KEY_DOWN)
+        return false;
+    const bool forward = (code == KEY_UP) != config.reversedNavigation;
+    return forward ? focusNext() : focusPrev();
+}
+
+bool Form::timerCallback()
+{
+    return false;
+}
+
+int16_t Form::getTimeout()
+{
+    return 0;
+}
+
+long Form::returnValue()
+{
+    return 0;
+}
+
+void Form::printForm(DisplayAdapter* adapter)
+{
+    printComponent(adapter, false);
+}
+
+void Form::setTitle(const String* text)
+{
+    if (!title && text)
+        usableHeight = int16_t(usableHeight - TITLE_SPACE);
+    else if (title && !text)
+        usableHeight = int16_t(usableHeight + TITLE_SPACE);
+    title = text;
+}
+
+void Form::setDisableButtons(bool hide)
+{
+    if (hide && buttonsShown)
+        usableHeight = int16_t(usableHeight + BUTTONS_SPACE);
+    else if (!hide && !buttonsShown)
+        usableHeight = int16_t(usableHeight - BUTTONS_SPACE);
+    buttonsShown = hide ? 0 : 1;
+}
+
+void Form::setColor(DisplayAdapter*, ColorRole role)
+{
+    Current_Color = GetColor(role);
+}
+
+void Form::removeForm()
+{
+    FormManager::instance()->closeRequested = 1;
+}
+
+void Form::setStatusMessage(const char* text, int seconds)
+{
+    setMessageTextAndExpiry(text, seconds);
+    messageClass = 0;
+    messageType = 0;
+    messageVoiceWaiting = 0;
+}
+
+void Form::setStatusMessage(String* text, int seconds)
+{
+    if (!text)
+        setStatusMessage(static_cast<const char*>(nullptr), 0);
+    else
+        setStatusMessage(text->text, seconds);
+}
+
+void Form::setStatusMessage(const char* text, uint8_t cls, uint8_t type, int seconds)
+{
+    setMessageTextAndExpiry(text, seconds);
+    // The same announcement is not repeated while it stands.
+    if (cls != messageClass || type != messageType) {
+        messageClass = cls;
+        messageType = type;
+        messageVoiceWaiting = 1;
+    }
+}
+
+void Form::setStatusMessage(String* text, uint8_t cls, uint8_t type, int seconds)
+{
+    if (!text)
+        setStatusMessage(static_cast<const char*>(nullptr), 0);
+    else
+        setStatusMessage(text->text, cls, type, seconds);
+}
+
+void Form::getNewVoiceMessage(uint8_t* cls, uint8_t* type)
+{
+    if (!messageVoiceWaiting)
+        return;
+    if (type)
+        *type = messageType;
+    if (cls)
+        *cls = messageClass;
+    messageVoiceWaiting = 0;
+}
+
+bool Form::disableLuaBackup()
+{
+    if (!Lua::isActive())
+        return false;
+    Lua::backupAppParams(&config.model.lua);
+    return Lua::close() != nullptr;
+}
+
+void Form::enableLuaLoad(int argument)
+{
+    if (Lua::isActive())
+        return;
+    if (Lua::loadApps(&config.model.lua, false) != 0)
+        setStatusMessage(Locale::get(MSG_LUA_LOAD_ERROR), 3);
+    Lua::runStep(Lua::APP_INIT, argument);
+}
+
+void Form::printTitle(DisplayAdapter* adapter)
+{
+    const DisplayAdapter::PositionOffset o = originOf(adapter);
+    const int width = adapter->getClipWidth();
+
+    if (displayMemory) {
+        String line(96);
+        fillIntRam(line, "I: ");
+        line.append(" | Dbg ");
+        for (int i = 0; i < 5; ++i) {
+            if (i)
+                line.append(' ');
+            line.int2string(TestVar[i], 0, 0, '.', false);
+        }
+        adapter->string(o.x + 5, o.y, line.text, Font::getFont(3));
+    }
+    if (!title)
+        return;
+
+    const Font_Enum titleFont = Font::getFont(2);
+    Current_Color = GetColor(COLOR_BAR);
+    adapter->filledRoundedRectangle(o.x, o.y, width, Font::getFontHeight(titleFont) + 20, TITLE_RADIUS);
+    Current_Color = GetColor(COLOR_BAR_TEXT);
+    adapter->string(o.x + 12, o.y + 10, title->text, titleFont);
+
+    if (Locale::isChineseActive() || Locale::isJapaneseActive() || helpPage == 0)
+        return;
+
+    // The help icon, and once after five seconds without keys the hint next to it: it fades in
+    // until 10 s, out until 15 s, and is not shown again.
+    const Image& icon = Images::Help;
+    const int iconX = width - icon.width - 5;
+    const int iconY = 5;
+    int iconAlpha = 127;
+    int hintAlpha = 0;
+    if (helpDisplayed) {
+        helpTimeout = 0;
+    } else {
+        const int t = helpTimeout;
+        if (t > 15000) {
+            helpDisplayed = 1;
+        } else if (t > 5000) {
+            const int v = t <= 9999 ? (t - 5000) / 8 : (t <= 14999 ? (15000 - t) / 8 : 0);
+            hintAlpha = std::min(v, 255);
+            iconAlpha = std::min(v + 127, 255);
+        }
+    }
+    if (hintAlpha > 0) {
+        const Font_Enum hintFont = Font::getFont(3);
+        const char* hint = Locale::get(MSG_HELP_HINT)->text;
+        const int w = textWidth(hintFont, hint);
+        Current_Color = roleAlpha(COLOR_PANEL, hintAlpha);
+        adapter->filledRoundedRectangle(o.x + iconX - w - 20, o.y + 1, w + 54, 30, TITLE_RADIUS);
+        Current_Color = roleAlpha(COLOR_TEXT, hintAlpha);
+        adapter->string(o.x + iconX - w - 5, o.y + 8, hint, hintFont);
+    }
+    Current_Color = GetColor(COLOR_TEXT);
+    adapter->drawBitmap(icon.data, iconX, iconY, icon.width, icon.height, uint8_t(iconAlpha), icon.bpp);
+}
+
+void Form::printStatusMessage(DisplayAdapter* adapter)
+{
+    const uint32_t now = txGetTime();
+    if (txTimeReached(now, messageTimeout) || statusMessage.length == 0) {
+        clearMessage();
+        return;
+    }
+
+    // One line, or two split at the first line break.
+    char first[256];
+    const char* second = nullptr;
+    const int split = statusMessage.find('\n');
+    if (split >= 0) {
+        std::memcpy(first, statusMessage.text, size_t(split));
+        first[split] = 0;
+        second = statusMessage.text + split + 1;
+    } else {
+        std::memcpy(first, statusMessage.text, size_t(statusMessage.length) + 1);
+    }
+
+    const Font_Enum font = Font::getFont(1);
+    const int h = Font::getFontHeight(font);
+    const int boxHeight = second ? 2 * h + 28 : h + 24;
+    // The box fades out during its last 255 ms.
+    const int alpha = std::min<int32_t>(int32_t(messageTimeout - now), 255);
+    const DisplayAdapter::PositionOffset o = originOf(adapter);
+    const int width = adapter->getClipWidth();
+
+    Current_Color = roleAlpha(COLOR_PANEL, alpha);
+    adapter->filledRoundedRectangle(o.x, o.y, width, boxHeight, MESSAGE_RADIUS);
+    Current_Color = roleAlpha(COLOR_EDIT, alpha / 3);
+    adapter->filledRoundedRectangle(o.x, o.y, width, boxHeight, MESSAGE_RADIUS);
+    Current_Color = roleAlpha(COLOR_EDIT, alpha);
+    adapter->string(o.x + (width - textWidth(font, first)) / 2, o.y + 10, first, font);
+    if (second)
+        adapter->string(o.x + (width - textWidth(font, second)) / 2, o.y + h + 14, second, font);
+}
+
+void Form::printButtons(DisplayAdapter* adapter)
+{
+    if (!buttonsShown)
+        return;
+    const DisplayAdapter::PositionOffset o = originOf(adapter);
+    const int W = adapter->getClipWidth() - 20;
+    const int slotWidth = W / 5;
+    const int y = adapter->getClipHeight() - BUTTONS_SPACE;
+    const Font_Enum keyFont = Font::getFont(2);
+    const int lineHeight = Font::getFontHeight(keyFont);
+
+    for (int i = 0; i < SOFTKEY_COUNT; ++i) {
+        const SoftButton& b = softButtons[i];
+        if (b.type < SOFTKEY_ICON_ALT || b.type > SOFTKEY_EMPTY)
+            continue;
+        const SoftKeyStyle& style = SOFTKEY_STYLES[b.type];
+        const int x = i * (slotWidth + 5);
+        if (W > 4) {
+            Current_Color = GetColor(style.background);
+            adapter->filledRoundedRectangle(o.x + x, o.y + y, slotWidth, KEY_HEIGHT, KEY_RADIUS);
+        }
+        const int centreX = x + W / 10;
+        const int centreY = y + KEY_HEIGHT / 2;
+        Current_Color = GetColor(style.content);
+        switch (b.type) {
+        case SOFTKEY_TEXT_ALT:
+        case SOFTKEY_TEXT_EDIT:
+        case SOFTKEY_TEXT:
+            if (b.text) {
+                const Font_Enum f = b.type == SOFTKEY_TEXT_ALT ? keyFont | FONT_REVERSED : keyFont;
+                adapter->string(o.x + centreX - textWidth(f, b.text->text) / 2,
+                                o.y + y + (KEY_HEIGHT - lineHeight) / 2, b.text->text, f);
+            }
+            break;
+        case SOFTKEY_ICON_ALT:
+        case SOFTKEY_IMAGE:
+        case SOFTKEY_ICON_EDIT:
+            if (b.image) {
+                const Image& img = *b.image;
+                adapter->drawBitmap(img.data, centreX - img.width / 2, centreY - img.height / 2, img.width, img.height,
+                                    b.type == SOFTKEY_ICON_ALT ? FONT_REVERSED : FONT_STD, img.bpp);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void Form::doPrintSequence(DisplayAdapter* adapter)
+{
+    const int fullWidth = adapter->getWidth();
+    const int fullHeight = adapter->getHeight();
+    const int b = border;
+    adapter->setDimensions(b, b, fullWidth - 2 * b, fullHeight - 2 * b);
+
+    DisplayAdapter titleArea(adapter);
+    printTitle(&titleArea);
+
+    const int titleHeight = title ? Font::getFontHeight(Font::getFont(2)) + 25 : 0;
+    const int buttonsHeight = buttonsShown ? BUTTONS_SPACE : 0;
+    DisplayAdapter content(adapter);
+    content.setDimensions(0, titleHeight, adapter->getClipWidth(),
+                          adapter->getClipHeight() - buttonsHeight - titleHeight);
+    Current_Color = GetColor(COLOR_TEXT);
+    DisplayAdapter formArea(&content);
+    printForm(&formArea);
+
+    // The message box overlays the top of the form.
+    printStatusMessage(&titleArea);
+
+    adapter->resetDimensions();
+    adapter->setDimensions(b, 0, fullWidth - 2 * b, fullHeight);
+    printButtons(adapter);
+}
+
+bool Form::buttonClickedDefault(ButtonCode code, int)
+{
+    if (code == KEY_POWER) {
+        if (powerFormDisabled)
+            return true;
+        powerFormBtnPressed = 1;
+        FormManager::instance()->returnHome = 1;
+        return true;
+    }
+    if (code & TRIM_KEYS) {
+        // Bit pairs from 2048: up, down for trims 0..3.
+        int bit = 0;
+        while (!((uint32_t(code) >> bit) & 1u))
+            ++bit;
+        const int index = bit - 11;
+        handleTrim(index / 2, (index & 1) == 0);
+        return true;
+    }
+    return false;
+}
+
+void Form::handleTrim(int trim, bool up)
+{
+    FormManager* manager = FormManager::instance();
+    // The transmitter serves a USB host: trims stay as they are.
+    if (USB_Connected.load()) {
+        manager->ignoreHeldKey = 1;
+        return;
+    }
+    Model& model = config.model;
+    const int before = model.getTrim(trim, false, nullptr);
+    const int after = up ? ModelServices::trimUp(model, short(trim)) : ModelServices::trimDown(model, short(trim));
+    short chained = 0;
+    const bool moved = moveChainedTrim(short(trim), up, &chained);
+    // A held trim key steps until the trim reaches an end or the centre, then waits for a new press.
+    const bool stop = after != before ? (after == 100 || after == 0 || after == -100) : !moved;
+    if (stop)
+        manager->ignoreHeldKey = 1;
+}
+
+bool moveChainedTrim(short trim, bool up, short* newValue)
+{
+    Model& model = config.model;
+    FlightMode* mode = model.getActualFlightMode(false);
+    if (!mode)
+        return false;
+    for (int j = 0; j < 2; ++j) {
+        if (mode->trimControls[j].sourceKind != SOURCE_TRIM_KEY + trim)
+            continue;
+        const short index = short(4 + j);
+        const int value = model.getTrim(index, false, nullptr);
+        if (up ? value <= 99 : value >= -99) {
+            const short stepped = up ? ModelServices::trimUp(model, index) : ModelServices::trimDown(model, index);
+            if (newValue)
+                *newValue = stepped;
+            return true;
+        }
+    }
+    return false;
+}

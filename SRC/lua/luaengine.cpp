@@ -1,0 +1,71 @@
+#include "luaengine.h"
+
+#include "standinlog.h"
+
+#include <atomic>
+
+namespace Lua {
+
+bool engineActive = false;
+int loadResult = 0;
+
+namespace {
+
+std::atomic<bool> reloadRequest{false};
+int closedState;  // what close hands back
+
+}  // namespace
+
+void init()
+{
+    StandInLog::record("Lua::init");
+}
+
+bool isActive()
+{
+    return engineActive;
+}
+
+int loadApps(Vector<LuaAppCfg>* list, bool)
+{
+    StandInLog::record("Lua::loadApps", list ? list->count : -1);
+    if (loadResult == 0)
+        engineActive = true;
+    return loadResult;
+}
+
+void runStep(AppFunctions function, int argument)
+{
+    static const char* const names[] = {"Lua::runStep(init)", "Lua::runStep(loop)", "Lua::runStep(close)"};
+    StandInLog::record(function >= APP_INIT && function <= APP_CLOSE ? names[function] : "Lua::runStep", argument);
+}
+
+void backupAppParams(Vector<LuaAppCfg>* list)
+{
+    StandInLog::record("Lua::backupAppParams", list ? list->count : -1);
+}
+
+void* close()
+{
+    StandInLog::record("Lua::close");
+    engineActive = false;
+    return &closedState;
+}
+
+bool isReloadRequest()
+{
+    return reloadRequest.load();
+}
+
+void clearReloadRequest()
+{
+    StandInLog::record("Lua::clearReloadRequest");
+    reloadRequest.store(false);
+}
+
+void requestReload()
+{
+    reloadRequest.store(true);
+}
+
+}  // namespace Lua

@@ -1,0 +1,353 @@
+#pragma once
+// Model: everything that belongs to one model memory of the transmitter, its
+// construction, reset, deep copy, the model access, and the structure
+// operations on its functions and flight modes.
+//
+// The current model is `config.model`; other models are temporaries that are
+// copied into it with operator=, which also applies the model to the
+// transmitter.
+
+#include <cstdint>
+
+#include "luaappcfg.h"
+#include "model_support.h"
+#include "model_switches.h"
+#include "stringcpp.h"
+#include "telemetry.h"
+#include "vario.h"
+#include "vector.h"
+#include "vkmparam.h"
+
+class DeviceStruct;
+struct Command;
+
+// Set while one piece of code holds the model access (Model::startEditing).
+extern bool modelEditing;
+// How many nested openings or unmatched closings of the access were reported.
+extern int modelAccessErrors;
+
+enum ModelType : int32_t {
+    MODEL_AERO = 1,
+    MODEL_HELI = 2,
+    MODEL_GENERAL = 3,
+    MODEL_COPTER = 4,
+};
+
+// Bits of the model's flag bytes (members 11, 26, 34 to 37, 46, 47, 81).
+enum : uint8_t {
+    RADIO_IGN_PPM = 0x01,
+    RADIO_RX900 = 0x02,
+    RADIO_PAIRING900 = 0x04,        // run time
+
+    MIXMODE_DBL_MODE = 0x03,
+    MIXMODE_24CH = 0x04,
+    MIXMODE_SERVO_REAR = 0x08,
+
+    GYRO_GOVERNOR = 0x01,
+    GYRO_GYRO1 = 0x02,
+    GYRO_GYRO2 = 0x04,
+    GYRO_GYRO3 = 0x08,
+    GYRO_SW_RING = 0x10,
+    GYRO_G_GOVERNOR = 0x20,
+    GYRO_G_GYRO = 0x40,
+    GYRO_G_GYRO2 = 0x80,
+
+    COMMON_G_GYRO3 = 0x01,
+    COMMON_G_AILVATOR = 0x02,
+    COMMON_G_DELTA = 0x04,
+    COMMON_G_VTAIL = 0x08,
+    COMMON_G_ADIFF = 0x10,
+    COMMON_G_ABRAKE = 0x20,
+    COMMON_G_THRLIM = 0x40,
+    COMMON_G_TELEM = 0x80,
+
+    ALARM_MORSE = 0x01,
+    ALARM_PAIRING_RX1 = 0x02,       // run time
+    ALARM_PAIRING_RX2 = 0x04,       // run time
+    ALARM_PAIRING_RCSWITCH = 0x08,  // run time
+    ALARM_G_SNAPR = 0x10,
+    ALARM_RECEIVERS_CHANGED = 0x20, // run time
+    ALARM_LOG_MODE = 0x40,
+    ALARM_RCSWITCH_ENABLED = 0x80,
+
+    POWER_RCSWITCH_OPTION = 0x01,
+    POWER_BIND_CHECK_STATE = 0x1E,  // run time
+
+    MODEL_MOTOR_SINGLE_DIRECTION = 0x02,
+    MODEL_TRIM_FORM_OPEN = 0x04,    // run time
+    MODEL_THROTTLE_LOCK = 0x08,     // run time
+    MODEL_PREFLIGHT_VIOLATED = 0x10, // run time
+    MODEL_LOGGING_STARTED = 0x20,   // run time
+    MODEL_HF_DOUBLE = 0x40,
+    MODEL_LOG_RX = 0x80,
+
+    LOG_ALMS = 0x01,
+    LOG_JUST_LOADED = 0x02,         // run time
+
+    CREATION_WIZARD_NEW = 0x01,
+    CREATION_WIZARD_CREATED = 0x02,
+    CREATION_SELECT_MODEL_REQUEST = 0x04,
+};
+
+// One of the trainer entries beyond the function inputs.
+struct TrainerSwitch {
+    SwitchItem sw{true, true};
+    uint8_t enable = 1;
+    int8_t channel = 0; // 1-based, 0 none
+};
+
+constexpr uint8_t MORSE_LETTERS = 26;
+
+class Model {
+public:
+    // Identity, receivers and file.
+    uint32_t receiverId1 = 0;       // "Receiver-ID1"
+    uint32_t receiverId2 = 0;       // "Receiver-ID2"
+    uint32_t rcSwitchId = 0;        // the paired receiver power switch (Rellix)
+    uint8_t rcSwitchChannel = 0;
+    uint32_t sTxId = 0;             // "STxID"
+    uint32_t tTxId = 0;             // "TTxID"
+    FixedString<61> name;           // "Name"
+    FixedString<97> desc;           // "Desc"
+    String img;                     // "Img"
+    String imgBgPath;               // "ImgBgPth"
+    uint8_t radioFlags = 0;         // RADIO_*
+    uint32_t rxId900 = 0;           // "Rx-ID900"
+    SwitchItem rx900Switch{true, true}; // "Rx-900Sw"
+    char filename[15] = {};         // "Filename", under ./Model
+    int32_t modelType = MODEL_AERO; // "Model-Type"
+    uint64_t modelTime = 0;         // "Model-Time2", ms
+    int32_t timeReset = 1;          // "Time-Reset"
+    uint8_t modelChanged = 0;       // run time: unsaved changes
+
+    // Type-specific geometry.
+    int32_t wingType = 0;           // "Wing-Type"
+    int32_t tailType = 0;           // "Tail-Type"
+    int8_t motorCount = 1;          // "Motor-Count"
+    int8_t gearServos = 0;          // "Gear-Servos"
+    int8_t airbrakeServos = 0;      // "Airbrake-Servos"
+    int32_t swashType = 0;          // "Swash-Type"
+    uint8_t heli = 0;               // "Heli"
+    uint8_t mixModeFlags = 0;       // MIXMODE_*
+    int8_t leverLengths[4] = {100, 100, 100, 100};
+    int8_t swashAileron = 50;
+    int8_t swashElevator = 50;
+    int8_t swashCollective = 50;
+    uint8_t servoAngle = 120;
+    int8_t servoRotation = 0;
+    uint8_t swashRingValue = 100;   // "SwR-Val"
+
+    // Option flags and the common-to-all-flight-modes flags.
+    uint8_t gyroFlags = GYRO_G_GOVERNOR | GYRO_G_GYRO | GYRO_G_GYRO2;
+    uint8_t commonFlags = 0xFF;
+    uint8_t alarmFlags = ALARM_G_SNAPR;
+    uint8_t powerSwitchFlags = 0;
+
+    // Power switch, trims and model flags.
+    SwitchItem rcSwitch;            // first item of "Rellix"
+    char rcSwitchText1[15] = {};
+    char rcSwitchText2[15] = {};
+    uint8_t trimShowCount = 0;      // run time
+    uint8_t gimbal = 0;             // "Gimbal"
+    uint8_t gTrims[6] = {1, 1, 1, 1, 1, 1}; // "G-Trims"
+    int8_t trimSwitchState[2] = {}; // run time
+    int16_t trimAccumulators[6] = {}; // run time
+    uint8_t modelFlags = MODEL_MOTOR_SINGLE_DIRECTION | MODEL_LOG_RX;
+    uint8_t logFlags = LOG_ALMS;
+
+    // Containers, switches and per-cycle values.
+    Vector<ModelServo> servos;      // "Servos", as many as the constructor's count
+    Vector<LogicSwitch> logSwitches{24, true}; // "LogSwitch"
+    int16_t airbrakeValue = 0;      // run time
+    int16_t airbrakeValue2 = 0;     // run time
+    int16_t throttleLimitValue = -4000; // run time
+    SwitchItem autotrimSwitch;      // "Autotrim-Switch"
+    SwitchItem trainerSwitch{false, true}; // "Trainer-Switch"
+    SwitchItem loggingSwitch;       // "Logging-Switch"
+    SwitchItem markerSwitch;        // "Marker-Switch"
+    SwitchItem telemetryVoiceSwitch; // "Telemetry-Voice-Switch"
+    SwitchItem throttleCutSwitch{false, true}; // "Throtle-Cut-Switch"
+    int16_t throttleCutValue = -4000;
+    SwitchItem throttleIdleSwitch{false, true}; // "Throtle-Idle-Switch"
+    int16_t throttleIdleValue = 0;
+    uint8_t throttleStartCount = 0; // run time
+    SwitchItem menuLeftSwitch;      // "Mnu-lft"
+    SwitchItem menuRightSwitch;     // "Mnu-rgt"
+    SwitchItem fmAnnounceSwitch;    // "FM-Annonc"
+    SwitchItem saveCtrl[4];         // "Save-Ctrl"
+    int32_t controlK = 0;           // "Control-K"
+    int32_t controlL = 0;           // "Control-L"
+    char morseFiles[MORSE_LETTERS][15] = {}; // "Alrm-Morse-Files"
+    uint32_t morseEnabled = 0x03FFFFFF;
+    uint32_t clockId = 0;           // "ClockID"
+    uint8_t clockPar = 0;           // "ClockPar"
+    uint8_t clockType = 2;          // "ClockType"
+    uint8_t colorP2 = 0;            // "ColorP2", the model's colour profile
+    uint8_t imgBg = 0;              // "ImgBg"
+    uint8_t imgBgT = 0;             // "ImgBgT"
+    uint8_t mpUiOpacity = 217;      // "MPUiOpacity"
+    TrainerSwitch trSwitches[4];    // "Tr-Switches"
+    int8_t snapRollState = 0;       // run time
+    int16_t snapRollValue = 0;      // run time
+    int16_t heldFunction = 0;       // run time
+    uint8_t creationFlags = 0;      // CREATION_*
+    int16_t transmitterDifferent = 0;
+    uint8_t flightModeSoundLast = 64; // run time; 64 = none
+    int32_t runState = 0;
+    Vector<ModelFunction> functions{MAX_FUNCTIONS, true}; // "Functions", kept sorted
+    FlightMode flightModes[MAX_FLIGHT_MODES];
+    uint8_t flightModeCount = 1;
+    Vector<FunctionMixDest> mixesMain{MAX_MIXES, true}; // "Mixes-Main"
+    int32_t actualFlightMode = 0;   // run time
+    int32_t previousFlightMode = -1; // run time
+    uint32_t controlDifferent = 0;
+    Vector<Timer> timers{10, true};             // "Timers"
+    Vector<uint8_t> userMenu{57, true};         // "User-Menu"
+    Vector<Telemetry> telemDetect{80, true};    // "Telem-Detect"
+    Vector<TelemetryControl> telemControls{16, true}; // "TelemControl"
+    Vector<VoiceTelemetry> telemVoice{10, true}; // "Telem-Voice"
+    Vector<AlarmSound> alarms{40, true};        // "Alarms"
+    Vector<EventSound> eventSounds{40, true};   // "Event-Sounds"
+    Vector<ControlSuplement> controls{26, true}; // "Controls"
+    Vario vario;                                // "Vario"
+    VoiceConfig voice;                          // "Voice"
+    Sequencer sequence[10];                     // "Sequence"
+    AccelerometerSetting accel;                 // "Accel"
+    AudioPlayerSetting audio;                   // "Audio"
+    VoiceRecognitionSettings voiceRec;          // "VoiceRec"
+    Vector<DeviceControlCommand> commands{24, true}; // "Commands", sorted
+    uint8_t deviceRequestState = 0;             // run time
+    SoundOfControl ctrlSound[6];                // "CtrlSound"
+    VKMParam vkmData[16];                       // "VKMData"
+    LuaControl luaCtrl[10];                     // "Lua-Ctrl"
+    Vector<LuaAppCfg> lua{10, true};            // "Lua"
+
+    explicit Model(short servoCount);
+    ~Model();
+    Model(const Model&) = delete;
+    // Deep copy, then applies the model to the transmitter.
+    Model& operator=(const Model& o);
+
+    // Back to the defaults; a full reset also empties or resets every list
+    // and inline record (before a file is loaded).
+    void init(bool fullReset);
+
+    // The model access. Accesses never nest.
+    static void startEditing();
+    // Opens the access and gives true when it was closed; false otherwise.
+    static bool startEditingIf();
+    void finishEditing(bool changed);
+
+    // Accessors: null for an index outside 0..count-1.
+    ModelServo* getServo(int i);
+    ModelFunction* getFunction(int i);
+    FlightMode* getFlightMode(int i);
+    LogicSwitch* getLogicSwitch(int i);
+    Sequencer* getSequencer(int i);
+    Vario* getVario() { return &vario; }
+    VoiceConfig* getVoiceConfig() { return &voice; }
+    DeviceStruct* getDeviceStruct();
+
+    // Functions (model_functions.cpp). Results: 0 done, 1 refused.
+    int addFunction(ModelFunction& f);
+    void deleteFunction(short code);
+    void clearFunctions();
+    ModelFunction* getFunctionById(short code, int* index = nullptr);
+    int getFunctionIndexById(short code);
+    bool hasFunction(short code);
+    int findFreeUserFunction();
+    void sortFunctions();
+    static short convertServoToFunction(short servoCode);
+    short getServoCount(short code) const;
+    int getFunctionIndexByTrimIndex(int pad);
+
+    // Flight modes (model_flightmodes.cpp). Results: 0 done, 1 a list could
+    // not follow, 4 bad index or no room.
+    int addFlightMode(FlightMode& m);
+    int copyFlightMode(int index);
+    void deleteFlightMode(int index);
+    void resetFlightModes();
+    void swapFlightModes(int a, int b);
+    int addFlightModeAutorot();
+
+    // Free mixes (model_mixes.cpp): connections in mixesMain, settings in
+    // every flight mode's mixValues, index-parallel. 0 done, 1 refused, 4 bad index.
+    int addMix(const FunctionMix& settings, short master, short slave, bool b);
+    int copyMix(int index);
+    void deleteMix(int index);
+    // Past the end: the first connection (a default one on an empty list).
+    FunctionMixDest* getMixConnection(int index);
+
+    // Timers and main-screen items (model_timers.cpp). The timer accessors
+    // give null / -1 outside the model access.
+    Timer* getTimer(int index);
+    Timer* getTimerById(short id);
+    int getTimerIndexById(short id);
+    int addTimer(Timer& t);
+    void deleteTimer(int index);
+    void clearTimers(bool longToo);
+    int addDisplayedItem(int mode, DisplayedType kind, short id);
+    int addDisplayedItem(DisplayedType kind, short id);
+    void deleteDisplayedItemByIndex(int mode, int item);
+    void deleteDisplayedItem(DisplayedType kind, short id);
+    TimerTelemList* getDisplayedItem(short item, short mode);
+
+    // Device commands (model_devices.cpp). 0 found or added, 1 refused, 4 bad index.
+    DeviceControlCommand* getDeviceCommand(int index);
+    DeviceControlCommand* getDeviceCommandByCommandId(const Command& c);
+    int addDeviceCommand(const Command& c, int* index);
+    int addDeviceCommand(const DeviceControlCommand& c);
+    int deleteDeviceCommand(int index);
+
+    // Receivers and pairing (model_devices.cpp).
+    bool isReceiver1Different();
+    bool isReceiver2Different();
+    bool isReceiver900Different();
+    bool isNewReceiverDetected(uint8_t* flags, uint32_t* id1, uint32_t* id2);
+    void clearReceiverDifferent(uint32_t id1, uint32_t id2);
+    void bind();
+    void restartPairingTX1();
+    void restartPairingTX2();
+    void restartPairingTX3();
+    void restartPairingTX900();
+    // (model_cycle_support.cpp) Requests pairing of the model's receivers;
+    // looks for the receiver power switch when one is enabled and paired.
+    void startPairing();
+    void checkRCSwitchStatus();
+
+    // The active flight mode (model_cycle_support.cpp): with `evaluate` the
+    // first of modes 2.. whose switch is on, else mode 1; null when the
+    // index is past the flight modes.
+    FlightMode* getActualFlightMode(bool evaluate);
+    // Raw value -100..100 of trim 0..5 of the active flight mode, 0 when it
+    // acts on no function; *code (when given) gets its function code.
+    int getTrim(int index, bool flag, short* code);
+    // Clears the run-time state of every telemetry record for a new flight.
+    void resetTelemetry();
+
+    // Small services (model_devices.cpp).
+    void clearControlDifferent() { controlDifferent = 0; }
+    void clearTransmitterDifferent() { transmitterDifferent = 0; }
+    void setTrainerSwitch(const SwitchItem& s) { trainerSwitch = s; }
+    void setSingleMorseAlarmStatus(int letter, bool on);
+    bool getSingleMorseAlarmStatus(int letter);
+    // A name of more than 14 bytes is refused and the slot kept.
+    void setMorseAlarm(int letter, const char* file);
+    const char* getMorseAlarm(int letter);
+    static short toRelative(short value);
+    static short toAbsolute(short percent);
+    void localeChanged();
+
+    // The receivers as devices of the radio link.
+    void setBasicDevices();
+    void resetDevices();
+
+    // Stops the timers and closes an open telemetry log.
+    void stopTelemetry();
+
+private:
+    int16_t highestFlightModeId(int count) const;
+    void applyToTransmitter(const Model& source);
+    void applyWizardTrims();
+    void releaseLuaLists();
+};

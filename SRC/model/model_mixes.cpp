@@ -1,0 +1,74 @@
+// The model's free mixes: the connections in mixesMain and, index-parallel
+// to them, one setting per mix in every flight mode in use.
+
+#include "model.h"
+
+namespace {
+
+// Takes back the setting appended to flight modes 0..count-1.
+void dropLastSettings(FlightMode* modes, int count)
+{
+    for (int m = 0; m < count; m++)
+        modes[m].mixValues.removeLast();
+}
+
+} // namespace
+
+int Model::addMix(const FunctionMix& settings, short master, short slave, bool b)
+{
+    FunctionMixDest dest;
+    dest.master = master;
+    dest.slave = slave;
+    dest.flags = MIXDEST_COMMON;
+    if (master != FUNC_THROTTLE || b)
+        dest.flags |= MIXDEST_THR_ASYMMETRIC;
+    if (mixesMain.append(dest))
+        return 1;
+    for (int m = 0; m < flightModeCount; m++) {
+        if (flightModes[m].mixValues.append(settings)) {
+            dropLastSettings(flightModes, m);
+            mixesMain.removeLast();
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int Model::copyMix(int index)
+{
+    if (mixesMain.limit != 0 && mixesMain.count >= mixesMain.limit)
+        return 1;
+    unsigned i = static_cast<unsigned>(index);
+    unsigned count = mixesMain.count;
+    if (i >= count)
+        return 4;
+    if (mixesMain.append(mixesMain.data[i]))
+        return 1;
+    for (int m = 0; m < flightModeCount; m++) {
+        Vector<FunctionMix>& values = flightModes[m].mixValues;
+        // A mode whose settings are out of step has no setting i to copy.
+        if (values.count != count || values.append(values.data[i])) {
+            dropLastSettings(flightModes, m);
+            mixesMain.removeLast();
+            return 1;
+        }
+    }
+    return 0;
+}
+
+void Model::deleteMix(int index)
+{
+    unsigned i = static_cast<unsigned>(index);
+    if (index < 0 || i >= mixesMain.count)
+        return;
+    removeAt(mixesMain, i);
+    for (int m = 0; m < flightModeCount; m++)
+        removeAt(flightModes[m].mixValues, i);
+}
+
+FunctionMixDest* Model::getMixConnection(int index)
+{
+    // The list never grows here: past the end its index operator gives the
+    // first connection, or a default one when there is none.
+    return &mixesMain[static_cast<unsigned>(index)];
+}

@@ -1,0 +1,356 @@
+#include "model_support.h"
+
+#include <climits>
+#include <cstdint>
+
+#include "model.h"
+
+int timerButtonState = 0;
+
+namespace {
+
+int16_t clamp4000(int v)
+{
+    return static_cast<int16_t>(v < -4000 ? -4000 : v > 4000 ? 4000 : v);
+}
+
+} // namespace
+
+// ---- ModelFunction -------------------------------------------------------------
+
+int16_t ModelFunction::updateInputs()
+{
+    return control.getValue();
+}
+
+int16_t ModelFunction::updateTrainerInputs(int16_t student)
+{
+    switch (flags & (FUNCTION_TRAINER | FUNCTION_TRAINER_REPLACES)) {
+    case FUNCTION_TRAINER:
+        return clamp4000(control.getValue() + trainerValue * student / 100);
+    case FUNCTION_TRAINER | FUNCTION_TRAINER_REPLACES:
+        return clamp4000(trainerValue * student / 100);
+    case FUNCTION_TRAINER_REPLACES:
+        return 0;
+    default:
+        return control.getValue();
+    }
+}
+
+int16_t ModelFunction::getTrimValue()
+{
+    if (trimControl.id <= 0)
+        return 0;
+    return static_cast<int16_t>(trimMax * trimControl.getValue() / 100);
+}
+
+// ---- FunctionSpec ----------------------------------------------------------------
+
+FunctionSpec::FunctionSpec(int16_t code) : functionId(code)
+{
+    if (code == FUNC_THROTTLE)
+        flags &= ~SPEC_FM_DELAY;
+}
+
+// ---- FlightMode ------------------------------------------------------------------
+
+FlightMode::FlightMode()
+{
+    for (SwitchItem& s : trimControls)
+        s = SwitchItem(true, false);
+    aDiffSwitch = SwitchItem(true, false);
+    brakeSwitch = SwitchItem(true, false);
+    brakeAdjustSwitch = SwitchItem(true, false);
+    for (SwitchItem& s : gyroControls)
+        s = SwitchItem(true, false);
+    for (SwitchItem& s : governorControls)
+        s = SwitchItem(true, false);
+    for (SwitchItem* s : {&trimControls[0], &trimControls[1], &aDiffSwitch, &brakeSwitch, &brakeAdjustSwitch})
+        s->setProportionalWhenAllowed();
+    for (SwitchItem& s : gyroControls)
+        s.setProportionalWhenAllowed();
+    for (SwitchItem& s : governorControls)
+        s.setProportionalWhenAllowed();
+}
+
+FlightMode& FlightMode::operator=(const FlightMode& o)
+{
+    if (this == &o)
+        return *this;
+    id = o.id;
+    label = o.label;
+    delay = o.delay;
+    sw = o.sw;
+    copyTextSlot(audio, o.audio);
+    functionSpecs = o.functionSpecs;
+    mixValues = o.mixValues;
+    displayedItems = o.displayedItems;
+    for (int i = 0; i < 6; i++)
+        trims[i] = o.trims[i];
+    for (int i = 0; i < 2; i++)
+        trimControls[i] = o.trimControls[i];
+    std::memcpy(aDiffPos, o.aDiffPos, sizeof aDiffPos);
+    std::memcpy(aDiffNeg, o.aDiffNeg, sizeof aDiffNeg);
+    aDiffVal = o.aDiffVal;
+    aDiffSwitch = o.aDiffSwitch;
+    std::memcpy(brakeMix, o.brakeMix, sizeof brakeMix);
+    brakeSwitch = o.brakeSwitch;
+    brakeDelayP = o.brakeDelayP;
+    brakeDelayN = o.brakeDelayN;
+    brakeOffset = o.brakeOffset;
+    std::memcpy(brakeDiff, o.brakeDiff, sizeof brakeDiff);
+    brakeSmooth = o.brakeSmooth;
+    brakeElevCurve = o.brakeElevCurve;
+    brakeAdjustSwitch = o.brakeAdjustSwitch;
+    std::memcpy(brakeAdjust, o.brakeAdjust, sizeof brakeAdjust);
+    snapRoll = o.snapRoll;
+    for (int i = 0; i < 9; i++)
+        gyroControls[i] = o.gyroControls[i];
+    for (int i = 0; i < 3; i++)
+        governorControls[i] = o.governorControls[i];
+    std::memcpy(vtailDeltaAilv, o.vtailDeltaAilv, sizeof vtailDeltaAilv);
+    return *this;
+}
+
+int16_t FlightMode::getAileronDiffered(const Model* model, int16_t value, int16_t servo, bool side)
+{
+    if (servo < 0 || servo > 3)
+        return 0;
+    int adjust = 0;
+    if (aDiffSwitch.isAssigned())
+        adjust = aDiffVal * aDiffSwitch.getValue() / 4000;
+    // The butterfly adds its brake differential on the side given by its sign.
+    int64_t b = model ? model->airbrakeValue : 0;
+    int64_t k = model ? model->airbrakeValue2 : 0;
+    int64_t d = (b * brakeDiff[servo] + b * k * brakeAdjust[0] / 4000) / 100;
+    int64_t e;
+    if (side == (value >= 0))
+        e = (aDiffPos[servo] + adjust) * 40 + (d > 0 ? d : 0);
+    else
+        e = (aDiffNeg[servo] - adjust) * 40 - (d < 0 ? d : 0);
+    if (e < 0)
+        e = 0;
+    if (e > 5000)
+        e = 5000;
+    return static_cast<int16_t>(value * e / 4000);
+}
+
+// ---- ModelServo --------------------------------------------------------------------
+
+void ModelServo::init()
+{
+    servoCode = -1;
+    middle = 0;
+    maxPositive = 100;
+    maxNegative = -100;
+    maxPositiveLimit = 125;
+    maxNegativeLimit = -125;
+    failSafe = 0;
+    delayPositive = 0;
+    delayNegative = 0;
+    std::memset(curve, 0, sizeof curve);
+    offset = 0;
+    testCycle = 0;
+    flags = static_cast<uint8_t>((flags & 0xF8) | SERVO_SWEEP_UP);
+    sweepPosition = 0;
+    fadeStep = 0;
+    lastValue = 0;
+    valueBeforeCurve = 0;
+    trimOffset = 0;
+    trimValue = 0;
+    trimMode = 0;
+}
+
+// ---- records with a short name -------------------------------------------------------
+
+void LogicSwitch::reset()
+{
+    char name[sizeof shortName];
+    std::memcpy(name, shortName, sizeof name);
+    *this = LogicSwitch();
+    std::memcpy(shortName, name, sizeof name);
+}
+
+// ---- logical switches ------------------------------------------------------------------
+
+int16_t evaluateControl(int16_t value, int16_t previous, LogSwCondition condition, int16_t compare)
+{
+    int v = value;
+    switch (condition) {
+    case LOGSW_EQUAL:
+        return v == compare ? 4000 : -4000;
+    case LOGSW_ABS_LESS:
+    case LOGSW_ABS_GREATER:
+        v = v < 0 ? -v : v;
+        break;
+    case LOGSW_LESS:
+    case LOGSW_GREATER:
+    case LOGSW_NEAR:
+        break;
+    default: // "Lin" and the unnamed conditions
+        return clamp4000(v);
+    }
+    // Within 100 of the compare value the input keeps its previous state.
+    int d = v - compare;
+    d = d > 100 ? d - 100 : d < -100 ? d + 100 : 0;
+    const int16_t kept = previous > 0 ? 4000 : -4000;
+    switch (condition) {
+    case LOGSW_NEAR:
+        return d == 0 ? 4000 : -4000;
+    case LOGSW_LESS:
+    case LOGSW_ABS_LESS:
+        return d < 0 ? 4000 : d > 0 ? -4000 : kept;
+    default:
+        return d > 0 ? 4000 : d < 0 ? -4000 : kept;
+    }
+}
+
+namespace {
+
+// The logic type applied to the two states; type 5 keeps its latch in `flags`.
+int16_t combine(int32_t type, int16_t a, int16_t b, int16_t previousA, int16_t previousB, uint8_t& flags)
+{
+    switch (type) {
+    case LOGSW_AND:
+        return a < b ? a : b;
+    case LOGSW_OR:
+        return a > b ? a : b;
+    case LOGSW_MULTI:
+        return a < 0 && b < 0 ? -4000 : a > 0 && b > 0 ? 4000 : 0;
+    case LOGSW_XOR:
+        return (a > 0) != (b > 0) ? 4000 : -4000;
+    case LOGSW_SET_RESET:
+        // While set only B's rising edge counts, while clear only A's.
+        if (flags & LOGIC_LATCH) {
+            if (b > 0 && previousB <= 0) {
+                flags &= ~LOGIC_LATCH;
+                return -4000;
+            }
+            return 4000;
+        }
+        if (a > 0 && previousA <= 0) {
+            flags |= LOGIC_LATCH;
+            return 4000;
+        }
+        return -4000;
+    case LOGSW_A_GREATER:
+        return a > b ? 4000 : -4000;
+    case LOGSW_A_LESS:
+        return a < b ? 4000 : -4000;
+    case LOGSW_A_EQUAL:
+        return a == b ? 4000 : -4000;
+    default:
+        return a;
+    }
+}
+
+// Moves `from` toward `to` by a ramp or after a delay of `time` tenths of a
+// second (a full travel of 8000 takes that long).
+int16_t slew(int16_t from, int16_t to, int8_t time, uint8_t kind, int16_t dt, int16_t& timer)
+{
+    if (time <= 0) {
+        timer = 0;
+        return to;
+    }
+    const int span = time * 100;
+    if (kind == 0) {
+        int step = dt * 8000 / span;
+        if (step < 1)
+            step = 1;
+        return static_cast<int16_t>(from < to ? (from + step < to ? from + step : to)
+                                              : (from - step > to ? from - step : to));
+    }
+    if (kind == 1) {
+        if (timer < span) {
+            const int grown = timer + dt;
+            timer = static_cast<int16_t>(grown > INT16_MAX ? INT16_MAX : grown);
+            return from;
+        }
+        // What the timer ran past the delay counts toward the next one.
+        timer = static_cast<int16_t>(timer - span);
+        return to;
+    }
+    return to;
+}
+
+} // namespace
+
+void LogicSwitch::updateValue(int16_t dt)
+{
+    if (!(flags & LOGIC_ENABLED)) {
+        nextOutput = 0;
+        return;
+    }
+    const int16_t previous1 = state1;
+    const int16_t previous2 = state2;
+    const int16_t v1 = input1.getValue();
+    const int16_t v2 = input2.getValue();
+    // A switch source already reads +-4000: the condition applies only to
+    // proportional inputs.
+    state1 = (input1.flags & SWITCH_PROPORTIONAL)
+                 ? evaluateControl(v1, previous1, static_cast<LogSwCondition>(conditions & 0x0F), value1)
+                 : v1;
+    state2 = (input2.flags & SWITCH_PROPORTIONAL)
+                 ? evaluateControl(v2, previous2, static_cast<LogSwCondition>(conditions >> 4), value2)
+                 : v2;
+    const int16_t target = combine(logicType, state1, state2, previous1, previous2, flags);
+
+    const int16_t current = output;
+    if (current < target)
+        nextOutput = slew(current, target, upTime, delayTypes & 0x0F, dt, delayTimer);
+    else if (current > target)
+        nextOutput = slew(current, target, downTime, delayTypes >> 4, dt, delayTimer);
+    else {
+        nextOutput = target;
+        delayTimer = 0;
+    }
+}
+
+bool LogicSwitch::isProportionalView() const
+{
+    const bool linear1 = (conditions & 0x0F) == LOGSW_LINEAR && (input1.flags & SWITCH_PROPORTIONAL);
+    const bool linear2 = (conditions >> 4) == LOGSW_LINEAR && (input2.flags & SWITCH_PROPORTIONAL);
+    if ((linear1 || linear2) && logicType >= LOGSW_PASS && logicType <= LOGSW_OR)
+        return true;
+    return ((delayTypes & 0x0F) != 1 && upTime > 0) || ((delayTypes >> 4) != 1 && downTime > 0);
+}
+
+void TelemetryControl::reset()
+{
+    char name[sizeof shortName];
+    std::memcpy(name, shortName, sizeof name);
+    *this = TelemetryControl();
+    std::memcpy(shortName, name, sizeof name);
+}
+
+void Sequencer::clear()
+{
+    *this = Sequencer();
+}
+
+// ---- settings blocks -------------------------------------------------------------------
+
+void SoundOfControl::setDefaults()
+{
+    *this = SoundOfControl();
+}
+
+void VoiceConfig::setDefaults()
+{
+    *this = VoiceConfig();
+}
+
+void AudioPlayerSetting::setDefaults()
+{
+    path.clear();
+    next.reset();
+    prev.reset();
+    flags = static_cast<uint8_t>((flags & 0xE0) | 6);
+    lastFile.clear();
+    last = 0;
+}
+
+void LuaControl::clear()
+{
+    *this = LuaControl();
+}

@@ -1,0 +1,22 @@
+#include "devicesimulate.h"
+
+#include "standinlog.h"
+
+DeviceSimulate* DeviceSimulate::INSTANCE = nullptr;
+
+DeviceSimulate::DeviceSimulate()
+{
+    if (!INSTANCE)
+        INSTANCE = this;
+}
+
+DeviceSimulate::~DeviceSimulate()
+{
+    if (INSTANCE == this)
+        INSTANCE = nullptr;
+}
+
+void DeviceSimulate::run(short dt)
+{
+    StandInLog::record("DeviceSimulate::run", dt);
+}

@@ -1,0 +1,44 @@
+#include "hostcontrols.h"
+
+#include "config.h"
+#include "firmware_clock.h"
+
+std::atomic<int16_t> hostPositions[HOST_POSITION_COUNT] = {};
+std::atomic<int32_t> hostSwitchTypes[HOST_SWITCH_COUNT] = {};
+std::atomic<uint8_t> VDButtons{0xF0};
+std::atomic<bool> fileOpenRequest{false};
+
+int16_t getHostPosition(int n)
+{
+    if (n < 0 || n >= HOST_POSITION_COUNT)
+        return 0;
+    return hostPositions[n].load(std::memory_order_relaxed);
+}
+
+void setHostPosition(int n, int16_t value)
+{
+    if (n >= 0 && n < HOST_POSITION_COUNT)
+        hostPositions[n].store(value, std::memory_order_relaxed);
+}
+
+void resetHostPositions()
+{
+    for (auto& position : hostPositions)
+        position.store(0, std::memory_order_relaxed);
+}
+
+bool hostRequestFileName()
+{
+    fileOpenRequest.store(true, std::memory_order_release);
+    for (;;) {
+        // Acquire: the window wrote fileName before it cleared the flag.
+        if (!fileOpenRequest.load(std::memory_order_acquire))
+            return true;
+        if (config.isTurningOff()) {
+            // The window may already have stopped ticking; nobody will answer.
+            fileOpenRequest.store(false, std::memory_order_relaxed);
+            return false;
+        }
+        txSleep(1);
+    }
+}

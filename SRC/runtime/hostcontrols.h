@@ -1,0 +1,40 @@
+#pragma once
+// What the desktop window and the firmware hand each other across their two threads: the raw
+// positions of the on-screen controls, the switch types the window's switches follow, the
+// terminal-device key byte and the file-open hand-off. Every value is atomic, so neither side
+// takes a lock and the firmware never reads a widget.
+
+#include <atomic>
+#include <cstdint>
+
+// Host inputs: 0..7 the sliders of P1..P8, 8..17 the switches Sa..Sj, 18 and 19 the sliders
+// Sk and Sl. The window writes a position on every change; all are 0 until it exists.
+constexpr int HOST_POSITION_COUNT = 20;
+constexpr int HOST_SWITCH_COUNT = 10;
+constexpr int HOST_FIRST_SWITCH = 8;
+extern std::atomic<int16_t> hostPositions[HOST_POSITION_COUNT];
+
+// The raw position of host input n; 0 for any n outside the table.
+int16_t getHostPosition(int n);
+void setHostPosition(int n, int16_t value);
+// Back to the state before the window existed (all 0).
+void resetHostPositions();
+
+// ControlType of the switches Sa..Sj as the firmware last published it; the window's tick
+// hands it to its switch widgets. 0 (none) until the firmware publishes.
+extern std::atomic<int32_t> hostSwitchTypes[HOST_SWITCH_COUNT];
+
+// Terminal-device key byte: bit 0 key mode, bits 1..2 module, bits 4..7 the four terminal
+// keys (active low). The window shows it in its status bar.
+extern std::atomic<uint8_t> VDButtons;
+
+// File-open hand-off: the firmware sets the flag; the window shows its open dialog, stores the
+// chosen path in the global QString fileName (empty when cancelled), clears the key mask and
+// then clears the flag with release order.
+extern std::atomic<bool> fileOpenRequest;
+
+// The firmware's side of the hand-off: raises the request and waits in 1 ms steps until the
+// window has answered or the transmitter is turning off (the window may be gone by then).
+// True when the window answered; fileName then holds its answer. False on turn-off, with the
+// request withdrawn.
+bool hostRequestFileName();

@@ -1,0 +1,17 @@
+#pragma once
+// Saving a JSON settings file without ever losing the old one: the document
+// is written completely to a temporary file beside the target, which then
+// replaces the target in one rename. When anything fails on the way the
+// temporary file is removed and the old file stays as it was.
+
+#include "json.h"
+
+// Writes the whole document through `json` (openFile has been called by the
+// helper; the body opens, fills and closes its containers) and gives the
+// writer's result.
+using JsonBodyWriter = JsonError (*)(Json& json, void* context);
+
+// 0 when `path` now holds the new document; JSON_ERR_IO when the temporary
+// file could not be written, closed or renamed; the writer's own code when
+// it refused the document. The temporary file is `path` + ".tmp".
+JsonError saveJsonSafely(const char* path, JsonBodyWriter body, void* context);

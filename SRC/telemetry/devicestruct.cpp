@@ -1,0 +1,100 @@
+#include "devicestruct.h"
+
+#include <cstring>
+
+namespace {
+
+// Takes an identified device's details into its entry.
+void identify(Device& d, uint16_t hw, uint8_t protocol, uint8_t cntExt, const char* name, uint8_t verL,
+              uint8_t verH, uint8_t features)
+{
+    d.hw = hw;
+    d.protocol = protocol;
+    d.cntExt = cntExt;
+    d.verL = verL;
+    d.verH = verH;
+    d.features = features;
+    d.state = 1;
+    d.presenceCount = 0;
+    if (name) {
+        std::memset(d.name, 0, sizeof d.name);
+        std::strncpy(d.name, name, 12);
+    }
+}
+
+} // namespace
+
+int DeviceStruct::addDevice(uint32_t id, uint32_t handle, uint16_t hw, uint32_t parent, uint8_t port,
+                            uint8_t protocol, uint8_t cntExt, const char* name, uint8_t verL, uint8_t verH,
+                            uint8_t features)
+{
+    // By id (entries without one are port placeholders).
+    for (unsigned i = 0; i < devices.count; i++) {
+        Device& d = devices.data[i];
+        if (d.id == 0)
+            continue;
+        if (id == 0) {
+            if (d.parent == parent && d.port == port)
+                return 0;
+            continue;
+        }
+        if (d.id == id) {
+            d.handle = handle;
+            if (parent && port) {
+                d.parent = parent;
+                d.port = port;
+            }
+            if (hw)
+                identify(d, hw, protocol, cntExt, name, verL, verH, features);
+            return 0;
+        }
+    }
+    // By the extension port it sits on.
+    if (devices.count && parent && port) {
+        for (unsigned i = 0; i < devices.count; i++) {
+            Device& d = devices.data[i];
+            if (d.parent != parent || d.port != port)
+                continue;
+            if (d.id == 0) {
+                d.handle = handle;
+                d.id = id;
+                if (hw)
+                    identify(d, hw, protocol, cntExt, name, verL, verH, features);
+                return 0;
+            }
+            if (id == 0)
+                return 0;
+            d.handle = handle;
+            if (hw) {
+                d.id = id;
+                identify(d, hw, protocol, cntExt, name, verL, verH, features);
+            }
+            return 0;
+        }
+    }
+    if (id == 0 && (parent == 0 || port == 0))
+        return 6;
+    Device d;
+    d.id = id;
+    d.handle = handle;
+    d.hw = hw;
+    d.parent = parent;
+    d.port = port;
+    d.protocol = protocol;
+    d.cntExt = cntExt;
+    if (name)
+        std::strncpy(d.name, name, 12);
+    d.verL = verL;
+    d.verH = verH;
+    d.features = features;
+    d.presenceCount = 4000;
+    d.presenceLimit = 4000;
+    d.state = id ? 2 : 0;
+    return devices.append(d) ? 1 : 0;
+}
+
+void DeviceStruct::reset(bool clearDevices)
+{
+    if (clearDevices)
+        devices.clear();
+}

@@ -1,0 +1,473 @@
+#include "mainwindow.h"  // first: it takes Qt's application header before the firmware's Display
+
+#include "helpwindow.h"
+#include "serialmonitor.h"
+#include "sxcontrol.h"
+#include "ui_mainwindow.h"
+
+#include "../tools/localeconverter.h"
+#include "../tools/localedevconverter.h"
+#include "../tools/voicetester.h"
+
+#include "config.h"
+#include "devicesimulate.h"
+#include "display.h"
+#include "driver_display.h"
+#include "firmware_clock.h"
+#include "font.h"
+#include "formheader.h"
+#include "formload.h"
+#include "formmainpage.h"
+#include "form.h"
+#include "formmanager.h"
+#include "globals.h"
+#include "hostcontrols.h"
+#include "luaengine.h"
+#include "sdram_allocator.h"
+
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QKeyEvent>
+#include <QPixmap>
+#include <QScrollBar>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QUrl>
+
+MainWindow* window = nullptr;
+
+namespace {
+
+constexpr int TICK_MS = 20;
+constexpr qint64 KEY_RELEASE_MS = 1000;  // a key without a release event is let go after this
+constexpr int STATUS_MS = 3000;
+constexpr unsigned long CLOSE_POWER_MS = 300;
+
+// The transmitter key of a keyboard key; 0 for keys that press none.
+ButtonCode keyCode(const QKeyEvent* event)
+{
+    const bool keypad = event->modifiers() & Qt::KeypadModifier;
+    switch (event->key()) {
+    case Qt::Key_Space:
+        return KEY_MENU;
+    case Qt::Key_1:
+        return keypad ? KEY_NONE : KEY_1;
+    case Qt::Key_2:
+        return keypad ? KEY_NONE : KEY_2;
+    case Qt::Key_3:
+        return keypad ? KEY_NONE : KEY_3;
+    case Qt::Key_4:
+        return keypad ? KEY_NONE : KEY_4;
+    case Qt::Key_5:
+        return keypad ? KEY_NONE : KEY_5;
+    case Qt::Key_Escape:
+    case Qt::Key_Left:
+        return KEY_ESC;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Right:
+        return KEY_ENTER;
+    case Qt::Key_Up:
+        return KEY_UP;
+    case Qt::Key_Down:
+        return KEY_DOWN;
+    default:
+        return KEY_NONE;
+    }
+}
+
+// Switch widget index of keys A..J, else -1.
+int switchIndex(const QKeyEvent* event)
+{
+    const int key = event->key();
+    return key >= Qt::Key_A && key <= Qt::Key_J ? key - Qt::Key_A : -1;
+}
+
+QString binary(uint32_t value, int digits)
+{
+    return QString::number(value, 2).rightJustified(digits, QLatin1Char('0'));
+}
+
+}  // namespace
+
+// ---- the firmware thread --------------------------------------------------------------------
+
+MyThread::MyThread(Display* display) : display(display) {}
+
+MyThread::~MyThread() = default;
+
+void MyThread::run()
+{
+    // The link, with its port, belongs to this thread.
+    auto* link = new DeviceSimulate();
+    formManager = FormManager::instance(display);
+    formManager->setHeader(new FormHeader());
+    publishSwitchTypes();
+    formManager->addForm(new FormLoad(), true);
+    publishSwitchTypes();
+    // Returns only once the transmitter is switched off.
+    formManager->addForm(new FormMainPage(), true);
+    // Every modal loop has returned; the forms still stacked and the header go with the thread,
+    // so nothing of the firmware's screens outlives it.
+    while (formVec.count > 0)
+        formManager->removeForm();
+    Form* installedHeader = formManager->getHeader();
+    formManager->setHeader(nullptr);
+    delete installedHeader;
+    delete link;
+    returned.store(true, std::memory_order_release);
+}
+
+void MyThread::publishSwitchTypes()
+{
+    for (int i = 0; i < HOST_SWITCH_COUNT; ++i)
+        hostSwitchTypes[i].store(config.control.items[HOST_FIRST_SWITCH + i].type, std::memory_order_relaxed);
+}
+
+bool ScreenChangeFilter::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ScreenChangeInternal)
+        emit screenChanged();
+    return QObject::eventFilter(watched, event);
+}
+
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWindow)
+{
+    // The large-buffer heap comes first: firmware objects allocate from it. It is made once per
+    // process, since pictures and fonts keep their buffers in it.
+    if (get_used_size(sdram_heap) == 0)
+        init_memory_pool(SDRAM_HEAP_SIZE, sdram_heap);
+
+    // The first Font starts FreeType and its caches; that has to happen here, on the GUI thread.
+    { Font first(Font::getFont(1)); }
+
+    ui->setupUi(this);
+
+    auto* scene = new QGraphicsScene(this);
+    auto* filter = new ScreenChangeFilter(this);
+    display = new Display();
+    lcd = new DisplayDriver(nullptr);
+    lcd->setFixedSize(DisplayDriver::WIDTH, DisplayDriver::HEIGHT);
+
+    ui->graphicsView->setScene(scene);
+    ui->graphicsView->installEventFilter(filter);
+    ui->graphicsView->setFixedSize(lcd->size());
+    lcdProxy = scene->addWidget(lcd);
+    fitDisplay();
+    connect(filter, &ScreenChangeFilter::screenChanged, this, &MainWindow::fitDisplay);
+
+    for (char letter = 'a'; letter <= 'j'; ++letter) {
+        auto* sx = new SxControl(QStringLiteral("S") + QLatin1Char(letter), this);
+        switches.append(sx);
+        ui->horizontalLayoutA->addWidget(sx);
+    }
+
+    prepareUserDataFolder();
+
+    // Tools that the emulator does not offer.
+    ui->actionAudio_tester->deleteLater();
+    ui->actionBMP_converter->deleteLater();
+    ui->actionExpression_evaluator->deleteLater();
+    ui->actionFont_converter->deleteLater();
+    ui->actionTests->deleteLater();
+
+    tickTimer = new QTimer(this);
+    thread = new MyThread(display);
+    connect(
+        thread, &QThread::finished, this,
+        [] {
+            config.setTurnOff();
+            QCoreApplication::exit(0);
+        },
+        Qt::QueuedConnection);
+    connect(tickTimer, &QTimer::timeout, this, &MainWindow::tickEvent);
+    tickTimer->start(TICK_MS);
+
+    statusBar()->addPermanentWidget(new SerialMonitor(this));
+
+    // The firmware reads the controls through the position table, never the widgets.
+    const QSlider* sliders[] = {ui->chan1Slider, ui->chan2Slider, ui->chan4Slider, ui->chan3Slider, ui->chan5Slider,
+                                ui->chan6Slider, ui->chan7Slider, ui->chan8Slider};
+    for (int n = 0; n < 8; ++n)
+        connect(sliders[n], &QSlider::valueChanged, this, [n](int v) { setHostPosition(n, int16_t(v)); });
+    connect(ui->skSlider, &QSlider::valueChanged, this, [](int v) { setHostPosition(18, int16_t(v)); });
+    connect(ui->slSlider, &QSlider::valueChanged, this, [](int v) { setHostPosition(19, int16_t(v)); });
+    for (int i = 0; i < switches.size(); ++i) {
+        SxControl* sx = switches[i];
+        connect(sx, &SxControl::positionChanged, this,
+                [sx, i] { setHostPosition(HOST_FIRST_SWITCH + i, int16_t(sx->getPos())); });
+    }
+    mirrorPositions();
+
+    lcd->setFocus();
+    setMaximumSize(minimumSizeHint());
+}
+
+MainWindow::~MainWindow()
+{
+    config.setTurnOff();
+    // Returns at once when the thread never started or has ended.
+    thread->wait();
+    thread->hasReturned();  // the join as the thread checker sees it
+    delete thread;
+    delete display;
+    // The scene's proxy owns the LCD widget and deletes it with the scene.
+    delete ui;
+    switches.clear();
+    resetHostPositions();
+    if (::window == this)
+        ::window = nullptr;
+}
+
+void MainWindow::fitDisplay()
+{
+    // One LCD pixel on one physical pixel, whatever the desktop scaling.
+    lcdProxy->setScale(1.0 / devicePixelRatioF());
+    ui->graphicsView->scene()->setSceneRect(lcdProxy->sceneBoundingRect());
+}
+
+void MainWindow::mirrorPositions()
+{
+    const QSlider* sliders[] = {ui->chan1Slider, ui->chan2Slider, ui->chan4Slider, ui->chan3Slider, ui->chan5Slider,
+                                ui->chan6Slider, ui->chan7Slider, ui->chan8Slider};
+    for (int n = 0; n < 8; ++n)
+        setHostPosition(n, int16_t(sliders[n]->value()));
+    for (int i = 0; i < switches.size(); ++i)
+        setHostPosition(HOST_FIRST_SWITCH + i, int16_t(switches[i]->getPos()));
+    setHostPosition(18, int16_t(ui->skSlider->value()));
+    setHostPosition(19, int16_t(ui->slSlider->value()));
+}
+
+bool MainWindow::firmwareRunning() const
+{
+    return thread && thread->isRunning();
+}
+
+int MainWindow::getValue(int n)
+{
+    return getHostPosition(n);
+}
+
+// ---- the GUI tick --------------------------------------------------------------------------
+
+void MainWindow::tickEvent()
+{
+    if (firstTick) {
+        firstTick = false;
+        thread->start(QThread::InheritPriority);
+    }
+
+    for (int i = 0; i < switches.size() && i < HOST_SWITCH_COUNT; ++i)
+        switches[i]->setType(ControlType(hostSwitchTypes[i].load(std::memory_order_relaxed)));
+
+    lcd->update();
+
+    if (keyWatch.isValid() && keyWatch.elapsed() > KEY_RELEASE_MS) {
+        keyWatch.invalidate();
+        buttonStates.store(0);
+    }
+
+    if (!fileOpenRequest.load(std::memory_order_acquire))
+        return;
+    fileName = QFileDialog::getOpenFileName(nullptr, tr("Open json model file"), QDir::currentPath(),
+                                            tr("Json files (*.jsn);;All files(*.*)"));
+    buttonStates.store(0);
+    fileOpenRequest.store(false, std::memory_order_release);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (config.isTurningOff()) {
+        QMainWindow::closeEvent(event);
+        return;
+    }
+    // The firmware decides: a press of its power key normally offers to switch off.
+    setButton(KEY_POWER);
+    QThread::msleep(CLOSE_POWER_MS);
+    clrButton(KEY_POWER);
+    event->ignore();
+}
+
+// ---- keys ----------------------------------------------------------------------------------
+
+void MainWindow::keyPressEvent(QKeyEvent* event)
+{
+    keyWatch.start();
+    if (event->isAutoRepeat())
+        return;
+    if (const ButtonCode code = keyCode(event)) {
+        setButton(code);
+        return;
+    }
+    const int index = switchIndex(event);
+    if (index >= 0 && index < switches.size())
+        switches[index]->move(!(event->modifiers() & Qt::ShiftModifier));
+}
+
+void MainWindow::keyReleaseEvent(QKeyEvent* event)
+{
+    if (event->isAutoRepeat())
+        return;
+    if (const ButtonCode code = keyCode(event)) {
+        clrButton(code);
+        return;
+    }
+    const int index = switchIndex(event);
+    if (index >= 0 && index < switches.size())
+        switches[index]->release();
+}
+
+void MainWindow::setButton(ButtonCode code)
+{
+    buttonStates.fetch_or(code);
+    showButtonStates(false);
+}
+
+void MainWindow::clrButton(ButtonCode code)
+{
+    buttonStates.fetch_and(~code);
+    showButtonStates(true);
+}
+
+void MainWindow::showButtonStates(bool withTerminalKeys)
+{
+    QString text = QStringLiteral("Buttons: ") + binary(buttonStates.load(), 20);
+    if (withTerminalKeys)
+        text += QStringLiteral(", VD Buttons: ") + binary(VDButtons.load(), 8);
+    statusBar()->showMessage(text, STATUS_MS);
+}
+
+// ---- push buttons, sliders -----------------------------------------------------------------
+
+void MainWindow::on_pushButton_clicked() {}
+void MainWindow::on_pushButton_pressed() { setButton(KEY_1); }
+void MainWindow::on_pushButton_released() { clrButton(KEY_1); }
+void MainWindow::on_pushButton_2_pressed() { setButton(KEY_2); }
+void MainWindow::on_pushButton_2_released() { clrButton(KEY_2); }
+void MainWindow::on_pushButton_3_pressed() { setButton(KEY_3); }
+void MainWindow::on_pushButton_3_released() { clrButton(KEY_3); }
+void MainWindow::on_pushButton_4_pressed() { setButton(KEY_4); }
+void MainWindow::on_pushButton_4_released() { clrButton(KEY_4); }
+void MainWindow::on_pushButton_5_pressed() { setButton(KEY_5); }
+void MainWindow::on_pushButton_5_released() { clrButton(KEY_5); }
+void MainWindow::on_pushButton_6_pressed() { setButton(KEY_POWER); }
+void MainWindow::on_pushButton_6_released() { clrButton(KEY_POWER); }
+void MainWindow::on_pushButton_19_pressed() { setButton(KEY_MENU); }
+void MainWindow::on_pushButton_19_released() { clrButton(KEY_MENU); }
+void MainWindow::on_pushButton_7_pressed() { setButton(KEY_DOWN); }  // "<< left" turns the selector down
+void MainWindow::on_pushButton_7_released() { clrButton(KEY_DOWN); }
+void MainWindow::on_pushButton_9_pressed() { setButton(KEY_ENTER); }
+void MainWindow::on_pushButton_9_released() { clrButton(KEY_ENTER); }
+void MainWindow::on_pushButton_8_pressed() { setButton(KEY_UP); }
+void MainWindow::on_pushButton_8_released() { clrButton(KEY_UP); }
+void MainWindow::on_pushButton_10_pressed() { setButton(KEY_ESC); }
+void MainWindow::on_pushButton_10_released() { clrButton(KEY_ESC); }
+void MainWindow::on_pushButton_13_pressed() { setButton(KEY_TRIM1_UP); }
+void MainWindow::on_pushButton_13_released() { clrButton(KEY_TRIM1_UP); }
+void MainWindow::on_pushButton_12_pressed() { setButton(KEY_TRIM1_DOWN); }
+void MainWindow::on_pushButton_12_released() { clrButton(KEY_TRIM1_DOWN); }
+void MainWindow::on_pushButton_11_pressed() { setButton(KEY_TRIM2_UP); }
+void MainWindow::on_pushButton_11_released() { clrButton(KEY_TRIM2_UP); }
+void MainWindow::on_pushButton_14_pressed() { setButton(KEY_TRIM2_DOWN); }
+void MainWindow::on_pushButton_14_released() { clrButton(KEY_TRIM2_DOWN); }
+void MainWindow::on_pushButton_17_pressed() { setButton(KEY_TRIM3_UP); }
+void MainWindow::on_pushButton_17_released() { clrButton(KEY_TRIM3_UP); }
+void MainWindow::on_pushButton_16_pressed() { setButton(KEY_TRIM3_DOWN); }
+void MainWindow::on_pushButton_16_released() { clrButton(KEY_TRIM3_DOWN); }
+void MainWindow::on_pushButton_15_pressed() { setButton(KEY_TRIM4_UP); }
+void MainWindow::on_pushButton_15_released() { clrButton(KEY_TRIM4_UP); }
+void MainWindow::on_pushButton_18_pressed() { setButton(KEY_TRIM4_DOWN); }
+void MainWindow::on_pushButton_18_released() { clrButton(KEY_TRIM4_DOWN); }
+
+void MainWindow::on_chan1Slider_valueChanged(int value) { ui->Chan1LBL->setText(QString::number(value)); }
+void MainWindow::on_chan2Slider_valueChanged(int value) { ui->Chan2LBL->setText(QString::number(value)); }
+void MainWindow::on_chan3Slider_valueChanged(int value) { ui->Chan3LBL->setText(QString::number(value)); }
+void MainWindow::on_chan4Slider_valueChanged(int value) { ui->Chan4LBL->setText(QString::number(value)); }
+void MainWindow::on_chan6Slider_valueChanged(int) {}
+void MainWindow::on_toolButton_clicked() { ui->chan1Slider->setValue(0); }
+void MainWindow::on_Chan2Reset_clicked() { ui->chan2Slider->setValue(0); }
+void MainWindow::on_Chan3Reset_clicked() { ui->chan3Slider->setValue(0); }
+void MainWindow::on_Chan4Reset_clicked() { ui->chan4Slider->setValue(0); }
+
+// ---- menus, log pane -----------------------------------------------------------------------
+
+void MainWindow::on_actionSave_screenshot_triggered()
+{
+    const QString name = QFileDialog::getSaveFileName(this, tr("Save screenshot"), QString(), tr("PNG files (*.png)"));
+    if (name.isEmpty())
+        return;
+    QPixmap pixmap(lcd->size());
+    lcd->render(&pixmap, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    pixmap.save(name);  // the suffix picks the format; without one nothing is written
+}
+
+void MainWindow::on_actionClose_triggered()
+{
+    // exit, not quit: quit first asks every window to close, and this window's close request
+    // only presses the power key.
+    QCoreApplication::exit(0);
+}
+
+void MainWindow::on_actionOpen_data_folder_triggered()
+{
+    QDesktopServices::openUrl(QUrl(QStringLiteral("file:///") + userDataFolder()));
+}
+
+void MainWindow::on_actionAbout_triggered()
+{
+    auto* about = new HelpWindow(nullptr);
+    about->setAttribute(Qt::WA_DeleteOnClose);
+    about->show();
+}
+
+void MainWindow::on_actionLocalization_triggered()
+{
+    auto* tool = new Localeconverter(nullptr);
+    tool->setAttribute(Qt::WA_DeleteOnClose);
+    tool->show();
+}
+
+void MainWindow::on_actionDevice_Localization_triggered()
+{
+    auto* tool = new localeDevConverter(nullptr);
+    tool->setAttribute(Qt::WA_DeleteOnClose);
+    tool->show();
+}
+
+void MainWindow::on_actionVoice_Tester_triggered()
+{
+    auto* tool = new Voicetester(this);
+    tool->setAttribute(Qt::WA_DeleteOnClose);
+    tool->show();
+}
+
+// The actions of these tools are deleted at start, so their slots never run.
+void MainWindow::on_actionBMP_converter_triggered() {}
+void MainWindow::on_actionFont_converter_triggered() {}
+void MainWindow::on_actionAudio_tester_triggered() {}
+void MainWindow::on_actionExpression_evaluator_triggered() {}
+void MainWindow::on_actionTests_triggered() {}
+
+void MainWindow::on_btnReload_clicked()
+{
+    Lua::requestReload();
+}
+
+void MainWindow::on_pushButton_20_clicked()
+{
+    ui->dbgText->clear();
+}
+
+void MainWindow::appendLog(const QString& text)
+{
+    QTextCursor cursor = ui->dbgText->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    ui->dbgText->setTextCursor(cursor);
+    ui->dbgText->insertPlainText(text);
+    QScrollBar* bar = ui->dbgText->verticalScrollBar();
+    bar->setValue(bar->maximum());
+}

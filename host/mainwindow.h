@@ -1,0 +1,185 @@
+#pragma once
+// The emulator's main window: the LCD, the transmitter's keys, sliders and switches, the
+// menus and the Lua log pane. It owns the 20 ms GUI tick and the firmware thread.
+
+#include "qtapplication.h"  // first: keeps X11's Display typedef out of the firmware's way
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QMainWindow>
+#include <QThread>
+
+#include <atomic>
+#include <cstdint>
+
+#include "bformcomponent.h"
+
+class Display;
+class DisplayDriver;
+class FormManager;
+class QGraphicsProxyWidget;
+class QGraphicsScene;
+class QTimer;
+class SxControl;
+
+namespace Ui {
+class MainWindow;
+}
+
+// The firmware's thread: boot form, then the main screen until the transmitter turns off.
+class MyThread : public QThread {
+    Q_OBJECT
+
+public:
+    explicit MyThread(Display* display);
+    ~MyThread() override;
+
+    // True once run() has returned. Read after wait(), it also makes the join visible to the
+    // thread checker, which cannot see inside Qt's own wait.
+    bool hasReturned() const { return returned.load(std::memory_order_acquire); }
+
+protected:
+    void run() override;
+
+private:
+    // Hands the firmware's types of the switches Sa..Sj to the window's tick.
+    static void publishSwitchTypes();
+
+    Display* display;
+    FormManager* formManager = nullptr;
+    std::atomic<bool> returned{false};
+};
+
+// Tells when the watched widget's window moved to another screen.
+class ScreenChangeFilter : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+signals:
+    void screenChanged();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Raw position of host input n (sliders P1..P8, switches Sa..Sj, sliders Sk and Sl);
+    // called on the firmware thread, so it reads the positions the GUI thread mirrored.
+    int getValue(int n);
+
+    // Presses or releases transmitter keys in the shared key mask and shows the mask.
+    void setButton(ButtonCode code);
+    void clrButton(ButtonCode code);
+
+    // The user-data folder; the firmware's relative paths resolve in it.
+    static QString userDataFolder();
+    // Makes the folder ready (installs the default files when it is new or holds a
+    // configuration of another version) and makes it the current directory.
+    static void prepareUserDataFolder();
+    static void copyFile(const QString& source, const QString& destination, bool overwrite);
+
+    DisplayDriver* lcdWidget() const { return lcd; }
+    const QList<SxControl*>& switchWidgets() const { return switches; }
+    bool firmwareRunning() const;
+
+public slots:
+    void tickEvent();
+    void appendLog(const QString& text);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private slots:
+    void on_pushButton_clicked();
+    void on_pushButton_pressed();
+    void on_pushButton_released();
+    void on_pushButton_2_pressed();
+    void on_pushButton_2_released();
+    void on_pushButton_3_pressed();
+    void on_pushButton_3_released();
+    void on_pushButton_4_pressed();
+    void on_pushButton_4_released();
+    void on_pushButton_5_pressed();
+    void on_pushButton_5_released();
+    void on_pushButton_6_pressed();
+    void on_pushButton_6_released();
+    void on_pushButton_7_pressed();
+    void on_pushButton_7_released();
+    void on_pushButton_8_pressed();
+    void on_pushButton_8_released();
+    void on_pushButton_9_pressed();
+    void on_pushButton_9_released();
+    void on_pushButton_10_pressed();
+    void on_pushButton_10_released();
+    void on_pushButton_11_pressed();
+    void on_pushButton_11_released();
+    void on_pushButton_12_pressed();
+    void on_pushButton_12_released();
+    void on_pushButton_13_pressed();
+    void on_pushButton_13_released();
+    void on_pushButton_14_pressed();
+    void on_pushButton_14_released();
+    void on_pushButton_15_pressed();
+    void on_pushButton_15_released();
+    void on_pushButton_16_pressed();
+    void on_pushButton_16_released();
+    void on_pushButton_17_pressed();
+    void on_pushButton_17_released();
+    void on_pushButton_18_pressed();
+    void on_pushButton_18_released();
+    void on_pushButton_19_pressed();
+    void on_pushButton_19_released();
+
+    void on_chan1Slider_valueChanged(int value);
+    void on_chan2Slider_valueChanged(int value);
+    void on_chan3Slider_valueChanged(int value);
+    void on_chan4Slider_valueChanged(int value);
+    void on_chan6Slider_valueChanged(int value);
+    void on_toolButton_clicked();
+    void on_Chan2Reset_clicked();
+    void on_Chan3Reset_clicked();
+    void on_Chan4Reset_clicked();
+
+    void on_actionSave_screenshot_triggered();
+    void on_actionClose_triggered();
+    void on_actionOpen_data_folder_triggered();
+    void on_actionAbout_triggered();
+    void on_actionLocalization_triggered();
+    void on_actionDevice_Localization_triggered();
+    void on_actionVoice_Tester_triggered();
+    void on_actionBMP_converter_triggered();
+    void on_actionFont_converter_triggered();
+    void on_actionAudio_tester_triggered();
+    void on_actionExpression_evaluator_triggered();
+    void on_actionTests_triggered();
+    void on_btnReload_clicked();
+    void on_pushButton_20_clicked();
+
+private:
+    void fitDisplay();
+    void mirrorPositions();
+    void showButtonStates(bool withTerminalKeys);
+
+    Ui::MainWindow* ui;
+    QTimer* tickTimer = nullptr;
+    QElapsedTimer keyWatch;  // since the last key press; invalid when no key is held
+    Display* display = nullptr;
+    DisplayDriver* lcd = nullptr;
+    MyThread* thread = nullptr;
+    QList<SxControl*> switches;
+    QGraphicsProxyWidget* lcdProxy = nullptr;
+    bool firstTick = true;
+};
+
+// The one main window, set by main before the event loop starts.
+extern MainWindow* window;

@@ -1,0 +1,641 @@
+// The form manager's modal loops, tick, key decoding and redraw, driven on the harness's virtual
+// clock through the real addForm.
+
+#include <gtest/gtest.h>
+
+#include "config.h"
+#include "devicesimulate.h"
+#include "firmware_clock.h"
+#include "formharness.h"
+#include "formmanager.h"
+#include "formaccelerometer.h"
+#include "formconfig.h"
+#include "forminputs.h"
+#include "formpassword.h"
+#include "formpower.h"
+#include "formpowerrx.h"
+#include "formstartup.h"
+#include "formviolatedinputs.h"
+#include "formyesno.h"
+#include "txhelp.h"
+#include "globals.h"
+#include "localecpp.h"
+#include "luaengine.h"
+#include "model_services_standin.h"
+#include "standinlog.h"
+#include "testcomponents.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+using formharness::Harness;
+using formharness::ProbeForm;
+using testgui::rgb;
+
+namespace {
+
+constexpr uint32_t RELEASED = KEY_RELEASED;
+
+// Runs a probe form with the harness's key script for `ticks` ticks; what it received, as
+// "code x repeat @ ms" items.
+std::string received(Harness& h, int ticks)
+{
+    std::string out;
+    ProbeForm* form = new ProbeForm();
+    form->onKey = [&out, &h](ButtonCode c, int r) {
+        out += std::to_string(c) + "x" + std::to_string(r) + "@" + std::to_string(h.now()) + " ";
+        return false;
+    };
+    h.run(form, ticks);
+    return out;
+}
+
+}  // namespace
+
+TEST(FormManagerKeys, RepeatTimingOnTwentyMillisecondTicks)
+{
+    struct Press {
+        uint32_t keys, at, hold;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Press> presses;
+        int ticks;
+        std::string expect;
+    };
+    const std::string rel = std::to_string(RELEASED);
+    // Keys start after the first tick: addForm(form, true) ignores keys held when a form opens.
+    const Case cases[] = {
+        // Reported at once, again after 800 ms plus one tick, then every 120 ms; one release.
+        {"held", {{KEY_ENTER, 100, 1200}}, 70, "64x1@100 64x2@920 64x3@1040 64x4@1160 64x5@1280 " + rel + "x0@1300 "},
+        {"short press", {{KEY_ENTER, 100, 60}}, 20, "64x1@100 " + rel + "x0@160 "},
+        // The second key is reported at once and inherits the time the first was held; letting
+        // it go reports the key still held as new.
+        {"second key while held",
+         {{KEY_1, 100, 2000}, {KEY_2, 500, 1000}},
+         120,
+         "1x1@100 2x1@500 2x2@940 2x3@1060 2x4@1180 2x5@1300 2x6@1420 1x1@1500 " + rel + "x0@2100 "},
+        // Two keys in the same tick: the lower bit.
+        {"combination", {{KEY_2 | KEY_1, 100, 100}}, 15, "1x1@100 " + rel + "x0@200 "},
+        // Keys outside the mask are not decoded.
+        {"masked", {{KEY_ENTER, 100, 100}}, 15, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        h.manager().keyConsumed = 1;  // left over: cleared for every decoded key
+        for (const Press& p : c.presses)
+            h.press(p.keys, p.at, p.hold);
+        if (std::string(c.name) == "masked")
+            h.manager().keyMask = ~uint32_t(KEY_ENTER);
+        EXPECT_EQ(received(h, c.ticks), c.expect);
+    }
+}
+
+TEST(FormManagerKeys, RotaryStepsOncePerRepeatCount)
+{
+    Harness h;
+    h.press(KEY_UP, 100, 1100);
+    std::string got = received(h, 70);
+    // Repeat n makes n calls with 1..n in the same tick.
+    EXPECT_EQ(got, "256x1@100 256x1@920 256x2@920 256x1@1040 256x2@1040 256x3@1040 "
+                   "256x1@1160 256x2@1160 256x3@1160 256x4@1160 " +
+                       std::to_string(RELEASED) + "x0@1200 ");
+}
+
+TEST(FormManagerKeys, KeyHeldWhileAFormOpensReachesItOnlyAfterRelease)
+{
+    Harness h;
+    ProbeForm* inner = new ProbeForm();
+    ProbeForm* outer = new ProbeForm();
+    outer->onKey = [&](ButtonCode c, int) {
+        if (c != KEY_ENTER)
+            return false;
+        h.manager().addForm(inner, true);
+        return true;
+    };
+    inner->onTimer = [] { return false; };
+    h.press(KEY_ENTER, 100, 1400);  // opens the inner form and stays held
+    h.press(KEY_ENTER, 2000, 40);
+    h.run(outer, 120);
+    // Nothing while held, the release, then the new press.
+    ASSERT_EQ(inner->keys.size(), 3u);
+    EXPECT_EQ(inner->keys[0].code, KEY_RELEASED);
+    EXPECT_EQ(inner->keys[0].at, 1500u);
+    EXPECT_EQ(inner->keys[1].code, KEY_ENTER);
+    EXPECT_EQ(inner->keys[1].at, 2000u);
+    EXPECT_EQ(inner->keys[2].code, KEY_RELEASED);
+    EXPECT_EQ(outer->codes(), std::vector<ButtonCode>{KEY_ENTER});
+}
+
+TEST(FormManagerTick, ElapsedTimeIsClampedToOneTo200Milliseconds)
+{
+    struct Case {
+        int32_t step;
+        int dt;
+    };
+    const Case cases[] = {{0, 1}, {1, 1}, {2, 2}, {20, 20}, {199, 199}, {200, 200}, {5000, 200}, {-10, 200}};
+    Harness h;
+    h.run(new ProbeForm(), 1);  // stays open: the run ended by the turn-off request
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        h.advance(c.step);
+        h.clearCalls();
+        displayTimeout = 5000;
+        h.manager().tick(true);
+        EXPECT_EQ(displayTimeout, 4980);  // the backlight countdown counts ticks, not time
+        const std::vector<std::string> calls = h.calls(true);
+        EXPECT_NE(std::find(calls.begin(), calls.end(), "Model::updateTimers(" + std::to_string(c.dt) + ")"),
+                  calls.end());
+    }
+}
+
+TEST(FormManagerTick, CallsTheServicesInOrderWithTheModelCycleInOneAccess)
+{
+    Harness h;
+    DeviceSimulate link;
+    h.run(new ProbeForm(), 1);
+    static int sound;
+    ModelServices::pendingTimerSound = reinterpret_cast<AudioItem*>(&sound);
+    ModelServices::pendingVibration = 2;
+    config.model.runState = 3;
+    h.advance(20);
+    h.clearCalls();
+    h.manager().tick(true);
+    const std::vector<std::string> expect = {
+        "Config::checkSystemAlarms(20)",
+        "Config::updateVolumes(0)",
+        "Model::updateEventSounds(20)",
+        "Model::updateAlarmSounds(20)",
+        "Model::updateVoiceOutput(20)",
+        "Model::updateAudioPlayer(20)",
+        "Model::checkSaveTelemetry(20)",
+        "Model::checkTrims(20)",
+        "Lua::runStep(loop)(0)",
+        "@Model::getActualTimerSound(0)",
+        "playAudioItem(2)",  // after the timer sound's access
+        "@Model::updateValues(0)",
+        "@DeviceSimulate::run(20)",
+        "@Model::updateSwitches(20)",
+        "@Model::updateSequencer(20)",
+        "@Model::updateTimers(20)",
+        "@Model::updateAuxiliary(20)",
+        "@Model::transform(8020)",  // an output vector of capacity 8
+    };
+    EXPECT_EQ(h.calls(true, true), expect);
+    EXPECT_EQ(config.model.runState, 4);
+    EXPECT_FALSE(modelEditing);
+}
+
+TEST(FormManagerTick, WithoutFormsOnlyTheChecksBacklightAndKeysRun)
+{
+    Harness h;
+    h.manager().ignoreHeldKey = 0;
+    h.pressNext(KEY_ENTER, 100);
+    h.advance(20);
+    inactivityTimeout = 0;
+    h.manager().tick(true);
+    EXPECT_TRUE(h.calls().empty());
+    EXPECT_NE(inactivityTimeout, 0);  // the key restarted the inactivity alarm
+}
+
+TEST(FormManagerTick, RedrawsEvery40MillisecondsOrWhenAHandlerAsks)
+{
+    struct Case {
+        const char* name;
+        int16_t period;
+        bool timerAsks;
+        bool keyUsed;
+        std::vector<uint32_t> prints;
+    };
+    const Case cases[] = {
+        // The loop draws once when it starts, then every second 20 ms tick.
+        {"idle", 0, false, false, {0, 20, 60, 100, 140}},
+        {"timer asks every tick", 20, true, false, {0, 0, 20, 40, 60, 80, 100, 120, 140}},
+        // A used key redraws in its own tick.
+        {"key used at 80", 0, false, true, {0, 20, 60, 80, 120}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        ProbeForm* form = new ProbeForm(c.period);
+        form->onTimer = [&c] { return c.timerAsks; };
+        form->onKey = [&c](ButtonCode code, int) { return c.keyUsed && code == KEY_ENTER; };
+        if (c.keyUsed)
+            h.press(KEY_ENTER, 80, 20);
+        std::vector<uint32_t>* prints = &form->printAt;
+        std::vector<uint32_t> seen;
+        h.onPause = [&] { seen = *prints; };
+        h.run(form, 9);
+        EXPECT_EQ(seen, c.prints);
+    }
+}
+
+TEST(FormManagerTick, ClosingTickDoesNotRedraw)
+{
+    Harness h;
+    ProbeForm* form = new ProbeForm(100);
+    std::vector<uint32_t> prints;
+    form->onTimer = [&] {
+        prints = form->printAt;
+        Form::removeForm();
+        return true;  // asks for a redraw, yet the close wins
+    };
+    bool deleted = false;
+    form->deleted = &deleted;
+    EXPECT_EQ(h.run(form, 50), 0);
+    EXPECT_TRUE(deleted);
+    // Drawn at 0 and every 40 ms; the tick at 80 closed without drawing.
+    EXPECT_EQ(prints, (std::vector<uint32_t>{0, 20, 60}));
+    EXPECT_EQ(h.now(), 80u);
+}
+
+TEST(FormManagerTick, BacklightFadesOffTenSecondsAfterTheLastKeyInMode1)
+{
+    Harness h;
+    config.backlightMode = 1;
+    ProbeForm* form = new ProbeForm();
+    h.press(KEY_ENTER, 100, 20);
+    h.press(KEY_ESC, 12000, 20);
+    std::vector<std::pair<uint32_t, bool>> samples;  // (time, backlight on) around the edges
+    h.onPause = [&] {
+        const uint32_t t = h.now();
+        if ((t >= 10060 && t <= 10140) || (t >= 11980 && t <= 12040))
+            samples.push_back({t, Display::s_backLightFadeOffDelay < 0});
+    };
+    h.run(form, 605);
+    // Its release at 120 is the last key: 10000 ms, counted as 500 ticks of 20, end at the tick of
+    // 10120.
+    const std::vector<std::pair<uint32_t, bool>> expect = {
+        {10060, true}, {10080, true}, {10100, true}, {10120, true}, {10140, false},
+        {11980, false}, {12000, false}, {12020, true}, {12040, true}};
+    // A pause sample shows the state after the tick before it.
+    EXPECT_EQ(samples, expect);
+    // The waking key is passed on too.
+    EXPECT_EQ(form->codes(), (std::vector<ButtonCode>{KEY_ENTER, KEY_RELEASED, KEY_ESC, KEY_RELEASED}));
+}
+
+namespace {
+
+// A probe whose key `opener` opens `next` (when given) and records addForm's outcome.
+struct Opener {
+    int result = -1;
+    int64_t returned = -1;
+    int16_t periodAfter = -1;
+};
+
+void openOnKey(Harness& h, ProbeForm* form, ButtonCode opener, ProbeForm* next, Opener* record)
+{
+    form->onKey = [&h, form, opener, next, record](ButtonCode c, int r) {
+        if (c != opener)
+            return form->Form::buttonClicked(c, r);
+        record->result = h.manager().addForm(next, true);
+        record->returned = h.manager().returnValue;
+        record->periodAfter = h.manager().formPeriod;
+        StandInLog::record("addForm returned");
+        return true;
+    };
+}
+
+}  // namespace
+
+TEST(FormManagerStack, NestedFormReturnsItsValueAndRestoresFocusAndTimerBelow)
+{
+    Harness h;
+    ProbeForm* main = new ProbeForm(60);
+    Row* first = makeRow({new TestWidget()});
+    Row* second = makeRow({new TestWidget()});
+    main->addComponent(first);
+    main->addComponent(second);
+    ProbeForm* dialog = new ProbeForm(100);
+    dialog->result = 42;
+    size_t dialogTimers = 0;
+    dialog->onTimer = [&] {
+        ++dialogTimers;
+        return false;
+    };
+    dialog->onKey = [](ButtonCode c, int) {
+        if (c == KEY_ENTER)
+            Form::removeForm();
+        return c == KEY_ENTER;
+    };
+    Opener opened;
+    openOnKey(h, main, KEY_1, dialog, &opened);
+    h.press(KEY_UP, 100, 20);  // focus to the second row
+    h.press(KEY_1, 300, 20);
+    h.press(KEY_ENTER, 600, 20);
+    h.run(main, 50);
+
+    EXPECT_EQ(opened.result, 0);
+    EXPECT_EQ(opened.returned, 42);
+    EXPECT_EQ(opened.periodAfter, 60);
+    EXPECT_TRUE(second->hasFocus());
+    EXPECT_FALSE(first->hasFocus());
+    // The main form's timer ran before and again after the dialog, every 60 ms.
+    std::vector<uint32_t> after;
+    for (uint32_t t : main->timerAt)
+        if (t > 600)
+            after.push_back(t);
+    ASSERT_GE(after.size(), 3u);
+    EXPECT_EQ(after[1] - after[0], 60u);
+    EXPECT_EQ(dialogTimers, 3u);  // 300..600 at 100 ms
+}
+
+TEST(FormManagerStack, ReturnHomeUnwindsOneLoopPerPass)
+{
+    Harness h;
+    ProbeForm* main = new ProbeForm();
+    ProbeForm* middle = new ProbeForm();
+    ProbeForm* top = new ProbeForm();
+    main->name = "~main";
+    middle->name = "~middle";
+    top->name = "~top";
+    Opener toMiddle, toTop;
+    openOnKey(h, main, KEY_1, middle, &toMiddle);
+    openOnKey(h, middle, KEY_1, top, &toTop);
+    h.press(KEY_1, 100, 20);
+    h.press(KEY_1, 200, 20);
+    h.press(KEY_MENU, 300, 1000);  // held to the first repeat
+    uint32_t unwoundAt = 0;
+    bool stacked = false;
+    h.onPause = [&] {
+        stacked = stacked || formVec.count == 3;
+        if (stacked && !unwoundAt && formVec.count == 1)
+            unwoundAt = h.now();
+    };
+    h.run(main, 100);
+
+    // Each loop removed its own form and returned to the one below, in the same tick.
+    std::vector<std::string> order;
+    for (const std::string& c : h.calls())
+        if (c[0] == '~' || c == "addForm returned")
+            order.push_back(c);
+    EXPECT_EQ(order, (std::vector<std::string>{"~top", "addForm returned", "~middle", "addForm returned"}));
+    EXPECT_EQ(unwoundAt, 1140u);  // after the tick at 1120 (300 + 800 + one tick)
+    EXPECT_EQ(formVec.count, 1);
+    EXPECT_EQ(h.manager().returnHome, 0);
+    EXPECT_EQ(StandInLog::count("TxHelp::RunHelp"), 0u);
+}
+
+TEST(FormManagerStack, MenuHeldOnTheMainScreenAloneDoesNothing)
+{
+    Harness h;
+    ProbeForm* main = new ProbeForm();
+    main->helpPage = 3;
+    bool deleted = false;
+    main->deleted = &deleted;
+    h.press(KEY_MENU, 100, 1000);
+    h.run(main, 80);
+    EXPECT_FALSE(deleted);
+    EXPECT_EQ(h.manager().returnHome, 0);
+    EXPECT_EQ(StandInLog::count("TxHelp::RunHelp"), 0u);  // a long press opens no help
+}
+
+TEST(FormManagerStack, PowerUnwindsAndOpensThePowerFormOnTheBottomForm)
+{
+    struct Case {
+        const char* name;
+        uint16_t linkTimeout;
+        const char* opened;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no receiver", 5000, "FormPower(0)", ""},
+        // A receiver still answers: the pilot is told, and Yes waits 2 s.
+        {"receiver alive", 300, "FormPower(2000)", "Turn off the receiver first."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        packetTimeout2.store(c.linkTimeout);
+        ProbeForm* main = new ProbeForm();
+        ProbeForm* top = new ProbeForm();
+        top->name = "~top";
+        Opener opened;
+        openOnKey(h, main, KEY_1, top, &opened);
+        h.press(KEY_1, 100, 20);
+        h.press(KEY_POWER, 300, 20);
+        std::string message;
+        h.onPause = [&] {
+            if (message.empty() && Form::statusMessage.length)
+                message = Form::statusMessage.text;
+        };
+        h.run(main, 50);
+        std::vector<std::string> order;
+        for (const std::string& call : h.calls(true))
+            if (call.rfind("~", 0) == 0 || call.rfind("FormPower", 0) == 0)
+                order.push_back(call);
+        EXPECT_EQ(order, (std::vector<std::string>{"~top(0)", c.opened}));
+        EXPECT_EQ(message, c.message);
+        EXPECT_EQ(formVec.count, 1);
+        EXPECT_EQ(powerFormDisabled, 0);
+        EXPECT_EQ(powerFormBtnPressed, 0);
+    }
+}
+
+TEST(FormManagerStack, OpenAndCloseFailures)
+{
+    Harness h;
+    EXPECT_EQ(h.manager().addForm(nullptr, true), 7);
+    EXPECT_EQ(h.manager().removeForm(), 4);
+
+    // A stack that cannot grow refuses the form and frees it; the form below keeps its timer.
+    for (int i = 0; i < 8; ++i)
+        formVec.append(new ProbeForm());
+    ASSERT_EQ(formVec.count, formVec.capacity);
+    h.manager().formPeriod = 60;
+    bool deleted = false;
+    ProbeForm* refused = new ProbeForm(100);
+    refused->deleted = &deleted;
+    fwRefuseAllocation(1);
+    EXPECT_EQ(h.manager().addForm(refused, true), 1);
+    EXPECT_TRUE(deleted);
+    EXPECT_EQ(formVec.count, 8);
+    EXPECT_EQ(h.manager().formPeriod, 60);
+}
+
+TEST(FormManagerKeys, ShortMenuPressOpensHelpOnRelease)
+{
+    struct Case {
+        const char* name;
+        const char* language;  // null: English
+        bool formUsesMenu;
+        std::vector<std::string> expect;
+    };
+    const Case cases[] = {
+        {"unused", nullptr, false, {"TxHelp::RunHelp(9)"}},
+        {"used by the form", nullptr, true, {}},
+        {"Chinese", "zh", false, {}},
+        {"Japanese", "jp", false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        if (c.language) {
+            LanguageCode code;
+            std::strcpy(code.code, c.language);
+            locale.codes.append(code);
+            config.languageIndex = int16_t(locale.getIndexByCode(c.language));
+        }
+        ProbeForm* form = new ProbeForm();
+        form->helpPage = 9;
+        std::vector<std::string> atPress;
+        form->onKey = [&](ButtonCode code, int) {
+            if (code == KEY_MENU)
+                atPress = h.calls(true);
+            return c.formUsesMenu && code == KEY_MENU;
+        };
+        h.press(KEY_MENU, 100, 200);
+        h.run(form, 20);
+        for (const std::string& call : atPress)
+            EXPECT_EQ(call.rfind("TxHelp", 0), std::string::npos);  // nothing on the press itself
+        std::vector<std::string> help;
+        for (const std::string& call : h.calls(true))
+            if (call.rfind("TxHelp", 0) == 0)
+                help.push_back(call);
+        EXPECT_EQ(help, c.expect);
+        if (c.language)
+            locale.codes.removeLast();
+    }
+}
+
+TEST(FormManagerTick, LuaReloadRequestRestartsActiveApps)
+{
+    Harness h;
+    Lua::engineActive = true;
+    Lua::requestReload();
+    h.run(new ProbeForm(), 1);
+    std::vector<std::string> lua;
+    for (const std::string& call : h.calls(true))
+        if (call.rfind("Lua::", 0) == 0 && call != "Lua::runStep(loop)(0)")
+            lua.push_back(call);
+    EXPECT_EQ(lua, (std::vector<std::string>{"Lua::clearReloadRequest(0)", "Lua::backupAppParams(0)",
+                                             "Lua::close(0)", "Lua::loadApps(0)", "Lua::runStep(init)(0)"}));
+    EXPECT_FALSE(Lua::isReloadRequest());
+    EXPECT_TRUE(Lua::isActive());
+}
+
+TEST(FormManagerTick, MaskedKeysAskForTheirReleaseEveryFourSeconds)
+{
+    // The check reads the configuration's real-time seconds, so this runs (in real time) until a
+    // second that is a multiple of 4 has been seen twice in a row, at most about 4.5 s.
+    struct Case {
+        uint32_t mask;
+        bool expectMessage;
+    };
+    for (const Case c : {Case{0xFFFFFFFEu, true}, Case{0xFFFFFFFFu, false}}) {
+        SCOPED_TRACE(c.mask);
+        Harness h(false);
+        h.manager().keyMask = c.mask;
+        const auto start = std::chrono::steady_clock::now();
+        uint32_t previous = 1;
+        int checked = 0;
+        h.onPause = [&] {
+            const uint32_t ts = Config::getTimestamp();
+            if (ts % 4 == 0 && previous == ts) {
+                // The whole pass before this pause ran in this second.
+                EXPECT_EQ(Form::statusMessage.length != 0, c.expectMessage);
+                if (c.expectMessage) {
+                    EXPECT_STREQ(Form::statusMessage.text, "Release button");
+                }
+                ++checked;
+            }
+            previous = ts;
+            if (checked > 2 || std::chrono::steady_clock::now() - start > std::chrono::milliseconds(4500))
+                h.stop();
+        };
+        h.run(new ProbeForm(), 1000000);
+        EXPECT_GT(checked, 0);
+    }
+}
+
+TEST(FormManagerHeader, HeaderRunsItsTimerAndIsDrawnAboveTheForm)
+{
+    Harness h;
+    ProbeForm* form = new ProbeForm();
+    h.run(form, 51);  // 1 s
+    EXPECT_EQ(h.header()->timerCalls, 10);
+    EXPECT_EQ(h.manager().getHeader(), h.header());
+    EXPECT_EQ(h.pixel(300, 20), testgui::rgb(GetColor(COLOR_BAR)));
+    EXPECT_EQ(h.pixel(300, 60), testgui::rgb(GetColor(COLOR_BACKGROUND)));
+}
+
+TEST(FormManagerStandIns, PlaceholderScreensRecordTheirOpeningAndCloseOnTheirFirstTick)
+{
+    struct Case {
+        const char* name;
+        std::function<Form*()> make;
+        std::string logged;
+        int64_t answer;
+    };
+    FormStartup::answer = 2;
+    FormPowerRx::answer = 1;
+    const Case cases[] = {
+        {"startup", [] { return new FormStartup(); }, "FormStartup(0)", 2},
+        {"config", [] { return new FormConfig(); }, "FormConfig(0)", 0},
+        {"inputs", [] { return new FormInputs(); }, "FormInputs(0)", 0},
+        {"violated inputs", [] { return new FormViolatedInputs(); }, "FormViolatedInputs(0)", 0},
+        {"receiver power", [] { return new FormPowerRx(true, false); }, "FormPowerRx(1)", 1},
+        {"password", [] { return new FormPassword(false); }, "FormPassword(0)", 0},
+        {"accelerometer", [] { return FormAccelerometer::instance(nullptr); }, "FormAccelerometer(0)", 0},
+        {"power", [] { return new FormPower(2000, false); }, "FormPower(2000)", 0},
+        {"power on the charger", [] { return new FormPower(0, true); }, "FormPower(charging)(0)", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        h.manager().returnValue = -1;
+        EXPECT_EQ(h.run(c.make(), 10), 0);
+        EXPECT_EQ(formVec.count, 0);
+        EXPECT_EQ(h.now(), 0u);  // closed by the first tick
+        EXPECT_EQ(h.manager().returnValue, c.answer);
+        EXPECT_EQ(h.calls(true).front(), c.logged);
+    }
+    FormStartup::answer = 1;
+    FormPowerRx::answer = 0;
+    Harness h;
+    TxHelp::RunHelp(12);
+    EXPECT_EQ(h.calls(true), std::vector<std::string>{"TxHelp::RunHelp(12)"});
+}
+
+TEST(FormManagerRedraw, ModelBackgroundPictureBehindFormsThatAskForIt)
+{
+    struct Case {
+        const char* name;
+        uint8_t formWants;
+        uint8_t modelOn;
+        uint8_t transparency;  // percent
+        int alpha;             // -1: no picture
+    };
+    const Case cases[] = {
+        {"shown", 1, 1, 0, 255},
+        {"half transparent", 1, 1, 50, 128},
+        {"form without", 0, 1, 0, -1},
+        {"model without", 1, 0, 0, -1},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        // A new name each time: the picture cache keeps the last path.
+        const std::string path = "./bg" + std::to_string(n++) + ".png";
+        QImage red(64, 64, QImage::Format_RGB888);
+        red.fill(QColor(255, 0, 0));
+        ASSERT_TRUE(red.save(QString::fromStdString(path), "PNG"));
+        config.model.imgBg = c.modelOn;
+        config.model.imgBgPath = path.c_str();
+        config.model.imgBgT = c.transparency;
+        ProbeForm* form = new ProbeForm();
+        form->backgroundImage = c.formWants;
+        h.run(form, 3);
+        const uint32_t bg = rgb(GetColor(COLOR_BACKGROUND));
+        const uint32_t expect = c.alpha < 0 ? bg : testgui::blend(0x000000FFu | (uint32_t(c.alpha) << 24), bg);
+        EXPECT_EQ(h.pixel(240, 300), expect);
+        EXPECT_EQ(h.pixel(240, 20), rgb(GetColor(COLOR_BAR)));  // the header stays above it
+        config.model.imgBgPath = "";
+    }
+}

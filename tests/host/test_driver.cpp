@@ -1,0 +1,30 @@
+// The headless driver end to end: a fresh folder boots, keys play, a frame comes out.
+
+#include "hostdriver.h"  // first: the window's header takes Qt's application header before the firmware
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+TEST(HostDriver, BootsAFreshFolderPlaysKeysAndSavesTheFrame)
+{
+    HostDriver driver;
+    driver.start();
+    driver.wait(800);
+    EXPECT_TRUE(QFile::exists(driver.userFolder() + "/Config.jsn"));
+    const QImage booted = driver.frame();
+    ASSERT_EQ(booted.size(), QSize(480, 480));
+
+    // Menu opens the dialog standing in for the main menu; F5 ("Ok") closes it again.
+    const QString png = driver.configHome() + "/dialog.png";
+    EXPECT_EQ(driver.runScript("key Menu 60; wait 300; png " + png), QString());
+    const QImage dialog(png);
+    ASSERT_EQ(dialog.size(), QSize(480, 480));
+    EXPECT_NE(dialog.convertToFormat(QImage::Format_RGB888), booted.convertToFormat(QImage::Format_RGB888));
+
+    EXPECT_EQ(driver.runScript("button pushButton_5 60; wait 300"), QString());
+    EXPECT_EQ(driver.frame().convertToFormat(QImage::Format_RGB888), booted.convertToFormat(QImage::Format_RGB888));
+
+    EXPECT_EQ(driver.runScript("slider chan1Slider 2000; switch Sa 1"), QString("failed: switch Sa 1"));
+    EXPECT_EQ(driver.runScript("wait x"), QString("failed: wait x"));
+}

@@ -1,0 +1,260 @@
+// The user-data folder: first start, the install decision, the copies and the built-in files.
+
+#include "hostdriver.h"  // first: the window's header takes Qt's application header before the firmware
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <mutex>
+
+#include "localecpp.h"
+#include "messages.h"
+
+namespace {
+
+const char* const CODES[] = {"cz", "jp", "en", "de", "fr", "it", "es", "pt", "se", "zh"};
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    f.write(bytes);
+}
+
+// Collects the debug lines written while it lives.
+class DebugLines {
+public:
+    DebugLines() { previous = qInstallMessageHandler(&DebugLines::handler); }
+    ~DebugLines() { qInstallMessageHandler(previous); }
+    QStringList lines() const
+    {
+        std::lock_guard<std::mutex> lock(mutex());
+        return collected();
+    }
+
+private:
+    static std::mutex& mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static QStringList& collected()
+    {
+        static QStringList l;
+        return l;
+    }
+    static void handler(QtMsgType type, const QMessageLogContext&, const QString& text)
+    {
+        if (type == QtDebugMsg) {
+            std::lock_guard<std::mutex> lock(mutex());
+            collected().append(text);
+        }
+    }
+    QtMessageHandler previous;
+
+public:
+    static void clear()
+    {
+        std::lock_guard<std::mutex> lock(mutex());
+        collected().clear();
+    }
+};
+
+}  // namespace
+
+TEST(UserDataFolder, FirstStartInstallsEverythingAndBecomesCurrentDirectory)
+{
+    HostDriver driver;
+    const QString folder = driver.userFolder();
+    ASSERT_FALSE(QDir(folder).exists());
+    EXPECT_EQ(MainWindow::userDataFolder(), folder);
+
+    MainWindow::prepareUserDataFolder();
+
+    EXPECT_EQ(QDir::currentPath(), QDir(folder).canonicalPath());
+    for (const char* sub : {"Model", "Log", "Img", "Lang", "Apps"})
+        EXPECT_TRUE(QDir(folder + "/" + sub).exists()) << sub;
+    for (const char* code : CODES) {
+        const QString lang = folder + "/Lang/" + code + "/lang.jsn";
+        EXPECT_EQ(readAll(lang), readAll(QStringLiteral(":/Resources/") + code + ".jsn")) << code;
+    }
+    const QString config = folder + "/Config.jsn";
+    EXPECT_EQ(readAll(config), readAll(":/Resources/Config.jsn"));
+    EXPECT_EQ(readAll(folder + "/Calib.jsn"), readAll(":/Resources/Calib.jsn"));
+    // Copies out of the resources must not stay read-only.
+    for (const QString& file : {config, folder + "/Calib.jsn", folder + "/Lang/en/lang.jsn"})
+        EXPECT_TRUE(QFileInfo(file).permissions() & QFile::WriteOwner) << file.toStdString();
+}
+
+TEST(UserDataFolder, InstallDecisionFollowsTheStoredConfiguration)
+{
+    struct Case {
+        const char* name;
+        const char* config;  // null: no ./Config.jsn
+        bool configIsFolder;
+        bool installs;
+        QStringList debug;
+    };
+    const QString mismatch = QStringLiteral("Version does not match. Setting default language for version 6.03");
+    const Case cases[] = {
+        {"current version", R"({"version":"6.03","language":"de"})", false, false, {"Version detected: 6.03"}},
+        {"built-in version", R"({"version":"4.24","language":"de"})", false, true,
+         {"Version detected: 4.24", mismatch}},
+        {"no version member", R"({"language":"de"})", false, true, {"Version detected: ", mismatch}},
+        {"version not a string", R"({"version":603})", false, true, {"Version detected: ", mismatch}},
+        {"not strict JSON", R"({"version":"4.24", // comment
+})", false, false, {}},
+        {"an array", R"(["version","4.24"])", false, false, {}},
+        {"empty file", "", false, false, {}},
+        {"missing", nullptr, false, true, {}},
+        {"unreadable", nullptr, true, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostDriver driver;
+        const QString folder = driver.userFolder();
+        const QByteArray userCalib = "[{\"control-Id\":1,\"Min\":-1,\"Max\":1,\"Center\":0}]";
+        writeAll(folder + "/Calib.jsn", userCalib);
+        if (c.configIsFolder)
+            QDir().mkpath(folder + "/Config.jsn");
+        else if (c.config)
+            writeAll(folder + "/Config.jsn", c.config);
+
+        DebugLines::clear();
+        {
+            DebugLines capture;
+            MainWindow::prepareUserDataFolder();
+            EXPECT_EQ(capture.lines(), c.debug);
+        }
+
+        EXPECT_EQ(QDir::currentPath(), QDir(folder).canonicalPath());
+        EXPECT_EQ(readAll(folder + "/Calib.jsn") == userCalib, !c.installs);
+        EXPECT_EQ(QFile::exists(folder + "/Lang/en/lang.jsn"), c.installs);
+        EXPECT_EQ(QDir(folder + "/Model").exists(), c.installs);
+        // An existing configuration is never replaced.
+        if (c.config) {
+            EXPECT_EQ(readAll(folder + "/Config.jsn"), QByteArray(c.config));
+        } else if (!c.configIsFolder) {
+            EXPECT_EQ(readAll(folder + "/Config.jsn"), readAll(":/Resources/Config.jsn"));
+        }
+    }
+}
+
+TEST(UserDataFolder, CopyFileReplacesReadOnlyFilesOnlyWhenAskedTo)
+{
+    HostDriver driver;
+    const QString target = driver.configHome() + "/target.jsn";
+    writeAll(target, "old");
+    QFile::setPermissions(target, QFile::ReadOwner);
+
+    MainWindow::copyFile(":/Resources/Calib.jsn", target, false);
+    EXPECT_EQ(readAll(target), QByteArray("old"));
+    EXPECT_TRUE(QFileInfo(target).permissions() & QFile::WriteOwner);
+
+    QFile::setPermissions(target, QFile::ReadOwner);
+    MainWindow::copyFile(":/Resources/Calib.jsn", target, true);
+    EXPECT_EQ(readAll(target), readAll(":/Resources/Calib.jsn"));
+    EXPECT_TRUE(QFileInfo(target).permissions() & QFile::WriteOwner);
+
+    // A missing source leaves nothing behind and reports nothing.
+    MainWindow::copyFile(":/Resources/none.jsn", driver.configHome() + "/none.jsn", true);
+    EXPECT_FALSE(QFile::exists(driver.configHome() + "/none.jsn"));
+}
+
+TEST(BuiltInFiles, DefaultConfigurationIsOneLineWithTheDoubledKey)
+{
+    HostDriver driver;
+    MainWindow::prepareUserDataFolder();  // makes the resources available
+    const QByteArray config = readAll(":/Resources/Config.jsn");
+    ASSERT_EQ(config.size(), 1151);
+    EXPECT_TRUE(config.endsWith("}\n"));
+    EXPECT_EQ(config.count('\n'), 1);
+    EXPECT_FALSE(config.contains(' ') && !config.contains("\"\"")) << "no blanks outside texts";
+    EXPECT_EQ(config.count("\"M-Vol-Ctrl\":\"0,0,1,1,0,4000,-1,0\""), 2);
+    EXPECT_EQ(config.count("\":"), 51);  // 51 pairs; texts hold no `":`
+    const QJsonObject object = QJsonDocument::fromJson(config).object();
+    EXPECT_EQ(object.value("version").toString(), "4.24");
+    EXPECT_EQ(object.value("model-File").toString(), "0001Test.jsn");
+    EXPECT_EQ(object.value("VoiceRec").toArray().size(), 16);
+    EXPECT_EQ(object.value("System-Sound").toArray().at(9).toString(), "T_ERROR.WAV");
+    EXPECT_EQ(object.value("Control-T").toArray().size(), 12);
+}
+
+TEST(BuiltInFiles, DefaultCalibrationHoldsTwentyControls)
+{
+    HostDriver driver;
+    MainWindow::prepareUserDataFolder();
+    const QJsonArray calib = QJsonDocument::fromJson(readAll(":/Resources/Calib.jsn")).array();
+    ASSERT_EQ(calib.size(), 20);
+    struct Case {
+        int id, min, max, center;
+    };
+    const Case cases[] = {{1, -4056, 4056, 0}, {2, -4056, 4056, 0}, {3, -3960, 3960, 0}, {4, -3960, 3960, 0},
+                          {5, -1980, 1995, 7}, {6, -990, 990, 0},   {7, -3960, 3960, 0}, {8, 202, 774, 488},
+                          {9, -4000, 4000, 0}, {20, -4000, 4000, 0}};
+    for (const Case& c : cases) {
+        const QJsonObject o = calib.at(c.id - 1).toObject();
+        EXPECT_EQ(o.value("control-Id").toInt(), c.id);
+        EXPECT_EQ(o.value("Min").toInt(), c.min) << c.id;
+        EXPECT_EQ(o.value("Max").toInt(), c.max) << c.id;
+        EXPECT_EQ(o.value("Center").toInt(), c.center) << c.id;
+    }
+}
+
+TEST(BuiltInFiles, LanguageFilesCarryTheirNamesCountsAndIds)
+{
+    HostDriver driver;
+    MainWindow::prepareUserDataFolder();
+    struct Case {
+        const char* code;
+        const char* name;
+        int entries;
+        int highest;
+    };
+    const Case cases[] = {{"cz", "Čeština", 757, 759},  {"jp", "Japanese", 759, 759}, {"en", "English", 758, 760},
+                          {"de", "Deutsch", 757, 759},  {"fr", "Français", 757, 759}, {"it", "Italiano", 757, 759},
+                          {"es", "Spanish", 757, 759},  {"pt", "Portuguese", 757, 759}, {"se", "Svenska", 757, 759},
+                          {"zh", "Chinese", 759, 759}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        const QJsonArray entries =
+            QJsonDocument::fromJson(readAll(QStringLiteral(":/Resources/") + c.code + ".jsn")).array();
+        EXPECT_EQ(entries.size(), c.entries);
+        int highest = 0;
+        for (const QJsonValue& v : entries)
+            highest = std::max(highest, v.toObject().value("id").toInt());
+        EXPECT_EQ(highest, c.highest);
+        EXPECT_EQ(entries.at(0).toObject().value("id").toInt(), 1);
+        EXPECT_EQ(entries.at(0).toObject().value("text").toString(), QString::fromUtf8(c.name));
+    }
+}
+
+TEST(BuiltInFiles, EnglishFileLoadsToTheBuiltInTexts)
+{
+    HostDriver driver;
+    MainWindow::prepareUserDataFolder();  // the folder is the current directory now
+    Locale english;
+    ASSERT_EQ(english.setLocaleFromFile("en"), 0);
+    for (int n = 0; n < MESSAGE_COUNT; ++n)
+        ASSERT_STREQ(english.messages[n].text, Messages[n]) << "message " << n;
+    EXPECT_GT(english.bufferUsed, 0);
+
+    // Every language is listed under its own name.
+    Vector<String*>* names = english.getLanguages();
+    ASSERT_EQ(names->count, 10);
+    EXPECT_EQ(english.getIndexByCode("de") >= 0, true);
+    EXPECT_STREQ((*names)[english.getIndexByCode("de")]->text, "Deutsch");
+}

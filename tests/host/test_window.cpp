@@ -1,0 +1,443 @@
+// The main window offscreen: start of the firmware thread, keys, push buttons, sliders and
+// switches, status-bar texts, the file-open hand-off, the log pane, the menus and screenshots.
+
+#include "hostdriver.h"  // first: the window's header takes Qt's application header before the firmware
+
+#include "firmware_clock.h"
+#include "globals.h"
+#include "hostcontrols.h"
+#include "luaengine.h"
+#include "config.h"
+#include "sxcontrol.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QScrollBar>
+#include <QSlider>
+#include <QStatusBar>
+#include <QTextBrowser>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+uint32_t mask()
+{
+    return buttonStates.load();
+}
+
+void sendKey(MainWindow& w, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+             bool autoRepeat = false)
+{
+    QKeyEvent event(type, key, modifiers, QString(), autoRepeat);
+    QCoreApplication::sendEvent(&w, &event);
+}
+
+QString status(MainWindow& w)
+{
+    return w.statusBar()->currentMessage();
+}
+
+// Answers the next modal file dialog: selects `name` and accepts, or cancels when it is empty.
+void answerFileDialog(const QString& name)
+{
+    auto* poll = new QTimer();
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, name] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        if (name.isEmpty()) {
+            dialog->reject();
+        } else {
+            dialog->selectFile(name);
+            static_cast<QDialog*>(dialog)->accept();
+        }
+    });
+    poll->start(10);
+}
+
+}  // namespace
+
+TEST(HostWindow, FirmwareStartsOnTheFirstTickNotInTheConstructor)
+{
+    HostDriver driver;
+    MainWindow& w = driver.start();
+    EXPECT_FALSE(w.firmwareRunning());
+    EXPECT_TRUE(driver.waitUntil([&w] { return w.firmwareRunning(); }, 2000));
+    EXPECT_EQ(QDir::currentPath(), QDir(driver.userFolder()).canonicalPath());
+}
+
+TEST(HostWindow, KeyboardKeysPressAndReleaseTheirBits)
+{
+    struct Case {
+        const char* name;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        uint32_t code;
+    };
+    const Case cases[] = {
+        {"Space", Qt::Key_Space, Qt::NoModifier, KEY_MENU},
+        {"1", Qt::Key_1, Qt::NoModifier, KEY_1},
+        {"2", Qt::Key_2, Qt::NoModifier, KEY_2},
+        {"3", Qt::Key_3, Qt::NoModifier, KEY_3},
+        {"4", Qt::Key_4, Qt::NoModifier, KEY_4},
+        {"5", Qt::Key_5, Qt::NoModifier, KEY_5},
+        {"Escape", Qt::Key_Escape, Qt::NoModifier, KEY_ESC},
+        {"Left", Qt::Key_Left, Qt::NoModifier, KEY_ESC},
+        {"Return", Qt::Key_Return, Qt::NoModifier, KEY_ENTER},
+        {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier, KEY_ENTER},
+        {"Right", Qt::Key_Right, Qt::NoModifier, KEY_ENTER},
+        {"Up", Qt::Key_Up, Qt::NoModifier, KEY_UP},
+        {"Down", Qt::Key_Down, Qt::NoModifier, KEY_DOWN},
+        {"keypad 1", Qt::Key_1, Qt::KeypadModifier, 0},
+        {"K", Qt::Key_K, Qt::NoModifier, 0},
+        {"Tab", Qt::Key_Tab, Qt::NoModifier, 0},
+    };
+    HostDriver driver;
+    MainWindow& w = driver.start();  // no event loop runs: the firmware stays off
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        buttonStates.store(0);
+        sendKey(w, QEvent::KeyPress, c.key, c.modifiers);
+        EXPECT_EQ(mask(), c.code);
+        sendKey(w, QEvent::KeyRelease, c.key, c.modifiers);
+        EXPECT_EQ(mask(), 0u);
+    }
+}
+
+TEST(HostWindow, StatusBarShowsTheMaskAndTheTerminalKeys)
+{
+    HostDriver driver;
+    MainWindow& w = driver.start();
+    sendKey(w, QEvent::KeyPress, Qt::Key_1);
+    EXPECT_EQ(status(w), "Buttons: 00000000000000000001");
+    sendKey(w, QEvent::KeyPress, Qt::Key_2);
+    EXPECT_EQ(status(w), "Buttons: 00000000000000000011");
+    sendKey(w, QEvent::KeyRelease, Qt::Key_1);
+    EXPECT_EQ(mask(), uint32_t(KEY_2));
+    EXPECT_EQ(status(w), "Buttons: 00000000000000000010, VD Buttons: " +
+                             QString::number(VDButtons.load(), 2).rightJustified(8, '0'));
+    EXPECT_EQ(status(w).right(8), "11110000");  // all four terminal keys released
+    sendKey(w, QEvent::KeyRelease, Qt::Key_2);
+}
+
+TEST(HostWindow, AutoRepeatRestartsTheKeyWatchButChangesNoBit)
+{
+    HostDriver driver;
+    MainWindow& w = driver.start();
+    sendKey(w, QEvent::KeyPress, Qt::Key_1);
+    // A repeated release is not the end of the press.
+    sendKey(w, QEvent::KeyRelease, Qt::Key_1, Qt::NoModifier, true);
+    EXPECT_EQ(mask(), uint32_t(KEY_1));
+    // A repeated press of a key not held sets nothing.
+    sendKey(w, QEvent::KeyPress, Qt::Key_2, Qt::NoModifier, true);
+    EXPECT_EQ(mask(), uint32_t(KEY_1));
+
+    // Held with auto-repeat: each repeat restarts the watch, so the mask stays past 1000 ms.
+    driver.wait(700);
+    sendKey(w, QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, true);
+    driver.wait(700);
+    EXPECT_EQ(mask(), uint32_t(KEY_1));
+    // No more events (focus lost): 1000 ms after the last one the tick lets go of everything.
+    EXPECT_TRUE(driver.waitUntil([] { return mask() == 0; }, 1500));
+}
+
+TEST(HostWindow, MousePressesDoNotRestartTheKeyWatch)
+{
+    HostDriver driver;
+    MainWindow& w = driver.start();
+    auto* power = w.findChild<QAbstractButton*>("pushButton_6");
+    ASSERT_NE(power, nullptr);
+    emit power->pressed();
+    driver.wait(1200);
+    EXPECT_EQ(mask() & KEY_POWER, uint32_t(KEY_POWER));
+    emit power->released();
+    EXPECT_EQ(mask(), 0u);
+}
+
+TEST(HostWindow, PushButtonsPressTheirKeys)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        uint32_t code;
+    };
+    const Case cases[] = {
+        {"pushButton", "1", KEY_1},
+        {"pushButton_2", "2", KEY_2},
+        {"pushButton_3", "3", KEY_3},
+        {"pushButton_4", "4", KEY_4},
+        {"pushButton_5", "5", KEY_5},
+        {"pushButton_6", "Power", KEY_POWER},
+        {"pushButton_19", "Menu", KEY_MENU},
+        {"pushButton_7", "<< left", KEY_DOWN},
+        {"pushButton_9", "Enter", KEY_ENTER},
+        {"pushButton_8", "Right>>", KEY_UP},
+        {"pushButton_10", "Esc", KEY_ESC},
+        {"pushButton_13", "→", KEY_TRIM1_UP},
+        {"pushButton_12", "←", KEY_TRIM1_DOWN},
+        {"pushButton_11", "↑", KEY_TRIM2_UP},
+        {"pushButton_14", "↓", KEY_TRIM2_DOWN},
+        {"pushButton_17", "→", KEY_TRIM3_UP},
+        {"pushButton_16", "←", KEY_TRIM3_DOWN},
+        {"pushButton_15", "↑", KEY_TRIM4_UP},
+        {"pushButton_18", "↓", KEY_TRIM4_DOWN},
+    };
+    HostDriver driver;
+    MainWindow& w = driver.start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* b = w.findChild<QAbstractButton*>(c.name);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->text(), QString::fromUtf8(c.text));
+        emit b->pressed();
+        EXPECT_EQ(mask(), c.code);
+        emit b->released();
+        EXPECT_EQ(mask(), 0u);
+    }
+}
+
+TEST(HostWindow, NoButtonOrSliderTakesKeyboardFocus)
+{
+    HostDriver driver;
+    MainWindow& w = driver.start();
+    int checked = 0;
+    for (QAbstractButton* b : w.findChildren<QAbstractButton*>()) {
+        EXPECT_EQ(b->focusPolicy(), Qt::NoFocus) << b->objectName().toStdString();
+        ++checked;
+    }
+    for (QAbstractSlider* s : w.findChildren<QAbstractSlider*>()) {
+        if (qobject_cast<QScrollBar*>(s))
+            continue;
+        EXPECT_EQ(s->focusPolicy(), Qt::NoFocus) << s->objectName().toStdString();
+        ++checked;
+    }
+    EXPECT_GE(checked, 19 + 4 + 2 + 10 + 10);
+}
+
+TEST(HostWindow, GetValueReadsTheControlsInTheFirmwaresOrder)
+{
+    HostDriver driver;
+    EXPECT_EQ(getHostPosition(7), 0);  // nothing before the window exists
+    MainWindow& w = driver.start();
+    struct Case {
+        int n;
+        int start;
+        const char* slider;  // null: not a slider
+        int moved;
+    };
+    const Case cases[] = {
+        {0, 0, "chan1Slider", 4096},  {1, 0, "chan2Slider", -4096}, {2, 0, "chan4Slider", 1234},
+        {3, 0, "chan3Slider", -1234}, {4, 0, "chan5Slider", 2015},  {5, 0, "chan6Slider", -1000},
+        {6, 0, "chan7Slider", 4000},  {7, 500, "chan8Slider", 200}, {8, -4000, nullptr, 0},
+        {17, -4000, nullptr, 0},      {18, 0, "skSlider", 3400},    {19, 0, "slSlider", -3600},
+        {20, 0, nullptr, 0},          {25, 0, nullptr, 0},          {-1, 0, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.n);
+        EXPECT_EQ(w.getValue(c.n), c.start);
+        if (c.slider) {
+            ASSERT_TRUE(driver.slider(c.slider, c.moved));
+            EXPECT_EQ(w.getValue(c.n), c.moved);
+        }
+    }
+    // Ranges clamp, labels follow, reset buttons centre their stick.
+    ASSERT_TRUE(driver.slider("chan1Slider", 9000));
+    EXPECT_EQ(w.getValue(0), 4096);
+    EXPECT_EQ(w.findChild<QLabel*>("Chan1LBL")->text(), "4096");
+    EXPECT_EQ(w.findChild<QLabel*>("Chan3LBL")->text(), "-1234");
+    for (const char* reset : {"toolButton", "Chan2Reset", "Chan3Reset", "Chan4Reset"})
+        w.findChild<QAbstractButton*>(reset)->click();
+    for (int n : {0, 1, 2, 3})
+        EXPECT_EQ(w.getValue(n), 0) << n;
+    EXPECT_EQ(w.findChild<QLabel*>("Chan4LBL")->text(), "0");
+}
+
+TEST(HostWindow, SwitchKeysFollowTheFirmwaresTypes)
+{
+    HostDriver driver;
+    MainWindow& w = driver.start();
+    SxControl* sa = w.switchWidgets().at(0);
+    ASSERT_EQ(w.switchWidgets().size(), 10);
+    EXPECT_EQ(w.switchWidgets().at(9)->findChild<QLabel*>()->text(), "Sj");
+
+    // Disabled (no type yet): A moves nothing.
+    sendKey(w, QEvent::KeyPress, Qt::Key_A);
+    EXPECT_EQ(sa->slider()->value(), 0);
+
+    driver.wait(300);  // the firmware has booted and published its own types
+    hostSwitchTypes[0].store(CONTROL_SWITCH3);
+    hostSwitchTypes[1].store(CONTROL_BUTTON);
+    driver.wait(60);  // a tick hands the types over
+    ASSERT_TRUE(sa->isEnabled());
+    sendKey(w, QEvent::KeyPress, Qt::Key_A);
+    sendKey(w, QEvent::KeyRelease, Qt::Key_A);
+    EXPECT_EQ(w.getValue(8), 4000);
+    for (int expected : {0, -4000, -4000}) {
+        sendKey(w, QEvent::KeyPress, Qt::Key_A, Qt::ShiftModifier);
+        EXPECT_EQ(w.getValue(8), expected);
+    }
+    sendKey(w, QEvent::KeyPress, Qt::Key_B);
+    EXPECT_EQ(w.getValue(9), 4000);
+    sendKey(w, QEvent::KeyRelease, Qt::Key_B);
+    EXPECT_EQ(w.getValue(9), -4000);
+    for (auto& t : hostSwitchTypes)
+        t.store(0);
+}
+
+TEST(HostWindow, FileOpenCancelledGivesAnEmptyNameAndClearsTheKeys)
+{
+    HostDriver driver;
+    MainWindow& w = driver.start();
+    sendKey(w, QEvent::KeyPress, Qt::Key_3);
+    fileName = QStringLiteral("stale");
+    std::atomic<int> answered{-1};
+    std::thread firmware([&answered] { answered = hostRequestFileName() ? 1 : 0; });
+    answerFileDialog(QString());
+    EXPECT_TRUE(driver.waitUntil([&answered] { return answered.load() >= 0; }, 5000));
+    firmware.join();
+    EXPECT_EQ(answered.load(), 1);
+    EXPECT_TRUE(fileName.isEmpty());
+    EXPECT_EQ(mask(), 0u);
+    EXPECT_FALSE(fileOpenRequest.load());
+}
+
+TEST(HostWindow, FileOpenHandsTheChosenPathOver)
+{
+    HostDriver driver;
+    driver.start();
+    driver.wait(100);
+    const QString model = QDir::current().absoluteFilePath("Model/0002Glider.jsn");
+    {
+        QFile f(model);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("{}");
+    }
+    std::atomic<int> answered{-1};
+    std::thread firmware([&answered] { answered = hostRequestFileName() ? 1 : 0; });
+    answerFileDialog(model);
+    EXPECT_TRUE(driver.waitUntil([&answered] { return answered.load() >= 0; }, 5000));
+    firmware.join();
+    EXPECT_EQ(answered.load(), 1);
+    EXPECT_EQ(fileName, model);
+}
+
+TEST(HostWindow, FileOpenWaitEndsOnTurnOffWithoutAWindow)
+{
+    HostDriver driver;  // no window: nobody answers
+    std::atomic<int> answered{-1};
+    std::thread firmware([&answered] { answered = hostRequestFileName() ? 1 : 0; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(answered.load(), -1);
+    config.setTurnOff();
+    firmware.join();
+    EXPECT_EQ(answered.load(), 0);
+    EXPECT_FALSE(fileOpenRequest.load());
+}
+
+TEST(HostWindow, LogPaneAppendsQueuedTextInOrderAndClears)
+{
+    HostDriver driver;
+    MainWindow& w = driver.start();
+    auto* pane = w.findChild<QTextBrowser*>("dbgText");
+    ASSERT_NE(pane, nullptr);
+    std::thread firmware([&w] {
+        QString lines;
+        QMetaObject::invokeMethod(&w, "appendLog", Qt::QueuedConnection, Q_ARG(QString, QStringLiteral("a")));
+        QMetaObject::invokeMethod(&w, "appendLog", Qt::QueuedConnection, Q_ARG(QString, QStringLiteral("b\n")));
+        for (int i = 0; i < 60; ++i)
+            QMetaObject::invokeMethod(&w, "appendLog", Qt::QueuedConnection,
+                                      Q_ARG(QString, QStringLiteral("line %1\n").arg(i)));
+    });
+    firmware.join();
+    driver.wait(50);
+    EXPECT_TRUE(pane->toPlainText().startsWith("ab\nline 0\nline 1\n"));
+    EXPECT_TRUE(pane->toPlainText().endsWith("line 59\n"));
+    EXPECT_EQ(pane->verticalScrollBar()->value(), pane->verticalScrollBar()->maximum());
+    EXPECT_GT(pane->verticalScrollBar()->maximum(), 0);
+
+    w.findChild<QAbstractButton*>("pushButton_20")->click();
+    EXPECT_TRUE(pane->toPlainText().isEmpty());
+}
+
+TEST(HostWindow, ToolsMenuKeepsItsThreeEntries)
+{
+    HostDriver driver;
+    MainWindow& w = driver.start();
+    driver.wait(10);  // the removed actions go with the deferred deletions
+    QStringList entries;
+    for (QAction* a : w.findChild<QMenu*>("menuTools")->actions())
+        entries << a->text();
+    EXPECT_EQ(entries, QStringList({"Localization", "Device Localization", "Voice Tester"}));
+}
+
+TEST(HostWindow, ReloadButtonRaisesTheLuaReloadRequest)
+{
+    HostDriver driver;
+    MainWindow& w = driver.start();
+    Lua::clearReloadRequest();
+    w.findChild<QAbstractButton*>("btnReload")->click();
+    EXPECT_TRUE(Lua::isReloadRequest());
+    Lua::clearReloadRequest();
+}
+
+TEST(HostWindow, ScreenshotWritesA480SquarePngOnlyWithASuffix)
+{
+    HostDriver driver;
+    MainWindow& w = driver.start();
+    driver.wait(300);
+    QAction* save = w.findChild<QAction*>("actionSave_screenshot");
+    ASSERT_NE(save, nullptr);
+
+    const QString png = driver.configHome() + "/shot.png";
+    answerFileDialog(png);
+    save->trigger();
+    QImage image(png);
+    EXPECT_EQ(image.size(), QSize(480, 480));
+
+    const QString bare = driver.configHome() + "/shot";
+    answerFileDialog(bare);
+    save->trigger();
+    EXPECT_FALSE(QFile::exists(bare));
+}
+
+TEST(HostWindow, CloseRequestHoldsPowerAndTheWindowStays)
+{
+    HostDriver driver;
+    MainWindow& w = driver.start();
+    driver.wait(300);
+    std::atomic<bool> sampling{true};
+    std::atomic<int> heldMs{0};
+    std::thread sampler([&] {
+        using clock = std::chrono::steady_clock;
+        clock::time_point first{};
+        while (sampling) {
+            if (buttonStates.load() & KEY_POWER) {
+                if (first == clock::time_point{})
+                    first = clock::now();
+                heldMs = int(std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - first).count());
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    EXPECT_FALSE(w.close());
+    sampling = false;
+    sampler.join();
+    EXPECT_GE(heldMs.load(), 280);
+    EXPECT_LT(heldMs.load(), 1000);
+    EXPECT_EQ(mask(), 0u);
+    EXPECT_TRUE(w.isVisible());
+    driver.wait(200);
+    EXPECT_TRUE(w.firmwareRunning());
+}

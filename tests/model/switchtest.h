@@ -1,0 +1,83 @@
+#pragma once
+// Helpers of the switch-source and logical-switch tests: a guard that puts the
+// current model, the control set and the input globals back, and builders of
+// source references.
+
+#include <cstring>
+
+#include "config.h"
+#include "devicesimulate.h"
+#include "hostcontrols.h"
+#include "modeltest.h"
+
+// Tests change the current model freely; this restores it afterwards.
+class CurrentModelGuard {
+public:
+    CurrentModelGuard()
+        : saved(24), runState(config.model.runState), recognised(config.voiceRecognition.recognised),
+          ppmTimeout(PPMInputsTimeout), studentTimeout(packetTimeout2.load())
+    {
+        saved = config.model; // after `keep`: the copy applies itself to the control set
+        std::memcpy(ppm, PPMInputs, sizeof ppm);
+        std::memcpy(students, studentInputs, sizeof students);
+    }
+    ~CurrentModelGuard()
+    {
+        modelEditing = false;
+        config.model = saved;
+        config.model.runState = runState;
+        config.model.modelChanged = 0;
+        config.voiceRecognition.recognised = recognised;
+        PPMInputsTimeout = ppmTimeout;
+        packetTimeout2 = studentTimeout;
+        std::memcpy(PPMInputs, ppm, sizeof ppm);
+        std::memcpy(studentInputs, students, sizeof students);
+        TeacherActive = false;
+        resetHostPositions();
+    }
+    CurrentModelGuard(const CurrentModelGuard&) = delete;
+    CurrentModelGuard& operator=(const CurrentModelGuard&) = delete;
+
+private:
+    ConfigGuard keep; // first: restored last
+    Model saved;
+    int32_t runState;
+    int32_t recognised;
+    uint16_t ppmTimeout;
+    uint16_t studentTimeout;
+    int16_t ppm[8];
+    int16_t students[32];
+};
+
+// A physical control read as a switch at a position, or proportionally.
+inline SwitchItem controlSwitch(int index, int16_t threshold, uint8_t extraFlags = 0)
+{
+    SwitchItem s(true, false);
+    s.setSwitchFunc(static_cast<int8_t>(index), static_cast<int16_t>(index + 1), threshold);
+    s.flags |= extraFlags;
+    return s;
+}
+
+inline SwitchItem proportionalControl(int index, bool fullRange = true)
+{
+    SwitchItem s(true, false);
+    s.setProportionalFunc(static_cast<int8_t>(index), static_cast<int16_t>(index + 1));
+    if (!fullRange)
+        s.flags &= ~SWITCH_FULL_RANGE;
+    return s;
+}
+
+// A derived source of the given kind and id.
+inline SwitchItem derivedSource(int8_t kind, int16_t id = 0, int16_t threshold = 0, uint8_t extraFlags = 0)
+{
+    SwitchItem s(true, false);
+    s.setSpecialFunc(kind, threshold, id);
+    s.flags |= extraFlags;
+    return s;
+}
+
+// The calibrated value of control i, as if it had been read.
+inline void setControl(int index, int16_t value)
+{
+    config.control.items[index].value = value;
+}

@@ -1,0 +1,287 @@
+// Logical switches: the input conditions, the logic types, rising and falling
+// ramps and delays over cycles, the set/reset latch, disabled switches and a
+// switch that reads itself.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "switchtest.h"
+
+namespace {
+
+constexpr int P1 = 0, P2 = 1;
+
+// Logical switch i of the current model, enabled, with two proportional
+// inputs on P1 and P2.
+LogicSwitch& prepare(int i, uint8_t cond1, uint8_t cond2, int32_t type)
+{
+    LogicSwitch& ls = config.model.logSwitches.data[i];
+    ls.reset();
+    ls.flags = LOGIC_ENABLED;
+    ls.input1 = proportionalControl(P1);
+    ls.input2 = proportionalControl(P2);
+    ls.conditions = static_cast<uint8_t>(cond1 | cond2 << 4);
+    ls.logicType = type;
+    return ls;
+}
+
+// One model cycle of logical switch ls: evaluate, then publish.
+int16_t cycle(LogicSwitch& ls, int16_t dt = 20)
+{
+    ls.updateValue(dt);
+    ls.output = ls.nextOutput;
+    return ls.output;
+}
+
+} // namespace
+
+TEST(LogicSwitch, ConditionsWithTheirDeadBand)
+{
+    struct Case {
+        LogSwCondition condition;
+        int16_t value, previous, compare, expected;
+    };
+    const Case cases[] = {
+        {LOGSW_GREATER, 1100, -4000, 1000, -4000}, // within the band: stays off
+        {LOGSW_GREATER, 1101, -4000, 1000, 4000},
+        {LOGSW_GREATER, 900, 4000, 1000, 4000},    // within the band: stays on
+        {LOGSW_GREATER, 899, 4000, 1000, -4000},
+        {LOGSW_LESS, 899, -4000, 1000, 4000},
+        {LOGSW_LESS, 950, 4000, 1000, 4000},
+        {LOGSW_LESS, 950, -4000, 1000, -4000},
+        {LOGSW_LESS, 1101, 4000, 1000, -4000},
+        {LOGSW_ABS_LESS, -899, -4000, 1000, 4000},
+        {LOGSW_ABS_LESS, -1101, 4000, 1000, -4000},
+        {LOGSW_ABS_GREATER, -1101, -4000, 1000, 4000},
+        {LOGSW_ABS_GREATER, -1050, -4000, 1000, -4000},
+        {LOGSW_EQUAL, 1000, -4000, 1000, 4000},
+        {LOGSW_EQUAL, 1001, 4000, 1000, -4000},   // no band
+        {LOGSW_NEAR, 100, -4000, 0, 4000},
+        {LOGSW_NEAR, -100, -4000, 0, 4000},
+        {LOGSW_NEAR, 101, 4000, 0, -4000},
+        {LOGSW_LINEAR, -2500, 4000, 1000, -2500},
+        {LogSwCondition(7), 1234, 0, 0, 1234},
+        {LogSwCondition(15), -4000, 0, 0, -4000},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(evaluateControl(c.value, c.previous, c.condition, c.compare), c.expected)
+            << "condition " << int(c.condition) << " value " << c.value << " previous " << c.previous;
+    }
+}
+
+TEST(LogicSwitch, ConditionCrossesTheBandOverCycles)
+{
+    CurrentModelGuard keep;
+    LogicSwitch& ls = prepare(0, LOGSW_GREATER, LOGSW_LINEAR, LOGSW_PASS);
+    ls.value1 = 1000;
+    const int16_t steps[][2] = {{0, -4000}, {1100, -4000}, {1101, 4000}, {900, 4000}, {899, -4000}};
+    for (const auto& s : steps) {
+        setControl(P1, s[0]);
+        EXPECT_EQ(cycle(ls), s[1]) << "input " << s[0];
+    }
+}
+
+TEST(LogicSwitch, ConditionsApplyOnlyToProportionalInputs)
+{
+    CurrentModelGuard keep;
+    // Input 1 is a switch (P1 up): it reads 4000 and "X<" with 0 must not turn
+    // that into off.
+    LogicSwitch& ls = prepare(0, LOGSW_LESS, LOGSW_LESS, LOGSW_PASS);
+    ls.input1 = controlSwitch(P1, 4000);
+    setControl(P1, 4000);
+    EXPECT_EQ(cycle(ls), 4000);
+    EXPECT_EQ(ls.state1, 4000);
+    setControl(P1, 0);
+    EXPECT_EQ(cycle(ls), -4000);
+}
+
+TEST(LogicSwitch, LogicTypesCombineTheTwoStates)
+{
+    CurrentModelGuard keep;
+    struct Case {
+        int32_t type;
+        int16_t a, b, expected;
+    };
+    const Case cases[] = {
+        {LOGSW_PASS, 1500, -300, 1500},     {LOGSW_AND, 1500, -300, -300},   {LOGSW_AND, 4000, 4000, 4000},
+        {LOGSW_OR, 1500, -300, 1500},       {LOGSW_OR, -4000, -4000, -4000}, {LOGSW_MULTI, -1, -1, -4000},
+        {LOGSW_MULTI, 1, 1, 4000},          {LOGSW_MULTI, 1, -1, 0},         {LOGSW_MULTI, 0, 4000, 0},
+        {LOGSW_XOR, 4000, -4000, 4000},     {LOGSW_XOR, 4000, 4000, -4000},  {LOGSW_XOR, 0, 0, -4000},
+        {LOGSW_A_GREATER, 10, 9, 4000},     {LOGSW_A_GREATER, 9, 9, -4000},  {LOGSW_A_LESS, 9, 10, 4000},
+        {LOGSW_A_LESS, 10, 10, -4000},      {LOGSW_A_EQUAL, 7, 7, 4000},     {LOGSW_A_EQUAL, 7, 8, -4000},
+        {9, -2000, 4000, -2000},            {100, 3000, 0, 3000},
+    };
+    for (const Case& c : cases) {
+        LogicSwitch& ls = prepare(3, LOGSW_LINEAR, LOGSW_LINEAR, c.type);
+        setControl(P1, c.a);
+        setControl(P2, c.b);
+        EXPECT_EQ(cycle(ls), c.expected) << "type " << c.type << " a " << c.a << " b " << c.b;
+    }
+}
+
+TEST(LogicSwitch, SetResetLatchFollowsRisingEdges)
+{
+    CurrentModelGuard keep;
+    LogicSwitch& ls = prepare(0, LOGSW_LINEAR, LOGSW_LINEAR, LOGSW_SET_RESET);
+    struct Step {
+        int16_t a, b, expected;
+    };
+    const Step steps[] = {
+        {-4000, -4000, -4000},
+        {4000, 4000, 4000},   // both rise while clear: only the set edge counts
+        {4000, 4000, 4000},   // B held high: no new edge
+        {-4000, -4000, 4000},
+        {-4000, 4000, -4000}, // B rises: reset
+        {4000, 4000, 4000},   // A rises while B stays high: set again
+        {-4000, 4000, 4000},
+        {4000, -4000, 4000},
+    };
+    for (const Step& s : steps) {
+        setControl(P1, s.a);
+        setControl(P2, s.b);
+        EXPECT_EQ(cycle(ls), s.expected) << "a " << s.a << " b " << s.b;
+    }
+    // The latch survives a change of logic type and back.
+    ls.logicType = LOGSW_PASS;
+    cycle(ls);
+    ls.logicType = LOGSW_SET_RESET;
+    EXPECT_EQ(cycle(ls), 4000);
+}
+
+TEST(LogicSwitch, RampsCrossTheRangeInTheirTime)
+{
+    CurrentModelGuard keep;
+    LogicSwitch& ls = prepare(0, LOGSW_LINEAR, LOGSW_LINEAR, LOGSW_PASS);
+    ls.upTime = 10;   // 1.0 s
+    ls.downTime = 5;  // 0.5 s
+    ls.delayTypes = 0x00;
+    setControl(P1, -4000);
+    ls.output = -4000;
+    EXPECT_EQ(cycle(ls), -4000);
+    setControl(P1, 4000);
+    for (int i = 1; i <= 50; i++)
+        ASSERT_EQ(cycle(ls), -4000 + 160 * i) << "cycle " << i;
+    EXPECT_EQ(cycle(ls), 4000);
+    setControl(P1, -4000);
+    EXPECT_EQ(cycle(ls), 4000 - 320);
+    setControl(P1, 3900); // the remaining distance is covered exactly
+    EXPECT_EQ(cycle(ls), 3840);
+    EXPECT_EQ(cycle(ls), 3900);
+
+    // A ramp step never falls below 1.
+    ls.upTime = 127;
+    setControl(P1, 4000);
+    EXPECT_EQ(cycle(ls, 1), 3901);
+}
+
+TEST(LogicSwitch, DelaysHoldTheOutputAndKeepTheRemainder)
+{
+    CurrentModelGuard keep;
+    LogicSwitch& ls = prepare(0, LOGSW_LINEAR, LOGSW_LINEAR, LOGSW_PASS);
+    ls.upTime = 5;          // 0.5 s
+    ls.downTime = 1;        // 0.1 s
+    ls.delayTypes = 0x11;   // both delays
+    setControl(P1, -4000);
+    ls.output = -4000;
+    cycle(ls);
+    setControl(P1, 4000);
+    for (int i = 1; i <= 25; i++)
+        ASSERT_EQ(cycle(ls), -4000) << "cycle " << i;
+    EXPECT_EQ(ls.delayTimer, 500);
+    EXPECT_EQ(cycle(ls), 4000); // the 26th cycle
+    EXPECT_EQ(ls.delayTimer, 0);
+
+    // With 30 ms cycles the delay runs past 100 ms; what ran past is kept.
+    setControl(P1, -4000);
+    for (int i = 0; i < 4; i++)
+        ASSERT_EQ(cycle(ls, 30), 4000);
+    EXPECT_EQ(cycle(ls, 30), -4000);
+    EXPECT_EQ(ls.delayTimer, 20); // 120 - 100, not cleared
+    cycle(ls, 30);
+    EXPECT_EQ(ls.delayTimer, 0);  // at the target: cleared
+
+    // The target going back before the delay ends: no change, timer cleared.
+    setControl(P1, 4000);
+    for (int i = 0; i < 10; i++)
+        cycle(ls);
+    setControl(P1, -4000);
+    EXPECT_EQ(cycle(ls), -4000);
+    EXPECT_EQ(ls.delayTimer, 0);
+
+    // Without a time the change is immediate.
+    ls.upTime = 0;
+    setControl(P1, 1000);
+    EXPECT_EQ(cycle(ls), 1000);
+}
+
+TEST(LogicSwitch, DisabledReadsZeroAsASource)
+{
+    CurrentModelGuard keep;
+    LogicSwitch& ls = prepare(0, LOGSW_LINEAR, LOGSW_LINEAR, LOGSW_PASS);
+    setControl(P1, 3000);
+    EXPECT_EQ(cycle(ls), 3000);
+    ls.flags &= ~LOGIC_ENABLED;
+    EXPECT_EQ(cycle(ls), 0);
+    EXPECT_EQ(ls.state1, 3000); // nothing else changes
+    SwitchItem asSwitch = derivedSource(0, 0, 0);
+    EXPECT_EQ(asSwitch.getValue(), -4000);
+    SwitchItem asValue = derivedSource(0, 0, 0, SWITCH_PROPORTIONAL);
+    EXPECT_EQ(asValue.getValue(), 0);
+}
+
+TEST(LogicSwitch, ReadsItsOwnPreviousOutput)
+{
+    CurrentModelGuard keep;
+    // L1 = OR(L1, P2): once P2 has been high it holds itself on.
+    LogicSwitch& ls = prepare(0, LOGSW_LINEAR, LOGSW_LINEAR, LOGSW_OR);
+    ls.input1 = derivedSource(0, 0, 0, SWITCH_PROPORTIONAL);
+    setControl(P2, -4000);
+    EXPECT_EQ(cycle(ls), 0); // its own output starts at 0
+    EXPECT_EQ(cycle(ls), 0);
+    setControl(P2, 3000);
+    EXPECT_EQ(cycle(ls), 3000);
+    setControl(P2, -4000);
+    EXPECT_EQ(cycle(ls), 3000); // its own output of the last cycle
+    EXPECT_EQ(ls.state1, 3000);
+
+    // Before publishing, the switch still reads the previous cycle.
+    ls.updateValue(20);
+    EXPECT_EQ(ls.state1, 3000);
+}
+
+TEST(LogicSwitch, ProportionalViewWhenItGivesIntermediateValues)
+{
+    struct Case {
+        const char* name;
+        uint8_t conditions;
+        bool prop1, prop2;
+        int32_t type;
+        int8_t up, down;
+        uint8_t delayTypes;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"switch inputs", 0x11, false, false, LOGSW_PASS, 0, 0, 0, false},
+        {"linear proportional input 1", 0x02, true, false, LOGSW_PASS, 0, 0, 0, true},
+        {"linear, but a switch input", 0x02, false, true, LOGSW_PASS, 0, 0, 0, false},
+        {"linear input 2 with OR", 0x20, false, true, LOGSW_OR, 0, 0, 0, true},
+        {"linear with XOR", 0x22, true, true, LOGSW_XOR, 0, 0, 0, false},
+        {"up ramp", 0x11, false, false, LOGSW_XOR, 5, 0, 0x00, true},
+        {"up delay", 0x11, false, false, LOGSW_XOR, 5, 0, 0x01, false},
+        {"down ramp", 0x11, false, false, LOGSW_PASS, 0, 3, 0x01, true},
+        {"down delay", 0x11, false, false, LOGSW_PASS, 0, 3, 0x10, false},
+        {"other delay type ramps", 0x11, false, false, LOGSW_PASS, 3, 0, 0x02, true},
+    };
+    for (const Case& c : cases) {
+        LogicSwitch ls;
+        ls.conditions = c.conditions;
+        ls.input1 = c.prop1 ? proportionalControl(P1) : controlSwitch(P1, 0);
+        ls.input2 = c.prop2 ? proportionalControl(P2) : controlSwitch(P2, 0);
+        ls.logicType = c.type;
+        ls.upTime = c.up;
+        ls.downTime = c.down;
+        ls.delayTypes = c.delayTypes;
+        EXPECT_EQ(ls.isProportionalView(), c.expected) << c.name;
+    }
+}

@@ -1,0 +1,71 @@
+#pragma once
+// Test-only headless driver: the real window and firmware thread, offscreen and in real time,
+// over a temporary user-data folder (XDG_CONFIG_HOME points into a fresh temporary folder).
+// Keys go through the window's own key handlers into the real key mask; the LCD frame the
+// window shows can be saved as PNG.
+//
+// Include it before any header that pulls in Qt's application header.
+
+#include "mainwindow.h"
+
+#include <QImage>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <functional>
+
+class HostDriver {
+public:
+    // Prepares the temporary configuration home (and an offscreen application when none
+    // exists); the window is built by start().
+    HostDriver();
+    // Quits like "Close immediately": the window's destructor switches off and joins the
+    // firmware thread. Restores the working directory and XDG_CONFIG_HOME.
+    ~HostDriver();
+    HostDriver(const HostDriver&) = delete;
+    HostDriver& operator=(const HostDriver&) = delete;
+
+    // The temporary configuration home and the user-data folder inside it.
+    QString configHome() const { return home.path(); }
+    QString userFolder() const;
+
+    // Builds the window (which prepares the folder); the firmware starts on the first tick.
+    MainWindow& start();
+    MainWindow& window() { return *mainWindow; }
+    bool started() const { return mainWindow != nullptr; }
+
+    // Runs the event loop for ms milliseconds of real time.
+    void wait(int ms);
+    // Runs the event loop until done() or timeoutMs pass; true when done() held.
+    bool waitUntil(const std::function<bool()>& done, int timeoutMs);
+
+    // Keys through the window's handlers. Names: Enter, Esc, Menu (Space), Up, Down, Left, Right,
+    // 1..5, A..J; "Shift+A" moves a switch left.
+    bool press(const QString& key, bool autoRepeat = false);
+    bool release(const QString& key, bool autoRepeat = false);
+    // Press, hold for ms, release.
+    bool key(const QString& key, int holdMs = 100);
+    // An on-screen push button by object name, held for ms.
+    bool button(const QString& objectName, int holdMs = 100);
+    // A slider by object name, moved as the mouse would.
+    bool slider(const QString& objectName, int value);
+    // A switch widget "Sa".."Sj" to a slider position (-1, 0, 1); false while it is disabled.
+    bool setSwitch(const QString& name, int position);
+
+    // The LCD as the window shows it (the published layer), 480 x 480.
+    QImage frame();
+    bool saveFrame(const QString& path);
+
+    // Runs a script of statements separated by ';' or line breaks:
+    //   key NAME [MS] | press NAME | release NAME | button NAME [MS] | wait MS |
+    //   slider NAME VALUE | switch NAME POSITION | png PATH
+    // The error text names the first statement that failed; empty on success.
+    QString runScript(const QString& script);
+
+private:
+    QTemporaryDir home;
+    QByteArray previousHome;
+    bool hadHome = false;
+    QString previousDir;
+    MainWindow* mainWindow = nullptr;
+};
