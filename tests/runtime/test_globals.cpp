@@ -8,8 +8,11 @@
 #include <string>
 
 #include "config.h"
+#include "devicesimulate.h"
 #include "devicestruct.h"
+#include "firmware_clock.h"
 #include "form.h"
+#include "formmanager.h"
 #include "freesiximu.h"
 #include "globals.h"
 #include "localecpp.h"
@@ -148,4 +151,20 @@ TEST(Globals, HostObjectsStartUnused)
     EXPECT_TRUE(fileName.isEmpty());
     EXPECT_EQ(zt_log_file.fileName(), QStringLiteral("zt.log"));
     EXPECT_FALSE(zt_log_file.isOpen());
+}
+
+TEST(Globals, FormFrameworkStartsAtRest)
+{
+    EXPECT_EQ(formVec.count, 0);
+    EXPECT_EQ(header, nullptr);
+    EXPECT_EQ(buttonStates.load(), 0u);
+    EXPECT_EQ(displayTimeout, 10000);
+    EXPECT_EQ(powerFormDisabled, 0);
+    EXPECT_EQ(powerFormBtnPressed, 0);
+    EXPECT_EQ(powerFormRequest, 0);
+    EXPECT_EQ(rejectTimeout, 0);
+    EXPECT_EQ(helpTimeout, 0);
+    EXPECT_EQ(Form::messageNew, 0);
+    EXPECT_EQ(Form::statusMessage.length, 0);
+    EXPECT_EQ(USB_Connected.load(), 0);
 }
