@@ -89,6 +89,8 @@ public:
     DisplayDriver* lcdWidget() const { return lcd; }
     const QList<SxControl*>& switchWidgets() const { return switches; }
     bool firmwareRunning() const;
+    // The firmware thread's run() has returned; its state may be read from here on.
+    bool firmwareReturned() const { return thread && thread->hasReturned(); }
 
 public slots:
     void tickEvent();

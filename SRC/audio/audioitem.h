@@ -22,4 +22,13 @@ struct AudioItem {
 
     // The announcement lists are sorted and searched by time.
     bool operator<(const AudioItem& o) const { return time < o.time; }
+    // The seconds key of a timer announcement (Vector::find).
+    bool operator==(int16_t key) const { return time == key; }
+    bool operator<(int16_t key) const { return time < key; }
 };
+
+template <class T>
+class Vector;
+
+// STAND-IN (sound subsystem): loadTimeAudio empties the list and records its call (argument the report type whose file the path names, 1..4, else 0); no list file is read or written
+int loadTimeAudio(const char* path, Vector<AudioItem>& list);

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "standinlog.h"
+
 int Voice::setLocale(const char* code)
 {
     static bool logged = false;
@@ -15,4 +17,10 @@ int Voice::setLocale(const char* code)
     if (code)
         std::strncpy(lastCode, code, sizeof lastCode - 1);
     return result;
+}
+
+int Voice::processVoiceMessage(int messageClass, int, AudioItem*) const
+{
+    StandInLog::record("Voice::processVoiceMessage", messageClass);
+    return messageResult;
 }

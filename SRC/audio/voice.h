@@ -3,9 +3,12 @@
 
 #include <cstdint>
 
+struct AudioItem;
+
 // STAND-IN (sound subsystem): Voice only records the language it is switched
 // to and answers `result`; nothing is loaded and nothing is spoken. The first
-// switch logs that voice output is not built yet.
+// switch logs that voice output is not built yet. A device message finds no
+// sound (processVoiceMessage answers `messageResult`).
 class Voice {
 public:
     Voice() = default;
@@ -14,7 +17,12 @@ public:
 
     // Switches the voice language; the code is taken as the caller gives it.
     int setLocale(const char* code);
+    // The sound of a device message (class and id) into `item`: records its
+    // call (argument the class) and answers `messageResult`, leaving the item
+    // as it is; 2 means the language has no voice.
+    int processVoiceMessage(int messageClass, int id, AudioItem* item) const;
 
     char lastCode[8] = {}; // the last code asked for, cut to 7 bytes ("" for null)
     int8_t result = 0;     // what setLocale answers
+    int8_t messageResult = 2; // what processVoiceMessage answers (no voice loaded)
 };

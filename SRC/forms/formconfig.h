@@ -4,10 +4,8 @@
 
 #include "standinform.h"
 
-// STAND-IN (main screen, menus and system forms): FormConfig records its opening and closes on its first tick
+// STAND-IN (main screen, menus and system forms): FormConfig shows its name and closes on F5 or Esc, answering 0; nothing is edited or saved
 class FormConfig : public StandInForm {
 public:
-    inline static long answer = 0;  // what the placeholder answers
-
-    FormConfig() : StandInForm("FormConfig", 0, answer) {}
+    FormConfig() : StandInForm("FormConfig", 0, {{KEY_5, 0, "Ok"}, {KEY_ESC, 0, nullptr}}) {}
 };

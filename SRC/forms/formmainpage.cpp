@@ -1,6 +1,9 @@
 #include "formmainpage.h"
 
+#include "config.h"
 #include "formmanager.h"
+#include "formpower.h"
+#include "formselectmodel.h"
 #include "formyesno.h"
 #include "standinlog.h"
 
@@ -15,10 +18,43 @@ FormMainPage::FormMainPage()
     setTitle(&mainTitle);
 }
 
+int16_t FormMainPage::getTimeout()
+{
+    return 20;
+}
+
+void FormMainPage::showViolated()
+{
+    if (config.model.modelFlags & MODEL_PREFLIGHT_VIOLATED)
+        FormManager::instance()->addForm(new FormViolated(), true);
+}
+
+bool FormMainPage::timerCallback()
+{
+    FormManager* manager = FormManager::instance();
+    if (firstTick) {
+        firstTick = false;
+        manager->returnHome = 0;
+        showViolated();
+    }
+
+    Model& model = config.model;
+    Model::startEditing();
+    const bool selectRequest = model.creationFlags & CREATION_SELECT_MODEL_REQUEST;
+    model.creationFlags &= uint8_t(~CREATION_SELECT_MODEL_REQUEST);
+    model.finishEditing(false);
+    if (selectRequest) {
+        manager->returnHome = 0;
+        manager->addForm(new FormSelectModel(true), true);
+    }
+    return false;
+}
+
 bool FormMainPage::buttonClicked(ButtonCode code, int repeat)
 {
     if (code == KEY_MENU && repeat == 1) {
         FormManager::instance()->addForm(new FormYesNo(&menuMissing, nullptr, nullptr, 0, true, 0), true);
+        showViolated();
         return true;
     }
     return Form::buttonClicked(code, repeat);

@@ -2,12 +2,18 @@
 
 // The model-lock passphrase screen.
 
+#include "config.h"
 #include "standinform.h"
 
-// STAND-IN (main screen, menus and system forms): FormPassword records its opening and closes on its first tick
+// STAND-IN (main screen, menus and system forms): FormPassword shows its name and closes on F5 (answer 1, unlocks: lockCode bit 7 set) or Esc (answer 0, stays locked); no passphrase is asked
 class FormPassword : public StandInForm {
 public:
-    inline static long answer = 0;  // what the placeholder answers
+    explicit FormPassword(bool) : StandInForm("FormPassword", 0, {{KEY_5, 1, "Unlock"}, {KEY_ESC, 0, nullptr}}) {}
 
-    explicit FormPassword(bool) : StandInForm("FormPassword", 0, answer) {}
+protected:
+    void chosen(const StandInKey& key) override
+    {
+        if (key.key == KEY_5)
+            config.lockCode = uint8_t(config.lockCode | 0x80);
+    }
 };

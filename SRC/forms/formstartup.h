@@ -4,10 +4,8 @@
 
 #include "standinform.h"
 
-// STAND-IN (main screen, menus and system forms): FormStartup records its opening and closes on its first tick answering FormStartup::answer (1 = go on)
+// STAND-IN (main screen, menus and system forms): FormStartup shows its name and waits: F5 answers 1 (go on), F3 2 (go on to the model selection), Esc 0 (switch off); no countdown, the held keys are not masked
 class FormStartup : public StandInForm {
 public:
-    inline static long answer = 1;  // what the placeholder answers
-
-    FormStartup() : StandInForm("FormStartup", 0, answer) {}
+    FormStartup() : StandInForm("FormStartup", 0, {{KEY_5, 1, "Go on"}, {KEY_3, 2, "Models"}, {KEY_ESC, 0, nullptr}}) {}
 };

@@ -10,7 +10,6 @@
 #include "image.h"
 #include "localecpp.h"
 #include "luaengine.h"
-#include "model_services_standin.h"
 #include "system.h"
 
 #include <algorithm>
@@ -449,7 +448,7 @@ void Form::handleTrim(int trim, bool up)
     }
     Model& model = config.model;
     const int before = model.getTrim(trim, false, nullptr);
-    const int after = up ? ModelServices::trimUp(model, short(trim)) : ModelServices::trimDown(model, short(trim));
+    const int after = up ? model.trimUp(short(trim)) : model.trimDown(short(trim));
     short chained = 0;
     const bool moved = moveChainedTrim(short(trim), up, &chained);
     // A held trim key steps until the trim reaches an end or the centre, then waits for a new press.
@@ -470,7 +469,7 @@ bool moveChainedTrim(short trim, bool up, short* newValue)
         const short index = short(4 + j);
         const int value = model.getTrim(index, false, nullptr);
         if (up ? value <= 99 : value >= -99) {
-            const short stepped = up ? ModelServices::trimUp(model, index) : ModelServices::trimDown(model, index);
+            const short stepped = up ? model.trimUp(index) : model.trimDown(index);
             if (newValue)
                 *newValue = stepped;
             return true;

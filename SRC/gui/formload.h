@@ -1,11 +1,23 @@
 #pragma once
-// The boot form: loads the configuration, the calibration and the current model and runs the
-// start-up checks, then closes.
 
-#include "standinform.h"
+// The boot form, the first form the firmware thread opens. It shows the start-up logo; its first
+// timer callback, 20 ms after it opened, runs the whole start-up at once (initSystem): the
+// configuration, the power-on form, the calibration, the first model and the model's Lua
+// applications. Every form the start-up needs is opened modally on top of it, so the manager
+// keeps ticking, reading keys and drawing meanwhile. Then the boot form closes itself. While it
+// exists the power key opens no power-off form and the receiver checks stay silent.
 
-// STAND-IN (header, boot and power forms): FormLoad records its opening and closes on its first tick; nothing is loaded or checked
-class FormLoad : public StandInForm {
+#include "form.h"
+
+class FormLoad : public Form {
 public:
-    FormLoad() : StandInForm("FormLoad", 0, 0) {}
+    FormLoad();
+    ~FormLoad() override;
+
+    bool timerCallback() override;
+    int16_t getTimeout() override;
+    void printForm(DisplayAdapter* adapter) override;
+
+    // The start-up procedure; runs once per program run, from the first timer callback.
+    static void initSystem();
 };

@@ -134,13 +134,13 @@ int FormManager::run()
     }
 }
 
-void FormManager::runModelCycle(short dt)
+void FormManager::runModelCycle(short dt, Vector<short>* outputs)
 {
     Model& model = config.model;
 
-    uint8_t vibration = 0;
+    VibrationReportType vibration = VIB_ALL;
     Model::startEditing();
-    AudioItem* sound = ModelServices::getActualTimerSound(model, &vibration);
+    AudioItem* sound = model.getActualTimerSound(&vibration);
     if (model.runState == 3)
         model.runState = 4;
     model.finishEditing(false);
@@ -148,16 +148,18 @@ void FormManager::runModelCycle(short dt)
         playAudioItem(sound, vibration, false);
 
     Model::startEditing();
-    ModelServices::updateValues(model);
+    model.updateValues();
     if (DeviceSimulate::INSTANCE)
         DeviceSimulate::INSTANCE->run(dt);
-    ModelServices::updateSwitches(model, dt);
-    ModelServices::updateSequencer(model, dt);
-    ModelServices::updateTimers(model, dt);
-    ModelServices::updateAuxiliary(model, dt);
-    {
-        Vector<short> outputs;  // capacity 8, grows to one value per channel
-        ModelServices::transform(model, outputs, dt);
+    model.updateSwitches(dt);
+    model.updateSequencer(dt);
+    model.updateTimers(dt);
+    model.updateAuxiliary(dt);
+    if (outputs) {
+        model.transform(*outputs, dt);
+    } else {
+        Vector<short> temporary;  // capacity 8, grows to one value per channel
+        model.transform(temporary, dt);
     }
     model.finishEditing(false);
 }
@@ -213,14 +215,14 @@ bool FormManager::tick(bool noRedraw)
     } else {
         // 7. Services of the system and of the current model, outside the model access.
         Model& model = config.model;
-        ConfigServices::checkSystemAlarms(dt);
-        ConfigServices::updateVolumes();
+        config.checkSystemAlarms(dt);
+        config.updateVolumes();
         ModelServices::updateEventSounds(model, dt);
         ModelServices::updateAlarmSounds(model, dt);
         ModelServices::updateVoiceOutput(model, dt);
         ModelServices::updateAudioPlayer(model, dt);
         ModelServices::checkSaveTelemetry(model, dt);
-        ModelServices::checkTrims(model, dt);
+        model.checkTrims(dt);
         Lua::runStep(Lua::APP_LOOP, 0);
 
         // 8.-9. Timer sound and the model cycle.
@@ -462,14 +464,4 @@ Form* FormManager::getHeader()
     return header;
 }
 
-void FormManager::setReceiverDifferentTimeout(short ms)
-{
-    rejectTimeout = std::max(rejectTimeout, int16_t(ms));
-}
-
-// STAND-IN (header, boot and power forms): FormManager::checkReceiverBind, checkScreenshot and checkDeviceCommand do nothing
-void FormManager::checkReceiverBind(Model*, short) {}
-
-void FormManager::checkScreenshot() {}
-
-void FormManager::checkDeviceCommand(Model*) {}
+// setReceiverDifferentTimeout and the periodic checks: formmanager_checks.cpp.

@@ -9,6 +9,7 @@
 #include "bformcomponent.h"
 #include "display.h"
 #include "resultcode.h"
+#include "vector.h"
 
 #include <cstdint>
 
@@ -47,11 +48,13 @@ public:
     int setHeader(Form* form);
     Form* getHeader();
 
-    // The current model's per-cycle work inside one model access (the timer sound's access, then
-    // the cycle's), as the tick runs it.
-    void runModelCycle(short dt);
+    // The current model's per-cycle work (the timer sound with the run state 3 -> 4 in one model
+    // access, then the cycle in another), as the tick runs it. The channel outputs go into
+    // `outputs` when given, else into a temporary vector.
+    void runModelCycle(short dt, Vector<short>* outputs = nullptr);
 
-    // The periodic checks of the receivers, the screenshot switch and the device commands.
+    // The periodic checks of the receivers, the screenshot switch and the device commands
+    // (formmanager_checks.cpp).
     void setReceiverDifferentTimeout(short ms);
     void checkReceiverBind(Model* model, short dt);
     void checkScreenshot();
@@ -77,3 +80,8 @@ extern uint8_t powerFormDisabled;
 extern uint8_t powerFormBtnPressed;  // the power key asked for the power-off form
 extern uint8_t powerFormRequest;     // the power-off form waits for the receiver to go off
 extern int16_t rejectTimeout;        // ms during which the receiver check does nothing
+// The receiver power switch (Rellix) check's counters, in ticks: until its position message may
+// show again, towards the next rediscovery, and rediscoveries since the last "inactive" message.
+extern int16_t notifyRXTimeout;
+extern int16_t powerRXTimeout;
+extern uint8_t warningPowerRxTimeout;

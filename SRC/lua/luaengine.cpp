@@ -1,5 +1,6 @@
 #include "luaengine.h"
 
+#include "json.h"
 #include "standinlog.h"
 
 #include <atomic>
@@ -52,6 +53,18 @@ void* close()
     return &closedState;
 }
 
+int loadFromJson(Model*, Vector<JsonKeyValue*>* members)
+{
+    StandInLog::record("Lua::loadFromJson", members ? members->count : -1);
+    return 0;
+}
+
+void saveJson(Json& json, const Vector<LuaAppCfg>*)
+{
+    json.openArray();
+    json.closeArray();
+}
+
 bool isReloadRequest()
 {
     return reloadRequest.load();
@@ -66,6 +79,18 @@ void clearReloadRequest()
 void requestReload()
 {
     reloadRequest.store(true);
+}
+
+const int32_t* publishedValue = nullptr;
+
+const int32_t* getTelemetry(uint32_t, uint8_t)
+{
+    return publishedValue;
+}
+
+void runPrintTelemetry(uint32_t, uint8_t param, DisplayAdapter*)
+{
+    StandInLog::record("Lua::runPrintTelemetry", param);
 }
 
 }  // namespace Lua

@@ -9,6 +9,11 @@
 
 #include <cstdint>
 
+class DisplayAdapter;
+class Json;
+class Model;
+struct JsonKeyValue;
+
 namespace Lua {
 
 enum AppFunctions : int32_t {
@@ -17,16 +22,26 @@ enum AppFunctions : int32_t {
     APP_CLOSE = 2,
 };
 
-// STAND-IN (Lua engine): init, isActive, loadApps, runStep, backupAppParams, close and the reload request record their calls; loadApps answers loadResult and makes the engine active when that is 0, close makes it inactive
+// STAND-IN (Lua engine): init, isActive, loadApps, runStep, backupAppParams, close, the reload request and the model file's loadFromJson record their calls; loadApps answers loadResult and makes the engine active when that is 0, close makes it inactive; loadFromJson keeps nothing and answers 0; saveJson writes an empty array
 void init();
 bool isActive();
 int loadApps(Vector<LuaAppCfg>* list, bool reload);
 void runStep(AppFunctions function, int argument);
 void backupAppParams(Vector<LuaAppCfg>* list);
 void* close();  // never null
+// The model file's "Lua-Props" objects and its member "Lua".
+int loadFromJson(Model* model, Vector<JsonKeyValue*>* members);
+void saveJson(Json& json, const Vector<LuaAppCfg>* list);
 bool isReloadRequest();
 void clearReloadRequest();
 void requestReload();  // any thread
+
+// STAND-IN (Lua engine): getTelemetry answers publishedValue (null: no application publishes a value), runPrintTelemetry records its call (argument the parameter) and draws nothing
+// The value application appId publishes as its parameter param, or null; and the application
+// drawing that value into the given viewport.
+const int32_t* getTelemetry(uint32_t appId, uint8_t param);
+void runPrintTelemetry(uint32_t appId, uint8_t param, DisplayAdapter* adapter);
+extern const int32_t* publishedValue;  // what getTelemetry answers
 
 extern bool engineActive;  // what isActive answers
 extern int loadResult;     // what loadApps answers

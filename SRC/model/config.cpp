@@ -111,6 +111,24 @@ void Config::resetVolumes()
     playbackStopped = false;
 }
 
+Vector<AudioItem>* Config::getAudioTimerList(ReportType report)
+{
+    const bool beeps = soundProfile == SOUND_BEEP || soundProfile == SOUND_BEEP_VOICE;
+    const bool voice = soundProfile == SOUND_BEEP_VOICE || soundProfile == SOUND_VOICE;
+    switch (report) {
+    case REPORT_BEEP1:
+        return beeps ? &timerListB1 : nullptr;
+    case REPORT_BEEP2:
+        return beeps ? &timerListB2 : nullptr;
+    case REPORT_VOICE1:
+        return voice ? &timerListV : nullptr;
+    case REPORT_VOICE2:
+        return voice ? &timerListV2 : nullptr;
+    default:
+        return nullptr;
+    }
+}
+
 // ---- settings --------------------------------------------------------------------------
 
 void Config::setMode(SenderMode m)
@@ -656,8 +674,19 @@ void Config::setDateTime(RTC_t* t)
     dirty = true;
 }
 
+namespace {
+uint32_t (*timestampSource)() = nullptr;
+} // namespace
+
+void Config::setTimestampSource(uint32_t (*source)())
+{
+    timestampSource = source;
+}
+
 uint32_t Config::getTimestamp()
 {
+    if (timestampSource)
+        return timestampSource();
     RTC_t now;
     rtc_gettime(&now);
     return static_cast<uint32_t>(struct_to_counter(&now));

@@ -45,6 +45,9 @@ enum SystemSounds : int32_t {
 };
 constexpr int SYSTEM_SOUND_COUNT = 12;
 
+// The four volumes and the switches that may set them.
+enum VolumeControl : int32_t { VOLUME_MAIN = 0, VOLUME_BEEP = 1, VOLUME_VARIO = 2, VOLUME_PLAYBACK = 3 };
+
 enum TrainerMode : int32_t {
     TRAINER_OFF = 0,
     TRAINER_STUDENT = 1,
@@ -110,6 +113,21 @@ extern bool espEnableRequest;
 extern uint8_t AUDIO_mute, AUDIO_beepVolume, AUDIO_varioVolume, AUDIO_playbackVolume;
 extern int64_t timeOffset;            // non-zero: the header shows the clock
 extern int32_t inactivityTimeout;     // seconds since 2000 when the alarm falls due; 0 none
+
+// State of the system alarms, the vibration motors and the inactivity alarm
+// (config_alarms.cpp); firmware thread only.
+extern uint8_t txTestStatus;          // bit 1: range test running
+extern int8_t inactivityValues[4];    // last stick positions in percent
+extern int16_t lowTxVoltageCounter;   // ms below 3.16 V
+extern uint8_t vibrationState1, vibrationState2;
+extern int16_t vibrationTimer1, vibrationTimer2; // ms
+// Bits 0-1 the left motor, 2-3 the right one: intensity + 1 while it runs.
+extern uint8_t VibrationPWM;
+// The alarm rotation's memory between ticks: the timers ran at the last
+// call, the first call is still to come, and the weak-signal time in ms.
+extern bool alarmTimersRunning;
+extern bool alarmFirstCall;
+extern int16_t lowSignalTmr;
 
 // Battery figures of the transmitter (Config::getStats).
 struct Stats {
@@ -343,6 +361,47 @@ public:
 
     // The four volume switches read proportionally, the volumes at 100.
     void resetVolumes();
+
+    // The timer announcement list of a report type, when the sound profile plays that kind
+    // (beeps with profiles 1 and 2, voice with 2 and 3); null otherwise.
+    Vector<AudioItem>* getAudioTimerList(ReportType report);
+
+    // ---- ./Config.jsn (config_file.cpp)
+    // Reads the whole file before it applies anything: 0; 5 when the file
+    // cannot be opened or read; 19 when it is no JSON object. A failed load
+    // changes nothing.
+    int load();
+    // Writes the file when dirty (temporary file, then one rename): 0 when
+    // written or nothing to write; 18 when it could not be written, which
+    // keeps the old file and `dirty`.
+    int save();
+
+    // ---- system alarms, vibration, inactivity and volumes (config_alarms.cpp)
+    // Once per tick while a form is shown, outside the model access.
+    void checkSystemAlarms(short dt);
+    void checkVibrations(short dt);
+    // 1..4 the left motor, 5..8 the right one (one 500 ms pulse, one, two or
+    // three 200 ms pulses); any other pattern stops both motors.
+    void startVibration(uint8_t pattern);
+    // True when the sticks have been still past the inactivity deadline (and
+    // then every 20 s after it).
+    bool checkInactivity();
+    // Applies the volume switches to the volumes (with a 200-unit hysteresis
+    // downwards) and reads the playback stop switch.
+    void updateVolumes();
+    SwitchItem* getVolumeControl(VolumeControl v); // null for another value
+    void setVolumeControl(VolumeControl v, const SwitchItem& s);
+    void setPlaybackStopSw(const SwitchItem& s);
+    void setVolumeValue(VolumeControl v, uint8_t value);
+    int getVolumeValue(VolumeControl v) const;     // 0 for another value
+    // The default control index (0..25) for a new function, -1 none.
+    int getStickIndex(int16_t functionCode) const;
+    // Always true, with *out = 0.
+    bool isSignal(bool* out);
+
+    // Tests run the inactivity alarm on their own clock; null restores the
+    // host's local time.
+    static void setTimestampSource(uint32_t (*source)());
 
 private:
     // Stores a model file name, or the empty name for one that is not a

@@ -19,10 +19,16 @@
 #include "vkmparam.h"
 
 class DeviceStruct;
+class Json;
+class JsonValue;
+struct JsonKeyValue;
+struct AudioItem;
 struct Command;
 
 // Set while one piece of code holds the model access (Model::startEditing).
 extern bool modelEditing;
+// What Model::isTelemetrySaving answers until the telemetry log writer exists.
+extern bool telemetryLogOpen;
 // How many nested openings or unmatched closings of the access were reported.
 extern int modelAccessErrors;
 
@@ -72,6 +78,10 @@ enum : uint8_t {
 
     POWER_RCSWITCH_OPTION = 0x01,
     POWER_BIND_CHECK_STATE = 0x1E,  // run time
+    // bindCheckState's bits, kept by the form manager's receiver-bind check.
+    BIND_SWITCH_SEEN_ON = 0x02,     // the Rellix switch was seen on
+    BIND_RX_POWER_SEEN_ON = 0x08,   // the receiver behind it was seen powered
+    BIND_RECHECK_REQUESTED = 0x10,  // compare switch and receiver again at once
 
     MODEL_MOTOR_SINGLE_DIRECTION = 0x02,
     MODEL_TRIM_FORM_OPEN = 0x04,    // run time
@@ -325,6 +335,105 @@ public:
     // Clears the run-time state of every telemetry record for a new flight.
     void resetTelemetry();
 
+    // ---- the per-cycle computation (model_cycle.cpp), firmware thread, inside the model access
+    // Reads every control; in run states 1 and 2 also the pre-flight position test.
+    void updateValues();
+    // Ends the pre-flight check: 1 done (or no model), 0 while still loading (run state 1).
+    int stopPreflightCheck();
+    // One value per output channel into `out` (emptied first). A flight-mode change runs the
+    // computation twice in its cycle, both times with every delay jumping to its target.
+    void transform(Vector<short>& out, short dt);
+    // The output of function `index` in the active flight mode, for the input x.
+    short transformFunction(ModelFunction* fn, int index, short x, short dt);
+    // Moves current toward target at the speed of the delays (0.1 s for a full travel of 8000);
+    // in the cycle of a flight-mode change the target at once.
+    short applyDelay(short target, short current, uint8_t delayUp, uint8_t delayDown, short dt);
+    // The same slew without the flight-mode test; a delay of 0 jumps.
+    static short slew(short target, short current, uint8_t delayUp, uint8_t delayDown, short dt);
+    // Telemetry controls, then the logical switches, each published before the next is computed.
+    void updateSwitches(short dt);
+    void updateSequencer(int dt);
+    // The model time and every timer by its flight-mode binding.
+    void updateTimers(int dt);
+    // The announcement due now for a timer that just passed a whole second, or null.
+    AudioItem* getActualTimerSound(VibrationReportType* vib);
+
+    // Stand-in of later work (model_services_standin.cpp).
+    void updateAuxiliary(short dt);
+
+    // ---- channel outputs (model_outputs.cpp), inside the model access
+    // Appends one channel value per servo, in servo order; a value the vector cannot take is
+    // dropped and the failure marked on the vector.
+    void loadOutputs(Vector<short>& out, FlightMode* fm, bool changed, short dt);
+    // The free mixes whose slave is fn, for its servo role 0..3 and side; summed and saturated.
+    short getMixOutput(ModelFunction& fn, FlightMode& fm, uint8_t role, bool firstSide);
+    // A sequencer that overrides output `output` (0-based) replaces *value by its current value.
+    void replaceServoOutput(uint8_t output, short* value);
+    // The role operations: the servo's input, trims and trim mode for its role, then its stage;
+    // each gives the channel value. `index` is fn's position in the functions, `fmDelay` the
+    // flight-mode fade time for it.
+    short assignAileronServo(ModelFunction& fn, ModelServo& servo, FlightMode& fm, short index, short dt,
+                             short fmDelay, bool changed);
+    short assignElevatorServo(ModelFunction& fn, ModelServo& servo, FlightMode& fm, short index, short dt,
+                              short fmDelay, bool changed);
+    short assignRudderServo(ModelFunction& fn, ModelServo& servo, FlightMode& fm, short index, short dt,
+                            short fmDelay, bool changed);
+    short assignThrotleServo(ModelFunction& fn, ModelServo& servo, FlightMode& fm, short index, short dt,
+                             short fmDelay, bool changed);
+    short assignAirbrakeServo(ModelFunction& fn, ModelServo& servo, FlightMode& fm, short index, short dt,
+                              short fmDelay, bool changed);
+    short assignFlapServo(ModelFunction& fn, ModelServo& servo, FlightMode& fm, short index, short dt,
+                          short fmDelay, bool changed);
+    short assignGearServo(ModelFunction& fn, ModelServo& servo, FlightMode& fm, short index, short dt,
+                          short fmDelay, bool changed);
+    short assignCollectiveServo(ModelFunction& fn, ModelServo& servo, FlightMode& fm, short index, short dt,
+                                short fmDelay, bool changed);
+    short assignHeliServo(ModelFunction& fn, ModelServo& servo, FlightMode& fm, short index, short dt,
+                          short fmDelay, bool changed);
+    short assignUserServo(ModelFunction& fn, ModelServo& servo, FlightMode& fm, short index, short dt,
+                          short fmDelay, bool changed);
+
+    // ---- airbrake, throttle limiter and snap roll (model_airbrake.cpp)
+    // Per pass: the airbrake and its adjust value slew to their controls (aeroplanes).
+    void updateAirbrake(FlightMode* fm, short dt);
+    // The airbrake share of slot 0..11 (ailerons, flaps, elevators); 0 for other slots.
+    short getAirbrakeValue(FlightMode& fm, short index);
+    // Per pass: the limiter value slews to its control (helicopters).
+    void updateThrottleLimiter(FlightMode* fm, short dt);
+    // Caps a helicopter throttle value by the limiter.
+    void limitThrottle(FlightMode* fm, int16_t* throttle) const;
+    // Per pass: the snap-roll direction and value (aeroplanes with tail types 0, 2, 3).
+    void updateSnapRoll(FlightMode* fm, short dt);
+    // Folds the adjust control into flight mode `mode`'s airbrake settings (every mode with a
+    // common airbrake); false when the mode or its adjust control is missing.
+    bool applyAirbrakeAdjust(int mode);
+    // The active flight mode's adjust control is off centre and something is to adjust.
+    bool isAirbrakeAdjustAvailable();
+    // The limiter settings of flight mode `mode` (of every mode in use when common).
+    void setThrottleLimit(int mode, SwitchItem& sw, uint8_t rangeP, uint8_t rangeN, uint8_t delayP, uint8_t delayN,
+                          int8_t expo);
+    // Null / all 0 for a flight mode that is not in use.
+    SwitchItem* getThrottleLimitControl(int mode);
+    void getThrottleLimitRanges(int mode, uint8_t* rangeP, uint8_t* rangeN, uint8_t* delayP, uint8_t* delayN,
+                                int8_t* expo);
+
+    // ---- digital trims (model_trims.cpp)
+    // The summed trims of the active flight mode that act on the function, within -4000..4000;
+    // *mode (when given, and only when a trim matches) gets the first matching trim's mode.
+    int getTrimByFunction(ModelFunction* fn, bool mirrored, TrimMode* mode);
+    // One step of trim 0..5 from the keys; opens the model access itself and marks the model
+    // changed. Only in run state 4; the new raw value (0 for "TrS", "TrR" and refusals).
+    short trimUp(short index);
+    short trimDown(short index);
+    // One raw step of the automatic trim, inside the caller's access; the new raw value.
+    short rawTrimUp(short index);
+    short rawTrimDown(short index);
+    // Per cycle, outside the model access: trims 5 and 6 stepped by their controls and the
+    // release of "TrS" trims whose keys are up.
+    void checkTrims(short dt);
+    // Flight reset: "TrZ" and "TrS" trims back to 0 in every flight mode.
+    void resetTrimsAutozero();
+
     // Small services (model_devices.cpp).
     void clearControlDifferent() { controlDifferent = 0; }
     void clearTransmitterDifferent() { transmitterDifferent = 0; }
@@ -345,9 +454,106 @@ public:
     // Stops the timers and closes an open telemetry log.
     void stopTelemetry();
 
+    // The sensor list (model_telemetry.cpp). Null for an index outside the list.
+    Telemetry* getTelemetry(int i);
+    // The record of that sensor value, or null; *index (when given) gets its position or -1.
+    Telemetry* getTelemetryByIdPtr(uint32_t deviceId, uint8_t param, int* index);
+    // Device 14's parameters 1..16 are the inner device's slots; an empty record otherwise.
+    Telemetry getInnerTelemetry(uint32_t deviceId, uint8_t param);
+    // The telemetry log file is open and the log's trigger holds.
+    bool isTelemetrySaving();
+
+    // ---- the model file (model_save_load.cpp, model_file_sections.cpp)
+    // Reads ./Model/<name>, or the path `name` with fullPath: 0, or 21 when the
+    // file cannot be read or is rejected (the model is then a default one).
+    int load(const char* name, bool fullPath);
+    // Writes ./Model/<Filename> through ./tmp: 0 written or nothing to write,
+    // 20 not written, 2 written but the final rename failed (the old file is
+    // kept and the model stays modified in both failures).
+    int save(bool force);
+    // False when a list recorded an allocation failure or a flight mode's
+    // lists do not match the functions and the mix connections.
+    bool checkIntegrity();
+    // The reader's select callback; `model` is the Model being loaded.
+    static bool parseJsonCallback(JsonValue* value, int* result, void* model);
+    // A switch text of eight comma-separated integers: true when it was one
+    // (the item is unassigned otherwise).
+    static bool loadSwitch(String* text, SwitchItem& item);
+    // Writes the switch text as the current value.
+    static void saveSwitch(Json& json, const SwitchItem& item, bool unassignedBySlot = true);
+
+    // Section readers: 0, or the code that stops the load.
+    int loadGlobal(Vector<JsonKeyValue*>* o);
+    int loadTypeSpecific(Vector<JsonKeyValue*>* o);
+    int loadInfoAero(Vector<JsonKeyValue*>* o);
+    int loadInfoHeli(Vector<JsonKeyValue*>* o);
+    int loadInfoCopter(Vector<JsonKeyValue*>* o);
+    int loadInfoGeneral(Vector<JsonKeyValue*>* o);
+    int loadCommon(Vector<JsonKeyValue*>* o);
+    int loadControls(Vector<JsonKeyValue*>* o);
+    int loadUserMenu(Vector<JsonKeyValue*>* o);
+    int loadAccelerometer(Vector<JsonKeyValue*>* o);
+    int loadAudioSettings(Vector<JsonKeyValue*>* o);
+    int loadVoiceRecSettings(Vector<JsonKeyValue*>* o);
+    // Section writers: each writes the whole value of its member.
+    void saveGlobal(Json& json) const;
+    void saveTypeSpecific(Json& json) const;
+    void saveInfoAero(Json& json) const;
+    void saveInfoHeli(Json& json) const;
+    void saveInfoCopter(Json& json) const;
+    void saveInfoGeneral(Json& json) const;
+    void saveCommon(Json& json) const;
+    void saveControls(Json& json) const;
+    static void saveControl(Json& json, const ControlSuplement& c);
+    void saveUserMenu(Json& json) const;
+    void saveAccelerometer(Json& json) const;
+    void saveAudioSettings(Json& json) const;
+    void saveVoiceRecSettings(Json& json) const;
+
+    // The records of the model's lists (model_file_records.cpp,
+    // model_file_flightmodes.cpp, model_file_timers.cpp): 0, or the code that
+    // stops the load.
+    int loadServo(Vector<JsonKeyValue*>* o);
+    int loadFunction(Vector<JsonKeyValue*>* o);
+    int loadFlightMode(Vector<JsonKeyValue*>* o);
+    int loadFunctionSpec(Vector<JsonKeyValue*>* o);
+    int loadMixesMain(Vector<JsonKeyValue*>* o);
+    int loadMix(Vector<JsonKeyValue*>* o);
+    int loadSnapRoll(Vector<JsonKeyValue*>* o);
+    int loadSequence(Vector<JsonKeyValue*>* o);
+    int loadTimer(Vector<JsonKeyValue*>* o);
+    int loadLogSwitch(Vector<JsonKeyValue*>* o);
+    int loadCommand(Vector<JsonKeyValue*>* o);
+    // One record each, as an object in the open array.
+    static void saveServo(Json& json, const ModelServo& s, int index);
+    static void saveFunction(Json& json, const ModelFunction& f);
+    void saveMode(Json& json, const FlightMode& fm) const;
+    static void saveFunctionSpec(Json& json, const FunctionSpec& s, int flightMode);
+    static void saveMix(Json& json, const FunctionMix& mix, int flightMode);
+    static void saveSnapRoll(Json& json, const SnapRoll& s, int flightMode);
+    static void saveSequence(Json& json, const Sequencer& s, int id);
+    static void saveTimer(Json& json, const Timer& t);
+    static void saveLogSwitch(Json& json, const LogicSwitch& l, int index);
+    static void saveCommand(Json& json, const DeviceControlCommand& c);
+    // The members that hold them, each written whole.
+    void saveCommands(Json& json) const;
+    void saveServos(Json& json) const;
+    void saveLogSwitches(Json& json) const;
+    void saveFunctions(Json& json) const;
+    void saveMixesMain(Json& json) const;
+    void saveTimers(Json& json) const;
+    void saveFlightModes(Json& json) const;
+    void saveFunctionSpecs(Json& json) const;
+    void saveMixesValues(Json& json) const;
+    void saveSnapRolls(Json& json) const;
+    void saveSequences(Json& json) const;
+
 private:
     int16_t highestFlightModeId(int count) const;
     void applyToTransmitter(const Model& source);
     void applyWizardTrims();
+    short stepTrim(short index, bool up);
+    short rawStepTrim(short index, bool up);
+    void copyTrimToGroup(int index);
     void releaseLuaLists();
 };

@@ -19,18 +19,18 @@ void removeMatching(Vector<T>& list, Code code)
 // The defaults a new function setting gets for its code.
 FunctionSpec newFunctionSpec(int16_t code)
 {
-    FunctionSpec spec(code);
+    FunctionSpec shaping(code);
     if (code == FUNC_GYRO1 || code == FUNC_GYRO2 || code == FUNC_GYRO3 || code == FUNC_GOVERNOR) {
         int8_t out = code == FUNC_GOVERNOR ? 100 : 50;
-        spec.curveType = 12;
-        spec.pointsIn[0] = -100;
-        spec.pointsIn[1] = 0;
-        spec.pointsIn[2] = 100;
-        spec.pointsOut[0] = static_cast<int8_t>(-out);
-        spec.pointsOut[1] = 0;
-        spec.pointsOut[2] = out;
+        shaping.curveType = 12;
+        shaping.pointsIn[0] = -100;
+        shaping.pointsIn[1] = 0;
+        shaping.pointsIn[2] = 100;
+        shaping.pointsOut[0] = static_cast<int8_t>(-out);
+        shaping.pointsOut[1] = 0;
+        shaping.pointsOut[2] = out;
     }
-    return spec;
+    return shaping;
 }
 
 bool isIgnoredCode(short code)

@@ -133,6 +133,32 @@ public:
     bool operator<(FunctionKey k) const { return functionSortKey(code) < k.key; }
 };
 
+// The kinds of a function curve; types 2..12 are polylines through their points.
+enum CurveType : int32_t {
+    CURVE_STANDARD = 0,   // y = x + first y point
+    CURVE_CONSTANT = 1,   // y = first y point
+    CURVE_X_POSITIVE = 2,
+    CURVE_X_NEGATIVE = 3,
+    CURVE_X_ABS = 4,
+    CURVE_PLUS_POSITIVE = 5,
+    CURVE_MINUS_NEGATIVE = 6,
+    CURVE_SYMMETRIC = 7,
+    CURVE_3_POINT = 8,
+    CURVE_5_POINT = 9,
+    CURVE_7_POINT = 10,
+    CURVE_9_POINT = 11,
+    CURVE_GYRO = 12,      // three points, never smoothed
+};
+
+// (model_shaping.cpp) The curve's value at fraction x (1.0 = 100 %); points are percent.
+// With offsets, point i's y gets offsets[i] (one per point); keepSign then zeroes a y whose
+// sign the offset turned. Smoothing runs Catmull-Rom splines through the points.
+float GetCurve(float x, const int8_t* xPoints, CurveType type, const int8_t* yPoints, const float* offsets,
+               bool keepSign, bool smooth);
+// The curve editor lists the types in another order than their numbers.
+CurveType indexToCurve(int16_t menuIndex);
+int16_t curveToIndex(CurveType type);
+
 enum : uint8_t {
     SPEC_FM_DELAY = 0x01,
     SPEC_SYM = 0x02,
@@ -145,7 +171,7 @@ class FunctionSpec {
 public:
     int16_t functionId = 0;     // "Function-Id"
     int8_t phTrim[4] = {};      // "Ph-Trim", per servo, steps of 20 value units
-    int8_t expo[6] = {};        // positive, negative for dual-rate positions 0, 1, 2
+    int8_t expos[6] = {};       // percent: positive, negative for dual-rate positions 0, 1, 2
     int8_t dualRate[6] = {100, 100, 100, 100, 100, 100};
     SwitchItem drSwitch{true, false}; // "DR-Switch"
     uint8_t delayPos = 0;       // "Delay-Pos", 0.1 s
@@ -156,6 +182,27 @@ public:
     int8_t pointsOut[9] = {};
 
     explicit FunctionSpec(int16_t code = 0);
+
+    // (model_shaping.cpp) One shaping step: input delay (through the current model's
+    // applyDelay, state in *delayState), expo, curve, a clamp to +-125 %, dual rate. Input and
+    // *out on the +-4000 scale; *outPercent (when given) the curve result in percent. Without
+    // `symmetric` (a one-sided throttle) rate and expo act over the travel from its low end.
+    void getValue(int16_t input, int16_t dt, bool symmetric, int16_t* out, int16_t* delayState,
+                  int16_t* outPercent, const float* offsets, bool keepSign);
+    // The dual-rate position 0..2 in force and the switch value / 4000 (1.0 when unassigned).
+    int getExpoIndex(float* switchFraction);
+    // The stored percents of the position in force, or of position 0..2 (others mean 0).
+    int getRawDrExpo(int8_t* drNeg, int8_t* drPos, int8_t* expoNeg, int8_t* expoPos);
+    void getRawDrExpo(int8_t* drNeg, int8_t* drPos, int8_t* expoNeg, int8_t* expoPos, int position) const;
+    void setRawDrExpo(int8_t drNeg, int8_t drPos, int8_t expoNeg, int8_t expoPos, int position);
+    // The rates and expos in force as fractions, blended along a proportional switch with
+    // SmthDR; both give the position.
+    int getRawDr(float* neg, float* pos);
+    int getRawExpo(float* neg, float* pos);
+    float getDualRate(float x, bool symmetric);
+    float getExpo(float x, bool symmetric);
+    // x for e = 0; otherwise the expo curve of strength e (-1..1) within -1..1.
+    static float expo(float x, float e);
 
     bool operator<(const FunctionSpec& o) const
     {
@@ -174,6 +221,8 @@ enum : uint8_t {
     MIX_S_DIFF = 0x80,
 };
 
+class FunctionMixDest;
+
 // The settings of one free mix in one flight mode.
 class FunctionMix {
 public:
@@ -190,6 +239,13 @@ public:
     int8_t pointsIn[9] = {};
     int8_t pointsOut[9] = {};
     SwitchItem sw{true, true};  // "Switch"
+
+    // (model_shaping.cpp) Evaluates the mix for this cycle into the connection's results and
+    // adds S-Link shares to the slave's totals; nothing without the slave function.
+    void updateInputs(int16_t dt, FunctionMixDest& dest, Model* model, bool secondPass);
+    // The share of slave servo 0..3 of a slave with servoCount servos (master: the result for
+    // the master's value, else the one for its mirrored value).
+    int16_t getValue(const FunctionMixDest& dest, uint8_t servo, uint8_t servoCount, bool master) const;
 };
 
 enum : uint8_t {
@@ -219,9 +275,33 @@ enum : uint8_t {
     TRIM_MODE_SHIFT = 3,
 };
 
+// How a trim's value enters its servos (bits 3-5 of its mode byte).
+enum TrimMode : uint8_t {
+    TRIM_CENTERED = 0,
+    TRIM_LINEAR = 1,
+    TRIM_THRO_LOW = 2,
+    TRIM_THR_L50 = 3,
+    TRIM_THRO_HIGH = 4,
+};
+
+// Function codes whose trim is their input.
+enum : int16_t {
+    FUNC_TRIM = 35,       // "Trm"
+    FUNC_TRIM_ZERO = 36,  // "TrZ", cleared at every flight reset
+    FUNC_TRIM_SWITCH = 41, // "TrS", jumps to an end and returns to 0
+    FUNC_TRIM_WRAP = 42,  // "TrR", wraps around
+};
+
 // One digital trim of a flight mode.
 class TrimParams {
 public:
+    // Stepping of trimUp / trimDown.
+    enum Mode : uint8_t {
+        STEP = 0, // by Step, stopping at the centre when crossing it
+        WRAP = 1, // by Step, wrapping around at the ends
+        JUMP = 2, // to the end
+    };
+
     int16_t function = 0;   // "FuncID", 0 = unassigned
     int8_t value = 0;       // "Value", -100..100
     int8_t stored = 0;      // "Stored"
@@ -236,6 +316,19 @@ public:
         modeGroup = static_cast<uint8_t>((modeGroup & ~TRIM_MODE_MASK) | ((m << TRIM_MODE_SHIFT) & TRIM_MODE_MASK));
     }
     uint8_t getGroup() const { return modeGroup & TRIM_GROUP_MASK; }
+
+    // (model_trims.cpp) The contribution in value units: (Stored + value) x Max-Pos / 5 rounded,
+    // or x Max-Neg / 5 for a negative sum; negated sum when mirrored; 0 when unassigned.
+    int16_t getValue(bool mirrored) const;
+    int8_t getRawValue() const { return function > 0 ? value : 0; }
+    // One step by the mode; the new value.
+    int8_t trimUp(Mode mode);
+    int8_t trimDown(Mode mode);
+    // One unit within -100..100; the new value.
+    int8_t rawTrimUp();
+    int8_t rawTrimDown();
+    // Moves the value into the trim memory, as far as it takes.
+    void storeTrims();
 };
 
 // A curve stored with a record: its type and nine x and y points.
@@ -365,6 +458,17 @@ public:
 
     ModelServo() { init(); }
     void init();
+
+    // (model_servo.cpp) The channel value for the input `value` (a function's value plus its
+    // mixes): sequencer override, test sweep, travel and trims by trim mode, reverse, middle,
+    // the flight-mode fade (fadeTime in 0.1 s, started when modeChanged), slow-down, balance
+    // curve and limits. Kept as the last value. `code` is the function code.
+    int16_t getValue(Model* model, int16_t code, int16_t value, int16_t dt, int16_t fadeTime, bool modeChanged);
+    // The balance curve: x shifted by the Catmull-Rom spline through the 13 points.
+    int16_t applyCurve(int16_t x) const;
+    // The back-and-forth test sweep, one way in `cycle` x 0.1 s; stopped, the input counts again.
+    void startServoTest(int16_t cycle);
+    void stopServoTest();
 
     int16_t getLastValue() const { return lastValue; }
     int16_t getLastValueNoCurve() const { return valueBeforeCurve; }
@@ -606,6 +710,9 @@ public:
 
     // Back to the defaults, keeping the short name.
     void reset();
+
+    // The per-cycle update of the control's output (a stand-in until the telemetry controls).
+    void updateValue(Model* model, int16_t dt);
 };
 
 // ---- sounds and settings blocks --------------------------------------------------

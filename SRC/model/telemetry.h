@@ -25,4 +25,7 @@ struct Telemetry {
 
     Telemetry() = default;
     Telemetry(unsigned int deviceId, unsigned char parameter) : id(deviceId), param(parameter) {}
+
+    // The sensor list's order: device id (unsigned), then parameter.
+    bool operator<(const Telemetry& o) const { return id != o.id ? id < o.id : param < o.param; }
 };

@@ -15,3 +15,13 @@ using JsonBodyWriter = JsonError (*)(Json& json, void* context);
 // file could not be written, closed or renamed; the writer's own code when
 // it refused the document. The temporary file is `path` + ".tmp".
 JsonError saveJsonSafely(const char* path, JsonBodyWriter body, void* context);
+
+// The same through the temporary file `temp`. *renameFailed (when given) is
+// set only when the document was written completely and the final rename
+// failed, and cleared otherwise.
+JsonError saveJsonThrough(const char* path, const char* temp, JsonBodyWriter body, void* context,
+                          bool* renameFailed);
+
+// The same for plain bytes: 0; 5 when the temporary file cannot be opened; 2
+// when a write, the final flush and close, or the rename failed.
+int saveFileSafely(const char* path, const void* data, int length);

@@ -33,6 +33,10 @@ void printLogo(DisplayAdapter* adapter, int x, int y);
 int LoadBitmap(const char* path, Image** out);
 void FreeBitmap(Image* image);
 
+// This transmitter's own identifier: written into every model file ("txID") and into the
+// transmitter rows of the telemetry log (low half 12345, high half 57890).
+constexpr uint32_t TRANSMITTER_ID = (57890u << 16) | 12345u;
+
 // Build predicates: constant in this system.
 constexpr bool isTBXX() { return true; }
 constexpr bool isRO24_V2() { return true; }

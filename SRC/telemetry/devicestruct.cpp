@@ -98,3 +98,11 @@ void DeviceStruct::reset(bool clearDevices)
     if (clearDevices)
         devices.clear();
 }
+
+Device* DeviceStruct::getDeviceById(uint32_t id)
+{
+    for (uint16_t i = 0; i < devices.count; ++i)
+        if (devices.data[i].id == id)
+            return &devices.data[i];
+    return nullptr;
+}

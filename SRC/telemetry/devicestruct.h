@@ -38,6 +38,8 @@ public:
                   uint8_t features);
     // Empties the request ring and, with clearDevices, the device list.
     void reset(bool clearDevices);
+    // The entry with that id, or null.
+    Device* getDeviceById(uint32_t id);
 };
 
 extern DeviceStruct deviceSettings;

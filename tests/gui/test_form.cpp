@@ -385,7 +385,7 @@ TEST(Form, HeldTrimKeyStepsUntilAnEndOrTheCentre)
         int8_t chainKinds[2];   // source kinds of the two trim switches (-1 none)
         bool usb;
         int8_t expect[6];
-        unsigned steps;         // calls of trimUp/trimDown on the key's trim
+        unsigned keys;          // events of the trim key the form saw (each one a trim step, but with USB)
     };
     const Case cases[] = {
         {"up to the end", KEY_TRIM1_UP, {95}, {-1, -1}, false, {100}, 5},
@@ -400,30 +400,33 @@ TEST(Form, HeldTrimKeyStepsUntilAnEndOrTheCentre)
         {"second chain when the first is at its end", KEY_TRIM3_UP, {0, 0, 100, 0, 100, 98}, {108, 108}, false,
          {0, 0, 100, 0, 100, 100}, 3},
         {"chain on another key", KEY_TRIM1_UP, {100, 0, 0, 0, 50}, {107, -1}, false, {100, 0, 0, 0, 50}, 1},
-        {"USB host attached", KEY_TRIM1_UP, {10}, {-1, -1}, true, {10}, 0},
+        {"USB host attached", KEY_TRIM1_UP, {10}, {-1, -1}, true, {10}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Harness h;
-        FlightMode& mode = config.model.flightModes[0];
+        Model& model = config.model;
+        model.runState = 4;  // trims step only in normal operation
+        FlightMode& mode = model.flightModes[0];
         for (int i = 0; i < 6; ++i) {
             mode.trims[i].value = c.start[i];
-            mode.trims[i].function = int16_t(30 + i);  // a trim acts on a function
+            mode.trims[i].function = FUNC_TRIM;  // the trim is its own function, in single steps
+            mode.trims[i].step = 1;
         }
         mode.trimControls[0].sourceKind = c.chainKinds[0];
         mode.trimControls[1].sourceKind = c.chainKinds[1];
         USB_Connected.store(c.usb ? 1 : 0);
         h.press(c.key, 100, 3000);
-        h.run(new ProbeForm(), 160);
+        ProbeForm* form = new ProbeForm();
+        h.run(form, 160);
         for (int i = 0; i < 6; ++i)
             EXPECT_EQ(mode.trims[i].value, c.expect[i]) << "trim " << i;
-        const int keyTrim = (__builtin_ctz(uint32_t(c.key)) - 11) / 2;
-        const bool up = ((__builtin_ctz(uint32_t(c.key)) - 11) & 1) == 0;
-        const std::string step = std::string(up ? "Model::trimUp(" : "Model::trimDown(") + std::to_string(keyTrim) + ")";
-        unsigned steps = 0;
-        for (const std::string& call : h.calls(true))
-            steps += call == step;
-        EXPECT_EQ(steps, c.steps);
+        unsigned keys = 0;
+        for (ButtonCode code : form->codes())
+            keys += code == c.key;
+        EXPECT_EQ(keys, c.keys);
+        for (TrimParams& t : mode.trims)
+            t.step = 2;
     }
 }
 

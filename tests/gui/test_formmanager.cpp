@@ -21,7 +21,7 @@
 #include "globals.h"
 #include "localecpp.h"
 #include "luaengine.h"
-#include "model_services_standin.h"
+#include "audioitem.h"
 #include "standinlog.h"
 #include "testcomponents.h"
 
@@ -149,7 +149,7 @@ TEST(FormManagerTick, ElapsedTimeIsClampedToOneTo200Milliseconds)
         h.manager().tick(true);
         EXPECT_EQ(displayTimeout, 4980);  // the backlight countdown counts ticks, not time
         const std::vector<std::string> calls = h.calls(true);
-        EXPECT_NE(std::find(calls.begin(), calls.end(), "Model::updateTimers(" + std::to_string(c.dt) + ")"),
+        EXPECT_NE(std::find(calls.begin(), calls.end(), "Model::updateAuxiliary(" + std::to_string(c.dt) + ")"),
                   calls.end());
     }
 }
@@ -159,36 +159,43 @@ TEST(FormManagerTick, CallsTheServicesInOrderWithTheModelCycleInOneAccess)
     Harness h;
     DeviceSimulate link;
     h.run(new ProbeForm(), 1);
-    static int sound;
-    ModelServices::pendingTimerSound = reinterpret_cast<AudioItem*>(&sound);
-    ModelServices::pendingVibration = 2;
-    config.model.runState = 3;
+    // A timer that has just passed its fifth second, with a voice announcement for it.
+    Model& model = config.model;
+    Timer timer;
+    timer.type = REPORT_VOICE1 << TIMER_REPORT_SHIFT;
+    timer.time = 5000;
+    timer.flags |= TIMER_SECOND_PASSED | VIB_VIBRATION_ONLY << TIMER_VIB_SHIFT;
+    ASSERT_EQ(model.timers.append(timer), 0);
+    AudioItem announcement;
+    announcement.time = 5;
+    ASSERT_EQ(config.timerListV.append(announcement), 0);
+    const int32_t profile = config.soundProfile;
+    config.soundProfile = SOUND_BEEP_VOICE;
+    model.runState = 3;
     h.advance(20);
     h.clearCalls();
     h.manager().tick(true);
-    const std::vector<std::string> expect = {
-        "Config::checkSystemAlarms(20)",
-        "Config::updateVolumes(0)",
+    std::vector<std::string> expect = {
         "Model::updateEventSounds(20)",
         "Model::updateAlarmSounds(20)",
         "Model::updateVoiceOutput(20)",
         "Model::updateAudioPlayer(20)",
         "Model::checkSaveTelemetry(20)",
-        "Model::checkTrims(20)",
         "Lua::runStep(loop)(0)",
-        "@Model::getActualTimerSound(0)",
         "playAudioItem(2)",  // after the timer sound's access
-        "@Model::updateValues(0)",
         "@DeviceSimulate::run(20)",
-        "@Model::updateSwitches(20)",
-        "@Model::updateSequencer(20)",
-        "@Model::updateTimers(20)",
-        "@Model::updateAuxiliary(20)",
-        "@Model::transform(8020)",  // an output vector of capacity 8
     };
+    for (unsigned i = 0; i < model.telemControls.count; ++i)
+        expect.push_back("@TelemetryControl::updateValue(20)");
+    expect.push_back("@Model::updateAuxiliary(20)");
     EXPECT_EQ(h.calls(true, true), expect);
-    EXPECT_EQ(config.model.runState, 4);
+    EXPECT_EQ(model.runState, 4);
     EXPECT_FALSE(modelEditing);
+    EXPECT_FALSE(model.timers.data[model.timers.count - 1].flags & TIMER_SECOND_PASSED);
+
+    model.timers.removeLast();
+    config.timerListV.removeLast();
+    config.soundProfile = profile;
 }
 
 TEST(FormManagerTick, WithoutFormsOnlyTheChecksBacklightAndKeysRun)
@@ -400,13 +407,13 @@ TEST(FormManagerStack, PowerUnwindsAndOpensThePowerFormOnTheBottomForm)
     struct Case {
         const char* name;
         uint16_t linkTimeout;
-        const char* opened;
+        int16_t delay;  // of the power form that opened
         const char* message;
     };
     const Case cases[] = {
-        {"no receiver", 5000, "FormPower(0)", ""},
+        {"no receiver", 5000, 0, ""},
         // A receiver still answers: the pilot is told, and Yes waits 2 s.
-        {"receiver alive", 300, "FormPower(2000)", "Turn off the receiver first."},
+        {"receiver alive", 300, 2000, "Turn off the receiver first."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -419,17 +426,20 @@ TEST(FormManagerStack, PowerUnwindsAndOpensThePowerFormOnTheBottomForm)
         openOnKey(h, main, KEY_1, top, &opened);
         h.press(KEY_1, 100, 20);
         h.press(KEY_POWER, 300, 20);
+        h.press(KEY_ESC, 600, 20);  // "No": the power form saves and closes
         std::string message;
+        int16_t delay = -1;
+        bool topGoneFirst = false;
         h.onPause = [&] {
-            if (message.empty() && Form::statusMessage.length)
+            if (delay < 0 && formVec.count == 2 && formVec.data[1] != top) {
                 message = Form::statusMessage.text;
+                delay = static_cast<FormPower*>(formVec.data[1])->delay;
+                topGoneFirst = StandInLog::count("~top") == 1;
+            }
         };
         h.run(main, 50);
-        std::vector<std::string> order;
-        for (const std::string& call : h.calls(true))
-            if (call.rfind("~", 0) == 0 || call.rfind("FormPower", 0) == 0)
-                order.push_back(call);
-        EXPECT_EQ(order, (std::vector<std::string>{"~top(0)", c.opened}));
+        EXPECT_EQ(delay, c.delay);
+        EXPECT_TRUE(topGoneFirst);
         EXPECT_EQ(message, c.message);
         EXPECT_EQ(formVec.count, 1);
         EXPECT_EQ(powerFormDisabled, 0);
@@ -564,39 +574,39 @@ TEST(FormManagerHeader, HeaderRunsItsTimerAndIsDrawnAboveTheForm)
     EXPECT_EQ(h.pixel(300, 60), testgui::rgb(GetColor(COLOR_BACKGROUND)));
 }
 
-TEST(FormManagerStandIns, PlaceholderScreensRecordTheirOpeningAndCloseOnTheirFirstTick)
+TEST(FormManagerStandIns, PlaceholderScreensRecordTheirOpeningAndAnswerTheirKeys)
 {
     struct Case {
         const char* name;
         std::function<Form*()> make;
+        uint32_t key;  // 0: the screen closes on its first tick
         std::string logged;
         int64_t answer;
     };
-    FormStartup::answer = 2;
-    FormPowerRx::answer = 1;
     const Case cases[] = {
-        {"startup", [] { return new FormStartup(); }, "FormStartup(0)", 2},
-        {"config", [] { return new FormConfig(); }, "FormConfig(0)", 0},
-        {"inputs", [] { return new FormInputs(); }, "FormInputs(0)", 0},
-        {"violated inputs", [] { return new FormViolatedInputs(); }, "FormViolatedInputs(0)", 0},
-        {"receiver power", [] { return new FormPowerRx(true, false); }, "FormPowerRx(1)", 1},
-        {"password", [] { return new FormPassword(false); }, "FormPassword(0)", 0},
-        {"accelerometer", [] { return FormAccelerometer::instance(nullptr); }, "FormAccelerometer(0)", 0},
-        {"power", [] { return new FormPower(2000, false); }, "FormPower(2000)", 0},
-        {"power on the charger", [] { return new FormPower(0, true); }, "FormPower(charging)(0)", 0},
+        {"startup, go on", [] { return new FormStartup(); }, KEY_5, "FormStartup(0)", 1},
+        {"startup, models", [] { return new FormStartup(); }, KEY_3, "FormStartup(0)", 2},
+        {"startup, off", [] { return new FormStartup(); }, KEY_ESC, "FormStartup(0)", 0},
+        {"config", [] { return new FormConfig(); }, KEY_5, "FormConfig(0)", 0},
+        {"inputs", [] { return new FormInputs(); }, KEY_ESC, "FormInputs(0)", 0},
+        {"violated inputs", [] { return new FormViolatedInputs(); }, KEY_5, "FormViolatedInputs(0)", 0},
+        {"receiver power, yes", [] { return new FormPowerRx(true, false); }, KEY_5, "FormPowerRx(1)", 1},
+        {"receiver power, no", [] { return new FormPowerRx(false, false); }, KEY_1, "FormPowerRx(0)", 0},
+        {"password", [] { return new FormPassword(false); }, KEY_ESC, "FormPassword(0)", 0},
+        {"accelerometer", [] { return FormAccelerometer::instance(nullptr); }, 0, "FormAccelerometer(0)", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Harness h;
         h.manager().returnValue = -1;
-        EXPECT_EQ(h.run(c.make(), 10), 0);
+        if (c.key)
+            h.press(c.key, 100, 40);
+        EXPECT_EQ(h.run(c.make(), 20), 0);
         EXPECT_EQ(formVec.count, 0);
-        EXPECT_EQ(h.now(), 0u);  // closed by the first tick
+        EXPECT_EQ(h.now(), c.key ? 100u : 0u);  // closed by the key, or by the first tick
         EXPECT_EQ(h.manager().returnValue, c.answer);
         EXPECT_EQ(h.calls(true).front(), c.logged);
     }
-    FormStartup::answer = 1;
-    FormPowerRx::answer = 0;
     Harness h;
     TxHelp::RunHelp(12);
     EXPECT_EQ(h.calls(true), std::vector<std::string>{"TxHelp::RunHelp(12)"});

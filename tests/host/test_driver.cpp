@@ -12,6 +12,9 @@ TEST(HostDriver, BootsAFreshFolderPlaysKeysAndSavesTheFrame)
     driver.start();
     driver.wait(800);
     EXPECT_TRUE(QFile::exists(driver.userFolder() + "/Config.jsn"));
+    // F5 on the start-up screen, F5 on the new-model screen (the default model file is missing).
+    // The status message "Unable to open model file" stands 3 s.
+    EXPECT_EQ(driver.runScript("key 5 60; wait 300; key 5 60; wait 3300"), QString());
     const QImage booted = driver.frame();
     ASSERT_EQ(booted.size(), QSize(480, 480));
 
@@ -25,6 +28,7 @@ TEST(HostDriver, BootsAFreshFolderPlaysKeysAndSavesTheFrame)
     EXPECT_EQ(driver.runScript("button pushButton_5 60; wait 300"), QString());
     EXPECT_EQ(driver.frame().convertToFormat(QImage::Format_RGB888), booted.convertToFormat(QImage::Format_RGB888));
 
-    EXPECT_EQ(driver.runScript("slider chan1Slider 2000; switch Sa 1"), QString("failed: switch Sa 1"));
+    // Si is absent on this transmitter: its switch stays disabled.
+    EXPECT_EQ(driver.runScript("slider chan1Slider 2000; switch Si 1"), QString("failed: switch Si 1"));
     EXPECT_EQ(driver.runScript("wait x"), QString("failed: wait x"));
 }

@@ -187,13 +187,13 @@ TEST(ModelFlightModes, SwapExchangesModesWithTheirIdsAndLabels)
     Model m(24);
     build(m, 3);
     m.flightModes[1].label = "Thermal";
-    m.flightModes[1].functionSpecs.data[0].expo[0] = 30;
+    m.flightModes[1].functionSpecs.data[0].expos[0] = 30;
     m.actualFlightMode = 1;
     m.swapFlightModes(0, 1);
     EXPECT_EQ(ids(m), (std::vector<int>{2, 1, 3}));
     EXPECT_EQ(text(m.flightModes[0].label), "Thermal");
-    EXPECT_EQ(m.flightModes[0].functionSpecs.data[0].expo[0], 30);
-    EXPECT_EQ(m.flightModes[1].functionSpecs.data[0].expo[0], 0);
+    EXPECT_EQ(m.flightModes[0].functionSpecs.data[0].expos[0], 30);
+    EXPECT_EQ(m.flightModes[1].functionSpecs.data[0].expos[0], 0);
     EXPECT_EQ(m.flightModes[1].functionSpecs.capacity, 24);
     EXPECT_EQ(m.actualFlightMode, 1);
 

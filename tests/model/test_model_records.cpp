@@ -59,7 +59,7 @@ TEST(ModelRecords, FunctionAndSettingDefaults)
     EXPECT_EQ(s.functionId, FUNC_ELEVATOR);
     for (int i = 0; i < 6; i++) {
         EXPECT_EQ(s.dualRate[i], 100);
-        EXPECT_EQ(s.expo[i], 0);
+        EXPECT_EQ(s.expos[i], 0);
     }
     EXPECT_EQ(s.drSwitch.flags & (SWITCH_PROP_ALLOWED | SWITCH_FULL_RANGE), SWITCH_PROP_ALLOWED | SWITCH_FULL_RANGE);
     EXPECT_EQ(s.flags, SPEC_FM_DELAY | SPEC_SYM);

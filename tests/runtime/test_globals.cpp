@@ -17,7 +17,9 @@
 #include "globals.h"
 #include "localecpp.h"
 #include "luaapps.h"
+#include "luaengine.h"
 #include "media.h"
+#include "saveall.h"
 #include "serialportwrapper.h"
 #include "theme.h"
 #include "vkmtelemetry.h"
@@ -163,8 +165,53 @@ TEST(Globals, FormFrameworkStartsAtRest)
     EXPECT_EQ(powerFormBtnPressed, 0);
     EXPECT_EQ(powerFormRequest, 0);
     EXPECT_EQ(rejectTimeout, 0);
+    EXPECT_EQ(notifyRXTimeout, 0);
+    EXPECT_EQ(powerRXTimeout, 0);
+    EXPECT_EQ(warningPowerRxTimeout, 0);
+    EXPECT_FALSE(telemetryLogOpen);
+    EXPECT_EQ(Lua::publishedValue, nullptr);
     EXPECT_EQ(helpTimeout, 0);
     EXPECT_EQ(Form::messageNew, 0);
     EXPECT_EQ(Form::statusMessage.length, 0);
     EXPECT_EQ(USB_Connected.load(), 0);
+}
+
+TEST(Globals, SystemAlarmsStartQuiet)
+{
+    EXPECT_EQ(txVoltage, 380); // a healthy battery before the first reading
+    EXPECT_EQ(txTestStatus, 0);
+    EXPECT_EQ(lowTxVoltageCounter, 0);
+    EXPECT_EQ(VibrationPWM, 0);
+    EXPECT_EQ(vibrationState1 | vibrationState2, 0);
+    EXPECT_EQ(vibrationTimer1 | vibrationTimer2, 0);
+    EXPECT_TRUE(alarmFirstCall);
+    EXPECT_FALSE(alarmTimersRunning);
+    EXPECT_EQ(lowSignalTmr, 0);
+    EXPECT_EQ(inactivityTimeout, 0);
+    for (int8_t v : inactivityValues)
+        EXPECT_EQ(v, 0);
+    for (const McuIdRecord& r : mcuIdRecords)
+        EXPECT_EQ(r.hardware | r.bootloader | r.serialLow | r.serialHigh | r.software, 0);
+    EXPECT_EQ(config.voiceReady, 0);
+    EXPECT_EQ(config.voiceRecognition.loaded, 0);
+}
+
+TEST(Globals, ChannelOutputsStartAtRest)
+{
+    const Model& m = config.model;
+    ASSERT_GT(m.servos.count, 0);
+    for (unsigned i = 0; i < m.servos.count; i++) {
+        const ModelServo& s = m.servos.data[i];
+        EXPECT_EQ(s.outputIndex, i);
+        EXPECT_EQ(s.servoCode, -1);
+        EXPECT_EQ(s.getLastValue(), 0);
+        EXPECT_EQ(s.getLastValueNoCurve(), 0);
+        EXPECT_EQ(s.testCycle, 0);
+        EXPECT_FALSE(s.flags & SERVO_TEST_RUNNING);
+    }
+    EXPECT_EQ(m.airbrakeValue, 0);
+    EXPECT_EQ(m.airbrakeValue2, 0);
+    EXPECT_EQ(m.throttleLimitValue, -4000);
+    EXPECT_EQ(m.snapRollState, 0);
+    EXPECT_EQ(m.snapRollValue, 0);
 }

@@ -120,11 +120,17 @@ void resetFirmwareState()
     Lua::engineActive = false;
     Lua::loadResult = 0;
     Lua::clearReloadRequest();
-    ModelServices::pendingTimerSound = nullptr;
-    ModelServices::pendingVibration = 0;
     clearTurnOff();
     txPowerStatus = 0;
     txVoltage = 380;
+    // The system alarms at rest: their first call made, nothing held, counting or vibrating.
+    alarmFirstCall = false;
+    alarmTimersRunning = false;
+    lowSignalTmr = 0;
+    lowTxVoltageCounter = 0;
+    config.alarmHoldTimer = 0;
+    config.alarmSlot = 0;
+    config.startVibration(0);
 
     config.backlightMode = 0;
     config.backlightAuto = false;

@@ -30,10 +30,12 @@ extern "C" const char* __lsan_default_suppressions()
 extern "C" const char* __tsan_default_suppressions()
 {
     // After run() returns, Qt's thread epilogue reads the thread object's meta-object (moc code,
-    // which is ours and checked) before the window's wait returns.
+    // which is ours and checked) before the window's wait returns. The C library keeps its time
+    // zone under a lock of its own, which the checker cannot see either: the firmware's local
+    // clock and the window's file dialog both read it.
     return "called_from_lib:libQt6Core.so.6\ncalled_from_lib:libQt6Gui.so.6\n"
            "called_from_lib:libQt6Widgets.so.6\ncalled_from_lib:libpng16.so.16\n"
-           "race:MyThread::metaObject\n";
+           "race:MyThread::metaObject\nrace:tzset_internal\n";
 }
 
 namespace {
@@ -152,20 +154,20 @@ bool HostDriver::waitUntil(const std::function<bool()>& done, int timeoutMs)
 
 bool HostDriver::press(const QString& name, bool autoRepeat)
 {
-    KeySpec spec;
-    if (!mainWindow || !parseKey(name, &spec))
+    KeySpec keySpec;
+    if (!mainWindow || !parseKey(name, &keySpec))
         return false;
-    QKeyEvent event(QEvent::KeyPress, spec.key, spec.modifiers, spec.text, autoRepeat);
+    QKeyEvent event(QEvent::KeyPress, keySpec.key, keySpec.modifiers, keySpec.text, autoRepeat);
     QCoreApplication::sendEvent(mainWindow, &event);
     return true;
 }
 
 bool HostDriver::release(const QString& name, bool autoRepeat)
 {
-    KeySpec spec;
-    if (!mainWindow || !parseKey(name, &spec))
+    KeySpec keySpec;
+    if (!mainWindow || !parseKey(name, &keySpec))
         return false;
-    QKeyEvent event(QEvent::KeyRelease, spec.key, spec.modifiers, spec.text, autoRepeat);
+    QKeyEvent event(QEvent::KeyRelease, keySpec.key, keySpec.modifiers, keySpec.text, autoRepeat);
     QCoreApplication::sendEvent(mainWindow, &event);
     return true;
 }

@@ -1,0 +1,401 @@
+// The current model's per-cycle computation: the controls and the pre-flight test, switches,
+// sequencers and timers, the timer announcements, and the transform of the function inputs
+// into the channel outputs with its delays, throttle start lock and automatic trim.
+
+#include "audioitem.h"
+#include "config.h"
+#include "devicesimulate.h"
+#include "form.h"
+#include "localecpp.h"
+#include "model.h"
+
+namespace {
+
+constexpr LocaleMessages MSG_CHECK_PREFLIGHT = 313; // "Check Pre-Flight position of controls"
+constexpr uint64_t MODEL_TIME_MAX = 35999999999ull; // 9999:59:59.999
+constexpr int16_t THROTTLE_START_CYCLES = 10;
+
+// Element i of out, grown with zeros when it is shorter. A value the vector cannot take is
+// dropped, and the failure stays marked on the vector.
+void putOutput(Vector<short>& out, unsigned i, short value)
+{
+    short& slot = out[i];
+    if (i < out.count)
+        slot = value;
+    else
+        out.flags |= VECTOR_ALLOC_FAILED;
+}
+
+void emptyOutputs(Vector<short>& out)
+{
+    out.clear();
+    out.flags &= ~VECTOR_SORTED;
+}
+
+// Whole seconds of a duration in ms, a remainder above 500 ms counting as one more.
+int64_t roundedSeconds(int64_t ms)
+{
+    return ms / 1000 + (ms % 1000 > 500 ? 1 : 0);
+}
+
+} // namespace
+
+// ---- controls and the pre-flight check ----------------------------------------------------------
+
+void Model::updateValues()
+{
+    if (runState != 1 && runState != 2) {
+        config.control.getValues(false);
+        modelFlags &= ~MODEL_PREFLIGHT_VIOLATED;
+        return;
+    }
+    bool violated = config.control.getValues(true);
+    if (autotrimSwitch.isAssigned() && autotrimSwitch.getValue() > 0)
+        violated = true;
+    if (!violated) {
+        modelFlags &= ~MODEL_PREFLIGHT_VIOLATED;
+        return;
+    }
+    modelFlags |= MODEL_PREFLIGHT_VIOLATED;
+    timerButtonState = 0;
+    if (controlDifferent == 0)
+        Form::setStatusMessage(Locale::get(MSG_CHECK_PREFLIGHT), 1);
+}
+
+int Model::stopPreflightCheck()
+{
+    if (runState == 0)
+        return 1;
+    if (runState >= 2 && runState <= 4) {
+        runState = 4;
+        modelFlags &= ~MODEL_PREFLIGHT_VIOLATED;
+        return 1;
+    }
+    return 0;
+}
+
+// ---- delays -------------------------------------------------------------------------------------
+
+short Model::slew(short target, short current, uint8_t delayUp, uint8_t delayDown, short dt)
+{
+    if (target > current && delayUp != 0) {
+        int step = dt * 8000 / (delayUp * 100);
+        if (step < 1)
+            step = 1;
+        return static_cast<short>(current + (step < target - current ? step : target - current));
+    }
+    if (target < current && delayDown != 0) {
+        int step = dt * 8000 / (delayDown * 100);
+        if (step < 1)
+            step = 1;
+        return static_cast<short>(current - (step < current - target ? step : current - target));
+    }
+    return target;
+}
+
+short Model::applyDelay(short target, short current, uint8_t delayUp, uint8_t delayDown, short dt)
+{
+    // In the cycle of a flight-mode change every delay jumps.
+    if (actualFlightMode != previousFlightMode)
+        return target;
+    return slew(target, current, delayUp, delayDown, dt);
+}
+
+// ---- switches, sequencers, timers -----------------------------------------------------------------
+
+void Model::updateSwitches(short dt)
+{
+    if (!modelEditing)
+        return;
+    for (unsigned i = 0; i < telemControls.count; i++)
+        telemControls.data[i].updateValue(this, dt);
+    // Published one by one: a logical switch sees the lower ones of this cycle and the higher
+    // ones of the last.
+    for (unsigned i = 0; i < logSwitches.count; i++) {
+        LogicSwitch& ls = logSwitches.data[i];
+        ls.updateValue(dt);
+        ls.output = ls.nextOutput;
+    }
+}
+
+void Model::updateSequencer(int dt)
+{
+    if (!modelEditing)
+        return;
+    for (Sequencer& s : sequence)
+        s.update(dt);
+}
+
+void Model::updateTimers(int dt)
+{
+    if (!modelEditing)
+        return;
+    if (runState == 4 && timerButtonState == 1) {
+        const uint64_t t = modelTime + static_cast<uint64_t>(dt > 0 ? dt : 0);
+        modelTime = t < MODEL_TIME_MAX ? t : MODEL_TIME_MAX;
+    }
+    const FlightMode* fm = getActualFlightMode(false);
+    for (int i = 0;; i++) {
+        Timer* t = getTimer(i);
+        if (!t)
+            break;
+        bool runs = false;
+        if (t->modeBinding == 0) {
+            runs = true;
+        } else if (t->modeBinding > 0) {
+            runs = fm && t->modeBinding == fm->id;
+        } else if (t->modeBinding == -1 && fm) {
+            // Bound to the flight modes that show the timer on the main screen.
+            for (unsigned k = 0; k < fm->displayedItems.count && !runs; k++) {
+                const TimerTelemList& item = fm->displayedItems.data[k];
+                runs = (item.flags & DISPLAYED_KIND_MASK) == DISPLAYED_TIMER && item.id == t->id;
+            }
+        }
+        if (runs)
+            t->updateTime(dt, runState != 4);
+        t->checkReset();
+    }
+}
+
+AudioItem* Model::getActualTimerSound(VibrationReportType* vib)
+{
+    if (!modelEditing)
+        return nullptr;
+    for (int i = 0;; i++) {
+        Timer* t = getTimer(i);
+        if (!t)
+            return nullptr;
+        if (!(t->flags & TIMER_SECOND_PASSED))
+            continue;
+        t->flags &= ~TIMER_SECOND_PASSED;
+        Vector<AudioItem>* list = config.getAudioTimerList(static_cast<ReportType>(t->type >> TIMER_REPORT_SHIFT));
+        if (!list)
+            continue;
+        const auto found = [&](int64_t key) -> AudioItem* {
+            const int index = list->find(static_cast<int16_t>(key));
+            if (index < 0)
+                return nullptr;
+            if (vib)
+                *vib = static_cast<VibrationReportType>((t->flags & TIMER_VIB_MASK) >> TIMER_VIB_SHIFT);
+            return &list->data[index];
+        };
+        // Seconds since the start.
+        const int64_t time = t->time, initial = t->initTime, destination = t->destTime;
+        const int64_t elapsed = time > initial ? time - initial : initial - time;
+        if (elapsed <= 32766999) {
+            if (AudioItem* item = found(elapsed / 1000))
+                return item;
+        }
+        // Seconds before the destination (negative keys) while it is still ahead.
+        const bool ahead = (destination >= initial && destination >= time) ||
+                           (destination < initial && destination <= time);
+        const int64_t key = ahead ? -roundedSeconds(destination > time ? destination - time : time - destination)
+                                  : roundedSeconds(time > destination ? time - destination : destination - time);
+        if (key < -32767 || key > 0)
+            continue;
+        if (AudioItem* item = found(key))
+            return item;
+    }
+}
+
+// ---- the transform ----------------------------------------------------------------------------------
+
+void Model::transform(Vector<short>& out, short dt)
+{
+    FlightMode* fm = getActualFlightMode(true);
+    if (!fm)
+        return;
+    // 2: a flight-mode change, computed twice; a mode after a reset (-1) is no change.
+    int changed = 0;
+    if (actualFlightMode != previousFlightMode)
+        changed = previousFlightMode >= 0 ? 2 : 0;
+
+    for (;;) {
+        emptyOutputs(out);
+        for (unsigned i = 0; i < servos.count; i++) {
+            servos.data[i].trimOffset = 0;
+            servos.data[i].trimValue = 0;
+        }
+        const int32_t mode = config.trainerMode;
+
+        // A student sends its raw controls: the trainer entries, then the functions below.
+        if (mode == TRAINER_STUDENT) {
+            for (TrainerSwitch& t : trSwitches) {
+                if (t.enable && t.sw.isAssigned() && t.channel >= 1)
+                    putOutput(out, static_cast<unsigned>(t.channel - 1), t.sw.getValue());
+            }
+        }
+
+        bool teacher = false;
+        for (unsigned i = 0; i < functions.count; i++) {
+            ModelFunction* fn = &functions.data[i];
+            const bool linkUp = (mode == TRAINER_TEACHER && packetTimeout2.load() <= 1999) || mode == TRAINER_TEACHER_PPM;
+            if (linkUp && trainerSwitch.isAssigned() && trainerSwitch.getValue() > 0) {
+                const int16_t s =
+                    fn->trainerChannel >= 1 ? Control::getStudentInput(static_cast<uint8_t>(fn->trainerChannel - 1)) : 0;
+                putOutput(out, i, transformFunction(fn, static_cast<int>(i), fn->updateTrainerInputs(s), dt));
+                teacher = true;
+            } else if (mode == TRAINER_STUDENT) {
+                if (fn->trainerChannel >= 1)
+                    putOutput(out, static_cast<unsigned>(fn->trainerChannel - 1), fn->updateInputs());
+            } else {
+                putOutput(out, i, transformFunction(fn, static_cast<int>(i), fn->updateInputs(), dt));
+            }
+        }
+        TeacherActive = teacher;
+
+        // A student or a model that is not running computes no outputs.
+        if (mode == TRAINER_STUDENT || runState == 0)
+            return;
+
+        if (runState == 1)
+            runState = 2;
+        if (runState == 2 && !(modelFlags & MODEL_PREFLIGHT_VIOLATED) && controlDifferent == 0 &&
+            transmitterDifferent == 0)
+            runState = 3;
+
+        emptyOutputs(out);
+        if (modelType == MODEL_AERO)
+            updateAirbrake(fm, dt);
+        else if (modelType == MODEL_HELI)
+            updateThrottleLimiter(fm, dt);
+        updateSnapRoll(fm, dt);
+
+        for (unsigned k = 0; k < mixesMain.count; k++) {
+            Vector<FunctionMix>& values = fm->mixValues;
+            // A flight mode short of mix settings gets default ones.
+            while (values.count <= k && values.append(FunctionMix()) == 0) {
+            }
+            FunctionMix fallback;
+            FunctionMix& mix = k < values.count ? values.data[k] : fallback;
+            mix.updateInputs(dt, mixesMain.data[k], this, changed != 0);
+        }
+
+        loadOutputs(out, fm, changed != 0, dt);
+
+        if (changed == 2) {
+            changed = 1;
+            continue;
+        }
+        previousFlightMode = actualFlightMode;
+        return;
+    }
+}
+
+short Model::transformFunction(ModelFunction* fn, int index, short x, short dt)
+{
+    if (!fn)
+        return 0;
+    const int16_t code = fn->code;
+    switch (runState) {
+    case 0:
+        fn->delayState = fn->mirroredDelayState = 0;
+        fn->output = fn->mirroredOutput = 0;
+        return 0;
+    case 1:
+        fn->delayState = x;
+        fn->mirroredDelayState = static_cast<int16_t>(code == FUNC_AILERON || code == FUNC_RUDDER ? -x : x);
+        fn->output = fn->mirroredOutput = 0;
+        break;
+    case 4:
+        // After a throttle-idle alarm the throttle stays at idle until its stick has rested
+        // there for ten cycles in a row.
+        if (throttleStartCount > 0 && code == FUNC_THROTTLE) {
+            bool idle;
+            if (modelType == MODEL_AERO || modelType == MODEL_HELI || modelType == MODEL_COPTER ||
+                (modelFlags & MODEL_MOTOR_SINGLE_DIRECTION)) {
+                idle = x >= -5999 && x < -2000;
+                x = -4000;
+            } else {
+                idle = x >= -499 && x <= 499;
+                x = 0;
+            }
+            if (idle)
+                throttleStartCount--;
+            else
+                throttleStartCount = THROTTLE_START_CYCLES;
+        }
+        // The servo set-up form holds this function where it was.
+        if (heldFunction == code)
+            x = fn->delayState;
+        break;
+    default:
+        break;
+    }
+
+    FlightMode* fm = getActualFlightMode(false);
+    if (!fm)
+        return 0;
+    // A flight mode out of step with the functions shapes with the defaults.
+    FunctionSpec fallback(code);
+    FunctionSpec& shaping = index >= 0 && index < fm->functionSpecs.count ? fm->functionSpecs.data[index] : fallback;
+    const bool centred = !(code == FUNC_THROTTLE && (modelFlags & MODEL_MOTOR_SINGLE_DIRECTION));
+
+    // Gains of the gyro and governor curves: a control's value times the setting's gain byte
+    // (signed percent); one offset per curve point, the points past the three gains get none.
+    float gains[9] = {};
+    SwitchItem* gainControls = nullptr;
+    if (code == FUNC_GOVERNOR)
+        gainControls = fm->governorControls;
+    else if (code == FUNC_GYRO1)
+        gainControls = &fm->gyroControls[0];
+    else if (code == FUNC_GYRO2)
+        gainControls = &fm->gyroControls[3];
+    else if (code == FUNC_GYRO3)
+        gainControls = &fm->gyroControls[6];
+    if (gainControls) {
+        for (int k = 0; k < 3; k++) {
+            gains[k] = gainControls[k].getValue() * shaping.pointsOut[3 + k] / 400000.0f;
+        }
+        shaping.getValue(x, dt, true, &fn->output, &fn->delayState, &fn->outputPercent, gains, code != FUNC_GOVERNOR);
+    } else {
+        shaping.getValue(x, dt, centred, &fn->output, &fn->delayState, &fn->outputPercent, nullptr, false);
+    }
+
+    if (modelType == MODEL_HELI && code == FUNC_THROTTLE)
+        limitThrottle(fm, &fn->output);
+
+    // Aileron and rudder drive mirrored pairs of servos.
+    if (code == FUNC_AILERON || code == FUNC_RUDDER) {
+        if (shaping.flags & SPEC_SYM)
+            shaping.getValue(static_cast<int16_t>(-x), dt, centred, &fn->mirroredOutput, &fn->mirroredDelayState, nullptr,
+                          nullptr, false);
+        else
+            fn->mirroredOutput = static_cast<int16_t>(-fn->output);
+    } else {
+        fn->mirroredOutput = fn->output;
+    }
+
+    // Last cycle's totals for the mixes' M-Link; S-Link adds to this cycle's.
+    fn->previousPositiveTotal = fn->positiveTotal;
+    fn->previousNegativeTotal = fn->negativeTotal;
+    fn->positiveTotal = fn->output;
+    fn->negativeTotal = fn->mirroredOutput;
+
+    // Automatic trim: while the trim form is open a held stick walks its trim.
+    if (code != FUNC_THROTTLE && code != 10 && (fn->control.flags & SWITCH_FULL_RANGE) && runState == 4) {
+        int t = -1;
+        for (int k = 0; k < 4 && t < 0; k++) {
+            if (fm->trims[k].function == code)
+                t = k;
+        }
+        if (t < 0)
+            return fn->output;
+        const bool enabled = !autotrimSwitch.isAssigned() || autotrimSwitch.getValue() > 0;
+        if ((x > 400 || x < -400) && (modelFlags & MODEL_TRIM_FORM_OPEN) && enabled) {
+            const int64_t b = int64_t(x) * x * dt / 80000;
+            if (trimAccumulators[t] - b > 0) {
+                trimAccumulators[t] = static_cast<int16_t>(trimAccumulators[t] - b);
+            } else {
+                trimAccumulators[t] = 8000;
+                if ((x < 0) == ((fn->control.flags & SWITCH_REVERSED) != 0))
+                    rawTrimUp(static_cast<short>(t));
+                else
+                    rawTrimDown(static_cast<short>(t));
+            }
+        } else {
+            trimAccumulators[t] = 0;
+        }
+    }
+    return fn->output;
+}

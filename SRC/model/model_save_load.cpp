@@ -1,0 +1,606 @@
+// The model file: the document's layout (its 31 members in writer order and
+// the record Types the reader dispatches on), Model::load with the work after
+// the parse, the consistency check, Model::save with its file name, and the
+// value forms every section shares (switch texts, curves, flags).
+
+#include "model_save_load.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "config.h"
+#include "ioc.h"
+#include "json_fs.h"
+#include "localecpp.h"
+#include "luaengine.h"
+#include "safesave.h"
+#include "utils.h"
+
+namespace {
+
+constexpr LocaleMessages MSG_DEFAULT = 750; // "Default"
+constexpr char MODEL_FOLDER[] = "./Model";
+// The document is written here completely before it replaces the model file.
+constexpr char TEMP_FILE[] = "./tmp";
+constexpr size_t FILENAME_CHARS = sizeof(Model::filename) - 1;
+
+// ---- the record Types ----------------------------------------------------------------
+
+using SectionReader = int (*)(Model& model, JsonObject* object);
+
+struct ModelFileType {
+    const char* type;
+    SectionReader read; // null: released unread
+};
+
+// Every Type the reader knows. Wrapper Types ("Servos", "Functions", ...)
+// are not listed: their records are handled one by one as they complete,
+// and the wrapper itself is released like any other unknown Type.
+const ModelFileType TYPES[] = {
+    {"Global", [](Model& m, JsonObject* o) { return m.loadGlobal(o); }},
+    {"Type-Specific", [](Model& m, JsonObject* o) { return m.loadTypeSpecific(o); }},
+    {"Common", [](Model& m, JsonObject* o) { return m.loadCommon(o); }},
+    {"Controls", [](Model& m, JsonObject* o) { return m.loadControls(o); }},
+    {"User-Menu", [](Model& m, JsonObject* o) { return m.loadUserMenu(o); }},
+    {"Accel", [](Model& m, JsonObject* o) { return m.loadAccelerometer(o); }},
+    {"Audioplay", [](Model& m, JsonObject* o) { return m.loadAudioSettings(o); }},
+    {"VoiceRec", [](Model& m, JsonObject* o) { return m.loadVoiceRecSettings(o); }},
+    {"Lua-Props", [](Model& m, JsonObject* o) { return Lua::loadFromJson(&m, o); }},
+    {"Servo", [](Model& m, JsonObject* o) { return m.loadServo(o); }},
+    {"Function", [](Model& m, JsonObject* o) { return m.loadFunction(o); }},
+    {"Fl-Mode", [](Model& m, JsonObject* o) { return m.loadFlightMode(o); }},
+    {"Function-Spec", [](Model& m, JsonObject* o) { return m.loadFunctionSpec(o); }},
+    {"Mixes-Main", [](Model& m, JsonObject* o) { return m.loadMixesMain(o); }},
+    {"Mix", [](Model& m, JsonObject* o) { return m.loadMix(o); }},
+    {"SnapRoll", [](Model& m, JsonObject* o) { return m.loadSnapRoll(o); }},
+    {"Seq", [](Model& m, JsonObject* o) { return m.loadSequence(o); }},
+    {"Timer", [](Model& m, JsonObject* o) { return m.loadTimer(o); }},
+    {"Log-Sw", [](Model& m, JsonObject* o) { return m.loadLogSwitch(o); }},
+    {"Command", [](Model& m, JsonObject* o) { return m.loadCommand(o); }},
+    // STAND-IN (telemetry and sound model file): the records of telemetry values, main-screen items, telemetry controls, VKM slots, app controls, alarms, sounds, voice output and vario are released unread (also the older items carrying only "UnitIDX"), and their members are written empty
+    {"Telem-Dx", nullptr},
+    {"Telemetry", nullptr},
+    {"Tel-Ctrl", nullptr},
+    {"VKMData", nullptr},
+    {"Lua-Ctrl", nullptr},
+    {"Alarm", nullptr},
+    {"Event-Sounds", nullptr},
+    {"CtrlSound", nullptr},
+    {"Telem-Voice", nullptr},
+    {"Voice", nullptr},
+    {"Vario", nullptr},
+};
+
+// An object without "Type" but with an integer "UnitIDX": an older
+// "Telem-Dx" record.
+const SectionReader UNIT_IDX_READER = nullptr;
+
+SectionReader findReader(const char* type)
+{
+    for (const ModelFileType& t : TYPES) {
+        if (ModelFile::sameText(t.type, type))
+            return t.read;
+    }
+    return nullptr;
+}
+
+// ---- the document's members in writer order ---------------------------------------------
+
+using SectionWriter = void (*)(Json& json, Model& model);
+
+struct ModelFileMember {
+    const char* name;
+    SectionWriter write; // writes the member's whole value
+};
+
+void writeEmptySection(Json& json, const char* type, bool hasData)
+{
+    ModelFile::beginSection(json, type);
+    if (hasData)
+        ModelFile::writeEmptyData(json);
+    json.closeObject();
+}
+
+void writeEmptyArray(Json& json)
+{
+    json.openArray();
+    json.closeArray();
+}
+
+const ModelFileMember MEMBERS[] = {
+    {"Global", [](Json& j, Model& m) { m.saveGlobal(j); }},
+    {"Type-Specific", [](Json& j, Model& m) { m.saveTypeSpecific(j); }},
+    {"Common", [](Json& j, Model& m) { m.saveCommon(j); }},
+    {"Commands", [](Json& j, Model& m) { m.saveCommands(j); }},
+    {"Servos", [](Json& j, Model& m) { m.saveServos(j); }},
+    {"LogSwitch", [](Json& j, Model& m) { m.saveLogSwitches(j); }},
+    {"Tel-Ctrl", [](Json& j, Model&) { writeEmptySection(j, "TelemControl", true); }},
+    {"Event-Sounds", [](Json& j, Model&) { writeEmptySection(j, "Event-Sounds", true); }},
+    {"Functions", [](Json& j, Model& m) { m.saveFunctions(j); }},
+    {"Mixes-Main", [](Json& j, Model& m) { m.saveMixesMain(j); }},
+    {"Timers", [](Json& j, Model& m) { m.saveTimers(j); }},
+    {"Telem-Detect", [](Json& j, Model&) { writeEmptySection(j, "Telem-Detect", true); }},
+    {"Telem-Voice", [](Json& j, Model&) { writeEmptySection(j, "Telem-Voice", true); }},
+    {"VKMData", [](Json& j, Model&) { writeEmptySection(j, "VKMData", true); }},
+    {"Alarms", [](Json& j, Model&) { writeEmptySection(j, "Alarms", true); }},
+    {"CtrlSound", [](Json& j, Model&) { writeEmptySection(j, "CtrlSound", true); }},
+    {"Flight-Modes", [](Json& j, Model& m) { m.saveFlightModes(j); }},
+    {"Function-Specs", [](Json& j, Model& m) { m.saveFunctionSpecs(j); }},
+    {"Mixes-Values", [](Json& j, Model& m) { m.saveMixesValues(j); }},
+    {"Displayed-Telemetry", [](Json& j, Model&) { writeEmptyArray(j); }},
+    {"SnapRolls", [](Json& j, Model& m) { m.saveSnapRolls(j); }},
+    {"Accel", [](Json& j, Model& m) { m.saveAccelerometer(j); }},
+    {"Audio", [](Json& j, Model& m) { m.saveAudioSettings(j); }},
+    {"VoiceRec", [](Json& j, Model& m) { m.saveVoiceRecSettings(j); }},
+    {"User-Menu", [](Json& j, Model& m) { m.saveUserMenu(j); }},
+    {"Vario", [](Json& j, Model&) { writeEmptySection(j, "Vario", false); }},
+    {"Voice", [](Json& j, Model&) { writeEmptySection(j, "Voice", false); }},
+    {"Sequence", [](Json& j, Model& m) { m.saveSequences(j); }},
+    {"Lua", [](Json& j, Model& m) { Lua::saveJson(j, &m.lua); }},
+    {"Lua-Ctrl", [](Json& j, Model&) { writeEmptySection(j, "Lua-Ctrl", true); }},
+    {"Controls", [](Json& j, Model& m) { m.saveControls(j); }},
+};
+static_assert(sizeof MEMBERS / sizeof MEMBERS[0] == 31, "the model file has 31 members");
+
+JsonError writeDocument(Json& json, void* context)
+{
+    Model& model = *static_cast<Model*>(context);
+    json.openObject();
+    for (const ModelFileMember& member : MEMBERS) {
+        json.openObjectVar(member.name);
+        member.write(json, model);
+        json.closeObjectVar();
+    }
+    return json.closeObject();
+}
+
+// ---- file names ---------------------------------------------------------------------------
+
+// A name that stays inside ./Model.
+bool isPlainFileName(const char* name)
+{
+    return name[0] != '\0' && std::strcmp(name, ".") != 0 && !std::strchr(name, '/') &&
+           !std::strstr(name, "..");
+}
+
+// Bytes that make no file name, or a path, on any of the systems the files travel to.
+char fileNameByte(char c)
+{
+    const unsigned char b = static_cast<unsigned char>(c);
+    if (b < 32 || b == 127 || std::strchr("/\\:*?\"<>|.", c))
+        return '_';
+    return c;
+}
+
+// "0001" + the ASCII form of the name, cut to 8 characters, + ".jsn"; the
+// number counts up while ./Model already holds a file of that name.
+bool makeFilename(Model& model)
+{
+    String ascii("0001");
+    String::toAscii(model.name, &ascii, 0);
+    ascii.strip(8);
+    char part[9] = {};
+    for (int i = 4; i < ascii.length && i < 8; i++)
+        part[i - 4] = fileNameByte(ascii.text[i]);
+
+    for (int number = 1; number <= 9999; number++) {
+        char candidate[32]; // at most 4 + 4 + 4 characters
+        std::snprintf(candidate, sizeof candidate, "%04d%s.jsn", number, part);
+        char path[64];
+        std::snprintf(path, sizeof path, "%s/%s", MODEL_FOLDER, candidate);
+        FileFolder existing;
+        if (!fileInfo(path, &existing)) {
+            copyString(model.filename, candidate, FILENAME_CHARS);
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---- after the parse ------------------------------------------------------------------------
+
+bool flightModeListsMatch(const Model& m)
+{
+    for (int i = 0; i < m.flightModeCount && i < MAX_FLIGHT_MODES; i++) {
+        const FlightMode& fm = m.flightModes[i];
+        if (fm.functionSpecs.count != m.functions.count || fm.mixValues.count != m.mixesMain.count)
+            return false;
+    }
+    return true;
+}
+
+// init(true) keeps the description and the per-control records, which a
+// model loaded from a file (or left by a rejected one) must not inherit.
+void resetForLoad(Model& m)
+{
+    m.init(true);
+    m.desc.clear();
+    m.controls.clear();
+    m.controlDifferent = 0;
+}
+
+// Flight mode 1 "Default", with one setting per function and mix so that
+// the model stays consistent (and can be saved).
+void addDefaultFlightMode(Model& m)
+{
+    FlightMode fm;
+    fm.id = 1;
+    fm.label = *Locale::get(MSG_DEFAULT);
+    for (unsigned i = 0; i < m.functions.count; i++)
+        fm.functionSpecs.append(FunctionSpec(m.functions.data[i].code));
+    for (unsigned i = 0; i < m.mixesMain.count; i++)
+        fm.mixValues.append(FunctionMix());
+    m.flightModes[0] = fm;
+    m.flightModeCount = 1;
+}
+
+bool isReceiverAlarm(const AlarmSound& a)
+{
+    return a.sensorId == 0 && a.sensorParam == 1;
+}
+
+// The receiver-voltage alarm the receiver checks expect first in the list.
+void insertReceiverAlarm(Model& m)
+{
+    for (unsigned i = 0; i < m.alarms.count; i++) {
+        if (isReceiverAlarm(m.alarms.data[i]))
+            return;
+    }
+    AlarmSound a;
+    a.sensorId = 0;
+    a.sensorParam = 1;
+    a.threshold = 450;       // 4.50 V
+    a.decimals = 2;
+    a.settings = 2 | 1 << 3; // SType 2, Repeat 1
+    a.state = 0x04;          // not active; bit 2 as the file never stores it
+    a.vibration = 0;
+    if (m.alarms.append(a) != 0)
+        return;
+    for (unsigned i = m.alarms.count - 1; i > 0; i--)
+        m.alarms.data[i] = m.alarms.data[i - 1];
+    m.alarms.data[0] = a;
+}
+
+} // namespace
+
+// ---- the reader ---------------------------------------------------------------------------
+
+bool Model::parseJsonCallback(JsonValue* value, int* result, void* model)
+{
+    if (!value || value->kind != JSON_OBJECT || !model)
+        return true;
+    JsonObject* object = value->getObject();
+    const String* type = Json::findString("Type", object);
+    if (!type && !Json::findInt("UnitIDX", object))
+        return true; // a part of the record or section that encloses it
+    SectionReader read = type ? findReader(type->text) : UNIT_IDX_READER;
+    const int r = read ? read(*static_cast<Model*>(model), object) : 0;
+    if (r != 0 && result)
+        *result = r;
+    return false;
+}
+
+int Model::load(const char* name, bool fullPath)
+{
+    resetForLoad(*this);
+
+    char path[300];
+    int r = JSON_ERR_IO;
+    if (name) {
+        const int n = fullPath ? std::snprintf(path, sizeof path, "%s", name)
+                               : std::snprintf(path, sizeof path, "%s/%s", MODEL_FOLDER, name);
+        if (n > 0 && n < static_cast<int>(sizeof path)) {
+            Json json;
+            r = json.Parse(ReadChunk, parseJsonCallback, path, this);
+        }
+    }
+
+    if (r == JSON_OK) {
+        if (!fullPath) {
+            ModelFile::recordFilename(*this, name);
+        } else {
+            const char* last = nullptr;
+            for (const char* p = name; *p; p++) {
+                if (*p == '/' || *p == '\\')
+                    last = p;
+            }
+            if (last)
+                ModelFile::recordFilename(*this, last + 1);
+            else if (std::strlen(name) > FILENAME_CHARS)
+                ModelFile::recordFilename(*this, name);
+        }
+        if (flightModeCount > 0 && !flightModeListsMatch(*this))
+            r = 1;
+    }
+    if (r != JSON_OK)
+        resetForLoad(*this);
+
+    if (flightModeCount == 0)
+        addDefaultFlightMode(*this);
+    insertReceiverAlarm(*this);
+    sortFunctions();
+    telemDetect.sort();
+
+    if (r != JSON_OK)
+        return MODEL_LOAD_FAILED;
+    runState = 1;
+    config.setColorProfile(colorP2);
+    logFlags |= LOG_JUST_LOADED;
+    return 0;
+}
+
+bool Model::checkIntegrity()
+{
+    const uint8_t failed = servos.flags | functions.flags | mixesMain.flags | logSwitches.flags | timers.flags |
+                           userMenu.flags | telemDetect.flags | telemControls.flags | telemVoice.flags |
+                           alarms.flags | eventSounds.flags | commands.flags;
+    if (failed & VECTOR_ALLOC_FAILED)
+        return false;
+    for (int i = 0; i < flightModeCount && i < MAX_FLIGHT_MODES; i++) {
+        const FlightMode& fm = flightModes[i];
+        if ((fm.functionSpecs.flags | fm.mixValues.flags | fm.displayedItems.flags) & VECTOR_ALLOC_FAILED)
+            return false;
+    }
+    return flightModeListsMatch(*this);
+}
+
+// ---- the writer -----------------------------------------------------------------------------
+
+int Model::save(bool force)
+{
+    if (!modelChanged && !force)
+        return 0;
+    if (runState == 0)
+        return 0;
+    if (!checkIntegrity())
+        return MODEL_SAVE_FAILED;
+
+    createDir(MODEL_FOLDER);
+    if (!isPlainFileName(filename) && !makeFilename(*this))
+        return MODEL_SAVE_FAILED;
+    char path[64];
+    std::snprintf(path, sizeof path, "%s/%s", MODEL_FOLDER, filename);
+
+    bool renameFailed = false;
+    if (saveJsonThrough(path, TEMP_FILE, writeDocument, this, &renameFailed) != JSON_OK)
+        return renameFailed ? MODEL_RENAME_FAILED : MODEL_SAVE_FAILED;
+    // Only now is the new file in place: a failure above leaves the model modified.
+    modelChanged = 0;
+    return 0;
+}
+
+// ---- switch texts ---------------------------------------------------------------------------
+
+bool Model::loadSwitch(String* text, SwitchItem& item)
+{
+    item.reset();
+    if (!text)
+        return false;
+
+    constexpr int64_t SATURATED = INT32_MAX;
+    int32_t numbers[8];
+    int count = 0;
+    int64_t value = 0;
+    bool negative = false;
+    bool digits = false;
+    for (unsigned i = 0; i <= text->length; i++) {
+        const char c = i < text->length ? text->text[i] : ',';
+        if (c >= '0' && c <= '9') {
+            digits = true;
+            value = value * 10 + (c - '0');
+            if (value > SATURATED)
+                value = SATURATED;
+        } else if (c == '-') {
+            if (!digits)
+                negative = true;
+        } else if (c == ',') {
+            if (count == 8)
+                return false; // a ninth number
+            numbers[count++] = static_cast<int32_t>(negative ? -value : value);
+            value = 0;
+            negative = false;
+            digits = false;
+        }
+    }
+    if (count < 8)
+        return false;
+
+    auto toInt16 = [](int32_t v) {
+        return static_cast<int16_t>(v < INT16_MIN ? INT16_MIN : v > INT16_MAX ? INT16_MAX : v);
+    };
+    const int8_t kind = static_cast<int8_t>(numbers[6] < 0 ? SOURCE_CONTROL : numbers[6] > 127 ? 127 : numbers[6]);
+    item.loadSwitch(toInt16(numbers[0]), kind, numbers[1] != 0, numbers[2] != 0, numbers[4] != 0, false,
+                    toInt16(numbers[5]), numbers[7] == -1);
+    return true;
+}
+
+void Model::saveSwitch(Json& json, const SwitchItem& item, bool unassignedBySlot)
+{
+    char text[64];
+    const int allowed = (item.flags & SWITCH_PROP_ALLOWED) ? 1 : 0;
+    if (unassignedBySlot && !item.isAssigned()) {
+        std::snprintf(text, sizeof text, "0,0,0,%d,1,4000,-1,0", allowed);
+    } else {
+        std::snprintf(text, sizeof text, "%d,%d,%d,%d,%d,%d,%d,%d", item.id, (item.flags & SWITCH_REVERSED) ? 1 : 0,
+                      (item.flags & SWITCH_PROPORTIONAL) ? 1 : 0, allowed, (item.flags & SWITCH_FULL_RANGE) ? 1 : 0,
+                      item.threshold, item.sourceKind, (item.flags & SWITCH_THREE_STATE) ? -1 : 0);
+    }
+    json.addString(text);
+}
+
+// ---- curves ---------------------------------------------------------------------------------
+
+int curvePointCount(int32_t type)
+{
+    static const int8_t points[13] = {1, 1, 3, 3, 3, 4, 4, 4, 3, 5, 7, 9, 9};
+    return type >= 0 && type <= 12 ? points[type] : 0;
+}
+
+namespace {
+
+void readCurvePoints(JsonArray* elements, int8_t* points)
+{
+    for (int i = 0; i < 9; i++) {
+        const int* v = Json::findInt(i, elements);
+        if (!v)
+            return;
+        int p = *v;
+        checkLimits(&p, -125, 125);
+        points[i] = static_cast<int8_t>(p);
+    }
+}
+
+void writeCurvePoints(Json& json, const char* key, const int8_t* points, int n)
+{
+    json.openObjectVar(key);
+    json.openArray();
+    for (int i = 0; i < n; i++)
+        json.addInt(points[i]);
+    json.closeArray();
+    json.closeObjectVar();
+}
+
+} // namespace
+
+void loadCurve(int32_t* type, int8_t* in, int8_t* out, JsonObject* object)
+{
+    if (!type || !in || !out)
+        return;
+    int t = 0;
+    ModelFile::readInt(object, "Curve-Type", 0, 12, &t);
+    *type = t;
+    JsonArray* pointsIn = Json::findArray("Points-In", object);
+    JsonArray* pointsOut = Json::findArray("Points-Out", object);
+    if (pointsIn && pointsOut) {
+        readCurvePoints(pointsIn, in);
+        readCurvePoints(pointsOut, out);
+    }
+}
+
+void saveCurve(Json& json, int32_t type, const int8_t* in, const int8_t* out)
+{
+    const int n = curvePointCount(type);
+    ModelFile::writeInt(json, "Curve-Type", type);
+    writeCurvePoints(json, "Points-In", in, n);
+    writeCurvePoints(json, "Points-Out", out, n);
+}
+
+// ---- value forms ----------------------------------------------------------------------------
+
+namespace ModelFile {
+
+bool sameText(const char* a, const char* b)
+{
+    for (;; a++, b++) {
+        int ca = static_cast<unsigned char>(*a);
+        int cb = static_cast<unsigned char>(*b);
+        if (ca >= 'A' && ca <= 'Z')
+            ca += 'a' - 'A';
+        if (cb >= 'A' && cb <= 'Z')
+            cb += 'a' - 'A';
+        if (ca != cb)
+            return false;
+        if (ca == 0)
+            return true;
+    }
+}
+
+void recordFilename(Model& model, const char* name)
+{
+    const size_t n = std::strlen(name);
+    copyString(model.filename, n > FILENAME_CHARS ? name + n - FILENAME_CHARS : name, FILENAME_CHARS);
+}
+
+bool readInt(JsonObject* o, const char* key, int min, int max, int* out)
+{
+    const int* v = Json::findInt(key, o);
+    if (!v)
+        return false;
+    int x = *v;
+    checkLimits(&x, min, max);
+    *out = x;
+    return true;
+}
+
+bool readFlag(JsonObject* o, const char* key, uint8_t& bits, uint8_t mask)
+{
+    const int* v = Json::findInt(key, o);
+    if (!v)
+        return false;
+    bits = static_cast<uint8_t>(*v != 0 ? bits | mask : bits & ~mask);
+    return true;
+}
+
+bool readSwitch(JsonObject* o, const char* key, SwitchItem& item)
+{
+    String* text = Json::findString(key, o);
+    if (!text)
+        return false;
+    Model::loadSwitch(text, item);
+    return true;
+}
+
+bool readString(JsonObject* o, const char* key, String& s)
+{
+    const String* text = Json::findString(key, o);
+    if (!text)
+        return false;
+    s.assign(*text);
+    return true;
+}
+
+int readIntArray(JsonObject* o, const char* key, int min, int max, int n, int* out)
+{
+    JsonArray* elements = Json::findArray(key, o);
+    int i = 0;
+    for (; elements && i < n; i++) {
+        const int* v = Json::findInt(i, elements);
+        if (!v)
+            break;
+        out[i] = *v;
+        checkLimits(&out[i], min, max);
+    }
+    return i;
+}
+
+void beginSection(Json& json, const char* type)
+{
+    json.openObject();
+    writeString(json, "Type", type);
+}
+
+void writeInt(Json& json, const char* key, int value)
+{
+    json.openObjectVar(key);
+    json.addInt(value);
+    json.closeObjectVar();
+}
+
+void writeFlag(Json& json, const char* key, bool on)
+{
+    writeInt(json, key, on ? 1 : 0);
+}
+
+void writeString(Json& json, const char* key, const char* text)
+{
+    json.openObjectVar(key);
+    json.addString(text);
+    json.closeObjectVar();
+}
+
+void writeSwitch(Json& json, const char* key, const SwitchItem& item, bool unassignedBySlot)
+{
+    json.openObjectVar(key);
+    Model::saveSwitch(json, item, unassignedBySlot);
+    json.closeObjectVar();
+}
+
+void writeEmptyData(Json& json)
+{
+    json.openObjectVar("Data");
+    json.openArray();
+    json.closeArray();
+    json.closeObjectVar();
+}
+
+} // namespace ModelFile

@@ -1,0 +1,207 @@
+// The servo stage of one output channel: sequencer override, test sweep, travel with the trim
+// by trim mode, reversing, centre offset, the flight-mode fade, the slow-down, the balance curve
+// and the end-point limits.
+
+#include <cmath>
+#include <cstdint>
+
+#include "model.h"
+#include "utils.h"
+
+namespace {
+
+constexpr int CURVE_LAST = 12; // points 0..12 at -6000, -5000, ..., 6000
+
+int16_t saturate16(int64_t v)
+{
+    return static_cast<int16_t>(v < INT16_MIN ? INT16_MIN : v > INT16_MAX ? INT16_MAX : v);
+}
+
+// Travel and trim of a value that is not reversed (or already negated for reversing), by trim
+// mode; every division truncates toward zero. Modes 5..7 pass the value through.
+int64_t travel(int mode, int64_t v, int64_t t, int64_t m, int64_t maxPositive, int64_t maxNegative)
+{
+    const int64_t M = maxPositive * 40;
+    const int64_t N = maxNegative * 40;
+    int64_t out;
+    switch (mode) {
+    case TRIM_CENTERED:
+        // The trim moves the centre; the end points stay.
+        if (v > 4000 || v < -4000)
+            t = 0;
+        if (v >= 0)
+            out = t + v * (M - t > 0 ? M - t : 0) / 4000;
+        else
+            out = t + v * (t - N > 0 ? t - N : 0) / 4000;
+        break;
+    case TRIM_LINEAR:
+        out = v >= 0 ? maxPositive * v / 100 + t : -(v * maxNegative / 100) + t;
+        break;
+    case TRIM_THRO_LOW:
+        if (v > 4000)
+            t = 0;
+        out = N + t + (v + 4000) * (M - N - t) / 8000;
+        break;
+    case TRIM_THR_L50:
+        out = v >= 0 ? maxPositive * v / 100 : N + t + (v + 4000) * (-N - t) / 4000;
+        break;
+    case TRIM_THRO_HIGH:
+        if (v < -4000)
+            t = 0;
+        out = N + (v + 4000) * (M - N + t) / 8000;
+        break;
+    default:
+        return v;
+    }
+    return out + m;
+}
+
+} // namespace
+
+int16_t ModelServo::applyCurve(int16_t x) const
+{
+    int s;
+    float t;
+    if (x < -6999) {
+        s = 0;
+        t = 0.0f;
+    } else if (x <= 5999) {
+        s = (x + 6000) / 1000;
+        t = static_cast<float>(x - (s * 1000 - 6000)) / 1000.0f;
+        if (t < 0.0f)
+            t = 0.0f;
+        if (t > 1.0f)
+            t = 1.0f;
+    } else {
+        s = CURVE_LAST - 1;
+        t = 1.0f;
+    }
+    const auto point = [this](int i) { return static_cast<float>(curve[i] * 40); };
+    // Before the first and after the last point the neighbours are mirrored.
+    const float p0 = s == 0 ? 2 * point(0) - point(1) : point(s - 1);
+    const float p3 = s == CURVE_LAST - 1 ? 2 * point(CURVE_LAST) - point(CURVE_LAST - 1) : point(s + 2);
+    const float shift = getCatmul(t, p0, point(s), point(s + 1), p3) * 0.1f;
+    return saturate16(int64_t(x) + std::lroundf(shift));
+}
+
+void ModelServo::startServoTest(int16_t cycle)
+{
+    testCycle = cycle;
+    flags |= SERVO_TEST_RUNNING | SERVO_SWEEP_UP;
+    sweepPosition = 0;
+}
+
+void ModelServo::stopServoTest()
+{
+    testCycle = 0;
+    flags = static_cast<uint8_t>((flags & ~SERVO_TEST_RUNNING) | SERVO_SWEEP_UP);
+    sweepPosition = 0;
+}
+
+int16_t ModelServo::getValue(Model* model, int16_t code, int16_t value, int16_t dt, int16_t fadeTime,
+                             bool modeChanged)
+{
+    if (model)
+        model->replaceServoOutput(outputIndex, &value);
+    int64_t v = value;
+
+    // The test sweep replaces the input; travel, trims, middle, curve and limits still apply.
+    const bool testing = (flags & SERVO_TEST_RUNNING) && testCycle > 0;
+    if (testing) {
+        int step = dt * 8000 / (testCycle * 100);
+        if (step < 1)
+            step = 1;
+        if (flags & SERVO_SWEEP_UP) {
+            int p = sweepPosition + step;
+            if (p > 4000) {
+                p = 4000;
+                flags &= ~SERVO_SWEEP_UP;
+            }
+            sweepPosition = static_cast<int16_t>(p);
+        } else {
+            int p = sweepPosition - step;
+            if (p < -4000) {
+                p = -4000;
+                flags |= SERVO_SWEEP_UP;
+            }
+            sweepPosition = static_cast<int16_t>(p);
+        }
+        v = sweepPosition;
+    }
+
+    const int mode = trimMode >= 0 && trimMode <= 7 ? static_cast<int>(trimMode) : 7;
+    const int64_t t = trimValue;
+    const int64_t m = trimOffset;
+    int64_t out;
+    if (!(flags & SERVO_REVERSED)) {
+        out = travel(mode, v, t, m, maxPositive, maxNegative);
+    } else if (mode == TRIM_THR_L50) {
+        // The trim stays at the low end of the stick, the high end of the reversed servo.
+        const int64_t M = maxPositive * 40;
+        out = v >= 0 ? maxNegative * v / 100 - m : (4000 - v) * (M - t) / 4000 - M + t - m;
+    } else {
+        // The trim keeps its end of the stick travel, now the other end of the servo travel.
+        const int swapped = mode == TRIM_THRO_LOW ? TRIM_THRO_HIGH : mode == TRIM_THRO_HIGH ? TRIM_THRO_LOW : mode;
+        out = travel(swapped, -v, -t, -m, maxPositive, maxNegative);
+    }
+    out += middle * 20;
+
+    if (!testing) {
+        const int64_t p = valueBeforeCurve;
+        // The flight-mode fade: the output slides from where it was to the new value.
+        if (fadeTime > 0 && modeChanged) {
+            const int64_t r = out - p;
+            int64_t step = (r < 0 ? -r : r) * dt / (fadeTime * 100);
+            fadeStep = saturate16(step < 1 ? 1 : step);
+            sweepPosition = saturate16(r);
+        }
+        int64_t r = sweepPosition;
+        if (fadeTime > 0 && r != 0) {
+            const int64_t step = fadeStep;
+            if (model && model->getServoCount(code) >= 2) {
+                // Servos of one function fade alike, whatever their targets do.
+                if (r > 0)
+                    r = r > step ? r - step : 0;
+                else
+                    r = -r > step ? r + step : 0;
+            } else if (r > 0) {
+                // Never away from the new target, and absorbing the target's own movement.
+                const int64_t d = out - r - p;
+                r = r + (d < -step ? d : -step);
+                if (r < 0)
+                    r = 0;
+            } else {
+                const int64_t d = out - r - p;
+                r = r + (d > step ? d : step);
+                if (r > 0)
+                    r = 0;
+            }
+            sweepPosition = saturate16(r);
+            out -= r;
+        }
+
+        // The slow-down, from the value before the curve.
+        if (out > p && delayPositive > 0) {
+            int64_t step = int64_t(dt) * 8000 / (delayPositive * 100);
+            if (step < 1)
+                step = 1;
+            if (out > p + step)
+                out = p + step;
+        } else if (out < p && delayNegative > 0) {
+            int64_t step = int64_t(dt) * 8000 / (delayNegative * 100);
+            if (step < 1)
+                step = 1;
+            if (out < p - step)
+                out = p - step;
+        }
+    }
+    valueBeforeCurve = saturate16(out);
+
+    int64_t w = applyCurve(valueBeforeCurve);
+    if (w > maxPositiveLimit * 40)
+        w = maxPositiveLimit * 40;
+    if (w < maxNegativeLimit * 40)
+        w = maxNegativeLimit * 40;
+    lastValue = saturate16(w);
+    return lastValue;
+}

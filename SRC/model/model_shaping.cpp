@@ -1,0 +1,388 @@
+// Shaping of function values: dual rate, exponential and the function curves, and the free
+// mixes that add a shaped share of one function to another. Values are fractions here,
+// 1.0 = 100 % = 4000 on the control path.
+
+#include <climits>
+#include <cmath>
+
+#include "config.h"
+#include "model.h"
+#include "utils.h"
+
+namespace {
+
+// Points a curve of each type uses.
+constexpr uint8_t CURVE_POINTS[13] = {1, 1, 3, 3, 3, 4, 4, 4, 3, 5, 7, 9, 3};
+
+float percent(int8_t p)
+{
+    return p / 100.0f;
+}
+
+// (int) of a float, the ends of the int range for values beyond it.
+int truncToInt(float v)
+{
+    if (!(v > static_cast<float>(INT_MIN)))
+        return v != v ? 0 : INT_MIN;
+    if (!(v < static_cast<float>(INT_MAX)))
+        return INT_MAX;
+    return static_cast<int>(v);
+}
+
+// lroundf into 16 bits; the shaping clamps its values well inside that range.
+int16_t roundTo16(float v)
+{
+    if (!(v > -32768.0f))
+        return v != v ? 0 : INT16_MIN;
+    if (!(v < 32767.0f))
+        return INT16_MAX;
+    return static_cast<int16_t>(std::lroundf(v));
+}
+
+// Linear blend of two percents by a in -1..1: position 0 at -1, 1 at 0, 2 at 1.
+float blend(int8_t p0, int8_t p1, int8_t p2, float a)
+{
+    if (a < 0)
+        return (p1 + (p1 - p0) * a) / 100.0f;
+    return (p1 + (p2 - p1) * a) / 100.0f;
+}
+
+bool oppositeSigns(float a, float b)
+{
+    return (a > 0 && b < 0) || (a < 0 && b > 0);
+}
+
+} // namespace
+
+// ---- curves --------------------------------------------------------------------------------
+
+float GetCurve(float x, const int8_t* xs, CurveType type, const int8_t* ys, const float* offsets, bool keepSign,
+               bool smooth)
+{
+    // A negative type from a damaged file would index past the tables.
+    if (type < CURVE_STANDARD || type > CURVE_GYRO)
+        return 0.0f;
+    if (type == CURVE_STANDARD)
+        return percent(ys[0]) + x;
+    if (type == CURVE_CONSTANT)
+        return percent(ys[0]);
+
+    const int n = CURVE_POINTS[type];
+    if (type == CURVE_GYRO)
+        smooth = false;
+    for (int i = 0; i + 1 < n; i++) {
+        const float x0 = percent(xs[i]);
+        const float x1 = percent(xs[i + 1]);
+        float y0 = percent(ys[i]);
+        float y1 = percent(ys[i + 1]);
+        if (offsets) {
+            const float a = y0 + offsets[i];
+            const float b = y1 + offsets[i + 1];
+            y0 = keepSign && oppositeSigns(a, y0) ? 0.0f : a;
+            y1 = keepSign && oppositeSigns(b, y1) ? 0.0f : b;
+        }
+        const bool first = i == 0;
+        const bool last = i + 2 == n;
+        const bool inside = x0 <= x && x <= x1;
+        if (!inside && !(first && x < x0) && !(last && x > x1))
+            continue;
+        if (x0 == x1)
+            return y0;
+        if (!smooth || !inside)
+            return y0 + (x - x0) * (y1 - y0) / (x1 - x0);
+        // The outer neighbours come from the stored points, without offsets.
+        const float t = (x - x0) / (x1 - x0);
+        const float p0 = first ? 2 * y0 - y1 : percent(ys[i - 1]);
+        const float p3 = last ? 2 * y1 - y0 : percent(ys[i + 2]);
+        return getCatmul(t, p0, y0, y1, p3);
+    }
+    // Points out of order leave x in no segment.
+    return 0.0f;
+}
+
+CurveType indexToCurve(int16_t menuIndex)
+{
+    if (menuIndex < 2)
+        return static_cast<CurveType>(menuIndex);
+    if (menuIndex <= 5)
+        return static_cast<CurveType>(menuIndex + 6);
+    return static_cast<CurveType>(menuIndex - 4);
+}
+
+int16_t curveToIndex(CurveType type)
+{
+    if (type >= CURVE_3_POINT && type <= CURVE_9_POINT)
+        return static_cast<int16_t>(type - 6);
+    if (type == CURVE_STANDARD || type == CURVE_CONSTANT)
+        return static_cast<int16_t>(type);
+    return static_cast<int16_t>(type + 4);
+}
+
+// ---- dual rate and exponential -------------------------------------------------------------
+
+int FunctionSpec::getExpoIndex(float* switchFraction)
+{
+    if (!drSwitch.isAssigned()) {
+        if (switchFraction)
+            *switchFraction = 1.0f;
+        return 0;
+    }
+    const int v = drSwitch.getValue();
+    if (switchFraction)
+        *switchFraction = v / 4000.0f;
+    if (!(drSwitch.flags & SWITCH_PROPORTIONAL))
+        return v > 0 ? 1 : 0;
+    if (const ControlItem* control = drSwitch.getAssignedControl())
+        return v > control->onThreshold ? 2 : v >= control->offThreshold ? 1 : 0;
+    return v > 0 ? 2 : v == 0 ? 1 : 0;
+}
+
+int FunctionSpec::getRawDrExpo(int8_t* drNeg, int8_t* drPos, int8_t* expoNeg, int8_t* expoPos)
+{
+    const int position = getExpoIndex(nullptr);
+    getRawDrExpo(drNeg, drPos, expoNeg, expoPos, position);
+    return position;
+}
+
+void FunctionSpec::getRawDrExpo(int8_t* drNeg, int8_t* drPos, int8_t* expoNeg, int8_t* expoPos, int position) const
+{
+    const int p = position >= 0 && position <= 2 ? position : 0;
+    if (drPos)
+        *drPos = dualRate[2 * p];
+    if (drNeg)
+        *drNeg = dualRate[2 * p + 1];
+    if (expoPos)
+        *expoPos = expos[2 * p];
+    if (expoNeg)
+        *expoNeg = expos[2 * p + 1];
+}
+
+void FunctionSpec::setRawDrExpo(int8_t drNeg, int8_t drPos, int8_t expoNeg, int8_t expoPos, int position)
+{
+    const int p = position >= 0 && position <= 2 ? position : 0;
+    dualRate[2 * p] = drPos;
+    dualRate[2 * p + 1] = drNeg;
+    expos[2 * p] = expoPos;
+    expos[2 * p + 1] = expoNeg;
+}
+
+namespace {
+
+// The positive and negative values of a six-entry table in force: blended along a
+// proportional switch with SmthDR, else those of the switch's position.
+int valuesInForce(FunctionSpec& shaping, const int8_t* table, float* neg, float* pos)
+{
+    float a = 1.0f;
+    const int position = shaping.getExpoIndex(&a);
+    if ((shaping.flags & SPEC_SMOOTH_DR) && shaping.drSwitch.isAssigned() && (shaping.drSwitch.flags & SWITCH_PROPORTIONAL)) {
+        if (pos)
+            *pos = blend(table[0], table[2], table[4], a);
+        if (neg)
+            *neg = blend(table[1], table[3], table[5], a);
+    } else {
+        if (pos)
+            *pos = percent(table[2 * position]);
+        if (neg)
+            *neg = percent(table[2 * position + 1]);
+    }
+    return position;
+}
+
+} // namespace
+
+int FunctionSpec::getRawDr(float* neg, float* pos)
+{
+    return valuesInForce(*this, dualRate, neg, pos);
+}
+
+int FunctionSpec::getRawExpo(float* neg, float* pos)
+{
+    return valuesInForce(*this, expos, neg, pos);
+}
+
+float FunctionSpec::expo(float x, float e)
+{
+    if (e == 0.0f)
+        return x;
+    if (x <= -1.0f)
+        return -1.0f;
+    if (x >= 1.0f)
+        return 1.0f;
+    const float a = std::fabs(x);
+    float r;
+    if (e > 0) {
+        r = e * a * a * a + (1 - e) * a;
+    } else {
+        const float u = 1 - a;
+        r = 1 - ((1 + e) * u - e * u * u * u);
+    }
+    return x < 0 ? -r : r;
+}
+
+float FunctionSpec::getExpo(float x, bool symmetric)
+{
+    float neg = 0, pos = 0;
+    getRawExpo(&neg, &pos);
+    if (symmetric)
+        return expo(x, x > 0 ? pos : neg);
+    // One-sided: the expo bends the 0..1 travel of a throttle.
+    if (pos == 0.0f)
+        return x;
+    return 2 * expo((x + 1) / 2, pos) - 1;
+}
+
+float FunctionSpec::getDualRate(float x, bool symmetric)
+{
+    float neg = 0, pos = 0;
+    getRawDr(&neg, &pos);
+    if (symmetric)
+        return x > 0 ? x * pos : x * neg;
+    return (pos - neg) / 2 + x * (pos + neg) / 2;
+}
+
+void FunctionSpec::getValue(int16_t input, int16_t dt, bool symmetric, int16_t* out, int16_t* delayState,
+                            int16_t* outPercent, const float* offsets, bool keepSign)
+{
+    const int16_t c = config.model.applyDelay(input, *delayState, delayPos, delayNeg, dt);
+    *delayState = c;
+    const float x = c * 0.00025f;
+    const float e = getExpo(x, symmetric);
+    float y = GetCurve(e, pointsIn, static_cast<CurveType>(curveType), pointsOut, offsets, keepSign,
+                       (flags & SPEC_SMOOTH_CURVE) != 0);
+    if (y < -1.25f)
+        y = -1.25f;
+    if (y > 1.25f)
+        y = 1.25f;
+    if (outPercent)
+        *outPercent = static_cast<int8_t>(roundTo16(y * 100));
+    *out = roundTo16(getDualRate(y, symmetric) * 4000);
+}
+
+// ---- free mixes ------------------------------------------------------------------------------
+
+void FunctionMix::updateInputs(int16_t dt, FunctionMixDest& dest, Model* model, bool)
+{
+    if (!model)
+        return;
+    int slaveIndex = -1;
+    ModelFunction* slave = model->getFunctionById(dest.slave, &slaveIndex);
+    if (!slave)
+        return;
+    ModelFunction* master = dest.master == FUNCTION_BUTTERFLY ? nullptr : model->getFunctionById(dest.master);
+
+    // The switch share, faded by the switch delays.
+    int s = 4000;
+    if (sw.isAssigned()) {
+        s = sw.getValue();
+        if (s <= 0 && !(sw.flags & SWITCH_PROPORTIONAL))
+            s = 0;
+    }
+    dest.switchState = model->applyDelay(static_cast<int16_t>(s), dest.switchState, delaySwP, delaySwN, dt);
+    const int k = intensity * dest.switchState / 100;
+
+    const int mLink = (bits & MIX_M_LINK) >> 1;
+    const int sLink = (bits & MIX_S_LINK) >> 3;
+    const bool direction = bits & MIX_DIRECTION;
+    const bool mTrim = bits & MIX_M_TRIM;
+    const int64_t sgn = mLink == 2 ? -1 : 1;
+    auto trim = [&](bool side) -> int64_t {
+        return int64_t(model->getTrimByFunction(master, side, nullptr)) + master->getTrimValue();
+    };
+
+    int64_t m = 0, l = 0;
+    if (dest.master == FUNCTION_BUTTERFLY) {
+        m = model->airbrakeValue;
+        l = direction ? m : -m;
+    } else if (!master) {
+        m = l = 0;
+    } else if (master->code == FUNC_AILERON || master->code == FUNC_RUDDER) {
+        if (direction) {
+            m = mLink == 0 ? master->output : sgn * master->previousPositiveTotal;
+            if (mTrim)
+                m += trim(false);
+            l = m;
+        } else {
+            if (mLink == 0) {
+                m = master->output;
+                l = master->mirroredOutput;
+            } else {
+                m = sgn * master->previousPositiveTotal;
+                l = sgn * master->previousNegativeTotal;
+            }
+            if (mTrim) {
+                l += trim(true);
+                m += trim(false);
+            }
+        }
+    } else if (direction) {
+        if (mLink == 0) {
+            m = master->output;
+            l = master->mirroredOutput;
+        } else {
+            m = sgn * master->previousPositiveTotal;
+            l = sgn * master->previousNegativeTotal;
+        }
+        if (mTrim) {
+            const int64_t t = trim(false);
+            m += t;
+            l += t;
+        }
+    } else {
+        if (mLink == 0) {
+            m = master->output;
+            l = -int64_t(master->mirroredOutput);
+        } else {
+            m = sgn * master->previousPositiveTotal;
+            l = -(sgn * master->previousNegativeTotal);
+        }
+        if (mTrim) {
+            const int64_t t = trim(false);
+            m += t;
+            l -= t;
+        }
+    }
+    // A one-directional motor mixes over its travel from the low end.
+    if (master && master->code == FUNC_THROTTLE && (model->modelFlags & MODEL_MOTOR_SINGLE_DIRECTION) &&
+        (dest.flags & MIXDEST_THR_ASYMMETRIC)) {
+        m = (m + 4000) / 2;
+        l = direction ? (l + 4000) / 2 : (l - 4000) / 2;
+    }
+
+    dest.masterState = model->applyDelay(static_cast<int16_t>(m), dest.masterState, delayP, delayN, dt);
+    dest.mirrorState = model->applyDelay(static_cast<int16_t>(l), dest.mirrorState, delayP, delayN, dt);
+    const CurveType type = static_cast<CurveType>(curveType);
+    float cm = GetCurve(dest.masterState / 4000.0f, pointsIn, type, pointsOut, nullptr, false, smoothCurve != 0);
+    float cl = GetCurve(dest.mirrorState / 4000.0f, pointsIn, type, pointsOut, nullptr, false, smoothCurve != 0);
+
+    if (bits & MIX_S_DR) {
+        FlightMode* fm = model->getActualFlightMode(false);
+        if (fm && slaveIndex >= 0 && slaveIndex < fm->functionSpecs.count) {
+            FunctionSpec& shaping = fm->functionSpecs.data[slaveIndex];
+            const bool symmetric =
+                !(slave->code == FUNC_THROTTLE && (model->modelFlags & MODEL_MOTOR_SINGLE_DIRECTION));
+            cm = shaping.getDualRate(cm, symmetric);
+            cl = shaping.getDualRate(cl, symmetric);
+        }
+    }
+
+    dest.result = static_cast<int16_t>(truncToInt(k * cm));
+    dest.mirrorResult = static_cast<int16_t>(truncToInt(k * cl));
+    if (sLink == 1) {
+        slave->positiveTotal += dest.result;
+        slave->negativeTotal += dest.mirrorResult;
+    } else if (sLink == 2) {
+        slave->positiveTotal -= dest.result;
+        slave->negativeTotal -= dest.mirrorResult;
+    }
+}
+
+int16_t FunctionMix::getValue(const FunctionMixDest& dest, uint8_t servo, uint8_t servoCount, bool master) const
+{
+    if (servo > 3)
+        return 0;
+    const int c = master ? dest.result : dest.mirrorResult;
+    if (servoCount <= 1)
+        return static_cast<int16_t>(c);
+    const int share = c > 0 ? sOutput[servo] : sOutputN[servo];
+    return static_cast<int16_t>(share * c / 100);
+}

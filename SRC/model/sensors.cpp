@@ -1,0 +1,3 @@
+#include "sensors.h"
+
+void ConvertTelemValues(Telemetry*) {}

@@ -1,0 +1,304 @@
+// One full model cycle of a rich model, as the form manager's tick runs it: controls, logical
+// switches, sequencers, timers and the transform with its output stage on 24 servos, functions
+// on several curve types with smoothing, free mixes with M-Link and S-Link, and three flight
+// modes on switches. Two models: an aeroplane (ailevator tail, aileron differential, four
+// flaps, airbrake, snap roll) and a helicopter (three-servo swash plate with ring, throttle
+// limiter, gyro and governor).
+
+#include "config.h"
+#include "formmanager.h"
+#include "hostcontrols.h"
+#include "model.h"
+#include "standinlog.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstring>
+#include <initializer_list>
+
+namespace {
+
+SwitchItem proportional(int index)
+{
+    SwitchItem s(true, false);
+    s.setProportionalFunc(static_cast<int8_t>(index), static_cast<int16_t>(index + 1));
+    return s;
+}
+
+SwitchItem switchAt(int index, int16_t position)
+{
+    SwitchItem s(true, false);
+    s.setSwitchFunc(static_cast<int8_t>(index), static_cast<int16_t>(index + 1), position);
+    return s;
+}
+
+SwitchItem derived(int8_t kind, int16_t id = 0)
+{
+    SwitchItem s(true, false);
+    s.setSpecialFunc(kind, 0, id);
+    return s;
+}
+
+void setCurve(FunctionSpec& shaping, CurveType type, std::initializer_list<int8_t> xs, std::initializer_list<int8_t> ys)
+{
+    shaping.curveType = type;
+    std::copy(xs.begin(), xs.end(), shaping.pointsIn);
+    std::copy(ys.begin(), ys.end(), shaping.pointsOut);
+    shaping.flags |= SPEC_SMOOTH_CURVE;
+}
+
+void addMix(Model& m, int16_t master, int16_t slave, int8_t intensity, uint8_t bits, const SwitchItem& sw)
+{
+    FunctionMix mix;
+    mix.intensity = intensity;
+    mix.bits = bits;
+    mix.sw = sw;
+    mix.delayP = 5;
+    mix.delaySwP = mix.delaySwN = 10;
+    mix.curveType = CURVE_5_POINT;
+    const int8_t xs[5] = {-100, -50, 0, 50, 100};
+    const int8_t ys[5] = {-80, -30, 0, 40, 100};
+    std::memcpy(mix.pointsIn, xs, sizeof xs);
+    std::memcpy(mix.pointsOut, ys, sizeof ys);
+    mix.smoothCurve = 1;
+    m.addMix(mix, master, slave, true);
+}
+
+void buildModel()
+{
+    Model& m = config.model;
+    {
+        Model fresh(24);
+        m = fresh;
+    }
+    m.wingType = 6; // four ailerons, four flaps
+    m.tailType = 2; // ailevator
+    m.motorCount = 1;
+    m.airbrakeServos = 2;
+    m.gearServos = 1;
+    const int16_t servos[24] = {257, 258, 259, 260, 261, 262, 263, 264, 267, 268, 265, 271,
+                                279, 280, 275, 287, 288, 289, 257, 267, 265, 261, 304, -1};
+    for (int i = 0; i < 24; i++) {
+        ModelServo& s = m.servos.data[i];
+        s.servoCode = servos[i];
+        s.delayPositive = static_cast<int16_t>(i % 3 == 0 ? 5 : 0);
+        s.curve[i % 13] = static_cast<int8_t>(i - 12);
+        s.maxNegative = static_cast<int16_t>(-80 - i);
+    }
+    {
+        FlightMode& fm = m.flightModes[0];
+        for (int8_t& d : fm.aDiffNeg)
+            d = 70;
+        fm.aDiffSwitch = proportional(6);
+        fm.aDiffVal = 10;
+        fm.delay = 8;
+        fm.brakeSwitch = proportional(7);
+        fm.brakeDelayP = fm.brakeDelayN = 5;
+        fm.brakeOffset = 10;
+        const int16_t brake[12] = {30, -30, 20, -20, 60, -60, 40, -40, -10, -10, 0, 0};
+        std::copy(brake, brake + 12, fm.brakeMix);
+        fm.brakeDiff[0] = 20;
+        fm.brakeAdjustSwitch = proportional(5);
+        fm.brakeAdjust[1] = 10;
+        fm.brakeElevCurve.type = CURVE_3_POINT;
+        const int8_t xs[3] = {-100, 0, 100}, ys[3] = {0, 40, 100};
+        std::copy(xs, xs + 3, fm.brakeElevCurve.pointsIn);
+        std::copy(ys, ys + 3, fm.brakeElevCurve.pointsOut);
+        fm.brakeSmooth = 1;
+        SnapRoll& sr = fm.snapRoll;
+        sr.mode = 1;
+        sr.directionSwitches[0] = switchAt(11, 4000);
+        sr.directionSwitches[1] = switchAt(11, -4000);
+        for (int d = 0; d < 4; d++)
+            sr.delayPos[d] = sr.delayNeg[d] = 3;
+    }
+    for (int i : {8, 9, 10, 11})
+        config.control.items[i].type = CONTROL_SWITCH3;
+
+    const struct {
+        int16_t code;
+        int control;
+    } functions[] = {
+        {FUNC_AILERON, 0}, {FUNC_ELEVATOR, 1}, {FUNC_RUDDER, 3}, {FUNC_THROTTLE, 2}, {FUNC_BRAKE, 6},
+        {FUNC_FLAP, 7},    {FUNC_GEAR, 11},    {FUNC_GYRO1, 4},  {14, 5},            {15, 6},
+    };
+    for (const auto& f : functions) {
+        ModelFunction fn;
+        fn.code = f.code;
+        fn.control = proportional(f.control);
+        m.addFunction(fn);
+    }
+    m.flightModes[0].trims[0].function = FUNC_AILERON;
+    m.flightModes[0].trims[1].function = FUNC_ELEVATOR;
+    m.flightModes[0].trims[2].function = FUNC_THROTTLE;
+    m.flightModes[0].trims[3].function = FUNC_RUDDER;
+
+    // Shaping in flight mode 1; the other modes are copies with their own switches.
+    Vector<FunctionSpec>& specs = m.flightModes[0].functionSpecs;
+    for (unsigned i = 0; i < specs.count; i++) {
+        FunctionSpec& s = specs.data[i];
+        s.delayPos = s.delayNeg = 3;
+        s.expos[0] = 30;
+        s.expos[1] = -20;
+        s.drSwitch = proportional(5);
+        s.flags |= SPEC_SMOOTH_DR;
+        switch (i % 5) {
+        case 0:
+            setCurve(s, CURVE_5_POINT, {-100, -50, 0, 50, 100}, {-100, -40, 0, 30, 100});
+            break;
+        case 1:
+            setCurve(s, CURVE_9_POINT, {-100, -75, -50, -25, 0, 25, 50, 75, 100},
+                     {-100, -70, -45, -20, 0, 25, 50, 80, 100});
+            break;
+        case 2:
+            setCurve(s, CURVE_SYMMETRIC, {0, 30, 60, 100}, {0, 20, 50, 100});
+            break;
+        case 3:
+            setCurve(s, CURVE_7_POINT, {-100, -60, -30, 0, 30, 60, 100}, {-100, -50, -20, 0, 20, 50, 100});
+            break;
+        default:
+            break;
+        }
+    }
+    m.copyFlightMode(0);
+    m.copyFlightMode(0);
+    m.flightModes[1].sw = switchAt(8, 4000);
+    m.flightModes[2].sw = switchAt(9, 4000);
+
+    addMix(m, FUNC_AILERON, FUNC_RUDDER, 30, MIX_DIRECTION | 1 << 3, SwitchItem(true, true)); // S-Link
+    addMix(m, FUNC_RUDDER, FUNC_ELEVATOR, 20, 1 << 1, switchAt(10, 4000));                  // M-Link
+    addMix(m, FUNC_FLAP, FUNC_ELEVATOR, -15, MIX_DIRECTION | MIX_M_TRIM, proportional(7));
+    addMix(m, FUNC_THROTTLE, FUNC_ELEVATOR, 10, MIX_DIRECTION | MIX_S_DR, SwitchItem(true, true));
+    addMix(m, FUNCTION_BUTTERFLY, FUNC_FLAP, 50, 0, SwitchItem(true, true));
+    addMix(m, FUNC_ELEVATOR, 14, 40, MIX_DIRECTION | 2 << 1 | 2 << 3, derived(SOURCE_LOGIC_FIRST));
+
+    for (int i = 0; i < 8; i++) {
+        LogicSwitch& ls = m.logSwitches.data[i];
+        ls.input1 = i < 4 ? proportional(i) : derived(static_cast<int8_t>(SOURCE_LOGIC_FIRST + i - 4));
+        ls.input2 = proportional(5 + i % 3);
+        ls.conditions = 0x11;
+        ls.value1 = static_cast<int16_t>(500 * i - 2000);
+        ls.logicType = 1 + i % 4;
+        ls.upTime = static_cast<int8_t>(i % 3);
+        ls.flags |= LOGIC_ENABLED;
+    }
+
+    for (int i = 0; i < 3; i++) {
+        Timer t;
+        t.initTime = i == 0 ? 300000 : 0;
+        t.destTime = i == 0 ? 0 : 600000;
+        t.modeBinding = static_cast<int8_t>(i == 2 ? -1 : 0);
+        m.addTimer(t);
+    }
+    for (int q = 0; q < 2; q++) {
+        Sequencer& s = m.sequence[q];
+        s.sw = switchAt(11, 4000);
+        s.flags = SEQ_CYCLE | (q ? SEQ_ASYMM : 0);
+        s.insertPoint(5, 50);
+        s.insertPoint(20, -30);
+        s.insertPoint(40, 100);
+        s.insertPointBack(10, 20);
+        s.insertPointBack(30, -100);
+    }
+    m.sequence[1].override = 24; // the last output follows the second sequencer
+    setHostPosition(11, 4000);
+    timerButtonState = 1;
+    m.runState = 4;
+}
+
+// A helicopter: three-servo swash plate with ring, throttle limiter, gyro and governor.
+void buildHeli()
+{
+    Model& m = config.model;
+    {
+        Model fresh(24);
+        m = fresh;
+    }
+    for (int i : {8, 9, 10, 11})
+        config.control.items[i].type = CONTROL_SWITCH3;
+    m.modelType = MODEL_HELI;
+    m.swashType = 0;
+    m.gyroFlags |= GYRO_SW_RING | GYRO_GOVERNOR | GYRO_GYRO1;
+    m.swashRingValue = 80;
+    const struct {
+        int16_t code;
+        int control;
+    } functions[] = {{FUNC_THROTTLE, 2}, {8, 0}, {9, 1}, {10, 5}, {11, 3}, {FUNC_GYRO1, 6}, {FUNC_GOVERNOR, 7}};
+    for (const auto& f : functions) {
+        ModelFunction fn;
+        fn.code = f.code;
+        fn.control = proportional(f.control);
+        m.addFunction(fn);
+    }
+    m.flightModes[0].trims[0].function = 8;
+    m.flightModes[0].trims[1].function = 9;
+    m.flightModes[0].trims[2].function = FUNC_THROTTLE;
+    m.flightModes[0].trims[3].function = 11;
+    Vector<FunctionSpec>& specs = m.flightModes[0].functionSpecs;
+    for (unsigned i = 0; i < specs.count; i++) {
+        FunctionSpec& s = specs.data[i];
+        s.expos[0] = 20;
+        s.expos[1] = 20;
+        setCurve(s, CURVE_5_POINT, {-100, -50, 0, 50, 100}, {-100, -45, 0, 45, 100});
+    }
+    FlightMode& fm = m.flightModes[0];
+    fm.brakeSwitch = proportional(4); // the throttle limiter
+    fm.thrLim.rangeP = 100;
+    fm.thrLim.rangeN = 20;
+    fm.thrLim.delayP = fm.thrLim.delayN = 5;
+    fm.thrLim.expo = 30;
+    for (SwitchItem& g : fm.gyroControls)
+        g = proportional(6);
+    for (SwitchItem& g : fm.governorControls)
+        g = proportional(7);
+    m.copyFlightMode(0);
+    m.flightModes[1].sw = switchAt(8, 4000);
+    m.flightModes[1].delay = 10;
+    addMix(m, 10, FUNC_THROTTLE, 40, MIX_DIRECTION, SwitchItem(true, true));
+    addMix(m, 11, FUNC_THROTTLE, 10, MIX_DIRECTION, switchAt(9, 4000));
+
+    const int16_t servos[7] = {281, 282, 283, 271, 285, 287, 286};
+    for (int i = 0; i < 7; i++)
+        m.servos.data[i].servoCode = servos[i];
+    timerButtonState = 1;
+    m.runState = 4;
+}
+
+// Sticks sweep; the flight-mode and snap-roll switches change now and then.
+void runCycles(benchmark::State& state)
+{
+    FormManager* manager = FormManager::instance();
+    Vector<short> outputs;
+    int step = 0;
+    for (auto _ : state) {
+        const int16_t sweep = static_cast<int16_t>((step * 37) % 8001 - 4000);
+        for (int i = 0; i < 8; i++)
+            setHostPosition(i, static_cast<int16_t>(i % 2 ? sweep : -sweep));
+        setHostPosition(8, (step / 200) % 2 ? 4000 : -4000);
+        setHostPosition(9, (step / 300) % 2 ? 4000 : -4000);
+        setHostPosition(10, (step / 50) % 2 ? 4000 : -4000);
+        setHostPosition(11, static_cast<int16_t>((step / 120) % 3 * 4000 - 4000));
+        manager->runModelCycle(20, &outputs);
+        benchmark::DoNotOptimize(outputs.data);
+        if (++step % 4096 == 0)
+            StandInLog::clear();
+    }
+    timerButtonState = 0;
+}
+
+void BM_ModelCycleHeli(benchmark::State& state)
+{
+    buildHeli();
+    runCycles(state);
+}
+BENCHMARK(BM_ModelCycleHeli);
+
+void BM_ModelCycle(benchmark::State& state)
+{
+    buildModel();
+    runCycles(state);
+}
+BENCHMARK(BM_ModelCycle);
+
+} // namespace

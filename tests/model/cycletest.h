@@ -1,0 +1,86 @@
+#pragma once
+// The fixture of the per-cycle tests: the current model made afresh, the controls read from
+// the host positions, and the tick's model sequence (FormManager::runModelCycle) with its
+// channel outputs kept.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "form.h"
+#include "formmanager.h"
+#include "hostcontrols.h"
+#include "standinlog.h"
+#include "switchtest.h"
+
+class CycleTest : public ::testing::Test {
+protected:
+    CurrentModelGuard keep;
+    Model& m = config.model;
+    Vector<short> out;
+
+    void SetUp() override
+    {
+        Model fresh(24);
+        m = fresh;
+        config.trainerMode = TRAINER_OFF;
+        // Sa, Sb and Sc are three-position switches.
+        for (int i : {8, 9, 10})
+            config.control.items[i].type = CONTROL_SWITCH3;
+        resetHostPositions();
+        timerButtonState = 0;
+        packetTimeout2 = 5000;
+        Form::setStatusMessage(static_cast<const char*>(nullptr), 0);
+        StandInLog::clear();
+    }
+    void TearDown() override
+    {
+        timerButtonState = 0;
+        config.soundProfile = soundProfile;
+        config.timerListB1 = listB1;
+        config.timerListB2 = listB2;
+        config.timerListV = listV;
+        config.timerListV2 = listV2;
+        Form::setStatusMessage(static_cast<const char*>(nullptr), 0);
+        EXPECT_FALSE(modelEditing);
+    }
+
+    // A function driven proportionally by control `control`; the reference stays valid while
+    // functions are added in ascending code order.
+    ModelFunction& addFunction(int16_t code, int control)
+    {
+        ModelFunction f = makeFunction(code);
+        f.control = proportionalControl(control);
+        EXPECT_EQ(m.addFunction(f), 0);
+        return *m.getFunctionById(code);
+    }
+    FunctionSpec& shaping(int16_t code, int mode = 0)
+    {
+        return m.flightModes[mode].functionSpecs.data[m.getFunctionIndexById(code)];
+    }
+
+    // One tick's model part, as the form manager runs it.
+    void cycle(short dt = 20) { FormManager::instance()->runModelCycle(dt, &out); }
+
+    // The arguments of the recorded calls of one stand-in.
+    static std::vector<int32_t> argsOf(const char* name)
+    {
+        std::vector<int32_t> args;
+        for (uint32_t i = 0; i < StandInLog::size(); i++) {
+            const StandInCall c = StandInLog::at(i);
+            if (std::strcmp(c.name, name) == 0)
+                args.push_back(c.arg);
+        }
+        return args;
+    }
+
+    std::vector<short> outputs() const { return std::vector<short>(out.data, out.data + out.count); }
+
+private:
+    int32_t soundProfile = config.soundProfile;
+    Vector<AudioItem> listB1 = config.timerListB1;
+    Vector<AudioItem> listB2 = config.timerListB2;
+    Vector<AudioItem> listV = config.timerListV;
+    Vector<AudioItem> listV2 = config.timerListV2;
+};
