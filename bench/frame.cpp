@@ -1,12 +1,8 @@
 // Printing a form-sized frame of 30 rows: layout, scrolling, focus bar and slider.
 
-#include <QApplication>
+#include "benchhost.h"
 
-// QApplication's header declares X11's global `Display`; the firmware's backlight class of the
-// same name is not used here, so this file sees it under another name.
-#define Display FirmwareBacklight
 #include "display.h"
-#undef Display
 
 #include "driver_display.h"
 #include "frame.h"
@@ -16,21 +12,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-
-void setUpHost()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "bench_frame";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-    new DisplayDriver(nullptr);
-}
 
 // Stand-ins for a label and a value field: a natural size and a fill, as cheap widgets draw.
 class Box : public FormComponent {
@@ -82,7 +63,7 @@ void printForm(DisplayAdapter& root, Frame& form)
 // A screen standing still: the focus on a row in the middle, scrolled there.
 void BM_PrintFrameOf30Rows(benchmark::State& state)
 {
-    setUpHost();
+    setUpBenchHost("bench_frame");
     Frame* form = buildForm();
     form->focusNext();
     for (int i = 0; i < 15; ++i)
@@ -99,7 +80,7 @@ BENCHMARK(BM_PrintFrameOf30Rows);
 // The rotary key held: the focus moves a row every print and the frame glides after it.
 void BM_PrintFrameOf30RowsWhileScrolling(benchmark::State& state)
 {
-    setUpHost();
+    setUpBenchHost("bench_frame");
     Frame* form = buildForm();
     DisplayAdapter root(nullptr);
     for (auto _ : state) {

@@ -1,12 +1,8 @@
 // A typical screen redraw through the LCD driver, and a large JPEG decoded and fitted.
 
-#include <QApplication>
+#include "benchhost.h"
 
-// QApplication's header declares X11's global `Display`; the firmware's backlight class of the
-// same name is not used here, so this file sees it under another name.
-#define Display FirmwareBacklight
 #include "display.h"
-#undef Display
 
 #include "driver_display.h"
 #include "ioc.h"
@@ -26,27 +22,9 @@
 
 namespace {
 
-void setUpHost()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "bench_redraw";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-    new DisplayDriver(nullptr);
-    setFileLogSink([](const char*) {});
-    if (get_used_size(sdram_heap) == 0)
-        init_memory_pool(SDRAM_HEAP_SIZE, sdram_heap);
-}
-
 void BM_Redraw(benchmark::State& state)
 {
-    setUpHost();
+    setUpBenchHost("bench_redraw");
     DisplayAdapter root(nullptr);
     // A 32-bit picture and an 8-bit icon mask, as forms draw them.
     std::vector<uint8_t> picture(225 * 182 * 4), icon(32 * 32);
@@ -117,7 +95,7 @@ std::string writeLargeJpeg()
 
 void BM_LargeJpegFit(benchmark::State& state)
 {
-    setUpHost();
+    setUpBenchHost("bench_redraw");
     static const std::string path = writeLargeJpeg();
     for (auto _ : state) {
         Media::MediaImage image, fitted;

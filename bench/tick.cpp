@@ -1,11 +1,7 @@
 // One form-manager tick with the redraw of a 20-row form: the per-cycle services (placeholders
 // for now), key decoding, timers and the full screen drawn and published.
 
-// QApplication's header pulls in the native-interface header, which declares X11's global
-// `Display`; the firmware's backlight class has that name and the manager's API uses it, so that
-// header (not used here) is kept out.
-#define QGUIAPPLICATION_PLATFORM_H
-#include <QApplication>
+#include "benchhost.h"
 
 #include "display.h"
 #include "driver_display.h"
@@ -39,21 +35,7 @@ const FirmwareClock benchClock{clockNow, clockSleep};
 
 void setUpHost()
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "bench_tick";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-    new DisplayDriver(nullptr);
-    if (get_used_size(sdram_heap) == 0)
-        init_memory_pool(SDRAM_HEAP_SIZE, sdram_heap);
-    static const Font first(FONT_STD);
-    (void)first;
+    setUpBenchHost("bench_tick");
     setFirmwareClock(&benchClock);
 }
 
