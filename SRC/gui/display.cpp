@@ -382,7 +382,8 @@ void DisplayAdapter::bitmap1bpp(const uint8_t* data, int x, int y, int w, int h,
     }
 }
 
-void DisplayAdapter::drawBitmap(const uint8_t* data, int x, int y, int w, int h, Font_Enum font, uint8_t bpp) const
+void DisplayAdapter::drawBitmapLocal(const uint8_t* data, int x, int y, int w, int h, Font_Enum font,
+                                     uint8_t alpha, uint8_t bpp) const
 {
     if (w < 1 || h < 1 || isClipEmpty())
         return;
@@ -395,23 +396,17 @@ void DisplayAdapter::drawBitmap(const uint8_t* data, int x, int y, int w, int h,
     else if (bpp == 1)
         bitmap1bpp(data, x, y, w, h, font);
     else
-        bitmap(data, x, y, w, h, 255, bpp);
+        bitmap(data, x, y, w, h, alpha, bpp);
+}
+
+void DisplayAdapter::drawBitmap(const uint8_t* data, int x, int y, int w, int h, Font_Enum font, uint8_t bpp) const
+{
+    drawBitmapLocal(data, x, y, w, h, font, 255, bpp);
 }
 
 void DisplayAdapter::drawBitmap(const uint8_t* data, int x, int y, int w, int h, uint8_t alpha, uint8_t bpp) const
 {
-    if (w < 1 || h < 1 || isClipEmpty())
-        return;
-    PositionOffset o{0, 0};
-    getPositionOffset(o);
-    x += o.x;
-    y += o.y;
-    if (!data)
-        filledRectangle(x, y, w, h);
-    else if (bpp == 1)
-        bitmap1bpp(data, x, y, w, h, FONT_STD);
-    else
-        bitmap(data, x, y, w, h, alpha, bpp);
+    drawBitmapLocal(data, x, y, w, h, FONT_STD, alpha, bpp);
 }
 
 int16_t Display::s_backlightValue = 0;

@@ -65,6 +65,9 @@ public:
 private:
     void updateClipping();
     bool outsideClip(int x, int y, int w, int h) const;
+    // Both drawBitmap forms: masks take the font's flags, colour bitmaps the alpha.
+    void drawBitmapLocal(const uint8_t* data, int x, int y, int w, int h, Font_Enum font, uint8_t alpha,
+                         uint8_t bpp) const;
 
     const DisplayAdapter* m_parent;
     int32_t m_clipX, m_clipY, m_clipW, m_clipH;  // absolute; below 1 wide or high = nothing visible
