@@ -182,6 +182,8 @@ private:
     void putInt(int value);
     JsonError refuse();
     JsonError checkNesting(JsonGrammar kind);
+    JsonError openContainer(JsonGrammar kind, char bracket);
+    JsonError closeContainer(JsonGrammar kind, char bracket);
     bool closeOutput();
     int openContainers() const;
     void serializeValue(const JsonValue* value, int level);

@@ -146,11 +146,12 @@ JsonError Json::openFile(JsonWriteCallback write, const void* path)
     return error;
 }
 
-JsonError Json::openObject()
+// Opens an object or array: the bracket goes out, the kind onto the nesting stack.
+JsonError Json::openContainer(JsonGrammar kind, char bracket)
 {
-    if (checkNesting(JSON_OBJECT) != JSON_OK || !put('{'))
+    if (checkNesting(kind) != JSON_OK || !put(uint8_t(bracket)))
         return error;
-    if (nesting.append(JSON_OBJECT) != 0) {
+    if (nesting.append(kind) != 0) {
         closeOutput();
         return error = JSON_ERR_FULL;
     }
@@ -158,42 +159,38 @@ JsonError Json::openObject()
     return error;
 }
 
+JsonError Json::openObject()
+{
+    return openContainer(JSON_OBJECT, '{');
+}
+
 JsonError Json::openArray()
 {
-    if (checkNesting(JSON_ARRAY) != JSON_OK || !put('['))
+    return openContainer(JSON_ARRAY, '[');
+}
+
+// Closes the innermost container, which must be of this kind.
+JsonError Json::closeContainer(JsonGrammar kind, char bracket)
+{
+    if (error != JSON_OK)
         return error;
-    if (nesting.append(JSON_ARRAY) != 0) {
-        closeOutput();
-        return error = JSON_ERR_FULL;
+    if (nesting.count == 0 || nesting.data[nesting.count - 1] != kind)
+        return refuse();
+    if (put(uint8_t(bracket))) {
+        nesting.removeLast();
+        lastWritten = kind;
     }
-    lastWritten = JSON_NONE;
     return error;
 }
 
 JsonError Json::closeObject()
 {
-    if (error != JSON_OK)
-        return error;
-    if (nesting.count == 0 || nesting.data[nesting.count - 1] != JSON_OBJECT)
-        return refuse();
-    if (put('}')) {
-        nesting.removeLast();
-        lastWritten = JSON_OBJECT;
-    }
-    return error;
+    return closeContainer(JSON_OBJECT, '}');
 }
 
 JsonError Json::closeArray()
 {
-    if (error != JSON_OK)
-        return error;
-    if (nesting.count == 0 || nesting.data[nesting.count - 1] != JSON_ARRAY)
-        return refuse();
-    if (put(']')) {
-        nesting.removeLast();
-        lastWritten = JSON_ARRAY;
-    }
-    return error;
+    return closeContainer(JSON_ARRAY, ']');
 }
 
 JsonError Json::openObjectVar(const char* name)

@@ -66,8 +66,8 @@ def main():
              "#include <cstddef>\n#include <cstdint>\n\n",
              "namespace %s {\n" % namespace if namespace != "-" else ""]
     sizes = {}
-    for spec in sys.argv[3:]:
-        symbol, path = spec.split("=", 1)
+    for entry in sys.argv[3:]:
+        symbol, path = entry.split("=", 1)
         if path.startswith("@"):
             other = path[1:]
             parts.append("extern const uint8_t* const %s;\nextern const size_t %s_size;\n" % (symbol, symbol))
