@@ -184,6 +184,7 @@ private:
     JsonError checkNesting(JsonGrammar kind);
     JsonError openContainer(JsonGrammar kind, char bracket);
     JsonError closeContainer(JsonGrammar kind, char bracket);
+    JsonError pushFrame(JsonGrammar kind);
     bool closeOutput();
     int openContainers() const;
     void serializeValue(const JsonValue* value, int level);

@@ -151,6 +151,12 @@ JsonError Json::openContainer(JsonGrammar kind, char bracket)
 {
     if (checkNesting(kind) != JSON_OK || !put(uint8_t(bracket)))
         return error;
+    return pushFrame(kind);
+}
+
+// Records a newly opened frame; a full stack ends the document.
+JsonError Json::pushFrame(JsonGrammar kind)
+{
     if (nesting.append(kind) != 0) {
         closeOutput();
         return error = JSON_ERR_FULL;
@@ -200,12 +206,7 @@ JsonError Json::openObjectVar(const char* name)
     putEscaped(name);
     if (!put(':'))
         return error;
-    if (nesting.append(JSON_MEMBER) != 0) {
-        closeOutput();
-        return error = JSON_ERR_FULL;
-    }
-    lastWritten = JSON_NONE;
-    return error;
+    return pushFrame(JSON_MEMBER);
 }
 
 JsonError Json::closeObjectVar()
