@@ -1,4 +1,4 @@
-#include "bluetooth.h"
+#include "runtime/bluetooth.h"
 
 uint8_t ESP32_IsEnabled()
 {

@@ -1,6 +1,6 @@
-#include "devicesimulate.h"
+#include "runtime/devicesimulate.h"
 
-#include "standinlog.h"
+#include "runtime/standinlog.h"
 
 DeviceSimulate* DeviceSimulate::INSTANCE = nullptr;
 

@@ -6,21 +6,21 @@
 #include <QFile>
 #include <QString>
 
-#include "config.h"
-#include "devicesimulate.h"
-#include "devicestruct.h"
-#include "firmware_clock.h"
-#include "form.h"
-#include "formmanager.h"
-#include "freesiximu.h"
-#include "globals.h"
-#include "localecpp.h"
-#include "luaapps.h"
-#include "media.h"
-#include "serialportwrapper.h"
-#include "theme.h"
-#include "vkmtelemetry.h"
-#include "voicerecognition.h"
+#include "model/config.h"
+#include "runtime/devicesimulate.h"
+#include "telemetry/devicestruct.h"
+#include "gui/firmware_clock.h"
+#include "gui/form.h"
+#include "gui/formmanager.h"
+#include "model/freesiximu.h"
+#include "runtime/globals.h"
+#include "runtime/localecpp.h"
+#include "lua/luaapps.h"
+#include "gui/media.h"
+#include "lua/serialportwrapper.h"
+#include "gui/theme.h"
+#include "telemetry/vkmtelemetry.h"
+#include "audio/voicerecognition.h"
 
 Locale locale;
 Config config;

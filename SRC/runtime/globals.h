@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "stringcpp.h"
-#include "vector.h"
+#include "runtime/stringcpp.h"
+#include "runtime/vector.h"
 
 class Form;
 class QString;

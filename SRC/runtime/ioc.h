@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <dirent.h>
 
-#include "stringcpp.h"
+#include "runtime/stringcpp.h"
 
 // One directory entry.
 struct FileFolder {

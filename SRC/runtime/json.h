@@ -8,9 +8,9 @@
 
 #include <cstdint>
 
-#include "ioc.h"
-#include "stringcpp.h"
-#include "vector.h"
+#include "runtime/ioc.h"
+#include "runtime/stringcpp.h"
+#include "runtime/vector.h"
 
 // Value kinds (also the writer's nesting frames).
 enum JsonGrammar : int32_t {

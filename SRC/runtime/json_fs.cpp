@@ -1,4 +1,4 @@
-#include "json_fs.h"
+#include "runtime/json_fs.h"
 
 FILE* rwFile = nullptr;
 bool ropened = false;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "ioc.h"
+#include "runtime/ioc.h"
 
 // The shared handle and which way it is open; at most one flag is set.
 extern FILE* rwFile;

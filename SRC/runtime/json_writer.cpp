@@ -1,5 +1,5 @@
 // The streaming JSON writer and Serialize.
-#include "json.h"
+#include "runtime/json.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "localecpp.h"
+#include "runtime/localecpp.h"
 
 #include <cstdio>
 #include <cstring>
@@ -8,9 +8,9 @@
 #include <QFile>
 #include <QStringList>
 
-#include "config.h"
-#include "json.h"
-#include "json_fs.h"
+#include "model/config.h"
+#include "runtime/json.h"
+#include "runtime/json_fs.h"
 
 char LocaleBuffer[LOCALE_BUFFER_SIZE];
 

@@ -6,10 +6,10 @@
 
 #include <cstdint>
 
-#include "messages.h"
-#include "stringcpp.h"
-#include "vector.h"
-#include "voice.h"
+#include "runtime/messages.h"
+#include "runtime/stringcpp.h"
+#include "runtime/vector.h"
+#include "audio/voice.h"
 
 using LocaleMessages = unsigned int; // a UI message number, 0 .. MESSAGE_COUNT - 1
 

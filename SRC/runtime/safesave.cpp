@@ -1,9 +1,9 @@
-#include "safesave.h"
+#include "runtime/safesave.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "json_fs.h"
+#include "runtime/json_fs.h"
 
 namespace {
 

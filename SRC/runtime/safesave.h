@@ -4,7 +4,7 @@
 // replaces the target in one rename. When anything fails on the way the
 // temporary file is removed and the old file stays as it was.
 
-#include "json.h"
+#include "runtime/json.h"
 
 // Writes the whole document through `json` (openFile has been called by the
 // helper; the body opens, fills and closes its containers) and gives the

@@ -1,4 +1,4 @@
-#include "saveall.h"
+#include "runtime/saveall.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -6,11 +6,11 @@
 #include <memory>
 #include <utility>
 
-#include "config.h"
-#include "form.h"
-#include "ioc.h"
-#include "localecpp.h"
-#include "safesave.h"
+#include "model/config.h"
+#include "gui/form.h"
+#include "runtime/ioc.h"
+#include "runtime/localecpp.h"
+#include "runtime/safesave.h"
 
 McuIdRecord mcuIdRecords[MCU_ID_COUNT] = {};
 const char* const MCU_ID_STR[MCU_ID_COUNT] = {"SWR", "SWL", "TXP", "TXS", "PWR", "GUI",

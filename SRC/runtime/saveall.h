@@ -6,10 +6,10 @@
 
 #include <cstdint>
 
-#include "json.h"
-#include "resultcode.h"
-#include "stringcpp.h"
-#include "vector.h"
+#include "runtime/json.h"
+#include "runtime/resultcode.h"
+#include "runtime/stringcpp.h"
+#include "runtime/vector.h"
 
 // ---- save-all and turning off -------------------------------------------------------
 

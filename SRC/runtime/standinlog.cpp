@@ -1,4 +1,4 @@
-#include "standinlog.h"
+#include "runtime/standinlog.h"
 
 #include <cstring>
 

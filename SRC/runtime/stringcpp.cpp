@@ -1,10 +1,10 @@
-#include "stringcpp.h"
+#include "runtime/stringcpp.h"
 
 #include <climits>
 #include <cmath>
 #include <cstring>
 
-#include "vector.h"  // fwMalloc, fwRealloc, fwFree
+#include "runtime/vector.h"  // fwMalloc, fwRealloc, fwFree
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "system.h"
+#include "runtime/system.h"
 
-#include "display.h"
-#include "image.h"
-#include "ioc.h"
-#include "sdram_allocator.h"
-#include "stringcpp.h"
-#include "telemetry_units.h"
+#include "gui/display.h"
+#include "gui/image.h"
+#include "runtime/ioc.h"
+#include "runtime/sdram_allocator.h"
+#include "runtime/stringcpp.h"
+#include "runtime/telemetry_units.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,7 +1,7 @@
-#include "telemetry_units.h"
+#include "runtime/telemetry_units.h"
 
-#include "stringcpp.h"
-#include "telemetry.h"
+#include "runtime/stringcpp.h"
+#include "model/telemetry.h"
 
 #include <cstring>
 

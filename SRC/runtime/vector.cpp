@@ -1,4 +1,4 @@
-#include "vector.h"
+#include "runtime/vector.h"
 
 #include <cstdlib>
 
