@@ -1,6 +1,6 @@
-#include "bformcomponent.h"
+#include "gui/bformcomponent.h"
 
-#include "config.h"
+#include "model/config.h"
 
 uint8_t FormComponent::ticksFromLastRollup = 0;
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "resultcode.h"
+#include "runtime/resultcode.h"
 
 class DisplayAdapter;
 

@@ -1,10 +1,10 @@
-#include "bitmapbox.h"
+#include "gui/bitmapbox.h"
 
-#include "display.h"
-#include "driver_display.h"
-#include "image.h"
-#include "system.h"
-#include "theme.h"
+#include "gui/display.h"
+#include "gui/driver_display.h"
+#include "gui/image.h"
+#include "runtime/system.h"
+#include "gui/theme.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 // loaded on the first visible draw and released whenever the widget is drawn hidden; a failed
 // load is never retried.
 
-#include "bformcomponent.h"
-#include "font.h"
-#include "media.h"
-#include "stringcpp.h"
+#include "gui/bformcomponent.h"
+#include "gui/font.h"
+#include "gui/media.h"
+#include "runtime/stringcpp.h"
 
 #include <cstdint>
 

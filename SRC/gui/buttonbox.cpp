@@ -1,10 +1,10 @@
-#include "buttonbox.h"
+#include "gui/buttonbox.h"
 
-#include "display.h"
-#include "driver_display.h"
-#include "image.h"
-#include "stringcpp.h"
-#include "theme.h"
+#include "gui/display.h"
+#include "gui/driver_display.h"
+#include "gui/image.h"
+#include "runtime/stringcpp.h"
+#include "gui/theme.h"
 
 #include <algorithm>
 

@@ -3,9 +3,9 @@
 // A push button with a caption and/or a picture. Enter invokes its click handler; inside a row
 // it also acts as a radio button (one pressed button per row) or as a toggle button.
 
-#include "bformcomponent.h"
-#include "delegate.h"
-#include "font.h"
+#include "gui/bformcomponent.h"
+#include "gui/delegate.h"
+#include "gui/font.h"
 
 #include <cstdint>
 

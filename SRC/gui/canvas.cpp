@@ -1,4 +1,4 @@
-#include "canvas.h"
+#include "gui/canvas.h"
 
 Canvas::Canvas(const Painter& painter, short height) : FormComponent(false, 0), painter(painter)
 {

@@ -3,8 +3,8 @@
 // A full-width drawing area without children or focus: its owner paints it through a
 // Delegate. Its height is its fixedHeight.
 
-#include "bformcomponent.h"
-#include "delegate.h"
+#include "gui/bformcomponent.h"
+#include "gui/delegate.h"
 
 class DisplayAdapter;
 

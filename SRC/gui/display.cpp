@@ -1,6 +1,6 @@
-#include "display.h"
+#include "gui/display.h"
 
-#include "driver_display.h"
+#include "gui/driver_display.h"
 
 #include <algorithm>
 #include <cmath>

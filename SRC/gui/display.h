@@ -2,7 +2,7 @@
 
 // Drawing viewports over the LCD, and the backlight state.
 
-#include "font.h"
+#include "gui/font.h"
 
 #include <agg_rendering_buffer.h>
 

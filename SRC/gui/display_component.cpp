@@ -1,8 +1,8 @@
 // Drawing a component into a viewport: the seam between the drawing interface and the
 // component tree.
 
-#include "bformcomponent.h"
-#include "display.h"
+#include "gui/bformcomponent.h"
+#include "gui/display.h"
 
 void DisplayAdapter::drawComponent(FormComponent& component, bool focused)
 {

@@ -1,8 +1,8 @@
 // Text and numbers of DisplayAdapter, drawn glyph by glyph from the font cache.
 
-#include "display.h"
-#include "font.h"
-#include "stringcpp.h"
+#include "gui/display.h"
+#include "gui/font.h"
+#include "runtime/stringcpp.h"
 
 #include <cstdint>
 

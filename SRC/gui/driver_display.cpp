@@ -1,4 +1,4 @@
-#include "driver_display.h"
+#include "gui/driver_display.h"
 
 #include <QImage>
 #include <QMutexLocker>

@@ -1,4 +1,4 @@
-#include "firmware_clock.h"
+#include "gui/firmware_clock.h"
 
 #include <QDateTime>
 #include <QThread>

@@ -1,8 +1,8 @@
-#include "font.h"
+#include "gui/font.h"
 
-#include "fontfile.h"
-#include "localecpp.h"
-#include "stringcpp.h"
+#include "gui/fontfile.h"
+#include "runtime/localecpp.h"
+#include "runtime/stringcpp.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

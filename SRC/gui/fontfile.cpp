@@ -1,7 +1,7 @@
-#include "fontfile.h"
+#include "gui/fontfile.h"
 
-#include "ioc.h"
-#include "sdram_allocator.h"
+#include "runtime/ioc.h"
+#include "runtime/sdram_allocator.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,16 +1,16 @@
-#include "form.h"
+#include "gui/form.h"
 
-#include "config.h"
-#include "devicesimulate.h"
-#include "display.h"
-#include "driver_display.h"
-#include "firmware_clock.h"
-#include "font.h"
-#include "formmanager.h"
-#include "image.h"
-#include "localecpp.h"
-#include "luaengine.h"
-#include "system.h"
+#include "model/config.h"
+#include "runtime/devicesimulate.h"
+#include "gui/display.h"
+#include "gui/driver_display.h"
+#include "gui/firmware_clock.h"
+#include "gui/font.h"
+#include "gui/formmanager.h"
+#include "gui/image.h"
+#include "runtime/localecpp.h"
+#include "lua/luaengine.h"
+#include "runtime/system.h"
 
 #include <algorithm>
 #include <cstring>

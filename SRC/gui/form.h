@@ -6,10 +6,10 @@
 // the decoded keys and runs its timer. The keys every screen shares live here too: rotary
 // navigation, the power key and the trim keys with chained trims.
 
-#include "display.h"
-#include "frame.h"
-#include "stringcpp.h"
-#include "theme.h"
+#include "gui/display.h"
+#include "gui/frame.h"
+#include "runtime/stringcpp.h"
+#include "gui/theme.h"
 
 #include <cstdint>
 

@@ -8,8 +8,8 @@
 // a volume bar. The firmware thread makes one and installs it with FormManager::setHeader; the
 // manager runs its timer and draws it above the top form.
 
-#include "config.h"
-#include "form.h"
+#include "model/config.h"
+#include "gui/form.h"
 
 #include <cstdint>
 

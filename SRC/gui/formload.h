@@ -7,7 +7,7 @@
 // keeps ticking, reading keys and drawing meanwhile. Then the boot form closes itself. While it
 // exists the power key opens no power-off form and the receiver checks stay silent.
 
-#include "form.h"
+#include "gui/form.h"
 
 class FormLoad : public Form {
 public:

@@ -6,10 +6,10 @@
 // periodic checks, the backlight, the model's per-cycle computation, sounds and Lua, key decoding
 // with auto-repeat, the timers and the redraw.
 
-#include "bformcomponent.h"
-#include "display.h"
-#include "resultcode.h"
-#include "vector.h"
+#include "gui/bformcomponent.h"
+#include "gui/display.h"
+#include "runtime/resultcode.h"
+#include "runtime/vector.h"
 
 #include <cstdint>
 

@@ -4,18 +4,18 @@
 // while any dialog is open powerFormDisabled is set and the checks do nothing, so they never
 // stack.
 
-#include "formmanager.h"
+#include "gui/formmanager.h"
 
-#include "config.h"
-#include "devicesimulate.h"
-#include "devicestruct.h"
-#include "form.h"
-#include "formpower.h"
-#include "formpowerrx.h"
-#include "formyesno.h"
-#include "localecpp.h"
-#include "media.h"
-#include "system.h"
+#include "model/config.h"
+#include "runtime/devicesimulate.h"
+#include "telemetry/devicestruct.h"
+#include "gui/form.h"
+#include "gui/formpower.h"
+#include "forms/formpowerrx.h"
+#include "gui/formyesno.h"
+#include "runtime/localecpp.h"
+#include "gui/media.h"
+#include "runtime/system.h"
 
 #include <algorithm>
 

@@ -12,7 +12,7 @@
 // controls that are not in their required start positions. It closes on "Ok" or Esc, or by itself
 // once the model's pre-flight check passes.
 
-#include "form.h"
+#include "gui/form.h"
 
 #include <cstdint>
 

@@ -1,10 +1,10 @@
-#include "formyesno.h"
+#include "gui/formyesno.h"
 
-#include "display.h"
-#include "driver_display.h"
-#include "font.h"
-#include "formmanager.h"
-#include "localecpp.h"
+#include "gui/display.h"
+#include "gui/driver_display.h"
+#include "gui/font.h"
+#include "gui/formmanager.h"
+#include "runtime/localecpp.h"
 
 #include <cstring>
 

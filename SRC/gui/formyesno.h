@@ -6,7 +6,7 @@
 // answer. The caller reads the answer from the form manager's returnValue after addForm.
 // While a dialog exists the power key opens no power-off form.
 
-#include "form.h"
+#include "gui/form.h"
 
 #include <cstdint>
 

@@ -4,8 +4,8 @@
 // in columns or as a list with a side panel, with a border style and smooth vertical scrolling
 // that keeps the focused component in view. Every form is a Frame.
 
-#include "bformcomponent.h"
-#include "vector.h"
+#include "gui/bformcomponent.h"
+#include "runtime/vector.h"
 
 enum FrameLayout : int32_t {
     FRAME_LAYOUT_LIST = 0,        // one column

@@ -1,9 +1,9 @@
-#include "image.h"
+#include "gui/image.h"
 
-#include "display.h"
-#include "driver_display.h"
-#include "font.h"
-#include "theme.h"
+#include "gui/display.h"
+#include "gui/driver_display.h"
+#include "gui/font.h"
+#include "gui/theme.h"
 
 #include <cstring>
 

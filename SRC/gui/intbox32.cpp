@@ -1,12 +1,12 @@
-#include "intbox32.h"
+#include "gui/intbox32.h"
 
-#include "display.h"
-#include "driver_display.h"
-#include "form.h"
-#include "formmanager.h"
-#include "image.h"
-#include "localecpp.h"
-#include "theme.h"
+#include "gui/display.h"
+#include "gui/driver_display.h"
+#include "gui/form.h"
+#include "gui/formmanager.h"
+#include "gui/image.h"
+#include "runtime/localecpp.h"
+#include "gui/theme.h"
 
 #include <algorithm>
 #include <cstdint>

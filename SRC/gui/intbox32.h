@@ -5,9 +5,9 @@
 // both. Edited in place: Enter starts, the rotary keys step (Menu multiplies the step), Esc
 // restores, a short Enter commits on its release and a held Enter returns to the default.
 
-#include "bformcomponent.h"
-#include "font.h"
-#include "stringcpp.h"
+#include "gui/bformcomponent.h"
+#include "gui/font.h"
+#include "runtime/stringcpp.h"
 
 #include <cstdint>
 

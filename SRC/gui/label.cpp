@@ -1,8 +1,8 @@
-#include "label.h"
+#include "gui/label.h"
 
-#include "display.h"
-#include "driver_display.h"
-#include "theme.h"
+#include "gui/display.h"
+#include "gui/driver_display.h"
+#include "gui/theme.h"
 
 #include <algorithm>
 

@@ -3,10 +3,10 @@
 // Static text (Label), text with computed value fields (LabelFormatted) and the empty filler
 // (Spacer).
 
-#include "bformcomponent.h"
-#include "expr.h"
-#include "font.h"
-#include "stringcpp.h"
+#include "gui/bformcomponent.h"
+#include "telemetry/expr.h"
+#include "gui/font.h"
+#include "runtime/stringcpp.h"
 
 #include <cstdint>
 

@@ -1,10 +1,10 @@
-#include "link.h"
+#include "gui/link.h"
 
-#include "display.h"
-#include "driver_display.h"
-#include "form.h"
-#include "formmanager.h"
-#include "theme.h"
+#include "gui/display.h"
+#include "gui/driver_display.h"
+#include "gui/form.h"
+#include "gui/formmanager.h"
+#include "gui/theme.h"
 
 #include <cstring>
 

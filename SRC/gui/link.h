@@ -2,10 +2,10 @@
 
 // The menu entry that opens a screen (Link) and the small clickable text (LinkSmall).
 
-#include "bformcomponent.h"
-#include "font.h"
-#include "image.h"
-#include "stringcpp.h"
+#include "gui/bformcomponent.h"
+#include "gui/font.h"
+#include "gui/image.h"
+#include "runtime/stringcpp.h"
 
 #include <cstdint>
 

@@ -1,10 +1,10 @@
-#include "media.h"
+#include "gui/media.h"
 
-#include "driver_display.h"
-#include "ioc.h"
-#include "json_fs.h"
-#include "localecpp.h"
-#include "sdram_allocator.h"
+#include "gui/driver_display.h"
+#include "runtime/ioc.h"
+#include "runtime/json_fs.h"
+#include "runtime/localecpp.h"
+#include "runtime/sdram_allocator.h"
 
 #include <lodepng.h>
 

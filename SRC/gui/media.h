@@ -3,7 +3,7 @@
 // Decoded pictures on the large-buffer heap: PNG and JPEG loading, cropping, bilinear
 // resizing, alpha removal, and the screenshot of the draw layer.
 
-#include "stringcpp.h"
+#include "runtime/stringcpp.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
-#include "row.h"
+#include "gui/row.h"
 
-#include "display.h"
-#include "driver_display.h"
-#include "theme.h"
+#include "gui/display.h"
+#include "gui/driver_display.h"
+#include "gui/theme.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // A horizontal group of up to eight components (typically a label and its editor). A row is one
 // focus stop of its form; Enter enters it, Esc leaves it, the rotary keys move between its children.
 
-#include "bformcomponent.h"
+#include "gui/bformcomponent.h"
 
 class Row : public FormComponent {
 public:

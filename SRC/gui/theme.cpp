@@ -1,6 +1,6 @@
-#include "theme.h"
+#include "gui/theme.h"
 
-#include "localecpp.h"
+#include "runtime/localecpp.h"
 
 #include <strings.h>
 

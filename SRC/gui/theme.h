@@ -3,9 +3,9 @@
 // Colour profiles: every colour on screen is taken from the current profile by role.
 // Also the cached model and background pictures.
 
-#include "media.h"
-#include "stringcpp.h"
-#include "vector.h"
+#include "gui/media.h"
+#include "runtime/stringcpp.h"
+#include "runtime/vector.h"
 
 #include <cstdint>
 
