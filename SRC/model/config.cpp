@@ -1,15 +1,15 @@
-#include "config.h"
+#include "model/config.h"
 
 #include <cstring>
 
-#include "devicesimulate.h"
-#include "form.h"
-#include "formmanager.h"
-#include "hostcontrols.h"
-#include "localecpp.h"
-#include "luaengine.h"
-#include "telemetry_units.h"
-#include "theme.h"
+#include "runtime/devicesimulate.h"
+#include "gui/form.h"
+#include "gui/formmanager.h"
+#include "runtime/hostcontrols.h"
+#include "runtime/localecpp.h"
+#include "lua/luaengine.h"
+#include "runtime/telemetry_units.h"
+#include "gui/theme.h"
 
 std::atomic<uint16_t> ConfigFlags{0};
 uint8_t ConfigFlags2 = 0;

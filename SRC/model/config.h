@@ -5,14 +5,14 @@
 #include <atomic>
 #include <cstdint>
 
-#include "audioitem.h"
-#include "control.h"
-#include "model.h"
-#include "model_switches.h"
-#include "stringcpp.h"
-#include "utils.h"
-#include "vector.h"
-#include "voicerecognitiondata.h"
+#include "audio/audioitem.h"
+#include "model/control.h"
+#include "model/model.h"
+#include "model/model_switches.h"
+#include "runtime/stringcpp.h"
+#include "runtime/utils.h"
+#include "runtime/vector.h"
+#include "audio/voicerecognitiondata.h"
 
 enum SenderMode : int32_t { SENDER_MODE_1 = 0, SENDER_MODE_2 = 1, SENDER_MODE_3 = 2, SENDER_MODE_4 = 3 };
 enum SoundProfile : int32_t { SOUND_QUIET = 0, SOUND_BEEP = 1, SOUND_BEEP_VOICE = 2, SOUND_VOICE = 3 };

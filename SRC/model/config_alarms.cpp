@@ -2,12 +2,12 @@
 // shutdown on a flat battery, the two vibration motors, the inactivity alarm
 // and the volume controls; and the default stick of a new function.
 
-#include "audioitem.h"
-#include "config.h"
-#include "form.h"
-#include "localecpp.h"
-#include "playaudio.h"
-#include "saveall.h"
+#include "audio/audioitem.h"
+#include "model/config.h"
+#include "gui/form.h"
+#include "runtime/localecpp.h"
+#include "audio/playaudio.h"
+#include "runtime/saveall.h"
 
 uint8_t txTestStatus = 0;
 int8_t inactivityValues[4] = {};

@@ -5,13 +5,13 @@
 
 #include <cstring>
 
-#include "audioitem.h"
-#include "bluetooth.h"
-#include "config.h"
-#include "json_fs.h"
-#include "model_save_load.h"
-#include "safesave.h"
-#include "theme.h"
+#include "audio/audioitem.h"
+#include "runtime/bluetooth.h"
+#include "model/config.h"
+#include "runtime/json_fs.h"
+#include "model/model_save_load.h"
+#include "runtime/safesave.h"
+#include "gui/theme.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
-#include "control.h"
+#include "model/control.h"
 
 #include <climits>
 #include <cstring>
 
-#include "config.h"
-#include "devicesimulate.h"
-#include "hostcontrols.h"
-#include "json_fs.h"
-#include "safesave.h"
-#include "system.h"
+#include "model/config.h"
+#include "runtime/devicesimulate.h"
+#include "runtime/hostcontrols.h"
+#include "runtime/json_fs.h"
+#include "runtime/safesave.h"
+#include "runtime/system.h"
 
 const ControlType DEFAULT_PROPORTIONAL_TYPES[8] = {
     CONTROL_PROPORTIONAL,      CONTROL_PROPORTIONAL,      CONTROL_PROPORTIONAL,  CONTROL_PROPORTIONAL,

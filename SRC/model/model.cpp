@@ -1,15 +1,15 @@
 // The model's construction, reset, deep copy and destruction, the model
 // access and the plain accessors.
 
-#include "model.h"
+#include "model/model.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "config.h"
-#include "devicestruct.h"
-#include "localecpp.h"
-#include "standinlog.h"
+#include "model/config.h"
+#include "telemetry/devicestruct.h"
+#include "runtime/localecpp.h"
+#include "runtime/standinlog.h"
 
 bool modelEditing = false;
 int modelAccessErrors = 0;

@@ -9,14 +9,14 @@
 
 #include <cstdint>
 
-#include "luaappcfg.h"
-#include "model_support.h"
-#include "model_switches.h"
-#include "stringcpp.h"
-#include "telemetry.h"
-#include "vario.h"
-#include "vector.h"
-#include "vkmparam.h"
+#include "lua/luaappcfg.h"
+#include "model/model_support.h"
+#include "model/model_switches.h"
+#include "runtime/stringcpp.h"
+#include "model/telemetry.h"
+#include "audio/vario.h"
+#include "runtime/vector.h"
+#include "telemetry/vkmparam.h"
 
 class DeviceStruct;
 class Json;

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "model.h"
+#include "model/model.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 // sequencers and timers, the timer announcements, and the transform of the function inputs
 // into the channel outputs with its delays, throttle start lock and automatic trim.
 
-#include "audioitem.h"
-#include "config.h"
-#include "devicesimulate.h"
-#include "form.h"
-#include "localecpp.h"
-#include "model.h"
+#include "audio/audioitem.h"
+#include "model/config.h"
+#include "runtime/devicesimulate.h"
+#include "gui/form.h"
+#include "runtime/localecpp.h"
+#include "model/model.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <cstdlib>
 
-#include "config.h"
-#include "model.h"
-#include "standinlog.h"
+#include "model/config.h"
+#include "model/model.h"
+#include "runtime/standinlog.h"
 
 FlightMode* Model::getActualFlightMode(bool evaluate)
 {

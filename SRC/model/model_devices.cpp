@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "command.h"
-#include "config.h"
-#include "model.h"
+#include "telemetry/command.h"
+#include "model/config.h"
+#include "model/model.h"
 
 namespace {
 

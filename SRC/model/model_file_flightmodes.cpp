@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "model_file_records.h"
+#include "model/model_file_records.h"
 
 using namespace ModelFile;
 

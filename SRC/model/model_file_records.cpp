@@ -3,8 +3,8 @@
 // "Mix" and "SnapRoll", with the members that hold them. Keys are written in
 // the order below; the reader finds them by name.
 
-#include "config.h"
-#include "model_file_records.h"
+#include "model/config.h"
+#include "model/model_file_records.h"
 
 using namespace ModelFile;
 

@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "model_save_load.h"
-#include "utils.h"
+#include "model/model_save_load.h"
+#include "runtime/utils.h"
 
 namespace ModelFile {
 

@@ -5,9 +5,9 @@
 
 #include <cstring>
 
-#include "config.h"
-#include "model_save_load.h"
-#include "system.h"
+#include "model/config.h"
+#include "model/model_save_load.h"
+#include "runtime/system.h"
 
 using namespace ModelFile;
 

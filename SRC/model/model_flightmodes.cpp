@@ -1,8 +1,8 @@
 // The model's flight modes: adding, duplicating, deleting, resetting and
 // swapping them, and the helicopter autorotation mode.
 
-#include "localecpp.h"
-#include "model.h"
+#include "runtime/localecpp.h"
+#include "model/model.h"
 
 namespace {
 

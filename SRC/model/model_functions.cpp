@@ -1,8 +1,8 @@
 // The model's functions: order, lookup, adding and removing them together
 // with their per-flight-mode settings, and the servo-code mapping.
 
-#include "config.h"
-#include "model.h"
+#include "model/config.h"
+#include "model/model.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The model's free mixes: the connections in mixesMain and, index-parallel
 // to them, one setting per mix in every flight mode in use.
 
-#include "model.h"
+#include "model/model.h"
 
 namespace {
 

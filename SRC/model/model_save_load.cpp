@@ -3,18 +3,18 @@
 // the parse, the consistency check, Model::save with its file name, and the
 // value forms every section shares (switch texts, curves, flags).
 
-#include "model_save_load.h"
+#include "model/model_save_load.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "config.h"
-#include "ioc.h"
-#include "json_fs.h"
-#include "localecpp.h"
-#include "luaengine.h"
-#include "safesave.h"
-#include "utils.h"
+#include "model/config.h"
+#include "runtime/ioc.h"
+#include "runtime/json_fs.h"
+#include "runtime/localecpp.h"
+#include "lua/luaengine.h"
+#include "runtime/safesave.h"
+#include "runtime/utils.h"
 
 namespace {
 

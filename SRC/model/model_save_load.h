@@ -10,8 +10,8 @@
 
 #include <cstdint>
 
-#include "json.h"
-#include "model.h"
+#include "runtime/json.h"
+#include "model/model.h"
 
 using JsonObject = Vector<JsonKeyValue*>;
 using JsonArray = Vector<JsonValue*>;

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "model_support.h"
-#include "utils.h"
+#include "model/model_support.h"
+#include "runtime/utils.h"
 
 // ---- Sequencer -------------------------------------------------------------------
 

@@ -1,6 +1,6 @@
-#include "model_services_standin.h"
+#include "model/model_services_standin.h"
 
-#include "standinlog.h"
+#include "runtime/standinlog.h"
 
 namespace ModelServices {
 

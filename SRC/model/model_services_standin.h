@@ -10,7 +10,7 @@
 // The stand-ins that already are members (Model::updateAuxiliary and
 // TelemetryControl::updateValue) are defined in model_services_standin.cpp too.
 
-#include "model.h"
+#include "model/model.h"
 
 // STAND-IN (model sounds and telemetry log): ModelServices::updateEventSounds, updateAlarmSounds, updateVoiceOutput, updateAudioPlayer and checkSaveTelemetry record their calls
 namespace ModelServices {

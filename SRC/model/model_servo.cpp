@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "model.h"
-#include "utils.h"
+#include "model/model.h"
+#include "runtime/utils.h"
 
 namespace {
 

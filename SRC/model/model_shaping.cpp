@@ -5,9 +5,9 @@
 #include <climits>
 #include <cmath>
 
-#include "config.h"
-#include "model.h"
-#include "utils.h"
+#include "model/config.h"
+#include "model/model.h"
+#include "runtime/utils.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "model_support.h"
+#include "model/model_support.h"
 
 #include <climits>
 #include <cstdint>
 
-#include "model.h"
+#include "model/model.h"
 
 int timerButtonState = 0;
 

@@ -10,10 +10,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "model_switches.h"
-#include "stringcpp.h"
-#include "telemetry.h"
-#include "vector.h"
+#include "model/model_switches.h"
+#include "runtime/stringcpp.h"
+#include "model/telemetry.h"
+#include "runtime/vector.h"
 
 class Model;
 

@@ -1,11 +1,11 @@
 // SwitchItem: storing a source reference and turning it into one value on the
 // -4000..4000 scale, and the labels the screens show for it.
 
-#include "model_switches.h"
+#include "model/model_switches.h"
 
 #include <cmath>
 
-#include "config.h"
+#include "model/config.h"
 
 bool TeacherActive = false;
 

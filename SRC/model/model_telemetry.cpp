@@ -1,6 +1,6 @@
 // The model's sensor list as the screens read it, and the state of its telemetry log.
 
-#include "model.h"
+#include "model/model.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 // The model's timer list and the main-screen items of its flight modes.
 
-#include "model.h"
+#include "model/model.h"
 
 namespace {
 

@@ -1,3 +1,3 @@
-#include "sensors.h"
+#include "model/sensors.h"
 
 void ConvertTelemValues(Telemetry*) {}
