@@ -1,9 +1,9 @@
-#include "audioitem.h"
+#include "audio/audioitem.h"
 
 #include <cstring>
 
-#include "standinlog.h"
-#include "vector.h"
+#include "runtime/standinlog.h"
+#include "runtime/vector.h"
 
 int loadTimeAudio(const char* path, Vector<AudioItem>& list)
 {

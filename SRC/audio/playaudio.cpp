@@ -1,6 +1,6 @@
-#include "playaudio.h"
+#include "audio/playaudio.h"
 
-#include "standinlog.h"
+#include "runtime/standinlog.h"
 
 void playAudioItem(const AudioItem* item, uint8_t vibration, bool)
 {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "model_switches.h"
+#include "model/model_switches.h"
 
 // One of the three settings sets; the five numbers are written with the set's
 // own decimals.

@@ -1,9 +1,9 @@
-#include "voice.h"
+#include "audio/voice.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "standinlog.h"
+#include "runtime/standinlog.h"
 
 int Voice::setLocale(const char* code)
 {

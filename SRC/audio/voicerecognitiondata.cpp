@@ -1,8 +1,8 @@
-#include "voicerecognitiondata.h"
+#include "audio/voicerecognitiondata.h"
 
 #include <cstring>
 
-#include "utils.h"
+#include "runtime/utils.h"
 
 int VoiceRecognitionData::load(Vector<JsonKeyValue*>* members)
 {

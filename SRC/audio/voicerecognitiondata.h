@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "json.h"
+#include "runtime/json.h"
 
 // STAND-IN (sound subsystem): VoiceRecognitionData keeps only the recognised command (none, -1), the 16 labels, sensitivity and volume; load and save keep "VoiceSens", "VoiceVol" and "VoiceRec" of ./Config.jsn; nothing recognises a command or records a template
 class VoiceRecognitionData {

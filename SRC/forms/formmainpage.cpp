@@ -1,11 +1,11 @@
-#include "formmainpage.h"
+#include "forms/formmainpage.h"
 
-#include "config.h"
-#include "formmanager.h"
-#include "formpower.h"
-#include "formselectmodel.h"
-#include "formyesno.h"
-#include "standinlog.h"
+#include "model/config.h"
+#include "gui/formmanager.h"
+#include "gui/formpower.h"
+#include "forms/formselectmodel.h"
+#include "gui/formyesno.h"
+#include "runtime/standinlog.h"
 
 namespace {
 String mainTitle("Main screen");

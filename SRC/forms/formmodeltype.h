@@ -2,8 +2,8 @@
 
 // Step 1 of the new-model wizard: the model type.
 
-#include "config.h"
-#include "standinform.h"
+#include "model/config.h"
+#include "forms/standinform.h"
 
 // STAND-IN (model set-up forms): FormModelType records its opening, sets the current model's recheck-requested bit and closes on F5 or Esc, answering 0; no model is created
 class FormModelType : public StandInForm {

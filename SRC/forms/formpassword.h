@@ -2,8 +2,8 @@
 
 // The model-lock passphrase screen.
 
-#include "config.h"
-#include "standinform.h"
+#include "model/config.h"
+#include "forms/standinform.h"
 
 // STAND-IN (main screen, menus and system forms): FormPassword shows its name and closes on F5 (answer 1, unlocks: lockCode bit 7 set) or Esc (answer 0, stays locked); no passphrase is asked
 class FormPassword : public StandInForm {

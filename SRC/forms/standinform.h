@@ -4,8 +4,8 @@
 // opening in the call log and shows its class name as the title. It either closes on its first
 // tick with a fixed answer, or waits for one of its keys and answers that key's value.
 
-#include "form.h"
-#include "standinlog.h"
+#include "gui/form.h"
+#include "runtime/standinlog.h"
 
 #include <initializer_list>
 

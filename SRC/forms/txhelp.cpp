@@ -1,6 +1,6 @@
-#include "txhelp.h"
+#include "forms/txhelp.h"
 
-#include "standinlog.h"
+#include "runtime/standinlog.h"
 
 void TxHelp::RunHelp(uint8_t page)
 {

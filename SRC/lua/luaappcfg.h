@@ -6,8 +6,8 @@
 #include <cstring>
 #include <new>
 
-#include "model_switches.h"
-#include "sdram_allocator.h"
+#include "model/model_switches.h"
+#include "runtime/sdram_allocator.h"
 
 namespace Lua {
 

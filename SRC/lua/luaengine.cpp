@@ -1,7 +1,7 @@
-#include "luaengine.h"
+#include "lua/luaengine.h"
 
-#include "json.h"
-#include "standinlog.h"
+#include "runtime/json.h"
+#include "runtime/standinlog.h"
 
 #include <atomic>
 

@@ -4,8 +4,8 @@
 // applications, one step of each per tick, closing them around screens that must not run them,
 // and the reload request an application or the host may raise.
 
-#include "luaappcfg.h"
-#include "vector.h"
+#include "lua/luaappcfg.h"
+#include "runtime/vector.h"
 
 #include <cstdint>
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "stringcpp.h"
+#include "runtime/stringcpp.h"
 
 // STAND-IN (device layer): Command carries only the fields the model copies;
 // no device description is parsed into it yet.

@@ -1,4 +1,4 @@
-#include "devicestruct.h"
+#include "telemetry/devicestruct.h"
 
 #include <cstring>
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "vector.h"
+#include "runtime/vector.h"
 
 constexpr uint16_t MAX_DEVICES = 16;
 

@@ -1,6 +1,6 @@
-#include "expr.h"
+#include "telemetry/expr.h"
 
-#include "stringcpp.h"
+#include "runtime/stringcpp.h"
 
 namespace {
 
