@@ -4,10 +4,10 @@
 
 #include "qtapplication.h"  // first: keeps X11's Display typedef out of the firmware's way
 
-#include "driver_display.h"
-#include "font.h"
-#include "ioc.h"
-#include "sdram_allocator.h"
+#include "gui/driver_display.h"
+#include "gui/font.h"
+#include "runtime/ioc.h"
+#include "runtime/sdram_allocator.h"
 
 inline void setUpBenchHost(const char* programName)
 {

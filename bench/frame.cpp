@@ -2,12 +2,12 @@
 
 #include "benchhost.h"
 
-#include "display.h"
+#include "gui/display.h"
 
-#include "driver_display.h"
-#include "frame.h"
-#include "row.h"
-#include "theme.h"
+#include "gui/driver_display.h"
+#include "gui/frame.h"
+#include "gui/row.h"
+#include "gui/theme.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 // Allocate/free pairs on the large-buffer heap: the time per pair must not
 // depend on how many blocks are live or how fragmented the pool is.
-#include "sdram_allocator.h"
+#include "runtime/sdram_allocator.h"
 
 #include <benchmark/benchmark.h>
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "json.h"
-#include "json_fs.h"
+#include "runtime/json.h"
+#include "runtime/json_fs.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 // flaps, airbrake, snap roll) and a helicopter (three-servo swash plate with ring, throttle
 // limiter, gyro and governor).
 
-#include "config.h"
-#include "formmanager.h"
-#include "hostcontrols.h"
-#include "model.h"
-#include "standinlog.h"
+#include "model/config.h"
+#include "gui/formmanager.h"
+#include "runtime/hostcontrols.h"
+#include "model/model.h"
+#include "runtime/standinlog.h"
 
 #include <benchmark/benchmark.h>
 

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "../tests/model/fixtures/modelfile2_full.h"
-#include "model.h"
+#include "model/model.h"
 
 namespace {
 

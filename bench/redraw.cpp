@@ -2,13 +2,13 @@
 
 #include "benchhost.h"
 
-#include "display.h"
+#include "gui/display.h"
 
-#include "driver_display.h"
-#include "ioc.h"
-#include "media.h"
-#include "sdram_allocator.h"
-#include "theme.h"
+#include "gui/driver_display.h"
+#include "runtime/ioc.h"
+#include "gui/media.h"
+#include "runtime/sdram_allocator.h"
+#include "gui/theme.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 
 #include "benchhost.h"
 
-#include "display.h"
+#include "gui/display.h"
 
 #include <benchmark/benchmark.h>
 

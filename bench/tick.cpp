@@ -3,17 +3,17 @@
 
 #include "benchhost.h"
 
-#include "display.h"
-#include "driver_display.h"
-#include "form.h"
-#include "formmanager.h"
-#include "firmware_clock.h"
-#include "font.h"
-#include "globals.h"
-#include "row.h"
-#include "sdram_allocator.h"
-#include "standinlog.h"
-#include "theme.h"
+#include "gui/display.h"
+#include "gui/driver_display.h"
+#include "gui/form.h"
+#include "gui/formmanager.h"
+#include "gui/firmware_clock.h"
+#include "gui/font.h"
+#include "runtime/globals.h"
+#include "gui/row.h"
+#include "runtime/sdram_allocator.h"
+#include "runtime/standinlog.h"
+#include "gui/theme.h"
 
 #include <benchmark/benchmark.h>
 

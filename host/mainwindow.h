@@ -12,7 +12,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "bformcomponent.h"
+#include "gui/bformcomponent.h"
 
 class Display;
 class DisplayDriver;

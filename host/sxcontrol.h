@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-#include "control.h"
+#include "model/control.h"
 
 class QLabel;
 class QSlider;

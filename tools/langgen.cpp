@@ -5,9 +5,9 @@
 //
 // Usage: orva-langgen OUTPUT-FOLDER
 
-#include "json.h"
-#include "json_fs.h"
-#include "messages.h"
+#include "runtime/json.h"
+#include "runtime/json_fs.h"
+#include "runtime/messages.h"
 
 #include <cstdio>
 #include <string>
