@@ -2,20 +2,20 @@
 // loading on the first visible draw, heap given back while drawn hidden and taken again when
 // shown, and a failed load that shows "Img error" and is never retried.
 
-#include "bitmapbox.h"
-#include "buttonbox.h"
-#include "display.h"
-#include "form.h"
+#include "gui/bitmapbox.h"
+#include "gui/buttonbox.h"
+#include "gui/display.h"
+#include "gui/form.h"
 #include "formharness.h"
-#include "label.h"
-#include "row.h"
-#include "driver_display.h"
-#include "image.h"
+#include "gui/label.h"
+#include "gui/row.h"
+#include "gui/driver_display.h"
+#include "gui/image.h"
 #include "lcdhost.h"
-#include "sdram_allocator.h"
+#include "runtime/sdram_allocator.h"
 #include "tempuserdir.h"
 #include "testcomponents.h"
-#include "theme.h"
+#include "gui/theme.h"
 
 #include <QBuffer>
 #include <QByteArray>

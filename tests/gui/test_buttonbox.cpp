@@ -1,21 +1,21 @@
 // Push buttons: radio and toggle rows through the row's keys, a button straight in a frame, sizes,
 // placement and looks on the drawn frame; Delegate stubs; Canvas calling its painter.
 
-#include "buttonbox.h"
-#include "canvas.h"
-#include "delegate.h"
-#include "display.h"
-#include "driver_display.h"
-#include "form.h"
+#include "gui/buttonbox.h"
+#include "gui/canvas.h"
+#include "gui/delegate.h"
+#include "gui/display.h"
+#include "gui/driver_display.h"
+#include "gui/form.h"
 #include "formharness.h"
-#include "frame.h"
-#include "image.h"
-#include "label.h"
+#include "gui/frame.h"
+#include "gui/image.h"
+#include "gui/label.h"
 #include "lcdhost.h"
-#include "row.h"
-#include "stringcpp.h"
+#include "gui/row.h"
+#include "runtime/stringcpp.h"
 #include "testcomponents.h"
-#include "theme.h"
+#include "gui/theme.h"
 
 #include <gtest/gtest.h>
 

@@ -4,17 +4,17 @@
 
 #include <gtest/gtest.h>
 
-#include "config.h"
-#include "devicesimulate.h"
-#include "devicestruct.h"
+#include "model/config.h"
+#include "runtime/devicesimulate.h"
+#include "telemetry/devicestruct.h"
 #include "formharness.h"
-#include "formmanager.h"
-#include "formpower.h"
-#include "formyesno.h"
-#include "globals.h"
-#include "hostcontrols.h"
-#include "standinform.h"
-#include "standinlog.h"
+#include "gui/formmanager.h"
+#include "gui/formpower.h"
+#include "gui/formyesno.h"
+#include "runtime/globals.h"
+#include "runtime/hostcontrols.h"
+#include "forms/standinform.h"
+#include "runtime/standinlog.h"
 
 #include <sys/stat.h>
 

@@ -1,10 +1,10 @@
 // The component tree: the focus path, the focus walks with their wrap rule, key routing,
 // hiding and disabling.
 
-#include "bformcomponent.h"
-#include "config.h"
-#include "frame.h"
-#include "row.h"
+#include "gui/bformcomponent.h"
+#include "model/config.h"
+#include "gui/frame.h"
+#include "gui/row.h"
 #include "testcomponents.h"
 
 #include <gtest/gtest.h>

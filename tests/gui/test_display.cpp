@@ -1,7 +1,7 @@
 // Drawing viewports: clipping, and every primitive's pixels worked out by hand.
 
-#include "display.h"
-#include "driver_display.h"
+#include "gui/display.h"
+#include "gui/driver_display.h"
 #include "lcdhost.h"
 
 #include <gtest/gtest.h>

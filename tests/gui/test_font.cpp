@@ -2,16 +2,16 @@
 // language, faces from files through the file API, FreeType's memory on the TLSF heap, and
 // the text and number primitives of DisplayAdapter.
 
-#include "config.h"
-#include "display.h"
-#include "driver_display.h"
-#include "font.h"
-#include "fontfile.h"
-#include "ioc.h"
+#include "model/config.h"
+#include "gui/display.h"
+#include "gui/driver_display.h"
+#include "gui/font.h"
+#include "gui/fontfile.h"
+#include "runtime/ioc.h"
 #include "lcdhost.h"
-#include "localecpp.h"
-#include "sdram_allocator.h"
-#include "stringcpp.h"
+#include "runtime/localecpp.h"
+#include "runtime/sdram_allocator.h"
+#include "runtime/stringcpp.h"
 #include "tempuserdir.h"
 
 #include <ft2build.h>

@@ -3,19 +3,19 @@
 
 #include <gtest/gtest.h>
 
-#include "config.h"
-#include "devicesimulate.h"
-#include "display.h"
-#include "driver_display.h"
-#include "firmware_clock.h"
-#include "form.h"
+#include "model/config.h"
+#include "runtime/devicesimulate.h"
+#include "gui/display.h"
+#include "gui/driver_display.h"
+#include "gui/firmware_clock.h"
+#include "gui/form.h"
 #include "formharness.h"
-#include "formmanager.h"
-#include "image.h"
+#include "gui/formmanager.h"
+#include "gui/image.h"
 #include "lcdhost.h"
-#include "localecpp.h"
-#include "luaengine.h"
-#include "standinlog.h"
+#include "runtime/localecpp.h"
+#include "lua/luaengine.h"
+#include "runtime/standinlog.h"
 #include "testcomponents.h"
 
 #include <cstring>

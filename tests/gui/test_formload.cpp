@@ -5,17 +5,17 @@
 
 #include <gtest/gtest.h>
 
-#include "config.h"
-#include "driver_display.h"
-#include "firmware_clock.h"
+#include "model/config.h"
+#include "gui/driver_display.h"
+#include "gui/firmware_clock.h"
 #include "formharness.h"
-#include "formload.h"
-#include "formmanager.h"
-#include "globals.h"
+#include "gui/formload.h"
+#include "gui/formmanager.h"
+#include "runtime/globals.h"
 #include "lcdhost.h"
-#include "luaengine.h"
-#include "standinform.h"
-#include "standinlog.h"
+#include "lua/luaengine.h"
+#include "forms/standinform.h"
+#include "runtime/standinlog.h"
 #include "testcomponents.h"
 
 #include <cstdio>

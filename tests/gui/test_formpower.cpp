@@ -4,19 +4,19 @@
 
 #include <gtest/gtest.h>
 
-#include "config.h"
-#include "devicesimulate.h"
-#include "driver_display.h"
+#include "model/config.h"
+#include "runtime/devicesimulate.h"
+#include "gui/driver_display.h"
 #include "formharness.h"
-#include "formmainpage.h"
-#include "formmanager.h"
-#include "formpower.h"
-#include "globals.h"
-#include "hostcontrols.h"
+#include "forms/formmainpage.h"
+#include "gui/formmanager.h"
+#include "gui/formpower.h"
+#include "runtime/globals.h"
+#include "runtime/hostcontrols.h"
 #include "lcdhost.h"
-#include "localecpp.h"
-#include "luaengine.h"
-#include "standinlog.h"
+#include "runtime/localecpp.h"
+#include "lua/luaengine.h"
+#include "runtime/standinlog.h"
 #include "testcomponents.h"
 
 #include <sys/stat.h>

@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "formharness.h"
-#include "formmanager.h"
-#include "formyesno.h"
-#include "globals.h"
-#include "localecpp.h"
-#include "standinlog.h"
+#include "gui/formmanager.h"
+#include "gui/formyesno.h"
+#include "runtime/globals.h"
+#include "runtime/localecpp.h"
+#include "runtime/standinlog.h"
 #include "testcomponents.h"
 
 #include <string>

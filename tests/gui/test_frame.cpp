@@ -1,12 +1,12 @@
 // Frames: heights and tops of the layouts, focus helpers, ownership, scrolling with its glide and
 // clamp, the slider and the decoration styles on the drawn frame.
 
-#include "driver_display.h"
-#include "frame.h"
-#include "row.h"
+#include "gui/driver_display.h"
+#include "gui/frame.h"
+#include "gui/row.h"
 #include "testcomponents.h"
-#include "theme.h"
-#include "vector.h"
+#include "gui/theme.h"
+#include "runtime/vector.h"
 
 #include <gtest/gtest.h>
 

@@ -4,17 +4,17 @@
 
 #include <gtest/gtest.h>
 
-#include "config.h"
-#include "devicesimulate.h"
-#include "driver_display.h"
-#include "font.h"
+#include "model/config.h"
+#include "runtime/devicesimulate.h"
+#include "gui/driver_display.h"
+#include "gui/font.h"
 #include "formharness.h"
-#include "formheader.h"
-#include "image.h"
+#include "gui/formheader.h"
+#include "gui/image.h"
 #include "lcdhost.h"
-#include "luaengine.h"
+#include "lua/luaengine.h"
 #include "testcomponents.h"
-#include "theme.h"
+#include "gui/theme.h"
 
 #include <chrono>
 #include <functional>

@@ -2,12 +2,12 @@
 // vector icons (layer placement, colours by role, drawing). Writes review sheets of all
 // pictures and icons into ./review.
 
-#include "display.h"
-#include "driver_display.h"
-#include "font.h"
-#include "image.h"
+#include "gui/display.h"
+#include "gui/driver_display.h"
+#include "gui/font.h"
+#include "gui/image.h"
 #include "lcdhost.h"
-#include "theme.h"
+#include "gui/theme.h"
 
 #include <gtest/gtest.h>
 

@@ -1,18 +1,18 @@
 // The number field: setValue and its clamping, the text and the widths it reserves, the edit
 // state machine key by key, and the bar in its flag combinations on the drawn frame.
 
-#include "display.h"
-#include "driver_display.h"
-#include "form.h"
+#include "gui/display.h"
+#include "gui/driver_display.h"
+#include "gui/form.h"
 #include "formharness.h"
-#include "formmanager.h"
-#include "image.h"
-#include "intbox32.h"
-#include "label.h"
+#include "gui/formmanager.h"
+#include "gui/image.h"
+#include "gui/intbox32.h"
+#include "gui/label.h"
 #include "lcdhost.h"
-#include "localecpp.h"
+#include "runtime/localecpp.h"
 #include "testcomponents.h"
-#include "theme.h"
+#include "gui/theme.h"
 
 #include <gtest/gtest.h>
 

@@ -1,18 +1,18 @@
 // Labels: sizes, alignment, the scroll schedule of a long text over frames, value fields of
 // LabelFormatted through the expression evaluator, Spacer, and the evaluator stand-in itself.
 
-#include "display.h"
-#include "driver_display.h"
-#include "expr.h"
-#include "form.h"
+#include "gui/display.h"
+#include "gui/driver_display.h"
+#include "telemetry/expr.h"
+#include "gui/form.h"
 #include "formharness.h"
-#include "frame.h"
-#include "intbox32.h"
-#include "label.h"
+#include "gui/frame.h"
+#include "gui/intbox32.h"
+#include "gui/label.h"
 #include "lcdhost.h"
-#include "row.h"
+#include "gui/row.h"
 #include "testcomponents.h"
-#include "theme.h"
+#include "gui/theme.h"
 
 #include <gtest/gtest.h>
 

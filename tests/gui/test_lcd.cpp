@@ -1,6 +1,6 @@
 // The LCD driver: blending, the bitmap formats, publishing and painting.
 
-#include "driver_display.h"
+#include "gui/driver_display.h"
 #include "lcdhost.h"
 
 #include <gtest/gtest.h>

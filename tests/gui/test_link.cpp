@@ -2,17 +2,17 @@
 // callback runs only after it has closed; sizes, the selected look (focus XOR draw flag) and the
 // text start beside an icon or image; LinkSmall's arrows at both ends and its Enter.
 
-#include "display.h"
-#include "driver_display.h"
-#include "form.h"
+#include "gui/display.h"
+#include "gui/driver_display.h"
+#include "gui/form.h"
 #include "formharness.h"
-#include "formmanager.h"
-#include "globals.h"
-#include "image.h"
+#include "gui/formmanager.h"
+#include "runtime/globals.h"
+#include "gui/image.h"
 #include "lcdhost.h"
-#include "link.h"
+#include "gui/link.h"
 #include "testcomponents.h"
-#include "theme.h"
+#include "gui/theme.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Pictures: PNG and JPEG decoding, crop, bilinear resize, alpha removal and screenshots.
 
-#include "driver_display.h"
-#include "ioc.h"
+#include "gui/driver_display.h"
+#include "runtime/ioc.h"
 #include "lcdhost.h"
-#include "media.h"
-#include "sdram_allocator.h"
+#include "gui/media.h"
+#include "runtime/sdram_allocator.h"
 #include "tempuserdir.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 // Rows: keys with one and two selectable children, width sharing and placement, the focus bar
 // and the child viewports on the drawn frame.
 
-#include "config.h"
-#include "frame.h"
-#include "row.h"
+#include "model/config.h"
+#include "gui/frame.h"
+#include "gui/row.h"
 #include "testcomponents.h"
-#include "theme.h"
+#include "gui/theme.h"
 
 #include <gtest/gtest.h>
 

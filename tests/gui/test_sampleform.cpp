@@ -2,19 +2,19 @@
 // second screen, rows of labels and number fields, a radio row of buttons and a picture. The
 // frames are saved as PNG (ORVA_TEST_FRAMES) and a few of their pixels checked.
 
-#include "bitmapbox.h"
-#include "buttonbox.h"
-#include "form.h"
+#include "gui/bitmapbox.h"
+#include "gui/buttonbox.h"
+#include "gui/form.h"
 #include "formharness.h"
-#include "formmanager.h"
-#include "globals.h"
-#include "intbox32.h"
-#include "label.h"
-#include "link.h"
-#include "row.h"
-#include "stringcpp.h"
+#include "gui/formmanager.h"
+#include "runtime/globals.h"
+#include "gui/intbox32.h"
+#include "gui/label.h"
+#include "gui/link.h"
+#include "gui/row.h"
+#include "runtime/stringcpp.h"
 #include "testcomponents.h"
-#include "theme.h"
+#include "gui/theme.h"
 
 #include <gtest/gtest.h>
 

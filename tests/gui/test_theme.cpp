@@ -1,11 +1,11 @@
 // Colour profiles and the cached model and background pictures.
 
 #include "lcdhost.h"
-#include "localecpp.h"
-#include "sdram_allocator.h"
+#include "runtime/localecpp.h"
+#include "runtime/sdram_allocator.h"
 #include "tempuserdir.h"
-#include "theme.h"
-#include "ioc.h"
+#include "gui/theme.h"
+#include "runtime/ioc.h"
 
 #include <gtest/gtest.h>
 

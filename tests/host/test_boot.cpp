@@ -4,9 +4,9 @@
 
 #include "hostdriver.h"  // first: the window's header takes Qt's application header before the firmware
 
-#include "config.h"
-#include "standinlog.h"
-#include "theme.h"
+#include "model/config.h"
+#include "runtime/standinlog.h"
+#include "gui/theme.h"
 
 #include <gtest/gtest.h>
 

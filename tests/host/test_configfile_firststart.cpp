@@ -11,9 +11,9 @@
 
 #include <memory>
 
-#include "config.h"
-#include "localecpp.h"
-#include "theme.h"
+#include "model/config.h"
+#include "runtime/localecpp.h"
+#include "gui/theme.h"
 
 namespace {
 

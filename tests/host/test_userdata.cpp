@@ -13,8 +13,8 @@
 
 #include <mutex>
 
-#include "localecpp.h"
-#include "messages.h"
+#include "runtime/localecpp.h"
+#include "runtime/messages.h"
 
 namespace {
 

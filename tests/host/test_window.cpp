@@ -3,11 +3,11 @@
 
 #include "hostdriver.h"  // first: the window's header takes Qt's application header before the firmware
 
-#include "firmware_clock.h"
-#include "globals.h"
-#include "hostcontrols.h"
-#include "luaengine.h"
-#include "config.h"
+#include "gui/firmware_clock.h"
+#include "runtime/globals.h"
+#include "runtime/hostcontrols.h"
+#include "lua/luaengine.h"
+#include "model/config.h"
 #include "sxcontrol.h"
 
 #include <gtest/gtest.h>

@@ -8,10 +8,10 @@
 #include <cstring>
 #include <vector>
 
-#include "form.h"
-#include "formmanager.h"
-#include "hostcontrols.h"
-#include "standinlog.h"
+#include "gui/form.h"
+#include "gui/formmanager.h"
+#include "runtime/hostcontrols.h"
+#include "runtime/standinlog.h"
 #include "switchtest.h"
 
 class CycleTest : public ::testing::Test {

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "config.h"
-#include "devicestruct.h"
-#include "model.h"
+#include "model/config.h"
+#include "telemetry/devicestruct.h"
+#include "model/model.h"
 
 // The deep copy applies a model to the transmitter (control set, trainer and
 // 24-channel modes, device list); this puts all of it back afterwards.

@@ -5,9 +5,9 @@
 
 #include <cstring>
 
-#include "config.h"
-#include "devicesimulate.h"
-#include "hostcontrols.h"
+#include "model/config.h"
+#include "runtime/devicesimulate.h"
+#include "runtime/hostcontrols.h"
 #include "modeltest.h"
 
 // Tests change the current model freely; this restores it afterwards.

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "devicesimulate.h"
+#include "runtime/devicesimulate.h"
 #include "formharness.h"
-#include "form.h"
-#include "localecpp.h"
+#include "gui/form.h"
+#include "runtime/localecpp.h"
 #include "modeltest.h"
-#include "standinlog.h"
+#include "runtime/standinlog.h"
 #include "tempuserdir.h"
 
 namespace {

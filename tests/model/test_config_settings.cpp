@@ -11,15 +11,15 @@
 #include <string>
 #include <thread>
 
-#include "form.h"
-#include "formmanager.h"
-#include "localecpp.h"
-#include "luaengine.h"
-#include "standinlog.h"
+#include "gui/form.h"
+#include "gui/formmanager.h"
+#include "runtime/localecpp.h"
+#include "lua/luaengine.h"
+#include "runtime/standinlog.h"
 #include "switchtest.h"
-#include "telemetry_units.h"
+#include "runtime/telemetry_units.h"
 #include "tempuserdir.h"
-#include "theme.h"
+#include "gui/theme.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "json_fs.h"
-#include "localecpp.h"
+#include "runtime/json_fs.h"
+#include "runtime/localecpp.h"
 #include "modeltest.h"
-#include "standinlog.h"
+#include "runtime/standinlog.h"
 #include "tempuserdir.h"
-#include "theme.h"
+#include "gui/theme.h"
 
 namespace {
 

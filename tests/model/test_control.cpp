@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "config.h"
-#include "devicesimulate.h"
-#include "hostcontrols.h"
+#include "model/config.h"
+#include "runtime/devicesimulate.h"
+#include "runtime/hostcontrols.h"
 #include "modeltest.h"
 #include "tempuserdir.h"
 

@@ -4,7 +4,7 @@
 
 #include "cycletest.h"
 
-#include "localecpp.h"
+#include "runtime/localecpp.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "formharness.h"
-#include "formmanager.h"
-#include "hostcontrols.h"
-#include "standinlog.h"
+#include "gui/formmanager.h"
+#include "runtime/hostcontrols.h"
+#include "runtime/standinlog.h"
 #include "switchtest.h"
 
 namespace {

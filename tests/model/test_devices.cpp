@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "command.h"
+#include "telemetry/command.h"
 #include "modeltest.h"
 
 namespace {

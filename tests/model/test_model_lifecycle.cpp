@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "localecpp.h"
+#include "runtime/localecpp.h"
 #include "modeltest.h"
-#include "sdram_allocator.h"
+#include "runtime/sdram_allocator.h"
 
 namespace {
 

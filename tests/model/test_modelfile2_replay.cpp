@@ -5,10 +5,10 @@
 
 #include <vector>
 
-#include "form.h"
-#include "formmanager.h"
-#include "hostcontrols.h"
-#include "standinlog.h"
+#include "gui/form.h"
+#include "gui/formmanager.h"
+#include "runtime/hostcontrols.h"
+#include "runtime/standinlog.h"
 #include "switchtest.h"
 #include "test_modelfile2_support.h"
 

@@ -4,7 +4,7 @@
 
 #include <cctype>
 
-#include "standinlog.h"
+#include "runtime/standinlog.h"
 #include "test_modelfile_fixture.h"
 #include "test_modelfile_support.h"
 

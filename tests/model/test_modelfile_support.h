@@ -9,12 +9,12 @@
 #include <cstring>
 #include <string>
 
-#include "config.h"
-#include "json.h"
-#include "model_save_load.h"
+#include "model/config.h"
+#include "runtime/json.h"
+#include "model/model_save_load.h"
 #include "modeltest.h"
 #include "tempuserdir.h"
-#include "theme.h"
+#include "gui/theme.h"
 
 namespace modelfile {
 

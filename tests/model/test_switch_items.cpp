@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "standinlog.h"
+#include "runtime/standinlog.h"
 #include "switchtest.h"
 
 namespace {

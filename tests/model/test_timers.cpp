@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "modeltest.h"
-#include "utils.h"
+#include "runtime/utils.h"
 
 namespace {
 

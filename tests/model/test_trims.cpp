@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "firmware_clock.h"
+#include "gui/firmware_clock.h"
 #include "switchtest.h"
 
 namespace {

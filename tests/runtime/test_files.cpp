@@ -1,4 +1,4 @@
-#include "ioc.h"
+#include "runtime/ioc.h"
 
 #include "tempuserdir.h"
 

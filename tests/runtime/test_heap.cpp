@@ -1,4 +1,4 @@
-#include "sdram_allocator.h"
+#include "runtime/sdram_allocator.h"
 
 #include <gtest/gtest.h>
 

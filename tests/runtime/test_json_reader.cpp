@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "json.h"
-#include "json_fs.h"
+#include "runtime/json.h"
+#include "runtime/json_fs.h"
 #include "tempuserdir.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "config.h"
-#include "localecpp.h"
+#include "model/config.h"
+#include "runtime/localecpp.h"
 #include "tempuserdir.h"
 
 namespace {

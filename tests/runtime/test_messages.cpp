@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "messages.h"
+#include "runtime/messages.h"
 
 TEST(Messages, TableHas760EntriesNoneNull)
 {

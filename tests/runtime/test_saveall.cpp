@@ -12,11 +12,11 @@
 #include <memory>
 #include <string>
 
-#include "config.h"
-#include "devicestruct.h"
-#include "form.h"
-#include "json_fs.h"
-#include "saveall.h"
+#include "model/config.h"
+#include "telemetry/devicestruct.h"
+#include "gui/form.h"
+#include "runtime/json_fs.h"
+#include "runtime/saveall.h"
 #include "tempuserdir.h"
 
 namespace {

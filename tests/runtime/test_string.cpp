@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "stringcpp.h"
-#include "vector.h"
+#include "runtime/stringcpp.h"
+#include "runtime/vector.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 // Identification texts, memory status lines, one-bit BMP loading, the logo and the build
 // predicates.
 
-#include "display.h"
-#include "driver_display.h"
-#include "image.h"
+#include "gui/display.h"
+#include "gui/driver_display.h"
+#include "gui/image.h"
 #include "lcdhost.h"
-#include "sdram_allocator.h"
-#include "stringcpp.h"
-#include "system.h"
-#include "telemetry_units.h"
+#include "runtime/sdram_allocator.h"
+#include "runtime/stringcpp.h"
+#include "runtime/system.h"
+#include "runtime/telemetry_units.h"
 #include "tempuserdir.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "telemetry.h"
-#include "telemetry_units.h"
-#include "stringcpp.h"
+#include "model/telemetry.h"
+#include "runtime/telemetry_units.h"
+#include "runtime/stringcpp.h"
 
 #include <gtest/gtest.h>
 

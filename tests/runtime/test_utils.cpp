@@ -1,4 +1,4 @@
-#include "utils.h"
+#include "runtime/utils.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "stringcpp.h"
-#include "vector.h"
+#include "runtime/stringcpp.h"
+#include "runtime/vector.h"
 
 namespace {
 

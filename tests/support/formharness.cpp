@@ -1,17 +1,17 @@
 #include "formharness.h"
 
-#include "config.h"
-#include "devicesimulate.h"
-#include "display.h"
-#include "driver_display.h"
-#include "firmware_clock.h"
-#include "formmanager.h"
-#include "globals.h"
+#include "model/config.h"
+#include "runtime/devicesimulate.h"
+#include "gui/display.h"
+#include "gui/driver_display.h"
+#include "gui/firmware_clock.h"
+#include "gui/formmanager.h"
+#include "runtime/globals.h"
 #include "lcdhost.h"
-#include "luaengine.h"
-#include "model_services_standin.h"
-#include "standinlog.h"
-#include "theme.h"
+#include "lua/luaengine.h"
+#include "model/model_services_standin.h"
+#include "runtime/standinlog.h"
+#include "gui/theme.h"
 
 #include <algorithm>
 #include <cstdlib>

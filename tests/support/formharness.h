@@ -8,9 +8,9 @@
 // turn-off request, which every loop obeys. The published LCD frame can be read and saved, and
 // the placeholder services' call log read.
 
-#include "bformcomponent.h"
-#include "font.h"
-#include "form.h"
+#include "gui/bformcomponent.h"
+#include "gui/font.h"
+#include "gui/form.h"
 #include "tempuserdir.h"
 
 #include <QImage>

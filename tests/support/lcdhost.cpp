@@ -1,7 +1,7 @@
 #include "lcdhost.h"
 
-#include "driver_display.h"
-#include "sdram_allocator.h"
+#include "gui/driver_display.h"
+#include "runtime/sdram_allocator.h"
 
 #include <QApplication>
 #include <QPixmap>

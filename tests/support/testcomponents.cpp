@@ -1,7 +1,7 @@
 #include "testcomponents.h"
 
-#include "display.h"
-#include "driver_display.h"
+#include "gui/display.h"
+#include "gui/driver_display.h"
 #include "lcdhost.h"
 
 #include <algorithm>

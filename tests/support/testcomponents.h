@@ -3,9 +3,9 @@
 // Test-only components to build trees with, and a helper that prints a tree into a fresh frame
 // of the LCD and reads its pixels back.
 
-#include "bformcomponent.h"
-#include "frame.h"
-#include "row.h"
+#include "gui/bformcomponent.h"
+#include "gui/frame.h"
+#include "gui/row.h"
 
 #include <cstdint>
 #include <string>

@@ -1,13 +1,13 @@
 #include "hostdriver.h"  // first: the window's header takes Qt's application header before the firmware
 
-#include "driver_display.h"
-#include "firmware_clock.h"
-#include "form.h"
-#include "formmanager.h"
-#include "globals.h"
-#include "config.h"
+#include "gui/driver_display.h"
+#include "gui/firmware_clock.h"
+#include "gui/form.h"
+#include "gui/formmanager.h"
+#include "runtime/globals.h"
+#include "model/config.h"
 #include "sxcontrol.h"
-#include "vector.h"
+#include "runtime/vector.h"
 
 #include <QAbstractButton>
 #include <QDir>
