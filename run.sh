@@ -7,10 +7,6 @@ cd "$(dirname "$0")"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVA_TESTS=OFF -DORVA_BENCH=OFF >/dev/null
 cmake --build build -j "$(nproc)"
 exe=build/host/orva-emulator
-if [ ! -x "$exe" ]; then
-  echo "Built the firmware library; the desktop window is not part of this build yet."
-  exit 0
-fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1280x1024x24" "$exe" "$@"
 fi
