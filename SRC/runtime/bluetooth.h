@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-// STAND-IN (desktop host): ESP32_IsEnabled and ESP32_IsReady answer 0 (the module stays off); nothing switches it on, searches or pairs
+// STAND-IN (desktop host): ESP32_IsEnabled and ESP32_IsReady answer 0 (the module stays off); nothing
+// switches it on, searches or pairs
 uint8_t ESP32_IsEnabled();
 // Ready exactly while enabled.
 uint8_t ESP32_IsReady();

@@ -18,7 +18,8 @@ extern std::atomic<int16_t> rxVoltage2;
 extern std::atomic<uint8_t> rxPowerStatus;  // bit 0 receiver powered, bit 7 power switch linked
 extern std::atomic<uint8_t> USB_Connected;  // a USB host is attached; the desktop never sets it
 
-// STAND-IN (desktop host): DeviceSimulate, the serial-link object; the first one made is INSTANCE, and run records its call and simulates nothing
+// STAND-IN (desktop host): DeviceSimulate, the serial-link object; the first one made is INSTANCE, and run
+// records its call and simulates nothing
 class DeviceSimulate {
 public:
     static DeviceSimulate* INSTANCE;

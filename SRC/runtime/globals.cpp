@@ -6,21 +6,21 @@
 #include <QFile>
 #include <QString>
 
-#include "model/config.h"
-#include "runtime/devicesimulate.h"
-#include "telemetry/devicestruct.h"
+#include "audio/voicerecognition.h"
 #include "gui/firmware_clock.h"
 #include "gui/form.h"
 #include "gui/formmanager.h"
+#include "gui/media.h"
+#include "gui/theme.h"
+#include "lua/luaapps.h"
+#include "lua/serialportwrapper.h"
+#include "model/config.h"
 #include "model/freesiximu.h"
+#include "runtime/devicesimulate.h"
 #include "runtime/globals.h"
 #include "runtime/localecpp.h"
-#include "lua/luaapps.h"
-#include "gui/media.h"
-#include "lua/serialportwrapper.h"
-#include "gui/theme.h"
+#include "telemetry/devicestruct.h"
 #include "telemetry/vkmtelemetry.h"
-#include "audio/voicerecognition.h"
 
 Locale locale;
 Config config;
@@ -69,7 +69,7 @@ String MsgNoPorts("Not enough EXT ports of parent device");
 
 namespace Media {
 String errorText(40);
-} // namespace Media
+}  // namespace Media
 Theme THEME;
 Media::MediaImage BgImage;
 String ModelImagePath;
@@ -81,6 +81,6 @@ Vector<AppData> luaScriptData(MAX_APPS, true);
 Vector<AppLogVar> luaLoggedData(MAX_LOG_VARS, true);
 Vector<short> luaCurrentScript;
 AppForm immediateForm;
-} // namespace Lua
+}  // namespace Lua
 
 SerialPortWrapper serial;

@@ -12,7 +12,10 @@
 
 namespace {
 
-void logToStderr(const char* line) { std::fprintf(stderr, "%s\n", line); }
+void logToStderr(const char* line)
+{
+    std::fprintf(stderr, "%s\n", line);
+}
 
 std::atomic<FileLogSink> logSink{logToStderr};
 
@@ -47,7 +50,10 @@ void fillInfo(const struct stat& st, FileFolder* folder)
     folder->attributes = S_ISDIR(st.st_mode) ? FILE_ATTR_FOLDER : 0;
 }
 
-bool isBlank(int c) { return c == 9 || c == 11 || c == 12 || c == 32; }
+bool isBlank(int c)
+{
+    return c == 9 || c == 11 || c == 12 || c == 32;
+}
 
 // Collects one line's bytes with the firmware's trim rules.
 struct LineBuilder {
@@ -80,7 +86,11 @@ struct LineBuilder {
 class PathBuffer {
 public:
     ~PathBuffer() { std::free(text); }
-    bool set(const char* s) { length = 0; return append(s, std::strlen(s)); }
+    bool set(const char* s)
+    {
+        length = 0;
+        return append(s, std::strlen(s));
+    }
     bool append(const char* s, size_t n)
     {
         if (length + n + 1 > room) {
@@ -141,7 +151,10 @@ bool emptyFolder(int dirFd)
 
 }  // namespace
 
-void setFileLogSink(FileLogSink sink) { logSink.store(sink ? sink : logToStderr); }
+void setFileLogSink(FileLogSink sink)
+{
+    logSink.store(sink ? sink : logToStderr);
+}
 
 // --- files ---------------------------------------------------------------------
 
@@ -265,7 +278,10 @@ int fileInfo(const char* path, FileFolder* folder)
     return 1;
 }
 
-int fileChmod(const char* path, uint8_t mode) { return 0; }
+int fileChmod(const char* path, uint8_t mode)
+{
+    return 0;
+}
 
 const char* getExt(const char* name)
 {
@@ -330,8 +346,8 @@ int readLineBuffered(String* line, FILE** handle, Buffer128* buf, bool trim)
 {
     if (!line || !handle || !*handle || !buf)
         return 1;
-    if (buf->position < 0 || buf->length < 0 || buf->length > int16_t(sizeof buf->data) ||
-        buf->position > buf->length) {
+    if (buf->position < 0 || buf->length < 0 || buf->length > int16_t(sizeof buf->data)
+        || buf->position > buf->length) {
         buf->position = buf->length = 0;  // not a state this reader leaves: start over
     }
     if (buf->eof && buf->position >= buf->length)
@@ -435,8 +451,9 @@ int readDir(const char* path, DIR** dir, FileFolder* folder, int)
     } while (folder->name.assign(e->d_name) != 0);
 
     PathBuffer full;
-    bool built = path && *path ? full.set(path) && full.append("/", 1) && full.append(e->d_name, std::strlen(e->d_name))
-                               : full.set(e->d_name);
+    bool built = path && *path
+        ? full.set(path) && full.append("/", 1) && full.append(e->d_name, std::strlen(e->d_name))
+        : full.set(e->d_name);
     struct stat st;
     if (!built || stat(full.c_str(), &st) != 0)
         return 5;

@@ -16,10 +16,10 @@
 
 // One directory entry.
 struct FileFolder {
-    String name;              // entry name without path
-    uint32_t size = 0;        // bytes
-    uint16_t date = 0;        // FAT-packed modification date (UTC), see createFATDate
-    uint8_t attributes = 0;   // FILE_ATTR_FOLDER or 0
+    String name;             // entry name without path
+    uint32_t size = 0;       // bytes
+    uint16_t date = 0;       // FAT-packed modification date (UTC), see createFATDate
+    uint8_t attributes = 0;  // FILE_ATTR_FOLDER or 0
 };
 
 enum : uint8_t {

@@ -161,13 +161,27 @@ JsonToken Json::nextToken()
             continue;
         }
         switch (c) {
-        case '[': t = JSON_TOKEN_ARRAY_OPEN; break;
-        case ']': t = JSON_TOKEN_ARRAY_CLOSE; break;
-        case '{': t = JSON_TOKEN_OBJECT_OPEN; break;
-        case '}': t = JSON_TOKEN_OBJECT_CLOSE; break;
-        case ':': t = JSON_TOKEN_COLON; break;
-        case ',': t = JSON_TOKEN_COMMA; break;
-        case '"': t = scanString(); break;
+        case '[':
+            t = JSON_TOKEN_ARRAY_OPEN;
+            break;
+        case ']':
+            t = JSON_TOKEN_ARRAY_CLOSE;
+            break;
+        case '{':
+            t = JSON_TOKEN_OBJECT_OPEN;
+            break;
+        case '}':
+            t = JSON_TOKEN_OBJECT_CLOSE;
+            break;
+        case ':':
+            t = JSON_TOKEN_COLON;
+            break;
+        case ',':
+            t = JSON_TOKEN_COMMA;
+            break;
+        case '"':
+            t = scanString();
+            break;
         default:
             if (c == '-' || (c >= '0' && c <= '9'))
                 t = scanInteger(static_cast<uint8_t>(c));
@@ -184,11 +198,16 @@ static int unescape(int e)
 {
     switch (e) {
     case '"':
-    case '\\': return e;
-    case 'n': return '\n';
-    case 'r': return '\r';
-    case 't': return '\t';
-    default: return -1;
+    case '\\':
+        return e;
+    case 'n':
+        return '\n';
+    case 'r':
+        return '\r';
+    case 't':
+        return '\t';
+    default:
+        return -1;
     }
 }
 
@@ -198,14 +217,14 @@ JsonToken Json::scanString()
     for (;;) {
         int c = peekByte();
         if (c < 32)
-            break; // end of input, or a control byte (LF included)
+            break;  // end of input, or a control byte (LF included)
         takeByte();
         if (c == '"')
             return JSON_TOKEN_STRING;
         if (c == '\\') {
             int e = peekByte();
             if (e < 32)
-                break; // end of input, or a control byte
+                break;  // end of input, or a control byte
             takeByte();
             c = unescape(e);
             if (c < 0) {
@@ -216,7 +235,7 @@ JsonToken Json::scanString()
             }
         }
         if (token.append(static_cast<char>(c)) != 0)
-            break; // longer than the token holds
+            break;  // longer than the token holds
     }
     token.clear();
     return JSON_TOKEN_ERROR;
@@ -230,7 +249,7 @@ JsonToken Json::scanInteger(uint8_t first)
     for (;;) {
         int c = peekByte();
         if (c < 0)
-            return JSON_TOKEN_ERROR; // a document may not end right after a number
+            return JSON_TOKEN_ERROR;  // a document may not end right after a number
         if (c < '0' || c > '9')
             break;
         takeByte();
@@ -296,7 +315,7 @@ JsonError Json::parseArray(Vector<JsonValue*>* elements, int depth)
     for (;;) {
         JsonToken t = nextToken();
         if (t == JSON_TOKEN_ARRAY_CLOSE)
-            return JSON_OK; // also after a trailing comma
+            return JSON_OK;  // also after a trailing comma
         auto* element = new JsonValue();
         JsonError r = parseValue(element, t, depth);
         if (r != JSON_OK) {
@@ -327,7 +346,7 @@ JsonError Json::parseObject(Vector<JsonKeyValue*>* members, int depth)
     for (;;) {
         JsonToken t = nextToken();
         if (t == JSON_TOKEN_OBJECT_CLOSE)
-            return JSON_OK; // also after a trailing comma
+            return JSON_OK;  // also after a trailing comma
         if (t != JSON_TOKEN_STRING)
             return JSON_ERR_SYNTAX;
         auto* member = new JsonKeyValue(token);
@@ -359,8 +378,8 @@ JsonError Json::parseObject(Vector<JsonKeyValue*>* members, int depth)
     }
 }
 
-JsonError Json::Parse(JsonReadCallback read, JsonSelectCallback selectValue,
-                      const void* readContext, void* userPointer)
+JsonError Json::Parse(JsonReadCallback read, JsonSelectCallback selectValue, const void* readContext,
+                      void* userPointer)
 {
     root.reset();
     reader = read;
@@ -414,8 +433,7 @@ static void sortMembers(Vector<JsonKeyValue*>* members)
     JsonKeyValue** a = members->data;
     for (int gap = n / 2; gap > 0; gap /= 2) {
         for (int i = 0; i < n - gap; i++) {
-            for (int j = i; j >= 0 && compareKeys(a[j]->key.text, a[j + gap]->key.text) > 0;
-                 j -= gap) {
+            for (int j = i; j >= 0 && compareKeys(a[j]->key.text, a[j + gap]->key.text) > 0; j -= gap) {
                 JsonKeyValue* t = a[j];
                 a[j] = a[j + gap];
                 a[j + gap] = t;

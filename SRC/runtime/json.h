@@ -19,7 +19,7 @@ enum JsonGrammar : int32_t {
     JSON_STRING = 2,
     JSON_ARRAY = 3,
     JSON_OBJECT = 4,
-    JSON_MEMBER = 5, // an object member; used only by the writer's nesting
+    JSON_MEMBER = 5,  // an object member; used only by the writer's nesting
 };
 
 // Results of the reader, the writer and the select callbacks. Callbacks may
@@ -27,11 +27,11 @@ enum JsonGrammar : int32_t {
 using JsonError = int;
 enum : int {
     JSON_OK = 0,
-    JSON_ERR_IO = 2,      // the file could not be opened or written
-    JSON_ERR_LEXICAL = 3, // a byte that starts or continues no token
-    JSON_ERR_SYNTAX = 4,  // tokens in the wrong order, or nesting too deep
-    JSON_ERR_FULL = 5,    // a container could not take another entry
-    JSON_ERR_STOPPED = 6, // a select callback has what it was looking for
+    JSON_ERR_IO = 2,       // the file could not be opened or written
+    JSON_ERR_LEXICAL = 3,  // a byte that starts or continues no token
+    JSON_ERR_SYNTAX = 4,   // tokens in the wrong order, or nesting too deep
+    JSON_ERR_FULL = 5,     // a container could not take another entry
+    JSON_ERR_STOPPED = 6,  // a select callback has what it was looking for
 };
 
 enum JsonToken : uint8_t {
@@ -125,8 +125,7 @@ public:
     void reset();
 
     // Reads one document into `root`; see JsonReadCallback/JsonSelectCallback.
-    JsonError Parse(JsonReadCallback read, JsonSelectCallback select, const void* context,
-                    void* user);
+    JsonError Parse(JsonReadCallback read, JsonSelectCallback select, const void* context, void* user);
 
     // Lookups by key (ASCII case ignored) in an object's member list. The
     // first lookup sorts the list by key in place.

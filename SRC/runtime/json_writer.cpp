@@ -62,12 +62,24 @@ void Json::putEscaped(const char* text)
     for (int i = 0; i < length; i++) {
         uint8_t c = static_cast<uint8_t>(text[i]);
         switch (c) {
-        case '\t': putText("\\t", 2); break;
-        case '\n': putText("\\n", 2); break;
-        case '\r': putText("\\r", 2); break;
-        case '"': putText("\\\"", 2); break;
-        case '\\': putText("\\\\", 2); break;
-        default: put(c < 32 ? '?' : c); break;
+        case '\t':
+            putText("\\t", 2);
+            break;
+        case '\n':
+            putText("\\n", 2);
+            break;
+        case '\r':
+            putText("\\r", 2);
+            break;
+        case '"':
+            putText("\\\"", 2);
+            break;
+        case '\\':
+            putText("\\\\", 2);
+            break;
+        default:
+            put(c < 32 ? '?' : c);
+            break;
         }
     }
     put('"');
@@ -116,14 +128,17 @@ JsonError Json::checkNesting(JsonGrammar kind)
     JsonGrammar top = nesting.count ? nesting.data[nesting.count - 1] : JSON_NONE;
     bool allowed;
     switch (top) {
-    case JSON_OBJECT: allowed = kind == JSON_MEMBER; break;
-    case JSON_ARRAY: allowed = kind != JSON_MEMBER; break;
-    default: // top level (one root per file) or a member (one value)
+    case JSON_OBJECT:
+        allowed = kind == JSON_MEMBER;
+        break;
+    case JSON_ARRAY:
+        allowed = kind != JSON_MEMBER;
+        break;
+    default:  // top level (one root per file) or a member (one value)
         allowed = kind != JSON_MEMBER && lastWritten == JSON_NONE;
         break;
     }
-    if (allowed && (kind == JSON_ARRAY || kind == JSON_OBJECT) &&
-        openContainers() >= JSON_MAX_DEPTH)
+    if (allowed && (kind == JSON_ARRAY || kind == JSON_OBJECT) && openContainers() >= JSON_MAX_DEPTH)
         allowed = false;
     if (!allowed)
         return refuse();
@@ -214,8 +229,7 @@ JsonError Json::closeObjectVar()
     if (error != JSON_OK)
         return error;
     // A member without its value would leave "name":} in the file.
-    if (nesting.count == 0 || nesting.data[nesting.count - 1] != JSON_MEMBER ||
-        lastWritten == JSON_NONE)
+    if (nesting.count == 0 || nesting.data[nesting.count - 1] != JSON_MEMBER || lastWritten == JSON_NONE)
         return refuse();
     nesting.removeLast();
     lastWritten = JSON_MEMBER;
@@ -249,7 +263,7 @@ JsonError Json::closeFile()
     if (!closeOutput())
         error = JSON_ERR_IO;
     else if (nesting.count != 0 || lastWritten == JSON_NONE)
-        error = JSON_ERR_SYNTAX; // unclosed frames, or no root value at all
+        error = JSON_ERR_SYNTAX;  // unclosed frames, or no root value at all
     return error;
 }
 

@@ -46,17 +46,16 @@ bool languageFilePath(char* out, size_t size, const char* folder)
 bool languageCallback(JsonValue* value, JsonError* result, void* user)
 {
     if (value->kind != JSON_OBJECT)
-        return true; // keep arrays so the enclosing list survives
+        return true;  // keep arrays so the enclosing list survives
     Locale* self = static_cast<Locale*>(user);
     Vector<JsonKeyValue*>* members = value->getObject();
     const int* id = Json::findInt("id", members);
     const String* text = Json::findString("text", members);
-    if (!id || *id <= 0 || !text || text->utfSize() > MAX_MESSAGE_CHARS ||
-        *id - 1 >= MESSAGE_COUNT)
+    if (!id || *id <= 0 || !text || text->utfSize() > MAX_MESSAGE_CHARS || *id - 1 >= MESSAGE_COUNT)
         return false;
     unsigned length = text->length;
     if (length + self->bufferUsed > LOCALE_BUFFER_SIZE - 1u) {
-        *result = JSON_ERR_IO; // the pool is full: stop here
+        *result = JSON_ERR_IO;  // the pool is full: stop here
         return false;
     }
     char* copy = LocaleBuffer + self->bufferUsed;
@@ -92,10 +91,9 @@ bool nameProbeCallback(JsonValue* value, JsonError* result, void* user)
     return false;
 }
 
-} // namespace
+}  // namespace
 
-Locale::Locale()
-    : messages(MESSAGE_COUNT, true), codes(MAX_LANGUAGES, true), names(MAX_LANGUAGES, true)
+Locale::Locale() : messages(MESSAGE_COUNT, true), codes(MAX_LANGUAGES, true), names(MAX_LANGUAGES, true)
 {
     for (uint16_t i = 0; i < MESSAGE_COUNT; ++i)
         messages.append(String());
@@ -136,7 +134,7 @@ const char* Locale::getDefault(LocaleMessages n)
 
 int Locale::setLocale(const char* code, bool switchVoice)
 {
-    (void)switchVoice; // the voice always follows the UI language
+    (void)switchVoice;  // the voice always follows the UI language
     return setLocaleFromFile(code);
 }
 
@@ -158,11 +156,12 @@ int Locale::setLocaleFromFile(const char* code)
 Vector<String*>* Locale::getLanguages()
 {
     clearLanguages();
-    const QStringList folders = QDir(QString::fromLatin1(LANG_FOLDER))
-        .entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    const QStringList folders
+        = QDir(QString::fromLatin1(LANG_FOLDER))
+              .entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
     for (const QString& folder : folders) {
         if (names.count >= MAX_LANGUAGES && codes.count >= MAX_LANGUAGES)
-            break; // the lists are full; later folders are not listed
+            break;  // the lists are full; later folders are not listed
         const QByteArray f = QFile::encodeName(folder);
         char path[300];
         JsonError r = JSON_ERR_IO;

@@ -6,17 +6,17 @@
 
 #include <cstdint>
 
+#include "audio/voice.h"
 #include "runtime/messages.h"
 #include "runtime/stringcpp.h"
 #include "runtime/vector.h"
-#include "audio/voice.h"
 
-using LocaleMessages = unsigned int; // a UI message number, 0 .. MESSAGE_COUNT - 1
+using LocaleMessages = unsigned int;  // a UI message number, 0 .. MESSAGE_COUNT - 1
 
 constexpr uint16_t LOCALE_BUFFER_SIZE = 18432;
 constexpr uint8_t MAX_LANGUAGES = 10;
-constexpr uint8_t MAX_LANGUAGE_NAME = 15; // bytes of a language's own name in the list
-constexpr uint8_t MAX_MESSAGE_CHARS = 50; // UTF-8 characters of a message in a language file
+constexpr uint8_t MAX_LANGUAGE_NAME = 15;  // bytes of a language's own name in the list
+constexpr uint8_t MAX_MESSAGE_CHARS = 50;  // UTF-8 characters of a message in a language file
 
 // The texts of the loaded language file, NUL-terminated, back to back.
 extern char LocaleBuffer[LOCALE_BUFFER_SIZE];
@@ -28,13 +28,13 @@ struct LanguageCode {
 
 class Locale {
 public:
-    Vector<String> messages;     // fixed, MESSAGE_COUNT; message N is element N
-    Vector<LanguageCode> codes;  // fixed, at most MAX_LANGUAGES, in list order
-    Vector<String*> names;       // fixed, at most MAX_LANGUAGES, owned
-    uint16_t bufferUsed = 0;     // bytes of LocaleBuffer in use
-    uint8_t languageChanged = 0; // set when the user picked another language
+    Vector<String> messages;      // fixed, MESSAGE_COUNT; message N is element N
+    Vector<LanguageCode> codes;   // fixed, at most MAX_LANGUAGES, in list order
+    Vector<String*> names;        // fixed, at most MAX_LANGUAGES, owned
+    uint16_t bufferUsed = 0;      // bytes of LocaleBuffer in use
+    uint8_t languageChanged = 0;  // set when the user picked another language
     Voice voice;
-    String* noYes[2];            // messages 9 ("No") and 8 ("Yes"): a yes/no option list
+    String* noYes[2];  // messages 9 ("No") and 8 ("Yes"): a yes/no option list
 
     Locale();
     ~Locale();
@@ -58,8 +58,8 @@ public:
     // Rebuilds the names and codes lists from the folders of ./Lang and
     // returns the names list.
     Vector<String*>* getLanguages();
-    const char* getCodeByIndex(int i) const; // null when i is out of the list
-    int getIndexByCode(const char* code) const; // -1 when null or not listed
+    const char* getCodeByIndex(int i) const;     // null when i is out of the list
+    int getIndexByCode(const char* code) const;  // -1 when null or not listed
 
     // The configuration's language index names "zh" / "jp".
     static bool isChineseActive();

@@ -14,7 +14,7 @@ bool makeTempPath(const char* path, char (&temp)[300])
     return n >= 0 && n < static_cast<int>(sizeof temp);
 }
 
-} // namespace
+}  // namespace
 
 JsonError saveJsonSafely(const char* path, JsonBodyWriter body, void* context)
 {
@@ -39,9 +39,9 @@ JsonError saveJsonThrough(const char* path, const char* temp, JsonBodyWriter bod
     if (r == JSON_OK)
         r = body(json, context);
     if (r == JSON_OK)
-        r = json.closeFile(); // flushes and closes; a failed close is an error too
+        r = json.closeFile();  // flushes and closes; a failed close is an error too
     else
-        WriteBuffer(nullptr, false, true, temp); // close whatever is still open
+        WriteBuffer(nullptr, false, true, temp);  // close whatever is still open
     if (r == JSON_OK && moveFile(temp, path) != 0) {
         r = JSON_ERR_IO;
         if (renameFailed)
@@ -61,7 +61,7 @@ int saveFileSafely(const char* path, const void* data, int length)
     if (openFileWrite(temp, &f) != 0)
         return 5;
     int r = writeFile(data, length, &f);
-    const int closed = closeFile(&f); // flushes: a full device shows here
+    const int closed = closeFile(&f);  // flushes: a full device shows here
     if (r == 0)
         r = closed;
     if (r == 0 && moveFile(temp, path) != 0)

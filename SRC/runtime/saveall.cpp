@@ -6,22 +6,22 @@
 #include <memory>
 #include <utility>
 
-#include "model/config.h"
 #include "gui/form.h"
+#include "model/config.h"
 #include "runtime/ioc.h"
 #include "runtime/localecpp.h"
 #include "runtime/safesave.h"
 
 McuIdRecord mcuIdRecords[MCU_ID_COUNT] = {};
-const char* const MCU_ID_STR[MCU_ID_COUNT] = {"SWR", "SWL", "TXP", "TXS", "PWR", "GUI",
-                                              "COM", "TXB", "ZTF", "",    "ESP"};
+const char* const MCU_ID_STR[MCU_ID_COUNT]
+    = {"SWR", "SWL", "TXP", "TXS", "PWR", "GUI", "COM", "TXB", "ZTF", "", "ESP"};
 const uint8_t MCU_ID_ORDER[11] = {5, 6, 2, 3, 7, 0, 1, 4, 8, 10, 255};
 
 namespace {
 
-constexpr LocaleMessages MSG_RESULT_BASE = 313; // + code: the failure's text
+constexpr LocaleMessages MSG_RESULT_BASE = 313;  // + code: the failure's text
 constexpr int STATUS_SECONDS = 3;
-constexpr int MCU_ID_READ = 512;               // bytes of the old file compared
+constexpr int MCU_ID_READ = 512;  // bytes of the old file compared
 // FAT attributes read-only, hidden and system; fileChmod ignores them here.
 constexpr uint8_t MCU_ID_ATTRIBUTES = 0x07;
 constexpr uint8_t ATTRIBUTE_READ_ONLY = 0x01;
@@ -50,7 +50,7 @@ struct FreeBuffer {
     void operator()(void* p) const { fwFree(p); }
 };
 
-} // namespace
+}  // namespace
 
 // ---- save-all and turning off -------------------------------------------------------
 
@@ -80,7 +80,7 @@ ResultCode saveAll()
 void TurnOff()
 {
     config.setOnline(false);
-    config.setTurnOff(); // the turn-off bit, set atomically
+    config.setTurnOff();  // the turn-off bit, set atomically
 }
 
 // ---- the processor identification file --------------------------------------------------
@@ -135,7 +135,7 @@ bool canOpen(const char* path)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool isUpdateFile1()
 {
@@ -173,7 +173,7 @@ Vector<ModelListItem>* getModels(int first, int* total, ModelListItem*, ModelLis
         item.description = item.name;
         item.description.append(": Description");
         item.number = static_cast<uint16_t>(i + 1);
-        list->append(item); // refused past the page's 20 entries
+        list->append(item);  // refused past the page's 20 entries
     }
     return list;
 }
@@ -223,7 +223,7 @@ bool parseModelsCallback(JsonValue* value, JsonError* result, void* user)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
         if (c != global[i])
-            return false; // another section: not needed
+            return false;  // another section: not needed
         if (c == '\0')
             break;
     }

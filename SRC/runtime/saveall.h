@@ -57,12 +57,12 @@ bool isBackupFile();      // "./Backup.jsn"
 struct ModelListItem {
     uint32_t receiverId = 0;
     String name;
-    int32_t modelType = 0;   // 1..4
+    int32_t modelType = 0;  // 1..4
     // In ./Model; the first four characters are the list position and stay
     // with it when entries are swapped.
     char fileName[15] = {};
-    uint16_t number = 0;     // 1-based list number, 0 = empty item
-    uint16_t fileDate = 0;   // FAT date of the file; moves with the entry
+    uint16_t number = 0;    // 1-based list number, 0 = empty item
+    uint16_t fileDate = 0;  // FAT date of the file; moves with the entry
     String description;
 };
 

@@ -45,9 +45,15 @@ struct FreeLinks {
     Block* next;
 };
 
-FreeLinks* links(Block* b) { return reinterpret_cast<FreeLinks*>(b->payload()); }
+FreeLinks* links(Block* b)
+{
+    return reinterpret_cast<FreeLinks*>(b->payload());
+}
 
-Block* blockOf(void* ptr) { return reinterpret_cast<Block*>(static_cast<uint8_t*>(ptr) - HEADER); }
+Block* blockOf(void* ptr)
+{
+    return reinterpret_cast<Block*>(static_cast<uint8_t*>(ptr) - HEADER);
+}
 
 struct Control {
     uint64_t usedSize;
@@ -80,7 +86,10 @@ int msBit(uint32_t x)
     return (x & 0xFF00u) ? 8 + msbTable.bit[x >> 8] : msbTable.bit[x];
 }
 
-int lsBit(uint32_t x) { return msBit(x & (~x + 1)); }
+int lsBit(uint32_t x)
+{
+    return msBit(x & (~x + 1));
+}
 
 // The list a free block of `size` bytes belongs to.
 void mapInsert(size_t size, int& fl, int& sl)
@@ -166,7 +175,10 @@ void countAdded(Control* c, Block* b)
         c->maxSize = c->usedSize;
 }
 
-void countRemoved(Control* c, Block* b) { c->usedSize -= b->size() + HEADER; }
+void countRemoved(Control* c, Block* b)
+{
+    c->usedSize -= b->size() + HEADER;
+}
 
 // Request size as stored: at least 32, a multiple of 32; 0 when too large.
 size_t adjustRequest(size_t size)
@@ -323,8 +335,17 @@ size_t get_max_size(void* pool)
     return c ? size_t(c->maxSize) : 0;
 }
 
-void* sdram_malloc(size_t size) { return tlsf_malloc(size, sdram_heap); }
+void* sdram_malloc(size_t size)
+{
+    return tlsf_malloc(size, sdram_heap);
+}
 
-void* sdram_realloc(void* ptr, size_t size) { return tlsf_realloc(ptr, size, sdram_heap); }
+void* sdram_realloc(void* ptr, size_t size)
+{
+    return tlsf_realloc(ptr, size, sdram_heap);
+}
 
-void sdram_free(void* ptr) { tlsf_free(ptr, sdram_heap); }
+void sdram_free(void* ptr)
+{
+    tlsf_free(ptr, sdram_heap);
+}

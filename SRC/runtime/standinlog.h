@@ -7,9 +7,9 @@
 #include <cstdint>
 
 struct StandInCall {
-    const char* name;      // the service, e.g. "Model::updateTimers" (a string literal)
-    int32_t arg;           // its main argument (0 when it has none)
-    uint8_t modelAccess;   // the model access was open during the call
+    const char* name;     // the service, e.g. "Model::updateTimers" (a string literal)
+    int32_t arg;          // its main argument (0 when it has none)
+    uint8_t modelAccess;  // the model access was open during the call
 };
 
 namespace StandInLog {

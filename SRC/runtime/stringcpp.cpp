@@ -14,13 +14,15 @@ char emptyText[1] = {0};
 
 constexpr unsigned MAX_STORAGE = 255;
 
-bool isContinuation(char c) {
+bool isContinuation(char c)
+{
     return (static_cast<uint8_t>(c) & 0xC0) == 0x80;
 }
 
 // float to int truncating toward zero, without the undefined conversion of
 // values outside int's range.
-int truncateToInt(float f) {
+int truncateToInt(float f)
+{
     if (f != f)
         return 0;
     if (f >= 2147483648.0f)
@@ -36,52 +38,30 @@ int truncateToInt(float f) {
 // entries (including the odd ones: Ø to lower-case o, Þ ð þ to blanks) match
 // what the terminal devices expect; do not "complete" the table.
 const uint16_t string_utfIndexes[STRING_ASCII_COUNT] = {
-    0x00AB, 0x00B0, 0x00B1, 0x00BB,
-    0x00C0, 0x00C1, 0x00C2, 0x00C3, 0x00C4, 0x00C5, 0x00C6, 0x00C7,
-    0x00C8, 0x00C9, 0x00CA, 0x00CB, 0x00CC, 0x00CD, 0x00CE, 0x00CF,
-    0x00D1, 0x00D2, 0x00D3, 0x00D4, 0x00D5, 0x00D6, 0x00D7, 0x00D8,
-    0x00D9, 0x00DA, 0x00DB, 0x00DC, 0x00DD, 0x00DE, 0x00DF,
-    0x00E0, 0x00E1, 0x00E2, 0x00E3, 0x00E4, 0x00E5, 0x00E6, 0x00E7,
-    0x00E8, 0x00E9, 0x00EA, 0x00EB, 0x00EC, 0x00ED, 0x00EE, 0x00EF,
-    0x00F0, 0x00F1, 0x00F2, 0x00F3, 0x00F4, 0x00F5, 0x00F6, 0x00F8,
-    0x00F9, 0x00FA, 0x00FB, 0x00FC, 0x00FD, 0x00FE, 0x00FF,
-    0x0104, 0x0105, 0x0106, 0x0107,
-    0x010C, 0x010D, 0x010E, 0x010F, 0x0110, 0x0111,
-    0x0118, 0x0119, 0x011A, 0x011B,
-    0x0139, 0x013D, 0x013E,
-    0x0141, 0x0142, 0x0143, 0x0144, 0x0147, 0x0148,
-    0x0150, 0x0151, 0x0154, 0x0155,
-    0x0158, 0x0159, 0x015A, 0x015B,
-    0x015E, 0x015F, 0x0160, 0x0161, 0x0162, 0x0163, 0x0164, 0x0165,
-    0x016E, 0x016F, 0x0170, 0x0171,
-    0x0179, 0x017A, 0x017B, 0x017C, 0x017D, 0x017E,
+    0x00AB, 0x00B0, 0x00B1, 0x00BB, 0x00C0, 0x00C1, 0x00C2, 0x00C3, 0x00C4, 0x00C5, 0x00C6, 0x00C7, 0x00C8,
+    0x00C9, 0x00CA, 0x00CB, 0x00CC, 0x00CD, 0x00CE, 0x00CF, 0x00D1, 0x00D2, 0x00D3, 0x00D4, 0x00D5, 0x00D6,
+    0x00D7, 0x00D8, 0x00D9, 0x00DA, 0x00DB, 0x00DC, 0x00DD, 0x00DE, 0x00DF, 0x00E0, 0x00E1, 0x00E2, 0x00E3,
+    0x00E4, 0x00E5, 0x00E6, 0x00E7, 0x00E8, 0x00E9, 0x00EA, 0x00EB, 0x00EC, 0x00ED, 0x00EE, 0x00EF, 0x00F0,
+    0x00F1, 0x00F2, 0x00F3, 0x00F4, 0x00F5, 0x00F6, 0x00F8, 0x00F9, 0x00FA, 0x00FB, 0x00FC, 0x00FD, 0x00FE,
+    0x00FF, 0x0104, 0x0105, 0x0106, 0x0107, 0x010C, 0x010D, 0x010E, 0x010F, 0x0110, 0x0111, 0x0118, 0x0119,
+    0x011A, 0x011B, 0x0139, 0x013D, 0x013E, 0x0141, 0x0142, 0x0143, 0x0144, 0x0147, 0x0148, 0x0150, 0x0151,
+    0x0154, 0x0155, 0x0158, 0x0159, 0x015A, 0x015B, 0x015E, 0x015F, 0x0160, 0x0161, 0x0162, 0x0163, 0x0164,
+    0x0165, 0x016E, 0x016F, 0x0170, 0x0171, 0x0179, 0x017A, 0x017B, 0x017C, 0x017D, 0x017E,
 };
 
 const uint8_t string_ascii[STRING_ASCII_COUNT] = {
-    127, 176, '+', 126,
-    'A', 'A', 'A', 'A', 'A', 'A', 'A', 'C',
-    'E', 'E', 'E', 'E', 'I', 'I', 'I', 'I',
-    'N', 'O', 'O', 'O', 'O', 'O', 'x', 'o',
-    'U', 'U', 'U', 'U', 'Y', ' ', 'S',
-    'a', 'a', 'a', 'a', 'a', 'a', 'a', 'c',
-    'e', 'e', 'e', 'e', 'i', 'i', 'i', 'i',
-    ' ', 'n', 'o', 'o', 'o', 'o', 'o', 'o',
-    'u', 'u', 'u', 'u', 'y', ' ', 'y',
-    'A', 'a', 'C', 'c',
-    'C', 'c', 'D', 'd', 'D', 'd',
-    'E', 'e', 'E', 'e',
-    'L', 'L', 'l',
-    'L', 'l', 'N', 'n', 'N', 'n',
-    'O', 'o', 'R', 'r',
-    'R', 'r', 'S', 's',
-    'S', 's', 'S', 's', 'T', 't', 'T', 't',
-    'U', 'u', 'U', 'u',
-    'Z', 'z', 'Z', 'z', 'Z', 'z',
+    127, 176, '+', 126, 'A', 'A', 'A', 'A', 'A', 'A', 'A', 'C', 'E', 'E', 'E', 'E', 'I', 'I', 'I', 'I',
+    'N', 'O', 'O', 'O', 'O', 'O', 'x', 'o', 'U', 'U', 'U', 'U', 'Y', ' ', 'S', 'a', 'a', 'a', 'a', 'a',
+    'a', 'a', 'c', 'e', 'e', 'e', 'e', 'i', 'i', 'i', 'i', ' ', 'n', 'o', 'o', 'o', 'o', 'o', 'o', 'u',
+    'u', 'u', 'u', 'y', ' ', 'y', 'A', 'a', 'C', 'c', 'C', 'c', 'D', 'd', 'D', 'd', 'E', 'e', 'E', 'e',
+    'L', 'L', 'l', 'L', 'l', 'N', 'n', 'N', 'n', 'O', 'o', 'R', 'r', 'R', 'r', 'S', 's', 'S', 's', 'S',
+    's', 'T', 't', 'T', 't', 'U', 'u', 'U', 'u', 'Z', 'z', 'Z', 'z', 'Z', 'z',
 };
 
 // --- construction ----------------------------------------------------------
 
-String::String() : text(emptyText), length(0), capacity(0), flags(0), cursor(0) {
+String::String() : text(emptyText), length(0), capacity(0), flags(0), cursor(0)
+{
     char* p = static_cast<char*>(fwMalloc(8));
     if (!p)
         return;
@@ -90,7 +70,8 @@ String::String() : text(emptyText), length(0), capacity(0), flags(0), cursor(0) 
     capacity = 8;
 }
 
-String::String(const char* s) : text(emptyText), length(0), capacity(0), flags(0), cursor(0) {
+String::String(const char* s) : text(emptyText), length(0), capacity(0), flags(0), cursor(0)
+{
     size_t n = s ? strnlen(s, MAX_LENGTH) : 0;
     unsigned size = s ? static_cast<unsigned>(n) + 1 : 8;  // null: as String()
     char* p = static_cast<char*>(fwMalloc(size));
@@ -104,7 +85,8 @@ String::String(const char* s) : text(emptyText), length(0), capacity(0), flags(0
     capacity = static_cast<uint8_t>(size);
 }
 
-String::String(const String& o) : text(emptyText), length(0), capacity(0), flags(0), cursor(0) {
+String::String(const String& o) : text(emptyText), length(0), capacity(0), flags(0), cursor(0)
+{
     unsigned n = o.length > MAX_LENGTH ? MAX_LENGTH : o.length;
     char* p = static_cast<char*>(fwMalloc(n + 1));
     if (!p)
@@ -117,7 +99,8 @@ String::String(const String& o) : text(emptyText), length(0), capacity(0), flags
 }
 
 String::String(String&& o) noexcept
-    : text(o.text), length(o.length), capacity(o.capacity), flags(o.flags), cursor(o.cursor) {
+    : text(o.text), length(o.length), capacity(o.capacity), flags(o.flags), cursor(o.cursor)
+{
     o.text = emptyText;
     o.length = 0;
     o.capacity = 0;
@@ -125,7 +108,8 @@ String::String(String&& o) noexcept
     o.cursor = 0;
 }
 
-String::String(int n) : text(emptyText), length(0), capacity(0), flags(STRING_FIXED), cursor(0) {
+String::String(int n) : text(emptyText), length(0), capacity(0), flags(STRING_FIXED), cursor(0)
+{
     if (n <= 0)
         return;
     unsigned size = n > static_cast<int>(MAX_STORAGE) ? MAX_STORAGE : static_cast<unsigned>(n);
@@ -137,22 +121,26 @@ String::String(int n) : text(emptyText), length(0), capacity(0), flags(STRING_FI
     capacity = static_cast<uint8_t>(size);
 }
 
-String::~String() {
+String::~String()
+{
     if (capacity != 0)
         fwFree(text);
 }
 
-String& String::operator=(const String& o) {
+String& String::operator=(const String& o)
+{
     assign(o);
     return *this;
 }
 
-String& String::operator=(const char* s) {
+String& String::operator=(const char* s)
+{
     assign(s);
     return *this;
 }
 
-void String::replaceConstString(const char* s, bool releaseOld) {
+void String::replaceConstString(const char* s, bool releaseOld)
+{
     if (capacity != 0 && releaseOld)
         fwFree(text);
     text = const_cast<char*>(s ? s : emptyText);  // borrowed: never written
@@ -166,7 +154,8 @@ void String::replaceConstString(const char* s, bool releaseOld) {
 
 // Makes room for `bytes` bytes including the terminator, resizing to exactly
 // that. A String without storage (refused earlier) gets a fresh buffer.
-bool String::reserve(unsigned bytes) {
+bool String::reserve(unsigned bytes)
+{
     if (bytes <= capacity)
         return true;
     if ((flags & STRING_FIXED) || bytes > MAX_STORAGE)
@@ -188,7 +177,8 @@ bool String::reserve(unsigned bytes) {
     return true;
 }
 
-bool String::holds(const char* p) const {
+bool String::holds(const char* p) const
+{
     auto a = reinterpret_cast<uintptr_t>(p);
     auto lo = reinterpret_cast<uintptr_t>(text);
     return writable() && a >= lo && a <= lo + length;
@@ -196,7 +186,8 @@ bool String::holds(const char* p) const {
 
 // --- content ---------------------------------------------------------------
 
-void String::clear() {
+void String::clear()
+{
     cursor = 0;
     if (capacity == 0)
         return;
@@ -204,7 +195,8 @@ void String::clear() {
     text[0] = 0;
 }
 
-int String::assign(const char* s) {
+int String::assign(const char* s)
+{
     cursor = 0;
     if (!s) {
         clear();
@@ -224,7 +216,8 @@ int String::assign(const char* s) {
     return 0;
 }
 
-int String::assign(const String& o) {
+int String::assign(const String& o)
+{
     cursor = 0;
     if (&o == this)
         return 0;
@@ -243,7 +236,8 @@ int String::assign(const String& o) {
     return 0;
 }
 
-int String::append(char c) {
+int String::append(char c)
+{
     if (length + 1u < capacity) {
         text[length++] = c;
         text[length] = 0;
@@ -261,7 +255,8 @@ int String::append(char c) {
     return 0;
 }
 
-int String::appendBytes(const char* s, unsigned n) {
+int String::appendBytes(const char* s, unsigned n)
+{
     if (n == 0)
         return 0;
     if (length + n > MAX_LENGTH)
@@ -280,7 +275,8 @@ int String::appendBytes(const char* s, unsigned n) {
     return 0;
 }
 
-int String::append(const char* s) {
+int String::append(const char* s)
+{
     if (!s)
         return 0;
     size_t n = strlen(s);
@@ -289,23 +285,27 @@ int String::append(const char* s) {
     return appendBytes(s, static_cast<unsigned>(n));
 }
 
-int String::append(const String& o) {
+int String::append(const String& o)
+{
     return appendBytes(o.text, o.length);
 }
 
-int String::find(char c) const {
+int String::find(char c) const
+{
     const void* p = memchr(text, c, length);
     return p ? static_cast<int>(static_cast<const char*>(p) - text) : -1;
 }
 
-void String::deleteChar(int i) {
+void String::deleteChar(int i)
+{
     if (i < 0 || i >= length || !writable())
         return;
     memmove(text + i, text + i + 1, length - i);  // with the terminator
     length--;
 }
 
-uint16_t String::utfSize() const {
+uint16_t String::utfSize() const
+{
     uint16_t n = 0;
     for (unsigned i = 0; i < length; i++)
         if (!isContinuation(text[i]))
@@ -315,15 +315,17 @@ uint16_t String::utfSize() const {
 
 // --- number formatting -----------------------------------------------------
 
-int String::appendPadded(const char* digits, int chars, int width, bool zeroPad) {
+int String::appendPadded(const char* digits, int chars, int width, bool zeroPad)
+{
     for (int i = chars; i < width; i++)
         if (append(zeroPad ? '0' : ' '))
             return 1;
     return append(digits);
 }
 
-int String::appendDecimal(bool negative, unsigned value, uint8_t decimals, uint8_t widthIn,
-                          char separator, bool zeroPad) {
+int String::appendDecimal(bool negative, unsigned value, uint8_t decimals, uint8_t widthIn, char separator,
+                          bool zeroPad)
+{
     constexpr int POSITIONS = 23;  // digits and separator; the sign goes in front
     char scratch[POSITIONS + 2];
     char* p = scratch + POSITIONS + 1;
@@ -357,19 +359,21 @@ int String::appendDecimal(bool negative, unsigned value, uint8_t decimals, uint8
     return appendPadded(p, chars, width, zeroPad);
 }
 
-int String::int2string(int value, uint8_t decimals, uint8_t width, char separator, bool zeroPad) {
+int String::int2string(int value, uint8_t decimals, uint8_t width, char separator, bool zeroPad)
+{
     bool negative = value < 0;
     // Unsigned negation: INT_MIN has no positive int.
     unsigned magnitude = negative ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
     return appendDecimal(negative, magnitude, decimals, width, separator, zeroPad);
 }
 
-int String::uint2string(unsigned value, uint8_t decimals, uint8_t width, char separator,
-                        bool zeroPad) {
+int String::uint2string(unsigned value, uint8_t decimals, uint8_t width, char separator, bool zeroPad)
+{
     return appendDecimal(false, value, decimals, width, separator, zeroPad);
 }
 
-int String::hex2string(unsigned value, uint8_t width, bool zeroPad) {
+int String::hex2string(unsigned value, uint8_t width, bool zeroPad)
+{
     static const char digits[] = "0123456789ABCDEF";
     char scratch[12];
     char* p = scratch + sizeof scratch - 1;
@@ -383,7 +387,8 @@ int String::hex2string(unsigned value, uint8_t width, bool zeroPad) {
     return appendPadded(p, chars, width > 21 ? 21 : width, zeroPad);
 }
 
-int String::appendf(float value, uint8_t decimals, char separator, uint8_t width, bool zeroPad) {
+int String::appendf(float value, uint8_t decimals, char separator, uint8_t width, bool zeroPad)
+{
     float wholePart;
     float fraction = std::modf(value, &wholePart);
     int whole = truncateToInt(wholePart);
@@ -412,7 +417,8 @@ int String::appendf(float value, uint8_t decimals, char separator, uint8_t width
 
 // --- UTF-8 -----------------------------------------------------------------
 
-const char* String::utf8_decode(const char* p, int* codePoint) {
+const char* String::utf8_decode(const char* p, int* codePoint)
+{
     // The smallest value each sequence length may carry is one above these.
     static const int limits[4] = {255, 127, 2047, 65535};
     uint8_t first = static_cast<uint8_t>(*p);
@@ -448,7 +454,8 @@ const char* String::utf8_decode(const char* p, int* codePoint) {
     return p + more + 1;
 }
 
-int String::utfGetChar() {
+int String::utfGetChar()
+{
     if (cursor >= length)
         return -1;
     int codePoint;
@@ -463,7 +470,8 @@ int String::utfGetChar() {
 }
 
 // Byte offset of character `index`, -1 when the text has no such character.
-int String::charOffset(int index) const {
+int String::charOffset(int index) const
+{
     int chars = 0;
     for (int i = 0; i < length; i++) {
         if (isContinuation(text[i]))
@@ -475,7 +483,8 @@ int String::charOffset(int index) const {
     return -1;
 }
 
-int String::utfInsertAt(const char* s, int index) {
+int String::utfInsertAt(const char* s, int index)
+{
     if (!s)
         return 1;
     size_t n = strlen(s);
@@ -500,7 +509,8 @@ int String::utfInsertAt(const char* s, int index) {
     return 1;
 }
 
-int String::utfRemoveAt(int index, int count) {
+int String::utfRemoveAt(int index, int count)
+{
     if (length == 0 || !writable())
         return 0;  // nothing to remove, or a borrowed text that is never written
     if (count < 0)
@@ -528,7 +538,8 @@ int String::utfRemoveAt(int index, int count) {
     return 1;
 }
 
-void String::utfSubstringAt(String* out, int index, int count) {
+void String::utfSubstringAt(String* out, int index, int count)
+{
     if (!out)
         return;
     out->clear();
@@ -545,7 +556,8 @@ void String::utfSubstringAt(String* out, int index, int count) {
     }
 }
 
-void String::paddingTo(int n, bool cut, char pad) {
+void String::paddingTo(int n, bool cut, char pad)
+{
     int chars = 0;
     for (int i = 0; i < length; i++) {
         if (isContinuation(text[i]))
@@ -563,7 +575,8 @@ void String::paddingTo(int n, bool cut, char pad) {
         chars++;
 }
 
-void String::stripUtfChars() {
+void String::stripUtfChars()
+{
     if (!writable())
         return;
     unsigned kept = 0;
@@ -574,7 +587,8 @@ void String::stripUtfChars() {
     text[kept] = 0;
 }
 
-void String::strip(int max) {
+void String::strip(int max)
+{
     stripUtfChars();
     if (max >= 0 && length > max && writable()) {
         length = static_cast<uint8_t>(max);
@@ -582,7 +596,8 @@ void String::strip(int max) {
     }
 }
 
-void String::stripLength(int max) {
+void String::stripLength(int max)
+{
     strip(max);
 }
 
@@ -591,7 +606,8 @@ void String::stripLength(int max) {
 namespace {
 
 // The terminal byte for a code point, or -1 when it is dropped.
-int transliterate(int codePoint, char replacement) {
+int transliterate(int codePoint, char replacement)
+{
     if (codePoint < 128)
         return codePoint == '\n' ? '|' : codePoint;
     int low = 0, high = STRING_ASCII_COUNT - 1;
@@ -609,7 +625,8 @@ int transliterate(int codePoint, char replacement) {
 
 }  // namespace
 
-void String::toAscii(String& src, String* dst, char replacement) {
+void String::toAscii(String& src, String* dst, char replacement)
+{
     if (!dst)
         return;
     src.cursor = 0;
@@ -620,7 +637,8 @@ void String::toAscii(String& src, String* dst, char replacement) {
     }
 }
 
-void String::toAscii(String& src, char* buf, char replacement, int maxChars) {
+void String::toAscii(String& src, char* buf, char replacement, int maxChars)
+{
     if (!buf)
         return;
     src.cursor = 0;

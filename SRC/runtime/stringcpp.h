@@ -27,11 +27,11 @@ public:
 
     static constexpr int MAX_LENGTH = 254;
 
-    String();                          // empty, owned 8-byte buffer
-    String(const char* s);            // exact-size copy, cut at 254 bytes; null = String()
-    String(const String& o);           // exact-size owned copy, never fixed
-    String(String&& o) noexcept;       // takes over o's storage and state; o becomes ""
-    explicit String(int n);            // empty, fixed, capacity min(n, 255)
+    String();                     // empty, owned 8-byte buffer
+    String(const char* s);        // exact-size copy, cut at 254 bytes; null = String()
+    String(const String& o);      // exact-size owned copy, never fixed
+    String(String&& o) noexcept;  // takes over o's storage and state; o becomes ""
+    explicit String(int n);       // empty, fixed, capacity min(n, 255)
     ~String();
 
     // Assignment keeps this String's storage rules (fixed, borrowed): it is
@@ -51,9 +51,9 @@ public:
     int append(const char* s);
     int append(const String& o);
 
-    int find(char c) const;   // byte index or -1
-    void deleteChar(int i);   // removes the byte at i
-    uint16_t utfSize() const; // number of UTF-8 characters
+    int find(char c) const;    // byte index or -1
+    void deleteChar(int i);    // removes the byte at i
+    uint16_t utfSize() const;  // number of UTF-8 characters
 
     // Number formatting: each appends and gives the result of its last append
     // (0 done, 1 refused; what was appended before a refusal stays).
@@ -82,8 +82,8 @@ public:
 
 private:
     int appendBytes(const char* s, unsigned n);
-    int appendDecimal(bool negative, unsigned magnitude, uint8_t decimals, uint8_t width,
-                      char separator, bool zeroPad);
+    int appendDecimal(bool negative, unsigned magnitude, uint8_t decimals, uint8_t width, char separator,
+                      bool zeroPad);
     int appendPadded(const char* digits, int chars, int width, bool zeroPad);
     bool reserve(unsigned bytes);
     int charOffset(int index) const;

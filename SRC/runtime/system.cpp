@@ -152,8 +152,8 @@ int LoadBitmap(const char* path, Image** out)
         uint8_t* dst = pixels + (height - 1 - row) * rowBytes;
         // The padding after the last row may be missing; nothing is read past what is needed.
         const bool skipPadding = paddedRow > rowBytes && row + 1 < height;
-        if (!readExactly(dst, static_cast<int>(rowBytes), &f.file) ||
-            (skipPadding && !readExactly(padding, static_cast<int>(paddedRow - rowBytes), &f.file))) {
+        if (!readExactly(dst, static_cast<int>(rowBytes), &f.file)
+            || (skipPadding && !readExactly(padding, static_cast<int>(paddedRow - rowBytes), &f.file))) {
             tlsf_free(block, sdram_heap);
             return 6;
         }

@@ -38,17 +38,59 @@ void FreeBitmap(Image* image);
 constexpr uint32_t TRANSMITTER_ID = (57890u << 16) | 12345u;
 
 // Build predicates: constant in this system.
-constexpr bool isTBXX() { return true; }
-constexpr bool isRO24_V2() { return true; }
-constexpr bool isTB24() { return false; }
-constexpr bool isTB14() { return false; }
-constexpr bool isTB14_G2() { return false; }
-constexpr bool isTA24() { return false; }
-constexpr bool isTA14() { return false; }
-constexpr bool isTA14_G2() { return false; }
-constexpr bool isXX14G2() { return false; }
-constexpr bool isFCC() { return false; }
-constexpr bool isJP() { return false; }
-constexpr bool isAU() { return false; }
-constexpr bool isTW() { return false; }
-constexpr bool shutDownWhenCharging() { return false; }
+constexpr bool isTBXX()
+{
+    return true;
+}
+constexpr bool isRO24_V2()
+{
+    return true;
+}
+constexpr bool isTB24()
+{
+    return false;
+}
+constexpr bool isTB14()
+{
+    return false;
+}
+constexpr bool isTB14_G2()
+{
+    return false;
+}
+constexpr bool isTA24()
+{
+    return false;
+}
+constexpr bool isTA14()
+{
+    return false;
+}
+constexpr bool isTA14_G2()
+{
+    return false;
+}
+constexpr bool isXX14G2()
+{
+    return false;
+}
+constexpr bool isFCC()
+{
+    return false;
+}
+constexpr bool isJP()
+{
+    return false;
+}
+constexpr bool isAU()
+{
+    return false;
+}
+constexpr bool isTW()
+{
+    return false;
+}
+constexpr bool shutDownWhenCharging()
+{
+    return false;
+}

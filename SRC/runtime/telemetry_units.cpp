@@ -1,7 +1,7 @@
 #include "runtime/telemetry_units.h"
 
-#include "runtime/stringcpp.h"
 #include "model/telemetry.h"
+#include "runtime/stringcpp.h"
 
 #include <cstring>
 
@@ -81,7 +81,7 @@ int32_t saturate32(int64_t v)
     return static_cast<int32_t>(v);
 }
 
-} // namespace
+}  // namespace
 
 void appendStringFromVandrel(String& s, const char* text)
 {
@@ -92,9 +92,9 @@ void appendStringFromVandrel(String& s, const char* text)
         if (*p <= 125)
             refused = s.append(static_cast<char>(*p));
         else if (*p == 126)
-            refused = s.append("\xC2\xBB"); // »
+            refused = s.append("\xC2\xBB");  // »
         else if (*p == 127)
-            refused = s.append("\xC2\xAB"); // «
+            refused = s.append("\xC2\xAB");  // «
         else if (*p == 0xB0 || *p == 0xDF)
             refused = s.append(degreeSign);
         else

@@ -10,7 +10,7 @@ struct Telemetry;
 
 // Quantity of a value, told by its unit text.
 enum TelemetryKind : uint8_t {
-    TELEMETRY_KIND_NONE = 0, // shown as sent
+    TELEMETRY_KIND_NONE = 0,  // shown as sent
     TELEMETRY_KIND_DISTANCE = 1,
     TELEMETRY_KIND_SPEED = 2,
     TELEMETRY_KIND_TEMPERATURE = 3,

@@ -44,15 +44,15 @@ uint16_t getCrc16Init(const void* data, size_t n, uint16_t start);
 // ---- real-time clock --------------------------------------------------------
 
 struct RTC_t {
-    uint16_t year;   // four digits
-    uint8_t month;   // 1..12
-    uint8_t day;     // 1..31
-    uint8_t weekday; // 0 = Sunday .. 6 = Saturday
+    uint16_t year;    // four digits
+    uint8_t month;    // 1..12
+    uint8_t day;      // 1..31
+    uint8_t weekday;  // 0 = Sunday .. 6 = Saturday
     uint8_t hour;
     uint8_t minute;
     uint8_t second;
-    uint8_t reserved;      // cleared by rtc_gettime, otherwise unused
-    uint16_t reservedWord; // cleared by rtc_gettime, otherwise unused
+    uint8_t reserved;       // cleared by rtc_gettime, otherwise unused
+    uint16_t reservedWord;  // cleared by rtc_gettime, otherwise unused
 };
 
 // February has 29 days here; the conversions correct it for common years.
@@ -83,8 +83,14 @@ size_t orva_strlcpy(char* dst, const char* src, size_t size);
 size_t orva_strlcat(char* dst, const char* src, size_t size);
 
 // glibc declares its own strlcpy/strlcat from 2.38 on; earlier ones get ours.
-#if !(defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 38))) \
+#if !(defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 38)))                    \
     && !defined(__APPLE__) && !defined(__FreeBSD__) && !defined(__OpenBSD__) && !defined(__NetBSD__)
-inline size_t strlcpy(char* dst, const char* src, size_t size) { return orva_strlcpy(dst, src, size); }
-inline size_t strlcat(char* dst, const char* src, size_t size) { return orva_strlcat(dst, src, size); }
+inline size_t strlcpy(char* dst, const char* src, size_t size)
+{
+    return orva_strlcpy(dst, src, size);
+}
+inline size_t strlcat(char* dst, const char* src, size_t size)
+{
+    return orva_strlcat(dst, src, size);
+}
 #endif

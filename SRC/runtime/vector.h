@@ -27,8 +27,7 @@ enum : uint8_t {
     VECTOR_PAST_END = 0x08,      // status mark: operator[] was asked past count
 };
 
-template <class T>
-class Vector {
+template<class T> class Vector {
 public:
     T* data;            // null when no storage was obtained
     uint16_t count;     // elements in use
@@ -61,8 +60,7 @@ public:
     void clear();       // destroys every element; storage and flags stay
 
     void sort();
-    template <class K>
-    int find(const K& key);  // index of an element equal to key, or -1
+    template<class K> int find(const K& key);  // index of an element equal to key, or -1
 
 private:
     bool resize(unsigned n);
@@ -74,9 +72,10 @@ private:
 
 // ---------------------------------------------------------------------------
 
-template <class T>
+template<class T>
 Vector<T>::Vector(uint16_t limit_, bool fixed)
-    : data(nullptr), count(0), capacity(0), limit(limit_), flags(fixed ? VECTOR_FIXED : 0) {
+    : data(nullptr), count(0), capacity(0), limit(limit_), flags(fixed ? VECTOR_FIXED : 0)
+{
     // A limit below the usual first step caps the first storage as well.
     unsigned n = fixed ? limit : (limit != 0 && limit < GROWTH ? limit : GROWTH);
     if (n == 0)
@@ -88,10 +87,10 @@ Vector<T>::Vector(uint16_t limit_, bool fixed)
         flags |= VECTOR_ALLOC_FAILED;
 }
 
-template <class T>
+template<class T>
 Vector<T>::Vector(const Vector& o)
-    : data(nullptr), count(0), capacity(0), limit(o.limit),
-      flags(o.flags & (VECTOR_SORTED | VECTOR_FIXED)) {
+    : data(nullptr), count(0), capacity(0), limit(o.limit), flags(o.flags & (VECTOR_SORTED | VECTOR_FIXED))
+{
     if (o.capacity == 0)
         return;
     data = static_cast<T*>(fwMalloc(o.capacity * sizeof(T)));
@@ -105,16 +104,17 @@ Vector<T>::Vector(const Vector& o)
     count = o.count;
 }
 
-template <class T>
+template<class T>
 Vector<T>::Vector(Vector&& o) noexcept
-    : data(o.data), count(o.count), capacity(o.capacity), limit(o.limit), flags(o.flags) {
+    : data(o.data), count(o.count), capacity(o.capacity), limit(o.limit), flags(o.flags)
+{
     o.data = nullptr;
     o.count = 0;
     o.capacity = 0;
 }
 
-template <class T>
-Vector<T>& Vector<T>::operator=(const Vector& o) {
+template<class T> Vector<T>& Vector<T>::operator=(const Vector& o)
+{
     if (this == &o)
         return *this;
     destroyAll();
@@ -139,28 +139,28 @@ Vector<T>& Vector<T>::operator=(const Vector& o) {
     return *this;
 }
 
-template <class T>
-Vector<T>::~Vector() {
+template<class T> Vector<T>::~Vector()
+{
     destroyAll();
     fwFree(data);
 }
 
-template <class T>
-void Vector<T>::destroyAll() {
+template<class T> void Vector<T>::destroyAll()
+{
     for (unsigned i = 0; i < count; i++)
         data[i].~T();
     count = 0;
 }
 
-template <class T>
-bool Vector<T>::holds(const T* p) const {
+template<class T> bool Vector<T>::holds(const T* p) const
+{
     auto a = reinterpret_cast<uintptr_t>(p);
     auto lo = reinterpret_cast<uintptr_t>(data);
     return data && a >= lo && a < lo + count * sizeof(T);
 }
 
-template <class T>
-bool Vector<T>::resize(unsigned n) {
+template<class T> bool Vector<T>::resize(unsigned n)
+{
     if (n > 0xFFFF || n == 0)
         return false;
     if constexpr (std::is_trivially_copyable_v<T>) {
@@ -184,8 +184,8 @@ bool Vector<T>::resize(unsigned n) {
     return true;
 }
 
-template <class T>
-int Vector<T>::append(const T& e) {
+template<class T> int Vector<T>::append(const T& e)
+{
     if (count >= capacity) {
         if (flags & VECTOR_FIXED)
             return 1;
@@ -214,8 +214,8 @@ int Vector<T>::append(const T& e) {
     return 0;
 }
 
-template <class T>
-T& Vector<T>::fallback() {
+template<class T> T& Vector<T>::fallback()
+{
     // Answer for an index into a Vector without element 0: a fresh default
     // element each time, never unconstructed storage.
     // Kept in raw static storage so that it outlives every other static.
@@ -227,8 +227,8 @@ T& Vector<T>::fallback() {
     return *spare;
 }
 
-template <class T>
-T& Vector<T>::operator[](unsigned i) {
+template<class T> T& Vector<T>::operator[](unsigned i)
+{
     if (i < count)
         return data[i];
     flags |= VECTOR_PAST_END;
@@ -246,31 +246,31 @@ T& Vector<T>::operator[](unsigned i) {
     return data[i];
 }
 
-template <class T>
-T& Vector<T>::get(unsigned i) {
+template<class T> T& Vector<T>::get(unsigned i)
+{
     return i < count ? data[i] : first();
 }
 
-template <class T>
-const T& Vector<T>::get(unsigned i) const {
+template<class T> const T& Vector<T>::get(unsigned i) const
+{
     return i < count ? data[i] : (count ? data[0] : fallback());
 }
 
-template <class T>
-void Vector<T>::removeLast() {
+template<class T> void Vector<T>::removeLast()
+{
     if (count == 0)
         return;
     count--;
     data[count].~T();
 }
 
-template <class T>
-void Vector<T>::clear() {
+template<class T> void Vector<T>::clear()
+{
     destroyAll();
 }
 
-template <class T>
-void Vector<T>::sort() {
+template<class T> void Vector<T>::sort()
+{
     static const uint16_t gaps[] = {701, 301, 132, 57, 23, 10, 4, 1};
     for (unsigned g = count < 58 ? 4 : 0; g < sizeof gaps / sizeof gaps[0]; g++) {
         unsigned h = gaps[g];
@@ -289,9 +289,8 @@ void Vector<T>::sort() {
     flags |= VECTOR_SORTED;
 }
 
-template <class T>
-template <class K>
-int Vector<T>::find(const K& key) {
+template<class T> template<class K> int Vector<T>::find(const K& key)
+{
     if (count == 0)
         return -1;
     if (!(flags & VECTOR_SORTED))
