@@ -3,8 +3,8 @@
 #include "gui/display.h"
 #include "gui/driver_display.h"
 #include "gui/image.h"
-#include "runtime/system.h"
 #include "gui/theme.h"
+#include "runtime/system.h"
 
 namespace {
 

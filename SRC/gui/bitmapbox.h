@@ -18,9 +18,9 @@ public:
     static constexpr uint8_t FLAG_FILE_PICTURE = 0x01;  // PNG/JPEG decoded into `picture`
     static constexpr uint8_t FLAG_BUILT_IN = 0x02;
 
-    Font_Enum font;  // natural height and the font of the error text
-    String name;     // ":name" of a built-in image, or a file path
-    Image* image;    // the built-in image, or a BMP loaded from a file (owned then)
+    Font_Enum font;      // natural height and the font of the error text
+    String name;         // ":name" of a built-in image, or a file path
+    Image* image;        // the built-in image, or a BMP loaded from a file (owned then)
     int32_t loadResult;  // 0 = not loaded yet or loaded; else the failed load's code
     uint8_t flags;
     Media::MediaImage picture;

@@ -3,8 +3,8 @@
 #include "gui/display.h"
 #include "gui/driver_display.h"
 #include "gui/image.h"
-#include "runtime/stringcpp.h"
 #include "gui/theme.h"
+#include "runtime/stringcpp.h"
 
 #include <algorithm>
 
@@ -61,8 +61,9 @@ void Buttonbox::printComponent(DisplayAdapter* adapter, bool selected)
     const int block = std::max(capW, image ? int(image->width) : 0);
     const int inner = W - 2 * padding;
     auto placeX = [&](int w) {
-        const int x = alignment == ALIGN_LEFT ? (block - w) / 2 : alignment == ALIGN_RIGHT ? (2 * inner - block - w) / 2
-                                                                                           : (inner - w) / 2;
+        const int x = alignment == ALIGN_LEFT ? (block - w) / 2
+            : alignment == ALIGN_RIGHT        ? (2 * inner - block - w) / 2
+                                              : (inner - w) / 2;
         return x + padding;
     };
 
@@ -74,7 +75,8 @@ void Buttonbox::printComponent(DisplayAdapter* adapter, bool selected)
     if (image) {
         const int h = std::max(H, fixedHeight >= 0 ? int(fixedHeight) : int(componentHeight()));
         const int y = top + (h - top - image->height) / 2;
-        adapter->drawBitmap(image->data, placeX(image->width), y, image->width, image->height, font, image->bpp);
+        adapter->drawBitmap(image->data, placeX(image->width), y, image->width, image->height, font,
+                            image->bpp);
     }
 
     if (checked && selected && W > 2 && H > 2)

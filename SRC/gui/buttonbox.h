@@ -24,7 +24,7 @@ public:
     const String* caption;  // owned; null = none
     const Image* image;     // not owned; null = none
     uint8_t checked;
-    uint8_t toggle;  // 0: radio button, else independent toggle
+    uint8_t toggle;     // 0: radio button, else independent toggle
     int32_t alignment;  // of the caption/picture block
     Delegate<void()> clicked;
 

@@ -3,11 +3,9 @@
 // A callback made of an object pointer and a stub function: the click handler of a button and
 // the painter of drawing widgets. Invoking it calls the stub with the object and the arguments.
 
-template <typename Signature>
-class Delegate;
+template<typename Signature> class Delegate;
 
-template <typename R, typename... Args>
-class Delegate<R(Args...)> {
+template<typename R, typename... Args> class Delegate<R(Args...)> {
 public:
     typedef R (*Stub)(void* object, Args...);
 
@@ -22,15 +20,13 @@ public:
     static R null_stub(void*, Args...) { return R(); }
 
     // Calls Method on the object, which must be a T.
-    template <class T, R (T::*Method)(Args...)>
-    static R member_stub(void* object, Args... args)
+    template<class T, R (T::*Method)(Args...)> static R member_stub(void* object, Args... args)
     {
         return (static_cast<T*>(object)->*Method)(args...);
     }
 
     // A delegate bound to a member function: Delegate<void()>::fromMember<Form, &Form::x>(form).
-    template <class T, R (T::*Method)(Args...)>
-    static Delegate fromMember(T* object)
+    template<class T, R (T::*Method)(Args...)> static Delegate fromMember(T* object)
     {
         return Delegate(object, &member_stub<T, Method>);
     }

@@ -92,8 +92,8 @@ void DisplayAdapter::attachBuffer(agg::rendering_buffer* buffer) const
     uint8_t* frame = LCD_CurrentFrameBuffer();
     if (isClipEmpty() || !buffer || !frame)
         return;
-    buffer->attach(frame + (m_clipY * DisplayDriver::WIDTH + m_clipX) * 3, unsigned(m_clipW), unsigned(m_clipH),
-                   DisplayDriver::STRIDE);
+    buffer->attach(frame + (m_clipY * DisplayDriver::WIDTH + m_clipX) * 3, unsigned(m_clipW),
+                   unsigned(m_clipH), DisplayDriver::STRIDE);
 }
 
 void DisplayAdapter::setPixel(int x, int y, uint32_t colour) const
@@ -147,8 +147,8 @@ void DisplayAdapter::drawLine(int x1, int y1, int x2, int y2, int width, bool un
 
 void DisplayAdapter::line(int x1, int y1, int x2, int y2, int width, bool) const
 {
-    if (std::max(x1, x2) < m_clipX || std::min(x1, x2) >= m_clipX + m_clipW || std::max(y1, y2) < m_clipY ||
-        std::min(y1, y2) >= m_clipY + m_clipH)
+    if (std::max(x1, x2) < m_clipX || std::min(x1, x2) >= m_clipX + m_clipW || std::max(y1, y2) < m_clipY
+        || std::min(y1, y2) >= m_clipY + m_clipH)
         return;
     const uint32_t colour = Current_Color;
     // Walks the long axis; the cross axis is kept in 16.16 fixed point and its fraction splits
@@ -399,12 +399,14 @@ void DisplayAdapter::drawBitmapLocal(const uint8_t* data, int x, int y, int w, i
         bitmap(data, x, y, w, h, alpha, bpp);
 }
 
-void DisplayAdapter::drawBitmap(const uint8_t* data, int x, int y, int w, int h, Font_Enum font, uint8_t bpp) const
+void DisplayAdapter::drawBitmap(const uint8_t* data, int x, int y, int w, int h, Font_Enum font,
+                                uint8_t bpp) const
 {
     drawBitmapLocal(data, x, y, w, h, font, 255, bpp);
 }
 
-void DisplayAdapter::drawBitmap(const uint8_t* data, int x, int y, int w, int h, uint8_t alpha, uint8_t bpp) const
+void DisplayAdapter::drawBitmap(const uint8_t* data, int x, int y, int w, int h, uint8_t alpha,
+                                uint8_t bpp) const
 {
     drawBitmapLocal(data, x, y, w, h, FONT_STD, alpha, bpp);
 }
@@ -428,7 +430,9 @@ void Display::backlightDisable(bool fade)
         s_backLightFadeOffDelay = s_backlightValue;
 }
 
-void Display::setMaxBacklight(int16_t) {}
+void Display::setMaxBacklight(int16_t)
+{
+}
 
 int16_t Display::getMaxBacklight()
 {

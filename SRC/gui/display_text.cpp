@@ -14,8 +14,8 @@ constexpr int64_t TEXT_REACH = 16383;
 bool textVisible(const DisplayAdapter& a, int x, int y, int lineHeight)
 {
     const int64_t cx = a.getClipX(), cy = a.getClipY();
-    return !(x >= cx + a.getClipWidth() || int64_t(x) + TEXT_REACH <= cx || y >= cy + a.getClipHeight() ||
-             int64_t(y) + lineHeight <= cy);
+    return !(x >= cx + a.getClipWidth() || int64_t(x) + TEXT_REACH <= cx || y >= cy + a.getClipHeight()
+             || int64_t(y) + lineHeight <= cy);
 }
 
 // Draws one code point at the pen and advances it (also for glyphs without pixels).

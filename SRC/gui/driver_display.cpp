@@ -83,11 +83,12 @@ void DisplayDriver::bitmap(const uint8_t* data, int16_t x, int16_t y, uint16_t w
                 colour = rgb | ((ta * data[j] / 255) << 24);
             } else if (bpp == 24) {
                 const uint8_t* s = data + j * 3;
-                colour = uint32_t(s[2]) | (uint32_t(s[1]) << 8) | (uint32_t(s[0]) << 16) | (uint32_t(alpha) << 24);
+                colour = uint32_t(s[2]) | (uint32_t(s[1]) << 8) | (uint32_t(s[0]) << 16)
+                    | (uint32_t(alpha) << 24);
             } else {
                 const uint8_t* s = data + j * 4;
-                colour = uint32_t(s[2]) | (uint32_t(s[1]) << 8) | (uint32_t(s[0]) << 16) |
-                         ((uint32_t(s[3]) * alpha / 255) << 24);
+                colour = uint32_t(s[2]) | (uint32_t(s[1]) << 8) | (uint32_t(s[0]) << 16)
+                    | ((uint32_t(s[3]) * alpha / 255) << 24);
             }
             writePixel(sx, sy, colour);
         }

@@ -44,30 +44,30 @@ constexpr FT_Int32 GLYPH_LOAD_FLAGS = FT_LOAD_RENDER;  // 4
 }  // namespace
 
 const char* const Font::FONT_FILES[Font::FACE_COUNT] = {
-    FACE_REGULAR_NAME, FACE_BOLD_NAME, FACE_BOLD_NAME, FACE_ICONS_NAME,
+    FACE_REGULAR_NAME, FACE_BOLD_NAME,        FACE_BOLD_NAME,     FACE_ICONS_NAME,
     FACE_SYMBOLS_NAME, FACE_CJK_REGULAR_NAME, FACE_CJK_BOLD_NAME, FACE_CJK_BOLD_NAME,
 };
 
 const uint8_t Font::FONT_SIZES[Font::SIZE_COUNT] = {12, 24, 28, 40, 60, 15, 22, 26, 48, 12, 20, 22, 36, 54};
 
 const Font::FontMapEntry Font::s_fontMap[Font::FONT_COUNT] = {
-    {FACE_REGULAR, 1},      // FONT_STD
-    {FACE_BOLD_ALT, 1},     // FONT_STD_BOLD
-    {FACE_BOLD, 2},         // FONT_TITLE
-    {FACE_REGULAR, 0},      // FONT_SMALL
-    {FACE_BOLD, 4},         // FONT_HUGE
-    {FACE_BOLD, 3},         // FONT_LARGE
-    {FACE_REGULAR, 6},      // FONT_NORMAL
-    {FACE_BOLD_ALT, 6},     // FONT_BOLD
-    {FACE_REGULAR, 5},      // FONT_MINI
-    {FACE_BOLD, 7},         // FONT_BIG
-    {FACE_BOLD, 8},         // FONT_MAXI
-    {FACE_CJK_REGULAR, 10}, // FONT_CJK_STD
-    {FACE_CJK_BOLD_ALT, 10},// FONT_CJK_STD_BOLD
-    {FACE_CJK_BOLD, 11},    // FONT_CJK_TITLE
-    {FACE_CJK_REGULAR, 9},  // FONT_CJK_SMALL
-    {FACE_CJK_BOLD, 13},    // FONT_CJK_HUGE
-    {FACE_CJK_BOLD, 12},    // FONT_CJK_LARGE
+    {FACE_REGULAR, 1},        // FONT_STD
+    {FACE_BOLD_ALT, 1},       // FONT_STD_BOLD
+    {FACE_BOLD, 2},           // FONT_TITLE
+    {FACE_REGULAR, 0},        // FONT_SMALL
+    {FACE_BOLD, 4},           // FONT_HUGE
+    {FACE_BOLD, 3},           // FONT_LARGE
+    {FACE_REGULAR, 6},        // FONT_NORMAL
+    {FACE_BOLD_ALT, 6},       // FONT_BOLD
+    {FACE_REGULAR, 5},        // FONT_MINI
+    {FACE_BOLD, 7},           // FONT_BIG
+    {FACE_BOLD, 8},           // FONT_MAXI
+    {FACE_CJK_REGULAR, 10},   // FONT_CJK_STD
+    {FACE_CJK_BOLD_ALT, 10},  // FONT_CJK_STD_BOLD
+    {FACE_CJK_BOLD, 11},      // FONT_CJK_TITLE
+    {FACE_CJK_REGULAR, 9},    // FONT_CJK_SMALL
+    {FACE_CJK_BOLD, 13},      // FONT_CJK_HUGE
+    {FACE_CJK_BOLD, 12},      // FONT_CJK_LARGE
 };
 
 uint16_t Font::s_scale = 100;
@@ -120,8 +120,7 @@ FT_Face lookupFace(const char* faceName)
 
 }  // namespace
 
-Font::Font(Font_Enum font)
-    : m_font(font)
+Font::Font(Font_Enum font) : m_font(font)
 {
     if (!s_ftlibrary && s_ftiniterror == 0)
         startFreeType();
@@ -234,8 +233,8 @@ bool Font::findGlyph(uint32_t codePoint, const char* faceName, uint32_t px, FT_G
     type.height = px;
     type.flags = GLYPH_LOAD_FLAGS;
     FT_Glyph glyph = nullptr;
-    if (FTC_ImageCache_Lookup(s_icache, &type, index, &glyph, nullptr) != 0 || !glyph ||
-        glyph->format != FT_GLYPH_FORMAT_BITMAP)
+    if (FTC_ImageCache_Lookup(s_icache, &type, index, &glyph, nullptr) != 0 || !glyph
+        || glyph->format != FT_GLYPH_FORMAT_BITMAP)
         return false;
     *out = glyph;
     return true;

@@ -53,10 +53,10 @@ struct GlyphBitmap {
     const uint8_t* data;  // 8-bit coverage, rows of `width` bytes; owned by the glyph cache
     uint16_t width;
     uint16_t height;
-    uint8_t bpp;          // 8
-    int16_t top;          // subtracted from the line box top to place the first row
-    int16_t left;         // added to the pen x
-    int16_t advance;      // pen advance in whole pixels
+    uint8_t bpp;      // 8
+    int16_t top;      // subtracted from the line box top to place the first row
+    int16_t left;     // added to the pen x
+    int16_t advance;  // pen advance in whole pixels
 };
 
 class Font {

@@ -14,8 +14,8 @@
 struct FontFileRecord {
     void* unused;
     int32_t value;
-    uint8_t* buffer;      // large-buffer heap
-    uint8_t* glyphData;   // large-buffer heap
+    uint8_t* buffer;     // large-buffer heap
+    uint8_t* glyphData;  // large-buffer heap
     uint8_t flag;
 };
 

@@ -1,15 +1,15 @@
 #include "gui/form.h"
 
-#include "model/config.h"
-#include "runtime/devicesimulate.h"
 #include "gui/display.h"
 #include "gui/driver_display.h"
 #include "gui/firmware_clock.h"
 #include "gui/font.h"
 #include "gui/formmanager.h"
 #include "gui/image.h"
-#include "runtime/localecpp.h"
 #include "lua/luaengine.h"
+#include "model/config.h"
+#include "runtime/devicesimulate.h"
+#include "runtime/localecpp.h"
 #include "runtime/system.h"
 
 #include <algorithm>
@@ -31,18 +31,18 @@ struct SoftKeyStyle {
     ColorRole content;
 };
 constexpr SoftKeyStyle SOFTKEY_STYLES[] = {
-    {COLOR_KEY_ALT, COLOR_KEY_ALT_TEXT},   // 0 icon
-    {COLOR_KEY_ALT, COLOR_KEY_ALT_TEXT},   // 1 text
-    {COLOR_EDIT, COLOR_EDIT_KEY_TEXT},     // 2 text
-    {COLOR_PANEL, COLOR_KEY_TEXT},         // 3 text
-    {COLOR_PANEL, COLOR_KEY_TEXT},         // 4 image
-    {COLOR_EDIT, COLOR_EDIT_KEY_TEXT},     // 5 icon
-    {COLOR_PANEL, COLOR_KEY_TEXT},         // 6 empty
+    {COLOR_KEY_ALT, COLOR_KEY_ALT_TEXT},  // 0 icon
+    {COLOR_KEY_ALT, COLOR_KEY_ALT_TEXT},  // 1 text
+    {COLOR_EDIT, COLOR_EDIT_KEY_TEXT},    // 2 text
+    {COLOR_PANEL, COLOR_KEY_TEXT},        // 3 text
+    {COLOR_PANEL, COLOR_KEY_TEXT},        // 4 image
+    {COLOR_EDIT, COLOR_EDIT_KEY_TEXT},    // 5 icon
+    {COLOR_PANEL, COLOR_KEY_TEXT},        // 6 empty
 };
 
 // The trim keys, pairs of up and down per trim.
-constexpr uint32_t TRIM_KEYS = KEY_TRIM1_UP | KEY_TRIM1_DOWN | KEY_TRIM2_UP | KEY_TRIM2_DOWN | KEY_TRIM3_UP |
-                               KEY_TRIM3_DOWN | KEY_TRIM4_UP | KEY_TRIM4_DOWN;
+constexpr uint32_t TRIM_KEYS = KEY_TRIM1_UP | KEY_TRIM1_DOWN | KEY_TRIM2_UP | KEY_TRIM2_DOWN | KEY_TRIM3_UP
+    | KEY_TRIM3_DOWN | KEY_TRIM4_UP | KEY_TRIM4_DOWN;
 // A trim key as a switch source: kind 106 + trim.
 constexpr int SOURCE_TRIM_KEY = 106;
 
@@ -106,8 +106,8 @@ void setMessageTextAndExpiry(const char* text, int seconds)
 }  // namespace
 
 Form::Form()
-    : Frame(-1, 5, true, false), title(nullptr), border(10), usableWidth(480), usableHeight(405), pageValue(0),
-      backgroundImage(0), flightModeForm(0), buttonsShown(1), scrollFrame(this), helpPage(0)
+    : Frame(-1, 5, true, false), title(nullptr), border(10), usableWidth(480), usableHeight(405),
+      pageValue(0), backgroundImage(0), flightModeForm(0), buttonsShown(1), scrollFrame(this), helpPage(0)
 {
     for (SoftButton& b : softButtons) {
         b.type = SOFTKEY_EMPTY;
@@ -380,8 +380,9 @@ void Form::printButtons(DisplayAdapter* adapter)
         case SOFTKEY_ICON_EDIT:
             if (b.image) {
                 const Image& img = *b.image;
-                adapter->drawBitmap(img.data, centreX - img.width / 2, centreY - img.height / 2, img.width, img.height,
-                                    b.type == SOFTKEY_ICON_ALT ? FONT_REVERSED : FONT_STD, img.bpp);
+                adapter->drawBitmap(img.data, centreX - img.width / 2, centreY - img.height / 2, img.width,
+                                    img.height, b.type == SOFTKEY_ICON_ALT ? FONT_REVERSED : FONT_STD,
+                                    img.bpp);
             }
             break;
         default:

@@ -8,8 +8,8 @@
 
 #include "gui/display.h"
 #include "gui/frame.h"
-#include "runtime/stringcpp.h"
 #include "gui/theme.h"
+#include "runtime/stringcpp.h"
 
 #include <cstdint>
 
@@ -57,10 +57,10 @@ public:
     uint8_t helpPage;    // opened by a short MENU press; 0 = none
 
     // The status message every form shows on top while it stands.
-    static String statusMessage;        // capacity 60
-    static uint8_t messageNew;          // a message was set
-    static uint32_t messageTimeout;     // txGetTime at which it expires
-    static uint8_t messageClass;        // the voice announcement that goes with it
+    static String statusMessage;     // capacity 60
+    static uint8_t messageNew;       // a message was set
+    static uint32_t messageTimeout;  // txGetTime at which it expires
+    static uint8_t messageClass;     // the voice announcement that goes with it
     static uint8_t messageType;
     static uint8_t messageVoiceWaiting;  // that announcement is still to be spoken
     static uint8_t helpDisplayed;        // the help hint has run its course
@@ -72,9 +72,9 @@ public:
     bool buttonClicked(ButtonCode code, int repeat) override;
 
     // Slots after the component ones.
-    virtual bool timerCallback();    // every getTimeout() ms; true asks for a redraw
-    virtual int16_t getTimeout();    // 0 = no timer; read again after every timerCallback
-    virtual long returnValue();      // read by the manager when the form closes
+    virtual bool timerCallback();  // every getTimeout() ms; true asks for a redraw
+    virtual int16_t getTimeout();  // 0 = no timer; read again after every timerCallback
+    virtual long returnValue();    // read by the manager when the form closes
     virtual void printForm(DisplayAdapter* adapter);
 
     void setTitle(const String* text);

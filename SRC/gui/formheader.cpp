@@ -1,17 +1,17 @@
 #include "gui/formheader.h"
 
-#include "runtime/bluetooth.h"
-#include "runtime/devicesimulate.h"
 #include "gui/display.h"
 #include "gui/driver_display.h"
 #include "gui/font.h"
 #include "gui/image.h"
-#include "runtime/localecpp.h"
+#include "gui/theme.h"
 #include "lua/luaengine.h"
 #include "model/sensors.h"
+#include "runtime/bluetooth.h"
+#include "runtime/devicesimulate.h"
+#include "runtime/localecpp.h"
 #include "runtime/system.h"
 #include "runtime/telemetry_units.h"
-#include "gui/theme.h"
 
 #include <algorithm>
 #include <cstring>
@@ -20,8 +20,8 @@ namespace {
 
 constexpr int16_t HEADER_HEIGHT = 40;
 constexpr int16_t TIMER_PERIOD = 100;
-constexpr uint8_t POPUP_TICKS = 10;       // about one second
-constexpr uint8_t REFRESH_TICKS = 4;      // the shown telemetry value is renewed every 400 ms
+constexpr uint8_t POPUP_TICKS = 10;   // about one second
+constexpr uint8_t REFRESH_TICKS = 4;  // the shown telemetry value is renewed every 400 ms
 constexpr uint8_t FLAG_POPUP_ARMED = 0x01;
 constexpr int CENTRE_X = 152;
 constexpr int CENTRE_WIDTH = 130;         // room of the flight mode's name
@@ -32,8 +32,8 @@ constexpr LocaleMessages MSG_PERCENT = 26;
 constexpr LocaleMessages MSG_VOLT = 34;
 
 const VolumeControl VolumeIndexes[4] = {VOLUME_MAIN, VOLUME_BEEP, VOLUME_VARIO, VOLUME_PLAYBACK};
-const LocaleMessages VolumeMsgs[4] = {47 /* "Volume" */, 457 /* "Beep Volume" */, 458 /* "Vario Volume" */,
-                                      459 /* "Playback Volume" */};
+const LocaleMessages VolumeMsgs[4]
+    = {47 /* "Volume" */, 457 /* "Beep Volume" */, 458 /* "Vario Volume" */, 459 /* "Playback Volume" */};
 
 // Centre items of the system kind (ClockID 0, ClockType 2 or 3, ClockPar the kind).
 enum CentreKind : int {
@@ -309,8 +309,8 @@ void FormHeader::printNewHeader(DisplayAdapter* adapter)
     // Throttle padlock and Bluetooth.
     setColor(adapter, COLOR_HEADER_ICON);
     const bool locked = model.modelFlags & MODEL_THROTTLE_LOCK;
-    VectorIcon(locked ? VectorIcon::id_lock_locked : VectorIcon::id_lock_unlocked).draw(adapter, 352, (vh - 25) / 2, 25,
-                                                                                         false);
+    VectorIcon(locked ? VectorIcon::id_lock_locked : VectorIcon::id_lock_unlocked)
+        .draw(adapter, 352, (vh - 25) / 2, 25, false);
     if (ESP32_IsReady())
         VectorIcon(VectorIcon::id_bt_rune).draw(adapter, 327, (vh - 25) / 2, 25, false);
 
@@ -327,8 +327,8 @@ void FormHeader::printNewHeader(DisplayAdapter* adapter)
             setColor(adapter, COLOR_TEXT);
             battery.int2string(stats.percent, 0, 0, '.', false);
             battery.append("%");
-            text(adapter, 429 - textWidth(font1, battery.text), (usableHeight - Font::getFontHeight(font1)) / 2,
-                 battery.text, font1);
+            text(adapter, 429 - textWidth(font1, battery.text),
+                 (usableHeight - Font::getFontHeight(font1)) / 2, battery.text, font1);
         }
     }
 
@@ -399,10 +399,10 @@ void FormHeader::printSignalIcon24(int x, int y, int level, DisplayAdapter* adap
     Current_Color = 0xBB680771u;
     adapter->filledRoundedRectangle(o.x + x, o.y + y, 70, 30, 15);
 
-    const VectorIcon::IconId signal = level > 66   ? VectorIcon::id_signal_full
-                                      : level > 33 ? VectorIcon::id_signal_medium
-                                      : level > 0  ? VectorIcon::id_signal_low
-                                                   : VectorIcon::id_signal_none;
+    const VectorIcon::IconId signal = level > 66 ? VectorIcon::id_signal_full
+        : level > 33                             ? VectorIcon::id_signal_medium
+        : level > 0                              ? VectorIcon::id_signal_low
+                                                 : VectorIcon::id_signal_none;
     VectorIcon(signal).draw(adapter, x + 5, y + 4, 22, false);
 
     auto linkIcon = [](uint16_t timeout) {

@@ -8,15 +8,15 @@
 // a volume bar. The firmware thread makes one and installs it with FormManager::setHeader; the
 // manager runs its timer and draws it above the top form.
 
-#include "model/config.h"
 #include "gui/form.h"
+#include "model/config.h"
 
 #include <cstdint>
 
 class FormHeader : public Form {
 public:
-    Stats stats;             // transmitter battery, refreshed every timer tick
-    uint8_t lastVolumes[4];  // last seen value of each volume
+    Stats stats;               // transmitter battery, refreshed every timer tick
+    uint8_t lastVolumes[4];    // last seen value of each volume
     uint8_t volumePopupIndex;  // the volume the popup shows (0 main, 1 beep, 2 vario, 3 playback)
     // Low 4 bits: timer ticks since the last telemetry refresh; high 4 bits: ticks the volume
     // popup still stands.

@@ -1,32 +1,32 @@
 #include "gui/formload.h"
 
-#include "model/config.h"
-#include "gui/display.h"
-#include "gui/driver_display.h"
-#include "gui/firmware_clock.h"
 #include "forms/formconfig.h"
 #include "forms/forminputs.h"
-#include "gui/formmanager.h"
 #include "forms/formmodeltype.h"
 #include "forms/formselectmodel.h"
 #include "forms/formstartup.h"
 #include "forms/formviolatedinputs.h"
+#include "gui/display.h"
+#include "gui/driver_display.h"
+#include "gui/firmware_clock.h"
+#include "gui/formmanager.h"
 #include "gui/image.h"
-#include "runtime/localecpp.h"
+#include "gui/theme.h"
 #include "lua/luaengine.h"
+#include "model/config.h"
+#include "runtime/localecpp.h"
 #include "runtime/saveall.h"
 #include "runtime/system.h"
-#include "gui/theme.h"
 
 #include <memory>
 
 namespace {
 
 constexpr int16_t TIMER_PERIOD = 20;
-constexpr LocaleMessages MSG_RESULT_BASE = 313;  // + a result code: its text
-constexpr LocaleMessages MSG_SD_CARD = 448;      // "Error reading SD card!!"
+constexpr LocaleMessages MSG_RESULT_BASE = 313;     // + a result code: its text
+constexpr LocaleMessages MSG_SD_CARD = 448;         // "Error reading SD card!!"
 constexpr LocaleMessages MSG_LUA_LOAD_ERROR = 692;  // "Error loading Lua apps"
-constexpr int SD_CARD_SECONDS = 65535;           // stands until another message replaces it
+constexpr int SD_CARD_SECONDS = 65535;              // stands until another message replaces it
 constexpr int CONFIG_READ_FAILED = 5;
 // Keys that still allow a fast start: the rotary and the power key.
 constexpr uint32_t FAST_START_KEYS = 0xFFF8FF;
@@ -106,8 +106,8 @@ void FormLoad::initSystem()
         openModal(new FormConfig());
         calibration = config.control.load();
     } else {
-        const bool fastStart = config.getFastStartup() && (buttonStates.load() & FAST_START_KEYS) == 0 &&
-                               !(config.getPowerStatus() & POWER_STATUS_NO_FAST_START);
+        const bool fastStart = config.getFastStartup() && (buttonStates.load() & FAST_START_KEYS) == 0
+            && !(config.getPowerStatus() & POWER_STATUS_NO_FAST_START);
         if (!fastStart)
             startup = askStartup();
         calibration = config.control.load();

@@ -1,27 +1,27 @@
 #include "gui/formmanager.h"
 
-#include "model/config.h"
-#include "runtime/devicesimulate.h"
+#include "audio/playaudio.h"
+#include "forms/txhelp.h"
 #include "gui/driver_display.h"
 #include "gui/firmware_clock.h"
 #include "gui/form.h"
 #include "gui/formpower.h"
+#include "gui/theme.h"
+#include "lua/luaengine.h"
+#include "model/config.h"
+#include "model/model_services_standin.h"
+#include "runtime/devicesimulate.h"
 #include "runtime/globals.h"
 #include "runtime/localecpp.h"
-#include "lua/luaengine.h"
-#include "model/model_services_standin.h"
-#include "audio/playaudio.h"
 #include "runtime/system.h"
-#include "gui/theme.h"
-#include "forms/txhelp.h"
 
 #include <algorithm>
 #include <climits>
 
 namespace {
 
-constexpr LocaleMessages MSG_RELEASE_BUTTON = 468;   // "Release button"
-constexpr LocaleMessages MSG_RECEIVER_FIRST = 684;   // "Turn off the receiver first."
+constexpr LocaleMessages MSG_RELEASE_BUTTON = 468;  // "Release button"
+constexpr LocaleMessages MSG_RECEIVER_FIRST = 684;  // "Turn off the receiver first."
 
 constexpr uint32_t FIRST_REPEAT_MS = 800;
 constexpr uint32_t NEXT_REPEAT_MS = 100;
@@ -408,7 +408,8 @@ void FormManager::redraw()
                                picture->height);
             const int opacity = std::clamp(255 - (255 * model.imgBgT) / 100, 0, 255);
             DisplayAdapter::useFixedBg = 1;
-            view.drawBitmap(picture->pixels, 0, 0, picture->width, picture->height, uint8_t(opacity), picture->bpp);
+            view.drawBitmap(picture->pixels, 0, 0, picture->width, picture->height, uint8_t(opacity),
+                            picture->bpp);
             DisplayAdapter::useFixedBg = 0;
         }
     }

@@ -18,20 +18,20 @@ class Model;
 
 class FormManager {
 public:
-    int64_t returnValue;  // returnValue() of the last closed form; zeroed when one opens
+    int64_t returnValue;         // returnValue() of the last closed form; zeroed when one opens
     DisplayAdapter rootAdapter;  // the whole 480 x 480 screen
-    int16_t headerElapsed;  // ms since the header's timer ran
-    int16_t headerPeriod;   // 0 = no header timer
-    int16_t formElapsed;    // ms since the top form's timer ran
-    int16_t formPeriod;     // 0 = no timer
-    int16_t redrawElapsed;  // ms since the last redraw
-    uint8_t closeRequested;  // the top form asked to close
-    uint8_t returnHome;      // unwind the stack down to the main screen
-    uint8_t helpArmed;       // a short MENU press went unused; its release opens the help
-    uint8_t ignoreHeldKey;   // ignore keys until all are released
-    uint8_t keyConsumed;     // set by a form to keep the current key from the form
+    int16_t headerElapsed;       // ms since the header's timer ran
+    int16_t headerPeriod;        // 0 = no header timer
+    int16_t formElapsed;         // ms since the top form's timer ran
+    int16_t formPeriod;          // 0 = no timer
+    int16_t redrawElapsed;       // ms since the last redraw
+    uint8_t closeRequested;      // the top form asked to close
+    uint8_t returnHome;          // unwind the stack down to the main screen
+    uint8_t helpArmed;           // a short MENU press went unused; its release opens the help
+    uint8_t ignoreHeldKey;       // ignore keys until all are released
+    uint8_t keyConsumed;         // set by a form to keep the current key from the form
     uint8_t screenshotLatch;
-    uint32_t keyMask;        // key bits that are decoded
+    uint32_t keyMask;  // key bits that are decoded
 
     // The singleton, built on first use.
     static FormManager* instance(Display* display = nullptr);
@@ -43,7 +43,7 @@ public:
     bool tick(bool noRedraw);
     ButtonCode buttonPressed(uint32_t keys, int* repeat, short elapsed);
     void redraw();
-    ResultCode removeForm();     // 4 when the stack is empty
+    ResultCode removeForm();      // 4 when the stack is empty
     ResultCode removeAllForms();  // one unwinding step
     int setHeader(Form* form);
     Form* getHeader();

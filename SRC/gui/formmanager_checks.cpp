@@ -6,16 +6,16 @@
 
 #include "gui/formmanager.h"
 
-#include "model/config.h"
-#include "runtime/devicesimulate.h"
-#include "telemetry/devicestruct.h"
+#include "forms/formpowerrx.h"
 #include "gui/form.h"
 #include "gui/formpower.h"
-#include "forms/formpowerrx.h"
 #include "gui/formyesno.h"
-#include "runtime/localecpp.h"
 #include "gui/media.h"
+#include "model/config.h"
+#include "runtime/devicesimulate.h"
+#include "runtime/localecpp.h"
 #include "runtime/system.h"
+#include "telemetry/devicestruct.h"
 
 #include <algorithm>
 
@@ -30,13 +30,13 @@ constexpr LocaleMessages MSG_FILE_CORRUPTED = 319;
 constexpr LocaleMessages MSG_APPLY_CHANGES = 360;
 constexpr LocaleMessages MSG_ANTENNA = 377;
 constexpr LocaleMessages MSG_LOW_SIGNAL = 433;
-constexpr LocaleMessages MSG_USE_RECEIVER = 438;       // "Really use this receiver?"
-constexpr LocaleMessages MSG_UNREGISTERED_RX = 439;    // "Unregistered RX module detected"
-constexpr LocaleMessages MSG_RELLIX_POSITION = 516;    // "Check position of the Rellix"
-constexpr LocaleMessages MSG_CHECK_SIGNAL = 581;       // "Check signal before flight"
-constexpr LocaleMessages MSG_WRONG_MODEL = 612;        // "Wrong model selected!"
+constexpr LocaleMessages MSG_USE_RECEIVER = 438;     // "Really use this receiver?"
+constexpr LocaleMessages MSG_UNREGISTERED_RX = 439;  // "Unregistered RX module detected"
+constexpr LocaleMessages MSG_RELLIX_POSITION = 516;  // "Check position of the Rellix"
+constexpr LocaleMessages MSG_CHECK_SIGNAL = 581;     // "Check signal before flight"
+constexpr LocaleMessages MSG_WRONG_MODEL = 612;      // "Wrong model selected!"
 constexpr LocaleMessages MSG_RELLIX_INACTIVE = 642;
-constexpr LocaleMessages MSG_EXTERNAL_MIC = 645;       // "Use external microphone?"
+constexpr LocaleMessages MSG_EXTERNAL_MIC = 645;  // "Use external microphone?"
 constexpr LocaleMessages MSG_SCREENSHOT = 707;
 
 constexpr int16_t REJECT_PAUSE_MS = 8000;   // after a refused receiver
@@ -146,8 +146,8 @@ void FormManager::checkReceiverBind(Model* model, short dt)
             return;
         }
 
-        openDialog(new FormYesNo(Locale::get(MSG_USE_RECEIVER), Locale::get(MSG_UNREGISTERED_RX), &text, 0, false,
-                                 ASK_KEY_DELAY_MS));
+        openDialog(new FormYesNo(Locale::get(MSG_USE_RECEIVER), Locale::get(MSG_UNREGISTERED_RX), &text, 0,
+                                 false, ASK_KEY_DELAY_MS));
         powerFormDisabled = 0;
         Model::startEditing();
         if (answeredYes()) {
@@ -310,7 +310,8 @@ void FormManager::checkDeviceCommand(Model* model)
     model->finishEditing(false);
 
     powerFormDisabled = 1;
-    addForm(new FormYesNo(Locale::get(MSG_APPLY_CHANGES), &text, &deviceName, COMMAND_TIMEOUT_MS, false, 0), true);
+    addForm(new FormYesNo(Locale::get(MSG_APPLY_CHANGES), &text, &deviceName, COMMAND_TIMEOUT_MS, false, 0),
+            true);
     const bool yes = answeredYes();
 
     // No answer within the time-out counts as no.

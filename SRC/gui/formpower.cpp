@@ -1,17 +1,17 @@
 #include "gui/formpower.h"
 
-#include "model/config.h"
-#include "model/control.h"
+#include "forms/formpassword.h"
 #include "gui/display.h"
 #include "gui/driver_display.h"
 #include "gui/font.h"
 #include "gui/formmanager.h"
-#include "forms/formpassword.h"
 #include "gui/image.h"
+#include "gui/theme.h"
+#include "model/config.h"
+#include "model/control.h"
 #include "runtime/localecpp.h"
 #include "runtime/saveall.h"
 #include "runtime/system.h"
-#include "gui/theme.h"
 
 #include <cstring>
 
@@ -88,8 +88,8 @@ FormPower::FormPower(short delay_, bool charging_)
     // A receiver powered through the Rellix is shut down first: the receiver-bind check asks for
     // that and opens this form again once the receiver is off.
     Model::startEditing();
-    if (!powerFormRequest && (model.alarmFlags & ALARM_RCSWITCH_ENABLED) && model.rcSwitchId != 0 &&
-        (model.powerSwitchFlags & BIND_RX_POWER_SEEN_ON)) {
+    if (!powerFormRequest && (model.alarmFlags & ALARM_RCSWITCH_ENABLED) && model.rcSwitchId != 0
+        && (model.powerSwitchFlags & BIND_RX_POWER_SEEN_ON)) {
         model.powerSwitchFlags |= BIND_RECHECK_REQUESTED;
         powerFormRequest = 1;
         model.finishEditing(false);
@@ -211,8 +211,8 @@ void FormPower::printForm(DisplayAdapter* adapter)
 // ---- FormViolated -----------------------------------------------------------------------
 
 const int16_t TBXX_POSITION[VIOLATED_POSITION_COUNT][4] = {
-    {322, 195, 60, 10}, {347, 170, 10, 60}, {93, 170, 10, 60}, {68, 195, 60, 10}, {426, 116, 20, 40},
-    {2, 116, 20, 40},   {254, 230, 28, 28}, {166, 230, 28, 28}, {21, 58, 18, 20}, {41, 50, 18, 20},
+    {322, 195, 60, 10}, {347, 170, 10, 60}, {93, 170, 10, 60},  {68, 195, 60, 10}, {426, 116, 20, 40},
+    {2, 116, 20, 40},   {254, 230, 28, 28}, {166, 230, 28, 28}, {21, 58, 18, 20},  {41, 50, 18, 20},
     {50, 86, 18, 20},   {78, 76, 18, 20},   {353, 76, 18, 20},  {381, 86, 18, 20}, {390, 50, 18, 20},
     {410, 58, 18, 20},  {352, 200, 1, 1},   {98, 200, 1, 1},    {86, 188, 24, 24}, {340, 188, 24, 24},
 };

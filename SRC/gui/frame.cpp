@@ -35,8 +35,8 @@ bool takesFocus(FormComponent* c)
 
 Frame::Frame(short width, short pad, bool scrollable_, bool focusable)
     : FormComponent(focusable, uint8_t(pad)), scrollable(scrollable_ ? 1 : 0), frameStyle(STYLE_NONE),
-      borderColor(0), fillColor(0), layout(FRAME_LAYOUT_LIST), scrollPosition(0), scrollTarget(0),
-      layoutParams{-1, -1, -1, -1}, children(), lastFocusTop(0), sliderShown(0)
+      borderColor(0), fillColor(0), layout(FRAME_LAYOUT_LIST), scrollPosition(0),
+      scrollTarget(0), layoutParams{-1, -1, -1, -1}, children(), lastFocusTop(0), sliderShown(0)
 {
     fixedWidth = width;
 }
@@ -297,7 +297,8 @@ void Frame::printComponent(DisplayAdapter* adapter, bool selected)
         sliderShown = 1;
         if (children.count)
             printSlider(adapter);
-        inner.setDimensions(p, p, adapter->getClipWidth() - 2 * p - SLIDER_WIDTH, adapter->getHeight() - 2 * p);
+        inner.setDimensions(p, p, adapter->getClipWidth() - 2 * p - SLIDER_WIDTH,
+                            adapter->getHeight() - 2 * p);
     } else {
         inner.setDimensions(p, p, adapter->getClipWidth() - 2 * p, adapter->getHeight() - 2 * p);
     }
@@ -352,7 +353,8 @@ void Frame::printComponent(DisplayAdapter* adapter, bool selected)
             y += h;
         }
         if (count > 0) {
-            inner.setDimensions(left + p, p, inner.getClipWidth() - 2 * p - left, inner.getClipHeight() - 2 * p);
+            inner.setDimensions(left + p, p, inner.getClipWidth() - 2 * p - left,
+                                inner.getClipHeight() - 2 * p);
             if (FormComponent* panel = child(count - 1))
                 inner.drawComponent(*panel, false);
         }

@@ -8,7 +8,7 @@
 #include "runtime/vector.h"
 
 enum FrameLayout : int32_t {
-    FRAME_LAYOUT_LIST = 0,        // one column
+    FRAME_LAYOUT_LIST = 0,         // one column
     FRAME_LAYOUT_TWO_COLUMNS = 2,  // children in rows of two
     FRAME_LAYOUT_LIST_PANEL = 3,   // all children but the last in a list, the last beside it
 };
@@ -23,13 +23,13 @@ public:
     static constexpr int32_t STYLE_BORDER_ROLE = 0x100;
     static constexpr int32_t STYLE_FILL_ROLE = 0x200;
 
-    uint8_t scrollable;   // bit 0: keep the focus in view, slider when the content does not fit
+    uint8_t scrollable;  // bit 0: keep the focus in view, slider when the content does not fit
     int32_t frameStyle;
-    uint32_t borderColor;  // 0xAABBGGRR, or a ColorRole with STYLE_BORDER_ROLE
-    uint32_t fillColor;    // 0xAABBGGRR, or a ColorRole with STYLE_FILL_ROLE
-    int32_t layout;        // FrameLayout; other values draw nothing
-    int16_t scrollPosition;  // content offset shown at the top
-    int16_t scrollTarget;    // offset the position glides towards
+    uint32_t borderColor;     // 0xAABBGGRR, or a ColorRole with STYLE_BORDER_ROLE
+    uint32_t fillColor;       // 0xAABBGGRR, or a ColorRole with STYLE_FILL_ROLE
+    int32_t layout;           // FrameLayout; other values draw nothing
+    int16_t scrollPosition;   // content offset shown at the top
+    int16_t scrollTarget;     // offset the position glides towards
     int16_t layoutParams[4];  // column widths for layouts 2 and 3; -1 = default
     Vector<FormComponent*> children;
     int16_t lastFocusTop;  // content top of the focus when scrollTarget was last computed

@@ -69,16 +69,15 @@ const Layer LOCK_UNLOCKED[] = {
     {role(18), 0x66000000 | COLOR_TEXT, 0x66000000 | COLOR_TEXT, 570, 0, -540},
     {role(17), 0xFF000000 | COLOR_HEADER_ICON, 0xFF000000 | COLOR_HEADER_ICON, 860, 0, 1700},
 };
-const Layer BT_RUNE[] = {
-    {role(19), 0xFF000000 | COLOR_HEADER_ICON, 0xFF000000 | COLOR_HEADER_ICON, 1000, 0, 0}};
+const Layer BT_RUNE[]
+    = {{role(19), 0xFF000000 | COLOR_HEADER_ICON, 0xFF000000 | COLOR_HEADER_ICON, 1000, 0, 0}};
 const Layer BT_LOGO[] = {{role(20), 0xFF000000 | COLOR_TEXT, 0xFF000000 | COLOR_TEXT, 1000, 0, 0}};
 const Layer HELI_WIZARD[] = {
     {2, 0xFFD077B6, 0xFFD077B6, 1000, 0, 0},
     {21, 0xFFFFFFFF, 0xFFFFFFFF, 700, 0, 0},
 };
 
-template <size_t N>
-constexpr VectorIcon::Entry entry(const Layer (&layers)[N])
+template<size_t N> constexpr VectorIcon::Entry entry(const Layer (&layers)[N])
 {
     return {layers, static_cast<int32_t>(N)};
 }
@@ -86,11 +85,10 @@ constexpr VectorIcon::Entry entry(const Layer (&layers)[N])
 }  // namespace
 
 const VectorIcon::Entry iconList[VectorIcon::ICON_COUNT] = {
-    {nullptr, 0},           entry(MODEL),         entry(FINETUNING),      entry(ADVANCED),
-    entry(TIMERS),          entry(APPS),          entry(SYSTEM),          entry(SIGNAL_FULL),
-    entry(SIGNAL_MEDIUM),   entry(SIGNAL_LOW),    entry(SIGNAL_NONE),     entry(MODULE_CHECK),
-    entry(MODULE_CROSS),    entry(MODULE_INACTIVE), entry(BATTERY),       entry(LOCK_LOCKED),
-    entry(LOCK_UNLOCKED),   entry(BT_RUNE),       entry(BT_LOGO),         entry(HELI_WIZARD),
+    {nullptr, 0},       entry(MODEL),         entry(FINETUNING),   entry(ADVANCED),        entry(TIMERS),
+    entry(APPS),        entry(SYSTEM),        entry(SIGNAL_FULL),  entry(SIGNAL_MEDIUM),   entry(SIGNAL_LOW),
+    entry(SIGNAL_NONE), entry(MODULE_CHECK),  entry(MODULE_CROSS), entry(MODULE_INACTIVE), entry(BATTERY),
+    entry(LOCK_LOCKED), entry(LOCK_UNLOCKED), entry(BT_RUNE),      entry(BT_LOGO),         entry(HELI_WIZARD),
 };
 
 void VectorIcon::placeLayer(const Layer& layer, int x, int y, int size, int* px, int* py, int* s)
@@ -124,6 +122,7 @@ void VectorIcon::draw(DisplayAdapter* adapter, int x, int y, int size, bool alte
         const GlyphBitmap g = Font::getUtfChar(code, Font::FACE_ICONS, s > 0 ? static_cast<uint32_t>(s) : 0);
         Current_Color = layerColor(layer, alternate);
         if (g.data)
-            adapter->drawBitmap(g.data, px + g.left, py - g.top, g.width, g.height, static_cast<uint8_t>(255), 8);
+            adapter->drawBitmap(g.data, px + g.left, py - g.top, g.width, g.height, static_cast<uint8_t>(255),
+                                8);
     }
 }

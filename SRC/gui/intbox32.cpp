@@ -5,8 +5,8 @@
 #include "gui/form.h"
 #include "gui/formmanager.h"
 #include "gui/image.h"
-#include "runtime/localecpp.h"
 #include "gui/theme.h"
+#include "runtime/localecpp.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -38,9 +38,10 @@ uint32_t withAlpha(uint32_t colour, uint32_t alpha)
 
 }  // namespace
 
-Intbox32::Intbox32(int min, int max, int value, int step, unsigned char minWidth, String* suffix, Font_Enum font)
-    : FormComponent(true, 5), value(value), reference(value), min(min), max(max), step(step), defaultValue(value),
-      minWidth(minWidth), font(font), flags(FLAG_TEXT), multiplier(0), suffix(suffix)
+Intbox32::Intbox32(int min, int max, int value, int step, unsigned char minWidth, String* suffix,
+                   Font_Enum font)
+    : FormComponent(true, 5), value(value), reference(value), min(min), max(max), step(step),
+      defaultValue(value), minWidth(minWidth), font(font), flags(FLAG_TEXT), multiplier(0), suffix(suffix)
 {
 }
 
@@ -230,8 +231,8 @@ void Intbox32::printComponent(DisplayAdapter* adapter, bool selected)
         if (!(flags & FLAG_NO_ARROW)) {
             const Image& icon = Images::ListIcon;
             Current_Color = colour;
-            adapter->drawBitmap(icon.data, W - padding - icon.width, (fontHeight - icon.height) / 2, icon.width,
-                                icon.height, font, icon.bpp);
+            adapter->drawBitmap(icon.data, W - padding - icon.width, (fontHeight - icon.height) / 2,
+                                icon.width, icon.height, font, icon.bpp);
         }
         Current_Color = editing ? GetColor(COLOR_EDIT_KEY_TEXT) : colour;
         const int x = std::max(0, x0 + padding + reserved - textWidth);

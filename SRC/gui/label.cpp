@@ -146,7 +146,9 @@ void LabelFormatted::printComponent(DisplayAdapter* adapter, bool selected)
     const String text = expand();
     const int tw = widthOf(font, text.text);
     const int visible = adapter->getClipWidth();
-    const int x = (flags & FLAG_RIGHT) ? visible - padding - tw : (flags & FLAG_CENTRE) ? (visible - tw) / 2 : padding;
+    const int x = (flags & FLAG_RIGHT) ? visible - padding - tw
+        : (flags & FLAG_CENTRE)        ? (visible - tw) / 2
+                                       : padding;
     const int y = (layoutHeightOf(*this) - Font::getFontHeight(font)) / 2;
 
     Current_Color = GetColor(selected ? COLOR_FOCUS_TEXT : COLOR_TEXT);

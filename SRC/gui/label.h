@@ -4,9 +4,9 @@
 // (Spacer).
 
 #include "gui/bformcomponent.h"
-#include "telemetry/expr.h"
 #include "gui/font.h"
 #include "runtime/stringcpp.h"
+#include "telemetry/expr.h"
 
 #include <cstdint>
 
@@ -40,7 +40,7 @@ public:
     static constexpr uint8_t FLAG_RIGHT = 0x01;
     static constexpr uint8_t FLAG_CENTRE = 0x02;
 
-    String format;  // text with value fields, each an expression between '{' and '}'
+    String format;                      // text with value fields, each an expression between '{' and '}'
     Expr::Resolver expressionCallback;  // handed to Expr; null = none
     void* expressionContext;
     Font_Enum font;

@@ -35,7 +35,8 @@ Link::Link(const char* caption, Factory factory, const Image* image)
 }
 
 Link::Link(const String& caption, const String& subtitle, Factory factory, const VectorIcon& icon)
-    : FormComponent(true, 10), caption(caption), subtitle(subtitle), icon(icon), factory(factory), image(nullptr)
+    : FormComponent(true, 10), caption(caption), subtitle(subtitle), icon(icon), factory(factory),
+      image(nullptr)
 {
 }
 

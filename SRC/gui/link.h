@@ -19,9 +19,9 @@ public:
     static constexpr uint32_t SUBTITLE_ALPHA = 0xA0;
 
     String caption;
-    String subtitle;  // empty = none
-    VectorIcon icon;  // id 0 = none
-    Factory factory;  // makes the screen to open; null = none
+    String subtitle;     // empty = none
+    VectorIcon icon;     // id 0 = none
+    Factory factory;     // makes the screen to open; null = none
     const Image* image;  // not owned
 
     Link(const String& caption, Factory factory, const Image* image);

@@ -10,8 +10,8 @@
 
 // jpeglib.h needs FILE and size_t declared first.
 #include <cstdio>
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 #include <csetjmp>
 #include <cstdlib>
@@ -94,7 +94,9 @@ void errorExit(j_common_ptr cinfo)
     std::longjmp(jobOf(reinterpret_cast<j_decompress_ptr>(cinfo))->failure, 1);
 }
 
-void silentMessage(j_common_ptr) {}
+void silentMessage(j_common_ptr)
+{
+}
 
 // Input: reads n bytes into buffer and gives how many came (0 on error), or with no buffer
 // skips n bytes and gives n (0 on error).
@@ -110,7 +112,9 @@ size_t in_func(JpegJob* job, uint8_t* buffer, size_t n)
     return size_t(count);
 }
 
-void initSource(j_decompress_ptr) {}
+void initSource(j_decompress_ptr)
+{
+}
 
 boolean fillInput(j_decompress_ptr cinfo)
 {
@@ -140,7 +144,9 @@ void skipInput(j_decompress_ptr cinfo, long count)
         ERREXIT(cinfo, JERR_INPUT_EOF);
 }
 
-void termSource(j_decompress_ptr) {}
+void termSource(j_decompress_ptr)
+{
+}
 
 // Output: copies the delivered rectangle (inclusive bounds) of red, green, blue pixels into
 // the output rows as blue, green, red.
@@ -186,8 +192,8 @@ int decodeJpeg(JpegJob* job, bool thumbnail)
     if (!job->output)
         return 1;
     jpeg_start_decompress(cinfo);
-    if (cinfo->output_components != 3 || cinfo->output_width < job->outWidth ||
-        cinfo->output_height < job->outHeight)
+    if (cinfo->output_components != 3 || cinfo->output_width < job->outWidth
+        || cinfo->output_height < job->outHeight)
         return 6;
     JSAMPARRAY row = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
                                                  cinfo->output_width * 3, 1);
@@ -504,8 +510,8 @@ void resizeBilinear(const uint8_t* source, uint32_t sw, uint32_t sh, uint8_t* de
             const uint8_t* p11 = source + (size_t(y1) * sw + x1) * n;
             uint8_t* d = dest + (size_t(i) * dw + j) * n;
             for (uint32_t c = 0; c < n; ++c) {
-                const float v = float(p00[c]) * (1 - fx) * (1 - fy) + float(p01[c]) * fx * (1 - fy) +
-                                float(p10[c]) * fy * (1 - fx) + float(p11[c]) * fx * fy;
+                const float v = float(p00[c]) * (1 - fx) * (1 - fy) + float(p01[c]) * fx * (1 - fy)
+                    + float(p10[c]) * fy * (1 - fx) + float(p11[c]) * fx * fy;
                 d[c] = uint8_t(v);
             }
         }
@@ -604,8 +610,8 @@ int MediaImage::SaveBitmap(DisplayAdapter*, String* message)
     state.encoder.zlibsettings.lazymatching = 0;
     unsigned char* encoded = nullptr;
     size_t encodedSize = 0;
-    const unsigned error =
-        lodepng_encode(&encoded, &encodedSize, shot.pixels, DisplayDriver::WIDTH, DisplayDriver::HEIGHT, &state);
+    const unsigned error = lodepng_encode(&encoded, &encodedSize, shot.pixels, DisplayDriver::WIDTH,
+                                          DisplayDriver::HEIGHT, &state);
     lodepng_state_cleanup(&state);
     shot.reset();
     if (error) {

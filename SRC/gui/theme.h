@@ -40,7 +40,7 @@ struct ColorProfile {
         uint32_t message;
         const char* text;
     } name;
-    uint32_t nameKind;  // PROFILE_NAME_MESSAGE, or the name is a text
+    uint32_t nameKind;                  // PROFILE_NAME_MESSAGE, or the name is a text
     uint32_t colors[COLOR_ROLE_COUNT];  // 0xAABBGGRR by ColorRole
 };
 
