@@ -2,14 +2,14 @@
 
 #include <cstring>
 
-#include "runtime/devicesimulate.h"
 #include "gui/form.h"
 #include "gui/formmanager.h"
+#include "gui/theme.h"
+#include "lua/luaengine.h"
+#include "runtime/devicesimulate.h"
 #include "runtime/hostcontrols.h"
 #include "runtime/localecpp.h"
-#include "lua/luaengine.h"
 #include "runtime/telemetry_units.h"
-#include "gui/theme.h"
 
 std::atomic<uint16_t> ConfigFlags{0};
 uint8_t ConfigFlags2 = 0;
@@ -36,7 +36,7 @@ int32_t inactivityTimeout = 0;
 
 namespace {
 
-constexpr LocaleMessages MSG_LANGUAGE_NOT_SUPPORTED = 759; // "Language not supported"
+constexpr LocaleMessages MSG_LANGUAGE_NOT_SUPPORTED = 759;  // "Language not supported"
 constexpr int MODEL_FILE_MAX = 14;
 
 void setFlags(uint16_t bits)
@@ -61,7 +61,7 @@ bool isLanguageCode(const char* code)
     return n >= 2;
 }
 
-} // namespace
+}  // namespace
 
 // ---- PwrControl ------------------------------------------------------------------------
 
@@ -565,8 +565,9 @@ void Config::setPairingTX900()
 
 void Config::setEnabled900(bool enabled, bool second)
 {
-    ConfigFlags900 = static_cast<uint8_t>((ConfigFlags900 & ~(CONFIG900_ENABLED | CONFIG900_NOT_SECOND)) |
-                                          (enabled ? CONFIG900_ENABLED : 0) | (second ? 0 : CONFIG900_NOT_SECOND));
+    ConfigFlags900
+        = static_cast<uint8_t>((ConfigFlags900 & ~(CONFIG900_ENABLED | CONFIG900_NOT_SECOND))
+                               | (enabled ? CONFIG900_ENABLED : 0) | (second ? 0 : CONFIG900_NOT_SECOND));
 }
 
 void Config::setPairingTX3()
@@ -676,7 +677,7 @@ void Config::setDateTime(RTC_t* t)
 
 namespace {
 uint32_t (*timestampSource)() = nullptr;
-} // namespace
+}  // namespace
 
 void Config::setTimestampSource(uint32_t (*source)())
 {
@@ -700,7 +701,7 @@ void Config::resetInactivity()
 bool Config::getStats(Stats* stats, bool flag)
 {
     if (txPowerStatus >= 0)
-        txVoltage = 380; // no battery reading: report a healthy 3.80 V
+        txVoltage = 380;  // no battery reading: report a healthy 3.80 V
     if (stats) {
         const uint16_t v = txVoltage;
         stats->second = 300;
@@ -747,8 +748,8 @@ bool Config::hasSignal()
 
 bool Config::hasSignal900()
 {
-    return model.runState == 4 && packetTimeout900.load(std::memory_order_relaxed) <= 1999 &&
-           !(model.radioFlags & RADIO_PAIRING900);
+    return model.runState == 4 && packetTimeout900.load(std::memory_order_relaxed) <= 1999
+        && !(model.radioFlags & RADIO_PAIRING900);
 }
 
 uint8_t Config::getRxBindLowSignal()

@@ -6,20 +6,26 @@
 #include <cstdint>
 
 #include "audio/audioitem.h"
+#include "audio/voicerecognitiondata.h"
 #include "model/control.h"
 #include "model/model.h"
 #include "model/model_switches.h"
 #include "runtime/stringcpp.h"
 #include "runtime/utils.h"
 #include "runtime/vector.h"
-#include "audio/voicerecognitiondata.h"
 
 enum SenderMode : int32_t { SENDER_MODE_1 = 0, SENDER_MODE_2 = 1, SENDER_MODE_3 = 2, SENDER_MODE_4 = 3 };
 enum SoundProfile : int32_t { SOUND_QUIET = 0, SOUND_BEEP = 1, SOUND_BEEP_VOICE = 2, SOUND_VOICE = 3 };
 enum DistanceUnit : int32_t { DISTANCE_METRES = 0, DISTANCE_FEET = 1 };
 enum TemperatureUnit : int32_t { TEMPERATURE_CELSIUS = 0, TEMPERATURE_FAHRENHEIT = 1 };
 enum LoggingMode : int32_t { LOGGING_OFF = 0, LOGGING_RECEIVE = 1, LOGGING_ON = 2 };
-enum PPMType : int32_t { PPM_OFF = 0, PPM8_POSITIVE = 1, PPM8_NEGATIVE = 2, PPM_ZT_STREAM = 3, PPM16_POSITIVE = 4 };
+enum PPMType : int32_t {
+    PPM_OFF = 0,
+    PPM8_POSITIVE = 1,
+    PPM8_NEGATIVE = 2,
+    PPM_ZT_STREAM = 3,
+    PPM16_POSITIVE = 4
+};
 enum PPMJackType : int32_t {
     JACK_AUDIO = 0,
     JACK_PPM8_POSITIVE = 1,
@@ -28,7 +34,12 @@ enum PPMJackType : int32_t {
     JACK_PPM_INPUT = 4,
 };
 enum RF_Power : int32_t { RF_POWER_0 = 0, RF_POWER_1 = 1, RF_POWER_2 = 2, RF_POWER_3 = 3 };
-enum BacklightMode : int32_t { BACKLIGHT_MODE_0 = 0, BACKLIGHT_MODE_1 = 1, BACKLIGHT_MODE_2 = 2, BACKLIGHT_MODE_3 = 3 };
+enum BacklightMode : int32_t {
+    BACKLIGHT_MODE_0 = 0,
+    BACKLIGHT_MODE_1 = 1,
+    BACKLIGHT_MODE_2 = 2,
+    BACKLIGHT_MODE_3 = 3
+};
 enum TransmitInterval : int32_t { INTERVAL_100HZ = 0, INTERVAL_50HZ = 1 };
 // Slots of systemSounds; 4 and 8 have no alarm of their own.
 enum SystemSounds : int32_t {
@@ -94,33 +105,33 @@ extern std::atomic<uint16_t> ConfigFlags;
 extern uint8_t ConfigFlags2;
 extern uint8_t ConfigFlags900;
 extern uint8_t RFModulesDisabled;
-extern uint32_t rxIdentifier1, rxIdentifier2, rxIdentifier3, rxIdentifier900; // 3 = the power switch
+extern uint32_t rxIdentifier1, rxIdentifier2, rxIdentifier3, rxIdentifier900;  // 3 = the power switch
 // Set by the radio link when a receiver other than the expected one answers
 // (defined with the model's receiver checks, model_devices.cpp).
 extern uint8_t receiverDifferent;
 extern uint16_t rxVoltage900;
 extern uint16_t rxVoltage1MIN, rxVoltage1MAX, rxVoltage2MIN, rxVoltage2MAX;
 extern uint8_t txTelemetryBuffered[12];
-extern int8_t txAntenna1, txAntenna2, txAntenna3, txAntenna4; // link quality per antenna
-extern uint16_t txVoltage;            // transmitter battery, 0.01 V
+extern int8_t txAntenna1, txAntenna2, txAntenna3, txAntenna4;  // link quality per antenna
+extern uint16_t txVoltage;                                     // transmitter battery, 0.01 V
 extern uint16_t txCapacity;
 extern uint16_t txCurrentConsumption;
-extern int16_t txPowerStatus;         // bit 3 charging; bit 15 clear: no battery reading
-extern uint8_t rxPowerFlags, rxPowerTimeout, rxSwitchChannel; // the receiver power switch
+extern int16_t txPowerStatus;  // bit 3 charging; bit 15 clear: no battery reading
+extern uint8_t rxPowerFlags, rxPowerTimeout, rxSwitchChannel;  // the receiver power switch
 extern uint8_t rxVoltStatus;
 extern bool startCaught;
 extern bool espEnableRequest;
 extern uint8_t AUDIO_mute, AUDIO_beepVolume, AUDIO_varioVolume, AUDIO_playbackVolume;
-extern int64_t timeOffset;            // non-zero: the header shows the clock
-extern int32_t inactivityTimeout;     // seconds since 2000 when the alarm falls due; 0 none
+extern int64_t timeOffset;         // non-zero: the header shows the clock
+extern int32_t inactivityTimeout;  // seconds since 2000 when the alarm falls due; 0 none
 
 // State of the system alarms, the vibration motors and the inactivity alarm
 // (config_alarms.cpp); firmware thread only.
-extern uint8_t txTestStatus;          // bit 1: range test running
-extern int8_t inactivityValues[4];    // last stick positions in percent
-extern int16_t lowTxVoltageCounter;   // ms below 3.16 V
+extern uint8_t txTestStatus;         // bit 1: range test running
+extern int8_t inactivityValues[4];   // last stick positions in percent
+extern int16_t lowTxVoltageCounter;  // ms below 3.16 V
 extern uint8_t vibrationState1, vibrationState2;
-extern int16_t vibrationTimer1, vibrationTimer2; // ms
+extern int16_t vibrationTimer1, vibrationTimer2;  // ms
 // Bits 0-1 the left motor, 2-3 the right one: intensity + 1 while it runs.
 extern uint8_t VibrationPWM;
 // The alarm rotation's memory between ticks: the timers ran at the last
@@ -145,12 +156,12 @@ class PwrControl {
 public:
     static constexpr int ENTRIES = 10;
     struct Entry {
-        uint8_t kind;   // 1: the first value is read, 2: the second
+        uint8_t kind;  // 1: the first value is read, 2: the second
         uint8_t first;
         uint8_t second;
         uint8_t changed;
     };
-    Entry entries[ENTRIES] = {{1, 0, 0, 0},  {2, 0, 0, 0},  {2, 1, 0, 0},  {2, 2, 0, 0},   {2, 11, 5, 0},
+    Entry entries[ENTRIES] = {{1, 0, 0, 0},  {2, 0, 0, 0},  {2, 1, 0, 0},    {2, 2, 0, 0}, {2, 11, 5, 0},
                               {2, 12, 2, 0}, {2, 13, 1, 0}, {2, 20, 255, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}};
 
     // 0 for an entry of another kind or past the table.
@@ -161,14 +172,14 @@ public:
 
 class Config {
 public:
-    char language[3] = {'e', 'n', '\0'}; // two-letter UI language code
-    int16_t languageIndex = -1;          // its index in the installed language list
-    int32_t transmitterMode = 0;         // stick mode 0..3
+    char language[3] = {'e', 'n', '\0'};  // two-letter UI language code
+    int16_t languageIndex = -1;           // its index in the installed language list
+    int32_t transmitterMode = 0;          // stick mode 0..3
     bool soundEnabled = true;
-    int32_t soundProfile = 2;            // 0 quiet .. 3 voice only
+    int32_t soundProfile = 2;  // 0 quiet .. 3 voice only
     int32_t distanceFeet = 0;
     int32_t temperatureFahrenheit = 0;
-    int32_t trainerMode = TRAINER_OFF;   // not kept in Config.jsn
+    int32_t trainerMode = TRAINER_OFF;  // not kept in Config.jsn
     int32_t loggingStatus = 2;
     bool loggingSuppressed = false;
     bool checkRxStrength = true;
@@ -185,9 +196,9 @@ public:
     int16_t backlightIntensity = 1000;
     int32_t backlightMode = 0;
     bool backlightAuto = false;
-    uint8_t colorProfile = 0;            // 0..22
+    uint8_t colorProfile = 0;  // 0..22
     int32_t loggingInterval = 0;
-    int32_t transmitInterval = 0;        // 0 100 Hz, 1 50 Hz
+    int32_t transmitInterval = 0;  // 0 100 Hz, 1 50 Hz
     int16_t warnVoltage = 330;
     int16_t warnSignal = 1;
     int16_t inactivity = 5;
@@ -195,12 +206,12 @@ public:
     uint8_t vibration2 = 0;
     uint8_t power900High = 0;
     bool fastStart = false;
-    bool reversedNavigation = false;     // the rotary keys move the focus the other way
-    bool rolloverNavigation = true;      // the focus wraps around at the ends of a list
+    bool reversedNavigation = false;  // the rotary keys move the focus the other way
+    bool rolloverNavigation = true;   // the focus wraps around at the ends of a list
     bool useUserMenu = false;
-    bool dirty = false;                  // unsaved changes
+    bool dirty = false;  // unsaved changes
     uint8_t channelCount = 24;
-    uint8_t lockCode = 255;              // 255 = unlocked
+    uint8_t lockCode = 255;  // 255 = unlocked
     SwitchItem mainVolumeSwitch{true, false};
     SwitchItem beepVolumeSwitch{true, false};
     uint8_t beepVolume = 100;
@@ -211,30 +222,30 @@ public:
     SwitchItem playbackStopSwitch;
     bool playbackStopped = false;
     SwitchItem screenshotSwitch;
-    Vector<AudioItem> timerListB1{80, true}; // ./TimerB1.jsn
-    Vector<AudioItem> timerListB2{80, true}; // ./TimerB2.jsn
-    Vector<AudioItem> timerListV{80, true};  // ./TimerV.jsn
+    Vector<AudioItem> timerListB1{80, true};  // ./TimerB1.jsn
+    Vector<AudioItem> timerListB2{80, true};  // ./TimerB2.jsn
+    Vector<AudioItem> timerListV{80, true};   // ./TimerV.jsn
     char systemSounds[SYSTEM_SOUND_COUNT][15] = {};
     int16_t alarmHoldTimer = 0;
     uint8_t alarmSlot = 0;
     uint8_t receiverBoundShown = 0;
-    int16_t bindCountdown = 200;         // 200 waits, 199..1 counts down, 0 done
+    int16_t bindCountdown = 200;  // 200 waits, 199..1 counts down, 0 done
     uint8_t lowSignalReported = 1;
     uint8_t voiceReady = 0;
     uint8_t joyMode = 0;
     uint8_t selectedMicrophone = 0;
     uint8_t microphoneMode = 0;
     uint8_t debugMode = 0;
-    uint8_t fontInstalled = 1;           // "zh" and "jp" are refused without it
+    uint8_t fontInstalled = 1;  // "zh" and "jp" are refused without it
     uint8_t noBindCheck = 0;
     uint8_t luaLimit = 1;
-    Model model{static_cast<short>(channelCount)}; // the current model
-    Control control;                     // the 26 physical controls
+    Model model{static_cast<short>(channelCount)};  // the current model
+    Control control;                                // the 26 physical controls
     VoiceRecognitionData voiceRecognition;
-    Vector<AudioItem> timerListV2{80, true}; // ./TimerV2.jsn
+    Vector<AudioItem> timerListV2{80, true};  // ./TimerV2.jsn
     uint8_t pwrLedAuto = 0;
     PwrControl pwrControl;
-    uint32_t seed = 0;                   // random seed (seedrnd)
+    uint32_t seed = 0;  // random seed (seedrnd)
 
     Config();
     Config(const Config&) = delete;
@@ -276,7 +287,7 @@ public:
     uint8_t getMicrophoneMode() const { return microphoneMode; }
     // The caller passes at most 14 characters; a longer name empties the slot.
     void setSystemSound(const char* file, SystemSounds n);
-    const char* getSystemSound(SystemSounds n) const; // null past the slots
+    const char* getSystemSound(SystemSounds n) const;  // null past the slots
     void setStickControl(ControlType t, bool second);
     // The stick-control type: switch slot 10, or 11 for the second.
     int32_t getStickControl(bool second) const { return switchTypes[second ? 11 : 10]; }
@@ -286,7 +297,7 @@ public:
     // ".." stores the empty name: the file must stay inside ./Model.
     void setModelFile(const char* name);
     void setOutputPower(RF_Power p);
-    void setTrainerMode(TrainerMode m); // nothing for the current mode
+    void setTrainerMode(TrainerMode m);  // nothing for the current mode
 
     // ---- settings that do not mark dirty
     void setSelectedMicrophone(uint8_t m) { selectedMicrophone = m; }
@@ -357,7 +368,7 @@ public:
     uint8_t getRecvIntenzityNormalized() const;
     uint8_t getRxVoltStatus();
     void resetRxVoltStatus() { bindCountdown = 199; }
-    void playSystemSound(SystemSounds) {} // no sound output here
+    void playSystemSound(SystemSounds) {}  // no sound output here
 
     // The four volume switches read proportionally, the volumes at 100.
     void resetVolumes();
@@ -389,11 +400,11 @@ public:
     // Applies the volume switches to the volumes (with a 200-unit hysteresis
     // downwards) and reads the playback stop switch.
     void updateVolumes();
-    SwitchItem* getVolumeControl(VolumeControl v); // null for another value
+    SwitchItem* getVolumeControl(VolumeControl v);  // null for another value
     void setVolumeControl(VolumeControl v, const SwitchItem& s);
     void setPlaybackStopSw(const SwitchItem& s);
     void setVolumeValue(VolumeControl v, uint8_t value);
-    int getVolumeValue(VolumeControl v) const;     // 0 for another value
+    int getVolumeValue(VolumeControl v) const;  // 0 for another value
     // The default control index (0..25) for a new function, -1 none.
     int getStickIndex(int16_t functionCode) const;
     // Always true, with *out = 0.

@@ -3,10 +3,10 @@
 // and the volume controls; and the default stick of a new function.
 
 #include "audio/audioitem.h"
-#include "model/config.h"
-#include "gui/form.h"
-#include "runtime/localecpp.h"
 #include "audio/playaudio.h"
+#include "gui/form.h"
+#include "model/config.h"
+#include "runtime/localecpp.h"
 #include "runtime/saveall.h"
 
 uint8_t txTestStatus = 0;
@@ -28,10 +28,10 @@ constexpr LocaleMessages MSG_SHUTTING_DOWN = 696;   // "Shutting down..."
 
 constexpr int ALARM_SLOTS = 12;
 constexpr int16_t ALARM_HOLD_MS = 1000;
-constexpr uint16_t SHUTDOWN_VOLTAGE = 315;          // 3.15 V and below
+constexpr uint16_t SHUTDOWN_VOLTAGE = 315;  // 3.15 V and below
 constexpr int16_t SHUTDOWN_AFTER_MS = 4999;
 constexpr int16_t SHUTDOWN_WARNING_MS = 1000;
-constexpr uint16_t CHARGING_NO_ALARM_VOLTAGE = 325; // charging above this: no low-voltage alarm
+constexpr uint16_t CHARGING_NO_ALARM_VOLTAGE = 325;  // charging above this: no low-voltage alarm
 constexpr int16_t INACTIVITY_REPEAT_S = 20;
 constexpr int VOLUME_HYSTERESIS = 200;
 
@@ -40,8 +40,7 @@ constexpr uint8_t RIGHT_MOTOR = 0x0C;
 constexpr int16_t VIBRATION_PULSE_MS = 200;
 
 // Opens and closes the model access when nobody holds it; never waits for it.
-template <class F>
-void withModelAccess(Model& model, F f)
+template<class F> void withModelAccess(Model& model, F f)
 {
     const bool opened = Model::startEditingIf();
     f();
@@ -74,7 +73,7 @@ void stepMotor(uint8_t& state, int16_t& timer, uint8_t bits, uint8_t on, short d
         state = 0;
         timer = 0;
         break;
-    default: // 1, 3, 5: a gap follows
+    default:  // 1, 3, 5: a gap follows
         VibrationPWM &= static_cast<uint8_t>(~bits);
         state++;
         timer = VIBRATION_PULSE_MS;
@@ -102,7 +101,7 @@ int switchLevel(SwitchItem& s)
     return v > 0 ? v : 0;
 }
 
-} // namespace
+}  // namespace
 
 // ---- system alarms -----------------------------------------------------------------------
 
@@ -171,8 +170,8 @@ void Config::checkSystemAlarms(short dt)
                     break;
                 case 2: {
                     const bool charging = (txPowerStatus & 0x08) != 0;
-                    if (!(charging && txVoltage > CHARGING_NO_ALARM_VOLTAGE) && txVoltage <= warnVoltage &&
-                        txVoltage > 0) {
+                    if (!(charging && txVoltage > CHARGING_NO_ALARM_VOLTAGE) && txVoltage <= warnVoltage
+                        && txVoltage > 0) {
                         Form::setStatusMessage(Locale::get(MSG_LOW_TX_VOLTAGE), 3);
                         taken = true;
                     }
@@ -190,8 +189,8 @@ void Config::checkSystemAlarms(short dt)
                     taken = (ConfigFlags.load() & CONFIG_LOW_POWER) || (txTestStatus & 0x02);
                     break;
                 case 6:
-                    taken = (model.modelFlags & MODEL_TRIM_FORM_OPEN) &&
-                            (!model.autotrimSwitch.isAssigned() || model.autotrimSwitch.getValue() > 0);
+                    taken = (model.modelFlags & MODEL_TRIM_FORM_OPEN)
+                        && (!model.autotrimSwitch.isAssigned() || model.autotrimSwitch.getValue() > 0);
                     break;
                 case 7:
                     taken = checkInactivity();
@@ -409,27 +408,27 @@ int Config::getStickIndex(int16_t functionCode) const
         if (transmitterMode < 0 || transmitterMode > 3)
             return -1;
         return STICKS[transmitterMode][functionCode - 1];
-    case 5: { // airbrake: the second two-way proportional control from index 4 on
+    case 5: {  // airbrake: the second two-way proportional control from index 4 on
         int seen = 0;
         for (int i = 4; i < CONTROL_COUNT; i++)
             if (typeAt(i) == CONTROL_PROPORTIONAL2 && ++seen == 2)
                 return i;
         return 5;
     }
-    case 6: // flaps
+    case 6:  // flaps
         for (int i = 4; i < CONTROL_COUNT; i++)
             if (typeAt(i) == CONTROL_PROPORTIONAL2 || typeAt(i) == CONTROL_PROPORTIONAL_DEAD)
                 return i;
         return 4;
-    case 7: { // gear
+    case 7: {  // gear
         const int i = highest(CONTROL_SWITCH2, 1);
         return i >= 0 ? i : highest(CONTROL_SWITCH3, 1);
     }
-    case 12: { // gyro
+    case 12: {  // gyro
         const int i = highest(CONTROL_SWITCH3, 1);
         return i >= 0 ? i : highest(CONTROL_SWITCH2, 1);
     }
-    case 13: { // governor
+    case 13: {  // governor
         const int threeWay = countUpTo17(CONTROL_SWITCH3);
         if (threeWay >= 2)
             return highest(CONTROL_SWITCH3, 2);

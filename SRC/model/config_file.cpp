@@ -6,19 +6,19 @@
 #include <cstring>
 
 #include "audio/audioitem.h"
-#include "runtime/bluetooth.h"
-#include "model/config.h"
-#include "runtime/json_fs.h"
-#include "model/model_save_load.h"
-#include "runtime/safesave.h"
 #include "gui/theme.h"
+#include "model/config.h"
+#include "model/model_save_load.h"
+#include "runtime/bluetooth.h"
+#include "runtime/json_fs.h"
+#include "runtime/safesave.h"
 
 namespace {
 
 constexpr const char* CONFIG_FILE = "./Config.jsn";
-constexpr int CONFIG_OPEN_FAILED = 5;  // "Error opening file"
-constexpr int CONFIG_LOAD_FAILED = 19; // "Unable to open configuration"
-constexpr int CONFIG_SAVE_FAILED = 18; // "Unable to save configuration"
+constexpr int CONFIG_OPEN_FAILED = 5;   // "Error opening file"
+constexpr int CONFIG_LOAD_FAILED = 19;  // "Unable to open configuration"
+constexpr int CONFIG_SAVE_FAILED = 18;  // "Unable to save configuration"
 
 // What save writes as the file's version; the host installs the default files
 // again while the stored version differs from it.
@@ -165,7 +165,7 @@ JsonError writeConfig(Json& json, void* context)
     return json.closeObject();
 }
 
-} // namespace
+}  // namespace
 
 int Config::load()
 {

@@ -20,14 +20,14 @@ const ControlType CONTROLS_AUXILIARY_TYPES[6] = {
     CONTROL_SWITCH2,           CONTROL_SWITCH3,           CONTROL_SWITCH3,
 };
 
-const uint16_t TB24II_SWITCH_IDS[SWITCH_TABLE_SLOTS] = {9, 10, 11, 12, 0, 0, 13, 14, 15,
-                                                       16, 19, 20, 0, 0, 23, 24, 25, 26};
-const uint16_t TA16_24_SWITCH_IDS[SWITCH_TABLE_SLOTS] = {9, 10, 11, 12, 13, 14, 15, 16, 17,
-                                                         18, 19, 20, 0, 0, 0, 0, 0, 0};
-const uint16_t TB16_24_SWITCH_IDS[SWITCH_TABLE_SLOTS] = {9, 10, 11, 12, 0, 0, 13, 14, 15,
-                                                         16, 19, 20, 21, 22, 23, 24, 25, 26};
-const uint16_t TB12_SWITCH_IDS[SWITCH_TABLE_SLOTS] = {9, 11, 10, 0, 0, 0, 0, 13, 12,
-                                                      14, 0, 0, 0, 0, 0, 0, 0, 0};
+const uint16_t TB24II_SWITCH_IDS[SWITCH_TABLE_SLOTS]
+    = {9, 10, 11, 12, 0, 0, 13, 14, 15, 16, 19, 20, 0, 0, 23, 24, 25, 26};
+const uint16_t TA16_24_SWITCH_IDS[SWITCH_TABLE_SLOTS]
+    = {9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 0, 0, 0, 0, 0, 0};
+const uint16_t TB16_24_SWITCH_IDS[SWITCH_TABLE_SLOTS]
+    = {9, 10, 11, 12, 0, 0, 13, 14, 15, 16, 19, 20, 21, 22, 23, 24, 25, 26};
+const uint16_t TB12_SWITCH_IDS[SWITCH_TABLE_SLOTS]
+    = {9, 11, 10, 0, 0, 0, 0, 13, 12, 14, 0, 0, 0, 0, 0, 0, 0, 0};
 
 int32_t inputTypes[12];
 int16_t studentInputs[32];
@@ -39,8 +39,8 @@ int16_t gyroInputs[3];
 namespace {
 
 constexpr const char* CALIB_FILE = "./Calib.jsn";
-constexpr uint8_t CONTROL_DETECTED = 0x01; // Control::flags: detectControls has run
-constexpr int DEAD_BAND = 400;             // raw units each side of a type-7 centre
+constexpr uint8_t CONTROL_DETECTED = 0x01;  // Control::flags: detectControls has run
+constexpr int DEAD_BAND = 400;              // raw units each side of a type-7 centre
 
 // Ids 1..8: the proportional controls; ids 3 and 4 carry the names P4 and P3.
 const char* const PROPORTIONAL_NAMES[8] = {"P1", "P2", "P4", "P3", "P5", "P6", "P7", "P8"};
@@ -49,11 +49,11 @@ const char* const PROPORTIONAL_NAMES[8] = {"P1", "P2", "P4", "P3", "P5", "P6", "
 bool hasSwitch(int slot)
 {
     if (isTBXX())
-        return slot != 8 && slot != 9; // Si and Sj are absent on the handheld line
-    return slot < 8;                   // other variants stop at Sh
+        return slot != 8 && slot != 9;  // Si and Sj are absent on the handheld line
+    return slot < 8;                    // other variants stop at Sh
 }
 
-} // namespace
+}  // namespace
 
 ControlItem::ControlItem(ControlType t) : type(t)
 {
@@ -140,11 +140,11 @@ bool ControlItem::setValue(int16_t rawValue, bool check)
     case REQUIRED_LOW:
         value = -4000;
         break;
-    default: // centre
-        value = (type == CONTROL_PROPORTIONAL || type == CONTROL_PROPORTIONAL2 || type == CONTROL_SWITCH3 ||
-                 type == CONTROL_PROPORTIONAL_DEAD)
-                    ? 0
-                    : -4000;
+    default:  // centre
+        value = (type == CONTROL_PROPORTIONAL || type == CONTROL_PROPORTIONAL2 || type == CONTROL_SWITCH3
+                 || type == CONTROL_PROPORTIONAL_DEAD)
+            ? 0
+            : -4000;
         break;
     }
     return type == CONTROL_BUTTON && (flags & CONTROL_TOGGLE);
@@ -161,7 +161,7 @@ int16_t ControlItem::getValue(bool calibrated)
     else if (v < offThreshold - 100)
         s = -4000;
     else if (v >= onThreshold - 100 || v <= offThreshold + 100)
-        s = switchValue; // inside the hysteresis band of a threshold
+        s = switchValue;  // inside the hysteresis band of a threshold
     else
         s = 0;
     switchValue = s;
@@ -198,8 +198,8 @@ void ControlItem::setRequiredPosition(ControlRequired pos, bool toggle)
 {
     if (isAbsent())
         return;
-    flags = (flags & ~(CONTROL_REQUIRED_MASK | CONTROL_TOGGLE)) | (pos & CONTROL_REQUIRED_MASK) |
-            (toggle ? CONTROL_TOGGLE : 0);
+    flags = (flags & ~(CONTROL_REQUIRED_MASK | CONTROL_TOGGLE)) | (pos & CONTROL_REQUIRED_MASK)
+        | (toggle ? CONTROL_TOGGLE : 0);
 }
 
 void ControlItem::setSwitchOnOff(int16_t on, int16_t off)
@@ -400,7 +400,7 @@ JsonError writeCalibration(Json& json, void* context)
     return r;
 }
 
-} // namespace
+}  // namespace
 
 int Control::load()
 {
@@ -423,16 +423,31 @@ const uint16_t* Control::getSwitchTable(uint16_t hardwareId, uint32_t* mask)
     case 3867:
         table = TB24II_SWITCH_IDS;
         break;
-    case 652: case 673: case 674: case 677: case 678:
-    case 3857: case 3859: case 3861: case 3863: case 3866:
+    case 652:
+    case 673:
+    case 674:
+    case 677:
+    case 678:
+    case 3857:
+    case 3859:
+    case 3861:
+    case 3863:
+    case 3866:
         table = TA16_24_SWITCH_IDS;
         break;
-    case 653: case 675: case 676: case 679:
-    case 3858: case 3860: case 3862: case 3864:
+    case 653:
+    case 675:
+    case 676:
+    case 679:
+    case 3858:
+    case 3860:
+    case 3862:
+    case 3864:
         table = TB16_24_SWITCH_IDS;
         m = 0x2C00;
         break;
-    case 680: case 3865:
+    case 680:
+    case 3865:
         table = TB12_SWITCH_IDS;
         break;
     default:

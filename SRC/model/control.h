@@ -9,11 +9,11 @@ enum ControlType : int32_t {
     CONTROL_NONE = 0,
     CONTROL_PROPORTIONAL = 1,
     CONTROL_PROPORTIONAL2 = 2,
-    CONTROL_SWITCH2 = 3,          // two-position switch
-    CONTROL_SWITCH3 = 4,          // three-position switch
-    CONTROL_BUTTON = 5,           // momentary
-    CONTROL_PROPORTIONAL_DEAD = 7, // proportional with a centre dead band
-    CONTROL_HW_DEFAULT = 8,       // only for Control::setControlType
+    CONTROL_SWITCH2 = 3,            // two-position switch
+    CONTROL_SWITCH3 = 4,            // three-position switch
+    CONTROL_BUTTON = 5,             // momentary
+    CONTROL_PROPORTIONAL_DEAD = 7,  // proportional with a centre dead band
+    CONTROL_HW_DEFAULT = 8,         // only for Control::setControlType
 };
 
 enum ControlRequired : uint8_t {
@@ -24,9 +24,9 @@ enum ControlRequired : uint8_t {
 };
 
 enum : uint8_t {
-    CONTROL_REQUIRED_MASK = 0x07, // bits 0-2: the ControlRequired position
-    CONTROL_TOGGLE = 0x08,        // a button latches
-    CONTROL_STATE = 0x10,         // switch state (on / armed)
+    CONTROL_REQUIRED_MASK = 0x07,  // bits 0-2: the ControlRequired position
+    CONTROL_TOGGLE = 0x08,         // a button latches
+    CONTROL_STATE = 0x10,          // switch state (on / armed)
 };
 
 constexpr int CONTROL_COUNT = 26;
@@ -70,10 +70,10 @@ public:
     char name[4] = {};              // "P1", "Sa", "P10", ...
     int16_t onThreshold = 3000;
     int16_t offThreshold = -3000;
-    int16_t switchValue = -4000;    // last quantised switch value
-    int16_t raw = 0;                // last raw input
-    int16_t value = 0;              // calibrated value -4000..4000
-    uint8_t violated = 0;           // off its required position
+    int16_t switchValue = -4000;  // last quantised switch value
+    int16_t raw = 0;              // last raw input
+    int16_t value = 0;            // calibrated value -4000..4000
+    uint8_t violated = 0;         // off its required position
     int16_t calMin = -4000;
     int16_t calMax = 4000;
     int16_t calCenter = 0;
@@ -93,8 +93,8 @@ public:
     bool isAbsent() const { return type == CONTROL_ABSENT; }
     bool isProportionalType() const
     {
-        return type == CONTROL_PROPORTIONAL || type == CONTROL_PROPORTIONAL2 ||
-               type == CONTROL_PROPORTIONAL_DEAD;
+        return type == CONTROL_PROPORTIONAL || type == CONTROL_PROPORTIONAL2
+            || type == CONTROL_PROPORTIONAL_DEAD;
     }
 
     // The setters ignore an absent item.
@@ -108,7 +108,7 @@ public:
 class Control {
 public:
     ControlItem items[CONTROL_COUNT];
-    uint8_t flags = 0; // bit 0: detectControls has run
+    uint8_t flags = 0;  // bit 0: detectControls has run
 
     Control();
 
@@ -128,7 +128,7 @@ public:
     static int16_t getPPMInput(uint8_t ch);
     static int16_t getStudentInput(uint8_t ch);
     static int16_t getAccelInput(uint8_t axis);
-    static int16_t getGyroInput(uint8_t axis); // -59..59 read 0
+    static int16_t getGyroInput(uint8_t axis);  // -59..59 read 0
 
     // ./Calib.jsn: 0, or CALIB_LOAD_FAILED / CALIB_SAVE_FAILED. A failed
     // save keeps the old file.

@@ -7,7 +7,7 @@
 // zero as before the filter's first init; there is no filter step yet.
 class FreeSixIMU {
 public:
-    int32_t axisSigns[6] = {}; // accelerometer y, x, z; gyro for outputs 4, 3, 5
+    int32_t axisSigns[6] = {};  // accelerometer y, x, z; gyro for outputs 4, 3, 5
     float twoKp = 0.0f;
     float twoKi = 0.0f;
     float q0 = 0.0f, q1 = 0.0f, q2 = 0.0f, q3 = 0.0f;

@@ -7,18 +7,18 @@
 #include <cstring>
 
 #include "model/config.h"
-#include "telemetry/devicestruct.h"
 #include "runtime/localecpp.h"
 #include "runtime/standinlog.h"
+#include "telemetry/devicestruct.h"
 
 bool modelEditing = false;
 int modelAccessErrors = 0;
 
 namespace {
 
-constexpr LocaleMessages MSG_MORSE_FIRST = 405; // "Altitude.wav" for A .. 430 for Z
-constexpr LocaleMessages MSG_LOW_VOLTAGE_FILE = 425; // "Low_U.wav"
-constexpr LocaleMessages MSG_DEFAULT = 750;     // "Default"
+constexpr LocaleMessages MSG_MORSE_FIRST = 405;       // "Altitude.wav" for A .. 430 for Z
+constexpr LocaleMessages MSG_LOW_VOLTAGE_FILE = 425;  // "Low_U.wav"
+constexpr LocaleMessages MSG_DEFAULT = 750;           // "Default"
 
 // A nested or unmatched model access is a programming error: it is reported
 // and execution goes on.
@@ -34,9 +34,9 @@ AlarmSound lowVoltageAlarm()
     a.sensorId = 0;
     a.sensorParam = 1;
     copyTextSlot(a.file, Locale::get(MSG_LOW_VOLTAGE_FILE)->text);
-    a.settings = 2 | 1 << 3; // SType 2, Repeat 1
-    a.state = 0x01 | 0x04;   // Active, and raised-since-allowed
-    a.threshold = 450;       // 4.50 V
+    a.settings = 2 | 1 << 3;  // SType 2, Repeat 1
+    a.state = 0x01 | 0x04;    // Active, and raised-since-allowed
+    a.threshold = 450;        // 4.50 V
     a.decimals = 2;
     return a;
 }
@@ -48,7 +48,7 @@ TrainerSwitch defaultTrainerSwitch()
     return t;
 }
 
-} // namespace
+}  // namespace
 
 Model::Model(short servoCount) : servos(static_cast<uint16_t>(servoCount > 0 ? servoCount : 0), true)
 {
@@ -112,8 +112,8 @@ void Model::init(bool fullReset)
     flightModeCount = 0;
     creationFlags &= ~(CREATION_WIZARD_NEW | CREATION_WIZARD_CREATED);
     transmitterDifferent = 0;
-    alarmFlags &= ~(ALARM_PAIRING_RX1 | ALARM_PAIRING_RX2 | ALARM_PAIRING_RCSWITCH |
-                    ALARM_RECEIVERS_CHANGED | ALARM_RCSWITCH_ENABLED);
+    alarmFlags &= ~(ALARM_PAIRING_RX1 | ALARM_PAIRING_RX2 | ALARM_PAIRING_RCSWITCH | ALARM_RECEIVERS_CHANGED
+                    | ALARM_RCSWITCH_ENABLED);
     powerSwitchFlags &= ~(POWER_RCSWITCH_OPTION | POWER_BIND_CHECK_STATE);
     radioFlags = 0;
     copyTextSlot(filename, "");
@@ -153,8 +153,8 @@ void Model::init(bool fullReset)
         img.clear();
         imgBgPath.clear();
         for (SwitchItem* s : {&rcSwitch, &rx900Switch, &autotrimSwitch, &trainerSwitch, &loggingSwitch,
-                              &markerSwitch, &telemetryVoiceSwitch, &throttleCutSwitch,
-                              &throttleIdleSwitch, &menuLeftSwitch, &menuRightSwitch, &fmAnnounceSwitch})
+                              &markerSwitch, &telemetryVoiceSwitch, &throttleCutSwitch, &throttleIdleSwitch,
+                              &menuLeftSwitch, &menuRightSwitch, &fmAnnounceSwitch})
             s->reset();
         functions.clear();
         mixesMain.clear();
@@ -209,8 +209,8 @@ void Model::init(bool fullReset)
     gimbal = 0;
     throttleStartCount = 0;
     morseEnabled = 0x03FFFFFF;
-    modelFlags = (modelFlags & ~(MODEL_PREFLIGHT_VIOLATED | MODEL_HF_DOUBLE)) | MODEL_MOTOR_SINGLE_DIRECTION |
-                 MODEL_LOG_RX;
+    modelFlags = (modelFlags & ~(MODEL_PREFLIGHT_VIOLATED | MODEL_HF_DOUBLE)) | MODEL_MOTOR_SINGLE_DIRECTION
+        | MODEL_LOG_RX;
     logFlags |= LOG_ALMS;
     for (int i = 0; i < MORSE_LETTERS; i++)
         copyTextSlot(morseFiles[i], Locale::get(MSG_MORSE_FIRST + i)->text);
@@ -269,8 +269,8 @@ Model& Model::operator=(const Model& o)
 
     gyroFlags = o.gyroFlags;
     commonFlags = o.commonFlags;
-    alarmFlags = o.alarmFlags & ~(ALARM_PAIRING_RX1 | ALARM_PAIRING_RX2 | ALARM_PAIRING_RCSWITCH |
-                                  ALARM_RECEIVERS_CHANGED);
+    alarmFlags = o.alarmFlags
+        & ~(ALARM_PAIRING_RX1 | ALARM_PAIRING_RX2 | ALARM_PAIRING_RCSWITCH | ALARM_RECEIVERS_CHANGED);
     powerSwitchFlags = o.powerSwitchFlags & ~POWER_BIND_CHECK_STATE;
 
     rcSwitch = o.rcSwitch;
@@ -319,9 +319,9 @@ Model& Model::operator=(const Model& o)
     snapRollValue = 0;
     heldFunction = 0;
     bool wizard = (o.creationFlags & CREATION_WIZARD_NEW) != 0;
-    creationFlags = (o.creationFlags & ~(CREATION_WIZARD_NEW | CREATION_WIZARD_CREATED |
-                                         CREATION_SELECT_MODEL_REQUEST)) |
-                    (wizard ? CREATION_WIZARD_CREATED : 0);
+    creationFlags
+        = (o.creationFlags & ~(CREATION_WIZARD_NEW | CREATION_WIZARD_CREATED | CREATION_SELECT_MODEL_REQUEST))
+        | (wizard ? CREATION_WIZARD_CREATED : 0);
     transmitterDifferent = o.transmitterDifferent;
     controlDifferent = o.controlDifferent;
     runState = 0;
@@ -422,8 +422,8 @@ void Model::applyWizardTrims()
             if (index >= 0)
                 code = functions.data[index].code;
         }
-        bool throttleMode = code == FUNC_THROTTLE &&
-                            !(modelType == MODEL_GENERAL && !(modelFlags & MODEL_MOTOR_SINGLE_DIRECTION));
+        bool throttleMode = code == FUNC_THROTTLE
+            && !(modelType == MODEL_GENERAL && !(modelFlags & MODEL_MOTOR_SINGLE_DIRECTION));
         for (int m = 0; m < flightModeCount; m++) {
             flightModes[m].trims[t].function = code;
             if (throttleMode)

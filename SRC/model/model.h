@@ -9,12 +9,12 @@
 
 #include <cstdint>
 
+#include "audio/vario.h"
 #include "lua/luaappcfg.h"
 #include "model/model_support.h"
 #include "model/model_switches.h"
-#include "runtime/stringcpp.h"
 #include "model/telemetry.h"
-#include "audio/vario.h"
+#include "runtime/stringcpp.h"
 #include "runtime/vector.h"
 #include "telemetry/vkmparam.h"
 
@@ -43,7 +43,7 @@ enum ModelType : int32_t {
 enum : uint8_t {
     RADIO_IGN_PPM = 0x01,
     RADIO_RX900 = 0x02,
-    RADIO_PAIRING900 = 0x04,        // run time
+    RADIO_PAIRING900 = 0x04,  // run time
 
     MIXMODE_DBL_MODE = 0x03,
     MIXMODE_24CH = 0x04,
@@ -72,7 +72,7 @@ enum : uint8_t {
     ALARM_PAIRING_RX2 = 0x04,       // run time
     ALARM_PAIRING_RCSWITCH = 0x08,  // run time
     ALARM_G_SNAPR = 0x10,
-    ALARM_RECEIVERS_CHANGED = 0x20, // run time
+    ALARM_RECEIVERS_CHANGED = 0x20,  // run time
     ALARM_LOG_MODE = 0x40,
     ALARM_RCSWITCH_ENABLED = 0x80,
 
@@ -84,15 +84,15 @@ enum : uint8_t {
     BIND_RECHECK_REQUESTED = 0x10,  // compare switch and receiver again at once
 
     MODEL_MOTOR_SINGLE_DIRECTION = 0x02,
-    MODEL_TRIM_FORM_OPEN = 0x04,    // run time
-    MODEL_THROTTLE_LOCK = 0x08,     // run time
-    MODEL_PREFLIGHT_VIOLATED = 0x10, // run time
-    MODEL_LOGGING_STARTED = 0x20,   // run time
+    MODEL_TRIM_FORM_OPEN = 0x04,      // run time
+    MODEL_THROTTLE_LOCK = 0x08,       // run time
+    MODEL_PREFLIGHT_VIOLATED = 0x10,  // run time
+    MODEL_LOGGING_STARTED = 0x20,     // run time
     MODEL_HF_DOUBLE = 0x40,
     MODEL_LOG_RX = 0x80,
 
     LOG_ALMS = 0x01,
-    LOG_JUST_LOADED = 0x02,         // run time
+    LOG_JUST_LOADED = 0x02,  // run time
 
     CREATION_WIZARD_NEW = 0x01,
     CREATION_WIZARD_CREATED = 0x02,
@@ -103,7 +103,7 @@ enum : uint8_t {
 struct TrainerSwitch {
     SwitchItem sw{true, true};
     uint8_t enable = 1;
-    int8_t channel = 0; // 1-based, 0 none
+    int8_t channel = 0;  // 1-based, 0 none
 };
 
 constexpr uint8_t MORSE_LETTERS = 26;
@@ -111,41 +111,41 @@ constexpr uint8_t MORSE_LETTERS = 26;
 class Model {
 public:
     // Identity, receivers and file.
-    uint32_t receiverId1 = 0;       // "Receiver-ID1"
-    uint32_t receiverId2 = 0;       // "Receiver-ID2"
-    uint32_t rcSwitchId = 0;        // the paired receiver power switch (Rellix)
+    uint32_t receiverId1 = 0;  // "Receiver-ID1"
+    uint32_t receiverId2 = 0;  // "Receiver-ID2"
+    uint32_t rcSwitchId = 0;   // the paired receiver power switch (Rellix)
     uint8_t rcSwitchChannel = 0;
-    uint32_t sTxId = 0;             // "STxID"
-    uint32_t tTxId = 0;             // "TTxID"
-    FixedString<61> name;           // "Name"
-    FixedString<97> desc;           // "Desc"
-    String img;                     // "Img"
-    String imgBgPath;               // "ImgBgPth"
-    uint8_t radioFlags = 0;         // RADIO_*
-    uint32_t rxId900 = 0;           // "Rx-ID900"
-    SwitchItem rx900Switch{true, true}; // "Rx-900Sw"
-    char filename[15] = {};         // "Filename", under ./Model
-    int32_t modelType = MODEL_AERO; // "Model-Type"
-    uint64_t modelTime = 0;         // "Model-Time2", ms
-    int32_t timeReset = 1;          // "Time-Reset"
-    uint8_t modelChanged = 0;       // run time: unsaved changes
+    uint32_t sTxId = 0;                  // "STxID"
+    uint32_t tTxId = 0;                  // "TTxID"
+    FixedString<61> name;                // "Name"
+    FixedString<97> desc;                // "Desc"
+    String img;                          // "Img"
+    String imgBgPath;                    // "ImgBgPth"
+    uint8_t radioFlags = 0;              // RADIO_*
+    uint32_t rxId900 = 0;                // "Rx-ID900"
+    SwitchItem rx900Switch{true, true};  // "Rx-900Sw"
+    char filename[15] = {};              // "Filename", under ./Model
+    int32_t modelType = MODEL_AERO;      // "Model-Type"
+    uint64_t modelTime = 0;              // "Model-Time2", ms
+    int32_t timeReset = 1;               // "Time-Reset"
+    uint8_t modelChanged = 0;            // run time: unsaved changes
 
     // Type-specific geometry.
-    int32_t wingType = 0;           // "Wing-Type"
-    int32_t tailType = 0;           // "Tail-Type"
-    int8_t motorCount = 1;          // "Motor-Count"
-    int8_t gearServos = 0;          // "Gear-Servos"
-    int8_t airbrakeServos = 0;      // "Airbrake-Servos"
-    int32_t swashType = 0;          // "Swash-Type"
-    uint8_t heli = 0;               // "Heli"
-    uint8_t mixModeFlags = 0;       // MIXMODE_*
+    int32_t wingType = 0;       // "Wing-Type"
+    int32_t tailType = 0;       // "Tail-Type"
+    int8_t motorCount = 1;      // "Motor-Count"
+    int8_t gearServos = 0;      // "Gear-Servos"
+    int8_t airbrakeServos = 0;  // "Airbrake-Servos"
+    int32_t swashType = 0;      // "Swash-Type"
+    uint8_t heli = 0;           // "Heli"
+    uint8_t mixModeFlags = 0;   // MIXMODE_*
     int8_t leverLengths[4] = {100, 100, 100, 100};
     int8_t swashAileron = 50;
     int8_t swashElevator = 50;
     int8_t swashCollective = 50;
     uint8_t servoAngle = 120;
     int8_t servoRotation = 0;
-    uint8_t swashRingValue = 100;   // "SwR-Val"
+    uint8_t swashRingValue = 100;  // "SwR-Val"
 
     // Option flags and the common-to-all-flight-modes flags.
     uint8_t gyroFlags = GYRO_G_GOVERNOR | GYRO_G_GYRO | GYRO_G_GYRO2;
@@ -154,83 +154,83 @@ public:
     uint8_t powerSwitchFlags = 0;
 
     // Power switch, trims and model flags.
-    SwitchItem rcSwitch;            // first item of "Rellix"
+    SwitchItem rcSwitch;  // first item of "Rellix"
     char rcSwitchText1[15] = {};
     char rcSwitchText2[15] = {};
-    uint8_t trimShowCount = 0;      // run time
-    uint8_t gimbal = 0;             // "Gimbal"
-    uint8_t gTrims[6] = {1, 1, 1, 1, 1, 1}; // "G-Trims"
-    int8_t trimSwitchState[2] = {}; // run time
-    int16_t trimAccumulators[6] = {}; // run time
+    uint8_t trimShowCount = 0;               // run time
+    uint8_t gimbal = 0;                      // "Gimbal"
+    uint8_t gTrims[6] = {1, 1, 1, 1, 1, 1};  // "G-Trims"
+    int8_t trimSwitchState[2] = {};          // run time
+    int16_t trimAccumulators[6] = {};        // run time
     uint8_t modelFlags = MODEL_MOTOR_SINGLE_DIRECTION | MODEL_LOG_RX;
     uint8_t logFlags = LOG_ALMS;
 
     // Containers, switches and per-cycle values.
-    Vector<ModelServo> servos;      // "Servos", as many as the constructor's count
-    Vector<LogicSwitch> logSwitches{24, true}; // "LogSwitch"
-    int16_t airbrakeValue = 0;      // run time
-    int16_t airbrakeValue2 = 0;     // run time
-    int16_t throttleLimitValue = -4000; // run time
-    SwitchItem autotrimSwitch;      // "Autotrim-Switch"
-    SwitchItem trainerSwitch{false, true}; // "Trainer-Switch"
-    SwitchItem loggingSwitch;       // "Logging-Switch"
-    SwitchItem markerSwitch;        // "Marker-Switch"
-    SwitchItem telemetryVoiceSwitch; // "Telemetry-Voice-Switch"
-    SwitchItem throttleCutSwitch{false, true}; // "Throtle-Cut-Switch"
+    Vector<ModelServo> servos;                  // "Servos", as many as the constructor's count
+    Vector<LogicSwitch> logSwitches{24, true};  // "LogSwitch"
+    int16_t airbrakeValue = 0;                  // run time
+    int16_t airbrakeValue2 = 0;                 // run time
+    int16_t throttleLimitValue = -4000;         // run time
+    SwitchItem autotrimSwitch;                  // "Autotrim-Switch"
+    SwitchItem trainerSwitch{false, true};      // "Trainer-Switch"
+    SwitchItem loggingSwitch;                   // "Logging-Switch"
+    SwitchItem markerSwitch;                    // "Marker-Switch"
+    SwitchItem telemetryVoiceSwitch;            // "Telemetry-Voice-Switch"
+    SwitchItem throttleCutSwitch{false, true};  // "Throtle-Cut-Switch"
     int16_t throttleCutValue = -4000;
-    SwitchItem throttleIdleSwitch{false, true}; // "Throtle-Idle-Switch"
+    SwitchItem throttleIdleSwitch{false, true};  // "Throtle-Idle-Switch"
     int16_t throttleIdleValue = 0;
-    uint8_t throttleStartCount = 0; // run time
-    SwitchItem menuLeftSwitch;      // "Mnu-lft"
-    SwitchItem menuRightSwitch;     // "Mnu-rgt"
-    SwitchItem fmAnnounceSwitch;    // "FM-Annonc"
-    SwitchItem saveCtrl[4];         // "Save-Ctrl"
-    int32_t controlK = 0;           // "Control-K"
-    int32_t controlL = 0;           // "Control-L"
-    char morseFiles[MORSE_LETTERS][15] = {}; // "Alrm-Morse-Files"
+    uint8_t throttleStartCount = 0;           // run time
+    SwitchItem menuLeftSwitch;                // "Mnu-lft"
+    SwitchItem menuRightSwitch;               // "Mnu-rgt"
+    SwitchItem fmAnnounceSwitch;              // "FM-Annonc"
+    SwitchItem saveCtrl[4];                   // "Save-Ctrl"
+    int32_t controlK = 0;                     // "Control-K"
+    int32_t controlL = 0;                     // "Control-L"
+    char morseFiles[MORSE_LETTERS][15] = {};  // "Alrm-Morse-Files"
     uint32_t morseEnabled = 0x03FFFFFF;
-    uint32_t clockId = 0;           // "ClockID"
-    uint8_t clockPar = 0;           // "ClockPar"
-    uint8_t clockType = 2;          // "ClockType"
-    uint8_t colorP2 = 0;            // "ColorP2", the model's colour profile
-    uint8_t imgBg = 0;              // "ImgBg"
-    uint8_t imgBgT = 0;             // "ImgBgT"
-    uint8_t mpUiOpacity = 217;      // "MPUiOpacity"
-    TrainerSwitch trSwitches[4];    // "Tr-Switches"
-    int8_t snapRollState = 0;       // run time
-    int16_t snapRollValue = 0;      // run time
-    int16_t heldFunction = 0;       // run time
-    uint8_t creationFlags = 0;      // CREATION_*
+    uint32_t clockId = 0;         // "ClockID"
+    uint8_t clockPar = 0;         // "ClockPar"
+    uint8_t clockType = 2;        // "ClockType"
+    uint8_t colorP2 = 0;          // "ColorP2", the model's colour profile
+    uint8_t imgBg = 0;            // "ImgBg"
+    uint8_t imgBgT = 0;           // "ImgBgT"
+    uint8_t mpUiOpacity = 217;    // "MPUiOpacity"
+    TrainerSwitch trSwitches[4];  // "Tr-Switches"
+    int8_t snapRollState = 0;     // run time
+    int16_t snapRollValue = 0;    // run time
+    int16_t heldFunction = 0;     // run time
+    uint8_t creationFlags = 0;    // CREATION_*
     int16_t transmitterDifferent = 0;
-    uint8_t flightModeSoundLast = 64; // run time; 64 = none
+    uint8_t flightModeSoundLast = 64;  // run time; 64 = none
     int32_t runState = 0;
-    Vector<ModelFunction> functions{MAX_FUNCTIONS, true}; // "Functions", kept sorted
+    Vector<ModelFunction> functions{MAX_FUNCTIONS, true};  // "Functions", kept sorted
     FlightMode flightModes[MAX_FLIGHT_MODES];
     uint8_t flightModeCount = 1;
-    Vector<FunctionMixDest> mixesMain{MAX_MIXES, true}; // "Mixes-Main"
-    int32_t actualFlightMode = 0;   // run time
-    int32_t previousFlightMode = -1; // run time
+    Vector<FunctionMixDest> mixesMain{MAX_MIXES, true};  // "Mixes-Main"
+    int32_t actualFlightMode = 0;                        // run time
+    int32_t previousFlightMode = -1;                     // run time
     uint32_t controlDifferent = 0;
-    Vector<Timer> timers{10, true};             // "Timers"
-    Vector<uint8_t> userMenu{57, true};         // "User-Menu"
-    Vector<Telemetry> telemDetect{80, true};    // "Telem-Detect"
-    Vector<TelemetryControl> telemControls{16, true}; // "TelemControl"
-    Vector<VoiceTelemetry> telemVoice{10, true}; // "Telem-Voice"
-    Vector<AlarmSound> alarms{40, true};        // "Alarms"
-    Vector<EventSound> eventSounds{40, true};   // "Event-Sounds"
-    Vector<ControlSuplement> controls{26, true}; // "Controls"
-    Vario vario;                                // "Vario"
-    VoiceConfig voice;                          // "Voice"
-    Sequencer sequence[10];                     // "Sequence"
-    AccelerometerSetting accel;                 // "Accel"
-    AudioPlayerSetting audio;                   // "Audio"
-    VoiceRecognitionSettings voiceRec;          // "VoiceRec"
-    Vector<DeviceControlCommand> commands{24, true}; // "Commands", sorted
-    uint8_t deviceRequestState = 0;             // run time
-    SoundOfControl ctrlSound[6];                // "CtrlSound"
-    VKMParam vkmData[16];                       // "VKMData"
-    LuaControl luaCtrl[10];                     // "Lua-Ctrl"
-    Vector<LuaAppCfg> lua{10, true};            // "Lua"
+    Vector<Timer> timers{10, true};                    // "Timers"
+    Vector<uint8_t> userMenu{57, true};                // "User-Menu"
+    Vector<Telemetry> telemDetect{80, true};           // "Telem-Detect"
+    Vector<TelemetryControl> telemControls{16, true};  // "TelemControl"
+    Vector<VoiceTelemetry> telemVoice{10, true};       // "Telem-Voice"
+    Vector<AlarmSound> alarms{40, true};               // "Alarms"
+    Vector<EventSound> eventSounds{40, true};          // "Event-Sounds"
+    Vector<ControlSuplement> controls{26, true};       // "Controls"
+    Vario vario;                                       // "Vario"
+    VoiceConfig voice;                                 // "Voice"
+    Sequencer sequence[10];                            // "Sequence"
+    AccelerometerSetting accel;                        // "Accel"
+    AudioPlayerSetting audio;                          // "Audio"
+    VoiceRecognitionSettings voiceRec;                 // "VoiceRec"
+    Vector<DeviceControlCommand> commands{24, true};   // "Commands", sorted
+    uint8_t deviceRequestState = 0;                    // run time
+    SoundOfControl ctrlSound[6];                       // "CtrlSound"
+    VKMParam vkmData[16];                              // "VKMData"
+    LuaControl luaCtrl[10];                            // "Lua-Ctrl"
+    Vector<LuaAppCfg> lua{10, true};                   // "Lua"
 
     explicit Model(short servoCount);
     ~Model();
@@ -410,8 +410,8 @@ public:
     // The active flight mode's adjust control is off centre and something is to adjust.
     bool isAirbrakeAdjustAvailable();
     // The limiter settings of flight mode `mode` (of every mode in use when common).
-    void setThrottleLimit(int mode, SwitchItem& sw, uint8_t rangeP, uint8_t rangeN, uint8_t delayP, uint8_t delayN,
-                          int8_t expo);
+    void setThrottleLimit(int mode, SwitchItem& sw, uint8_t rangeP, uint8_t rangeN, uint8_t delayP,
+                          uint8_t delayN, int8_t expo);
     // Null / all 0 for a flight mode that is not in use.
     SwitchItem* getThrottleLimitControl(int mode);
     void getThrottleLimitRanges(int mode, uint8_t* rangeP, uint8_t* rangeN, uint8_t* delayP, uint8_t* delayN,

@@ -31,7 +31,7 @@ enum { ADJUST_DIFF = 0, ADJUST_AILERON = 1, ADJUST_FLAP = 2, ADJUST_ELEVATOR = 3
 constexpr int BRAKE_FLAP_SLOTS = 4;
 constexpr int BRAKE_ELEVATOR_SLOTS = 8;
 
-} // namespace
+}  // namespace
 
 // ---- airbrake ------------------------------------------------------------------------------------
 
@@ -65,7 +65,8 @@ short Model::getAirbrakeValue(FlightMode& fm, short index)
         const CurveData& c = fm.brakeElevCurve;
         const float y = GetCurve(static_cast<float>(b) / 4000.0f, c.pointsIn, static_cast<CurveType>(c.type),
                                  c.pointsOut, nullptr, false, fm.brakeSmooth != 0);
-        const float share = static_cast<float>(fm.brakeMix[index] * 40 + j * fm.brakeAdjust[ADJUST_ELEVATOR] / 100);
+        const float share
+            = static_cast<float>(fm.brakeMix[index] * 40 + j * fm.brakeAdjust[ADJUST_ELEVATOR] / 100);
         const float r = y * share;
         if (!(r > -8000.0f))
             return r != r ? 0 : -8000;
@@ -107,7 +108,8 @@ bool Model::applyAirbrakeAdjust(int mode)
     for (int j = 0; j < nF; j++)
         mix[BRAKE_FLAP_SLOTS + j] = static_cast<int16_t>(clampTo(mix[BRAKE_FLAP_SLOTS + j] + dF, -200, 200));
     for (int j = 0; j < nE; j++)
-        mix[BRAKE_ELEVATOR_SLOTS + j] = static_cast<int16_t>(clampTo(mix[BRAKE_ELEVATOR_SLOTS + j] + dE, -200, 200));
+        mix[BRAKE_ELEVATOR_SLOTS + j]
+            = static_cast<int16_t>(clampTo(mix[BRAKE_ELEVATOR_SLOTS + j] + dE, -200, 200));
 
     const bool common = (commonFlags & COMMON_G_ABRAKE) != 0;
     for (int m = 0; m < flightModeCount && m < MAX_FLIGHT_MODES; m++) {
@@ -150,7 +152,8 @@ void Model::updateThrottleLimiter(FlightMode* fm, short dt)
         if ((sw.flags & SWITCH_PROPORTIONAL) && !(sw.flags & SWITCH_FULL_RANGE))
             t = 2 * t - 4000;
     }
-    throttleLimitValue = applyDelay(saturate16(t), throttleLimitValue, fm->thrLim.delayP, fm->thrLim.delayN, dt);
+    throttleLimitValue
+        = applyDelay(saturate16(t), throttleLimitValue, fm->thrLim.delayP, fm->thrLim.delayN, dt);
 }
 
 void Model::limitThrottle(FlightMode* fm, int16_t* throttle) const
@@ -197,8 +200,8 @@ SwitchItem* Model::getThrottleLimitControl(int mode)
     return &flightModes[mode].brakeSwitch;
 }
 
-void Model::getThrottleLimitRanges(int mode, uint8_t* rangeP, uint8_t* rangeN, uint8_t* delayP, uint8_t* delayN,
-                                   int8_t* expo)
+void Model::getThrottleLimitRanges(int mode, uint8_t* rangeP, uint8_t* rangeN, uint8_t* delayP,
+                                   uint8_t* delayN, int8_t* expo)
 {
     const bool valid = mode >= 0 && mode < flightModeCount && mode < MAX_FLIGHT_MODES;
     const FlightMode* fm = valid ? &flightModes[mode] : nullptr;

@@ -3,16 +3,16 @@
 // into the channel outputs with its delays, throttle start lock and automatic trim.
 
 #include "audio/audioitem.h"
-#include "model/config.h"
-#include "runtime/devicesimulate.h"
 #include "gui/form.h"
-#include "runtime/localecpp.h"
+#include "model/config.h"
 #include "model/model.h"
+#include "runtime/devicesimulate.h"
+#include "runtime/localecpp.h"
 
 namespace {
 
-constexpr LocaleMessages MSG_CHECK_PREFLIGHT = 313; // "Check Pre-Flight position of controls"
-constexpr uint64_t MODEL_TIME_MAX = 35999999999ull; // 9999:59:59.999
+constexpr LocaleMessages MSG_CHECK_PREFLIGHT = 313;  // "Check Pre-Flight position of controls"
+constexpr uint64_t MODEL_TIME_MAX = 35999999999ull;  // 9999:59:59.999
 constexpr int16_t THROTTLE_START_CYCLES = 10;
 
 // Element i of out, grown with zeros when it is shorter. A value the vector cannot take is
@@ -38,7 +38,7 @@ int64_t roundedSeconds(int64_t ms)
     return ms / 1000 + (ms % 1000 > 500 ? 1 : 0);
 }
 
-} // namespace
+}  // namespace
 
 // ---- controls and the pre-flight check ----------------------------------------------------------
 
@@ -168,7 +168,8 @@ AudioItem* Model::getActualTimerSound(VibrationReportType* vib)
         if (!(t->flags & TIMER_SECOND_PASSED))
             continue;
         t->flags &= ~TIMER_SECOND_PASSED;
-        Vector<AudioItem>* list = config.getAudioTimerList(static_cast<ReportType>(t->type >> TIMER_REPORT_SHIFT));
+        Vector<AudioItem>* list
+            = config.getAudioTimerList(static_cast<ReportType>(t->type >> TIMER_REPORT_SHIFT));
         if (!list)
             continue;
         const auto found = [&](int64_t key) -> AudioItem* {
@@ -187,10 +188,11 @@ AudioItem* Model::getActualTimerSound(VibrationReportType* vib)
                 return item;
         }
         // Seconds before the destination (negative keys) while it is still ahead.
-        const bool ahead = (destination >= initial && destination >= time) ||
-                           (destination < initial && destination <= time);
-        const int64_t key = ahead ? -roundedSeconds(destination > time ? destination - time : time - destination)
-                                  : roundedSeconds(time > destination ? time - destination : destination - time);
+        const bool ahead = (destination >= initial && destination >= time)
+            || (destination < initial && destination <= time);
+        const int64_t key = ahead
+            ? -roundedSeconds(destination > time ? destination - time : time - destination)
+            : roundedSeconds(time > destination ? time - destination : destination - time);
         if (key < -32767 || key > 0)
             continue;
         if (AudioItem* item = found(key))
@@ -229,10 +231,12 @@ void Model::transform(Vector<short>& out, short dt)
         bool teacher = false;
         for (unsigned i = 0; i < functions.count; i++) {
             ModelFunction* fn = &functions.data[i];
-            const bool linkUp = (mode == TRAINER_TEACHER && packetTimeout2.load() <= 1999) || mode == TRAINER_TEACHER_PPM;
+            const bool linkUp
+                = (mode == TRAINER_TEACHER && packetTimeout2.load() <= 1999) || mode == TRAINER_TEACHER_PPM;
             if (linkUp && trainerSwitch.isAssigned() && trainerSwitch.getValue() > 0) {
-                const int16_t s =
-                    fn->trainerChannel >= 1 ? Control::getStudentInput(static_cast<uint8_t>(fn->trainerChannel - 1)) : 0;
+                const int16_t s = fn->trainerChannel >= 1
+                    ? Control::getStudentInput(static_cast<uint8_t>(fn->trainerChannel - 1))
+                    : 0;
                 putOutput(out, i, transformFunction(fn, static_cast<int>(i), fn->updateTrainerInputs(s), dt));
                 teacher = true;
             } else if (mode == TRAINER_STUDENT) {
@@ -250,8 +254,8 @@ void Model::transform(Vector<short>& out, short dt)
 
         if (runState == 1)
             runState = 2;
-        if (runState == 2 && !(modelFlags & MODEL_PREFLIGHT_VIOLATED) && controlDifferent == 0 &&
-            transmitterDifferent == 0)
+        if (runState == 2 && !(modelFlags & MODEL_PREFLIGHT_VIOLATED) && controlDifferent == 0
+            && transmitterDifferent == 0)
             runState = 3;
 
         emptyOutputs(out);
@@ -302,8 +306,8 @@ short Model::transformFunction(ModelFunction* fn, int index, short x, short dt)
         // there for ten cycles in a row.
         if (throttleStartCount > 0 && code == FUNC_THROTTLE) {
             bool idle;
-            if (modelType == MODEL_AERO || modelType == MODEL_HELI || modelType == MODEL_COPTER ||
-                (modelFlags & MODEL_MOTOR_SINGLE_DIRECTION)) {
+            if (modelType == MODEL_AERO || modelType == MODEL_HELI || modelType == MODEL_COPTER
+                || (modelFlags & MODEL_MOTOR_SINGLE_DIRECTION)) {
                 idle = x >= -5999 && x < -2000;
                 x = -4000;
             } else {
@@ -328,7 +332,8 @@ short Model::transformFunction(ModelFunction* fn, int index, short x, short dt)
         return 0;
     // A flight mode out of step with the functions shapes with the defaults.
     FunctionSpec fallback(code);
-    FunctionSpec& shaping = index >= 0 && index < fm->functionSpecs.count ? fm->functionSpecs.data[index] : fallback;
+    FunctionSpec& shaping
+        = index >= 0 && index < fm->functionSpecs.count ? fm->functionSpecs.data[index] : fallback;
     const bool centred = !(code == FUNC_THROTTLE && (modelFlags & MODEL_MOTOR_SINGLE_DIRECTION));
 
     // Gains of the gyro and governor curves: a control's value times the setting's gain byte
@@ -347,7 +352,8 @@ short Model::transformFunction(ModelFunction* fn, int index, short x, short dt)
         for (int k = 0; k < 3; k++) {
             gains[k] = gainControls[k].getValue() * shaping.pointsOut[3 + k] / 400000.0f;
         }
-        shaping.getValue(x, dt, true, &fn->output, &fn->delayState, &fn->outputPercent, gains, code != FUNC_GOVERNOR);
+        shaping.getValue(x, dt, true, &fn->output, &fn->delayState, &fn->outputPercent, gains,
+                         code != FUNC_GOVERNOR);
     } else {
         shaping.getValue(x, dt, centred, &fn->output, &fn->delayState, &fn->outputPercent, nullptr, false);
     }
@@ -358,8 +364,8 @@ short Model::transformFunction(ModelFunction* fn, int index, short x, short dt)
     // Aileron and rudder drive mirrored pairs of servos.
     if (code == FUNC_AILERON || code == FUNC_RUDDER) {
         if (shaping.flags & SPEC_SYM)
-            shaping.getValue(static_cast<int16_t>(-x), dt, centred, &fn->mirroredOutput, &fn->mirroredDelayState, nullptr,
-                          nullptr, false);
+            shaping.getValue(static_cast<int16_t>(-x), dt, centred, &fn->mirroredOutput,
+                             &fn->mirroredDelayState, nullptr, nullptr, false);
         else
             fn->mirroredOutput = static_cast<int16_t>(-fn->output);
     } else {

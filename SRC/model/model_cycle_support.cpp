@@ -58,7 +58,8 @@ void Model::checkRCSwitchStatus()
         config.setDiscoveryTX3(true);
 }
 
-// STAND-IN (telemetry values): Model::resetTelemetry records its call; the sensor list's run-time state is not cleared
+// STAND-IN (telemetry values): Model::resetTelemetry records its call; the sensor list's run-time state is
+// not cleared
 void Model::resetTelemetry()
 {
     StandInLog::record("Model::resetTelemetry");
@@ -109,7 +110,8 @@ int16_t Timer::getPropControlTime() const
     return static_cast<int16_t>((destination - t) / s * 4000 / d);
 }
 
-// STAND-IN (accelerometer and auxiliary inputs): AccelerometerSetting::getAxis answers 0 for every axis and records its call
+// STAND-IN (accelerometer and auxiliary inputs): AccelerometerSetting::getAxis answers 0 for every axis and
+// records its call
 int16_t AccelerometerSetting::getAxis(uint8_t axis, bool)
 {
     StandInLog::record("AccelerometerSetting::getAxis", axis);

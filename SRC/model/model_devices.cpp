@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "telemetry/command.h"
 #include "model/config.h"
 #include "model/model.h"
+#include "telemetry/command.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ int findCommand(const Vector<DeviceControlCommand>& list, uint32_t deviceId, uin
     return -1;
 }
 
-} // namespace
+}  // namespace
 
 // ---- device commands -----------------------------------------------------------------
 
@@ -148,7 +148,7 @@ bool needsBothReceivers(const Model& m)
     return mode == 0 || mode == 3;
 }
 
-} // namespace
+}  // namespace
 
 bool Model::isReceiver1Different()
 {
@@ -346,8 +346,8 @@ bool Model::isNewReceiverDetected(uint8_t* flags, uint32_t* out1, uint32_t* out2
                 acceptAll();
         } else if (n1) {
             bool single = (trainer == 0 || trainer == 1) && receiverId1 == n1 && pairing1();
-            bool both = (trainer == 2 || trainer == 3) && n2 && receiverId2 == n2 && receiverId1 == n1 &&
-                        pairing1() && pairing2();
+            bool both = (trainer == 2 || trainer == 3) && n2 && receiverId2 == n2 && receiverId1 == n1
+                && pairing1() && pairing2();
             if (single || both) {
                 alarmFlags &= ~(ALARM_PAIRING_RX1 | ALARM_PAIRING_RX2);
                 changed();

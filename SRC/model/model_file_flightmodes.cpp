@@ -66,7 +66,7 @@ void writeTrim(Json& json, const TrimParams& t, const SwitchItem* control)
     json.openObject();
     if (control)
         writeSwitch(json, "Control", *control);
-    writeInt(json, "Value", t.getRawValue()); // 0 for a trim without a function
+    writeInt(json, "Value", t.getRawValue());  // 0 for a trim without a function
     writeInt(json, "Stored", t.stored);
     writeInt(json, "Step", t.step);
     writeInt(json, "Max-Pos", t.maxPos);
@@ -150,12 +150,12 @@ void writeHeliKeys(Json& json, const FlightMode& fm)
     writeInt(json, "ThrLimExpo", fm.thrLim.expo);
 }
 
-} // namespace
+}  // namespace
 
 int Model::loadFlightMode(JsonObject* o)
 {
     if (flightModeCount >= MAX_FLIGHT_MODES)
-        return 0; // an eleventh flight mode is ignored
+        return 0;  // an eleventh flight mode is ignored
 
     // The id: as read, unless it is 0 or already taken; then one past the
     // highest in use (1 for the first flight mode).
@@ -183,7 +183,8 @@ int Model::loadFlightMode(JsonObject* o)
     JsonArray* trims = Json::findArray("DigiTrim", o);
     for (int i = 0; trims && i < TRIM_COUNT; i++) {
         if (JsonObject* trim = Json::findObject(i, trims))
-            readTrim(trim, *this, i, fm.trims[i], i >= FIRST_CONTROL_TRIM ? &fm.trimControls[i - FIRST_CONTROL_TRIM] : nullptr);
+            readTrim(trim, *this, i, fm.trims[i],
+                     i >= FIRST_CONTROL_TRIM ? &fm.trimControls[i - FIRST_CONTROL_TRIM] : nullptr);
     }
 
     switch (modelType) {
@@ -219,7 +220,8 @@ void Model::saveMode(Json& json, const FlightMode& fm) const
     json.openObjectVar("DigiTrim");
     json.openArray();
     for (int i = 0; i < TRIM_COUNT; i++)
-        writeTrim(json, fm.trims[i], i >= FIRST_CONTROL_TRIM ? &fm.trimControls[i - FIRST_CONTROL_TRIM] : nullptr);
+        writeTrim(json, fm.trims[i],
+                  i >= FIRST_CONTROL_TRIM ? &fm.trimControls[i - FIRST_CONTROL_TRIM] : nullptr);
     json.closeArray();
     json.closeObjectVar();
 

@@ -3,8 +3,8 @@
 // "Mix" and "SnapRoll", with the members that hold them. Keys are written in
 // the order below; the reader finds them by name.
 
-#include "model/config.h"
 #include "model/model_file_records.h"
+#include "model/config.h"
 
 using namespace ModelFile;
 
@@ -54,7 +54,7 @@ void writeInterleaved(Json& json, const char* key, const int8_t (&fields)[6], in
     writeIntArray(json, key, values);
 }
 
-} // namespace
+}  // namespace
 
 // ---- "Servo" ------------------------------------------------------------------------------------
 
@@ -140,7 +140,7 @@ int Model::loadFunction(JsonObject* o)
     readFlagBit(o, "G-Trim", f.flags, FUNCTION_G_TRIM);
     readFlagBit(o, "G-Curve", f.flags, FUNCTION_G_CURVE);
     readFlagBit(o, "G-DR", f.flags, FUNCTION_G_DR);
-    functions.append(f); // a 25th function does not fit and is ignored
+    functions.append(f);  // a 25th function does not fit and is ignored
     return 0;
 }
 
@@ -207,7 +207,7 @@ int Model::loadFunctionSpec(JsonObject* o)
     readFlagBit(o, "SmthCrv", s.flags, SPEC_SMOOTH_CURVE);
     readSwitch(o, "DR-Switch", s.drSwitch);
     loadCurve(&s.curveType, s.pointsIn, s.pointsOut, o);
-    specs.append(s); // a 25th setting does not fit and is ignored
+    specs.append(s);  // a 25th setting does not fit and is ignored
     return 0;
 }
 
@@ -265,7 +265,7 @@ int Model::loadMixesMain(JsonObject* o)
             dest.flags |= MIXDEST_COMMON;
         if (!asymmetric || *asymmetric != 0)
             dest.flags |= MIXDEST_THR_ASYMMETRIC;
-        mixesMain.append(dest); // a 31st connection does not fit and is skipped
+        mixesMain.append(dest);  // a 31st connection does not fit and is skipped
     }
     return 0;
 }
@@ -295,7 +295,7 @@ int Model::loadMix(JsonObject* o)
     if (r != 0)
         return r > 0 ? r : 0;
 
-    FunctionMix mix; // intensity and delays 0, Direction and S-Diff set, outputs 100
+    FunctionMix mix;  // intensity and delays 0, Direction and S-Diff set, outputs 100
     readClamped(o, "Intensity", -100, 100, mix.intensity);
     readClamped(o, "DelayP", 0, 100, mix.delayP);
     readClamped(o, "DelayN", 0, 100, mix.delayN);
@@ -315,7 +315,7 @@ int Model::loadMix(JsonObject* o)
     readFlagBit(o, "S-DR", mix.bits, MIX_S_DR);
     readFlagBit(o, "S-Diff", mix.bits, MIX_S_DIFF);
     loadCurve(&mix.curveType, mix.pointsIn, mix.pointsOut, o);
-    flightModes[mode].mixValues.append(mix); // a 31st setting does not fit and is ignored
+    flightModes[mode].mixValues.append(mix);  // a 31st setting does not fit and is ignored
     return 0;
 }
 

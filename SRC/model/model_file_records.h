@@ -28,7 +28,7 @@ inline bool readElement(JsonArray* a, int i, int min, int max, int* out)
 // A fixed-size array read element by element: a missing or non-integer
 // element leaves its field, the next ones are still read; elements past N
 // are ignored.
-template <class T, size_t N>
+template<class T, size_t N>
 void readEachElement(JsonObject* o, const char* key, int min, int max, T (&fields)[N])
 {
     JsonArray* a = Json::findArray(key, o);
@@ -40,8 +40,7 @@ void readEachElement(JsonObject* o, const char* key, int min, int max, T (&field
 }
 
 // The first n values of a field array as a JSON array member.
-template <class T>
-void writeIntArray(Json& json, const char* key, const T* values, size_t n)
+template<class T> void writeIntArray(Json& json, const char* key, const T* values, size_t n)
 {
     json.openObjectVar(key);
     json.openArray();
@@ -51,8 +50,7 @@ void writeIntArray(Json& json, const char* key, const T* values, size_t n)
     json.closeObjectVar();
 }
 
-template <class T, size_t N>
-void writeIntArray(Json& json, const char* key, const T (&values)[N])
+template<class T, size_t N> void writeIntArray(Json& json, const char* key, const T (&values)[N])
 {
     writeIntArray(json, key, values, N);
 }
@@ -98,8 +96,7 @@ inline void endSection(Json& json)
 }
 
 // A flag bit taken from a key into any integer field.
-template <class T>
-bool readFlagBit(JsonObject* o, const char* key, T& bits, unsigned mask)
+template<class T> bool readFlagBit(JsonObject* o, const char* key, T& bits, unsigned mask)
 {
     const int* v = Json::findInt(key, o);
     if (!v)
@@ -109,7 +106,7 @@ bool readFlagBit(JsonObject* o, const char* key, T& bits, unsigned mask)
 }
 
 // A bit field of a packed byte, clamped into [min, max] first.
-template <class T>
+template<class T>
 bool readBitField(JsonObject* o, const char* key, int min, int max, T& bits, unsigned mask, unsigned shift)
 {
     int v;
@@ -119,4 +116,4 @@ bool readBitField(JsonObject* o, const char* key, int min, int max, T& bits, uns
     return true;
 }
 
-} // namespace ModelFile
+}  // namespace ModelFile

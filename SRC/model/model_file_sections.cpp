@@ -36,14 +36,12 @@ void writeFlags(Json& json, const Model& m, const FlagKey* keys, size_t n)
         writeFlag(json, keys[i].key, (m.*keys[i].bits & keys[i].mask) != 0);
 }
 
-template <size_t N>
-void readFlags(JsonObject* o, Model& m, const FlagKey (&keys)[N])
+template<size_t N> void readFlags(JsonObject* o, Model& m, const FlagKey (&keys)[N])
 {
     readFlags(o, m, keys, N);
 }
 
-template <size_t N>
-void writeFlags(Json& json, const Model& m, const FlagKey (&keys)[N])
+template<size_t N> void writeFlags(Json& json, const Model& m, const FlagKey (&keys)[N])
 {
     writeFlags(json, m, keys, N);
 }
@@ -69,23 +67,16 @@ const FlagKey HELI_FLAGS_1[] = {
 };
 
 const FlagKey HELI_FLAGS_2[] = {
-    {"Governor", &Model::gyroFlags, GYRO_GOVERNOR},
-    {"G-Governor", &Model::gyroFlags, GYRO_G_GOVERNOR},
-    {"Gyro2", &Model::gyroFlags, GYRO_GYRO2},
-    {"Gyro3", &Model::gyroFlags, GYRO_GYRO3},
-    {"G-Gyro", &Model::gyroFlags, GYRO_G_GYRO},
-    {"G-Gyro2", &Model::gyroFlags, GYRO_G_GYRO2},
-    {"G-Gyro3", &Model::commonFlags, COMMON_G_GYRO3},
-    {"G-THRLim", &Model::commonFlags, COMMON_G_THRLIM},
+    {"Governor", &Model::gyroFlags, GYRO_GOVERNOR},   {"G-Governor", &Model::gyroFlags, GYRO_G_GOVERNOR},
+    {"Gyro2", &Model::gyroFlags, GYRO_GYRO2},         {"Gyro3", &Model::gyroFlags, GYRO_GYRO3},
+    {"G-Gyro", &Model::gyroFlags, GYRO_G_GYRO},       {"G-Gyro2", &Model::gyroFlags, GYRO_G_GYRO2},
+    {"G-Gyro3", &Model::commonFlags, COMMON_G_GYRO3}, {"G-THRLim", &Model::commonFlags, COMMON_G_THRLIM},
 };
 
 const FlagKey COPTER_FLAGS[] = {
-    {"Gyro", &Model::gyroFlags, GYRO_GYRO1},
-    {"Gyro2", &Model::gyroFlags, GYRO_GYRO2},
-    {"Gyro3", &Model::gyroFlags, GYRO_GYRO3},
-    {"G-Gyro", &Model::gyroFlags, GYRO_G_GYRO},
-    {"G-Gyro2", &Model::gyroFlags, GYRO_G_GYRO2},
-    {"G-Gyro3", &Model::commonFlags, COMMON_G_GYRO3},
+    {"Gyro", &Model::gyroFlags, GYRO_GYRO1},      {"Gyro2", &Model::gyroFlags, GYRO_GYRO2},
+    {"Gyro3", &Model::gyroFlags, GYRO_GYRO3},     {"G-Gyro", &Model::gyroFlags, GYRO_G_GYRO},
+    {"G-Gyro2", &Model::gyroFlags, GYRO_G_GYRO2}, {"G-Gyro3", &Model::commonFlags, COMMON_G_GYRO3},
 };
 
 const FlagKey COMMON_FLAGS[] = {
@@ -150,7 +141,7 @@ bool isProportional(int32_t type)
     return type == CONTROL_PROPORTIONAL || type == CONTROL_PROPORTIONAL2 || type == CONTROL_PROPORTIONAL_DEAD;
 }
 
-} // namespace
+}  // namespace
 
 // ---- "Global" -------------------------------------------------------------------------------
 
@@ -228,7 +219,7 @@ int Model::loadTypeSpecific(JsonObject* o)
         if (sameText(k.name, type->text))
             return (this->*k.load)(o);
     }
-    return 0; // a kind this transmitter does not know: the section is ignored
+    return 0;  // a kind this transmitter does not know: the section is ignored
 }
 
 void Model::saveTypeSpecific(Json& json) const
@@ -260,7 +251,7 @@ int Model::loadInfoAero(JsonObject* o)
     readClamped(o, "Wing-Type", 0, 6, wingType);
     readClamped(o, "Tail-Type", 0, 5, tailType);
     readClamped(o, "Motor-Count", 0, 4, motorCount);
-    modelFlags |= MODEL_MOTOR_SINGLE_DIRECTION; // every aeroplane's motors turn one way
+    modelFlags |= MODEL_MOTOR_SINGLE_DIRECTION;  // every aeroplane's motors turn one way
     readClamped(o, "Gear-Servos", 0, 4, gearServos);
     readClamped(o, "Airbrake-Servos", 0, 2, airbrakeServos);
     readFlags(o, *this, AERO_FLAGS);
@@ -572,12 +563,12 @@ int Model::loadControls(JsonObject* o)
         }
         int on;
         int off;
-        if (isProportional(type) && readInt(entry, "Sw-On", -4000, 4000, &on) &&
-            readInt(entry, "Sw-Off", -4000, 4000, &off)) {
+        if (isProportional(type) && readInt(entry, "Sw-On", -4000, 4000, &on)
+            && readInt(entry, "Sw-Off", -4000, 4000, &off)) {
             c.swOn = static_cast<int16_t>(on);
             c.swOff = static_cast<int16_t>(off);
         }
-        controls.append(c); // a 27th record does not fit and is skipped
+        controls.append(c);  // a 27th record does not fit and is skipped
     }
     return 0;
 }
@@ -611,8 +602,8 @@ void Model::saveControls(Json& json) const
             ControlSuplement c;
             c.controlId = item.id;
             c.conType = configuredControlType(i);
-            c.flags = static_cast<uint8_t>((item.flags & CONTROL_REQUIRED_MASK) |
-                                           ((item.flags & CONTROL_TOGGLE) ? CONTROLSUP_BUTT_MEM : 0));
+            c.flags = static_cast<uint8_t>((item.flags & CONTROL_REQUIRED_MASK)
+                                           | ((item.flags & CONTROL_TOGGLE) ? CONTROLSUP_BUTT_MEM : 0));
             c.swOn = item.onThreshold;
             c.swOff = item.offThreshold;
             saveControl(json, c);
@@ -632,7 +623,7 @@ int Model::loadUserMenu(JsonObject* o)
         int row;
         if (!elementInt(data, i, 0, USER_MENU_LAST_ROW, &row))
             break;
-        userMenu.append(static_cast<uint8_t>(row)); // past 57 entries the rest is dropped
+        userMenu.append(static_cast<uint8_t>(row));  // past 57 entries the rest is dropped
     }
     return 0;
 }
@@ -664,24 +655,36 @@ const AxisKey AXIS_KEYS[] = {{"Filter", 0, 10}, {"Rate", 0, 400}, {"DeadZ", 0, 1
 int axisValue(const AccelAxis& a, int k)
 {
     switch (k) {
-    case 0: return a.filter;
-    case 1: return a.rate;
-    case 2: return a.deadZone;
-    default: return a.neutral;
+    case 0:
+        return a.filter;
+    case 1:
+        return a.rate;
+    case 2:
+        return a.deadZone;
+    default:
+        return a.neutral;
     }
 }
 
 void setAxisValue(AccelAxis& a, int k, int v)
 {
     switch (k) {
-    case 0: a.filter = static_cast<uint8_t>(v); break;
-    case 1: a.rate = static_cast<uint16_t>(v); break;
-    case 2: a.deadZone = static_cast<uint8_t>(v); break;
-    default: a.neutral = static_cast<int8_t>(v); break;
+    case 0:
+        a.filter = static_cast<uint8_t>(v);
+        break;
+    case 1:
+        a.rate = static_cast<uint16_t>(v);
+        break;
+    case 2:
+        a.deadZone = static_cast<uint8_t>(v);
+        break;
+    default:
+        a.neutral = static_cast<int8_t>(v);
+        break;
     }
 }
 
-} // namespace
+}  // namespace
 
 int Model::loadAccelerometer(JsonObject* o)
 {

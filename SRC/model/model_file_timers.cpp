@@ -11,15 +11,16 @@ using namespace ModelFile;
 namespace {
 
 constexpr int LOAD_REJECTED = 1;
-constexpr int LOAD_REFUSED = 5; // a record the model could not take
+constexpr int LOAD_REFUSED = 5;  // a record the model could not take
 constexpr int SEQUENCER_COUNT = 10;
-constexpr int LAP_MAX = 36000; // 0.1 s
+constexpr int LAP_MAX = 36000;  // 0.1 s
 constexpr int COMMAND_ITEMS = 10;
 
 // "Points" / "PointsB": [time, value] pairs inserted into one of the
 // sequencer's curves; a pair lacking a number is skipped, and the reading
 // stops at the first element that is not an array.
-void readPoints(JsonObject* o, const char* key, Sequencer& s, void (Sequencer::*insert)(unsigned short, signed char))
+void readPoints(JsonObject* o, const char* key, Sequencer& s,
+                void (Sequencer::*insert)(unsigned short, signed char))
 {
     JsonArray* points = Json::findArray(key, o);
     for (unsigned i = 0; points && i < points->count; i++) {
@@ -57,7 +58,7 @@ bool allPresent(JsonObject* o, const char* const* keys, size_t n)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 // ---- "Seq" --------------------------------------------------------------------------------------
 
@@ -115,8 +116,8 @@ void Model::saveSequences(Json& json) const
 int Model::loadTimer(JsonObject* o)
 {
     // A timer lacking one of these is dropped; the file still loads.
-    static const char* const required[] = {"Init-Time", "Dest-Time", "Tim-Type", "Report-Type", "Reset-Type",
-                                           "All-Modes"};
+    static const char* const required[]
+        = {"Init-Time", "Dest-Time", "Tim-Type", "Report-Type", "Reset-Type", "All-Modes"};
     const String* label = Json::findString("Label", o);
     if (!label || !allPresent(o, required, sizeof required / sizeof required[0]))
         return 0;
@@ -131,9 +132,9 @@ int Model::loadTimer(JsonObject* o)
     SwitchItem resetSwitch = t.resetSwitch;
     readSwitch(o, "Switch", start);
     readSwitch(o, "Sw-Rst", resetSwitch);
-    t.setValues(*label, *Json::findInt("Init-Time", o), *Json::findInt("Dest-Time", o), static_cast<TimerType>(type),
-                static_cast<ReportType>(report), start, static_cast<ResetType>(reset),
-                static_cast<VibrationReportType>(vibration),
+    t.setValues(*label, *Json::findInt("Init-Time", o), *Json::findInt("Dest-Time", o),
+                static_cast<TimerType>(type), static_cast<ReportType>(report), start,
+                static_cast<ResetType>(reset), static_cast<VibrationReportType>(vibration),
                 static_cast<signed char>(*Json::findInt("All-Modes", o) & 0xFF), resetSwitch);
     readRaw(o, "ID", t.id);
 
@@ -148,7 +149,7 @@ int Model::loadTimer(JsonObject* o)
             t.lapCount = static_cast<int8_t>(n);
         }
     }
-    timers.append(t); // an eleventh timer does not fit and is ignored
+    timers.append(t);  // an eleventh timer does not fit and is ignored
     return 0;
 }
 
@@ -271,11 +272,12 @@ int Model::loadCommand(JsonObject* o)
     int size = items[3];
     checkLimits(&size, 1, 4);
     c.size = static_cast<uint8_t>(size);
-    c.flags = static_cast<uint8_t>((items[4] != 0 ? COMMAND_ENABLE_SWITCH : 0) |
-                                   (items[5] != 0 ? COMMAND_PROPORTIONAL : 0) | (items[6] != 0 ? COMMAND_CONFIRM : 0));
+    c.flags = static_cast<uint8_t>((items[4] != 0 ? COMMAND_ENABLE_SWITCH : 0)
+                                   | (items[5] != 0 ? COMMAND_PROPORTIONAL : 0)
+                                   | (items[6] != 0 ? COMMAND_CONFIRM : 0));
     c.interval = static_cast<uint8_t>(items[7]);
     c.value = items[8];
-    c.text = *text; // a text longer than its 40 bytes is refused and stays empty
+    c.text = *text;  // a text longer than its 40 bytes is refused and stays empty
 
     const bool proportional = (c.flags & COMMAND_PROPORTIONAL) != 0;
     c.control = SwitchItem(proportional, false);

@@ -1,14 +1,14 @@
 // The model's flight modes: adding, duplicating, deleting, resetting and
 // swapping them, and the helicopter autorotation mode.
 
-#include "runtime/localecpp.h"
 #include "model/model.h"
+#include "runtime/localecpp.h"
 
 namespace {
 
-constexpr LocaleMessages MSG_AUTOROTATION = 349; // "Autorot."
+constexpr LocaleMessages MSG_AUTOROTATION = 349;  // "Autorot."
 
-} // namespace
+}  // namespace
 
 int16_t Model::highestFlightModeId(int count) const
 {
@@ -84,7 +84,7 @@ void Model::resetFlightModes()
     for (uint8_t& g : gTrims)
         g = 1;
     gyroFlags |= GYRO_G_GOVERNOR | GYRO_G_GYRO | GYRO_G_GYRO2;
-    commonFlags = 0xFF; // G-Gyro3, G-Ailvator, G-Delta, G-VTail, G-ADiff, G-ABrake, G-THRLim, G-Telem
+    commonFlags = 0xFF;  // G-Gyro3, G-Ailvator, G-Delta, G-VTail, G-ADiff, G-ABrake, G-THRLim, G-Telem
     alarmFlags |= ALARM_G_SNAPR;
     for (unsigned i = 0; i < functions.count; i++)
         functions.data[i].flags |= FUNCTION_G_TRIM | FUNCTION_G_CURVE | FUNCTION_G_DR;
@@ -115,7 +115,8 @@ int Model::addFlightModeAutorot()
     if (static_cast<unsigned>(t) < first.functionSpecs.count)
         first.functionSpecs.data[t].flags |= SPEC_FM_DELAY;
     m.id = static_cast<int16_t>(highestFlightModeId(flightModeCount) + 1);
-    if (m.functionSpecs.count != first.functionSpecs.count || static_cast<unsigned>(t) >= m.functionSpecs.count)
+    if (m.functionSpecs.count != first.functionSpecs.count
+        || static_cast<unsigned>(t) >= m.functionSpecs.count)
         return 1;
     FunctionSpec& throttle = m.functionSpecs.data[t];
     throttle.curveType = 1;

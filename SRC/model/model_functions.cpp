@@ -7,8 +7,7 @@
 namespace {
 
 // Removes every element whose code matches, later elements moving down.
-template <class T, class Code>
-void removeMatching(Vector<T>& list, Code code)
+template<class T, class Code> void removeMatching(Vector<T>& list, Code code)
 {
     for (unsigned i = list.count; i-- > 0;) {
         if (code(list.data[i]))
@@ -38,7 +37,7 @@ bool isIgnoredCode(short code)
     return static_cast<uint16_t>(code) > 43;
 }
 
-} // namespace
+}  // namespace
 
 int Model::addFunction(ModelFunction& f)
 {
@@ -108,7 +107,8 @@ void Model::deleteFunction(short code)
     if (isIgnoredCode(code))
         return;
     for (int m = 0; m < flightModeCount; m++)
-        removeMatching(flightModes[m].functionSpecs, [code](const FunctionSpec& s) { return s.functionId == code; });
+        removeMatching(flightModes[m].functionSpecs,
+                       [code](const FunctionSpec& s) { return s.functionId == code; });
     removeMatching(functions, [code](const ModelFunction& f) { return f.code == code; });
 }
 
@@ -164,22 +164,22 @@ short Model::convertServoToFunction(short c)
 {
     // Function code per servo code 257..310 (288..303 are the user functions).
     static const int8_t table[54] = {
-        1,  1,  1,  1,  // 257-260 Ail
-        6,  6,  6,  6,  // 261-264 Flp
-        3,  3,          // 265-266 Rud
-        2,  2,  2,  2,  // 267-270 Ele
-        4,  4,  4,  4,  // 271-274 Thr
-        7,  7,  7,  7,  // 275-278 Gea
-        5,  5,          // 279-280 Brk
-        10, 10, 10, 10, // 281-284 Pit
-        11,             // 285 Yaw
-        13,             // 286 Gov
-        12,             // 287 Gy1
-        0,  0,  0,  0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, // 288-303: mapped above
-        0,              // 304
-        33, 34,         // 305-306 Gy2, Gy3
-        38, 39, 40,     // 307-309 Rol, Pit, Yaw
-        37,             // 310 Mod
+        1,  1,  1,  1,                                       // 257-260 Ail
+        6,  6,  6,  6,                                       // 261-264 Flp
+        3,  3,                                               // 265-266 Rud
+        2,  2,  2,  2,                                       // 267-270 Ele
+        4,  4,  4,  4,                                       // 271-274 Thr
+        7,  7,  7,  7,                                       // 275-278 Gea
+        5,  5,                                               // 279-280 Brk
+        10, 10, 10, 10,                                      // 281-284 Pit
+        11,                                                  // 285 Yaw
+        13,                                                  // 286 Gov
+        12,                                                  // 287 Gy1
+        0,  0,  0,  0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 288-303: mapped above
+        0,                                                   // 304
+        33, 34,                                              // 305-306 Gy2, Gy3
+        38, 39, 40,                                          // 307-309 Rol, Pit, Yaw
+        37,                                                  // 310 Mod
     };
     if (c >= 1 && c <= FUNC_LAST)
         return c;

@@ -12,7 +12,7 @@ void dropLastSettings(FlightMode* modes, int count)
         modes[m].mixValues.removeLast();
 }
 
-} // namespace
+}  // namespace
 
 int Model::addMix(const FunctionMix& settings, short master, short slave, bool b)
 {

@@ -32,9 +32,9 @@ enum : int16_t {
 
 // Function codes that only the output stage names.
 enum : int16_t {
-    FUNC_ROLL = 8,        // helicopter roll
-    FUNC_NICK = 9,        // helicopter elevator
-    FUNC_COLLECTIVE = 10, // helicopter pitch, drives the swash plate
+    FUNC_ROLL = 8,         // helicopter roll
+    FUNC_NICK = 9,         // helicopter elevator
+    FUNC_COLLECTIVE = 10,  // helicopter pitch, drives the swash plate
 };
 
 int16_t saturate16(int64_t v)
@@ -79,15 +79,15 @@ bool isOn(SwitchItem& s)
 bool isHeliFunction(int16_t code)
 {
     switch (code) {
-    case 11: // Yaw
+    case 11:  // Yaw
     case FUNC_GYRO1:
     case FUNC_GOVERNOR:
     case FUNC_GYRO2:
     case FUNC_GYRO3:
-    case 37: // Mod
-    case 38: // Rol
-    case 39: // Pit
-    case 40: // Yaw
+    case 37:  // Mod
+    case 38:  // Rol
+    case 39:  // Pit
+    case 40:  // Yaw
         return true;
     default:
         return false;
@@ -95,8 +95,8 @@ bool isHeliFunction(int16_t code)
 }
 
 // The common end of every role operation: the servo's trims and trim mode, then its stage.
-short finishServo(Model* model, ModelFunction& fn, ModelServo& servo, int64_t physical, int64_t digital, int32_t mode,
-                  int64_t input, short dt, short fmDelay, bool changed)
+short finishServo(Model* model, ModelFunction& fn, ModelServo& servo, int64_t physical, int64_t digital,
+                  int32_t mode, int64_t input, short dt, short fmDelay, bool changed)
 {
     servo.trimOffset = saturate16(physical);
     servo.trimValue = saturate16(digital);
@@ -104,7 +104,7 @@ short finishServo(Model* model, ModelFunction& fn, ModelServo& servo, int64_t ph
     return servo.getValue(model, fn.code, saturate16(input), dt, fmDelay, changed);
 }
 
-} // namespace
+}  // namespace
 
 // ---- the output vector --------------------------------------------------------------------------
 
@@ -128,8 +128,8 @@ void Model::loadOutputs(Vector<short>& out, FlightMode* fm, bool changed, short 
             } else {
                 // Settings missing for the function count as the defaults (FM-Delay unless throttle).
                 const bool fmDelay = index >= 0 && index < fm->functionSpecs.count
-                                         ? (fm->functionSpecs.data[index].flags & SPEC_FM_DELAY) != 0
-                                         : fn->code != FUNC_THROTTLE;
+                    ? (fm->functionSpecs.data[index].flags & SPEC_FM_DELAY) != 0
+                    : fn->code != FUNC_THROTTLE;
                 const short delay = fmDelay ? fm->delay : 0;
                 const short n = static_cast<short>(index);
                 switch (fn->code) {
@@ -158,8 +158,9 @@ void Model::loadOutputs(Vector<short>& out, FlightMode* fm, bool changed, short 
                     value = assignCollectiveServo(*fn, servo, *fm, n, dt, delay, changed);
                     break;
                 default:
-                    value = isHeliFunction(fn->code) ? assignHeliServo(*fn, servo, *fm, n, dt, delay, changed)
-                                                     : assignUserServo(*fn, servo, *fm, n, dt, delay, changed);
+                    value = isHeliFunction(fn->code)
+                        ? assignHeliServo(*fn, servo, *fm, n, dt, delay, changed)
+                        : assignUserServo(*fn, servo, *fm, n, dt, delay, changed);
                     break;
                 }
             }
@@ -222,9 +223,9 @@ short Model::assignAileronServo(ModelFunction& fn, ModelServo& servo, FlightMode
         const int64_t o = fm.vtailDeltaAilv[k];
         int pIndex = -1;
         if (ModelFunction* p = getFunctionById(FUNC_ELEVATOR, &pIndex)) {
-            P = (int64_t(p->output) + getMixOutput(*p, fm, static_cast<uint8_t>(k), first) +
-                 getAirbrakeValue(fm, static_cast<short>(k + 8))) *
-                o;
+            P = (int64_t(p->output) + getMixOutput(*p, fm, static_cast<uint8_t>(k), first)
+                 + getAirbrakeValue(fm, static_cast<short>(k + 8)))
+                * o;
             dP = (int64_t(p->getTrimValue()) + phTrim(fm, pIndex, k) * 20) * o;
             cP = o * getTrimByFunction(p, false, nullptr);
         }
@@ -237,15 +238,15 @@ short Model::assignAileronServo(ModelFunction& fn, ModelServo& servo, FlightMode
         const int64_t digital = (cP + int64_t(getTrimByFunction(&fn, false, &mode)) * e) / 100;
         int64_t x = getMixOutput(fn, fm, static_cast<uint8_t>(k), true);
         if (n > 1)
-            x += fm.getAileronDiffered(this, saturate16(int64_t(fn.output) + snap), role, false) +
-                 getAirbrakeValue(fm, role);
+            x += fm.getAileronDiffered(this, saturate16(int64_t(fn.output) + snap), role, false)
+                + getAirbrakeValue(fm, role);
         else
             x += int64_t(fn.output) + snap;
         return finishServo(this, fn, servo, tp, digital, mode, (x * e + P) / 100, dt, fmDelay, changed);
     }
     const int64_t digital = (cP + int64_t(getTrimByFunction(&fn, true, &mode)) * e) / -100;
-    const int64_t v = fm.getAileronDiffered(this, saturate16(int64_t(snap) - fn.mirroredOutput), role, true) -
-                      int64_t(getAirbrakeValue(fm, role));
+    const int64_t v = fm.getAileronDiffered(this, saturate16(int64_t(snap) - fn.mirroredOutput), role, true)
+        - int64_t(getAirbrakeValue(fm, role));
     const int64_t input = ((v - getMixOutput(fn, fm, static_cast<uint8_t>(k), false)) * e - P) / 100;
     return finishServo(this, fn, servo, -tp, digital, mode, input, dt, fmDelay, changed);
 }
@@ -260,8 +261,9 @@ short Model::assignElevatorServo(ModelFunction& fn, ModelServo& servo, FlightMod
     const int64_t t = saturate16(physicalTrim(fm, fn, index, k));
     const int64_t d = getTrimByFunction(&fn, false, &mode);
     const int snap = snapShare(*this, fm.snapRoll.elevator);
-    const int64_t f = main ? int64_t(fn.output) + snap + getAirbrakeValue(fm, 8)
-                           : int64_t(fn.mirroredOutput) + snap + getAirbrakeValue(fm, static_cast<short>(code - 259));
+    const int64_t f = main
+        ? int64_t(fn.output) + snap + getAirbrakeValue(fm, 8)
+        : int64_t(fn.mirroredOutput) + snap + getAirbrakeValue(fm, static_cast<short>(code - 259));
     const int64_t g = getMixOutput(fn, fm, static_cast<uint8_t>(k), main);
 
     // V-tail: the rudder against the elevator; ailevator: the aileron with it.
@@ -298,12 +300,13 @@ short Model::assignRudderServo(ModelFunction& fn, ModelServo& servo, FlightMode&
     if (code == SERVO_RUD_FIRST) {
         const int64_t digital = getTrimByFunction(&fn, false, &mode);
         const int64_t input = int64_t(fn.output) + getMixOutput(fn, fm, 0, true) + snap;
-        return finishServo(this, fn, servo, physicalTrim(fm, fn, index, 0), digital, mode, input, dt, fmDelay, changed);
+        return finishServo(this, fn, servo, physicalTrim(fm, fn, index, 0), digital, mode, input, dt, fmDelay,
+                           changed);
     }
     const int64_t digital = -int64_t(getTrimByFunction(&fn, true, &mode));
     const int64_t input = int64_t(snap) - fn.mirroredOutput - getMixOutput(fn, fm, 1, false);
-    return finishServo(this, fn, servo, -int64_t(physicalTrim(fm, fn, index, 1)), digital, mode, input, dt, fmDelay,
-                       changed);
+    return finishServo(this, fn, servo, -int64_t(physicalTrim(fm, fn, index, 1)), digital, mode, input, dt,
+                       fmDelay, changed);
 }
 
 short Model::assignThrotleServo(ModelFunction& fn, ModelServo& servo, FlightMode& fm, short index, short dt,
@@ -317,12 +320,12 @@ short Model::assignThrotleServo(ModelFunction& fn, ModelServo& servo, FlightMode
     const int n = getServoCount(FUNC_THROTTLE);
     const bool first = k < (n + 1) / 2;
     int64_t physical = physicalTrim(fm, fn, index, k);
-    int64_t input =
-        int64_t(first ? fn.output : fn.mirroredOutput) + getMixOutput(fn, fm, static_cast<uint8_t>(k), first);
+    int64_t input = int64_t(first ? fn.output : fn.mirroredOutput)
+        + getMixOutput(fn, fm, static_cast<uint8_t>(k), first);
     TrimMode mode = TRIM_THRO_LOW;
     int64_t digital = getTrimByFunction(&fn, false, &mode);
-    if (modelType == MODEL_AERO || modelType == MODEL_HELI || modelType == MODEL_COPTER ||
-        (modelFlags & MODEL_MOTOR_SINGLE_DIRECTION)) {
+    if (modelType == MODEL_AERO || modelType == MODEL_HELI || modelType == MODEL_COPTER
+        || (modelFlags & MODEL_MOTOR_SINGLE_DIRECTION)) {
         if (isOn(throttleIdleSwitch))
             digital += int64_t(throttleIdleValue) * 40;
         // The cut value is a channel value as it stands.
@@ -348,11 +351,12 @@ short Model::assignAirbrakeServo(ModelFunction& fn, ModelServo& servo, FlightMod
     const int64_t digital = getTrimByFunction(&fn, false, &mode);
     if (code == SERVO_BRK_FIRST) {
         const int64_t input = int64_t(fn.output) + getMixOutput(fn, fm, 0, true);
-        return finishServo(this, fn, servo, physicalTrim(fm, fn, index, 0), digital, mode, input, dt, fmDelay, changed);
+        return finishServo(this, fn, servo, physicalTrim(fm, fn, index, 0), digital, mode, input, dt, fmDelay,
+                           changed);
     }
     const int64_t input = -int64_t(fn.mirroredOutput) - getMixOutput(fn, fm, 1, false);
-    return finishServo(this, fn, servo, -int64_t(physicalTrim(fm, fn, index, 1)), -digital, mode, input, dt, fmDelay,
-                       changed);
+    return finishServo(this, fn, servo, -int64_t(physicalTrim(fm, fn, index, 1)), -digital, mode, input, dt,
+                       fmDelay, changed);
 }
 
 short Model::assignFlapServo(ModelFunction& fn, ModelServo& servo, FlightMode& fm, short index, short dt,
@@ -361,7 +365,8 @@ short Model::assignFlapServo(ModelFunction& fn, ModelServo& servo, FlightMode& f
     const int16_t code = roleCode(servo, SERVO_FLP_FIRST, SERVO_FLP_LAST);
     const int k = code - SERVO_FLP_FIRST;
     // The sides split by the flap count: 261 | 262 for two, 261, 262 | 263, 264 for four.
-    const bool first = code == SERVO_FLP_FIRST || (code == SERVO_FLP_FIRST + 1 && getServoCount(FUNC_FLAP) > 2);
+    const bool first
+        = code == SERVO_FLP_FIRST || (code == SERVO_FLP_FIRST + 1 && getServoCount(FUNC_FLAP) > 2);
     const int64_t pt = physicalTrim(fm, fn, index, k);
     TrimMode mode = TRIM_CENTERED;
     const int64_t d = getTrimByFunction(&fn, false, &mode);
@@ -369,7 +374,8 @@ short Model::assignFlapServo(ModelFunction& fn, ModelServo& servo, FlightMode& f
     const int64_t mix = getMixOutput(fn, fm, static_cast<uint8_t>(k), first);
     if (first)
         return finishServo(this, fn, servo, pt, d, mode, fn.output + mix + brake, dt, fmDelay, changed);
-    return finishServo(this, fn, servo, -pt, -d, mode, -int64_t(fn.mirroredOutput) - mix - brake, dt, fmDelay, changed);
+    return finishServo(this, fn, servo, -pt, -d, mode, -int64_t(fn.mirroredOutput) - mix - brake, dt, fmDelay,
+                       changed);
 }
 
 short Model::assignGearServo(ModelFunction& fn, ModelServo& servo, FlightMode& fm, short index, short dt,
@@ -377,11 +383,12 @@ short Model::assignGearServo(ModelFunction& fn, ModelServo& servo, FlightMode& f
 {
     const int k = roleCode(servo, SERVO_GEA_FIRST, SERVO_GEA_LAST) - SERVO_GEA_FIRST;
     const int64_t input = int64_t(fn.output) + getMixOutput(fn, fm, static_cast<uint8_t>(k), true);
-    return finishServo(this, fn, servo, physicalTrim(fm, fn, index, k), 0, TRIM_CENTERED, input, dt, fmDelay, changed);
+    return finishServo(this, fn, servo, physicalTrim(fm, fn, index, k), 0, TRIM_CENTERED, input, dt, fmDelay,
+                       changed);
 }
 
-short Model::assignCollectiveServo(ModelFunction& fn, ModelServo& servo, FlightMode& fm, short index, short dt,
-                                   short fmDelay, bool changed)
+short Model::assignCollectiveServo(ModelFunction& fn, ModelServo& servo, FlightMode& fm, short index,
+                                   short dt, short fmDelay, bool changed)
 {
     // A copter or a flybarless head drives each swash servo by one function.
     if (modelType == MODEL_COPTER || heli == 1)
@@ -448,8 +455,8 @@ short Model::assignCollectiveServo(ModelFunction& fn, ModelServo& servo, FlightM
         if (mixed) {
             const int64_t se = swashElevator;
             input += (lever * (N * icos(a) / 4000) / -100 * se) / 100;
-            const int64_t trims = int64_t(phTrim(fm, nickIndex, 0)) * 20 + getTrimByFunction(nick, false, &mode) +
-                                  nick->getTrimValue();
+            const int64_t trims = int64_t(phTrim(fm, nickIndex, 0)) * 20
+                + getTrimByFunction(nick, false, &mode) + nick->getTrimValue();
             physical += lever * (trims * se / -100 * icos(a) / 4000) / 100;
         } else if (code == SERVO_PIT_FIRST + 1) {
             input += N;
@@ -461,8 +468,8 @@ short Model::assignCollectiveServo(ModelFunction& fn, ModelServo& servo, FlightM
         if (mixed) {
             const int64_t sa = swashAileron;
             input += sa * (lever * (R * isin(a) / 4000) / 100) / 100;
-            const int64_t trims = int64_t(phTrim(fm, rollIndex, 0)) * 20 + getTrimByFunction(roll, false, &mode) +
-                                  roll->getTrimValue();
+            const int64_t trims = int64_t(phTrim(fm, rollIndex, 0)) * 20
+                + getTrimByFunction(roll, false, &mode) + roll->getTrimValue();
             physical += lever * (trims * sa / 100 * isin(a) / 4000) / 100;
         } else if (code == SERVO_PIT_FIRST) {
             input += R;
@@ -479,7 +486,8 @@ short Model::assignHeliServo(ModelFunction& fn, ModelServo& servo, FlightMode& f
     TrimMode mode = TRIM_CENTERED;
     const int64_t digital = getTrimByFunction(&fn, false, &mode);
     const int64_t input = int64_t(fn.output) + getMixOutput(fn, fm, 0, true);
-    return finishServo(this, fn, servo, physicalTrim(fm, fn, index, 0), digital, mode, input, dt, fmDelay, changed);
+    return finishServo(this, fn, servo, physicalTrim(fm, fn, index, 0), digital, mode, input, dt, fmDelay,
+                       changed);
 }
 
 short Model::assignUserServo(ModelFunction& fn, ModelServo& servo, FlightMode& fm, short index, short dt,
@@ -491,5 +499,6 @@ short Model::assignUserServo(ModelFunction& fn, ModelServo& servo, FlightMode& f
     TrimMode mode = TRIM_CENTERED;
     const int64_t digital = getTrimByFunction(&fn, false, &mode);
     const int64_t input = int64_t(fn.output) + getMixOutput(fn, fm, 0, true);
-    return finishServo(this, fn, servo, physicalTrim(fm, fn, index, 0), digital, mode, input, dt, fmDelay, changed);
+    return finishServo(this, fn, servo, physicalTrim(fm, fn, index, 0), digital, mode, input, dt, fmDelay,
+                       changed);
 }

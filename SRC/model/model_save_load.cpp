@@ -8,17 +8,17 @@
 #include <cstdio>
 #include <cstring>
 
+#include "lua/luaengine.h"
 #include "model/config.h"
 #include "runtime/ioc.h"
 #include "runtime/json_fs.h"
 #include "runtime/localecpp.h"
-#include "lua/luaengine.h"
 #include "runtime/safesave.h"
 #include "runtime/utils.h"
 
 namespace {
 
-constexpr LocaleMessages MSG_DEFAULT = 750; // "Default"
+constexpr LocaleMessages MSG_DEFAULT = 750;  // "Default"
 constexpr char MODEL_FOLDER[] = "./Model";
 // The document is written here completely before it replaces the model file.
 constexpr char TEMP_FILE[] = "./tmp";
@@ -30,7 +30,7 @@ using SectionReader = int (*)(Model& model, JsonObject* object);
 
 struct ModelFileType {
     const char* type;
-    SectionReader read; // null: released unread
+    SectionReader read;  // null: released unread
 };
 
 // Every Type the reader knows. Wrapper Types ("Servos", "Functions", ...)
@@ -57,7 +57,9 @@ const ModelFileType TYPES[] = {
     {"Timer", [](Model& m, JsonObject* o) { return m.loadTimer(o); }},
     {"Log-Sw", [](Model& m, JsonObject* o) { return m.loadLogSwitch(o); }},
     {"Command", [](Model& m, JsonObject* o) { return m.loadCommand(o); }},
-    // STAND-IN (telemetry and sound model file): the records of telemetry values, main-screen items, telemetry controls, VKM slots, app controls, alarms, sounds, voice output and vario are released unread (also the older items carrying only "UnitIDX"), and their members are written empty
+    // STAND-IN (telemetry and sound model file): the records of telemetry values, main-screen items,
+    // telemetry controls, VKM slots, app controls, alarms, sounds, voice output and vario are released unread
+    // (also the older items carrying only "UnitIDX"), and their members are written empty
     {"Telem-Dx", nullptr},
     {"Telemetry", nullptr},
     {"Tel-Ctrl", nullptr},
@@ -90,7 +92,7 @@ using SectionWriter = void (*)(Json& json, Model& model);
 
 struct ModelFileMember {
     const char* name;
-    SectionWriter write; // writes the member's whole value
+    SectionWriter write;  // writes the member's whole value
 };
 
 void writeEmptySection(Json& json, const char* type, bool hasData)
@@ -159,8 +161,8 @@ JsonError writeDocument(Json& json, void* context)
 // A name that stays inside ./Model.
 bool isPlainFileName(const char* name)
 {
-    return name[0] != '\0' && std::strcmp(name, ".") != 0 && !std::strchr(name, '/') &&
-           !std::strstr(name, "..");
+    return name[0] != '\0' && std::strcmp(name, ".") != 0 && !std::strchr(name, '/')
+        && !std::strstr(name, "..");
 }
 
 // Bytes that make no file name, or a path, on any of the systems the files travel to.
@@ -184,7 +186,7 @@ bool makeFilename(Model& model)
         part[i - 4] = fileNameByte(ascii.text[i]);
 
     for (int number = 1; number <= 9999; number++) {
-        char candidate[32]; // at most 4 + 4 + 4 characters
+        char candidate[32];  // at most 4 + 4 + 4 characters
         std::snprintf(candidate, sizeof candidate, "%04d%s.jsn", number, part);
         char path[64];
         std::snprintf(path, sizeof path, "%s/%s", MODEL_FOLDER, candidate);
@@ -249,10 +251,10 @@ void insertReceiverAlarm(Model& m)
     AlarmSound a;
     a.sensorId = 0;
     a.sensorParam = 1;
-    a.threshold = 450;       // 4.50 V
+    a.threshold = 450;  // 4.50 V
     a.decimals = 2;
-    a.settings = 2 | 1 << 3; // SType 2, Repeat 1
-    a.state = 0x04;          // not active; bit 2 as the file never stores it
+    a.settings = 2 | 1 << 3;  // SType 2, Repeat 1
+    a.state = 0x04;           // not active; bit 2 as the file never stores it
     a.vibration = 0;
     if (m.alarms.append(a) != 0)
         return;
@@ -261,7 +263,7 @@ void insertReceiverAlarm(Model& m)
     m.alarms.data[0] = a;
 }
 
-} // namespace
+}  // namespace
 
 // ---- the reader ---------------------------------------------------------------------------
 
@@ -272,7 +274,7 @@ bool Model::parseJsonCallback(JsonValue* value, int* result, void* model)
     JsonObject* object = value->getObject();
     const String* type = Json::findString("Type", object);
     if (!type && !Json::findInt("UnitIDX", object))
-        return true; // a part of the record or section that encloses it
+        return true;  // a part of the record or section that encloses it
     SectionReader read = type ? findReader(type->text) : UNIT_IDX_READER;
     const int r = read ? read(*static_cast<Model*>(model), object) : 0;
     if (r != 0 && result)
@@ -331,9 +333,9 @@ int Model::load(const char* name, bool fullPath)
 
 bool Model::checkIntegrity()
 {
-    const uint8_t failed = servos.flags | functions.flags | mixesMain.flags | logSwitches.flags | timers.flags |
-                           userMenu.flags | telemDetect.flags | telemControls.flags | telemVoice.flags |
-                           alarms.flags | eventSounds.flags | commands.flags;
+    const uint8_t failed = servos.flags | functions.flags | mixesMain.flags | logSwitches.flags | timers.flags
+        | userMenu.flags | telemDetect.flags | telemControls.flags | telemVoice.flags | alarms.flags
+        | eventSounds.flags | commands.flags;
     if (failed & VECTOR_ALLOC_FAILED)
         return false;
     for (int i = 0; i < flightModeCount && i < MAX_FLIGHT_MODES; i++) {
@@ -395,7 +397,7 @@ bool Model::loadSwitch(String* text, SwitchItem& item)
                 negative = true;
         } else if (c == ',') {
             if (count == 8)
-                return false; // a ninth number
+                return false;  // a ninth number
             numbers[count++] = static_cast<int32_t>(negative ? -value : value);
             value = 0;
             negative = false;
@@ -408,7 +410,9 @@ bool Model::loadSwitch(String* text, SwitchItem& item)
     auto toInt16 = [](int32_t v) {
         return static_cast<int16_t>(v < INT16_MIN ? INT16_MIN : v > INT16_MAX ? INT16_MAX : v);
     };
-    const int8_t kind = static_cast<int8_t>(numbers[6] < 0 ? SOURCE_CONTROL : numbers[6] > 127 ? 127 : numbers[6]);
+    const int8_t kind = static_cast<int8_t>(numbers[6] < 0         ? SOURCE_CONTROL
+                                                : numbers[6] > 127 ? 127
+                                                                   : numbers[6]);
     item.loadSwitch(toInt16(numbers[0]), kind, numbers[1] != 0, numbers[2] != 0, numbers[4] != 0, false,
                     toInt16(numbers[5]), numbers[7] == -1);
     return true;
@@ -421,9 +425,10 @@ void Model::saveSwitch(Json& json, const SwitchItem& item, bool unassignedBySlot
     if (unassignedBySlot && !item.isAssigned()) {
         std::snprintf(text, sizeof text, "0,0,0,%d,1,4000,-1,0", allowed);
     } else {
-        std::snprintf(text, sizeof text, "%d,%d,%d,%d,%d,%d,%d,%d", item.id, (item.flags & SWITCH_REVERSED) ? 1 : 0,
-                      (item.flags & SWITCH_PROPORTIONAL) ? 1 : 0, allowed, (item.flags & SWITCH_FULL_RANGE) ? 1 : 0,
-                      item.threshold, item.sourceKind, (item.flags & SWITCH_THREE_STATE) ? -1 : 0);
+        std::snprintf(text, sizeof text, "%d,%d,%d,%d,%d,%d,%d,%d", item.id,
+                      (item.flags & SWITCH_REVERSED) ? 1 : 0, (item.flags & SWITCH_PROPORTIONAL) ? 1 : 0,
+                      allowed, (item.flags & SWITCH_FULL_RANGE) ? 1 : 0, item.threshold, item.sourceKind,
+                      (item.flags & SWITCH_THREE_STATE) ? -1 : 0);
     }
     json.addString(text);
 }
@@ -460,7 +465,7 @@ void writeCurvePoints(Json& json, const char* key, const int8_t* points, int n)
     json.closeObjectVar();
 }
 
-} // namespace
+}  // namespace
 
 void loadCurve(int32_t* type, int8_t* in, int8_t* out, JsonObject* object)
 {
@@ -603,4 +608,4 @@ void writeEmptyData(Json& json)
     json.closeObjectVar();
 }
 
-} // namespace ModelFile
+}  // namespace ModelFile

@@ -10,8 +10,8 @@
 
 #include <cstdint>
 
-#include "runtime/json.h"
 #include "model/model.h"
+#include "runtime/json.h"
 
 using JsonObject = Vector<JsonKeyValue*>;
 using JsonArray = Vector<JsonValue*>;
@@ -44,8 +44,7 @@ void recordFilename(Model& model, const char* name);
 bool readInt(JsonObject* o, const char* key, int min, int max, int* out);
 
 // Clamped into [min, max] and stored into a field of any integer width.
-template <class T>
-bool readClamped(JsonObject* o, const char* key, int min, int max, T& field)
+template<class T> bool readClamped(JsonObject* o, const char* key, int min, int max, T& field)
 {
     int v;
     if (!readInt(o, key, min, max, &v))
@@ -55,8 +54,7 @@ bool readClamped(JsonObject* o, const char* key, int min, int max, T& field)
 }
 
 // The value as it is (a 32-bit field takes the bits unchanged).
-template <class T>
-bool readRaw(JsonObject* o, const char* key, T& field)
+template<class T> bool readRaw(JsonObject* o, const char* key, T& field)
 {
     const int* v = Json::findInt(key, o);
     if (!v)
@@ -87,4 +85,4 @@ void writeSwitch(Json& json, const char* key, const SwitchItem& item, bool unass
 // "Data": [] — the empty list of a section object.
 void writeEmptyData(Json& json);
 
-} // namespace ModelFile
+}  // namespace ModelFile

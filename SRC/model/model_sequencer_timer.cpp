@@ -80,7 +80,7 @@ int16_t interpolate(const SequencerCurve& c, int32_t t)
     return static_cast<int16_t>(c.values[n - 1] * 40);
 }
 
-} // namespace
+}  // namespace
 
 void Sequencer::insertPoint(unsigned short t, signed char v)
 {
@@ -138,9 +138,8 @@ void Sequencer::update(int dt)
         flags &= ~SEQ_ARMED;
     const bool cyc = cycle && (flags & SEQ_ARMED);
 
-    auto setFlag = [this](uint8_t bit, bool set) {
-        flags = static_cast<uint8_t>(set ? flags | bit : flags & ~bit);
-    };
+    auto setFlag
+        = [this](uint8_t bit, bool set) { flags = static_cast<uint8_t>(set ? flags | bit : flags & ~bit); };
     auto forwardBit = [this] { return (flags & SEQ_FORWARD) != 0; };
     auto rest = [this] {
         time = 0;
@@ -283,8 +282,8 @@ void Timer::setValues(const String& newLabel, int initial, int destination, Time
     type = static_cast<uint8_t>((timerType & TIMER_TYPE_MASK) | (report & 0x0F) << TIMER_REPORT_SHIFT);
     startSwitch = start;
     resetSwitch = resetSw;
-    flags = static_cast<uint8_t>((flags & 0x80) | (reset & TIMER_RESET_MASK) |
-                                 ((vib << TIMER_VIB_SHIFT) & TIMER_VIB_MASK) | TIMER_SWITCH_WAS_ON);
+    flags = static_cast<uint8_t>((flags & 0x80) | (reset & TIMER_RESET_MASK)
+                                 | ((vib << TIMER_VIB_SHIFT) & TIMER_VIB_MASK) | TIMER_SWITCH_WAS_ON);
     modeBinding = binding;
     restart();
 }
@@ -318,8 +317,8 @@ void Timer::count(int dt)
         if (next > limit)
             next = limit;
     }
-    bool passed = old / 1000 != next / 1000 || (old < 0 && next >= 0) || (old > 0 && next <= 0) ||
-                  (next == limit && std::llabs(limit - old) > 999);
+    bool passed = old / 1000 != next / 1000 || (old < 0 && next >= 0) || (old > 0 && next <= 0)
+        || (next == limit && std::llabs(limit - old) > 999);
     if (passed && old != initTime)
         flags |= TIMER_SECOND_PASSED;
     time = static_cast<int32_t>(next);
@@ -336,8 +335,8 @@ void Timer::updateTime(int dt, bool frozen)
         if (frozen)
             return;
         TimerType t = getType();
-        if ((started && (flags & TIMER_RUNNING) && (t == TIMER_FREE_RUNNING || t == TIMER_LAPS)) ||
-            (!assigned && started)) {
+        if ((started && (flags & TIMER_RUNNING) && (t == TIMER_FREE_RUNNING || t == TIMER_LAPS))
+            || (!assigned && started)) {
             count(dt);
             return;
         }
@@ -354,7 +353,7 @@ void Timer::updateTime(int dt, bool frozen)
             timerButtonState = 1;
         if (getType() == TIMER_LAPS) {
             if (lapCount < 0) {
-                lapCount = 0; // the first start only opens the list
+                lapCount = 0;  // the first start only opens the list
             } else if (lapCount < TIMER_MAX_LAPS) {
                 int64_t d = std::llabs(static_cast<int64_t>(time) - initTime);
                 laps[lapCount] = static_cast<uint16_t>(d > 3599999 ? 36000 : d / 100);

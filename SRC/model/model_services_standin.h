@@ -12,7 +12,8 @@
 
 #include "model/model.h"
 
-// STAND-IN (model sounds and telemetry log): ModelServices::updateEventSounds, updateAlarmSounds, updateVoiceOutput, updateAudioPlayer and checkSaveTelemetry record their calls
+// STAND-IN (model sounds and telemetry log): ModelServices::updateEventSounds, updateAlarmSounds,
+// updateVoiceOutput, updateAudioPlayer and checkSaveTelemetry record their calls
 namespace ModelServices {
 
 // Outside the model access, in this order, once per tick (before Model::checkTrims).

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int CURVE_LAST = 12; // points 0..12 at -6000, -5000, ..., 6000
+constexpr int CURVE_LAST = 12;  // points 0..12 at -6000, -5000, ..., 6000
 
 int16_t saturate16(int64_t v)
 {
@@ -56,7 +56,7 @@ int64_t travel(int mode, int64_t v, int64_t t, int64_t m, int64_t maxPositive, i
     return out + m;
 }
 
-} // namespace
+}  // namespace
 
 int16_t ModelServo::applyCurve(int16_t x) const
 {
@@ -141,7 +141,9 @@ int16_t ModelServo::getValue(Model* model, int16_t code, int16_t value, int16_t 
         out = v >= 0 ? maxNegative * v / 100 - m : (4000 - v) * (M - t) / 4000 - M + t - m;
     } else {
         // The trim keeps its end of the stick travel, now the other end of the servo travel.
-        const int swapped = mode == TRIM_THRO_LOW ? TRIM_THRO_HIGH : mode == TRIM_THRO_HIGH ? TRIM_THRO_LOW : mode;
+        const int swapped = mode == TRIM_THRO_LOW ? TRIM_THRO_HIGH
+            : mode == TRIM_THRO_HIGH              ? TRIM_THRO_LOW
+                                                  : mode;
         out = travel(swapped, -v, -t, -m, maxPositive, maxNegative);
     }
     out += middle * 20;

@@ -52,12 +52,12 @@ bool oppositeSigns(float a, float b)
     return (a > 0 && b < 0) || (a < 0 && b > 0);
 }
 
-} // namespace
+}  // namespace
 
 // ---- curves --------------------------------------------------------------------------------
 
-float GetCurve(float x, const int8_t* xs, CurveType type, const int8_t* ys, const float* offsets, bool keepSign,
-               bool smooth)
+float GetCurve(float x, const int8_t* xs, CurveType type, const int8_t* ys, const float* offsets,
+               bool keepSign, bool smooth)
 {
     // A negative type from a damaged file would index past the tables.
     if (type < CURVE_STANDARD || type > CURVE_GYRO)
@@ -144,7 +144,8 @@ int FunctionSpec::getRawDrExpo(int8_t* drNeg, int8_t* drPos, int8_t* expoNeg, in
     return position;
 }
 
-void FunctionSpec::getRawDrExpo(int8_t* drNeg, int8_t* drPos, int8_t* expoNeg, int8_t* expoPos, int position) const
+void FunctionSpec::getRawDrExpo(int8_t* drNeg, int8_t* drPos, int8_t* expoNeg, int8_t* expoPos,
+                                int position) const
 {
     const int p = position >= 0 && position <= 2 ? position : 0;
     if (drPos)
@@ -174,7 +175,8 @@ int valuesInForce(FunctionSpec& shaping, const int8_t* table, float* neg, float*
 {
     float a = 1.0f;
     const int position = shaping.getExpoIndex(&a);
-    if ((shaping.flags & SPEC_SMOOTH_DR) && shaping.drSwitch.isAssigned() && (shaping.drSwitch.flags & SWITCH_PROPORTIONAL)) {
+    if ((shaping.flags & SPEC_SMOOTH_DR) && shaping.drSwitch.isAssigned()
+        && (shaping.drSwitch.flags & SWITCH_PROPORTIONAL)) {
         if (pos)
             *pos = blend(table[0], table[2], table[4], a);
         if (neg)
@@ -188,7 +190,7 @@ int valuesInForce(FunctionSpec& shaping, const int8_t* table, float* neg, float*
     return position;
 }
 
-} // namespace
+}  // namespace
 
 int FunctionSpec::getRawDr(float* neg, float* pos)
 {
@@ -342,8 +344,8 @@ void FunctionMix::updateInputs(int16_t dt, FunctionMixDest& dest, Model* model, 
         }
     }
     // A one-directional motor mixes over its travel from the low end.
-    if (master && master->code == FUNC_THROTTLE && (model->modelFlags & MODEL_MOTOR_SINGLE_DIRECTION) &&
-        (dest.flags & MIXDEST_THR_ASYMMETRIC)) {
+    if (master && master->code == FUNC_THROTTLE && (model->modelFlags & MODEL_MOTOR_SINGLE_DIRECTION)
+        && (dest.flags & MIXDEST_THR_ASYMMETRIC)) {
         m = (m + 4000) / 2;
         l = direction ? (l + 4000) / 2 : (l - 4000) / 2;
     }
@@ -351,15 +353,17 @@ void FunctionMix::updateInputs(int16_t dt, FunctionMixDest& dest, Model* model, 
     dest.masterState = model->applyDelay(static_cast<int16_t>(m), dest.masterState, delayP, delayN, dt);
     dest.mirrorState = model->applyDelay(static_cast<int16_t>(l), dest.mirrorState, delayP, delayN, dt);
     const CurveType type = static_cast<CurveType>(curveType);
-    float cm = GetCurve(dest.masterState / 4000.0f, pointsIn, type, pointsOut, nullptr, false, smoothCurve != 0);
-    float cl = GetCurve(dest.mirrorState / 4000.0f, pointsIn, type, pointsOut, nullptr, false, smoothCurve != 0);
+    float cm
+        = GetCurve(dest.masterState / 4000.0f, pointsIn, type, pointsOut, nullptr, false, smoothCurve != 0);
+    float cl
+        = GetCurve(dest.mirrorState / 4000.0f, pointsIn, type, pointsOut, nullptr, false, smoothCurve != 0);
 
     if (bits & MIX_S_DR) {
         FlightMode* fm = model->getActualFlightMode(false);
         if (fm && slaveIndex >= 0 && slaveIndex < fm->functionSpecs.count) {
             FunctionSpec& shaping = fm->functionSpecs.data[slaveIndex];
-            const bool symmetric =
-                !(slave->code == FUNC_THROTTLE && (model->modelFlags & MODEL_MOTOR_SINGLE_DIRECTION));
+            const bool symmetric
+                = !(slave->code == FUNC_THROTTLE && (model->modelFlags & MODEL_MOTOR_SINGLE_DIRECTION));
             cm = shaping.getDualRate(cm, symmetric);
             cl = shaping.getDualRate(cl, symmetric);
         }
@@ -376,7 +380,8 @@ void FunctionMix::updateInputs(int16_t dt, FunctionMixDest& dest, Model* model, 
     }
 }
 
-int16_t FunctionMix::getValue(const FunctionMixDest& dest, uint8_t servo, uint8_t servoCount, bool master) const
+int16_t FunctionMix::getValue(const FunctionMixDest& dest, uint8_t servo, uint8_t servoCount,
+                              bool master) const
 {
     if (servo > 3)
         return 0;

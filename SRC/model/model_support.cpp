@@ -14,7 +14,7 @@ int16_t clamp4000(int v)
     return static_cast<int16_t>(v < -4000 ? -4000 : v > 4000 ? 4000 : v);
 }
 
-} // namespace
+}  // namespace
 
 // ---- ModelFunction -------------------------------------------------------------
 
@@ -187,7 +187,7 @@ int16_t evaluateControl(int16_t value, int16_t previous, LogSwCondition conditio
     case LOGSW_GREATER:
     case LOGSW_NEAR:
         break;
-    default: // "Lin" and the unnamed conditions
+    default:  // "Lin" and the unnamed conditions
         return clamp4000(v);
     }
     // Within 100 of the compare value the input keeps its previous state.
@@ -273,7 +273,7 @@ int16_t slew(int16_t from, int16_t to, int8_t time, uint8_t kind, int16_t dt, in
     return to;
 }
 
-} // namespace
+}  // namespace
 
 void LogicSwitch::updateValue(int16_t dt)
 {
@@ -288,11 +288,11 @@ void LogicSwitch::updateValue(int16_t dt)
     // A switch source already reads +-4000: the condition applies only to
     // proportional inputs.
     state1 = (input1.flags & SWITCH_PROPORTIONAL)
-                 ? evaluateControl(v1, previous1, static_cast<LogSwCondition>(conditions & 0x0F), value1)
-                 : v1;
+        ? evaluateControl(v1, previous1, static_cast<LogSwCondition>(conditions & 0x0F), value1)
+        : v1;
     state2 = (input2.flags & SWITCH_PROPORTIONAL)
-                 ? evaluateControl(v2, previous2, static_cast<LogSwCondition>(conditions >> 4), value2)
-                 : v2;
+        ? evaluateControl(v2, previous2, static_cast<LogSwCondition>(conditions >> 4), value2)
+        : v2;
     const int16_t target = combine(logicType, state1, state2, previous1, previous2, flags);
 
     const int16_t current = output;

@@ -11,16 +11,15 @@
 #include <cstring>
 
 #include "model/model_switches.h"
-#include "runtime/stringcpp.h"
 #include "model/telemetry.h"
+#include "runtime/stringcpp.h"
 #include "runtime/vector.h"
 
 class Model;
 
 // A String of fixed capacity N that keeps that capacity when its record is
 // copied (String's own copy is an exact-size growable one).
-template <int N>
-class FixedString : public String {
+template<int N> class FixedString : public String {
 public:
     FixedString() : String(N) {}
     FixedString(const FixedString& o) : String(N) { assign(o); }
@@ -34,8 +33,7 @@ public:
 
 // Copies a NUL-terminated text into a fixed char slot; a text that does not
 // fit (or is not terminated within the slot's size) leaves the slot empty.
-template <size_t N>
-void copyTextSlot(char (&dst)[N], const char* src)
+template<size_t N> void copyTextSlot(char (&dst)[N], const char* src)
 {
     size_t n = src ? strnlen(src, N) : 0;
     if (n >= N)
@@ -46,8 +44,7 @@ void copyTextSlot(char (&dst)[N], const char* src)
 }
 
 // Removes element i of a list; later elements move down, order kept.
-template <class T>
-void removeAt(Vector<T>& list, unsigned i)
+template<class T> void removeAt(Vector<T>& list, unsigned i)
 {
     if (i >= list.count)
         return;
@@ -67,8 +64,8 @@ enum : int16_t {
     FUNC_GEAR = 7,
     FUNC_GYRO1 = 12,
     FUNC_GOVERNOR = 13,
-    FUNC_USER_FIRST = 14, // U1
-    FUNC_USER_LAST = 29,  // U16
+    FUNC_USER_FIRST = 14,  // U1
+    FUNC_USER_LAST = 29,   // U16
     FUNC_GYRO2 = 33,
     FUNC_GYRO3 = 34,
     FUNC_LAST = 42,
@@ -91,8 +88,8 @@ struct FunctionKey {
 // ---- functions ---------------------------------------------------------------
 
 enum : uint8_t {
-    FUNCTION_TRAINER = 0x01,         // trainer enabled
-    FUNCTION_TRAINER_REPLACES = 0x02, // the student replaces the control
+    FUNCTION_TRAINER = 0x01,           // trainer enabled
+    FUNCTION_TRAINER_REPLACES = 0x02,  // the student replaces the control
     FUNCTION_G_TRIM = 0x04,
     FUNCTION_G_CURVE = 0x08,
     FUNCTION_G_DR = 0x10,
@@ -100,14 +97,14 @@ enum : uint8_t {
 
 class ModelFunction {
 public:
-    int16_t code = 0;                  // "ID", FunctionCode 1..42
-    FixedString<49> label;             // "Label"
-    SwitchItem control{true, true};    // "Control"
-    SwitchItem trimControl{true, true}; // "Trim-Control", proportional by default
-    int8_t trimMax = 50;               // "Trim-Max", percent
+    int16_t code = 0;                    // "ID", FunctionCode 1..42
+    FixedString<49> label;               // "Label"
+    SwitchItem control{true, true};      // "Control"
+    SwitchItem trimControl{true, true};  // "Trim-Control", proportional by default
+    int8_t trimMax = 50;                 // "Trim-Max", percent
     uint8_t flags = FUNCTION_G_TRIM | FUNCTION_G_CURVE | FUNCTION_G_DR;
-    int8_t trainerValue = 100;         // "Trainer-Value", percent
-    int8_t trainerChannel = 0;         // "Trainer-Channel", 1-based, 0 = none
+    int8_t trainerValue = 100;  // "Trainer-Value", percent
+    int8_t trainerChannel = 0;  // "Trainer-Channel", 1-based, 0 = none
     // Run time, kept by the function stage.
     int16_t outputPercent = 0;
     int16_t delayState = 0;
@@ -135,8 +132,8 @@ public:
 
 // The kinds of a function curve; types 2..12 are polylines through their points.
 enum CurveType : int32_t {
-    CURVE_STANDARD = 0,   // y = x + first y point
-    CURVE_CONSTANT = 1,   // y = first y point
+    CURVE_STANDARD = 0,  // y = x + first y point
+    CURVE_CONSTANT = 1,  // y = first y point
     CURVE_X_POSITIVE = 2,
     CURVE_X_NEGATIVE = 3,
     CURVE_X_ABS = 4,
@@ -147,7 +144,7 @@ enum CurveType : int32_t {
     CURVE_5_POINT = 9,
     CURVE_7_POINT = 10,
     CURVE_9_POINT = 11,
-    CURVE_GYRO = 12,      // three points, never smoothed
+    CURVE_GYRO = 12,  // three points, never smoothed
 };
 
 // (model_shaping.cpp) The curve's value at fraction x (1.0 = 100 %); points are percent.
@@ -169,15 +166,15 @@ enum : uint8_t {
 // The shaping of one function in one flight mode.
 class FunctionSpec {
 public:
-    int16_t functionId = 0;     // "Function-Id"
-    int8_t phTrim[4] = {};      // "Ph-Trim", per servo, steps of 20 value units
-    int8_t expos[6] = {};       // percent: positive, negative for dual-rate positions 0, 1, 2
+    int16_t functionId = 0;  // "Function-Id"
+    int8_t phTrim[4] = {};   // "Ph-Trim", per servo, steps of 20 value units
+    int8_t expos[6] = {};    // percent: positive, negative for dual-rate positions 0, 1, 2
     int8_t dualRate[6] = {100, 100, 100, 100, 100, 100};
-    SwitchItem drSwitch{true, false}; // "DR-Switch"
-    uint8_t delayPos = 0;       // "Delay-Pos", 0.1 s
-    uint8_t delayNeg = 0;       // "Delay-Neg"
+    SwitchItem drSwitch{true, false};  // "DR-Switch"
+    uint8_t delayPos = 0;              // "Delay-Pos", 0.1 s
+    uint8_t delayNeg = 0;              // "Delay-Neg"
     uint8_t flags = SPEC_FM_DELAY | SPEC_SYM;
-    int32_t curveType = 0;      // "Curve-Type", 0..12
+    int32_t curveType = 0;  // "Curve-Type", 0..12
     int8_t pointsIn[9] = {};
     int8_t pointsOut[9] = {};
 
@@ -226,16 +223,16 @@ class FunctionMixDest;
 // The settings of one free mix in one flight mode.
 class FunctionMix {
 public:
-    int8_t intensity = 0;       // "Intensity", percent
-    uint8_t delayP = 0;         // "DelayP"
-    uint8_t delayN = 0;         // "DelayN"
-    uint8_t delaySwP = 0;       // "DelaySwP"
-    uint8_t delaySwN = 0;       // "DelaySwN"
+    int8_t intensity = 0;  // "Intensity", percent
+    uint8_t delayP = 0;    // "DelayP"
+    uint8_t delayN = 0;    // "DelayN"
+    uint8_t delaySwP = 0;  // "DelaySwP"
+    uint8_t delaySwN = 0;  // "DelaySwN"
     uint8_t bits = MIX_DIRECTION | MIX_S_DIFF;
-    int8_t sOutput[4] = {100, 100, 100, 100};  // "S-Output"
-    int8_t sOutputN[4] = {100, 100, 100, 100}; // "S-OutputN"
+    int8_t sOutput[4] = {100, 100, 100, 100};   // "S-Output"
+    int8_t sOutputN[4] = {100, 100, 100, 100};  // "S-OutputN"
     int32_t curveType = 0;
-    uint8_t smoothCurve = 0;    // "SmthCrv"
+    uint8_t smoothCurve = 0;  // "SmthCrv"
     int8_t pointsIn[9] = {};
     int8_t pointsOut[9] = {};
     SwitchItem sw{true, true};  // "Switch"
@@ -249,8 +246,8 @@ public:
 };
 
 enum : uint8_t {
-    MIXDEST_COMMON = 0x01,        // stored connection flag
-    MIXDEST_THR_ASYMMETRIC = 0x02, // throttle asymmetric mix
+    MIXDEST_COMMON = 0x01,          // stored connection flag
+    MIXDEST_THR_ASYMMETRIC = 0x02,  // throttle asymmetric mix
 };
 
 // The connection of one free mix.
@@ -286,10 +283,10 @@ enum TrimMode : uint8_t {
 
 // Function codes whose trim is their input.
 enum : int16_t {
-    FUNC_TRIM = 35,       // "Trm"
-    FUNC_TRIM_ZERO = 36,  // "TrZ", cleared at every flight reset
-    FUNC_TRIM_SWITCH = 41, // "TrS", jumps to an end and returns to 0
-    FUNC_TRIM_WRAP = 42,  // "TrR", wraps around
+    FUNC_TRIM = 35,         // "Trm"
+    FUNC_TRIM_ZERO = 36,    // "TrZ", cleared at every flight reset
+    FUNC_TRIM_SWITCH = 41,  // "TrS", jumps to an end and returns to 0
+    FUNC_TRIM_WRAP = 42,    // "TrR", wraps around
 };
 
 // One digital trim of a flight mode.
@@ -297,9 +294,9 @@ class TrimParams {
 public:
     // Stepping of trimUp / trimDown.
     enum Mode : uint8_t {
-        STEP = 0, // by Step, stopping at the centre when crossing it
-        WRAP = 1, // by Step, wrapping around at the ends
-        JUMP = 2, // to the end
+        STEP = 0,  // by Step, stopping at the centre when crossing it
+        WRAP = 1,  // by Step, wrapping around at the ends
+        JUMP = 2,  // to the end
     };
 
     int16_t function = 0;   // "FuncID", 0 = unassigned
@@ -313,7 +310,8 @@ public:
     uint8_t getMode() const { return (modeGroup & TRIM_MODE_MASK) >> TRIM_MODE_SHIFT; }
     void setMode(uint8_t m)
     {
-        modeGroup = static_cast<uint8_t>((modeGroup & ~TRIM_MODE_MASK) | ((m << TRIM_MODE_SHIFT) & TRIM_MODE_MASK));
+        modeGroup
+            = static_cast<uint8_t>((modeGroup & ~TRIM_MODE_MASK) | ((m << TRIM_MODE_SHIFT) & TRIM_MODE_MASK));
     }
     uint8_t getGroup() const { return modeGroup & TRIM_GROUP_MASK; }
 
@@ -340,14 +338,14 @@ struct CurveData {
 
 class SnapRoll {
 public:
-    uint8_t mode = 0;                // bit 0: 0 "Master", 1 "Single"
-    SwitchItem masterSwitch;         // "Master-Sw"
+    uint8_t mode = 0;         // bit 0: 0 "Master", 1 "Single"
+    SwitchItem masterSwitch;  // "Master-Sw"
     int8_t aileron[4] = {100, 100, -100, -100};
     int8_t elevator[4] = {-100, 100, -100, 100};
     int8_t rudder[4] = {100, -100, -100, 100};
-    uint8_t delayPos[4] = {};        // "DelP"
-    uint8_t delayNeg[4] = {};        // "DelN"
-    SwitchItem directionSwitches[4]; // "Switch"
+    uint8_t delayPos[4] = {};         // "DelP"
+    uint8_t delayNeg[4] = {};         // "DelN"
+    SwitchItem directionSwitches[4];  // "Switch"
 };
 
 // The kind of a displayed item (bits 0-2 of its flag byte).
@@ -355,8 +353,8 @@ enum DisplayedType : uint8_t {
     DISPLAYED_NONE = 0,
     DISPLAYED_TIMER = 1,
     DISPLAYED_TELEMETRY = 2,
-    DISPLAYED_TILE = 3,       // a transmitter tile chosen by id
-    DISPLAYED_LUA = 4,        // a Lua application window
+    DISPLAYED_TILE = 3,  // a transmitter tile chosen by id
+    DISPLAYED_LUA = 4,   // a Lua application window
 };
 
 constexpr uint8_t DISPLAYED_KIND_MASK = 0x07;
@@ -376,41 +374,41 @@ constexpr uint16_t MAX_DISPLAYED_ITEMS = 40;
 
 class FlightMode {
 public:
-    int16_t id = 0;                      // "ID"
-    FixedString<46> label;               // "Label"
-    int16_t delay = 0;                   // "Delay", 0.1 s
-    SwitchItem sw;                       // "Switch"
-    char audio[15] = {};                 // "Audio"
-    Vector<FunctionSpec> functionSpecs{MAX_FUNCTIONS, true}; // index-parallel to the functions
-    Vector<FunctionMix> mixValues{MAX_MIXES, true};          // index-parallel to the mix connections
+    int16_t id = 0;                                           // "ID"
+    FixedString<46> label;                                    // "Label"
+    int16_t delay = 0;                                        // "Delay", 0.1 s
+    SwitchItem sw;                                            // "Switch"
+    char audio[15] = {};                                      // "Audio"
+    Vector<FunctionSpec> functionSpecs{MAX_FUNCTIONS, true};  // index-parallel to the functions
+    Vector<FunctionMix> mixValues{MAX_MIXES, true};           // index-parallel to the mix connections
     Vector<TimerTelemList> displayedItems{MAX_DISPLAYED_ITEMS, true};
-    TrimParams trims[6];                 // "DigiTrim"
-    SwitchItem trimControls[2];          // controls of trims 5 and 6
-    int8_t aDiffPos[4] = {100, 100, 100, 100}; // "ADiffPos"
-    int8_t aDiffNeg[4] = {100, 100, 100, 100}; // "ADiffNeg"
-    int8_t aDiffVal = 0;                 // "ADiffVal"
-    SwitchItem aDiffSwitch;              // "ADiffSwitch"
+    TrimParams trims[6];                        // "DigiTrim"
+    SwitchItem trimControls[2];                 // controls of trims 5 and 6
+    int8_t aDiffPos[4] = {100, 100, 100, 100};  // "ADiffPos"
+    int8_t aDiffNeg[4] = {100, 100, 100, 100};  // "ADiffNeg"
+    int8_t aDiffVal = 0;                        // "ADiffVal"
+    SwitchItem aDiffSwitch;                     // "ADiffSwitch"
     // Aeroplanes keep the airbrake mix here, helicopters the throttle limiter.
     union {
-        int16_t brakeMix[12] = {};       // "BrakeMix"
+        int16_t brakeMix[12] = {};  // "BrakeMix"
         struct {
-            uint8_t rangeP, rangeN, delayP, delayN; // "ThrLimRangeP" .. "ThrLimDelayN"
-            int8_t expo;                 // "ThrLimExpo"
+            uint8_t rangeP, rangeN, delayP, delayN;  // "ThrLimRangeP" .. "ThrLimDelayN"
+            int8_t expo;                             // "ThrLimExpo"
         } thrLim;
     };
-    SwitchItem brakeSwitch;              // "BrakeSw" / "ThrLimSw"
-    uint8_t brakeDelayP = 0;             // "BkDelayP"
-    uint8_t brakeDelayN = 0;             // "BkDelayN"
-    int8_t brakeOffset = 0;              // "BkOffset"
-    int8_t brakeDiff[4] = {};            // "BrakeDiff"
-    uint8_t brakeSmooth = 0;             // "BkSmth"
-    CurveData brakeElevCurve;            // "BrakeElevCurve"
-    SwitchItem brakeAdjustSwitch;        // "BkAdjustSwitch"
-    int8_t brakeAdjust[4] = {};          // byte 0 the differential share, then aileron, flap, elevator
+    SwitchItem brakeSwitch;        // "BrakeSw" / "ThrLimSw"
+    uint8_t brakeDelayP = 0;       // "BkDelayP"
+    uint8_t brakeDelayN = 0;       // "BkDelayN"
+    int8_t brakeOffset = 0;        // "BkOffset"
+    int8_t brakeDiff[4] = {};      // "BrakeDiff"
+    uint8_t brakeSmooth = 0;       // "BkSmth"
+    CurveData brakeElevCurve;      // "BrakeElevCurve"
+    SwitchItem brakeAdjustSwitch;  // "BkAdjustSwitch"
+    int8_t brakeAdjust[4] = {};    // byte 0 the differential share, then aileron, flap, elevator
     SnapRoll snapRoll;
-    SwitchItem gyroControls[9];          // three per gyro function Gy1, Gy2, Gy3
+    SwitchItem gyroControls[9];  // three per gyro function Gy1, Gy2, Gy3
     SwitchItem governorControls[3];
-    int8_t vtailDeltaAilv[8] = {50, 50, 50, 50, 50, 50, 50, 50}; // "VTail-Delta-Ailv"
+    int8_t vtailDeltaAilv[8] = {50, 50, 50, 50, 50, 50, 50, 50};  // "VTail-Delta-Ailv"
 
     FlightMode();
     FlightMode(const FlightMode&) = default;
@@ -433,23 +431,23 @@ enum : uint8_t {
 
 class ModelServo {
 public:
-    int16_t servoCode = -1;        // "Servo-Code", -1 = none
-    int16_t middle = 0;            // "Middle"
-    int16_t maxPositive = 100;     // "Max-Positive"
-    int16_t maxNegative = -100;    // "Max-Negative"
+    int16_t servoCode = -1;      // "Servo-Code", -1 = none
+    int16_t middle = 0;          // "Middle"
+    int16_t maxPositive = 100;   // "Max-Positive"
+    int16_t maxNegative = -100;  // "Max-Negative"
     int16_t maxPositiveLimit = 125;
     int16_t maxNegativeLimit = -125;
-    int16_t failSafe = 0;          // "Fail-Safe-Pos"
+    int16_t failSafe = 0;  // "Fail-Safe-Pos"
     int16_t delayPositive = 0;
     int16_t delayNegative = 0;
-    int8_t curve[13] = {};         // "Curve"
-    int16_t offset = 0;            // "Offset"
+    int8_t curve[13] = {};  // "Curve"
+    int16_t offset = 0;     // "Offset"
     int16_t testCycle = 0;
     uint8_t flags = SERVO_SWEEP_UP;
     // Run time.
-    int16_t sweepPosition = 0;     // test sweep position, or the remaining fade
+    int16_t sweepPosition = 0;  // test sweep position, or the remaining fade
     int16_t fadeStep = 0;
-    uint8_t outputIndex = 0;       // channel 0..23; kept by init
+    uint8_t outputIndex = 0;  // channel 0..23; kept by init
     int16_t lastValue = 0;
     int16_t valueBeforeCurve = 0;
     int16_t trimOffset = 0;
@@ -463,7 +461,8 @@ public:
     // mixes): sequencer override, test sweep, travel and trims by trim mode, reverse, middle,
     // the flight-mode fade (fadeTime in 0.1 s, started when modeChanged), slow-down, balance
     // curve and limits. Kept as the last value. `code` is the function code.
-    int16_t getValue(Model* model, int16_t code, int16_t value, int16_t dt, int16_t fadeTime, bool modeChanged);
+    int16_t getValue(Model* model, int16_t code, int16_t value, int16_t dt, int16_t fadeTime,
+                     bool modeChanged);
     // The balance curve: x shifted by the Catmull-Rom spline through the 13 points.
     int16_t applyCurve(int16_t x) const;
     // The back-and-forth test sweep, one way in `cycle` x 0.1 s; stopped, the input counts again.
@@ -481,7 +480,7 @@ extern int timerButtonState;
 
 enum TimerType : uint8_t {
     TIMER_STANDARD = 0,
-    TIMER_FREE_RUNNING = 1,   // keeps counting after its switch goes off
+    TIMER_FREE_RUNNING = 1,  // keeps counting after its switch goes off
     TIMER_LAPS = 2,
 };
 
@@ -494,8 +493,8 @@ enum ReportType : uint8_t {
 };
 
 enum ResetType : uint8_t {
-    RESET_SHORT = 0,          // at the start of every flight
-    RESET_LONG = 1,           // only when the long time is cleared
+    RESET_SHORT = 0,  // at the start of every flight
+    RESET_LONG = 1,   // only when the long time is cleared
 };
 
 enum VibrationReportType : uint8_t {
@@ -523,21 +522,21 @@ struct RTC_t;
 
 class Timer {
 public:
-    FixedString<46> label;     // "Label"
-    int16_t id = 0;            // "ID"
-    int32_t initTime = 0;      // "Init-Time", ms
-    int32_t destTime = 0;      // "Dest-Time", ms
-    uint8_t type = 0;          // bits 0-3 "Tim-Type", bits 4-7 "Report-Type"
-    SwitchItem startSwitch;    // "Switch"
-    SwitchItem resetSwitch;    // "Sw-Rst"
+    FixedString<46> label;   // "Label"
+    int16_t id = 0;          // "ID"
+    int32_t initTime = 0;    // "Init-Time", ms
+    int32_t destTime = 0;    // "Dest-Time", ms
+    uint8_t type = 0;        // bits 0-3 "Tim-Type", bits 4-7 "Report-Type"
+    SwitchItem startSwitch;  // "Switch"
+    SwitchItem resetSwitch;  // "Sw-Rst"
     // bits 0-1 "Reset-Type", 2-3 "Vib", 4 running, 5 start switch was on,
     // 6 a whole second passed, 7 kept. Bit 5 starts set: a start switch that
     // is already on does not start the timer.
     uint8_t flags = 0x20;
-    int32_t time = 0;          // "Time", ms
-    uint16_t laps[40] = {};    // "Round-Val", 0.1 s, 0..36000 (beyond a signed 16-bit)
-    int8_t lapCount = -1;      // "Round-Len", -1 = no list yet
-    int8_t modeBinding = 0;    // "All-Modes": 0 all, -1 the modes showing it, else a mode id
+    int32_t time = 0;        // "Time", ms
+    uint16_t laps[40] = {};  // "Round-Val", 0.1 s, 0..36000 (beyond a signed 16-bit)
+    int8_t lapCount = -1;    // "Round-Len", -1 = no list yet
+    int8_t modeBinding = 0;  // "All-Modes": 0 all, -1 the modes showing it, else a mode id
 
     // (model_sequencer_timer.cpp) Stores the settings and restarts the timer
     // at its initial value with no laps.
@@ -570,23 +569,23 @@ private:
 
 class LogicSwitch {
 public:
-    char shortName[4] = {};        // "L1".."L24"
-    FixedString<31> label;         // "Label"
-    SwitchItem input1{true, false}; // "Switch1"
-    SwitchItem input2{true, false}; // "Switch2"
-    uint8_t conditions = 1;        // low nibble "Cond1", high nibble "Cond2"
+    char shortName[4] = {};          // "L1".."L24"
+    FixedString<31> label;           // "Label"
+    SwitchItem input1{true, false};  // "Switch1"
+    SwitchItem input2{true, false};  // "Switch2"
+    uint8_t conditions = 1;          // low nibble "Cond1", high nibble "Cond2"
     int16_t value1 = 0;
     int16_t value2 = 0;
     int16_t state1 = 0;
     int16_t state2 = 0;
-    int32_t logicType = 0;         // "Log-Type"
-    int8_t upTime = 0;             // "Up-Time"
-    int8_t downTime = 0;           // "Dn-Time"
-    uint8_t delayTypes = 0;        // low nibble "Up-Type", high nibble "Dn-Type"
+    int32_t logicType = 0;   // "Log-Type"
+    int8_t upTime = 0;       // "Up-Time"
+    int8_t downTime = 0;     // "Dn-Time"
+    uint8_t delayTypes = 0;  // low nibble "Up-Type", high nibble "Dn-Type"
     int16_t delayTimer = 0;
     int16_t nextOutput = 0;
     int16_t output = 0;
-    uint8_t flags = 0;             // bit 0 "Enabled", bit 1 latch of type 5
+    uint8_t flags = 0;  // bit 0 "Enabled", bit 1 latch of type 5
 
     // Back to the defaults, keeping the short name.
     void reset();
@@ -600,7 +599,7 @@ public:
 
 enum : uint8_t {
     LOGIC_ENABLED = 0x01,
-    LOGIC_LATCH = 0x02, // set/reset latch of logic type 5
+    LOGIC_LATCH = 0x02,  // set/reset latch of logic type 5
 };
 
 // Conditions of a logical switch input (LogSwCondition).
@@ -616,12 +615,12 @@ enum LogSwCondition : uint8_t {
 
 // Combinations of the two inputs (LogSwType).
 enum LogSwType : int32_t {
-    LOGSW_PASS = 0,         // "..."
+    LOGSW_PASS = 0,  // "..."
     LOGSW_AND = 1,
     LOGSW_OR = 2,
     LOGSW_MULTI = 3,
     LOGSW_XOR = 4,
-    LOGSW_SET_RESET = 5,    // a rising edge of A sets, of B resets
+    LOGSW_SET_RESET = 5,  // a rising edge of A sets, of B resets
     LOGSW_A_GREATER = 6,
     LOGSW_A_LESS = 7,
     LOGSW_A_EQUAL = 8,
@@ -638,18 +637,18 @@ struct SequencerCurve {
 };
 
 enum : uint8_t {
-    SEQ_ASYMM = 0x01,         // the way back uses the return list
-    SEQ_CYCLE = 0x02,         // repeats while the switch is on
-    SEQ_FINISH = 0x04,        // a started run always completes
-    SEQ_FORWARD = 0x08,       // run time: running direction
-    SEQ_RUNNING = 0x10,       // run time: a run is in progress
-    SEQ_SWITCH_MEMORY = 0x20, // run time: the switch reading kept during a run
-    SEQ_ARMED = 0x40,         // run time: the switch was seen on while at rest
+    SEQ_ASYMM = 0x01,          // the way back uses the return list
+    SEQ_CYCLE = 0x02,          // repeats while the switch is on
+    SEQ_FINISH = 0x04,         // a started run always completes
+    SEQ_FORWARD = 0x08,        // run time: running direction
+    SEQ_RUNNING = 0x10,        // run time: a run is in progress
+    SEQ_SWITCH_MEMORY = 0x20,  // run time: the switch reading kept during a run
+    SEQ_ARMED = 0x40,          // run time: the switch was seen on while at rest
     SEQ_STORED_FLAGS = SEQ_ASYMM | SEQ_CYCLE | SEQ_FINISH,
 };
 
 constexpr uint8_t SEQ_MAX_POINTS = 16;
-constexpr uint16_t SEQ_MAX_TIME = 9999; // 0.1 s
+constexpr uint16_t SEQ_MAX_TIME = 9999;  // 0.1 s
 
 class Sequencer {
 public:
@@ -687,26 +686,26 @@ public:
 
 class TelemetryControl {
 public:
-    uint32_t sensorId = 0;      // "Sensor-ID"
-    uint8_t param = 0;          // "Param"
-    uint8_t decimals = 0;       // "Decimals"
-    char shortName[4] = {};     // "Mx1".."M16"
-    FixedString<31> label;      // "Label"
-    SwitchItem sw;              // "Switch"
-    int8_t defaultValue = 0;    // "Default", percent
-    int16_t output = 0;         // run time
-    uint8_t flags = 0;          // bit 0 "Enabled", bit 1 "Prop"
+    uint32_t sensorId = 0;    // "Sensor-ID"
+    uint8_t param = 0;        // "Param"
+    uint8_t decimals = 0;     // "Decimals"
+    char shortName[4] = {};   // "Mx1".."M16"
+    FixedString<31> label;    // "Label"
+    SwitchItem sw;            // "Switch"
+    int8_t defaultValue = 0;  // "Default", percent
+    int16_t output = 0;       // run time
+    uint8_t flags = 0;        // bit 0 "Enabled", bit 1 "Prop"
     struct {
         int32_t low = 0, centre = 0, high = 0;
         uint8_t smoothing = 0;
-    } prop;                     // "Prop-Data"
+    } prop;  // "Prop-Data"
     struct {
-        uint8_t delay = 0;      // 0.1 s
-        int16_t delayTimer = 0; // run time
-        int32_t condition = 0;  // 0 below, 1 above, 2 equal
+        uint8_t delay = 0;       // 0.1 s
+        int16_t delayTimer = 0;  // run time
+        int32_t condition = 0;   // 0 below, 1 above, 2 equal
         int32_t threshold = 0;
         int32_t hysteresis = 0;
-    } bin;                      // "Bin-Data"
+    } bin;  // "Bin-Data"
 
     // Back to the defaults, keeping the short name.
     void reset();
@@ -719,29 +718,29 @@ public:
 
 class AlarmSound {
 public:
-    uint32_t sensorId = 0;      // "Sensor-ID"
-    uint8_t sensorParam = 0;    // "Sensor-Param"
-    SwitchItem sw;              // "Switch"
-    char file[15] = {};         // "File"
+    uint32_t sensorId = 0;    // "Sensor-ID"
+    uint8_t sensorParam = 0;  // "Sensor-Param"
+    SwitchItem sw;            // "Switch"
+    char file[15] = {};       // "File"
     // bits 0-2 "SType", 3-4 "Repeat", 5 "Var-Greater", 6 run time, 7 "Thro-Idle"
     uint8_t settings = 2 | 1 << 3;
     // bit 0 "Active", 1 "Voice", 2 run time (raised since allowed), 3 "Prefl", 4 run time
     uint8_t state = 0x04;
-    uint8_t vibration = 0;      // "Vibr"
-    int32_t threshold = 0;      // "Value"
-    uint8_t decimals = 0;       // "Decimals"
-    uint8_t raised = 0;         // run time
+    uint8_t vibration = 0;  // "Vibr"
+    int32_t threshold = 0;  // "Value"
+    uint8_t decimals = 0;   // "Decimals"
+    uint8_t raised = 0;     // run time
 };
 
 class EventSound {
 public:
-    SwitchItem sw;              // "Switch"
-    char file[15] = {};         // "File"
-    uint8_t delay = 0;          // "Delay", 0.1 s
-    uint8_t repeat = 0;         // "Repeat"
-    uint8_t armed = 0;          // run time
-    uint8_t switchBefore = 1;   // run time
-    int16_t countdown = 0;      // run time, ms
+    SwitchItem sw;             // "Switch"
+    char file[15] = {};        // "File"
+    uint8_t delay = 0;         // "Delay", 0.1 s
+    uint8_t repeat = 0;        // "Repeat"
+    uint8_t armed = 0;         // run time
+    uint8_t switchBefore = 1;  // run time
+    int16_t countdown = 0;     // run time, ms
 };
 
 class SoundOfControl {
@@ -758,21 +757,21 @@ public:
 
 class VoiceTelemetry {
 public:
-    uint32_t deviceId = 0;      // "ID"
-    uint8_t param = 0;          // "Param"
-    SwitchItem sw;              // "Sw"
-    uint8_t flags = 0x01;       // bit 0 announced in this on-phase, bits 1-3 "T"
+    uint32_t deviceId = 0;  // "ID"
+    uint8_t param = 0;      // "Param"
+    SwitchItem sw;          // "Sw"
+    uint8_t flags = 0x01;   // bit 0 announced in this on-phase, bits 1-3 "T"
 };
 
 class VoiceConfig {
 public:
-    int16_t timerId = 0;          // "Timer-ID"
-    SwitchItem timerSwitch;       // "TimerSw"
-    uint8_t timerPrev = 0;        // "Timer-Prev"
-    uint8_t timeout = 30;         // "Timeout", s
-    SwitchItem repeatSwitch;      // "RepeatSw"
-    SwitchItem trigSwitch;        // "TrigSw"
-    uint8_t builtinMarks = 0;     // "U-Rx", "A1", "A2" marks
+    int16_t timerId = 0;       // "Timer-ID"
+    SwitchItem timerSwitch;    // "TimerSw"
+    uint8_t timerPrev = 0;     // "Timer-Prev"
+    uint8_t timeout = 30;      // "Timeout", s
+    SwitchItem repeatSwitch;   // "RepeatSw"
+    SwitchItem trigSwitch;     // "TrigSw"
+    uint8_t builtinMarks = 0;  // "U-Rx", "A1", "A2" marks
     uint8_t builtinPriorities = 0;
     // Run time.
     uint8_t timerSwitchBefore = 1;
@@ -795,11 +794,11 @@ enum : uint8_t {
 
 class AudioPlayerSetting {
 public:
-    FixedString<64> path;       // "Path"
-    SwitchItem next;            // "Next"
-    SwitchItem prev;            // "Prev"
-    uint8_t flags = 6;          // bit 0 "Cont", 1 next request, 2 previous request
-    FixedString<64> lastFile;   // the file played last
+    FixedString<64> path;      // "Path"
+    SwitchItem next;           // "Next"
+    SwitchItem prev;           // "Prev"
+    uint8_t flags = 6;         // bit 0 "Cont", 1 next request, 2 previous request
+    FixedString<64> lastFile;  // the file played last
     uint8_t last = 0;
 
     void setDefaults();
@@ -807,21 +806,21 @@ public:
 
 class VoiceRecognitionSettings {
 public:
-    SwitchItem ptt{false, true}; // "PTT"
-    uint8_t mode = 0;            // "Mode": 0 off, 1 push-to-talk, 2 keyword
-    uint32_t active = 0;         // "Active": bit n for voice command n
+    SwitchItem ptt{false, true};  // "PTT"
+    uint8_t mode = 0;             // "Mode": 0 off, 1 push-to-talk, 2 keyword
+    uint32_t active = 0;          // "Active": bit n for voice command n
 };
 
 struct AccelAxis {
-    uint8_t filter = 1;     // "Filter", 0..10
-    uint16_t rate = 100;    // "Rate", percent 0..400
-    uint8_t deadZone = 0;   // "DeadZ", 0..100
-    int8_t neutral = 0;     // "NeutrZ", -90..90
+    uint8_t filter = 1;    // "Filter", 0..10
+    uint16_t rate = 100;   // "Rate", percent 0..400
+    uint8_t deadZone = 0;  // "DeadZ", 0..100
+    int8_t neutral = 0;    // "NeutrZ", -90..90
 };
 
 class AccelerometerSetting {
 public:
-    AccelAxis axes[3];        // X, Y, Z
+    AccelAxis axes[3];  // X, Y, Z
     // Run time.
     float angleX = 0.0f;
     float angleY = 0.0f;
@@ -844,28 +843,28 @@ public:
     uint8_t slot = 0;
     FixedString<32> label;
     char shortName[4] = {};
-    float value = 0.0f;         // run time, -1..1
-    uint8_t mode = 0;           // run time: 0 linear, else exponential
-    uint8_t flags = 0;          // bit 0 active
-    int32_t transitionTime = 0; // run time, ms
-    float target = 0.0f;        // run time
+    float value = 0.0f;          // run time, -1..1
+    uint8_t mode = 0;            // run time: 0 linear, else exponential
+    uint8_t flags = 0;           // bit 0 active
+    int32_t transitionTime = 0;  // run time, ms
+    float target = 0.0f;         // run time
 
     // Label emptied and every value zeroed.
     void clear();
 };
 
 enum : uint8_t {
-    CONTROLSUP_REQ_POS = 0x07,  // "Req-Pos"
-    CONTROLSUP_BUTT_MEM = 0x08, // "Butt-Mem"
+    CONTROLSUP_REQ_POS = 0x07,   // "Req-Pos"
+    CONTROLSUP_BUTT_MEM = 0x08,  // "Butt-Mem"
 };
 
 class ControlSuplement {
 public:
-    int16_t controlId = 0;      // control id
-    int32_t conType = 0;        // "Con-Type"
-    uint8_t flags = 0;          // CONTROLSUP_*
-    int16_t swOn = 3000;        // "Sw-On"
-    int16_t swOff = -3000;      // "Sw-Off"
+    int16_t controlId = 0;  // control id
+    int32_t conType = 0;    // "Con-Type"
+    uint8_t flags = 0;      // CONTROLSUP_*
+    int16_t swOn = 3000;    // "Sw-On"
+    int16_t swOff = -3000;  // "Sw-Off"
 };
 
 enum : uint8_t {
@@ -881,21 +880,21 @@ public:
     uint16_t addr = 0;
     uint8_t id = 0;
     uint8_t size = 0;
-    uint8_t flags = 0;           // COMMAND_*
-    uint8_t interval = 0;        // firmware cycles
+    uint8_t flags = 0;     // COMMAND_*
+    uint8_t interval = 0;  // firmware cycles
     int32_t value = 0;
     FixedString<40> text;
-    uint8_t inputType = 0;       // "InputType": 0 control, 1 channel, 2 constant
-    SwitchItem control;          // "Control"
-    int8_t constant = 0;         // "Const", percent
-    uint8_t channel = 0;         // "Ch", 1-based
+    uint8_t inputType = 0;  // "InputType": 0 control, 1 channel, 2 constant
+    SwitchItem control;     // "Control"
+    int8_t constant = 0;    // "Const", percent
+    uint8_t channel = 0;    // "Ch", 1-based
     // Run time.
     int16_t current = 0;
     uint8_t intervalCount = 0;
     bool confirmRequest = false;
     bool armed = false;
     bool sendPending = false;
-    bool switchWasOn = true;     // a switch that is already on does not fire at once
+    bool switchWasOn = true;  // a switch that is already on does not fire at once
 
     // Ordered by device id, then address.
     bool operator<(const DeviceControlCommand& o) const

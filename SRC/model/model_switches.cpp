@@ -14,14 +14,13 @@ const char* const VOICECMD_NAMES[16] = {"KEY", "V01", "V02", "V03", "V04", "V05"
 const char* const ACCELR_NAMES[8] = {"GX", "GY", "GZ", "G/L", "G/R", "GXL", "GXR", "GHi"};
 const char* const TIMER_NAMES[10] = {"T01", "T02", "T03", "T04", "T05", "T06", "T07", "T08", "T09", "T10"};
 const char* const FUNC_NAMES[43] = {
-    "...", "Ail", "Ele", "Rud", "Thr", "Brk", "Flp", "Gea", "Rol", "Ele", "Pit",
-    "Yaw", "Gy1", "Gov", "U1",  "U2",  "U3",  "U4",  "U5",  "U6",  "U7",  "U8",
-    "U9",  "U10", "U11", "U12", "U13", "U14", "U15", "U16", "",    "But", "Snp",
-    "Gy2", "Gy3", "Trm", "TrZ", "Mod", "Rol", "Pit", "Yaw", "TrS", "TrR",
+    "...", "Ail", "Ele", "Rud", "Thr", "Brk", "Flp", "Gea", "Rol", "Ele", "Pit", "Yaw", "Gy1", "Gov", "U1",
+    "U2",  "U3",  "U4",  "U5",  "U6",  "U7",  "U8",  "U9",  "U10", "U11", "U12", "U13", "U14", "U15", "U16",
+    "",    "But", "Snp", "Gy2", "Gy3", "Trm", "TrZ", "Mod", "Rol", "Pit", "Yaw", "TrS", "TrR",
 };
-const char* const CHANNEL_NAMES[24] = {"O1",  "O2",  "O3",  "O4",  "O5",  "O6",  "O7",  "O8",
-                                       "O9",  "O10", "O11", "O12", "O13", "O14", "O15", "O16",
-                                       "O17", "O18", "O19", "O20", "O21", "O22", "O23", "O24"};
+const char* const CHANNEL_NAMES[24]
+    = {"O1",  "O2",  "O3",  "O4",  "O5",  "O6",  "O7",  "O8",  "O9",  "O10", "O11", "O12",
+       "O13", "O14", "O15", "O16", "O17", "O18", "O19", "O20", "O21", "O22", "O23", "O24"};
 const char* const FM_NAMES[10] = {"FM0", "FM1", "FM2", "FM3", "FM4", "FM5", "FM6", "FM7", "FM8", "FM9"};
 const char* const SEQUENCER_NAMES[10] = {"Q1", "Q2", "Q3", "Q4", "Q5", "Q6", "Q7", "Q8", "Q9", "Q10"};
 const char* const PPM_NAMES[8] = {"CH1", "CH2", "CH3", "CH4", "CH5", "CH6", "CH7", "CH8"};
@@ -76,12 +75,12 @@ int flightModeIndexById(const Model& model, int16_t id)
     return -1;
 }
 
-} // namespace
+}  // namespace
 
 SwitchItem::SwitchItem(bool proportionalAllowed, bool voiceExcluded)
 {
-    flags = SWITCH_FULL_RANGE | (proportionalAllowed ? SWITCH_PROP_ALLOWED : 0) |
-            (voiceExcluded ? SWITCH_VOICE_EXCLUDED : 0);
+    flags = SWITCH_FULL_RANGE | (proportionalAllowed ? SWITCH_PROP_ALLOWED : 0)
+        | (voiceExcluded ? SWITCH_VOICE_EXCLUDED : 0);
 }
 
 void SwitchItem::reset()
@@ -93,8 +92,8 @@ void SwitchItem::reset()
     flags = (flags & (SWITCH_PROP_ALLOWED | SWITCH_VOICE_EXCLUDED)) | SWITCH_FULL_RANGE;
 }
 
-void SwitchItem::loadSwitch(int16_t newId, int8_t kind, bool reverse, bool proportional, bool fullRange, bool bit5,
-                            int16_t newThreshold, bool thresholdValid)
+void SwitchItem::loadSwitch(int16_t newId, int8_t kind, bool reverse, bool proportional, bool fullRange,
+                            bool bit5, int16_t newThreshold, bool thresholdValid)
 {
     id = newId;
     sourceKind = kind;
@@ -201,7 +200,8 @@ int16_t SwitchItem::getValue()
     // A teacher follows the student on the emulated controls.
     if (TeacherActive) {
         for (const TrainerSwitch& t : model.trSwitches) {
-            if (!t.enable || !t.sw.isAssigned() || t.channel <= 0 || t.sw.id != id || t.sw.sourceKind != sourceKind)
+            if (!t.enable || !t.sw.isAssigned() || t.channel <= 0 || t.sw.id != id
+                || t.sw.sourceKind != sourceKind)
                 continue;
             const int s = Control::getStudentInput(static_cast<uint8_t>(t.channel - 1));
             int v;
@@ -232,7 +232,7 @@ int16_t SwitchItem::getValue()
         } else if (flags & SWITCH_THREE_STATE) {
             v = applyBinarySwitch(static_cast<int16_t>(c), true);
         } else {
-            v = c == threshold ? 4000 : -4000; // the threshold names the position
+            v = c == threshold ? 4000 : -4000;  // the threshold names the position
         }
     } else if (inRange(kind, SOURCE_LOGIC_FIRST, SOURCE_LOGIC_LAST)) {
         const LogicSwitch* ls = model.getLogicSwitch(kind);
@@ -257,14 +257,19 @@ int16_t SwitchItem::getValue()
             return 0;
         v = applyPropAndCenter(clamp4000(q->getValue(true)), false);
     } else if (inRange(kind, SOURCE_TRIM_FIRST, SOURCE_TRIM_LAST)) {
-        v = applyPropAndCenter(clamp4000(model.getTrim(kind - SOURCE_TRIM_FIRST, false, nullptr) * 40), false);
+        v = applyPropAndCenter(clamp4000(model.getTrim(kind - SOURCE_TRIM_FIRST, false, nullptr) * 40),
+                               false);
     } else if (inRange(kind, SOURCE_PPM_FIRST, SOURCE_PPM_LAST)) {
-        v = applyPropAndCenter(clamp4000(Control::getPPMInput(static_cast<uint8_t>(kind - SOURCE_PPM_FIRST))), true);
+        v = applyPropAndCenter(clamp4000(Control::getPPMInput(static_cast<uint8_t>(kind - SOURCE_PPM_FIRST))),
+                               true);
     } else if (inRange(kind, SOURCE_APP_FIRST, SOURCE_APP_LAST)) {
         const float x = model.luaCtrl[kind - SOURCE_APP_FIRST].value;
         const float scaled = 4000.0f * x;
         // A value outside the float range of a long (or NaN) reads as the nearer end.
-        const long r = std::isnan(scaled) ? 0 : scaled > 4000.0f ? 4000 : scaled < -4000.0f ? -4000 : lroundf(scaled);
+        const long r = std::isnan(scaled) ? 0
+            : scaled > 4000.0f            ? 4000
+            : scaled < -4000.0f           ? -4000
+                                          : lroundf(scaled);
         v = applyPropAndCenter(clamp4000(static_cast<int>(r)), false);
     } else if (kind == SOURCE_FUNCTION) {
         int f = 0;

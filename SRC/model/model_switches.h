@@ -5,27 +5,27 @@
 #include <cstdint>
 
 enum : uint8_t {
-    SWITCH_REVERSED = 0x01,       // the result is inverted
-    SWITCH_PROPORTIONAL = 0x02,   // read as a proportional value, not as a switch
-    SWITCH_THREE_STATE = 0x04,    // control: compared with the threshold; others: threshold valid
-    SWITCH_PROP_ALLOWED = 0x08,   // this slot may hold a proportional assignment
-    SWITCH_FULL_RANGE = 0x10,     // a proportional value keeps -4000..4000
-    SWITCH_BIT5 = 0x20,           // set only by loadSwitch; nothing reads it
-    SWITCH_VOICE_EXCLUDED = 0x40, // voice commands are not offered for this slot
-    SWITCH_LATCH = 0x80,          // run time: the last switch decision was on
+    SWITCH_REVERSED = 0x01,        // the result is inverted
+    SWITCH_PROPORTIONAL = 0x02,    // read as a proportional value, not as a switch
+    SWITCH_THREE_STATE = 0x04,     // control: compared with the threshold; others: threshold valid
+    SWITCH_PROP_ALLOWED = 0x08,    // this slot may hold a proportional assignment
+    SWITCH_FULL_RANGE = 0x10,      // a proportional value keeps -4000..4000
+    SWITCH_BIT5 = 0x20,            // set only by loadSwitch; nothing reads it
+    SWITCH_VOICE_EXCLUDED = 0x40,  // voice commands are not offered for this slot
+    SWITCH_LATCH = 0x80,           // run time: the last switch decision was on
 };
 
 // Source kinds: negative = a physical control; 0..127 the derived sources.
 constexpr int8_t SOURCE_CONTROL = -1;
 constexpr uint8_t NO_CONTROL_INDEX = 0xFF;
 enum : int8_t {
-    SOURCE_LOGIC_FIRST = 0,       // logical switch = kind
+    SOURCE_LOGIC_FIRST = 0,  // logical switch = kind
     SOURCE_LOGIC_LAST = 31,
-    SOURCE_VOICE_FIRST = 32,      // voice command kind - 31
+    SOURCE_VOICE_FIRST = 32,  // voice command kind - 31
     SOURCE_VOICE_LAST = 47,
     SOURCE_TELEMETRY_FIRST = 48,  // telemetry control kind - 48
     SOURCE_TELEMETRY_LAST = 63,
-    SOURCE_ACCEL_FIRST = 64,      // accelerometer axis kind - 64
+    SOURCE_ACCEL_FIRST = 64,  // accelerometer axis kind - 64
     SOURCE_ACCEL_LAST = 71,
     SOURCE_TIMER = 76,            // id = timer id
     SOURCE_FUNCTION = 77,         // id = function code
@@ -33,13 +33,13 @@ enum : int8_t {
     SOURCE_FLIGHT_MODE = 79,      // id = flight-mode id
     SOURCE_SEQUENCER_FIRST = 80,  // sequencer kind - 80
     SOURCE_SEQUENCER_LAST = 89,
-    SOURCE_PPM_FIRST = 90,        // PPM input channel kind - 90
+    SOURCE_PPM_FIRST = 90,  // PPM input channel kind - 90
     SOURCE_PPM_LAST = 97,
-    SOURCE_TRIM_FIRST = 106,      // trim kind - 106 of the active flight mode
+    SOURCE_TRIM_FIRST = 106,  // trim kind - 106 of the active flight mode
     SOURCE_TRIM_LAST = 111,
-    SOURCE_APP_FIRST = 116,       // app (Lua) control kind - 116
+    SOURCE_APP_FIRST = 116,  // app (Lua) control kind - 116
     SOURCE_APP_LAST = 125,
-    SOURCE_MAX = 127,             // the constant maximum
+    SOURCE_MAX = 127,  // the constant maximum
 };
 
 // The function code whose source reads the model's butterfly value.
@@ -53,10 +53,10 @@ extern bool TeacherActive;
 // Labels of the derived sources.
 extern const char* const VOICECMD_NAMES[16];  // "KEY", "V01".."V15"
 extern const char* const ACCELR_NAMES[8];
-extern const char* const TIMER_NAMES[10];     // "T01".."T10", by list position
-extern const char* const FUNC_NAMES[43];      // by function code 0..42
-extern const char* const CHANNEL_NAMES[24];   // "O1".."O24"
-extern const char* const FM_NAMES[10];        // "FM0".."FM9", by list position
+extern const char* const TIMER_NAMES[10];    // "T01".."T10", by list position
+extern const char* const FUNC_NAMES[43];     // by function code 0..42
+extern const char* const CHANNEL_NAMES[24];  // "O1".."O24"
+extern const char* const FM_NAMES[10];       // "FM0".."FM9", by list position
 extern const char* const SEQUENCER_NAMES[10];
 extern const char* const PPM_NAMES[8];
 extern const char* const TRIM_NAMES[6];
@@ -68,10 +68,10 @@ class ControlItem;
 // bytes, so it is not packed.
 class SwitchItem {
 public:
-    int16_t id = 0;                          // control id, or the source's number by kind
-    uint8_t controlIndex = NO_CONTROL_INDEX; // index of the control in the control set
-    uint8_t flags = SWITCH_FULL_RANGE;       // SWITCH_*
-    int16_t threshold = 4000;                // switch point, -4000..4000
+    int16_t id = 0;                           // control id, or the source's number by kind
+    uint8_t controlIndex = NO_CONTROL_INDEX;  // index of the control in the control set
+    uint8_t flags = SWITCH_FULL_RANGE;        // SWITCH_*
+    int16_t threshold = 4000;                 // switch point, -4000..4000
     int8_t sourceKind = SOURCE_CONTROL;
 
     // Unassigned; bit 3 and bit 6 are fixed per slot by the two arguments.

@@ -34,7 +34,8 @@ Telemetry* Model::getTelemetryByIdPtr(uint32_t deviceId, uint8_t param, int* ind
     return nullptr;
 }
 
-// STAND-IN (telemetry values): Model::getInnerTelemetry gives device 14's parameters 1..16 as records without a value (nothing decodes the inner device's slots yet), an empty record otherwise
+// STAND-IN (telemetry values): Model::getInnerTelemetry gives device 14's parameters 1..16 as records without
+// a value (nothing decodes the inner device's slots yet), an empty record otherwise
 Telemetry Model::getInnerTelemetry(uint32_t deviceId, uint8_t param)
 {
     if (deviceId != 14 || param < 1 || param > 16)
@@ -44,7 +45,8 @@ Telemetry Model::getInnerTelemetry(uint32_t deviceId, uint8_t param)
 
 bool telemetryLogOpen = false;
 
-// STAND-IN (telemetry log writer): Model::isTelemetrySaving answers telemetryLogOpen, which nothing but tests sets (no log file is written yet)
+// STAND-IN (telemetry log writer): Model::isTelemetrySaving answers telemetryLogOpen, which nothing but tests
+// sets (no log file is written yet)
 bool Model::isTelemetrySaving()
 {
     return telemetryLogOpen;

@@ -20,7 +20,7 @@ void dropLastItems(FlightMode* modes, int count)
         modes[m].displayedItems.removeLast();
 }
 
-} // namespace
+}  // namespace
 
 // ---- timers ----------------------------------------------------------------------
 

@@ -2,8 +2,8 @@
 // the sum per function, the key steps, the automatic trim's raw steps, the trims driven by
 // controls and the flight reset.
 
-#include "model/config.h"
 #include "gui/firmware_clock.h"
+#include "model/config.h"
 #include "model/model.h"
 
 // ---- TrimParams ------------------------------------------------------------------------------
@@ -231,7 +231,7 @@ int trimControlPosition(SwitchItem& control)
 // Key bits of the up and down keys of trims 1..4.
 constexpr uint32_t TRIM_KEY_MASKS[4] = {6144, 24576, 98304, 393216};
 
-} // namespace
+}  // namespace
 
 void Model::checkTrims(short)
 {

@@ -1,3 +1,5 @@
 #include "model/sensors.h"
 
-void ConvertTelemValues(Telemetry*) {}
+void ConvertTelemValues(Telemetry*)
+{
+}

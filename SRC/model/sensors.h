@@ -4,6 +4,6 @@
 
 struct Telemetry;
 
-// STAND-IN (sensor ranges and unit conversion): ConvertTelemValues leaves the record as it is (values and unit pass through unconverted)
-// Converts a copy of a record into its display unit.
+// STAND-IN (sensor ranges and unit conversion): ConvertTelemValues leaves the record as it is (values and
+// unit pass through unconverted) Converts a copy of a record into its display unit.
 void ConvertTelemValues(Telemetry* t);
