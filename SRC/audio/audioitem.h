@@ -4,18 +4,19 @@
 
 #include <cstdint>
 
-// STAND-IN (sound subsystem): AudioItem is the record with its defaults only; no announcement list is loaded or played
+// STAND-IN (sound subsystem): AudioItem is the record with its defaults only; no announcement list is loaded
+// or played
 struct AudioItem {
     int32_t type = 0;   // 0 none, 1 tone, 2 file
     int16_t time = -1;  // timer second of an announcement; -1 elsewhere
     uint8_t vib = 0;    // vibration pattern 0..8, 0 none
     union {
         struct {
-            int16_t freq;   // Hz
-            int16_t length; // ms
-            int16_t cnt;    // number of tones
+            int16_t freq;    // Hz
+            int16_t length;  // ms
+            int16_t cnt;     // number of tones
         } tone;
-        char file[15];      // sound file name, at most 14 bytes
+        char file[15];  // sound file name, at most 14 bytes
     };
 
     AudioItem() : tone{3000, 100, 1} {}
@@ -27,8 +28,8 @@ struct AudioItem {
     bool operator<(int16_t key) const { return time < key; }
 };
 
-template <class T>
-class Vector;
+template<class T> class Vector;
 
-// STAND-IN (sound subsystem): loadTimeAudio empties the list and records its call (argument the report type whose file the path names, 1..4, else 0); no list file is read or written
+// STAND-IN (sound subsystem): loadTimeAudio empties the list and records its call (argument the report type
+// whose file the path names, 1..4, else 0); no list file is read or written
 int loadTimeAudio(const char* path, Vector<AudioItem>& list);

@@ -22,7 +22,7 @@ public:
     // as it is; 2 means the language has no voice.
     int processVoiceMessage(int messageClass, int id, AudioItem* item) const;
 
-    char lastCode[8] = {}; // the last code asked for, cut to 7 bytes ("" for null)
-    int8_t result = 0;     // what setLocale answers
-    int8_t messageResult = 2; // what processVoiceMessage answers (no voice loaded)
+    char lastCode[8] = {};     // the last code asked for, cut to 7 bytes ("" for null)
+    int8_t result = 0;         // what setLocale answers
+    int8_t messageResult = 2;  // what processVoiceMessage answers (no voice loaded)
 };

@@ -7,17 +7,19 @@
 
 #include "runtime/json.h"
 
-// STAND-IN (sound subsystem): VoiceRecognitionData keeps only the recognised command (none, -1), the 16 labels, sensitivity and volume; load and save keep "VoiceSens", "VoiceVol" and "VoiceRec" of ./Config.jsn; nothing recognises a command or records a template
+// STAND-IN (sound subsystem): VoiceRecognitionData keeps only the recognised command (none, -1), the 16
+// labels, sensitivity and volume; load and save keep "VoiceSens", "VoiceVol" and "VoiceRec" of ./Config.jsn;
+// nothing recognises a command or records a template
 class VoiceRecognitionData {
 public:
-    static constexpr int COMMANDS = 16; // the keyword and V01..V15
-    static constexpr int LABEL_MAX = 15; // bytes of a label
+    static constexpr int COMMANDS = 16;   // the keyword and V01..V15
+    static constexpr int LABEL_MAX = 15;  // bytes of a label
 
-    int32_t recognised = -1;            // 1..15, negative when none
+    int32_t recognised = -1;  // 1..15, negative when none
     char labels[COMMANDS][LABEL_MAX + 1] = {};
-    uint8_t loaded = 0;                 // the settings were read from the file
-    uint8_t voiceSens = 50;             // "VoiceSens"
-    uint8_t voiceVol = 50;              // "VoiceVol"
+    uint8_t loaded = 0;      // the settings were read from the file
+    uint8_t voiceSens = 50;  // "VoiceSens"
+    uint8_t voiceVol = 50;   // "VoiceVol"
 
     // Reads "VoiceSens", "VoiceVol" (each clamped 0..255, when present) and
     // the labels from "VoiceRec" up to the first element that is no string

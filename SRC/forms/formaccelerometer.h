@@ -4,7 +4,8 @@
 
 #include "forms/standinform.h"
 
-// STAND-IN (main screen, menus and system forms): FormAccelerometer, whose factory instance(context) makes a screen that records its opening and closes on its first tick
+// STAND-IN (main screen, menus and system forms): FormAccelerometer, whose factory instance(context) makes a
+// screen that records its opening and closes on its first tick
 class FormAccelerometer : public StandInForm {
 public:
     FormAccelerometer() : StandInForm("FormAccelerometer", 0, 0) {}

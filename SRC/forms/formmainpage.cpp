@@ -1,10 +1,10 @@
 #include "forms/formmainpage.h"
 
-#include "model/config.h"
+#include "forms/formselectmodel.h"
 #include "gui/formmanager.h"
 #include "gui/formpower.h"
-#include "forms/formselectmodel.h"
 #include "gui/formyesno.h"
+#include "model/config.h"
 #include "runtime/standinlog.h"
 
 namespace {

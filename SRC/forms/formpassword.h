@@ -2,13 +2,17 @@
 
 // The model-lock passphrase screen.
 
-#include "model/config.h"
 #include "forms/standinform.h"
+#include "model/config.h"
 
-// STAND-IN (main screen, menus and system forms): FormPassword shows its name and closes on F5 (answer 1, unlocks: lockCode bit 7 set) or Esc (answer 0, stays locked); no passphrase is asked
+// STAND-IN (main screen, menus and system forms): FormPassword shows its name and closes on F5 (answer 1,
+// unlocks: lockCode bit 7 set) or Esc (answer 0, stays locked); no passphrase is asked
 class FormPassword : public StandInForm {
 public:
-    explicit FormPassword(bool) : StandInForm("FormPassword", 0, {{KEY_5, 1, "Unlock"}, {KEY_ESC, 0, nullptr}}) {}
+    explicit FormPassword(bool)
+        : StandInForm("FormPassword", 0, {{KEY_5, 1, "Unlock"}, {KEY_ESC, 0, nullptr}})
+    {
+    }
 
 protected:
     void chosen(const StandInKey& key) override

@@ -2,10 +2,12 @@
 
 // The model selection list; choosing a model makes it the current model.
 
-#include "model/config.h"
 #include "forms/standinform.h"
+#include "model/config.h"
 
-// STAND-IN (model set-up forms): FormSelectModel(fromMenu) records its opening (argument fromMenu), sets the current model's recheck-requested bit and closes on F5 (answer 1: the model already in memory counts as chosen, run state 1 when it was 0) or Esc (answer 0); no list is shown
+// STAND-IN (model set-up forms): FormSelectModel(fromMenu) records its opening (argument fromMenu), sets the
+// current model's recheck-requested bit and closes on F5 (answer 1: the model already in memory counts as
+// chosen, run state 1 when it was 0) or Esc (answer 0); no list is shown
 class FormSelectModel : public StandInForm {
 public:
     explicit FormSelectModel(bool fromMenu)

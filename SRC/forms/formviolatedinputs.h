@@ -2,10 +2,11 @@
 
 // The warning listing controls whose type stored in the model differs from the transmitter's.
 
-#include "model/config.h"
 #include "forms/standinform.h"
+#include "model/config.h"
 
-// STAND-IN (main screen, menus and system forms): FormViolatedInputs shows its name and closes on F3 (answer 1, clears the model's controls-different mask), F5 or Esc (answer 0); no list is drawn
+// STAND-IN (main screen, menus and system forms): FormViolatedInputs shows its name and closes on F3 (answer
+// 1, clears the model's controls-different mask), F5 or Esc (answer 0); no list is drawn
 class FormViolatedInputs : public StandInForm {
 public:
     FormViolatedInputs()

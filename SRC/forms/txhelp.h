@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-// STAND-IN (main screen, menus and system forms): TxHelp::RunHelp(page) records its call with the page and opens nothing
+// STAND-IN (main screen, menus and system forms): TxHelp::RunHelp(page) records its call with the page and
+// opens nothing
 class TxHelp {
 public:
     static void RunHelp(uint8_t page);

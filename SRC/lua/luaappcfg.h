@@ -21,14 +21,14 @@ enum : uint8_t {
 // STAND-IN (Lua engine): LuaAppCfg and its DynamicParam list are the records
 // with the list's release and copy; no application saves values into them yet.
 struct DynamicParam {
-    uint8_t type;        // PARAM_*
-    char* name;          // null for an element of an array
+    uint8_t type;  // PARAM_*
+    char* name;    // null for an element of an array
     uint32_t appID;
     union {
         int32_t integer;
         char* text;
         SwitchItem* sw;
-        DynamicParam* child; // first element of an array's list
+        DynamicParam* child;  // first element of an array's list
     } value;
     DynamicParam* next;
 
@@ -65,7 +65,8 @@ private:
     static DynamicParam* copyElement(const DynamicParam* src)
     {
         size_t nameBytes = src->name ? std::strlen(src->name) + 1 : 0;
-        size_t textBytes = src->type == PARAM_STRING && src->value.text ? std::strlen(src->value.text) + 1 : 0;
+        size_t textBytes
+            = src->type == PARAM_STRING && src->value.text ? std::strlen(src->value.text) + 1 : 0;
         size_t switchBytes = src->type == PARAM_SWITCH && src->value.sw ? sizeof(SwitchItem) : 0;
         auto* e = static_cast<DynamicParam*>(
             sdram_malloc(sizeof(DynamicParam) + switchBytes + nameBytes + textBytes));
@@ -98,11 +99,11 @@ private:
     }
 };
 
-} // namespace Lua
+}  // namespace Lua
 
 // One application of the model's list.
 struct LuaAppCfg {
     int32_t appID = 0;
-    uint8_t flag = 0;                    // reserved, always 0
-    Lua::DynamicParam* params = nullptr; // owned by the model holding the entry
+    uint8_t flag = 0;                     // reserved, always 0
+    Lua::DynamicParam* params = nullptr;  // owned by the model holding the entry
 };

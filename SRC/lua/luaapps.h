@@ -56,4 +56,4 @@ extern Vector<AppLogVar> luaLoggedData;
 extern Vector<short> luaCurrentScript;
 extern AppForm immediateForm;
 
-} // namespace Lua
+}  // namespace Lua

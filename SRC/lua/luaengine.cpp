@@ -38,7 +38,8 @@ int loadApps(Vector<LuaAppCfg>* list, bool)
 void runStep(AppFunctions function, int argument)
 {
     static const char* const names[] = {"Lua::runStep(init)", "Lua::runStep(loop)", "Lua::runStep(close)"};
-    StandInLog::record(function >= APP_INIT && function <= APP_CLOSE ? names[function] : "Lua::runStep", argument);
+    StandInLog::record(function >= APP_INIT && function <= APP_CLOSE ? names[function] : "Lua::runStep",
+                       argument);
 }
 
 void backupAppParams(Vector<LuaAppCfg>* list)

@@ -22,7 +22,10 @@ enum AppFunctions : int32_t {
     APP_CLOSE = 2,
 };
 
-// STAND-IN (Lua engine): init, isActive, loadApps, runStep, backupAppParams, close, the reload request and the model file's loadFromJson record their calls; loadApps answers loadResult and makes the engine active when that is 0, close makes it inactive; loadFromJson keeps nothing and answers 0; saveJson writes an empty array
+// STAND-IN (Lua engine): init, isActive, loadApps, runStep, backupAppParams, close, the reload request and
+// the model file's loadFromJson record their calls; loadApps answers loadResult and makes the engine active
+// when that is 0, close makes it inactive; loadFromJson keeps nothing and answers 0; saveJson writes an empty
+// array
 void init();
 bool isActive();
 int loadApps(Vector<LuaAppCfg>* list, bool reload);
@@ -36,9 +39,9 @@ bool isReloadRequest();
 void clearReloadRequest();
 void requestReload();  // any thread
 
-// STAND-IN (Lua engine): getTelemetry answers publishedValue (null: no application publishes a value), runPrintTelemetry records its call (argument the parameter) and draws nothing
-// The value application appId publishes as its parameter param, or null; and the application
-// drawing that value into the given viewport.
+// STAND-IN (Lua engine): getTelemetry answers publishedValue (null: no application publishes a value),
+// runPrintTelemetry records its call (argument the parameter) and draws nothing The value application appId
+// publishes as its parameter param, or null; and the application drawing that value into the given viewport.
 const int32_t* getTelemetry(uint32_t appId, uint8_t param);
 void runPrintTelemetry(uint32_t appId, uint8_t param, DisplayAdapter* adapter);
 extern const int32_t* publishedValue;  // what getTelemetry answers

@@ -14,7 +14,7 @@ struct Command {
     uint16_t addr = 0;
     uint8_t id = 0;
     uint8_t size = 0;
-    uint8_t flags = 0;     // bit 0 enable switch, bit 1 proportional, bit 2 confirm
+    uint8_t flags = 0;  // bit 0 enable switch, bit 1 proportional, bit 2 confirm
     uint8_t interval = 0;
     uint32_t value = 0;
     String text;

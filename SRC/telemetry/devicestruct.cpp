@@ -22,7 +22,7 @@ void identify(Device& d, uint16_t hw, uint8_t protocol, uint8_t cntExt, const ch
     }
 }
 
-} // namespace
+}  // namespace
 
 int DeviceStruct::addDevice(uint32_t id, uint32_t handle, uint16_t hw, uint32_t parent, uint8_t port,
                             uint8_t protocol, uint8_t cntExt, const char* name, uint8_t verL, uint8_t verH,

@@ -24,7 +24,7 @@ struct Device {
     uint8_t verL = 0;
     uint8_t verH = 0;
     uint8_t features = 0;
-    uint32_t state = 0; // 0 port entry, 1 active, 2 known but not answering
+    uint32_t state = 0;  // 0 port entry, 1 active, 2 known but not answering
 };
 
 class DeviceStruct {
@@ -33,9 +33,8 @@ public:
 
     // Adds or updates a device entry: 0 added, updated or present, 1 the list
     // is full, 6 an entry without id lacks its parent or port. name may be null.
-    int addDevice(uint32_t id, uint32_t handle, uint16_t hw, uint32_t parent, uint8_t port,
-                  uint8_t protocol, uint8_t cntExt, const char* name, uint8_t verL, uint8_t verH,
-                  uint8_t features);
+    int addDevice(uint32_t id, uint32_t handle, uint16_t hw, uint32_t parent, uint8_t port, uint8_t protocol,
+                  uint8_t cntExt, const char* name, uint8_t verL, uint8_t verH, uint8_t features);
     // Empties the request ring and, with clearDevices, the device list.
     void reset(bool clearDevices);
     // The entry with that id, or null.

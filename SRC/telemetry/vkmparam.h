@@ -11,14 +11,14 @@ struct VKMParam {
     uint32_t deviceId = 0;
     uint8_t pin = 0;
     uint8_t protocol = 0;
-    uint8_t index = 0;       // 0 = the device-name entry
-    uint8_t address = 0;     // payload offset of the value; 255 = device-name entry
-    uint8_t flags = 0;       // bits 0-3 value size, bit 4 fresh value, bits 5-7 kept
+    uint8_t index = 0;    // 0 = the device-name entry
+    uint8_t address = 0;  // payload offset of the value; 255 = device-name entry
+    uint8_t flags = 0;    // bits 0-3 value size, bit 4 fresh value, bits 5-7 kept
     uint8_t decimals = 0;
-    uint8_t dataMarker = 0xFF; // 0xFF = no value received yet
+    uint8_t dataMarker = 0xFF;  // 0xFF = no value received yet
     char label[45] = {};
     char unit[5] = {};
-    uint8_t value[4] = {};   // little-endian, size bytes of it used
+    uint8_t value[4] = {};  // little-endian, size bytes of it used
     int16_t minimum = 0;
     int16_t maximum = 0;
 
@@ -44,9 +44,9 @@ struct VKMParam {
         case 2:
             return static_cast<int16_t>(value[0] | value[1] << 8);
         default:
-            return static_cast<int32_t>(static_cast<uint32_t>(value[0]) | static_cast<uint32_t>(value[1]) << 8 |
-                                        static_cast<uint32_t>(value[2]) << 16 |
-                                        static_cast<uint32_t>(value[3]) << 24);
+            return static_cast<int32_t>(static_cast<uint32_t>(value[0]) | static_cast<uint32_t>(value[1]) << 8
+                                        | static_cast<uint32_t>(value[2]) << 16
+                                        | static_cast<uint32_t>(value[3]) << 24);
         }
     }
 };
