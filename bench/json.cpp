@@ -49,8 +49,8 @@ int writeMemory(Buffer128* chunk, bool open, bool close, const void* context)
 
 void writeModel(Json& json, void* out)
 {
-    static const char* names[] = {"Aileron", "Elevator", "Rudder", "Throttle", "Flap",
-                                  "Spoiler", "Gear", "Tow \"hook\"", "Gyro", "Motor"};
+    static const char* names[] = {"Aileron", "Elevator", "Rudder",       "Throttle", "Flap",
+                                  "Spoiler", "Gear",     "Tow \"hook\"", "Gyro",     "Motor"};
     json.openFile(writeMemory, out);
     json.openObject();
     json.openObjectVar("Global");
@@ -121,7 +121,7 @@ JsonError parseMemory(Json& json, const std::string& doc, JsonSelectCallback sel
     return json.Parse(readMemory, select, &source, user);
 }
 
-} // namespace
+}  // namespace
 
 static void BM_ParseDroppingObjects(benchmark::State& state)
 {

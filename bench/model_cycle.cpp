@@ -5,10 +5,10 @@
 // flaps, airbrake, snap roll) and a helicopter (three-servo swash plate with ring, throttle
 // limiter, gyro and governor).
 
-#include "model/config.h"
 #include "gui/formmanager.h"
-#include "runtime/hostcontrols.h"
+#include "model/config.h"
 #include "model/model.h"
+#include "runtime/hostcontrols.h"
 #include "runtime/standinlog.h"
 
 #include <benchmark/benchmark.h>
@@ -40,7 +40,8 @@ SwitchItem derived(int8_t kind, int16_t id = 0)
     return s;
 }
 
-void setCurve(FunctionSpec& shaping, CurveType type, std::initializer_list<int8_t> xs, std::initializer_list<int8_t> ys)
+void setCurve(FunctionSpec& shaping, CurveType type, std::initializer_list<int8_t> xs,
+              std::initializer_list<int8_t> ys)
 {
     shaping.curveType = type;
     std::copy(xs.begin(), xs.end(), shaping.pointsIn);
@@ -72,8 +73,8 @@ void buildModel()
         Model fresh(24);
         m = fresh;
     }
-    m.wingType = 6; // four ailerons, four flaps
-    m.tailType = 2; // ailevator
+    m.wingType = 6;  // four ailerons, four flaps
+    m.tailType = 2;  // ailevator
     m.motorCount = 1;
     m.airbrakeServos = 2;
     m.gearServos = 1;
@@ -120,8 +121,11 @@ void buildModel()
         int16_t code;
         int control;
     } functions[] = {
-        {FUNC_AILERON, 0}, {FUNC_ELEVATOR, 1}, {FUNC_RUDDER, 3}, {FUNC_THROTTLE, 2}, {FUNC_BRAKE, 6},
-        {FUNC_FLAP, 7},    {FUNC_GEAR, 11},    {FUNC_GYRO1, 4},  {14, 5},            {15, 6},
+        {FUNC_AILERON, 0}, {FUNC_ELEVATOR, 1},
+        {FUNC_RUDDER, 3},  {FUNC_THROTTLE, 2},
+        {FUNC_BRAKE, 6},   {FUNC_FLAP, 7},
+        {FUNC_GEAR, 11},   {FUNC_GYRO1, 4},
+        {14, 5},           {15, 6},
     };
     for (const auto& f : functions) {
         ModelFunction fn;
@@ -166,8 +170,8 @@ void buildModel()
     m.flightModes[1].sw = switchAt(8, 4000);
     m.flightModes[2].sw = switchAt(9, 4000);
 
-    addMix(m, FUNC_AILERON, FUNC_RUDDER, 30, MIX_DIRECTION | 1 << 3, SwitchItem(true, true)); // S-Link
-    addMix(m, FUNC_RUDDER, FUNC_ELEVATOR, 20, 1 << 1, switchAt(10, 4000));                  // M-Link
+    addMix(m, FUNC_AILERON, FUNC_RUDDER, 30, MIX_DIRECTION | 1 << 3, SwitchItem(true, true));  // S-Link
+    addMix(m, FUNC_RUDDER, FUNC_ELEVATOR, 20, 1 << 1, switchAt(10, 4000));                     // M-Link
     addMix(m, FUNC_FLAP, FUNC_ELEVATOR, -15, MIX_DIRECTION | MIX_M_TRIM, proportional(7));
     addMix(m, FUNC_THROTTLE, FUNC_ELEVATOR, 10, MIX_DIRECTION | MIX_S_DR, SwitchItem(true, true));
     addMix(m, FUNCTION_BUTTERFLY, FUNC_FLAP, 50, 0, SwitchItem(true, true));
@@ -201,7 +205,7 @@ void buildModel()
         s.insertPointBack(10, 20);
         s.insertPointBack(30, -100);
     }
-    m.sequence[1].override = 24; // the last output follows the second sequencer
+    m.sequence[1].override = 24;  // the last output follows the second sequencer
     setHostPosition(11, 4000);
     timerButtonState = 1;
     m.runState = 4;
@@ -224,7 +228,8 @@ void buildHeli()
     const struct {
         int16_t code;
         int control;
-    } functions[] = {{FUNC_THROTTLE, 2}, {8, 0}, {9, 1}, {10, 5}, {11, 3}, {FUNC_GYRO1, 6}, {FUNC_GOVERNOR, 7}};
+    } functions[]
+        = {{FUNC_THROTTLE, 2}, {8, 0}, {9, 1}, {10, 5}, {11, 3}, {FUNC_GYRO1, 6}, {FUNC_GOVERNOR, 7}};
     for (const auto& f : functions) {
         ModelFunction fn;
         fn.code = f.code;
@@ -243,7 +248,7 @@ void buildHeli()
         setCurve(s, CURVE_5_POINT, {-100, -50, 0, 50, 100}, {-100, -45, 0, 45, 100});
     }
     FlightMode& fm = m.flightModes[0];
-    fm.brakeSwitch = proportional(4); // the throttle limiter
+    fm.brakeSwitch = proportional(4);  // the throttle limiter
     fm.thrLim.rangeP = 100;
     fm.thrLim.rangeN = 20;
     fm.thrLim.delayP = fm.thrLim.delayN = 5;
@@ -301,4 +306,4 @@ void BM_ModelCycle(benchmark::State& state)
 }
 BENCHMARK(BM_ModelCycle);
 
-} // namespace
+}  // namespace

@@ -82,4 +82,4 @@ void BM_ModelSave(benchmark::State& state)
 }
 BENCHMARK(BM_ModelSave)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-} // namespace
+}  // namespace

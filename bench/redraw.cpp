@@ -5,10 +5,10 @@
 #include "gui/display.h"
 
 #include "gui/driver_display.h"
-#include "runtime/ioc.h"
 #include "gui/media.h"
-#include "runtime/sdram_allocator.h"
 #include "gui/theme.h"
+#include "runtime/ioc.h"
+#include "runtime/sdram_allocator.h"
 
 #include <benchmark/benchmark.h>
 

@@ -10,12 +10,14 @@
 
 namespace {
 
-uint32_t nextRandom(uint32_t& seed) {
+uint32_t nextRandom(uint32_t& seed)
+{
     seed = seed * 1103515245u + 12345u;
     return seed >> 8;
 }
 
-void BM_Int2String(benchmark::State& state) {
+void BM_Int2String(benchmark::State& state)
+{
     const int decimals = static_cast<int>(state.range(0));
     String s(64);
     int value = -123456;
@@ -28,7 +30,8 @@ void BM_Int2String(benchmark::State& state) {
 }
 BENCHMARK(BM_Int2String)->Arg(0)->Arg(2);
 
-void BM_Appendf(benchmark::State& state) {
+void BM_Appendf(benchmark::State& state)
+{
     String s(64);
     float value = -1234.567f;
     for (auto _ : state) {
@@ -40,7 +43,8 @@ void BM_Appendf(benchmark::State& state) {
 }
 BENCHMARK(BM_Appendf);
 
-void BM_VectorSort(benchmark::State& state) {
+void BM_VectorSort(benchmark::State& state)
+{
     const int n = static_cast<int>(state.range(0));
     Vector<int> source;
     uint32_t seed = 1;
@@ -58,7 +62,8 @@ void BM_VectorSort(benchmark::State& state) {
 }
 BENCHMARK(BM_VectorSort)->Arg(57)->Arg(58)->Arg(760)->Arg(5000);
 
-void BM_VectorFind(benchmark::State& state) {
+void BM_VectorFind(benchmark::State& state)
+{
     const int n = static_cast<int>(state.range(0));
     Vector<int> v;
     for (int i = 0; i < n; i++)

@@ -5,15 +5,15 @@
 
 #include "gui/display.h"
 #include "gui/driver_display.h"
-#include "gui/form.h"
-#include "gui/formmanager.h"
 #include "gui/firmware_clock.h"
 #include "gui/font.h"
-#include "runtime/globals.h"
+#include "gui/form.h"
+#include "gui/formmanager.h"
 #include "gui/row.h"
+#include "gui/theme.h"
+#include "runtime/globals.h"
 #include "runtime/sdram_allocator.h"
 #include "runtime/standinlog.h"
-#include "gui/theme.h"
 
 #include <benchmark/benchmark.h>
 
@@ -50,7 +50,8 @@ public:
         DisplayAdapter::PositionOffset o{0, 0};
         adapter->getPositionOffset(o);
         Current_Color = selected ? GetColor(COLOR_FOCUS) : colour;
-        adapter->filledRoundedRectangle(o.x + 2, o.y + 4, adapter->getWidth() - 4, adapter->getHeight() - 8, 5);
+        adapter->filledRoundedRectangle(o.x + 2, o.y + 4, adapter->getWidth() - 4, adapter->getHeight() - 8,
+                                        5);
         Current_Color = GetColor(COLOR_TEXT);
         adapter->string(o.x + 8, o.y + 8, "Value 100 %", Font::getFont(1));
     }

@@ -9,20 +9,20 @@
 #include "../tools/localedevconverter.h"
 #include "../tools/voicetester.h"
 
-#include "model/config.h"
-#include "runtime/devicesimulate.h"
+#include "forms/formmainpage.h"
 #include "gui/display.h"
 #include "gui/driver_display.h"
 #include "gui/firmware_clock.h"
 #include "gui/font.h"
+#include "gui/form.h"
 #include "gui/formheader.h"
 #include "gui/formload.h"
-#include "forms/formmainpage.h"
-#include "gui/form.h"
 #include "gui/formmanager.h"
+#include "lua/luaengine.h"
+#include "model/config.h"
+#include "runtime/devicesimulate.h"
 #include "runtime/globals.h"
 #include "runtime/hostcontrols.h"
-#include "lua/luaengine.h"
 #include "runtime/sdram_allocator.h"
 
 #include <QCloseEvent>
@@ -96,7 +96,9 @@ QString binary(uint32_t value, int digits)
 
 // ---- the firmware thread --------------------------------------------------------------------
 
-MyThread::MyThread(Display* display) : display(display) {}
+MyThread::MyThread(Display* display) : display(display)
+{
+}
 
 MyThread::~MyThread() = default;
 
@@ -143,7 +145,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
         init_memory_pool(SDRAM_HEAP_SIZE, sdram_heap);
 
     // The first Font starts FreeType and its caches; that has to happen here, on the GUI thread.
-    { Font first(Font::getFont(1)); }
+    {
+        Font first(Font::getFont(1));
+    }
 
     ui->setupUi(this);
 
@@ -190,8 +194,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     statusBar()->addPermanentWidget(new SerialMonitor(this));
 
     // The firmware reads the controls through the position table, never the widgets.
-    const QSlider* sliders[] = {ui->chan1Slider, ui->chan2Slider, ui->chan4Slider, ui->chan3Slider, ui->chan5Slider,
-                                ui->chan6Slider, ui->chan7Slider, ui->chan8Slider};
+    const QSlider* sliders[] = {ui->chan1Slider, ui->chan2Slider, ui->chan4Slider, ui->chan3Slider,
+                                ui->chan5Slider, ui->chan6Slider, ui->chan7Slider, ui->chan8Slider};
     for (int n = 0; n < 8; ++n)
         connect(sliders[n], &QSlider::valueChanged, this, [n](int v) { setHostPosition(n, int16_t(v)); });
     connect(ui->skSlider, &QSlider::valueChanged, this, [](int v) { setHostPosition(18, int16_t(v)); });
@@ -232,8 +236,8 @@ void MainWindow::fitDisplay()
 
 void MainWindow::mirrorPositions()
 {
-    const QSlider* sliders[] = {ui->chan1Slider, ui->chan2Slider, ui->chan4Slider, ui->chan3Slider, ui->chan5Slider,
-                                ui->chan6Slider, ui->chan7Slider, ui->chan8Slider};
+    const QSlider* sliders[] = {ui->chan1Slider, ui->chan2Slider, ui->chan4Slider, ui->chan3Slider,
+                                ui->chan5Slider, ui->chan6Slider, ui->chan7Slider, ui->chan8Slider};
     for (int n = 0; n < 8; ++n)
         setHostPosition(n, int16_t(sliders[n]->value()));
     for (int i = 0; i < switches.size(); ++i)
@@ -343,61 +347,204 @@ void MainWindow::showButtonStates(bool withTerminalKeys)
 
 // ---- push buttons, sliders -----------------------------------------------------------------
 
-void MainWindow::on_pushButton_clicked() {}
-void MainWindow::on_pushButton_pressed() { setButton(KEY_1); }
-void MainWindow::on_pushButton_released() { clrButton(KEY_1); }
-void MainWindow::on_pushButton_2_pressed() { setButton(KEY_2); }
-void MainWindow::on_pushButton_2_released() { clrButton(KEY_2); }
-void MainWindow::on_pushButton_3_pressed() { setButton(KEY_3); }
-void MainWindow::on_pushButton_3_released() { clrButton(KEY_3); }
-void MainWindow::on_pushButton_4_pressed() { setButton(KEY_4); }
-void MainWindow::on_pushButton_4_released() { clrButton(KEY_4); }
-void MainWindow::on_pushButton_5_pressed() { setButton(KEY_5); }
-void MainWindow::on_pushButton_5_released() { clrButton(KEY_5); }
-void MainWindow::on_pushButton_6_pressed() { setButton(KEY_POWER); }
-void MainWindow::on_pushButton_6_released() { clrButton(KEY_POWER); }
-void MainWindow::on_pushButton_19_pressed() { setButton(KEY_MENU); }
-void MainWindow::on_pushButton_19_released() { clrButton(KEY_MENU); }
-void MainWindow::on_pushButton_7_pressed() { setButton(KEY_DOWN); }  // "<< left" turns the selector down
-void MainWindow::on_pushButton_7_released() { clrButton(KEY_DOWN); }
-void MainWindow::on_pushButton_9_pressed() { setButton(KEY_ENTER); }
-void MainWindow::on_pushButton_9_released() { clrButton(KEY_ENTER); }
-void MainWindow::on_pushButton_8_pressed() { setButton(KEY_UP); }
-void MainWindow::on_pushButton_8_released() { clrButton(KEY_UP); }
-void MainWindow::on_pushButton_10_pressed() { setButton(KEY_ESC); }
-void MainWindow::on_pushButton_10_released() { clrButton(KEY_ESC); }
-void MainWindow::on_pushButton_13_pressed() { setButton(KEY_TRIM1_UP); }
-void MainWindow::on_pushButton_13_released() { clrButton(KEY_TRIM1_UP); }
-void MainWindow::on_pushButton_12_pressed() { setButton(KEY_TRIM1_DOWN); }
-void MainWindow::on_pushButton_12_released() { clrButton(KEY_TRIM1_DOWN); }
-void MainWindow::on_pushButton_11_pressed() { setButton(KEY_TRIM2_UP); }
-void MainWindow::on_pushButton_11_released() { clrButton(KEY_TRIM2_UP); }
-void MainWindow::on_pushButton_14_pressed() { setButton(KEY_TRIM2_DOWN); }
-void MainWindow::on_pushButton_14_released() { clrButton(KEY_TRIM2_DOWN); }
-void MainWindow::on_pushButton_17_pressed() { setButton(KEY_TRIM3_UP); }
-void MainWindow::on_pushButton_17_released() { clrButton(KEY_TRIM3_UP); }
-void MainWindow::on_pushButton_16_pressed() { setButton(KEY_TRIM3_DOWN); }
-void MainWindow::on_pushButton_16_released() { clrButton(KEY_TRIM3_DOWN); }
-void MainWindow::on_pushButton_15_pressed() { setButton(KEY_TRIM4_UP); }
-void MainWindow::on_pushButton_15_released() { clrButton(KEY_TRIM4_UP); }
-void MainWindow::on_pushButton_18_pressed() { setButton(KEY_TRIM4_DOWN); }
-void MainWindow::on_pushButton_18_released() { clrButton(KEY_TRIM4_DOWN); }
+void MainWindow::on_pushButton_clicked()
+{
+}
+void MainWindow::on_pushButton_pressed()
+{
+    setButton(KEY_1);
+}
+void MainWindow::on_pushButton_released()
+{
+    clrButton(KEY_1);
+}
+void MainWindow::on_pushButton_2_pressed()
+{
+    setButton(KEY_2);
+}
+void MainWindow::on_pushButton_2_released()
+{
+    clrButton(KEY_2);
+}
+void MainWindow::on_pushButton_3_pressed()
+{
+    setButton(KEY_3);
+}
+void MainWindow::on_pushButton_3_released()
+{
+    clrButton(KEY_3);
+}
+void MainWindow::on_pushButton_4_pressed()
+{
+    setButton(KEY_4);
+}
+void MainWindow::on_pushButton_4_released()
+{
+    clrButton(KEY_4);
+}
+void MainWindow::on_pushButton_5_pressed()
+{
+    setButton(KEY_5);
+}
+void MainWindow::on_pushButton_5_released()
+{
+    clrButton(KEY_5);
+}
+void MainWindow::on_pushButton_6_pressed()
+{
+    setButton(KEY_POWER);
+}
+void MainWindow::on_pushButton_6_released()
+{
+    clrButton(KEY_POWER);
+}
+void MainWindow::on_pushButton_19_pressed()
+{
+    setButton(KEY_MENU);
+}
+void MainWindow::on_pushButton_19_released()
+{
+    clrButton(KEY_MENU);
+}
+void MainWindow::on_pushButton_7_pressed()
+{
+    setButton(KEY_DOWN);
+}  // "<< left" turns the selector down
+void MainWindow::on_pushButton_7_released()
+{
+    clrButton(KEY_DOWN);
+}
+void MainWindow::on_pushButton_9_pressed()
+{
+    setButton(KEY_ENTER);
+}
+void MainWindow::on_pushButton_9_released()
+{
+    clrButton(KEY_ENTER);
+}
+void MainWindow::on_pushButton_8_pressed()
+{
+    setButton(KEY_UP);
+}
+void MainWindow::on_pushButton_8_released()
+{
+    clrButton(KEY_UP);
+}
+void MainWindow::on_pushButton_10_pressed()
+{
+    setButton(KEY_ESC);
+}
+void MainWindow::on_pushButton_10_released()
+{
+    clrButton(KEY_ESC);
+}
+void MainWindow::on_pushButton_13_pressed()
+{
+    setButton(KEY_TRIM1_UP);
+}
+void MainWindow::on_pushButton_13_released()
+{
+    clrButton(KEY_TRIM1_UP);
+}
+void MainWindow::on_pushButton_12_pressed()
+{
+    setButton(KEY_TRIM1_DOWN);
+}
+void MainWindow::on_pushButton_12_released()
+{
+    clrButton(KEY_TRIM1_DOWN);
+}
+void MainWindow::on_pushButton_11_pressed()
+{
+    setButton(KEY_TRIM2_UP);
+}
+void MainWindow::on_pushButton_11_released()
+{
+    clrButton(KEY_TRIM2_UP);
+}
+void MainWindow::on_pushButton_14_pressed()
+{
+    setButton(KEY_TRIM2_DOWN);
+}
+void MainWindow::on_pushButton_14_released()
+{
+    clrButton(KEY_TRIM2_DOWN);
+}
+void MainWindow::on_pushButton_17_pressed()
+{
+    setButton(KEY_TRIM3_UP);
+}
+void MainWindow::on_pushButton_17_released()
+{
+    clrButton(KEY_TRIM3_UP);
+}
+void MainWindow::on_pushButton_16_pressed()
+{
+    setButton(KEY_TRIM3_DOWN);
+}
+void MainWindow::on_pushButton_16_released()
+{
+    clrButton(KEY_TRIM3_DOWN);
+}
+void MainWindow::on_pushButton_15_pressed()
+{
+    setButton(KEY_TRIM4_UP);
+}
+void MainWindow::on_pushButton_15_released()
+{
+    clrButton(KEY_TRIM4_UP);
+}
+void MainWindow::on_pushButton_18_pressed()
+{
+    setButton(KEY_TRIM4_DOWN);
+}
+void MainWindow::on_pushButton_18_released()
+{
+    clrButton(KEY_TRIM4_DOWN);
+}
 
-void MainWindow::on_chan1Slider_valueChanged(int value) { ui->Chan1LBL->setText(QString::number(value)); }
-void MainWindow::on_chan2Slider_valueChanged(int value) { ui->Chan2LBL->setText(QString::number(value)); }
-void MainWindow::on_chan3Slider_valueChanged(int value) { ui->Chan3LBL->setText(QString::number(value)); }
-void MainWindow::on_chan4Slider_valueChanged(int value) { ui->Chan4LBL->setText(QString::number(value)); }
-void MainWindow::on_chan6Slider_valueChanged(int) {}
-void MainWindow::on_toolButton_clicked() { ui->chan1Slider->setValue(0); }
-void MainWindow::on_Chan2Reset_clicked() { ui->chan2Slider->setValue(0); }
-void MainWindow::on_Chan3Reset_clicked() { ui->chan3Slider->setValue(0); }
-void MainWindow::on_Chan4Reset_clicked() { ui->chan4Slider->setValue(0); }
+void MainWindow::on_chan1Slider_valueChanged(int value)
+{
+    ui->Chan1LBL->setText(QString::number(value));
+}
+void MainWindow::on_chan2Slider_valueChanged(int value)
+{
+    ui->Chan2LBL->setText(QString::number(value));
+}
+void MainWindow::on_chan3Slider_valueChanged(int value)
+{
+    ui->Chan3LBL->setText(QString::number(value));
+}
+void MainWindow::on_chan4Slider_valueChanged(int value)
+{
+    ui->Chan4LBL->setText(QString::number(value));
+}
+void MainWindow::on_chan6Slider_valueChanged(int)
+{
+}
+void MainWindow::on_toolButton_clicked()
+{
+    ui->chan1Slider->setValue(0);
+}
+void MainWindow::on_Chan2Reset_clicked()
+{
+    ui->chan2Slider->setValue(0);
+}
+void MainWindow::on_Chan3Reset_clicked()
+{
+    ui->chan3Slider->setValue(0);
+}
+void MainWindow::on_Chan4Reset_clicked()
+{
+    ui->chan4Slider->setValue(0);
+}
 
 // ---- menus, log pane -----------------------------------------------------------------------
 
 void MainWindow::on_actionSave_screenshot_triggered()
 {
-    const QString name = QFileDialog::getSaveFileName(this, tr("Save screenshot"), QString(), tr("PNG files (*.png)"));
+    const QString name
+        = QFileDialog::getSaveFileName(this, tr("Save screenshot"), QString(), tr("PNG files (*.png)"));
     if (name.isEmpty())
         return;
     QPixmap pixmap(lcd->size());
@@ -446,11 +593,21 @@ void MainWindow::on_actionVoice_Tester_triggered()
 }
 
 // The actions of these tools are deleted at start, so their slots never run.
-void MainWindow::on_actionBMP_converter_triggered() {}
-void MainWindow::on_actionFont_converter_triggered() {}
-void MainWindow::on_actionAudio_tester_triggered() {}
-void MainWindow::on_actionExpression_evaluator_triggered() {}
-void MainWindow::on_actionTests_triggered() {}
+void MainWindow::on_actionBMP_converter_triggered()
+{
+}
+void MainWindow::on_actionFont_converter_triggered()
+{
+}
+void MainWindow::on_actionAudio_tester_triggered()
+{
+}
+void MainWindow::on_actionExpression_evaluator_triggered()
+{
+}
+void MainWindow::on_actionTests_triggered()
+{
+}
 
 void MainWindow::on_btnReload_clicked()
 {

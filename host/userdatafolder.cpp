@@ -41,16 +41,17 @@ void installDefaults(const QString& folder)
 {
     QDir dir(folder);
     if (!dir.mkpath(QStringLiteral("."))) {
-        QMessageBox::warning(nullptr, QObject::tr("Error"), QObject::tr("Error creating user data"), QMessageBox::Ok);
+        QMessageBox::warning(nullptr, QObject::tr("Error"), QObject::tr("Error creating user data"),
+                             QMessageBox::Ok);
     }
     for (const char* sub : {"Model", "Log", "Img", "Lang", "Apps"})
         dir.mkpath(QString::fromLatin1(sub));
 
-    MainWindow::copyFile(QStringLiteral(":/Resources/Calib.jsn"), dir.absoluteFilePath(QStringLiteral("Calib.jsn")),
-                         true);
+    MainWindow::copyFile(QStringLiteral(":/Resources/Calib.jsn"),
+                         dir.absoluteFilePath(QStringLiteral("Calib.jsn")), true);
     // An existing configuration stays as the user left it.
-    MainWindow::copyFile(QStringLiteral(":/Resources/Config.jsn"), dir.absoluteFilePath(QStringLiteral("Config.jsn")),
-                         false);
+    MainWindow::copyFile(QStringLiteral(":/Resources/Config.jsn"),
+                         dir.absoluteFilePath(QStringLiteral("Config.jsn")), false);
     for (const char* code : LANGUAGE_CODES) {
         const QString language = QStringLiteral("Lang/") + QLatin1String(code);
         dir.mkpath(language);
@@ -65,8 +66,8 @@ void initHostResources();
 
 QString MainWindow::userDataFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/ORVA-Tessaro/Emulator");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/ORVA-Tessaro/Emulator");
 }
 
 void MainWindow::prepareUserDataFolder()

@@ -22,9 +22,9 @@ struct Language {
 };
 
 const Language LANGUAGES[] = {
-    {"cz", "Čeština", 759, true},   {"jp", "Japanese", 759, false}, {"en", "English", 760, true},
-    {"de", "Deutsch", 759, true},   {"fr", "Français", 759, true},  {"it", "Italiano", 759, true},
-    {"es", "Spanish", 759, true},   {"pt", "Portuguese", 759, true}, {"se", "Svenska", 759, true},
+    {"cz", "Čeština", 759, true},  {"jp", "Japanese", 759, false},  {"en", "English", 760, true},
+    {"de", "Deutsch", 759, true},  {"fr", "Français", 759, true},   {"it", "Italiano", 759, true},
+    {"es", "Spanish", 759, true},  {"pt", "Portuguese", 759, true}, {"se", "Svenska", 759, true},
     {"zh", "Chinese", 759, false},
 };
 

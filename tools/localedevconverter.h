@@ -3,8 +3,8 @@
 
 #include <QWidget>
 
-// STAND-IN (desktop tools): localeDevConverter is an empty window titled "Device Localization" that says the tool is
-// not built yet.
+// STAND-IN (desktop tools): localeDevConverter is an empty window titled "Device Localization" that says the
+// tool is not built yet.
 class localeDevConverter : public QWidget {
     Q_OBJECT
 
