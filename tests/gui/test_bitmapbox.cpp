@@ -2,20 +2,20 @@
 // loading on the first visible draw, heap given back while drawn hidden and taken again when
 // shown, and a failed load that shows "Img error" and is never retried.
 
+#include "formharness.h"
 #include "gui/bitmapbox.h"
 #include "gui/buttonbox.h"
 #include "gui/display.h"
+#include "gui/driver_display.h"
 #include "gui/form.h"
-#include "formharness.h"
+#include "gui/image.h"
 #include "gui/label.h"
 #include "gui/row.h"
-#include "gui/driver_display.h"
-#include "gui/image.h"
+#include "gui/theme.h"
 #include "lcdhost.h"
 #include "runtime/sdram_allocator.h"
 #include "tempuserdir.h"
 #include "testcomponents.h"
-#include "gui/theme.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -111,8 +111,7 @@ void draw(Bitmapbox& box)
 }
 
 // Some pixel of the viewport satisfies the test.
-template <typename Pred>
-bool anyPixel(Pred pred)
+template<typename Pred> bool anyPixel(Pred pred)
 {
     for (int x = X; x < X + W; ++x)
         for (int y = Y; y < Y + H; ++y)
@@ -125,8 +124,8 @@ bool anyPixel(Pred pred)
 bool showsError()
 {
     const uint32_t ink = testgui::rgb(GetColor(COLOR_BAR_TEXT));
-    return testgui::pixel(X + 1, Y + 20) == ink && testgui::pixel(X + W - 2, Y + 20) == ink &&
-           testgui::pixel(X + 50, Y + H - 2) == ink;
+    return testgui::pixel(X + 1, Y + 20) == ink && testgui::pixel(X + W - 2, Y + 20) == ink
+        && testgui::pixel(X + 50, Y + H - 2) == ink;
 }
 
 bool isRed(uint32_t p)
@@ -330,7 +329,8 @@ public:
     Bitmapbox* broken = new Bitmapbox("Img/later.png", true, FONT_STD);
     Row* brokenRow = new Row();
 
-    explicit PictureForm(const char* name, bool filePicture) : picture(new Bitmapbox(name, filePicture, FONT_STD))
+    explicit PictureForm(const char* name, bool filePicture)
+        : picture(new Bitmapbox(name, filePicture, FONT_STD))
     {
         button->clicked = Delegate<void()>::fromMember<PictureForm, &PictureForm::toggle>(this);
         addComponent(makeRow({button}));
@@ -355,8 +355,9 @@ TEST_F(BitmapboxTest, KeyPathHideShowAndNoRetry)
         bool filePicture;
         size_t pictureBytes;  // at least this much goes while the picture is hidden
     };
-    const Case cases[] = {
-        {"Img/red.png", true, 40 * 20 * 3}, {"Img/blue.jpg", true, 40 * 20 * 3}, {"Img/mark.bmp", false, 2 * 8}};
+    const Case cases[] = {{"Img/red.png", true, 40 * 20 * 3},
+                          {"Img/blue.jpg", true, 40 * 20 * 3},
+                          {"Img/mark.bmp", false, 2 * 8}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Harness h;  // makes a user-data folder of its own current: bring the picture over

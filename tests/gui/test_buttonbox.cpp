@@ -1,21 +1,21 @@
 // Push buttons: radio and toggle rows through the row's keys, a button straight in a frame, sizes,
 // placement and looks on the drawn frame; Delegate stubs; Canvas calling its painter.
 
+#include "formharness.h"
 #include "gui/buttonbox.h"
 #include "gui/canvas.h"
 #include "gui/delegate.h"
 #include "gui/display.h"
 #include "gui/driver_display.h"
 #include "gui/form.h"
-#include "formharness.h"
 #include "gui/frame.h"
 #include "gui/image.h"
 #include "gui/label.h"
-#include "lcdhost.h"
 #include "gui/row.h"
+#include "gui/theme.h"
+#include "lcdhost.h"
 #include "runtime/stringcpp.h"
 #include "testcomponents.h"
-#include "gui/theme.h"
 
 #include <gtest/gtest.h>
 
@@ -85,8 +85,8 @@ TEST(Delegate, StubsCallTheBoundMember)
     DisplayAdapter root(nullptr);
     DisplayAdapter view(&root);
     view.setDimensions(0, 0, 123, 10);
-    Delegate<void(DisplayAdapter*)> painter =
-        Delegate<void(DisplayAdapter*)>::fromMember<Counter, &Counter::paint>(&counter);
+    Delegate<void(DisplayAdapter*)> painter
+        = Delegate<void(DisplayAdapter*)>::fromMember<Counter, &Counter::paint>(&counter);
     painter(&view);
     EXPECT_EQ(counter.lastWidth, 123);
     Delegate<void(DisplayAdapter*)>().operator()(&view);
@@ -96,9 +96,9 @@ TEST_F(ButtonboxTest, RowsOfRadioAndToggleButtons)
 {
     struct Case {
         const char* what;
-        const char* toggles;   // per button: 'r' radio, 't' toggle
-        const char* before;    // checked states
-        int click;             // the button Enter is pressed on
+        const char* toggles;  // per button: 'r' radio, 't' toggle
+        const char* before;   // checked states
+        int click;            // the button Enter is pressed on
         const char* after;
         const char* callbacks;  // change callbacks per button
     };
@@ -123,7 +123,8 @@ TEST_F(ButtonboxTest, RowsOfRadioAndToggleButtons)
             b->toggle = c.toggles[i] == 't';
             b->checked = c.before[i] == '1';
             targets[size_t(i)] = {&clicks, i};
-            b->clicked = Delegate<void()>::fromMember<ClickTarget, &ClickTarget::onClick>(&targets[size_t(i)]);
+            b->clicked
+                = Delegate<void()>::fromMember<ClickTarget, &ClickTarget::onClick>(&targets[size_t(i)]);
             log.listen(b);
             row->addComponent(b);
             buttons.push_back(b);
@@ -337,7 +338,8 @@ TEST_F(ButtonboxTest, KeyPathRadioToggleAndFrameButtons)
     const Case cases[] = {
         // Enter enters the row at its first button; Up steps right.
         {"unchecked radio: checks, the checked one unchecks", true, "rrr", "001", "EE", "100", "101", "100"},
-        {"checked radio: unchanged, no callback, still clicked", true, "rrr", "010", "EUE", "010", "000", "010"},
+        {"checked radio: unchanged, no callback, still clicked", true, "rrr", "010", "EUE", "010", "000",
+         "010"},
         {"toggle buttons flip on their own", true, "ttt", "101", "EEUE", "011", "110", "110"},
         {"toggles are never unchecked by a radio sibling", true, "rtt", "011", "EE", "111", "100", "100"},
         // Straight in the form (a Frame): check does nothing, clicked still runs.
@@ -354,11 +356,15 @@ TEST_F(ButtonboxTest, KeyPathRadioToggleAndFrameButtons)
         std::vector<Buttonbox*> buttons;
         CallbackLog log;
         for (int i = 0; i < 3; ++i) {
-            Buttonbox* b = new Buttonbox(new String(i == 0 ? "Aero" : i == 1 ? "Heli" : "Copter"), nullptr, FONT_STD);
+            Buttonbox* b = new Buttonbox(new String(i == 0       ? "Aero"
+                                                        : i == 1 ? "Heli"
+                                                                 : "Copter"),
+                                         nullptr, FONT_STD);
             b->toggle = c.toggles[i] == 't';
             b->checked = c.before[i] == '1';
             targets[size_t(i)] = {&clicks, i};
-            b->clicked = Delegate<void()>::fromMember<ClickTarget, &ClickTarget::onClick>(&targets[size_t(i)]);
+            b->clicked
+                = Delegate<void()>::fromMember<ClickTarget, &ClickTarget::onClick>(&targets[size_t(i)]);
             log.listen(b);
             if (row)
                 row->addComponent(b);

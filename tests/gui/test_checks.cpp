@@ -4,17 +4,17 @@
 
 #include <gtest/gtest.h>
 
-#include "model/config.h"
-#include "runtime/devicesimulate.h"
-#include "telemetry/devicestruct.h"
 #include "formharness.h"
+#include "forms/standinform.h"
 #include "gui/formmanager.h"
 #include "gui/formpower.h"
 #include "gui/formyesno.h"
+#include "model/config.h"
+#include "runtime/devicesimulate.h"
 #include "runtime/globals.h"
 #include "runtime/hostcontrols.h"
-#include "forms/standinform.h"
 #include "runtime/standinlog.h"
+#include "telemetry/devicestruct.h"
 
 #include <sys/stat.h>
 
@@ -69,7 +69,7 @@ SwitchItem saUp()
 // script: the n-th dialog gets answers[n] pressed `after` ms after it appeared.
 struct Checks {
     struct Answer {
-        uint32_t key;   // 0: no key
+        uint32_t key;  // 0: no key
         uint32_t after;
     };
 
@@ -153,15 +153,17 @@ struct Checks {
             start = nullptr;
         }
         // Forms gone from the stack since the last pause, then forms new on it.
-        while (!stack.empty() && (formVec.count < stack.back().depth ||
-                                  formVec.data[stack.back().depth - 1] != stack.back().form)) {
+        while (!stack.empty()
+               && (formVec.count < stack.back().depth
+                   || formVec.data[stack.back().depth - 1] != stack.back().form)) {
             closedAt[stack.back().index] = h.now();
             stack.pop_back();
         }
         for (int d = base + int(stack.size()) + 1; d <= formVec.count; ++d) {
             Form* f = formVec.data[d - 1];
             if (auto* yesNo = dynamic_cast<FormYesNo*>(f))
-                dialogs.push_back(text(yesNo->question) + "|" + text(yesNo->line1) + "|" + text(yesNo->line2));
+                dialogs.push_back(text(yesNo->question) + "|" + text(yesNo->line1) + "|"
+                                  + text(yesNo->line2));
             else if (auto* standIn = dynamic_cast<StandInForm*>(f))
                 dialogs.push_back(standIn->name);
             else if (dynamic_cast<FormPower*>(f))
@@ -244,7 +246,13 @@ TEST(ReceiverBindCheck, DecisionTableAsksWarnsOrRebinds)
     const Case cases[] = {
         {"new receiver, yes", 0, false, {{KEY_5, 2200}}, {ask}, true, 0},
         {"new receiver, no", 0, false, {{KEY_ESC, 2200}}, {ask}, false, 8000},
-        {"other receiver: warn, then ask", 0x11110001, false, {{KEY_5, 100}, {KEY_5, 2200}}, {warn, ask}, true, 0},
+        {"other receiver: warn, then ask",
+         0x11110001,
+         false,
+         {{KEY_5, 100}, {KEY_5, 2200}},
+         {warn, ask},
+         true,
+         0},
         {"other 900 MHz receiver: warn, then rebind", 0, true, {{KEY_5, 100}}, {warn}, false, 16000},
     };
     for (const Case& c : cases) {
@@ -267,8 +275,8 @@ TEST(ReceiverBindCheck, DecisionTableAsksWarnsOrRebinds)
         bool keyRefused = false;
         k.everyPause = [&] {
             // The question ignores keys for 2 s, so a key still held cannot answer it.
-            if (k.dialogs.size() == c.dialogs.size() && k.closedAt.back() == Checks::OPEN &&
-                k.h.now() == k.openedAt.back() + 1000 && !c.rx900) {
+            if (k.dialogs.size() == c.dialogs.size() && k.closedAt.back() == Checks::OPEN
+                && k.h.now() == k.openedAt.back() + 1000 && !c.rx900) {
                 k.h.press(KEY_5, k.h.now(), 40);
                 keyRefused = true;
             }
@@ -339,7 +347,9 @@ TEST(ReceiverBindCheck, WeakAntennaAfterBindingIsReportedOnce)
     };
     const Case cases[] = {
         {"receiver 1", TRAINER_OFF, {0, 10, 0, 0}, "Low Signal|Rx1 Antenna < 8|Check signal before flight"},
-        {"receiver 2 on the double path", TRAINER_DOUBLE_PATH, {40, 40, 5, 0},
+        {"receiver 2 on the double path",
+         TRAINER_DOUBLE_PATH,
+         {40, 40, 5, 0},
          "Low Signal|Rx2 Antenna < 8|Check signal before flight"},
     };
     for (const Case& c : cases) {
@@ -503,8 +513,9 @@ TEST(DeviceCommandCheck, ConfirmationAnswersAndTimesOut)
         config.model.getDeviceCommand(0)->confirmRequest = true;  // the command fired
         k.answers = {{c.key, 300}};
         k.run(400);
-        EXPECT_EQ(k.dialogs, std::vector<std::string>{std::string("Apply changes?|Reset|") +
-                                                      (c.knownDevice ? "Gyro" : "")});
+        EXPECT_EQ(
+            k.dialogs,
+            std::vector<std::string>{std::string("Apply changes?|Reset|") + (c.knownDevice ? "Gyro" : "")});
         ASSERT_EQ(k.closed(), 1u);
         EXPECT_LE(k.closedAt[0] - k.openedAt[0], c.openFor);
         const DeviceControlCommand* after = config.model.getDeviceCommand(0);

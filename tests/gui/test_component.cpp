@@ -2,9 +2,9 @@
 // hiding and disabling.
 
 #include "gui/bformcomponent.h"
-#include "model/config.h"
 #include "gui/frame.h"
 #include "gui/row.h"
+#include "model/config.h"
 #include "testcomponents.h"
 
 #include <gtest/gtest.h>
@@ -284,45 +284,49 @@ TEST_F(Focus, FocusNextWalksNestedContainersSkippingRefusals)
 {
     config.rolloverNavigation = true;
     Tree t;
-    walk(t, {
-                {true, true, "r1", "root"},    // r0 is not focusable
-                {true, true, "a", "n3,root"},  // r2 hidden; n3 cannot hold it, its first row can
-                {true, true, "b", "n3"},       // moved inside n3: only n3 calls back
-                {true, true, "r4", "root"},    // n3 at its end gives up, the root moves on
-                {true, true, "d", "root"},
-                {true, false, "d", ""},  // the end: no wrap right after a move
-                {true, false, "d", ""},
-            });
+    walk(t,
+         {
+             {true, true, "r1", "root"},    // r0 is not focusable
+             {true, true, "a", "n3,root"},  // r2 hidden; n3 cannot hold it, its first row can
+             {true, true, "b", "n3"},       // moved inside n3: only n3 calls back
+             {true, true, "r4", "root"},    // n3 at its end gives up, the root moves on
+             {true, true, "d", "root"},
+             {true, false, "d", ""},  // the end: no wrap right after a move
+             {true, false, "d", ""},
+         });
 }
 
 TEST_F(Focus, FocusPrevWalksNestedContainersSkippingRefusals)
 {
     config.rolloverNavigation = true;
     Tree t;
-    walk(t, {
-                {false, true, "d", "root"},  // from no focus: the last child first
-                {false, true, "r4", "root"},
-                {false, true, "b", "n3,root"},  // n3 is entered from its end
-                {false, true, "a", "n3"},
-                {false, true, "r1", "root"},
-                {false, false, "r1", ""},  // r0 refuses, the start is reached
-            });
+    walk(t,
+         {
+             {false, true, "d", "root"},  // from no focus: the last child first
+             {false, true, "r4", "root"},
+             {false, true, "b", "n3,root"},  // n3 is entered from its end
+             {false, true, "a", "n3"},
+             {false, true, "r1", "root"},
+             {false, false, "r1", ""},  // r0 refuses, the start is reached
+         });
 }
 
 TEST_F(Focus, FocusMovesInsideAnEnteredRowBeforeLeavingIt)
 {
     Tree t;
     ASSERT_TRUE(t["w1a"]->setFocus());
-    walk(t, {
-                {true, true, "w1b", "r1"},
-                {true, true, "a", "n3,root"},  // the row's end: the form goes on
-                {false, true, "r1", "root"},   // coming back lands on the row, not inside it
-            });
+    walk(t,
+         {
+             {true, true, "w1b", "r1"},
+             {true, true, "a", "n3,root"},  // the row's end: the form goes on
+             {false, true, "r1", "root"},   // coming back lands on the row, not inside it
+         });
     ASSERT_TRUE(t["w1b"]->setFocus());
-    walk(t, {
-                {false, true, "w1a", "r1"},
-                {false, false, "w1a", ""},
-            });
+    walk(t,
+         {
+             {false, true, "w1a", "r1"},
+             {false, false, "w1a", ""},
+         });
 }
 
 TEST_F(Focus, AStaleIndexEndsEveryWalk)
@@ -376,16 +380,10 @@ TEST_F(Wrap, TheRootWrapsOnlyWithTheFlagAndTwelveRedraws)
         int ticksAfter;
     };
     const Case cases[] = {
-        {true, true, 0, false, 2, 0},
-        {true, true, 11, false, 2, 0},
-        {true, true, 12, true, 0, 0},
+        {true, true, 0, false, 2, 0},   {true, true, 11, false, 2, 0},  {true, true, 12, true, 0, 0},
         {true, true, 30, true, 0, 0},  // the counter stops at 12
-        {false, true, 12, false, 2, 0},
-        {false, true, 30, false, 2, 0},
-        {true, false, 0, false, 0, 0},
-        {true, false, 11, false, 0, 0},
-        {true, false, 12, true, 2, 0},
-        {false, false, 12, false, 0, 0},
+        {false, true, 12, false, 2, 0}, {false, true, 30, false, 2, 0}, {true, false, 0, false, 0, 0},
+        {true, false, 11, false, 0, 0}, {true, false, 12, true, 2, 0},  {false, false, 12, false, 0, 0},
     };
     for (const Case& c : cases) {
         build();
@@ -462,8 +460,7 @@ TEST_F(Focus, KeysTravelDownTheFocusPath)
         {"w4", KEY_5, true, 1},   // w4 uses F5
         {"w4", KEY_1, false, 1},  // but not F1
         {"r4", KEY_5, false, 0},  // the row itself has the focus: nothing below sees it
-        {"wa", KEY_5, false, 0},
-        {nullptr, KEY_5, false, 0},
+        {"wa", KEY_5, false, 0}, {nullptr, KEY_5, false, 0},
     };
     for (const Case& c : cases) {
         Tree t;

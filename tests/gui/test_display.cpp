@@ -34,7 +34,8 @@ protected:
         for (int r = -1; r <= h; ++r)
             for (int c = -1; c <= w; ++c) {
                 const bool inside = r >= 0 && r < h && c >= 0 && c < w;
-                EXPECT_EQ(grey(x + c, y + r), inside ? rows[r][c] : 0) << what << " at column " << c << ", row " << r;
+                EXPECT_EQ(grey(x + c, y + r), inside ? rows[r][c] : 0)
+                    << what << " at column " << c << ", row " << r;
             }
     }
 
@@ -152,10 +153,10 @@ TEST_F(Display_, SpansAreCutAtTheClipEdges)
         int first, last;  // expected inclusive range along the span, first > last = nothing
     };
     const Case cases[] = {
-        {true, 90, 105, 110, 100, 105},  {true, 115, 130, 110, 115, 119}, {true, 90, 130, 110, 100, 119},
-        {true, 90, 99, 110, 1, 0},       {true, 120, 130, 110, 1, 0},     {true, 90, 130, 99, 1, 0},
-        {true, 90, 130, 120, 1, 0},      {true, 108, 104, 110, 1, 0},     {false, 95, 101, 105, 100, 101},
-        {false, 118, 140, 105, 118, 119}, {false, 95, 140, 99, 1, 0},     {false, 95, 140, 120, 1, 0},
+        {true, 90, 105, 110, 100, 105},   {true, 115, 130, 110, 115, 119}, {true, 90, 130, 110, 100, 119},
+        {true, 90, 99, 110, 1, 0},        {true, 120, 130, 110, 1, 0},     {true, 90, 130, 99, 1, 0},
+        {true, 90, 130, 120, 1, 0},       {true, 108, 104, 110, 1, 0},     {false, 95, 101, 105, 100, 101},
+        {false, 118, 140, 105, 118, 119}, {false, 95, 140, 99, 1, 0},      {false, 95, 140, 120, 1, 0},
     };
     DisplayAdapter child(&root);
     child.setDimensions(100, 100, 20, 20);
@@ -279,26 +280,59 @@ TEST_F(Display_, FilledRoundedRectangleShapes)
     const std::vector<int> full5(5, 255), full4(4, 255), full8(8, 255);
     const Case cases[] = {
         // 2r > w with d = 2r - w odd: columns a and b meet in the middle at the top and bottom
-        {"overlapping corners, odd", 5, 10, 3, 0xFFFFFFFF,
+        {"overlapping corners, odd",
+         5,
+         10,
+         3,
+         0xFFFFFFFF,
          {{60, 211, 255, 211, 60},
           {211, 255, 255, 255, 211},
-          full5, full5, full5, full5, full5, full5,
+          full5,
+          full5,
+          full5,
+          full5,
+          full5,
+          full5,
           {211, 255, 255, 255, 211},
           {60, 211, 255, 211, 60}}},
-        {"overlapping corners, even", 4, 10, 3, 0xFFFFFFFF,
+        {"overlapping corners, even",
+         4,
+         10,
+         3,
+         0xFFFFFFFF,
          {{60, 211, 211, 60},
           {211, 255, 255, 211},
-          full4, full4, full4, full4, full4, full4,
+          full4,
+          full4,
+          full4,
+          full4,
+          full4,
+          full4,
           {211, 255, 255, 211},
           {60, 211, 211, 60}}},
         // sqrt(3) = 1.732: edge alpha 0.732 x 255 = 186
-        {"plain", 8, 6, 2, 0xFFFFFFFF,
-         {{186, 255, 255, 255, 255, 255, 255, 186}, full8, full8, full8, full8,
+        {"plain",
+         8,
+         6,
+         2,
+         0xFFFFFFFF,
+         {{186, 255, 255, 255, 255, 255, 255, 186},
+          full8,
+          full8,
+          full8,
+          full8,
           {186, 255, 255, 255, 255, 255, 255, 186}}},
         // edge pixels scale the colour's alpha: 0.732 x 128 = 93
-        {"translucent", 8, 6, 2, 0x80FFFFFF,
+        {"translucent",
+         8,
+         6,
+         2,
+         0x80FFFFFF,
          {{93, 128, 128, 128, 128, 128, 128, 93},
-          std::vector<int>(8, 128), std::vector<int>(8, 128), std::vector<int>(8, 128), std::vector<int>(8, 128),
+          std::vector<int>(8, 128),
+          std::vector<int>(8, 128),
+          std::vector<int>(8, 128),
+          std::vector<int>(8, 128),
           {93, 128, 128, 128, 128, 128, 128, 93}}},
         {"radius 0", 3, 2, 0, 0xFFFFFFFF, {{255, 255, 255}, {255, 255, 255}}},
     };
@@ -336,9 +370,7 @@ TEST_F(Display_, CircleIsTwoAntiAliasedPasses)
     const int quadrant[5][5] = {
         {0, 0, 0, 255, 0},   // dy 0
         {0, 0, 44, 211, 0},  // dy 1
-        {0, 44, 240, 60, 0},
-        {255, 211, 60, 0, 0},
-        {0, 0, 0, 0, 0},
+        {0, 44, 240, 60, 0}, {255, 211, 60, 0, 0}, {0, 0, 0, 0, 0},
     };
     for (int dy = -5; dy <= 5; ++dy)
         for (int dx = -5; dx <= 5; ++dx) {
@@ -381,8 +413,8 @@ TEST_F(Display_, BitmapsOfEveryDepthAreCutAtEachClipEdge)
         int x, y;  // absolute; the clip is (100, 100, 20, 20)
     };
     const Place places[] = {
-        {"left", 98, 110}, {"right", 118, 110}, {"top", 110, 99}, {"bottom", 110, 119}, {"corner", 117, 119},
-        {"inside", 108, 108}, {"outside", 96, 110},
+        {"left", 98, 110},    {"right", 118, 110},  {"top", 110, 99},     {"bottom", 110, 119},
+        {"corner", 117, 119}, {"inside", 108, 108}, {"outside", 96, 110},
     };
     DisplayAdapter child(&root);
     child.setDimensions(100, 100, 20, 20);
@@ -441,24 +473,34 @@ TEST_F(Display_, DrawBitmapVariants)
     struct Case {
         const char* name;
         void (*draw)(const DisplayAdapter&, const uint8_t*, const uint8_t*);
-        int x, y;    // absolute pixel checked
+        int x, y;  // absolute pixel checked
         int expected;
     };
     const Case cases[] = {
         {"font variant keeps FONT_GRAYED on odd rows",
-         [](const DisplayAdapter& a, const uint8_t* m, const uint8_t*) { a.drawBitmap(m, 2, 3, 4, 2, FONT_GRAYED, 1); },
+         [](const DisplayAdapter& a, const uint8_t* m, const uint8_t*) {
+             a.drawBitmap(m, 2, 3, 4, 2, FONT_GRAYED, 1);
+         },
          202, 103, 0},
         {"opacity variant draws masks without flags",
-         [](const DisplayAdapter& a, const uint8_t* m, const uint8_t*) { a.drawBitmap(m, 2, 3, 4, 2, uint8_t(10), 1); },
+         [](const DisplayAdapter& a, const uint8_t* m, const uint8_t*) {
+             a.drawBitmap(m, 2, 3, 4, 2, uint8_t(10), 1);
+         },
          202, 103, 255},
         {"opacity applies to colour pixels",
-         [](const DisplayAdapter& a, const uint8_t*, const uint8_t* p) { a.drawBitmap(p, 2, 3, 1, 1, uint8_t(128), 24); },
+         [](const DisplayAdapter& a, const uint8_t*, const uint8_t* p) {
+             a.drawBitmap(p, 2, 3, 1, 1, uint8_t(128), 24);
+         },
          202, 103, 128},
         {"no data fills without the opacity",
-         [](const DisplayAdapter& a, const uint8_t*, const uint8_t*) { a.drawBitmap(nullptr, 2, 3, 1, 1, uint8_t(10), 24); },
+         [](const DisplayAdapter& a, const uint8_t*, const uint8_t*) {
+             a.drawBitmap(nullptr, 2, 3, 1, 1, uint8_t(10), 24);
+         },
          202, 103, 255},
         {"empty size draws nothing",
-         [](const DisplayAdapter& a, const uint8_t*, const uint8_t*) { a.drawBitmap(nullptr, 2, 3, 0, 1, FONT_STD, 0); },
+         [](const DisplayAdapter& a, const uint8_t*, const uint8_t*) {
+             a.drawBitmap(nullptr, 2, 3, 0, 1, FONT_STD, 0);
+         },
          202, 103, 0},
     };
     for (const Case& c : cases) {

@@ -2,13 +2,13 @@
 // language, faces from files through the file API, FreeType's memory on the TLSF heap, and
 // the text and number primitives of DisplayAdapter.
 
-#include "model/config.h"
 #include "gui/display.h"
 #include "gui/driver_display.h"
 #include "gui/font.h"
 #include "gui/fontfile.h"
-#include "runtime/ioc.h"
 #include "lcdhost.h"
+#include "model/config.h"
+#include "runtime/ioc.h"
 #include "runtime/localecpp.h"
 #include "runtime/sdram_allocator.h"
 #include "runtime/stringcpp.h"
@@ -114,17 +114,26 @@ TEST_F(FontTest, MapGivesFacesAndPixelSizes)
         uint32_t px;
     };
     const Case cases[] = {
-        {FONT_STD, Font::FACE_REGULAR, 24},        {FONT_STD_BOLD, Font::FACE_BOLD_ALT, 24},
-        {FONT_TITLE, Font::FACE_BOLD, 28},         {FONT_SMALL, Font::FACE_REGULAR, 12},
-        {FONT_HUGE, Font::FACE_BOLD, 60},          {FONT_LARGE, Font::FACE_BOLD, 40},
-        {FONT_NORMAL, Font::FACE_REGULAR, 22},     {FONT_BOLD, Font::FACE_BOLD_ALT, 22},
-        {FONT_MINI, Font::FACE_REGULAR, 15},       {FONT_BIG, Font::FACE_BOLD, 26},
-        {FONT_MAXI, Font::FACE_BOLD, 48},          {FONT_CJK_STD, Font::FACE_CJK_REGULAR, 20},
-        {FONT_CJK_STD_BOLD, Font::FACE_CJK_BOLD_ALT, 20}, {FONT_CJK_TITLE, Font::FACE_CJK_BOLD, 22},
-        {FONT_CJK_SMALL, Font::FACE_CJK_REGULAR, 12}, {FONT_CJK_HUGE, Font::FACE_CJK_BOLD, 54},
+        {FONT_STD, Font::FACE_REGULAR, 24},
+        {FONT_STD_BOLD, Font::FACE_BOLD_ALT, 24},
+        {FONT_TITLE, Font::FACE_BOLD, 28},
+        {FONT_SMALL, Font::FACE_REGULAR, 12},
+        {FONT_HUGE, Font::FACE_BOLD, 60},
+        {FONT_LARGE, Font::FACE_BOLD, 40},
+        {FONT_NORMAL, Font::FACE_REGULAR, 22},
+        {FONT_BOLD, Font::FACE_BOLD_ALT, 22},
+        {FONT_MINI, Font::FACE_REGULAR, 15},
+        {FONT_BIG, Font::FACE_BOLD, 26},
+        {FONT_MAXI, Font::FACE_BOLD, 48},
+        {FONT_CJK_STD, Font::FACE_CJK_REGULAR, 20},
+        {FONT_CJK_STD_BOLD, Font::FACE_CJK_BOLD_ALT, 20},
+        {FONT_CJK_TITLE, Font::FACE_CJK_BOLD, 22},
+        {FONT_CJK_SMALL, Font::FACE_CJK_REGULAR, 12},
+        {FONT_CJK_HUGE, Font::FACE_CJK_BOLD, 54},
         {FONT_CJK_LARGE, Font::FACE_CJK_BOLD, 36},
         // flags are masked off before the map lookup
-        {FONT_BOLD | FONT_GRAYED, Font::FACE_BOLD_ALT, 22}, {FONT_STD | FONT_AND, Font::FACE_REGULAR, 24},
+        {FONT_BOLD | FONT_GRAYED, Font::FACE_BOLD_ALT, 22},
+        {FONT_STD | FONT_AND, Font::FACE_REGULAR, 24},
     };
     for (const Case& c : cases) {
         Font::FONT_FACE face;
@@ -188,7 +197,7 @@ TEST_F(FontTest, GlyphLookupEdgeCases)
     const GlyphBitmap viaStd = Font(FONT_STD).getUtfChar(0x2654);
     const GlyphBitmap direct = Font::getUtfChar(0x2654, Font::FACE_SYMBOLS, 24);
     ASSERT_NE(viaStd.data, nullptr);
-    EXPECT_EQ(viaStd.width, direct.width);    // same size
+    EXPECT_EQ(viaStd.width, direct.width);  // same size
     EXPECT_EQ(viaStd.height, direct.height);
     EXPECT_EQ(viaStd.advance, direct.advance);
     EXPECT_EQ(viaStd.top + ascR, direct.top + ascS);  // placed by Roboto's ascent
@@ -246,13 +255,22 @@ TEST_F(FontTest, StringWidthCountsCodePoints)
         int width;
     };
     const Case cases[] = {
-        {"abc", 2, a + b},        {"abc", 3, a + b + c}, {"abc", 99, a + b + c},
-        {"abc", 0, 0},            {"abc", -1, 0},        {nullptr, 5, 0},
-        {"a\xE4\xB8\xAD" "b", 3, a + b},  // a hanzi in a Latin font takes no room
-        {"\xC3" "bc", 3, 0},      // an invalid sequence ends the text
+        {"abc", 2, a + b},
+        {"abc", 3, a + b + c},
+        {"abc", 99, a + b + c},
+        {"abc", 0, 0},
+        {"abc", -1, 0},
+        {nullptr, 5, 0},
+        {"a\xE4\xB8\xAD"
+         "b",
+         3, a + b},  // a hanzi in a Latin font takes no room
+        {"\xC3"
+         "bc",
+         3, 0},  // an invalid sequence ends the text
     };
     for (const Case& k : cases)
-        EXPECT_EQ(Font::getFontWidth(FONT_STD, k.text, k.n), k.width) << (k.text ? k.text : "null") << " " << k.n;
+        EXPECT_EQ(Font::getFontWidth(FONT_STD, k.text, k.n), k.width)
+            << (k.text ? k.text : "null") << " " << k.n;
 }
 
 TEST_F(FontTest, KanaAndHanziDrawFromTheCjkFaceWhenActive)
@@ -365,8 +383,8 @@ TEST_F(FontTest, StringPlacesGlyphsBelowTheLineTop)
     EXPECT_EQ(box.left, 100 + g.left);
     EXPECT_EQ(box.top, 200 - g.top);
     EXPECT_EQ(box.bottom, 200 - g.top + g.height - 1);
-    EXPECT_GT(box.top, 200);                                          // below the line top
-    EXPECT_LE(box.bottom, 200 + Font::getFontAscend(FONT_STD));       // on the baseline
+    EXPECT_GT(box.top, 200);                                     // below the line top
+    EXPECT_LE(box.bottom, 200 + Font::getFontAscend(FONT_STD));  // on the baseline
 
     // The second glyph starts one advance further.
     clearFrame();

@@ -3,18 +3,18 @@
 
 #include <gtest/gtest.h>
 
-#include "model/config.h"
-#include "runtime/devicesimulate.h"
+#include "formharness.h"
 #include "gui/display.h"
 #include "gui/driver_display.h"
 #include "gui/firmware_clock.h"
 #include "gui/form.h"
-#include "formharness.h"
 #include "gui/formmanager.h"
 #include "gui/image.h"
 #include "lcdhost.h"
-#include "runtime/localecpp.h"
 #include "lua/luaengine.h"
+#include "model/config.h"
+#include "runtime/devicesimulate.h"
+#include "runtime/localecpp.h"
 #include "runtime/standinlog.h"
 #include "testcomponents.h"
 
@@ -162,7 +162,8 @@ TEST(Form, StatusMessageBoxFadesOutAndClears)
         const int top = 50;
         const uint32_t bg = rgb(GetColor(COLOR_BACKGROUND));
         auto boxPixel = [&](int alpha) {
-            return blend(withAlpha(GetColor(COLOR_EDIT), alpha / 3), blend(withAlpha(GetColor(COLOR_PANEL), alpha), bg));
+            return blend(withAlpha(GetColor(COLOR_EDIT), alpha / 3),
+                         blend(withAlpha(GetColor(COLOR_PANEL), alpha), bg));
         };
         std::vector<uint32_t> inside, below, drawnAt;
         std::vector<uint8_t> stillNew;
@@ -213,8 +214,8 @@ TEST(Form, TitleAndSoftKeysOnTheDrawnFrame)
     h.saveFrame("form_title_and_keys");
 
     const Font_Enum titleFont = Font::getFont(2);
-    EXPECT_EQ(Harness::textMismatch(frame, 10 + 12, 50 + 10, "Servo setup", titleFont, GetColor(COLOR_BAR_TEXT),
-                                    rgb(GetColor(COLOR_BAR))),
+    EXPECT_EQ(Harness::textMismatch(frame, 10 + 12, 50 + 10, "Servo setup", titleFont,
+                                    GetColor(COLOR_BAR_TEXT), rgb(GetColor(COLOR_BAR))),
               0);
     EXPECT_EQ(h.pixel(15, 52), rgb(GetColor(COLOR_BAR)));
 
@@ -225,12 +226,12 @@ TEST(Form, TitleAndSoftKeysOnTheDrawnFrame)
         int index;
         ColorRole background;  // COLOR_TRANSPARENT: nothing drawn
     };
-    const Slot keySlots[] = {{0, COLOR_KEY_ALT}, {1, COLOR_PANEL}, {2, COLOR_PANEL}, {3, COLOR_TRANSPARENT},
-                          {4, COLOR_KEY_ALT}};
+    const Slot keySlots[] = {
+        {0, COLOR_KEY_ALT}, {1, COLOR_PANEL}, {2, COLOR_PANEL}, {3, COLOR_TRANSPARENT}, {4, COLOR_KEY_ALT}};
     for (const Slot& s : keySlots) {
         SCOPED_TRACE(s.index);
-        const uint32_t expect =
-            s.background == COLOR_TRANSPARENT ? rgb(GetColor(COLOR_BACKGROUND)) : rgb(GetColor(s.background));
+        const uint32_t expect = s.background == COLOR_TRANSPARENT ? rgb(GetColor(COLOR_BACKGROUND))
+                                                                  : rgb(GetColor(s.background));
         EXPECT_EQ(h.pixel(10 + s.index * 93 + 6, y + 20), expect);
     }
     auto textAt = [&](int slot, const char* text, ColorRole role, ColorRole background) {
@@ -246,7 +247,8 @@ TEST(Form, TitleAndSoftKeysOnTheDrawnFrame)
     int iconPixels = 0;
     for (int py = 0; py < Images::Add.height; ++py)
         for (int px = 0; px < Images::Add.width; ++px)
-            iconPixels += h.pixel(iconX + px, y + 20 - Images::Add.height / 2 + py) == rgb(GetColor(COLOR_KEY_ALT_TEXT));
+            iconPixels += h.pixel(iconX + px, y + 20 - Images::Add.height / 2 + py)
+                == rgb(GetColor(COLOR_KEY_ALT_TEXT));
     EXPECT_GT(iconPixels, 20);
 }
 
@@ -278,8 +280,8 @@ TEST(Form, HelpHintFadesInAfterFiveSecondsAndOutByFifteen)
         uint8_t displayedAfter;
     };
     const Case cases[] = {
-        {0, 0, 127, 0},      {5000, 0, 127, 0},     {5800, 100, 227, 0}, {9999, 255, 255, 0},
-        {12000, 255, 255, 0}, {14600, 50, 177, 0},  {15000, 0, 127, 0},  {15001, 0, 127, 1},
+        {0, 0, 127, 0},       {5000, 0, 127, 0},   {5800, 100, 227, 0}, {9999, 255, 255, 0},
+        {12000, 255, 255, 0}, {14600, 50, 177, 0}, {15000, 0, 127, 0},  {15001, 0, 127, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.t);
@@ -293,7 +295,8 @@ TEST(Form, HelpHintFadesInAfterFiveSecondsAndOutByFifteen)
         const uint32_t hintBox = lcdhost::pixel(10 + iconX - w - 12, 50 + 16);
         EXPECT_EQ(hintBox, c.hintAlpha ? blend(withAlpha(GetColor(COLOR_PANEL), c.hintAlpha), bar) : bar);
         // The icon lies inside the hint's box.
-        EXPECT_EQ(lcdhost::pixel(10 + iconX + ix, 50 + 5 + iy), blend(withAlpha(GetColor(COLOR_TEXT), c.iconAlpha), hintBox));
+        EXPECT_EQ(lcdhost::pixel(10 + iconX + ix, 50 + 5 + iy),
+                  blend(withAlpha(GetColor(COLOR_TEXT), c.iconAlpha), hintBox));
         EXPECT_EQ(Form::helpDisplayed, c.displayedAfter);
     }
     // Once shown, the hint stays away and the count restarts.
@@ -381,11 +384,11 @@ TEST(Form, HeldTrimKeyStepsUntilAnEndOrTheCentre)
     struct Case {
         const char* name;
         ButtonCode key;
-        int8_t start[6];        // trims 0..5 of the active flight mode
-        int8_t chainKinds[2];   // source kinds of the two trim switches (-1 none)
+        int8_t start[6];       // trims 0..5 of the active flight mode
+        int8_t chainKinds[2];  // source kinds of the two trim switches (-1 none)
         bool usb;
         int8_t expect[6];
-        unsigned keys;          // events of the trim key the form saw (each one a trim step, but with USB)
+        unsigned keys;  // events of the trim key the form saw (each one a trim step, but with USB)
     };
     const Case cases[] = {
         {"up to the end", KEY_TRIM1_UP, {95}, {-1, -1}, false, {100}, 5},
@@ -397,8 +400,13 @@ TEST(Form, HeldTrimKeyStepsUntilAnEndOrTheCentre)
         // A chained trim that still moves keeps the key repeating.
         {"chained moves on", KEY_TRIM1_UP, {100, 0, 0, 0, 97}, {106, -1}, false, {100, 0, 0, 0, 100}, 4},
         {"both step", KEY_TRIM1_UP, {98, 0, 0, 0, 97}, {106, -1}, false, {100, 0, 0, 0, 99}, 2},
-        {"second chain when the first is at its end", KEY_TRIM3_UP, {0, 0, 100, 0, 100, 98}, {108, 108}, false,
-         {0, 0, 100, 0, 100, 100}, 3},
+        {"second chain when the first is at its end",
+         KEY_TRIM3_UP,
+         {0, 0, 100, 0, 100, 98},
+         {108, 108},
+         false,
+         {0, 0, 100, 0, 100, 100},
+         3},
         {"chain on another key", KEY_TRIM1_UP, {100, 0, 0, 0, 50}, {107, -1}, false, {100, 0, 0, 0, 50}, 1},
         {"USB host attached", KEY_TRIM1_UP, {10}, {-1, -1}, true, {10}, 1},
     };
@@ -443,10 +451,21 @@ TEST(Form, LuaAppsStopAndRestartAroundScreens)
     };
     const Case cases[] = {
         {"inactive", false, 0, false, {}, {"Lua::loadApps(0)", "Lua::runStep(init)(4)"}, ""},
-        {"active", true, 0, true, {"Lua::backupAppParams(0)", "Lua::close(0)"},
-         {"Lua::loadApps(0)", "Lua::runStep(init)(4)"}, ""},
+        {"active",
+         true,
+         0,
+         true,
+         {"Lua::backupAppParams(0)", "Lua::close(0)"},
+         {"Lua::loadApps(0)", "Lua::runStep(init)(4)"},
+         ""},
         // A failed load is reported and the init step still runs.
-        {"load fails", false, 3, false, {}, {"Lua::loadApps(0)", "Lua::runStep(init)(4)"}, "Error loading Lua apps"},
+        {"load fails",
+         false,
+         3,
+         false,
+         {},
+         {"Lua::loadApps(0)", "Lua::runStep(init)(4)"},
+         "Error loading Lua apps"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -5,16 +5,16 @@
 
 #include <gtest/gtest.h>
 
-#include "model/config.h"
+#include "formharness.h"
+#include "forms/standinform.h"
 #include "gui/driver_display.h"
 #include "gui/firmware_clock.h"
-#include "formharness.h"
 #include "gui/formload.h"
 #include "gui/formmanager.h"
-#include "runtime/globals.h"
 #include "lcdhost.h"
 #include "lua/luaengine.h"
-#include "forms/standinform.h"
+#include "model/config.h"
+#include "runtime/globals.h"
 #include "runtime/standinlog.h"
 #include "testcomponents.h"
 
@@ -101,7 +101,8 @@ struct Boot {
             auto* standIn = dynamic_cast<StandInForm*>(top);
             if (!standIn)
                 return;
-            screens.push_back(std::string(standIn->name) + "|" + status() + "|" + std::to_string(powerFormDisabled));
+            screens.push_back(std::string(standIn->name) + "|" + status() + "|"
+                              + std::to_string(powerFormDisabled));
             if (onScreen)
                 onScreen(standIn->name);
             const auto k = keys.find(standIn->name);
@@ -154,7 +155,8 @@ TEST(FormLoad, StartUpPathsOpenTheirScreensInOrder)
          "this is not JSON",
          CALIBRATION,
          true,
-         {"FormStartup|" + noConfig + "|1", "FormConfig|" + noConfig + "|0", "FormModelType|" + noModel + "|0"},
+         {"FormStartup|" + noConfig + "|1", "FormConfig|" + noConfig + "|0",
+          "FormModelType|" + noModel + "|0"},
          {"FormStartup(0)", "FormConfig(0)", "FormModelType(0)"},
          false},
         {"calibration unreadable",
@@ -171,8 +173,13 @@ TEST(FormLoad, StartUpPathsOpenTheirScreensInOrder)
          {"FormStartup||1", "FormModelType|" + noModel + "|0"},
          {"FormStartup(0)", "FormModelType(0)"},
          false},
-        {"everything in place", CONFIG_WITH_MODEL, CALIBRATION, true, {"FormStartup||1"},
-         {"FormStartup(0)", luaStart[0], luaStart[1]}, true},
+        {"everything in place",
+         CONFIG_WITH_MODEL,
+         CALIBRATION,
+         true,
+         {"FormStartup||1"},
+         {"FormStartup(0)", luaStart[0], luaStart[1]},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -249,13 +256,26 @@ TEST(FormLoad, StartupAnswersSwitchOffOrOpenTheModelSelection)
     };
     const Case cases[] = {
         // Switching off only marks it: the calibration, model and Lua steps still run.
-        {"off", KEY_ESC, 0, {"FormStartup(0)", "FormInputs(0)", "Lua::loadApps(0)", "Lua::runStep(init)(1)"}, false,
+        {"off",
+         KEY_ESC,
+         0,
+         {"FormStartup(0)", "FormInputs(0)", "Lua::loadApps(0)", "Lua::runStep(init)(1)"},
+         false,
          "Glider"},
         // A model chosen in the selection is in use: no second load from the configured file.
-        {"models, one chosen", KEY_3, KEY_5, {"FormStartup(0)", "FormInputs(0)", "FormSelectModel(0)"}, true, ""},
-        {"models, none chosen", KEY_3, KEY_ESC,
-         {"FormStartup(0)", "FormInputs(0)", "FormSelectModel(0)", "Lua::loadApps(0)", "Lua::runStep(init)(1)"},
-         true, "Glider"},
+        {"models, one chosen",
+         KEY_3,
+         KEY_5,
+         {"FormStartup(0)", "FormInputs(0)", "FormSelectModel(0)"},
+         true,
+         ""},
+        {"models, none chosen",
+         KEY_3,
+         KEY_ESC,
+         {"FormStartup(0)", "FormInputs(0)", "FormSelectModel(0)", "Lua::loadApps(0)",
+          "Lua::runStep(init)(1)"},
+         true,
+         "Glider"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -290,9 +310,15 @@ TEST(FormLoad, ModelIsBoundAndItsLuaAppsStart)
     };
     const Case cases[] = {
         {"plain", 0, false, {"FormStartup(0)", "Lua::loadApps(0)", "Lua::runStep(init)(1)"}, ""},
-        {"controls differ", 0, true,
-         {"FormStartup(0)", "FormViolatedInputs(0)", "Lua::loadApps(0)", "Lua::runStep(init)(1)"}, ""},
-        {"Lua fails", 1, false, {"FormStartup(0)", "Lua::loadApps(0)", "Lua::runStep(init)(1)"},
+        {"controls differ",
+         0,
+         true,
+         {"FormStartup(0)", "FormViolatedInputs(0)", "Lua::loadApps(0)", "Lua::runStep(init)(1)"},
+         ""},
+        {"Lua fails",
+         1,
+         false,
+         {"FormStartup(0)", "Lua::loadApps(0)", "Lua::runStep(init)(1)"},
          "Error loading Lua apps"},
     };
     for (const Case& c : cases) {
@@ -358,7 +384,7 @@ TEST(FormLoad, StartUpRunsInTheFirstTimerTickUnderALiveManager)
             headerTicksWhileWaiting += b.h.header()->timerCalls;
     };
     b.h.run(form, 500);
-    EXPECT_EQ(startupAt, 20u);  // 20 ms after opening
+    EXPECT_EQ(startupAt, 20u);              // 20 ms after opening
     EXPECT_GE(headerTicksWhileWaiting, 8);  // the manager kept ticking under the nested screen
     EXPECT_EQ(formVec.count, 0);
     EXPECT_EQ(powerFormDisabled, 0);

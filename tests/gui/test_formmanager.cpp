@@ -3,25 +3,25 @@
 
 #include <gtest/gtest.h>
 
-#include "model/config.h"
-#include "runtime/devicesimulate.h"
-#include "gui/firmware_clock.h"
+#include "audio/audioitem.h"
 #include "formharness.h"
-#include "gui/formmanager.h"
 #include "forms/formaccelerometer.h"
 #include "forms/formconfig.h"
 #include "forms/forminputs.h"
 #include "forms/formpassword.h"
-#include "gui/formpower.h"
 #include "forms/formpowerrx.h"
 #include "forms/formstartup.h"
 #include "forms/formviolatedinputs.h"
-#include "gui/formyesno.h"
 #include "forms/txhelp.h"
+#include "gui/firmware_clock.h"
+#include "gui/formmanager.h"
+#include "gui/formpower.h"
+#include "gui/formyesno.h"
+#include "lua/luaengine.h"
+#include "model/config.h"
+#include "runtime/devicesimulate.h"
 #include "runtime/globals.h"
 #include "runtime/localecpp.h"
-#include "lua/luaengine.h"
-#include "audio/audioitem.h"
 #include "runtime/standinlog.h"
 #include "testcomponents.h"
 
@@ -71,7 +71,10 @@ TEST(FormManagerKeys, RepeatTimingOnTwentyMillisecondTicks)
     // Keys start after the first tick: addForm(form, true) ignores keys held when a form opens.
     const Case cases[] = {
         // Reported at once, again after 800 ms plus one tick, then every 120 ms; one release.
-        {"held", {{KEY_ENTER, 100, 1200}}, 70, "64x1@100 64x2@920 64x3@1040 64x4@1160 64x5@1280 " + rel + "x0@1300 "},
+        {"held",
+         {{KEY_ENTER, 100, 1200}},
+         70,
+         "64x1@100 64x2@920 64x3@1040 64x4@1160 64x5@1280 " + rel + "x0@1300 "},
         {"short press", {{KEY_ENTER, 100, 60}}, 20, "64x1@100 " + rel + "x0@160 "},
         // The second key is reported at once and inherits the time the first was held; letting
         // it go reports the key still held as new.
@@ -102,9 +105,10 @@ TEST(FormManagerKeys, RotaryStepsOncePerRepeatCount)
     h.press(KEY_UP, 100, 1100);
     std::string got = received(h, 70);
     // Repeat n makes n calls with 1..n in the same tick.
-    EXPECT_EQ(got, "256x1@100 256x1@920 256x2@920 256x1@1040 256x2@1040 256x3@1040 "
-                   "256x1@1160 256x2@1160 256x3@1160 256x4@1160 " +
-                       std::to_string(RELEASED) + "x0@1200 ");
+    EXPECT_EQ(got,
+              "256x1@100 256x1@920 256x2@920 256x1@1040 256x2@1040 256x3@1040 "
+              "256x1@1160 256x2@1160 256x3@1160 256x4@1160 "
+                  + std::to_string(RELEASED) + "x0@1200 ");
 }
 
 TEST(FormManagerKeys, KeyHeldWhileAFormOpensReachesItOnlyAfterRelease)
@@ -149,8 +153,9 @@ TEST(FormManagerTick, ElapsedTimeIsClampedToOneTo200Milliseconds)
         h.manager().tick(true);
         EXPECT_EQ(displayTimeout, 4980);  // the backlight countdown counts ticks, not time
         const std::vector<std::string> calls = h.calls(true);
-        EXPECT_NE(std::find(calls.begin(), calls.end(), "Model::updateAuxiliary(" + std::to_string(c.dt) + ")"),
-                  calls.end());
+        EXPECT_NE(
+            std::find(calls.begin(), calls.end(), "Model::updateAuxiliary(" + std::to_string(c.dt) + ")"),
+            calls.end());
     }
 }
 
@@ -277,9 +282,9 @@ TEST(FormManagerTick, BacklightFadesOffTenSecondsAfterTheLastKeyInMode1)
     h.run(form, 605);
     // Its release at 120 is the last key: 10000 ms, counted as 500 ticks of 20, end at the tick of
     // 10120.
-    const std::vector<std::pair<uint32_t, bool>> expect = {
-        {10060, true}, {10080, true}, {10100, true}, {10120, true}, {10140, false},
-        {11980, false}, {12000, false}, {12020, true}, {12040, true}};
+    const std::vector<std::pair<uint32_t, bool>> expect
+        = {{10060, true},  {10080, true},  {10100, true}, {10120, true}, {10140, false},
+           {11980, false}, {12000, false}, {12020, true}, {12040, true}};
     // A pause sample shows the state after the tick before it.
     EXPECT_EQ(samples, expect);
     // The waking key is passed on too.
@@ -523,8 +528,9 @@ TEST(FormManagerTick, LuaReloadRequestRestartsActiveApps)
     for (const std::string& call : h.calls(true))
         if (call.rfind("Lua::", 0) == 0 && call != "Lua::runStep(loop)(0)")
             lua.push_back(call);
-    EXPECT_EQ(lua, (std::vector<std::string>{"Lua::clearReloadRequest(0)", "Lua::backupAppParams(0)",
-                                             "Lua::close(0)", "Lua::loadApps(0)", "Lua::runStep(init)(0)"}));
+    EXPECT_EQ(lua,
+              (std::vector<std::string>{"Lua::clearReloadRequest(0)", "Lua::backupAppParams(0)",
+                                        "Lua::close(0)", "Lua::loadApps(0)", "Lua::runStep(init)(0)"}));
     EXPECT_FALSE(Lua::isReloadRequest());
     EXPECT_TRUE(Lua::isActive());
 }
@@ -643,7 +649,8 @@ TEST(FormManagerRedraw, ModelBackgroundPictureBehindFormsThatAskForIt)
         form->backgroundImage = c.formWants;
         h.run(form, 3);
         const uint32_t bg = rgb(GetColor(COLOR_BACKGROUND));
-        const uint32_t expect = c.alpha < 0 ? bg : testgui::blend(0x000000FFu | (uint32_t(c.alpha) << 24), bg);
+        const uint32_t expect
+            = c.alpha < 0 ? bg : testgui::blend(0x000000FFu | (uint32_t(c.alpha) << 24), bg);
         EXPECT_EQ(h.pixel(240, 300), expect);
         EXPECT_EQ(h.pixel(240, 20), rgb(GetColor(COLOR_BAR)));  // the header stays above it
         config.model.imgBgPath = "";

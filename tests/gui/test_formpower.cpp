@@ -4,18 +4,18 @@
 
 #include <gtest/gtest.h>
 
-#include "model/config.h"
-#include "runtime/devicesimulate.h"
-#include "gui/driver_display.h"
 #include "formharness.h"
 #include "forms/formmainpage.h"
+#include "gui/driver_display.h"
 #include "gui/formmanager.h"
 #include "gui/formpower.h"
+#include "lcdhost.h"
+#include "lua/luaengine.h"
+#include "model/config.h"
+#include "runtime/devicesimulate.h"
 #include "runtime/globals.h"
 #include "runtime/hostcontrols.h"
-#include "lcdhost.h"
 #include "runtime/localecpp.h"
-#include "lua/luaengine.h"
 #include "runtime/standinlog.h"
 #include "testcomponents.h"
 
@@ -118,8 +118,8 @@ struct PowerFixture {
 TEST(FormPower, DelayRefusesYesThenHighlightsIt)
 {
     PowerFixture f;
-    f.h.press(KEY_5, 500, 40);   // during the delay: ignored, no message
-    f.h.press(KEY_5, 2600, 40);  // after it: switches off
+    f.h.press(KEY_5, 500, 40);        // during the delay: ignored, no message
+    f.h.press(KEY_5, 2600, 40);       // after it: switches off
     std::vector<std::string> typeAt;  // soft key 5 type at 1000 ms and at 2300 ms
     std::string messageAt1000 = "?";
     f.h.onPause = [&] {
@@ -155,9 +155,7 @@ TEST(FormPower, AnswersSaveOnceAfterOneRedraw)
     };
     const Case cases[] = {
         {"no answer", 0, false, 5500},  // "Saving..." at tick 50 after the delay, closed at 52
-        {"No", KEY_1, false, 1400},
-        {"Esc", KEY_ESC, false, 1400},
-        {"Enter is No", KEY_ENTER, false, 1400},
+        {"No", KEY_1, false, 1400},    {"Esc", KEY_ESC, false, 1400}, {"Enter is No", KEY_ENTER, false, 1400},
         {"Yes", KEY_5, true, 1400},
     };
     for (const Case& c : cases) {
@@ -362,11 +360,12 @@ TEST(FormPower, DrawsTheQuestionOrTheChargingCountdown)
         const Font_Enum font = Font::getFont(2);
         const int w = Font::getFontWidth(font, c.title, 255);
         const uint32_t panel = testgui::rgb(GetColor(COLOR_PANEL));
-        EXPECT_EQ(Harness::textMismatch(frame, 10 + (460 - w) / 2, 50 + 70, c.title, font, GetColor(COLOR_TEXT),
-                                        panel),
+        EXPECT_EQ(Harness::textMismatch(frame, 10 + (460 - w) / 2, 50 + 70, c.title, font,
+                                        GetColor(COLOR_TEXT), panel),
                   0);
         if (c.charging) {
-            EXPECT_EQ(Harness::textMismatch(frame, 20, 200, "Charging", font, GetColor(COLOR_TEXT), panel), 0);
+            EXPECT_EQ(Harness::textMismatch(frame, 20, 200, "Charging", font, GetColor(COLOR_TEXT), panel),
+                      0);
             // Tick 14 or so: 5 - 14 / 10 = 4.
             EXPECT_EQ(Harness::textMismatch(frame, 290, 200, "4", font, GetColor(COLOR_TEXT), panel), 0);
         }
@@ -504,8 +503,12 @@ TEST(FormViolated, NamesOfTheFurtherControlsInTheBottomBand)
     EXPECT_EQ(frame.pixel(2, 460 - fh - 8) & 0xFFFFFF, band);
     const int wl = Font::getFontWidth(font, "Sn, Sp", 255);
     const int wr = Font::getFontWidth(font, "Sm, So", 255);
-    EXPECT_EQ(Harness::textMismatch(frame, (230 - wl) / 2, 460 - fh - 5, "Sn, Sp", font, GetColor(COLOR_TEXT), band), 0);
-    EXPECT_EQ(Harness::textMismatch(frame, (690 - wr) / 2, 460 - fh - 5, "Sm, So", font, GetColor(COLOR_TEXT), band), 0);
+    EXPECT_EQ(Harness::textMismatch(frame, (230 - wl) / 2, 460 - fh - 5, "Sn, Sp", font, GetColor(COLOR_TEXT),
+                                    band),
+              0);
+    EXPECT_EQ(Harness::textMismatch(frame, (690 - wr) / 2, 460 - fh - 5, "Sm, So", font, GetColor(COLOR_TEXT),
+                                    band),
+              0);
 }
 
 TEST(FormViolated, ClosesOnOkEscOrOnceThePreflightCheckPasses)

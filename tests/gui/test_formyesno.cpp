@@ -50,9 +50,11 @@ TEST(FormYesNo, AnswersByKey)
         int64_t answer;  // -1: refused, the dialog stays
     };
     const Case cases[] = {
-        {"F5 yes", false, KEY_5, 1},    {"Enter yes", false, KEY_ENTER, 1}, {"F1 no", false, KEY_1, 0},
-        {"Esc no", false, KEY_ESC, 0},  {"other key", false, KEY_3, -1},    {"ok F5", true, KEY_5, 1},
-        {"ok Enter", true, KEY_ENTER, 1}, {"ok Esc", true, KEY_ESC, 0},    {"ok F1 refused", true, KEY_1, -1},
+        {"F5 yes", false, KEY_5, 1},        {"Enter yes", false, KEY_ENTER, 1},
+        {"F1 no", false, KEY_1, 0},         {"Esc no", false, KEY_ESC, 0},
+        {"other key", false, KEY_3, -1},    {"ok F5", true, KEY_5, 1},
+        {"ok Enter", true, KEY_ENTER, 1},   {"ok Esc", true, KEY_ESC, 0},
+        {"ok F1 refused", true, KEY_1, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -92,7 +94,8 @@ TEST(FormYesNo, TimeOutAnswersNoAfterCountingDown)
             std::string shown = "-";
             for (const char* d : {"1", "2", "3"})
                 if (Harness::textMismatch(frame, 10 + 280, 50 + 150, d, font, GetColor(COLOR_TEXT),
-                                          rgb(GetColor(COLOR_PANEL))) == 0)
+                                          rgb(GetColor(COLOR_PANEL)))
+                    == 0)
                     shown = d;
             digits.push_back(shown);
         }
@@ -116,7 +119,8 @@ TEST(FormYesNo, TimeOutClosesAfterItsTime)
         SCOPED_TRACE(c.timeout);
         SCOPED_TRACE(c.keyDelay);
         Harness h;
-        const Outcome o = runDialog(h, new FormYesNo(&question, nullptr, nullptr, c.timeout, true, c.keyDelay));
+        const Outcome o
+            = runDialog(h, new FormYesNo(&question, nullptr, nullptr, c.timeout, true, c.keyDelay));
         EXPECT_EQ(o.answer, 0);
         EXPECT_EQ(o.closedAt, c.closedAt);
     }
@@ -204,13 +208,15 @@ TEST(FormYesNo, DrawsItsTextsCentredAndSkipsMissingOnes)
             int y;
             Font_Enum font;
         };
-        const Text texts[] = {{c.line1, 30, Font::getFont(1)}, {c.line2, 65, Font::getFont(0)},
+        const Text texts[] = {{c.line1, 30, Font::getFont(1)},
+                              {c.line2, 65, Font::getFont(0)},
                               {c.question, 110, Font::getFont(2)}};
         for (const Text& t : texts) {
             const String* probe = t.text ? t.text : &question;
             const int w = Font::getFontWidth(t.font, probe->text, 100);
-            const int mismatch = Harness::textMismatch(frame, 10 + (460 - w) / 2, 50 + t.y, probe->text, t.font,
-                                                       GetColor(COLOR_TEXT), rgb(GetColor(COLOR_PANEL)));
+            const int mismatch
+                = Harness::textMismatch(frame, 10 + (460 - w) / 2, 50 + t.y, probe->text, t.font,
+                                        GetColor(COLOR_TEXT), rgb(GetColor(COLOR_PANEL)));
             if (t.text) {
                 EXPECT_EQ(mismatch, 0) << probe->text;
             } else {
@@ -229,7 +235,8 @@ TEST(FormYesNo, SampleFormStack)
     // A settings form with a status message, and a confirmation above it: saved for review.
     Harness h;
     static const String title("Model selection");
-    static const String keys[] = {String("Back"), String("New"), String("Copy"), String("Delete"), String("Ok")};
+    static const String keys[]
+        = {String("Back"), String("New"), String("Copy"), String("Delete"), String("Ok")};
     ProbeForm* main = new ProbeForm();
     main->setTitle(&title);
     main->helpPage = 4;

@@ -4,9 +4,9 @@
 #include "gui/driver_display.h"
 #include "gui/frame.h"
 #include "gui/row.h"
-#include "testcomponents.h"
 #include "gui/theme.h"
 #include "runtime/vector.h"
+#include "testcomponents.h"
 
 #include <gtest/gtest.h>
 
@@ -50,9 +50,17 @@ TEST(FrameLayout, HeightsAndTopsByLayout)
     const Case cases[] = {
         {"list", 0, 0, {{20}, {30, -1, false}, {25, 40}}, 70, {{0, 5}, {1, 25}, {2, 25}, {3, 65}, {10, 65}}},
         {"list, zero heights", 0, 0, {{0}, {30, -1, false}}, 0, {{0, 5}, {1, 5}}},
-        {"list panel: the last child is beside the list", 3, 0, {{20}, {30}, {50}}, 60,
+        {"list panel: the last child is beside the list",
+         3,
+         0,
+         {{20}, {30}, {50}},
+         60,
          {{0, 5}, {1, 25}, {2, 0}, {5, 55}}},
-        {"two columns", 2, 0, {{20}, {30}, {10}, {40}, {25}}, 105,
+        {"two columns",
+         2,
+         0,
+         {{20}, {30}, {10}, {40}, {25}},
+         105,
          {{0, 5}, {1, 5}, {2, 35}, {3, 35}, {4, 75}, {9, 75}}},
         {"two columns, a hidden row", 2, 0, {{20, -1, false}, {30, -1, false}, {10}}, 20, {{2, 5}}},
         {"an unknown layout", 7, 0, {{20}}, 0, {{0, 5}, {1, 5}}},
@@ -193,12 +201,22 @@ TEST(FrameFocus, SelectWhereWalksEitherWayWithinTheChildren)
         int expected;  // index, -1 = null
     };
     const Case cases[] = {
-        {0, 5, 1},  {2, 100, 3},       {-5, 0, -1},       {5, 0, 4},  {100, -100, 4},
-        {2, 2, -1}, {3, 3, 3},         {6, 10, -1},       {-1, -1, -1}, {INT_MIN, INT_MAX, 1},
-        {INT_MAX, INT_MIN, 4}, {2, 0, 1},
+        {0, 5, 1},
+        {2, 100, 3},
+        {-5, 0, -1},
+        {5, 0, 4},
+        {100, -100, 4},
+        {2, 2, -1},
+        {3, 3, 3},
+        {6, 10, -1},
+        {-1, -1, -1},
+        {INT_MIN, INT_MAX, 1},
+        {INT_MAX, INT_MIN, 4},
+        {2, 0, 1},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(f.selectWhere(c.from, c.to, isFocusable), c.expected < 0 ? nullptr : f.getComponent(c.expected))
+        EXPECT_EQ(f.selectWhere(c.from, c.to, isFocusable),
+                  c.expected < 0 ? nullptr : f.getComponent(c.expected))
             << c.from << ".." << c.to;
     Frame empty(-1, 5, true, false);
     EXPECT_EQ(empty.selectWhere(0, 10, isFocusable), nullptr);
@@ -214,8 +232,8 @@ TEST(FrameFocus, FocusFrontAndBackTakeTheFirstThatAccepts)
         bool found;
     };
     const Case cases[] = {
-        {true, 0, 2, true},   {true, -10, 2, true}, {true, 3, 3, true},   {true, 4, -1, false},
-        {false, 4, 3, true},  {false, 100, 3, true}, {false, 2, 2, true}, {false, 1, -1, false},
+        {true, 0, 2, true},  {true, -10, 2, true},  {true, 3, 3, true},  {true, 4, -1, false},
+        {false, 4, 3, true}, {false, 100, 3, true}, {false, 2, 2, true}, {false, 1, -1, false},
     };
     for (const Case& c : cases) {
         Frame f(-1, 5, true, false);
@@ -242,10 +260,10 @@ TEST(FrameFocus, SetFocusByIndex)
         int focusedIndex;  // afterwards; row 0 holds the focus before
     };
     const Case cases[] = {
-        {true, 2, true, 2},    {true, 0, true, 0},   // already there
-        {true, 1, false, 0},   // row 1 refuses
-        {true, 3, false, 0},   {true, -1, false, 0},  // out of range changes nothing
-        {false, 0, true, 0},   // clears only the frame's own focus, which it does not hold
+        {true, 2, true, 2},   {true, 0, true, 0},    // already there
+        {true, 1, false, 0},                         // row 1 refuses
+        {true, 3, false, 0},  {true, -1, false, 0},  // out of range changes nothing
+        {false, 0, true, 0},  // clears only the frame's own focus, which it does not hold
         {false, 7, false, 0},
     };
     for (const Case& c : cases) {
@@ -287,10 +305,7 @@ protected:
         for (int i = 0; i < 20 && frame.scrollPosition != frame.scrollTarget; ++i)
             print();
     }
-    void focusRow(int i)
-    {
-        ASSERT_TRUE(rows[i]->setFocus());
-    }
+    void focusRow(int i) { ASSERT_TRUE(rows[i]->setFocus()); }
 
     Frame frame{-1, 5, true, false};
     Row* rows[10];
@@ -498,8 +513,8 @@ TEST_F(Scroll, NoSliderWhenTheContentFits)
 TEST(FrameDecoration, StylesOnTheDrawnFrame)
 {
     const uint32_t bg = 0x000000;
-    const uint32_t red = 0xFF0000;      // 0xFF0000FF
-    const uint32_t green = 0x00FF00;    // 0xFF00FF00
+    const uint32_t red = 0xFF0000;    // 0xFF0000FF
+    const uint32_t green = 0x00FF00;  // 0xFF00FF00
     const uint32_t white = 0xFFFFFF;
     const uint32_t focus = testgui::rgb(GetColor(COLOR_FOCUS));
     const uint32_t panel = testgui::rgb(GetColor(COLOR_PANEL));
@@ -515,20 +530,52 @@ TEST(FrameDecoration, StylesOnTheDrawnFrame)
         std::vector<Probe> probes;
     };
     const Case cases[] = {
-        {"style1", 1, 0xFF0000FF, 0xFF00FF00, 20,
-         {{20, 20, green}, {120, 20, green}, {219, 60, green}, {120, 119, green}, {21, 60, red},
-          {22, 110, red}, {19, 60, bg}, {120, 120, bg}}},
-        {"style1_roles", 1 | Frame::STYLE_BORDER_ROLE | Frame::STYLE_FILL_ROLE, COLOR_PANEL, COLOR_FOCUS, 20,
+        {"style1",
+         1,
+         0xFF0000FF,
+         0xFF00FF00,
+         20,
+         {{20, 20, green},
+          {120, 20, green},
+          {219, 60, green},
+          {120, 119, green},
+          {21, 60, red},
+          {22, 110, red},
+          {19, 60, bg},
+          {120, 120, bg}}},
+        {"style1_roles",
+         1 | Frame::STYLE_BORDER_ROLE | Frame::STYLE_FILL_ROLE,
+         COLOR_PANEL,
+         COLOR_FOCUS,
+         20,
          {{20, 60, focus}, {21, 60, panel}}},
         {"style1_no_fill", 1, 0x000000FF, 0xFF00FF00, 20, {{20, 60, green}, {21, 60, bg}}},
         // Cut by the screen's right edge: the visible part is filled and outlined.
         {"style1_cut", 1, 0xFF0000FF, 0xFF00FF00, 400, {{479, 60, green}, {478, 60, red}, {400, 60, green}}},
-        {"style2", 2, 0xFF0000FF, 0xFF00FF00, 20,
-         {{120, 20, green}, {20, 60, green}, {219, 60, green}, {120, 119, green}, {21, 60, red},
-          {120, 21, red}, {20, 20, bg}, {219, 119, bg}}},
+        {"style2",
+         2,
+         0xFF0000FF,
+         0xFF00FF00,
+         20,
+         {{120, 20, green},
+          {20, 60, green},
+          {219, 60, green},
+          {120, 119, green},
+          {21, 60, red},
+          {120, 21, red},
+          {20, 20, bg},
+          {219, 119, bg}}},
         // Lines in the current colour; the bottom one lies on row 120, outside the frame.
-        {"style3", 3, 0xFF0000FF, 0xFF00FF00, 20,
-         {{20, 20, white}, {219, 20, white}, {20, 60, white}, {219, 60, white}, {120, 119, bg},
+        {"style3",
+         3,
+         0xFF0000FF,
+         0xFF00FF00,
+         20,
+         {{20, 20, white},
+          {219, 20, white},
+          {20, 60, white},
+          {219, 60, white},
+          {120, 119, bg},
           {21, 60, bg}}},
         {"style0", 0, 0xFF0000FF, 0xFF00FF00, 20, {{20, 20, bg}, {21, 60, bg}}},
     };
@@ -616,9 +663,15 @@ TEST(FrameColumns, ListWithPanelAndTwoColumns)
             std::vector<std::vector<int>> viewports;  // x, y, w, h of each child
         };
         const Case cases[] = {
-            {"default columns", -1, -1, {{50, 20}, {-1, 30}, {300, 10}, {50, 40}, {50, 25}},
+            {"default columns",
+             -1,
+             -1,
+             {{50, 20}, {-1, 30}, {300, 10}, {50, 40}, {50, 25}},
              {{5, 5, 50, 20}, {200, 5, 195, 30}, {5, 35, 195, 10}, {200, 35, 50, 40}, {5, 75, 50, 25}}},
-            {"the second column cut at the full width", 100, 400, {{300, 20}, {-1, 30}},
+            {"the second column cut at the full width",
+             100,
+             400,
+             {{300, 20}, {-1, 30}},
              {{5, 5, 100, 20}, {105, 5, 290, 30}}},
         };
         for (const Case& c : cases) {

@@ -4,17 +4,17 @@
 
 #include <gtest/gtest.h>
 
-#include "model/config.h"
-#include "runtime/devicesimulate.h"
+#include "formharness.h"
 #include "gui/driver_display.h"
 #include "gui/font.h"
-#include "formharness.h"
 #include "gui/formheader.h"
 #include "gui/image.h"
+#include "gui/theme.h"
 #include "lcdhost.h"
 #include "lua/luaengine.h"
+#include "model/config.h"
+#include "runtime/devicesimulate.h"
 #include "testcomponents.h"
-#include "gui/theme.h"
 
 #include <chrono>
 #include <functional>
@@ -162,11 +162,32 @@ TEST(HeaderCentre, ShowsTheItemTheModelChooses)
     };
     const Case cases[] = {
         {"flight mode", [&] { item(0, 0, 2); }, "Cruise", 152, middle, 1},
-        {"sensor value", [&] { item(SENSOR, 2, 3); config.model.runState = 4; }, "12.3V", 152, 5, 1},
-        {"sensor without data", [&] { item(SENSOR, 9, 3); config.model.runState = 4; }, " - ", 152, 5, 1},
-        {"sensor not listed", [&] { item(SENSOR, 7, 3); config.model.runState = 4; }, "Cruise", 152, middle, 1},
+        {"sensor value",
+         [&] {
+             item(SENSOR, 2, 3);
+             config.model.runState = 4;
+         },
+         "12.3V", 152, 5, 1},
+        {"sensor without data",
+         [&] {
+             item(SENSOR, 9, 3);
+             config.model.runState = 4;
+         },
+         " - ", 152, 5, 1},
+        {"sensor not listed",
+         [&] {
+             item(SENSOR, 7, 3);
+             config.model.runState = 4;
+         },
+         "Cruise", 152, middle, 1},
         {"sensor before the model runs", [&] { item(SENSOR, 2, 3); }, " - ", 152, 5, 1},
-        {"link quality", [&] { item(0, 2, 2); linked(); txPercent1.store(87); }, "Rx:  87%", 152, 5, 1},
+        {"link quality",
+         [&] {
+             item(0, 2, 2);
+             linked();
+             txPercent1.store(87);
+         },
+         "Rx:  87%", 152, 5, 1},
         {"link quality, double path",
          [&] {
              item(0, 2, 2);
@@ -176,11 +197,25 @@ TEST(HeaderCentre, ShowsTheItemTheModelChooses)
              txPercent2.store(45);
          },
          "R 87% 45%", 152, 5, 1},
-        {"receiver voltage", [&] { item(0, 4, 3); linked(); rxVoltage1.store(512); }, "Rx: 5.1V", 152, 5, 1},
+        {"receiver voltage",
+         [&] {
+             item(0, 4, 3);
+             linked();
+             rxVoltage1.store(512);
+         },
+         "Rx: 5.1V", 152, 5, 1},
         {"receiver voltage without a link", [&] { item(0, 4, 3); }, "Rx:   -", 152, 5, 1},
-        {"model time", [&] { item(0, 10, 2); config.model.modelTime = (2 * 3600 + 5 * 60 + 59) * 1000ull; },
+        {"model time",
+         [&] {
+             item(0, 10, 2);
+             config.model.modelTime = (2 * 3600 + 5 * 60 + 59) * 1000ull;
+         },
          "M: 2:05", 152, 5, 1},
-        {"model time of 1000 hours", [&] { item(0, 10, 2); config.model.modelTime = 3600000ull * 1000 + 61000; },
+        {"model time of 1000 hours",
+         [&] {
+             item(0, 10, 2);
+             config.model.modelTime = 3600000ull * 1000 + 61000;
+         },
          "M:1000", 152, 5, 1},
         {"Lua application publishing nothing", [&] { item(77, 1, 4); }, "...", 190, 5, 1},
     };
@@ -374,7 +409,7 @@ TEST(HeaderLink, OfflineMarkReplacesTheLinkBoxes)
     const uint32_t box = testgui::blend(0xBB680771u, background());
     const QImage online = draw(f.header);
     testgui::saveFrame("header_online");
-    EXPECT_EQ(online.pixel(12, 20) & 0xFFFFFF, box);   // left end of the 2.4 GHz box
+    EXPECT_EQ(online.pixel(12, 20) & 0xFFFFFF, box);           // left end of the 2.4 GHz box
     EXPECT_NE(online.pixel(100, 8) & 0xFFFFFF, background());  // the 900 MHz box
 
     config.setOnline(false);
@@ -383,4 +418,3 @@ TEST(HeaderLink, OfflineMarkReplacesTheLinkBoxes)
     EXPECT_GT(count(offline, 10, 3, 30, 22, rgb(GetColor(COLOR_FOCUS))), 20);
     EXPECT_EQ(drawn(offline, 45, 0, 100, 40), 0);
 }
-

@@ -6,8 +6,8 @@
 #include "gui/driver_display.h"
 #include "gui/font.h"
 #include "gui/image.h"
-#include "lcdhost.h"
 #include "gui/theme.h"
+#include "lcdhost.h"
 
 #include <gtest/gtest.h>
 
@@ -89,29 +89,52 @@ TEST(BuiltInImages, TheNamedListHasTheSystemsEntriesInOrder)
         int w, h, bpp;
     };
     const Case cases[] = {
-        {":sndOn", &Images::ReproOn, 8, 16, 1},        {":sndOff", &Images::ReproOff, 12, 16, 1},
-        {":left", &Images::ButtonLeft, 22, 22, 1},     {":right", &Images::ButtonRight, 22, 22, 1},
-        {":up", &Images::ButtonUp, 22, 22, 1},         {":down", &Images::ButtonDown, 22, 22, 1},
-        {":ok", &Images::ConfirmSmall, 16, 14, 1},     {":edit", &Images::EditIcon, 16, 16, 1},
-        {":okBig", &Images::ConfirmBig, 20, 20, 1},    {":listBig", &Images::ListBig, 20, 20, 1},
-        {":cross", &Images::RejectSmall, 16, 14, 1},   {":wait", &Images::WaitSmall, 16, 14, 8},
-        {":crossBig", &Images::RejectBig, 20, 20, 1},  {":list", &Images::ListIcon, 15, 15, 8},
-        {":modelG", &Images::ModelGeneral, 67, 56, 1}, {":modelGTB", &Images::ModelGeneralTB, 67, 56, 1},
-        {":modelAir", &Images::ModelAircraft, 63, 56, 1}, {":modelHeli", &Images::ModelHeli, 72, 56, 1},
-        {":modelCopter", &Images::ModelCopter, 63, 56, 1}, {":servo", &Images::ServoDisplay, 54, 24, 8},
-        {":play", &Images::PlayButton, 11, 18, 1},     {":stop", &Images::StopButton, 16, 16, 1},
-        {":inc", &Images::Inc, 16, 16, 1},             {":dec", &Images::Dec, 16, 16, 1},
-        {":music", &Images::Note, 16, 16, 8},          {":folder", &Images::Folder, 17, 16, 8},
-        {":global", &Images::Global, 31, 16, 1},       {":single", &Images::Single, 30, 16, 1},
-        {":rec", &Images::Rec, 14, 14, 1},             {":stopSmall", &Images::StopSmall, 14, 14, 1},
-        {":refresh", &Images::Refresh, 16, 16, 8},     {":tools", &Images::Options, 25, 23, 1},
-        {":add", &Images::Add, 30, 23, 1},             {":delete", &Images::Delete, 30, 23, 1},
-        {":graphBig", &Images::Graph, 44, 20, 8},      {":graph", &Images::GraphSmall, 16, 16, 8},
-        {":forward", &Images::Forward, 34, 23, 1},     {":backward", &Images::Backward, 34, 23, 1},
-        {":zoomIn", &Images::ZoomIn, 38, 23, 1},       {":zoomOut", &Images::ZoomOut, 38, 23, 1},
-        {":key", &Images::Key, 58, 22, 8},             {":file", &Images::File, 16, 16, 8},
-        {":timer", &Images::Timer, 24, 20, 8},         {":backspace", &Images::Backspace, 36, 18, 8},
-        {":download", &Images::Download, 28, 23, 8},   {":browser", &Images::Browser, 31, 23, 8},
+        {":sndOn", &Images::ReproOn, 8, 16, 1},
+        {":sndOff", &Images::ReproOff, 12, 16, 1},
+        {":left", &Images::ButtonLeft, 22, 22, 1},
+        {":right", &Images::ButtonRight, 22, 22, 1},
+        {":up", &Images::ButtonUp, 22, 22, 1},
+        {":down", &Images::ButtonDown, 22, 22, 1},
+        {":ok", &Images::ConfirmSmall, 16, 14, 1},
+        {":edit", &Images::EditIcon, 16, 16, 1},
+        {":okBig", &Images::ConfirmBig, 20, 20, 1},
+        {":listBig", &Images::ListBig, 20, 20, 1},
+        {":cross", &Images::RejectSmall, 16, 14, 1},
+        {":wait", &Images::WaitSmall, 16, 14, 8},
+        {":crossBig", &Images::RejectBig, 20, 20, 1},
+        {":list", &Images::ListIcon, 15, 15, 8},
+        {":modelG", &Images::ModelGeneral, 67, 56, 1},
+        {":modelGTB", &Images::ModelGeneralTB, 67, 56, 1},
+        {":modelAir", &Images::ModelAircraft, 63, 56, 1},
+        {":modelHeli", &Images::ModelHeli, 72, 56, 1},
+        {":modelCopter", &Images::ModelCopter, 63, 56, 1},
+        {":servo", &Images::ServoDisplay, 54, 24, 8},
+        {":play", &Images::PlayButton, 11, 18, 1},
+        {":stop", &Images::StopButton, 16, 16, 1},
+        {":inc", &Images::Inc, 16, 16, 1},
+        {":dec", &Images::Dec, 16, 16, 1},
+        {":music", &Images::Note, 16, 16, 8},
+        {":folder", &Images::Folder, 17, 16, 8},
+        {":global", &Images::Global, 31, 16, 1},
+        {":single", &Images::Single, 30, 16, 1},
+        {":rec", &Images::Rec, 14, 14, 1},
+        {":stopSmall", &Images::StopSmall, 14, 14, 1},
+        {":refresh", &Images::Refresh, 16, 16, 8},
+        {":tools", &Images::Options, 25, 23, 1},
+        {":add", &Images::Add, 30, 23, 1},
+        {":delete", &Images::Delete, 30, 23, 1},
+        {":graphBig", &Images::Graph, 44, 20, 8},
+        {":graph", &Images::GraphSmall, 16, 16, 8},
+        {":forward", &Images::Forward, 34, 23, 1},
+        {":backward", &Images::Backward, 34, 23, 1},
+        {":zoomIn", &Images::ZoomIn, 38, 23, 1},
+        {":zoomOut", &Images::ZoomOut, 38, 23, 1},
+        {":key", &Images::Key, 58, 22, 8},
+        {":file", &Images::File, 16, 16, 8},
+        {":timer", &Images::Timer, 24, 20, 8},
+        {":backspace", &Images::Backspace, 36, 18, 8},
+        {":download", &Images::Download, 28, 23, 8},
+        {":browser", &Images::Browser, 31, 23, 8},
         {":help", &Images::Help, 24, 20, 8},
     };
     int i = 0;
@@ -161,13 +184,16 @@ TEST(BuiltInImages, SizesTheSystemGives)
         int w, h, bpp;
     };
     const Case cases[] = {
-        {&Images::Device, 448, 368, 24}, {&Images::DeviceTB, 448, 368, 24}, {&Images::LogoTB, 218, 53, 32},
-        {&Images::LogoTop, 205, 59, 32}, {&Images::Stick, 306, 104, 8},     {&Images::WingMain, 310, 40, 8},
-        {&Images::HeliTop, 80, 80, 8},   {&Images::WingTailClassic, 96, 40, 8}, {&Images::WingTailV, 100, 40, 8},
-        {&Images::Tail22, 96, 40, 8},    {&Images::Spirit, 96, 32, 8},      {&Images::Offline, 58, 22, 1},
-        {&Images::OfflineSmall, 30, 22, 1}, {&Images::Online, 58, 22, 1},   {&Images::TreeL, 12, 16, 1},
-        {&Images::Config, 24, 20, 8},    {&Images::System, 24, 20, 8},      {&Images::Sensors, 24, 20, 8},
-        {&Images::App, 24, 20, 8},       {&Images::Help, 24, 20, 8},
+        {&Images::Device, 448, 368, 24},    {&Images::DeviceTB, 448, 368, 24},
+        {&Images::LogoTB, 218, 53, 32},     {&Images::LogoTop, 205, 59, 32},
+        {&Images::Stick, 306, 104, 8},      {&Images::WingMain, 310, 40, 8},
+        {&Images::HeliTop, 80, 80, 8},      {&Images::WingTailClassic, 96, 40, 8},
+        {&Images::WingTailV, 100, 40, 8},   {&Images::Tail22, 96, 40, 8},
+        {&Images::Spirit, 96, 32, 8},       {&Images::Offline, 58, 22, 1},
+        {&Images::OfflineSmall, 30, 22, 1}, {&Images::Online, 58, 22, 1},
+        {&Images::TreeL, 12, 16, 1},        {&Images::Config, 24, 20, 8},
+        {&Images::System, 24, 20, 8},       {&Images::Sensors, 24, 20, 8},
+        {&Images::App, 24, 20, 8},          {&Images::Help, 24, 20, 8},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.image->width, c.w);
@@ -187,8 +213,9 @@ TEST(BuiltInImages, LookupIsExactAndNeedsTheColon)
         const Image* expected;
     };
     const Case cases[] = {
-        {":tools", &Images::Options}, {":Tools", nullptr}, {"tools", nullptr}, {":tools ", nullptr},
-        {":", nullptr},               {"", nullptr},       {nullptr, nullptr}, {":help", &Images::Help},
+        {":tools", &Images::Options}, {":Tools", nullptr},      {"tools", nullptr},
+        {":tools ", nullptr},         {":", nullptr},           {"", nullptr},
+        {nullptr, nullptr},           {":help", &Images::Help},
     };
     for (const Case& c : cases)
         EXPECT_EQ(getInternalImage(c.name), c.expected) << (c.name ? c.name : "null");
@@ -260,7 +287,8 @@ TEST(VectorIcons, LayerPlacementTruncatesTowardZero)
 
 TEST(VectorIcons, TableHasTheLayersOfEveryIcon)
 {
-    const int layerCounts[VectorIcon::ICON_COUNT] = {0, 3, 2, 2, 2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 1, 1, 2};
+    const int layerCounts[VectorIcon::ICON_COUNT]
+        = {0, 3, 2, 2, 2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 1, 1, 2};
     for (int id = 0; id < VectorIcon::ICON_COUNT; ++id) {
         EXPECT_EQ(iconList[id].count, layerCounts[id]) << id;
         for (int i = 0; i < iconList[id].count; ++i) {

@@ -1,18 +1,18 @@
 // The number field: setValue and its clamping, the text and the widths it reserves, the edit
 // state machine key by key, and the bar in its flag combinations on the drawn frame.
 
+#include "formharness.h"
 #include "gui/display.h"
 #include "gui/driver_display.h"
 #include "gui/form.h"
-#include "formharness.h"
 #include "gui/formmanager.h"
 #include "gui/image.h"
 #include "gui/intbox32.h"
 #include "gui/label.h"
+#include "gui/theme.h"
 #include "lcdhost.h"
 #include "runtime/localecpp.h"
 #include "testcomponents.h"
-#include "gui/theme.h"
 
 #include <gtest/gtest.h>
 
@@ -45,15 +45,35 @@ std::string feed(Intbox32& box, const char* script)
         ButtonCode code = KEY_NONE;
         int repeat = 1;
         switch (*p) {
-        case 'E': code = KEY_ENTER; enterRepeat = 1; break;
-        case 'H': code = KEY_ENTER; repeat = ++enterRepeat; break;
-        case 'R': code = KEY_RELEASED; enterRepeat = 0; break;
-        case 'U': code = KEY_UP; break;
-        case 'D': code = KEY_DOWN; break;
-        case 'M': code = KEY_MENU; break;
-        case 'X': code = KEY_ESC; break;
-        case 'F': code = KEY_1; break;
-        default: continue;
+        case 'E':
+            code = KEY_ENTER;
+            enterRepeat = 1;
+            break;
+        case 'H':
+            code = KEY_ENTER;
+            repeat = ++enterRepeat;
+            break;
+        case 'R':
+            code = KEY_RELEASED;
+            enterRepeat = 0;
+            break;
+        case 'U':
+            code = KEY_UP;
+            break;
+        case 'D':
+            code = KEY_DOWN;
+            break;
+        case 'M':
+            code = KEY_MENU;
+            break;
+        case 'X':
+            code = KEY_ESC;
+            break;
+        case 'F':
+            code = KEY_1;
+            break;
+        default:
+            continue;
         }
         used += box.buttonClicked(code, repeat) ? '1' : '0';
     }
@@ -96,7 +116,8 @@ TEST_F(Intbox32Test, SetValueClampsAndReportsChanges)
         {"same value", 0, 100, 50, 0, 50, true, 50, 50, 0},
         {"min above max: min wins", 10, 5, 7, 0, 7, false, 10, 7, 1},
         {"unclamped reference", 0, 100, 50, Intbox32::FLAG_UNCLAMPED_REFERENCE, 150, true, 150, 150, 1},
-        {"bit 6 without reference clamps", 0, 100, 50, Intbox32::FLAG_UNCLAMPED_REFERENCE, 150, false, 100, 50, 1},
+        {"bit 6 without reference clamps", 0, 100, 50, Intbox32::FLAG_UNCLAMPED_REFERENCE, 150, false, 100,
+         50, 1},
     };
     for (const Case& c : cases) {
         Intbox32 box(c.min, c.max, c.start, 1, 0, nullptr, FONT_STD);
@@ -224,32 +245,35 @@ TEST_F(Intbox32Test, EditStateMachine)
         bool ignoreHeld;
     };
     const Case cases[] = {
-        {"Enter starts editing; its release is not used", 0, 100, 50, 1, 0, "ER", "10", 50, 50, true, 0, nullptr,
-         false},
-        {"keys before editing are not used", 0, 100, 50, 1, 0, "UDMXR", "00000", 50, 50, false, 0, nullptr, false},
-        {"steps, then a short Enter commits on release", 0, 100, 50, 1, 0, "ERUUER", "101111", 52, 52, false, 2,
+        {"Enter starts editing; its release is not used", 0, 100, 50, 1, 0, "ER", "10", 50, 50, true, 0,
          nullptr, false},
-        {"no commit on the press", 0, 100, 50, 1, 0, "ERUE", "1011", 51, 50, true, 1, nullptr, false},
-        {"another key clears the pending release", 0, 100, 50, 1, 0, "ERUEUR", "101110", 52, 50, true, 2, nullptr,
+        {"keys before editing are not used", 0, 100, 50, 1, 0, "UDMXR", "00000", 50, 50, false, 0, nullptr,
          false},
+        {"steps, then a short Enter commits on release", 0, 100, 50, 1, 0, "ERUUER", "101111", 52, 52, false,
+         2, nullptr, false},
+        {"no commit on the press", 0, 100, 50, 1, 0, "ERUE", "1011", 51, 50, true, 1, nullptr, false},
+        {"another key clears the pending release", 0, 100, 50, 1, 0, "ERUEUR", "101110", 52, 50, true, 2,
+         nullptr, false},
         {"F1 clears it too", 0, 100, 50, 1, 0, "ERUEFR", "101100", 51, 50, true, 1, nullptr, false},
         {"held Enter: default, still editing", 0, 100, 50, 5, 0, "ERUUEH", "101111", 50, 50, true, 3, nullptr,
          true},
         {"held Enter then release does not commit", 0, 100, 50, 5, 0, "ERUEHR", "101110", 50, 50, true, 2,
          nullptr, true},
         {"Enter held from the start", 0, 100, 50, 5, 0, "EHH", "111", 50, 50, true, 0, nullptr, true},
-        {"Up at the maximum: no change, no callback", 0, 100, 100, 1, 0, "ERU", "101", 100, 100, true, 0, nullptr,
-         false},
+        {"Up at the maximum: no change, no callback", 0, 100, 100, 1, 0, "ERU", "101", 100, 100, true, 0,
+         nullptr, false},
         {"Down at the minimum", -5, 5, -5, 1, 0, "ERDD", "1011", -5, -5, true, 0, nullptr, false},
-        {"steps stop at the limit, no wrap", 0, 100, 98, 5, 0, "ERUU", "1011", 100, 98, true, 1, nullptr, false},
+        {"steps stop at the limit, no wrap", 0, 100, 98, 5, 0, "ERUU", "1011", 100, 98, true, 1, nullptr,
+         false},
         {"Menu multiplies the step", 0, 1000, 0, 1, 0, "ERMU", "1011", 10, 0, true, 1, "x10", false},
         {"Menu twice", 0, 1000, 0, 1, 0, "ERMMD U", "101111", 100, 0, true, 1, "x100", false},
         {"Menu four times: back to x1", 0, 1000, 0, 3, 0, "ERMMMMU", "1011111", 3, 0, true, 1, "x3", false},
         {"Menu text with the decimals", 0, 1000, 0, 5, DEC1, "ERM", "101", 0, 0, true, 0, "x5.0", false},
-        {"Menu text with two decimals", 0, 10000, 0, 1, DEC2, "ERMMM", "10111", 0, 0, true, 0, "x10.00", false},
+        {"Menu text with two decimals", 0, 10000, 0, 1, DEC2, "ERMMM", "10111", 0, 0, true, 0, "x10.00",
+         false},
         {"Esc restores and reports", 0, 100, 50, 1, 0, "ERUUX", "10111", 50, 50, false, 3, nullptr, false},
-        {"Esc after returning to the start: no callback", 0, 100, 50, 1, 0, "ERUDX", "10111", 50, 50, false, 2,
-         nullptr, false},
+        {"Esc after returning to the start: no callback", 0, 100, 50, 1, 0, "ERUDX", "10111", 50, 50, false,
+         2, nullptr, false},
         {"commit resets the multiplier", 0, 1000, 0, 1, 0, "ERMUERERU", "101111101", 11, 10, true, 2, "x10",
          false},
     };
@@ -298,7 +322,7 @@ TEST_F(Intbox32Test, EnterRestartsFromTheReference)
 namespace {
 
 constexpr uint32_t GREY = 0xFF808080;  // the screen behind the field, unlike every role colour
-constexpr int X = 20, Y = 20;        // the field's viewport origin
+constexpr int X = 20, Y = 20;          // the field's viewport origin
 
 // Draws the field into a fresh frame as its row would, with the draw flag given.
 void draw(Intbox32& box, int w, int h, bool selected)
@@ -353,10 +377,10 @@ TEST_F(Intbox32Test, BarColoursByFocusEditingAndFlags)
          testgui::blend((GetColor(COLOR_FOCUS) & 0xFFFFFF) | 0x40000000u, background)},
         {"not focusable, selected", B, false, false, true, panel,
          testgui::blend((GetColor(COLOR_FOCUS) & 0xFFFFFF) | 0x40000000u, panel)},
-        {"not focusable, hidden bar", B | Intbox32::FLAG_HIDE_BAR_UNFOCUSABLE, false, false, false, background,
-         background},
-        {"hide flag alone does nothing", B | Intbox32::FLAG_HIDE_BAR_UNFOCUSABLE, true, false, false, background,
-         bar},
+        {"not focusable, hidden bar", B | Intbox32::FLAG_HIDE_BAR_UNFOCUSABLE, false, false, false,
+         background, background},
+        {"hide flag alone does nothing", B | Intbox32::FLAG_HIDE_BAR_UNFOCUSABLE, true, false, false,
+         background, bar},
     };
     for (const Case& c : cases) {
         Intbox32 box(0, 100, 50, 1, 3, nullptr, FONT_STD);
@@ -388,8 +412,8 @@ TEST_F(Intbox32Test, BarLengthFromTheLeftAndOddWidth)
         {0, 100, 100, 100, 2 + 95 - 1, 97},  // full
         {0, 100, 0, 100, -1, 97},            // at the minimum: no bar
         {-50, 50, 0, 100, 2 + 47 - 1, 97},
-        {0, 3, 1, 100, 2 + 31 - 1, 97},      // integer division: 95 / 3 = 31
-        {7, 7, 7, 100, -1, 97},              // an empty range shows no bar (and does not divide)
+        {0, 3, 1, 100, 2 + 31 - 1, 97},  // integer division: 95 / 3 = 31
+        {7, 7, 7, 100, -1, 97},          // an empty range shows no bar (and does not divide)
     };
     for (const Case& c : cases) {
         Intbox32 box(c.min, c.max, c.value, 1, 3, nullptr, FONT_STD);
@@ -489,13 +513,14 @@ TEST_F(Intbox32Test, TextArrowAndEditBackground)
         {"text", T, false, false, grey, grey, role(COLOR_BAR_TEXT), true},
         {"selected text", T, false, true, grey, grey, role(COLOR_FOCUS_TEXT), true},
         {"editing text", T, true, true, editBg, editBg, role(COLOR_EDIT_KEY_TEXT), true},
-        {"editing with a bar", T | Intbox32::FLAG_BAR, true, false, grey, editBg, role(COLOR_EDIT_KEY_TEXT), true},
+        {"editing with a bar", T | Intbox32::FLAG_BAR, true, false, grey, editBg, role(COLOR_EDIT_KEY_TEXT),
+         true},
         {"no arrow", T | Intbox32::FLAG_NO_ARROW, false, false, grey, grey, role(COLOR_BAR_TEXT), false},
     };
     for (const Case& c : cases) {
         box.flags = c.flags;
-        box.focusFlags = uint8_t((box.focusFlags & ~FormComponent::FOCUS_EDITING) |
-                                 (c.editing ? FormComponent::FOCUS_EDITING : 0));
+        box.focusFlags = uint8_t((box.focusFlags & ~FormComponent::FOCUS_EDITING)
+                                 | (c.editing ? FormComponent::FOCUS_EDITING : 0));
         draw(box, 200, H, c.selected);
         const int start = (c.flags & Intbox32::FLAG_NO_ARROW) ? 200 - reserved - 10 : x0;
         EXPECT_EQ(at(6, 0), c.leftTop) << c.what;
@@ -563,13 +588,27 @@ uint32_t schedule(Harness& h, const char* keys, uint32_t start = 100)
         uint32_t code = 0;
         uint32_t hold = 40;
         switch (*p) {
-        case 'E': code = KEY_ENTER; break;
-        case 'H': code = KEY_ENTER; hold = 1500; break;
-        case 'U': code = KEY_UP; break;
-        case 'D': code = KEY_DOWN; break;
-        case 'M': code = KEY_MENU; break;
-        case 'X': code = KEY_ESC; break;
-        default: continue;
+        case 'E':
+            code = KEY_ENTER;
+            break;
+        case 'H':
+            code = KEY_ENTER;
+            hold = 1500;
+            break;
+        case 'U':
+            code = KEY_UP;
+            break;
+        case 'D':
+            code = KEY_DOWN;
+            break;
+        case 'M':
+            code = KEY_MENU;
+            break;
+        case 'X':
+            code = KEY_ESC;
+            break;
+        default:
+            continue;
         }
         h.press(code, t, hold);
         t += hold + 40;
@@ -584,7 +623,8 @@ struct FieldRow {
     Intbox32* box;
 
     FieldRow(Form* form, const char* text, int min, int max, int value, int step, uint16_t flags)
-        : label(new Label(text, false, 5, FONT_STD)), box(new Intbox32(min, max, value, step, 3, nullptr, FONT_STD))
+        : label(new Label(text, false, 5, FONT_STD)),
+          box(new Intbox32(min, max, value, step, 3, nullptr, FONT_STD))
     {
         box->flags |= flags;
         row->addComponent(label);
@@ -670,7 +710,8 @@ TEST_F(Intbox32Test, DrawnOffAndCentreLineOnTheFrame)
     const char* offText = Locale::get(7)->text;
     const int offX = right - 5 - 20 - Font::getFontWidth(FONT_STD, offText, 255);
     const int offY = 55 + rowHeight + 2;
-    EXPECT_EQ(Harness::textMismatch(h.frame(), offX, offY, offText, FONT_STD, GetColor(COLOR_BAR_TEXT), screen), 0);
+    EXPECT_EQ(
+        Harness::textMismatch(h.frame(), offX, offY, offText, FONT_STD, GetColor(COLOR_BAR_TEXT), screen), 0);
 
     // Bar only: Wb = the field's width, made odd; the line at Wb / 2, from the viewport's top.
     const int labelW = centre.label->componentWidth();

@@ -1,18 +1,18 @@
 // Labels: sizes, alignment, the scroll schedule of a long text over frames, value fields of
 // LabelFormatted through the expression evaluator, Spacer, and the evaluator stand-in itself.
 
+#include "formharness.h"
 #include "gui/display.h"
 #include "gui/driver_display.h"
-#include "telemetry/expr.h"
 #include "gui/form.h"
-#include "formharness.h"
 #include "gui/frame.h"
 #include "gui/intbox32.h"
 #include "gui/label.h"
-#include "lcdhost.h"
 #include "gui/row.h"
-#include "testcomponents.h"
 #include "gui/theme.h"
+#include "lcdhost.h"
+#include "telemetry/expr.h"
+#include "testcomponents.h"
 
 #include <gtest/gtest.h>
 
@@ -102,9 +102,9 @@ TEST(Expr, EvaluatesIntegerExpressions)
         {"", 0, true},
         {"1 +", 0, true},
         {"(1", 0, true},
-        {"1 2", 0, true},      // text left over
-        {"7 / 0", 0, true},    // division by zero
-        {"nope", 0, true},     // the resolver refuses
+        {"1 2", 0, true},                     // text left over
+        {"7 / 0", 0, true},                   // division by zero
+        {"nope", 0, true},                    // the resolver refuses
         {"mul(1,2,3,4,5,6,7,8,9)", 0, true},  // more than 8 arguments
         {"12ab", 0, true},
     };
@@ -145,21 +145,21 @@ TEST_F(LabelTest, FormattedExpandsValueFields)
     };
     const Case cases[] = {
         {"{a}", "1234"},
-        {"{a}2", "12.34"},           // two decimals
-        {"{a}23 V", "1.234 V"},      // only the last digit counts
-        {"{a}4x", "04D2"},           // the lowest four hex digits, zero-padded
-        {"{big}4x", "5678"},         // masked to four digits
+        {"{a}2", "12.34"},       // two decimals
+        {"{a}23 V", "1.234 V"},  // only the last digit counts
+        {"{a}4x", "04D2"},       // the lowest four hex digits, zero-padded
+        {"{big}4x", "5678"},     // masked to four digits
         {"{a}2X", "D2"},
-        {"{a}x", "4D2"},             // hex without padding
-        {"{a}0x", "4D2"},            // a count of 0 masks nothing
+        {"{a}x", "4D2"},   // hex without padding
+        {"{a}0x", "4D2"},  // a count of 0 masks nothing
         {"{big}8x", "12345678"},
         {"{b}1", "-0.5"},
         {"U={a}1V", "U=123.4V"},
-        {"{a}{b}", "1234-5"},        // a '{' right after a value starts the next field
+        {"{a}{b}", "1234-5"},  // a '{' right after a value starts the next field
         {"{a}x{b}", "4D2-5"},
-        {"v={a", "v="},              // no closing brace: the field is dropped
+        {"v={a", "v="},  // no closing brace: the field is dropped
         {"A}{mul(a,10)}", "A}12340"},
-        {"{nope}!", "0!"},           // an evaluation error is not shown
+        {"{nope}!", "0!"},  // an evaluation error is not shown
         {"", ""},
     };
     int calls = 0;
@@ -181,7 +181,8 @@ TEST_F(LabelTest, FormattedAlignsByFlagsAndDrawsInTextRole)
         bool rightHalf;  // the text ends in the right half of the 200-pixel viewport
         bool leftHalf;   // the text starts in the left half
     };
-    const Case cases[] = {{0, false, true}, {LabelFormatted::FLAG_RIGHT, true, false},
+    const Case cases[] = {{0, false, true},
+                          {LabelFormatted::FLAG_RIGHT, true, false},
                           {LabelFormatted::FLAG_CENTRE, true, true}};
     for (const Case& c : cases) {
         label.flags = c.flags;

@@ -75,8 +75,8 @@ TEST_F(Lcd, ClearIsOpaqueWhateverTheAlpha)
 TEST_F(Lcd, BitmapDepthsAndByteOrders)
 {
     // Two pixels side by side at (10, 20) and (11, 20), over black.
-    static const uint8_t nibbles[] = {0xEF};              // low nibble first: 15 -> 255, then 14 -> 224
-    static const uint8_t alpha8[] = {0x40, 0xFF};         // alpha masks
+    static const uint8_t nibbles[] = {0xEF};       // low nibble first: 15 -> 255, then 14 -> 224
+    static const uint8_t alpha8[] = {0x40, 0xFF};  // alpha masks
     static const uint8_t bgr[] = {0x11, 0x22, 0x33, 0x01, 0x02, 0x03};
     static const uint8_t bgra[] = {0x11, 0x22, 0x33, 0xFF, 0x00, 0x00, 0xFF, 0x80};
     struct Case {
@@ -142,11 +142,11 @@ TEST_F(Lcd, BitmapAcrossTheFrameEdgesDrawsOnlyTheOnScreenPart)
         int visibleX0, visibleX1, visibleY0, visibleY1;  // inclusive
     };
     const Case cases[] = {
-        {477, 10, 477, 479, 10, 13},   // past the right edge: no wrap onto the next row
-        {-2, 10, 0, 2, 10, 13},        // left of the frame: 16-bit wrap is rejected
-        {10, 477, 10, 14, 477, 479},   // past the bottom
-        {10, -3, 10, 14, 0, 0},        // above the top
-        {-5, -4, 0, -1, 0, -1},        // wholly off screen
+        {477, 10, 477, 479, 10, 13},  // past the right edge: no wrap onto the next row
+        {-2, 10, 0, 2, 10, 13},       // left of the frame: 16-bit wrap is rejected
+        {10, 477, 10, 14, 477, 479},  // past the bottom
+        {10, -3, 10, 14, 0, 0},       // above the top
+        {-5, -4, 0, -1, 0, -1},       // wholly off screen
     };
     for (const Case& c : cases) {
         LCD_Clear(0xFF000000);
@@ -159,7 +159,8 @@ TEST_F(Lcd, BitmapAcrossTheFrameEdgesDrawsOnlyTheOnScreenPart)
                     EXPECT_TRUE(x >= c.visibleX0 && x <= c.visibleX1 && y >= c.visibleY0 && y <= c.visibleY1)
                         << x << "," << y;
                 }
-        const int expected = std::max(0, c.visibleX1 - c.visibleX0 + 1) * std::max(0, c.visibleY1 - c.visibleY0 + 1);
+        const int expected
+            = std::max(0, c.visibleX1 - c.visibleX0 + 1) * std::max(0, c.visibleY1 - c.visibleY0 + 1);
         EXPECT_EQ(count, expected) << c.x << "," << c.y;
     }
 }

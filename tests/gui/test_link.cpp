@@ -2,17 +2,17 @@
 // callback runs only after it has closed; sizes, the selected look (focus XOR draw flag) and the
 // text start beside an icon or image; LinkSmall's arrows at both ends and its Enter.
 
+#include "formharness.h"
 #include "gui/display.h"
 #include "gui/driver_display.h"
 #include "gui/form.h"
-#include "formharness.h"
 #include "gui/formmanager.h"
-#include "runtime/globals.h"
 #include "gui/image.h"
-#include "lcdhost.h"
 #include "gui/link.h"
-#include "testcomponents.h"
 #include "gui/theme.h"
+#include "lcdhost.h"
+#include "runtime/globals.h"
+#include "testcomponents.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +69,8 @@ uint32_t role(ColorRole r)
 int inkMismatch(const QImage& frame, int x, int y, const char* text, Font_Enum font, uint32_t colour,
                 uint32_t background)
 {
-    LCD_Clear(0xFF000000u | ((background & 0xFF) << 16) | (background & 0xFF00) | ((background >> 16) & 0xFF));
+    LCD_Clear(0xFF000000u | ((background & 0xFF) << 16) | (background & 0xFF00)
+              | ((background >> 16) & 0xFF));
     Current_Color = colour;
     DisplayAdapter(nullptr).string(x, y, text, font);
     const QImage reference = lcdhost::drawLayer();
@@ -277,8 +278,8 @@ TEST_F(LinkTest, TextStartsBesideTheIconOrImage)
     // The subtitle: the text colour at alpha 0xA0, one title line lower, in UI font 0.
     const QImage frame = drawLink(&icon, false, false, 300, Hs);
     const uint32_t faint = (GetColor(COLOR_BAR_TEXT) & 0xFFFFFF) | 0xA0000000u;
-    EXPECT_EQ(inkMismatch(frame, Hs - 4, 4 + Font::getFontHeight(Font::getFont(2)),
-                                    "Subtitle", Font::getFont(0), faint, bar),
+    EXPECT_EQ(inkMismatch(frame, Hs - 4, 4 + Font::getFontHeight(Font::getFont(2)), "Subtitle",
+                          Font::getFont(0), faint, bar),
               0);
 }
 
@@ -296,7 +297,11 @@ TEST_F(LinkTest, SmallLinkArrows)
         {"a>>b", "a>>b", 0},
         {"<<Back", "Back", LinkSmall::FLAG_BACK_ARROW},
         {"<<Both>>", "Both", LinkSmall::FLAG_ARROW | LinkSmall::FLAG_BACK_ARROW},
-        {"\xC3\x9C" "ber >>", "\xC3\x9C" "ber ", LinkSmall::FLAG_ARROW},  // UTF-8 before the arrow
+        {"\xC3\x9C"
+         "ber >>",
+         "\xC3\x9C"
+         "ber ",
+         LinkSmall::FLAG_ARROW},  // UTF-8 before the arrow
         {"", "", 0},
     };
     for (const Case& c : cases) {

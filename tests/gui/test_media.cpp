@@ -1,9 +1,9 @@
 // Pictures: PNG and JPEG decoding, crop, bilinear resize, alpha removal and screenshots.
 
 #include "gui/driver_display.h"
-#include "runtime/ioc.h"
-#include "lcdhost.h"
 #include "gui/media.h"
+#include "lcdhost.h"
+#include "runtime/ioc.h"
 #include "runtime/sdram_allocator.h"
 #include "tempuserdir.h"
 
@@ -139,9 +139,9 @@ TEST_F(Media_, PngColourTypesDecodeToBgrOrBgra)
     struct Case {
         const char* name;
         LodePNGColorType type;
-        std::vector<uint8_t> raw;        // 2 x 1 pixels in the type's layout
+        std::vector<uint8_t> raw;  // 2 x 1 pixels in the type's layout
         uint8_t bpp;
-        std::vector<uint8_t> expected;   // blue, green, red (, alpha) per pixel
+        std::vector<uint8_t> expected;  // blue, green, red (, alpha) per pixel
     };
     const Case cases[] = {
         {"grey", LCT_GREY, {7, 200}, 32, {7, 7, 7, 255, 200, 200, 200, 255}},
@@ -183,8 +183,8 @@ TEST_F(Media_, JpegScalesLargePicturesAndCropsTheRoundedUpSize)
         int outW, outH;
     };
     const Case cases[] = {
-        {900, 600, false, 450, 300},  {1000, 700, false, 250, 175}, {480, 480, false, 480, 480},
-        {481, 10, false, 240, 5},     {2000, 100, false, 250, 12},  {1001, 701, false, 250, 175},
+        {900, 600, false, 450, 300},   {1000, 700, false, 250, 175}, {480, 480, false, 480, 480},
+        {481, 10, false, 240, 5},      {2000, 100, false, 250, 12},  {1001, 701, false, 250, 175},
         {4000, 3000, false, 500, 375}, {480, 480, true, 60, 60},
     };
     for (const Case& c : cases) {
@@ -262,14 +262,14 @@ TEST_F(Media_, FailuresGiveTheirCodesAndLeaveTheImageAlone)
             unsigned w, h;
             LodePNGState state;
             lodepng_state_init(&state);
-            const unsigned error = lodepng_inspect(&w, &h, &state,
-                                                   reinterpret_cast<const unsigned char*>(c.bytes.data()), c.bytes.size());
+            const unsigned error = lodepng_inspect(
+                &w, &h, &state, reinterpret_cast<const unsigned char*>(c.bytes.data()), c.bytes.size());
             lodepng_state_cleanup(&state);
             std::string expected = error ? lodepng_error_text(error) : "";
             if (!error) {
                 unsigned char* out = nullptr;
-                const unsigned e = lodepng_decode24(&out, &w, &h, reinterpret_cast<const unsigned char*>(c.bytes.data()),
-                                                    c.bytes.size());
+                const unsigned e = lodepng_decode24(
+                    &out, &w, &h, reinterpret_cast<const unsigned char*>(c.bytes.data()), c.bytes.size());
                 std::free(out);
                 expected = lodepng_error_text(e);
             }
@@ -299,7 +299,7 @@ TEST_F(Media_, CreateImageAcceptsOnlyColourDepthsAndSizes)
         uint8_t bpp;
         bool made;
     };
-    const Case cases[] = {{2, 3, 24, true}, {2, 3, 32, true}, {2, 3, 8, false}, {0, 3, 24, false},
+    const Case cases[] = {{2, 3, 24, true},  {2, 3, 32, true},       {2, 3, 8, false}, {0, 3, 24, false},
                           {2, 0, 32, false}, {4000, 4000, 32, false}};  // 64 MB: more than the heap
     for (const Case& c : cases) {
         MediaImage image;
@@ -361,7 +361,11 @@ TEST_F(Media_, BilinearUsesTheSourceSpanOverTheTargetSize)
         std::vector<std::vector<int>> expected;
     };
     const Case cases[] = {
-        {"3 x 2 to 4 x 2", {{0, 101, 200}, {50, 150, 250}}, 4, 2, 24,
+        {"3 x 2 to 4 x 2",
+         {{0, 101, 200}, {50, 150, 250}},
+         4,
+         2,
+         24,
          {{0, 50, 101, 150}, {25, 75, 125, 175}}},
         {"4 channels", {{0, 101, 200}, {50, 150, 250}}, 4, 2, 32, {{0, 50, 101, 150}, {25, 75, 125, 175}}},
         {"one pixel wide", {{0}, {100}, {200}}, 2, 2, 24, {{0, 0}, {100, 100}}},
@@ -496,7 +500,8 @@ TEST_F(Screenshot, TakesTheNextNumberAfterTheHighest)
         {"digits stop at the first other character", {"Screen12b.png"}, "Screen013.png"},
         {"no overflow", {"Screen99999999999999999999.png"}, "Screen001.png"},
         {"others ignored",
-         {"Screenshot.png", "Screen007.jpg", "MyScreen050.png", ".Screen100.png", "Screen060", "Screen070.png.bak"},
+         {"Screenshot.png", "Screen007.jpg", "MyScreen050.png", ".Screen100.png", "Screen060",
+          "Screen070.png.bak"},
          "Screen001.png"},
     };
     for (const Case& c : cases) {
@@ -533,12 +538,15 @@ TEST_F(Screenshot, FileDecodesBackToTheDrawLayer)
     unsigned w = 0, h = 0;
     LodePNGState state;
     lodepng_state_init(&state);
-    ASSERT_EQ(lodepng_inspect(&w, &h, &state, reinterpret_cast<const unsigned char*>(png.data()), png.size()), 0u);
+    ASSERT_EQ(lodepng_inspect(&w, &h, &state, reinterpret_cast<const unsigned char*>(png.data()), png.size()),
+              0u);
     EXPECT_EQ(state.info_png.color.colortype, LCT_RGB);
     EXPECT_EQ(state.info_png.color.bitdepth, 8u);
     lodepng_state_cleanup(&state);
     unsigned char* decoded = nullptr;
-    ASSERT_EQ(lodepng_decode24(&decoded, &w, &h, reinterpret_cast<const unsigned char*>(png.data()), png.size()), 0u);
+    ASSERT_EQ(
+        lodepng_decode24(&decoded, &w, &h, reinterpret_cast<const unsigned char*>(png.data()), png.size()),
+        0u);
     EXPECT_EQ(w, 480u);
     EXPECT_EQ(h, 480u);
     EXPECT_EQ(std::memcmp(decoded, frame, DisplayDriver::LAYER_BYTES), 0);

@@ -1,11 +1,11 @@
 // Rows: keys with one and two selectable children, width sharing and placement, the focus bar
 // and the child viewports on the drawn frame.
 
-#include "model/config.h"
 #include "gui/frame.h"
 #include "gui/row.h"
-#include "testcomponents.h"
 #include "gui/theme.h"
+#include "model/config.h"
+#include "testcomponents.h"
 
 #include <gtest/gtest.h>
 
@@ -82,7 +82,8 @@ TEST(RowKeys, EnterEscUpDownByKindAndFocus)
     };
     const Case cases[] = {
         // One selectable child: the row acts like it.
-        {PLAIN, "row", false, 0, KEY_ENTER, false, "row", 1, 1, "Enter passes through, focus returns at once"},
+        {PLAIN, "row", false, 0, KEY_ENTER, false, "row", 1, 1,
+         "Enter passes through, focus returns at once"},
         {PLAIN, "row", false, KEY_ENTER, KEY_ENTER, true, "row", 1, 1, "the child's answer is the row's"},
         {PLAIN, "row", false, 0, KEY_ESC, false, "row", 0, 0, "Esc on the row is not the row's"},
         {PLAIN, "row", false, 0, KEY_UP, false, "row", 0, 0, "the form moves on"},
@@ -112,7 +113,10 @@ TEST(RowKeys, EnterEscUpDownByKindAndFocus)
         Form f(c.kind);
         f.w->uses(c.wUses);
         const std::string focus = c.focus;
-        ASSERT_TRUE((focus == "row" ? (FormComponent*)f.row : focus == "w" ? (FormComponent*)f.w : f.v)->setFocus());
+        ASSERT_TRUE((focus == "row"     ? (FormComponent*)f.row
+                         : focus == "w" ? (FormComponent*)f.w
+                                        : f.v)
+                        ->setFocus());
         if (c.editing)
             f.w->focusFlags |= FormComponent::FOCUS_EDITING;
         f.log.clear();
@@ -287,22 +291,35 @@ TEST(RowLayout, WidthsShareTheFreeSpaceAndTheFillChildTakesTheRest)
         {"fixed width counts as natural", 400, {{10, true, true, -1, 100}, {80}}, {{2, 316}, {318, 80}}},
         {"no natural width", 400, {{-1, true}, {80}}, {{2, 316}, {318, 80}}},
         {"no stretch child: the last absorbs", 400, {{50}, {60}, {70}}, {{2, 50}, {52, 60}, {112, 286}}},
-        {"no stretch child, too wide: the last shrinks", 400, {{200}, {150}, {100}}, {{2, 200}, {202, 150}, {352, 46}}},
+        {"no stretch child, too wide: the last shrinks",
+         400,
+         {{200}, {150}, {100}},
+         {{2, 200}, {202, 150}, {352, 46}}},
         {"one child wider than the row", 400, {{500}}, {{2, 396}}},
         // S leaves out the fixed column, so the share overshoots and the fill child corrects it.
         {"fixed column", 400, {{10, false, true, 100}, {50, true}, {40}}, {{2, 100}, {102, 256}, {358, 40}}},
         // (100 x 100 + 150) / 300 = 33 each; the last stretch child takes the odd pixel.
-        {"three equal stretch children", 104, {{0, true}, {0, true}, {0, true}}, {{2, 33}, {35, 33}, {68, 34}}},
+        {"three equal stretch children",
+         104,
+         {{0, true}, {0, true}, {0, true}},
+         {{2, 33}, {35, 33}, {68, 34}}},
         // (101 x 101 + 151) / 303 = 34 (rounded, 33.67 exact); the fill child is left 33.
         {"shares are rounded", 105, {{0, true}, {0, true}, {0, true}}, {{2, 34}, {36, 34}, {70, 33}}},
         {"two stretch children", 100, {{10, true}, {20, true}, {37}}, {{2, 25}, {27, 34}, {61, 37}}},
-        {"hidden automatic child takes nothing", 400, {{100, true}, {80, true, false}, {60}},
+        {"hidden automatic child takes nothing",
+         400,
+         {{100, true}, {80, true, false}, {60}},
          {{2, 336}, {-1, 0}, {338, 60}}},
-        {"hidden child keeps a fixed column", 400, {{30, false, false, 50}, {100, true}}, {{-1, 0}, {52, 346}}},
+        {"hidden child keeps a fixed column",
+         400,
+         {{30, false, false, 50}, {100, true}},
+         {{-1, 0}, {52, 346}}},
         // A stretch child as wide as the row takes it all; the last child pays for it.
         {"stretch child as wide as the row", 400, {{396, true}, {40}}, {{2, 396}, {-1, 0}}},
         // Columns past the row: the second is cut at avail, the third left with nothing.
-        {"overflowing columns", 400, {{10, false, true, 300}, {10, false, true, 200}, {10, false, true, 50}},
+        {"overflowing columns",
+         400,
+         {{10, false, true, 300}, {10, false, true, 200}, {10, false, true, 50}},
          {{2, 300}, {302, 94}, {-1, 0}}},
     };
     testgui::ensureLcd();
@@ -367,16 +384,16 @@ TEST_F(RowDrawing, AFocusedRowIsOneFilledBar)
     ASSERT_TRUE(row->setFocus());
     print();
     testgui::saveFrame("row_focused");
-    EXPECT_EQ(at(200, 0), focus);      // the bar's top edge, above the children
-    EXPECT_EQ(at(200, 23), focus);     // and its bottom edge
-    EXPECT_EQ(at(0, 12), focus);       // the left padding
-    EXPECT_EQ(at(399, 12), focus);     // the right padding
-    EXPECT_EQ(at(100, 12), green);     // x's viewport, painted by x
-    EXPECT_EQ(at(2, 2), green);        // x's viewport starts at (p, p)
+    EXPECT_EQ(at(200, 0), focus);   // the bar's top edge, above the children
+    EXPECT_EQ(at(200, 23), focus);  // and its bottom edge
+    EXPECT_EQ(at(0, 12), focus);    // the left padding
+    EXPECT_EQ(at(399, 12), focus);  // the right padding
+    EXPECT_EQ(at(100, 12), green);  // x's viewport, painted by x
+    EXPECT_EQ(at(2, 2), green);     // x's viewport starts at (p, p)
     EXPECT_EQ(at(317, 12), green);
-    EXPECT_EQ(at(318, 12), grey);      // y's viewport
+    EXPECT_EQ(at(318, 12), grey);  // y's viewport
     EXPECT_EQ(at(397, 21), grey);
-    EXPECT_EQ(at(398, 12), focus);     // past y: the bar again
+    EXPECT_EQ(at(398, 12), focus);  // past y: the bar again
     EXPECT_EQ(at(-1, 12), testgui::rgb(BACKGROUND));
     EXPECT_EQ(at(200, 24), testgui::rgb(BACKGROUND));
     EXPECT_TRUE(x->lastSelected);
@@ -389,9 +406,9 @@ TEST_F(RowDrawing, TheFocusedChildGetsABarAndTheRowAnOutline)
         const char* what;
         bool focusOnX;
         bool editing;
-        uint32_t overX;      // pixel (100, 1): above x, inside the outline
-        uint32_t overY;      // pixel (350, 1): above y
-        uint32_t rightPad;   // pixel (398, 12): the right padding
+        uint32_t overX;     // pixel (100, 1): above x, inside the outline
+        uint32_t overY;     // pixel (350, 1): above y
+        uint32_t rightPad;  // pixel (398, 12): the right padding
         bool xSelected;
         bool ySelected;
     };

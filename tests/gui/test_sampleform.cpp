@@ -2,19 +2,19 @@
 // second screen, rows of labels and number fields, a radio row of buttons and a picture. The
 // frames are saved as PNG (ORVA_TEST_FRAMES) and a few of their pixels checked.
 
+#include "formharness.h"
 #include "gui/bitmapbox.h"
 #include "gui/buttonbox.h"
 #include "gui/form.h"
-#include "formharness.h"
 #include "gui/formmanager.h"
-#include "runtime/globals.h"
 #include "gui/intbox32.h"
 #include "gui/label.h"
 #include "gui/link.h"
 #include "gui/row.h"
+#include "gui/theme.h"
+#include "runtime/globals.h"
 #include "runtime/stringcpp.h"
 #include "testcomponents.h"
-#include "gui/theme.h"
 
 #include <gtest/gtest.h>
 
@@ -98,24 +98,23 @@ TEST(SampleForm, DrivenByKeys)
         uint32_t hold;
     };
     const Key script[] = {
-        {100, KEY_ENTER, 40},  {400, KEY_ESC, 40},                                            // the link
-        {600, KEY_UP, 40},     {700, KEY_ENTER, 40}, {800, KEY_UP, 40},   {900, KEY_UP, 40},  // throttle
-        {1000, KEY_UP, 40},    {1100, KEY_ENTER, 40},
-        {1300, KEY_UP, 40},    {1400, KEY_ENTER, 40}, {1500, KEY_MENU, 40}, {1600, KEY_DOWN, 40},  // expo
-        {1700, KEY_DOWN, 40},  {1800, KEY_ENTER, 40},
-        {2000, KEY_UP, 40},    {2100, KEY_ENTER, 40}, {2200, KEY_UP, 40},                     // delay
-        {2300, KEY_ENTER, 1200}, {3600, KEY_ESC, 40},                                         // held: default
-        {3800, KEY_UP, 40},    {3900, KEY_ENTER, 40}, {4000, KEY_UP, 40}, {4100, KEY_DOWN, 40},  // brake
-        {4200, KEY_ENTER, 40},
-        {4400, KEY_UP, 40},    {4500, KEY_ENTER, 40}, {4600, KEY_UP, 40}, {4700, KEY_ENTER, 40},  // types
-        {4800, KEY_ESC, 40},
-        {5000, KEY_UP, 40},                                                                   // picture
+        {100, KEY_ENTER, 40},    {400, KEY_ESC, 40},                                               // the link
+        {600, KEY_UP, 40},       {700, KEY_ENTER, 40},  {800, KEY_UP, 40},     {900, KEY_UP, 40},  // throttle
+        {1000, KEY_UP, 40},      {1100, KEY_ENTER, 40}, {1300, KEY_UP, 40},    {1400, KEY_ENTER, 40},
+        {1500, KEY_MENU, 40},    {1600, KEY_DOWN, 40},  // expo
+        {1700, KEY_DOWN, 40},    {1800, KEY_ENTER, 40}, {2000, KEY_UP, 40},    {2100, KEY_ENTER, 40},
+        {2200, KEY_UP, 40},                            // delay
+        {2300, KEY_ENTER, 1200}, {3600, KEY_ESC, 40},  // held: default
+        {3800, KEY_UP, 40},      {3900, KEY_ENTER, 40}, {4000, KEY_UP, 40},    {4100, KEY_DOWN, 40},  // brake
+        {4200, KEY_ENTER, 40},   {4400, KEY_UP, 40},    {4500, KEY_ENTER, 40}, {4600, KEY_UP, 40},
+        {4700, KEY_ENTER, 40},                        // types
+        {4800, KEY_ESC, 40},     {5000, KEY_UP, 40},  // picture
     };
     for (const Key& k : script)
         h.press(k.code, k.at, k.hold);
 
-    std::map<uint32_t, std::string> shots = {
-        {300, "sampleform_details"}, {1660, "sampleform_editing"}, {4760, "sampleform_types"}};
+    std::map<uint32_t, std::string> shots
+        = {{300, "sampleform_details"}, {1660, "sampleform_editing"}, {4760, "sampleform_types"}};
     int depthAt300 = 0;
     int linkCallbacksWhileOpen = -1;
     std::string status;

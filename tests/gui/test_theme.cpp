@@ -1,11 +1,11 @@
 // Colour profiles and the cached model and background pictures.
 
+#include "gui/theme.h"
 #include "lcdhost.h"
+#include "runtime/ioc.h"
 #include "runtime/localecpp.h"
 #include "runtime/sdram_allocator.h"
 #include "tempuserdir.h"
-#include "gui/theme.h"
-#include "runtime/ioc.h"
 
 #include <gtest/gtest.h>
 
@@ -25,8 +25,8 @@ TEST(ColorProfileDeathTest, BlueIsCurrentBeforeAnyProfileIsChosen)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            const bool blue = GetColor(COLOR_BACKGROUND) == 0xFFFFF1E0 && GetColor(COLOR_BATTERY) == 0xFFF88800 &&
-                              THEME.loaded == 0 && THEME.currentIndex == -1;
+            const bool blue = GetColor(COLOR_BACKGROUND) == 0xFFFFF1E0
+                && GetColor(COLOR_BATTERY) == 0xFFF88800 && THEME.loaded == 0 && THEME.currentIndex == -1;
             std::exit(blue ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
@@ -79,11 +79,14 @@ TEST(ColorProfile, TableCellsByRole)
         uint32_t colour;
     };
     const Case cases[] = {
-        {13, COLOR_FOCUS, 0xFFBE0F00},      {13, COLOR_BATTERY, 0xFFF88800},    {14, COLOR_EDIT, 0xFFE9CAC5},
-        {17, COLOR_FOCUS, 0xFF028D32},      {17, COLOR_KEY_ALT_TEXT, 0xFF00AC21}, {18, COLOR_EDIT, 0xFF63FF7E},
-        {15, COLOR_ALERT, 0xFF1B11DB},      {16, COLOR_EDIT, 0xFF7178FF},       {19, COLOR_ALERT, 0xFFFE5A3D},
-        {20, COLOR_EDIT, 0xFF9FE1FF},       {21, COLOR_BACKGROUND, 0xFF7E7E7E}, {22, COLOR_KEY_TEXT, 0x50000000},
-        {14, COLOR_KEY_TEXT, 0x50FFFFFF},   {22, COLOR_FOCUS, 0xFF909090},      {19, COLOR_TRANSPARENT, 0x00000000},
+        {13, COLOR_FOCUS, 0xFFBE0F00},        {13, COLOR_BATTERY, 0xFFF88800},
+        {14, COLOR_EDIT, 0xFFE9CAC5},         {17, COLOR_FOCUS, 0xFF028D32},
+        {17, COLOR_KEY_ALT_TEXT, 0xFF00AC21}, {18, COLOR_EDIT, 0xFF63FF7E},
+        {15, COLOR_ALERT, 0xFF1B11DB},        {16, COLOR_EDIT, 0xFF7178FF},
+        {19, COLOR_ALERT, 0xFFFE5A3D},        {20, COLOR_EDIT, 0xFF9FE1FF},
+        {21, COLOR_BACKGROUND, 0xFF7E7E7E},   {22, COLOR_KEY_TEXT, 0x50000000},
+        {14, COLOR_KEY_TEXT, 0x50FFFFFF},     {22, COLOR_FOCUS, 0xFF909090},
+        {19, COLOR_TRANSPARENT, 0x00000000},
     };
     for (const Case& c : cases) {
         SetColorProfile(c.id);
@@ -99,8 +102,8 @@ TEST(ColorProfile, NamesFollowTheLanguageAtCallTime)
     SetColorProfile(13);
     const char* const* names = nullptr;
     ASSERT_EQ(GetColorProfileNames(&names), 10);
-    const char* const english[] = {"Blue", "Dark Blue", "Green", "Dark Green", "Red",
-                                   "Dark Red", "Orange", "Dark Orange", "Gray", "Dark"};
+    const char* const english[] = {"Blue",     "Dark Blue", "Green",       "Dark Green", "Red",
+                                   "Dark Red", "Orange",    "Dark Orange", "Gray",       "Dark"};
     for (int i = 0; i < 10; ++i)
         EXPECT_STREQ(names[i], english[i]);
 

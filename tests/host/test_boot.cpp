@@ -4,9 +4,9 @@
 
 #include "hostdriver.h"  // first: the window's header takes Qt's application header before the firmware
 
+#include "gui/theme.h"
 #include "model/config.h"
 #include "runtime/standinlog.h"
-#include "gui/theme.h"
 
 #include <gtest/gtest.h>
 
@@ -59,8 +59,8 @@ TEST(HostBoot, FreshFolderBootsToTheNewModelScreenAndPowerSavesAndEnds)
     saveForReview(driver, "boot_startup");
     ASSERT_EQ(startup.size(), QSize(480, 480));
     const uint32_t background = startup.pixel(240, 300) & 0xFFFFFF;
-    EXPECT_GT(differing(startup, 430, 0, 50, 40, background), 100);   // battery
-    EXPECT_GT(differing(startup, 10, 5, 70, 30, background), 1000);   // the 2.4 GHz link box
+    EXPECT_GT(differing(startup, 430, 0, 50, 40, background), 100);    // battery
+    EXPECT_GT(differing(startup, 10, 5, 70, 30, background), 1000);    // the 2.4 GHz link box
     EXPECT_GT(differing(startup, 10, 50, 460, 50, background), 5000);  // the screen's title bar
 
     // F5 goes on; the configured model file is not there.

@@ -11,9 +11,9 @@
 
 #include <memory>
 
+#include "gui/theme.h"
 #include "model/config.h"
 #include "runtime/localecpp.h"
-#include "gui/theme.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ TEST(ConfigFirstStart, DefaultFileLoadsInEnglishAndTheFirstSaveEndsTheReinstalls
     EXPECT_STREQ(c->systemSounds[9], "T_ERROR.WAV");
     EXPECT_STREQ(c->systemSounds[10], "");
     EXPECT_EQ(c->switchTypes[10], 0);
-    EXPECT_EQ(c->switchTypes[12], 7); // the default file's array is shorter
+    EXPECT_EQ(c->switchTypes[12], 7);  // the default file's array is shorter
     EXPECT_EQ(c->mainVolumeSwitch.flags, SWITCH_PROP_ALLOWED | SWITCH_PROPORTIONAL);
     EXPECT_EQ(c->voiceRecognition.voiceSens, 50);
 

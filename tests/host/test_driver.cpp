@@ -26,7 +26,8 @@ TEST(HostDriver, BootsAFreshFolderPlaysKeysAndSavesTheFrame)
     EXPECT_NE(dialog.convertToFormat(QImage::Format_RGB888), booted.convertToFormat(QImage::Format_RGB888));
 
     EXPECT_EQ(driver.runScript("button pushButton_5 60; wait 300"), QString());
-    EXPECT_EQ(driver.frame().convertToFormat(QImage::Format_RGB888), booted.convertToFormat(QImage::Format_RGB888));
+    EXPECT_EQ(driver.frame().convertToFormat(QImage::Format_RGB888),
+              booted.convertToFormat(QImage::Format_RGB888));
 
     // Si is absent on this transmitter: its switch stays disabled.
     EXPECT_EQ(driver.runScript("slider chan1Slider 2000; switch Si 1"), QString("failed: switch Si 1"));

@@ -108,15 +108,27 @@ TEST(UserDataFolder, InstallDecisionFollowsTheStoredConfiguration)
         bool installs;
         QStringList debug;
     };
-    const QString mismatch = QStringLiteral("Version does not match. Setting default language for version 6.03");
+    const QString mismatch
+        = QStringLiteral("Version does not match. Setting default language for version 6.03");
     const Case cases[] = {
-        {"current version", R"({"version":"6.03","language":"de"})", false, false, {"Version detected: 6.03"}},
-        {"built-in version", R"({"version":"4.24","language":"de"})", false, true,
+        {"current version",
+         R"({"version":"6.03","language":"de"})",
+         false,
+         false,
+         {"Version detected: 6.03"}},
+        {"built-in version",
+         R"({"version":"4.24","language":"de"})",
+         false,
+         true,
          {"Version detected: 4.24", mismatch}},
         {"no version member", R"({"language":"de"})", false, true, {"Version detected: ", mismatch}},
         {"version not a string", R"({"version":603})", false, true, {"Version detected: ", mismatch}},
-        {"not strict JSON", R"({"version":"4.24", // comment
-})", false, false, {}},
+        {"not strict JSON",
+         R"({"version":"4.24", // comment
+})",
+         false,
+         false,
+         {}},
         {"an array", R"(["version","4.24"])", false, false, {}},
         {"empty file", "", false, false, {}},
         {"missing", nullptr, false, true, {}},
@@ -224,14 +236,15 @@ TEST(BuiltInFiles, LanguageFilesCarryTheirNamesCountsAndIds)
         int entries;
         int highest;
     };
-    const Case cases[] = {{"cz", "Čeština", 757, 759},  {"jp", "Japanese", 759, 759}, {"en", "English", 758, 760},
-                          {"de", "Deutsch", 757, 759},  {"fr", "Français", 757, 759}, {"it", "Italiano", 757, 759},
-                          {"es", "Spanish", 757, 759},  {"pt", "Portuguese", 757, 759}, {"se", "Svenska", 757, 759},
-                          {"zh", "Chinese", 759, 759}};
+    const Case cases[]
+        = {{"cz", "Čeština", 757, 759}, {"jp", "Japanese", 759, 759},   {"en", "English", 758, 760},
+           {"de", "Deutsch", 757, 759}, {"fr", "Français", 757, 759},   {"it", "Italiano", 757, 759},
+           {"es", "Spanish", 757, 759}, {"pt", "Portuguese", 757, 759}, {"se", "Svenska", 757, 759},
+           {"zh", "Chinese", 759, 759}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
-        const QJsonArray entries =
-            QJsonDocument::fromJson(readAll(QStringLiteral(":/Resources/") + c.code + ".jsn")).array();
+        const QJsonArray entries
+            = QJsonDocument::fromJson(readAll(QStringLiteral(":/Resources/") + c.code + ".jsn")).array();
         EXPECT_EQ(entries.size(), c.entries);
         int highest = 0;
         for (const QJsonValue& v : entries)

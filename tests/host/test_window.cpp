@@ -4,10 +4,10 @@
 #include "hostdriver.h"  // first: the window's header takes Qt's application header before the firmware
 
 #include "gui/firmware_clock.h"
-#include "runtime/globals.h"
-#include "runtime/hostcontrols.h"
 #include "lua/luaengine.h"
 #include "model/config.h"
+#include "runtime/globals.h"
+#include "runtime/hostcontrols.h"
 #include "sxcontrol.h"
 
 #include <gtest/gtest.h>
@@ -126,8 +126,9 @@ TEST(HostWindow, StatusBarShowsTheMaskAndTheTerminalKeys)
     EXPECT_EQ(status(w), "Buttons: 00000000000000000011");
     sendKey(w, QEvent::KeyRelease, Qt::Key_1);
     EXPECT_EQ(mask(), uint32_t(KEY_2));
-    EXPECT_EQ(status(w), "Buttons: 00000000000000000010, VD Buttons: " +
-                             QString::number(VDButtons.load(), 2).rightJustified(8, '0'));
+    EXPECT_EQ(status(w),
+              "Buttons: 00000000000000000010, VD Buttons: "
+                  + QString::number(VDButtons.load(), 2).rightJustified(8, '0'));
     EXPECT_EQ(status(w).right(8), "11110000");  // all four terminal keys released
     sendKey(w, QEvent::KeyRelease, Qt::Key_2);
 }
@@ -355,7 +356,8 @@ TEST(HostWindow, LogPaneAppendsQueuedTextInOrderAndClears)
     std::thread firmware([&w] {
         QString lines;
         QMetaObject::invokeMethod(&w, "appendLog", Qt::QueuedConnection, Q_ARG(QString, QStringLiteral("a")));
-        QMetaObject::invokeMethod(&w, "appendLog", Qt::QueuedConnection, Q_ARG(QString, QStringLiteral("b\n")));
+        QMetaObject::invokeMethod(&w, "appendLog", Qt::QueuedConnection,
+                                  Q_ARG(QString, QStringLiteral("b\n")));
         for (int i = 0; i < 60; ++i)
             QMetaObject::invokeMethod(&w, "appendLog", Qt::QueuedConnection,
                                       Q_ARG(QString, QStringLiteral("line %1\n").arg(i)));
@@ -426,7 +428,8 @@ TEST(HostWindow, CloseRequestHoldsPowerAndTheWindowStays)
             if (buttonStates.load() & KEY_POWER) {
                 if (first == clock::time_point{})
                     first = clock::now();
-                heldMs = int(std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - first).count());
+                heldMs = int(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - first).count());
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "model/config.h"
-#include "telemetry/devicestruct.h"
 #include "model/model.h"
+#include "telemetry/devicestruct.h"
 
 // The deep copy applies a model to the transmitter (control set, trainer and
 // 24-channel modes, device list); this puts all of it back afterwards.

@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "model/config.h"
+#include "modeltest.h"
 #include "runtime/devicesimulate.h"
 #include "runtime/hostcontrols.h"
-#include "modeltest.h"
 
 // Tests change the current model freely; this restores it afterwards.
 class CurrentModelGuard {
@@ -17,7 +17,7 @@ public:
         : saved(24), runState(config.model.runState), recognised(config.voiceRecognition.recognised),
           ppmTimeout(PPMInputsTimeout), studentTimeout(packetTimeout2.load())
     {
-        saved = config.model; // after `keep`: the copy applies itself to the control set
+        saved = config.model;  // after `keep`: the copy applies itself to the control set
         std::memcpy(ppm, PPMInputs, sizeof ppm);
         std::memcpy(students, studentInputs, sizeof students);
     }
@@ -39,7 +39,7 @@ public:
     CurrentModelGuard& operator=(const CurrentModelGuard&) = delete;
 
 private:
-    ConfigGuard keep; // first: restored last
+    ConfigGuard keep;  // first: restored last
     Model saved;
     int32_t runState;
     int32_t recognised;

@@ -26,7 +26,7 @@ protected:
     static SwitchItem on() { return derivedSource(SOURCE_MAX); }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(Airbrake, TargetStartsPastTheOffset)
 {
@@ -65,8 +65,8 @@ TEST_F(Airbrake, SlewsByItsDelaysExceptInAFlightModeChange)
 {
     fm().brakeSwitch = proportionalControl(5);
     fm().brakeAdjustSwitch = proportionalControl(6);
-    fm().brakeDelayP = 10; // 160 per 20 ms
-    fm().brakeDelayN = 5;  // 320 per 20 ms
+    fm().brakeDelayP = 10;  // 160 per 20 ms
+    fm().brakeDelayN = 5;   // 320 per 20 ms
     setControl(5, 4000);
     setControl(6, -1000);
     m.updateAirbrake(&fm(), 20);
@@ -101,7 +101,7 @@ TEST_F(Airbrake, SharesPerServoSlot)
         int16_t brake, adjust;
         int16_t slot;
         int16_t mix;
-        int8_t adjustAmount; // into the slot's group
+        int8_t adjustAmount;  // into the slot's group
         int16_t expect;
     };
     const Case cases[] = {
@@ -143,7 +143,7 @@ TEST_F(Airbrake, SharesPerServoSlot)
 
 TEST_F(Airbrake, AdjustmentFoldsIntoTheSettings)
 {
-    m.wingType = 4; // four ailerons, two flaps; one elevator
+    m.wingType = 4;  // four ailerons, two flaps; one elevator
     ASSERT_EQ(m.copyFlightMode(0), 0);
     ASSERT_EQ(m.copyFlightMode(0), 0);
     const auto prepare = [&] {
@@ -153,7 +153,7 @@ TEST_F(Airbrake, AdjustmentFoldsIntoTheSettings)
                 x = static_cast<int16_t>(i);
             for (int8_t& d : f.brakeDiff)
                 d = 0;
-            const int8_t amounts[4] = {10, 20, -30, 40}; // differential, aileron, flap, elevator
+            const int8_t amounts[4] = {10, 20, -30, 40};  // differential, aileron, flap, elevator
             for (int k = 0; k < 4; k++)
                 f.brakeAdjust[k] = amounts[k];
         }
@@ -201,8 +201,8 @@ TEST_F(Airbrake, AdjustmentFoldsIntoTheSettings)
 
     // Refusals change nothing.
     prepare();
-    EXPECT_FALSE(m.applyAirbrakeAdjust(0)); // no adjust control
-    EXPECT_FALSE(m.applyAirbrakeAdjust(3)); // not in use
+    EXPECT_FALSE(m.applyAirbrakeAdjust(0));  // no adjust control
+    EXPECT_FALSE(m.applyAirbrakeAdjust(3));  // not in use
     EXPECT_FALSE(m.applyAirbrakeAdjust(-1));
     EXPECT_EQ(fm(0).brakeAdjust[1], 20);
 }
@@ -327,10 +327,10 @@ TEST_F(Airbrake, ThrottleLimitSettingsPerModeOrCommon)
 TEST_F(Airbrake, SnapRollReturnsToZeroBeforeChangingDirection)
 {
     SnapRoll& sr = fm().snapRoll;
-    sr.mode = 1; // each direction switch on its own
-    sr.delayPos[0] = 10; // 160 per cycle
-    sr.delayNeg[0] = 5;  // 320
-    sr.delayPos[2] = 20; // 80
+    sr.mode = 1;          // each direction switch on its own
+    sr.delayPos[0] = 10;  // 160 per cycle
+    sr.delayNeg[0] = 5;   // 320
+    sr.delayPos[2] = 20;  // 80
     sr.directionSwitches[0] = on();
     m.updateSnapRoll(&fm(), 20);
     EXPECT_EQ(m.snapRollState, 0);
@@ -349,9 +349,9 @@ TEST_F(Airbrake, SnapRollReturnsToZeroBeforeChangingDirection)
         EXPECT_EQ(m.snapRollState, 0);
         cycles++;
     }
-    EXPECT_EQ(cycles, 13); // 4000 / 320, the last step short
+    EXPECT_EQ(cycles, 13);  // 4000 / 320, the last step short
     m.updateSnapRoll(&fm(), 20);
-    EXPECT_EQ(m.snapRollState, 2); // selected at 0; it starts in the next cycle
+    EXPECT_EQ(m.snapRollState, 2);  // selected at 0; it starts in the next cycle
     EXPECT_EQ(m.snapRollValue, 0);
     m.updateSnapRoll(&fm(), 20);
     EXPECT_EQ(m.snapRollValue, 80);
@@ -367,7 +367,7 @@ TEST_F(Airbrake, SnapRollNeedsItsMasterSwitchAndAFittingModel)
     SnapRoll& sr = fm().snapRoll;
     sr.directionSwitches[1] = on();
     m.updateSnapRoll(&fm(), 20);
-    EXPECT_EQ(m.snapRollValue, 0); // master mode, master switch off
+    EXPECT_EQ(m.snapRollValue, 0);  // master mode, master switch off
     sr.masterSwitch = on();
     m.updateSnapRoll(&fm(), 20);
     EXPECT_EQ(m.snapRollState, 1);
@@ -379,8 +379,8 @@ TEST_F(Airbrake, SnapRollNeedsItsMasterSwitchAndAFittingModel)
         bool runs;
     };
     const Case cases[] = {
-        {MODEL_AERO, 0, true},   {MODEL_AERO, 2, true},  {MODEL_AERO, 3, true},  {MODEL_AERO, 1, false},
-        {MODEL_AERO, 4, false},  {MODEL_HELI, 0, false}, {MODEL_GENERAL, 0, false}, {MODEL_COPTER, 0, false},
+        {MODEL_AERO, 0, true},  {MODEL_AERO, 2, true},  {MODEL_AERO, 3, true},     {MODEL_AERO, 1, false},
+        {MODEL_AERO, 4, false}, {MODEL_HELI, 0, false}, {MODEL_GENERAL, 0, false}, {MODEL_COPTER, 0, false},
     };
     for (const Case& c : cases) {
         m.modelType = c.type;

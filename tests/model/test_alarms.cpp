@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "runtime/devicesimulate.h"
 #include "formharness.h"
 #include "gui/form.h"
-#include "runtime/localecpp.h"
 #include "modeltest.h"
+#include "runtime/devicesimulate.h"
+#include "runtime/localecpp.h"
 #include "runtime/standinlog.h"
 #include "tempuserdir.h"
 
@@ -35,10 +35,11 @@ class AlarmGuard {
 public:
     AlarmGuard()
         : flags(ConfigFlags), warnVoltage(config.warnVoltage), warnSignal(config.warnSignal),
-          inactivity(config.inactivity), lockCode(config.lockCode), vib1(config.vibration1), vib2(config.vibration2),
-          soundVolume(config.soundVolume), soundEnabled(config.soundEnabled), beep(config.beepVolume),
-          transmitterMode(config.transmitterMode), mainSwitch(config.mainVolumeSwitch),
-          beepSwitch(config.beepVolumeSwitch), stopSwitch(config.playbackStopSwitch), runState(config.model.runState),
+          inactivity(config.inactivity), lockCode(config.lockCode), vib1(config.vibration1),
+          vib2(config.vibration2), soundVolume(config.soundVolume), soundEnabled(config.soundEnabled),
+          beep(config.beepVolume), transmitterMode(config.transmitterMode),
+          mainSwitch(config.mainVolumeSwitch), beepSwitch(config.beepVolumeSwitch),
+          stopSwitch(config.playbackStopSwitch), runState(config.model.runState),
           alarmFlags(config.model.alarmFlags), radioFlags(config.model.radioFlags),
           modelFlags(config.model.modelFlags), autotrim(config.model.autotrimSwitch), voltage(txVoltage),
           powerStatus(txPowerStatus), mute(AUDIO_mute), audioBeep(AUDIO_beepVolume)
@@ -112,7 +113,8 @@ private:
         config.model.alarmFlags &= ~ALARM_RECEIVERS_CHANGED;
         config.model.radioFlags &= ~RADIO_PAIRING900;
         config.model.modelFlags &= ~MODEL_TRIM_FORM_OPEN;
-        ConfigFlags.fetch_and(static_cast<uint16_t>(~(CONFIG_LOW_POWER | CONFIG_TURNING_OFF | CONFIG_RF_OFFLINE)));
+        ConfigFlags.fetch_and(
+            static_cast<uint16_t>(~(CONFIG_LOW_POWER | CONFIG_TURNING_OFF | CONFIG_RF_OFFLINE)));
         txVoltage = 380;
         txPowerStatus = 0;
         modelEditing = false;
@@ -160,13 +162,13 @@ std::vector<Taken> runAlarms(int ticks, short dt)
     return taken;
 }
 
-} // namespace
+}  // namespace
 
 TEST(SystemAlarms, TwoAlarmsAlternateEachHeldOneSecond)
 {
     AlarmGuard keep;
-    config.warnVoltage = 400; // 3.80 V is low now
-    config.setLowPower();     // slot 5: holds the rotation without a message
+    config.warnVoltage = 400;  // 3.80 V is low now
+    config.setLowPower();      // slot 5: holds the rotation without a message
     const std::vector<Taken> taken = runAlarms(45, 100);
     // Held for 1000 ms; the tick after the hold runs out takes the next slot.
     const std::vector<Taken> expected = {{1, 2}, {12, 5}, {23, 2}, {34, 5}, {45, 2}};
@@ -187,8 +189,8 @@ TEST(SystemAlarms, LowVoltageWithAndWithoutCharging)
         bool alarm;
     };
     const Case cases[] = {
-        {330, false, 330, true},  {331, false, 330, false}, {326, true, 400, false},
-        {325, true, 400, true},   {360, true, 330, false},  {0, false, 330, false},
+        {330, false, 330, true}, {331, false, 330, false}, {326, true, 400, false},
+        {325, true, 400, true},  {360, true, 330, false},  {0, false, 330, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.voltage) + (c.charging ? " charging" : ""));
@@ -224,7 +226,7 @@ TEST(SystemAlarms, ReceiverBoundAndLowSignal)
     // after 1.4 s of it.
     const std::vector<Taken> taken = runAlarms(14, 100);
     ASSERT_EQ(taken.size(), 1u);
-    EXPECT_EQ(taken[0].tick, 13); // lowSignalTmr 1400 on the 13th tick after the first
+    EXPECT_EQ(taken[0].tick, 13);  // lowSignalTmr 1400 on the 13th tick after the first
     EXPECT_EQ(taken[0].slot, 3);
     EXPECT_EQ(status(), "Low Signal: A1/A2");
 
@@ -292,8 +294,8 @@ TEST(SystemAlarms, FlatBatteryShutsDownAfterFiveSeconds)
             if (config.isTurningOff())
                 offAt = t;
         }
-        EXPECT_EQ(warnedAt, 12); // from the second second on
-        EXPECT_EQ(offAt, 51);    // after five seconds
+        EXPECT_EQ(warnedAt, 12);  // from the second second on
+        EXPECT_EQ(offAt, 51);     // after five seconds
         EXPECT_FALSE(config.isOnline());
         // Only an unlocked transmitter saves everything on the way out.
         EXPECT_EQ(access("Config.jsn", F_OK) == 0, lock == 255);
@@ -319,11 +321,11 @@ TEST(Vibration, PatternsRunAsPulsesAndGaps)
 {
     struct Case {
         uint8_t pattern;
-        const char* timeline; // after each 100 ms: '#' motor on
+        const char* timeline;  // after each 100 ms: '#' motor on
     };
     const Case cases[] = {
-        {1, "####........"}, {2, "#..........."}, {3, "#..##......."}, {4, "#..##..##..."},
-        {5, "####........"}, {8, "#..##..##..."},
+        {1, "####........"}, {2, "#..........."}, {3, "#..##......."},
+        {4, "#..##..##..."}, {5, "####........"}, {8, "#..##..##..."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.pattern));
@@ -355,7 +357,7 @@ TEST(Vibration, MotorsRunTogetherAndStopAtOnce)
     config.startVibration(7);
     EXPECT_EQ(VibrationPWM, 0x05);
     config.checkVibrations(100);
-    config.checkVibrations(100); // the right motor's first gap
+    config.checkVibrations(100);  // the right motor's first gap
     EXPECT_EQ(VibrationPWM, 0x01);
     config.checkVibrations(100);
     config.startVibration(0);
@@ -373,11 +375,11 @@ TEST(Inactivity, AlarmAfterTheDeadlineThenEveryTwentySeconds)
     Config::setTimestampSource(fakeClock);
     fakeNow = 1000000;
     config.inactivity = 5;
-    EXPECT_FALSE(config.checkInactivity()); // not started: nothing
+    EXPECT_FALSE(config.checkInactivity());  // not started: nothing
     EXPECT_EQ(inactivityTimeout, 0);
 
     startCaught = true;
-    EXPECT_FALSE(config.checkInactivity()); // arms the deadline
+    EXPECT_FALSE(config.checkInactivity());  // arms the deadline
     EXPECT_EQ(inactivityTimeout, 1000300);
     struct Step {
         uint32_t now;
@@ -385,9 +387,9 @@ TEST(Inactivity, AlarmAfterTheDeadlineThenEveryTwentySeconds)
         bool alarm;
     };
     const Step steps[] = {
-        {1000299, 0, false},   {1000300, 0, true},    {1000319, 0, false},  {1000320, 0, true},
-        {1000330, 440, false}, // 11 %: moved, re-armed to 1000630
-        {1000629, 800, false}, // 20 % is within 10 % of the stored 11 %
+        {1000299, 0, false},   {1000300, 0, true},     {1000319, 0, false},
+        {1000320, 0, true},    {1000330, 440, false},  // 11 %: moved, re-armed to 1000630
+        {1000629, 800, false},                         // 20 % is within 10 % of the stored 11 %
         {1000630, 800, true},  {1000640, -400, false}, {1000940, -400, true},
     };
     for (const Step& s : steps) {
@@ -417,7 +419,7 @@ TEST(Volumes, StepsWithHysteresisBothWays)
     config.mainVolumeSwitch.setProportionalFunc(0, 1);
     config.beepVolumeSwitch.setProportionalFunc(1, 2);
     struct Step {
-        int16_t level; // what the switch reads
+        int16_t level;  // what the switch reads
         uint8_t main;
         uint8_t beep;
     };
@@ -513,12 +515,33 @@ TEST(StickIndex, SwitchFunctionsByControlTypes)
     };
     const Case cases[] = {
         {"full",
-         {{4, CONTROL_PROPORTIONAL2}, {5, CONTROL_PROPORTIONAL_DEAD}, {6, CONTROL_PROPORTIONAL2},
-          {8, CONTROL_SWITCH2}, {9, CONTROL_SWITCH3}, {10, CONTROL_SWITCH2}, {11, CONTROL_SWITCH3},
-          {12, CONTROL_SWITCH3}, {20, CONTROL_SWITCH3}},
-         6, 4, 10, 12, 11},
-        {"one three-way", {{8, CONTROL_SWITCH2}, {9, CONTROL_SWITCH3}, {15, CONTROL_SWITCH2}}, 5, 4, 15, 9, 15},
-        {"two-way only", {{8, CONTROL_SWITCH2}, {10, CONTROL_SWITCH2}, {7, CONTROL_PROPORTIONAL_DEAD}}, 5, 7, 10, 10,
+         {{4, CONTROL_PROPORTIONAL2},
+          {5, CONTROL_PROPORTIONAL_DEAD},
+          {6, CONTROL_PROPORTIONAL2},
+          {8, CONTROL_SWITCH2},
+          {9, CONTROL_SWITCH3},
+          {10, CONTROL_SWITCH2},
+          {11, CONTROL_SWITCH3},
+          {12, CONTROL_SWITCH3},
+          {20, CONTROL_SWITCH3}},
+         6,
+         4,
+         10,
+         12,
+         11},
+        {"one three-way",
+         {{8, CONTROL_SWITCH2}, {9, CONTROL_SWITCH3}, {15, CONTROL_SWITCH2}},
+         5,
+         4,
+         15,
+         9,
+         15},
+        {"two-way only",
+         {{8, CONTROL_SWITCH2}, {10, CONTROL_SWITCH2}, {7, CONTROL_PROPORTIONAL_DEAD}},
+         5,
+         7,
+         10,
+         10,
          8},
         {"none", {{21, CONTROL_SWITCH2}}, 5, 4, -1, -1, -1},
     };
@@ -550,7 +573,7 @@ TEST(SystemAlarms, TheFormManagerTickRunsThemAndSwitchesOffOnAFlatBattery)
     // About 5 s of 20 ms ticks, then the whole save and the switch-off end the loop.
     EXPECT_GE(ticks, 250);
     EXPECT_LE(ticks, 253);
-    EXPECT_EQ(VibrationPWM, 0); // the pulse ran out on the way
+    EXPECT_EQ(VibrationPWM, 0);  // the pulse ran out on the way
     EXPECT_EQ(access("Config.jsn", F_OK), 0);
     EXPECT_FALSE(config.dirty);
 }

@@ -45,10 +45,8 @@ TEST(Config, TrainerModeSetsItsFlagsOnce)
         bool clearsStudents;
     };
     const Case cases[] = {
-        {TRAINER_TEACHER, true, false, 0, true},
-        {TRAINER_DOUBLE_PATH, false, true, 0, false},
-        {TRAINER_STUDENT, false, false, 0, false},
-        {TRAINER_TEACHER_PPM, false, false, 4, true},
+        {TRAINER_TEACHER, true, false, 0, true},   {TRAINER_DOUBLE_PATH, false, true, 0, false},
+        {TRAINER_STUDENT, false, false, 0, false}, {TRAINER_TEACHER_PPM, false, false, 4, true},
         {TRAINER_OFF, false, false, 0, false},
     };
     for (const Case& c : cases) {
@@ -64,13 +62,13 @@ TEST(Config, TrainerModeSetsItsFlagsOnce)
         EXPECT_TRUE(config.dirty);
         EXPECT_EQ((ConfigFlags & CONFIG_TEACHER) != 0, c.teacher);
         EXPECT_EQ((ConfigFlags & CONFIG_DOUBLE_PATH) != 0, c.doublePath);
-        EXPECT_TRUE(ConfigFlags & CONFIG_TURNING_OFF); // other bits stay
+        EXPECT_TRUE(ConfigFlags & CONFIG_TURNING_OFF);  // other bits stay
         EXPECT_EQ(config.ppmJackType, c.jack);
         EXPECT_EQ(studentInputs[5], c.clearsStudents ? 0 : 123);
 
         config.dirty = false;
         config.ppmJackType = 1;
-        config.setTrainerMode(c.mode); // the same mode again: nothing
+        config.setTrainerMode(c.mode);  // the same mode again: nothing
         EXPECT_FALSE(config.dirty);
         EXPECT_EQ(config.ppmJackType, 1);
     }
@@ -97,10 +95,10 @@ TEST(Control, TwentySixItemsOfTheHandheldVariant)
         int16_t value;
     };
     const Case cases[] = {
-        {0, "P1", 1, 0},   {2, "P4", 1, 0},   {3, "P3", 1, 0},   {4, "P5", 7, 0},  {6, "P7", 2, 0},
-        {7, "P8", 2, 0},   {8, "Sa", 0, 0},   {15, "Sh", 0, 0},  {16, "Si", -1, 0}, {17, "Sj", -1, 0},
-        {18, "Sk", 0, 0},  {19, "Sl", 0, 0},  {20, "P9", -1, 0}, {21, "P10", -1, 0},
-        {22, "Sm", 3, -4000}, {23, "Sn", 3, -4000}, {24, "So", 4, 0}, {25, "Sp", 4, 0},
+        {0, "P1", 1, 0},      {2, "P4", 1, 0},  {3, "P3", 1, 0},   {4, "P5", 7, 0},    {6, "P7", 2, 0},
+        {7, "P8", 2, 0},      {8, "Sa", 0, 0},  {15, "Sh", 0, 0},  {16, "Si", -1, 0},  {17, "Sj", -1, 0},
+        {18, "Sk", 0, 0},     {19, "Sl", 0, 0}, {20, "P9", -1, 0}, {21, "P10", -1, 0}, {22, "Sm", 3, -4000},
+        {23, "Sn", 3, -4000}, {24, "So", 4, 0}, {25, "Sp", 4, 0},
     };
     for (const Case& k : cases) {
         const ControlItem& item = c.items[k.index];
@@ -128,7 +126,7 @@ TEST(Control, TwentySixItemsOfTheHandheldVariant)
 TEST(Control, SettersIgnoreAbsentItems)
 {
     Control c;
-    ControlItem& si = c.items[16]; // absent
+    ControlItem& si = c.items[16];  // absent
     si.setSwitchOnOff(1, 2);
     si.setRequiredPosition(REQUIRED_CENTRE, true);
     si.setCalibrationData(1, 2, 3);
@@ -161,17 +159,17 @@ TEST(Control, SetControlTypeWithTheHardwareDefault)
         int32_t stored;
     };
     const Case cases[] = {
-        {26, CONTROL_SWITCH2, CONTROL_NONE, 0},           // past the items
-        {8, CONTROL_SWITCH2, CONTROL_SWITCH2, 3},         // stored as given
-        {16, CONTROL_SWITCH2, CONTROL_SWITCH2, -1},       // absent: kept absent
-        {9, CONTROL_HW_DEFAULT, CONTROL_SWITCH3, 4},      // inputTypes[1]
-        {16, CONTROL_HW_DEFAULT, CONTROL_PROPORTIONAL2, -1}, // absent: inputTypes[8] given back
+        {26, CONTROL_SWITCH2, CONTROL_NONE, 0},               // past the items
+        {8, CONTROL_SWITCH2, CONTROL_SWITCH2, 3},             // stored as given
+        {16, CONTROL_SWITCH2, CONTROL_SWITCH2, -1},           // absent: kept absent
+        {9, CONTROL_HW_DEFAULT, CONTROL_SWITCH3, 4},          // inputTypes[1]
+        {16, CONTROL_HW_DEFAULT, CONTROL_PROPORTIONAL2, -1},  // absent: inputTypes[8] given back
         {18, CONTROL_HW_DEFAULT, CONTROL_NONE, 0},
         {23, CONTROL_HW_DEFAULT, CONTROL_NONE, 0},
         {21, CONTROL_HW_DEFAULT, CONTROL_NONE, -1},
         {4, CONTROL_HW_DEFAULT, CONTROL_PROPORTIONAL_DEAD, 7},
-        {6, CONTROL_HW_DEFAULT, CONTROL_PROPORTIONAL2, 2}, // P7 from inputTypes[8]
-        {7, CONTROL_HW_DEFAULT, CONTROL_PROPORTIONAL2, 2}, // P8: inputTypes[9] is 0
+        {6, CONTROL_HW_DEFAULT, CONTROL_PROPORTIONAL2, 2},  // P7 from inputTypes[8]
+        {7, CONTROL_HW_DEFAULT, CONTROL_PROPORTIONAL2, 2},  // P8: inputTypes[9] is 0
     };
     for (const Case& k : cases) {
         EXPECT_EQ(c.setControlType(k.index, k.type), k.result) << "index " << k.index;
@@ -212,7 +210,7 @@ TEST(DeviceStruct, ModelRegistersItsReceivers)
             EXPECT_EQ(deviceSettings.devices.data[i].state, 2u);
             EXPECT_EQ(deviceSettings.devices.data[i].presenceCount, 4000);
         }
-        m.setBasicDevices(); // already listed: nothing added
+        m.setBasicDevices();  // already listed: nothing added
         EXPECT_EQ(deviceSettings.devices.count, c.count);
     }
 }
@@ -230,9 +228,9 @@ TEST(DeviceStruct, AddDeviceUpdatesKnownIdsAndRefusesPastSixteen)
     EXPECT_EQ(dev.handle, 3u);
     EXPECT_EQ(dev.presenceCount, 0);
     EXPECT_STREQ(dev.name, "Receiver nam");
-    EXPECT_EQ(d.addDevice(0, 0, 0, 0x10, 1, 0, 0, nullptr, 0, 0, 0), 0); // port placeholder
+    EXPECT_EQ(d.addDevice(0, 0, 0, 0x10, 1, 0, 0, nullptr, 0, 0, 0), 0);  // port placeholder
     EXPECT_EQ(d.devices.data[1].state, 0u);
-    EXPECT_EQ(d.addDevice(0x20, 0, 0x0700, 0x10, 1, 0, 0, "servo", 0, 0, 0), 0); // fills it
+    EXPECT_EQ(d.addDevice(0x20, 0, 0x0700, 0x10, 1, 0, 0, "servo", 0, 0, 0), 0);  // fills it
     EXPECT_EQ(d.devices.count, 2);
     EXPECT_EQ(d.devices.data[1].id, 0x20u);
     for (uint32_t id = 0x100; d.devices.count < 16; id++)

@@ -13,13 +13,13 @@
 
 #include "gui/form.h"
 #include "gui/formmanager.h"
-#include "runtime/localecpp.h"
-#include "lua/luaengine.h"
-#include "runtime/standinlog.h"
-#include "switchtest.h"
-#include "runtime/telemetry_units.h"
-#include "tempuserdir.h"
 #include "gui/theme.h"
+#include "lua/luaengine.h"
+#include "runtime/localecpp.h"
+#include "runtime/standinlog.h"
+#include "runtime/telemetry_units.h"
+#include "switchtest.h"
+#include "tempuserdir.h"
 
 namespace {
 
@@ -28,8 +28,8 @@ class RadioGuard {
 public:
     RadioGuard()
         : flags900(ConfigFlags900), mute(AUDIO_mute), beep(AUDIO_beepVolume), vario(AUDIO_varioVolume),
-          playback(AUDIO_playbackVolume), voltage(txVoltage), powerStatus(txPowerStatus), vd(VDButtons.load()),
-          blocked(RFModulesDisabled), powerStatusRx(rxPowerStatus.load())
+          playback(AUDIO_playbackVolume), voltage(txVoltage), powerStatus(txPowerStatus),
+          vd(VDButtons.load()), blocked(RFModulesDisabled), powerStatusRx(rxPowerStatus.load())
     {
     }
     ~RadioGuard()
@@ -64,7 +64,7 @@ uint16_t flags()
     return ConfigFlags.load();
 }
 
-} // namespace
+}  // namespace
 
 TEST(ConfigSettings, ConstructionSetsEveryDefault)
 {
@@ -104,21 +104,23 @@ TEST(ConfigSettings, ConstructionSetsEveryDefault)
     EXPECT_EQ(AUDIO_varioVolume, 100);
     EXPECT_EQ(AUDIO_playbackVolume, 100);
     EXPECT_EQ(AUDIO_mute, 0);
-    for (const SwitchItem* s : {&c->mainVolumeSwitch, &c->beepVolumeSwitch, &c->varioVolumeSwitch,
-                                &c->playbackVolumeSwitch}) {
+    for (const SwitchItem* s :
+         {&c->mainVolumeSwitch, &c->beepVolumeSwitch, &c->varioVolumeSwitch, &c->playbackVolumeSwitch}) {
         EXPECT_EQ(s->flags, SWITCH_PROP_ALLOWED | SWITCH_PROPORTIONAL);
         EXPECT_EQ(s->threshold, 4000);
         EXPECT_FALSE(s->isAssigned());
     }
     EXPECT_EQ(c->playbackStopSwitch.flags, SWITCH_FULL_RANGE);
     EXPECT_EQ(c->screenshotSwitch.flags, SWITCH_FULL_RANGE);
-    for (const Vector<AudioItem>* list : {&c->timerListB1, &c->timerListB2, &c->timerListV, &c->timerListV2}) {
+    for (const Vector<AudioItem>* list :
+         {&c->timerListB1, &c->timerListB2, &c->timerListV, &c->timerListV2}) {
         EXPECT_EQ(list->count, 0);
         EXPECT_EQ(list->capacity, 80);
         EXPECT_TRUE(list->flags & VECTOR_FIXED);
     }
-    const PwrControl::Entry entries[10] = {{1, 0, 0, 0},  {2, 0, 0, 0},  {2, 1, 0, 0},   {2, 2, 0, 0}, {2, 11, 5, 0},
-                                           {2, 12, 2, 0}, {2, 13, 1, 0}, {2, 20, 255, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}};
+    const PwrControl::Entry entries[10]
+        = {{1, 0, 0, 0},  {2, 0, 0, 0},  {2, 1, 0, 0},    {2, 2, 0, 0}, {2, 11, 5, 0},
+           {2, 12, 2, 0}, {2, 13, 1, 0}, {2, 20, 255, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}};
     EXPECT_EQ(0, std::memcmp(c->pwrControl.entries, entries, sizeof entries));
     EXPECT_EQ(c->model.servos.count, 24);
     EXPECT_EQ((flags() & CONFIG_OUTPUT_POWER) >> CONFIG_OUTPUT_POWER_SHIFT, 1);
@@ -137,65 +139,105 @@ TEST(ConfigSettings, EverySetterWithItsDirtyMark)
         bool marksDirty;
     };
     const Case cases[] = {
-        {"setMode", [](Config& x) { x.setMode(SENDER_MODE_3); }, [](const Config& x) { return x.transmitterMode == 2; }, true},
-        {"setDistanceUnit", [](Config& x) { x.setDistanceUnit(DISTANCE_FEET); }, [](const Config& x) { return x.distanceFeet == 1; }, true},
-        {"setTemperatureUnit", [](Config& x) { x.setTemperatureUnit(TEMPERATURE_FAHRENHEIT); }, [](const Config& x) { return x.temperatureFahrenheit == 1; }, true},
-        {"setSoundProfile", [](Config& x) { x.setSoundProfile(SOUND_VOICE); }, [](const Config& x) { return x.soundProfile == 3; }, true},
-        {"setWarningVoltage", [](Config& x) { x.setWarningVoltage(345); }, [](const Config& x) { return x.getWarningVoltage() == 345; }, true},
-        {"setWarningSignal", [](Config& x) { x.setWarningSignal(3); }, [](const Config& x) { return x.getWarningSignal() == 3; }, true},
-        {"setInactivityValue", [](Config& x) { x.setInactivityValue(0); }, [](const Config& x) { return x.getInactivityValue() == 0; }, true},
+        {"setMode", [](Config& x) { x.setMode(SENDER_MODE_3); },
+         [](const Config& x) { return x.transmitterMode == 2; }, true},
+        {"setDistanceUnit", [](Config& x) { x.setDistanceUnit(DISTANCE_FEET); },
+         [](const Config& x) { return x.distanceFeet == 1; }, true},
+        {"setTemperatureUnit", [](Config& x) { x.setTemperatureUnit(TEMPERATURE_FAHRENHEIT); },
+         [](const Config& x) { return x.temperatureFahrenheit == 1; }, true},
+        {"setSoundProfile", [](Config& x) { x.setSoundProfile(SOUND_VOICE); },
+         [](const Config& x) { return x.soundProfile == 3; }, true},
+        {"setWarningVoltage", [](Config& x) { x.setWarningVoltage(345); },
+         [](const Config& x) { return x.getWarningVoltage() == 345; }, true},
+        {"setWarningSignal", [](Config& x) { x.setWarningSignal(3); },
+         [](const Config& x) { return x.getWarningSignal() == 3; }, true},
+        {"setInactivityValue", [](Config& x) { x.setInactivityValue(0); },
+         [](const Config& x) { return x.getInactivityValue() == 0; }, true},
         {"setVibrationIntensity", [](Config& x) { x.setVibrationIntensity(1, 2); },
-         [](const Config& x) { uint8_t l, r; x.getVibrationIntensity(&l, &r); return l == 1 && r == 2; }, true},
-        {"setFastStartup", [](Config& x) { x.setFastStartup(true); }, [](const Config& x) { return x.getFastStartup(); }, true},
-        {"setLuaLimit", [](Config& x) { x.setLuaLimit(0); }, [](const Config& x) { return x.luaLimit == 0; }, true},
-        {"setJoyMode", [](Config& x) { x.setJoyMode(2); }, [](const Config& x) { return x.joyMode == 2; }, true},
+         [](const Config& x) {
+             uint8_t l, r;
+             x.getVibrationIntensity(&l, &r);
+             return l == 1 && r == 2;
+         },
+         true},
+        {"setFastStartup", [](Config& x) { x.setFastStartup(true); },
+         [](const Config& x) { return x.getFastStartup(); }, true},
+        {"setLuaLimit", [](Config& x) { x.setLuaLimit(0); }, [](const Config& x) { return x.luaLimit == 0; },
+         true},
+        {"setJoyMode", [](Config& x) { x.setJoyMode(2); }, [](const Config& x) { return x.joyMode == 2; },
+         true},
         {"setScreenshotSwitch", [&shot](Config& x) { x.setScreenshotSwitch(shot); },
-         [&shot](const Config& x) { return x.screenshotSwitch.flags == shot.flags && x.screenshotSwitch.sourceKind == 5 && x.screenshotSwitch.threshold == 100; }, true},
-        {"setUseUserMenu", [](Config& x) { x.setUseUserMenu(true); }, [](const Config& x) { return x.useUserMenu; }, true},
-        {"setCheckRxStrength", [](Config& x) { x.setCheckRxStrength(false); }, [](const Config& x) { return !x.checkRxStrength; }, true},
+         [&shot](const Config& x) {
+             return x.screenshotSwitch.flags == shot.flags && x.screenshotSwitch.sourceKind == 5
+                 && x.screenshotSwitch.threshold == 100;
+         },
+         true},
+        {"setUseUserMenu", [](Config& x) { x.setUseUserMenu(true); },
+         [](const Config& x) { return x.useUserMenu; }, true},
+        {"setCheckRxStrength", [](Config& x) { x.setCheckRxStrength(false); },
+         [](const Config& x) { return !x.checkRxStrength; }, true},
         {"setPPMType", [](Config& x) { x.setPPMType(PPM16_POSITIVE); },
          [](const Config& x) { return x.ppmType == 4 && (ConfigFlags2 & CONFIG2_PPM_TYPE) == 4; }, true},
-        {"setPPMJackType", [](Config& x) { x.setPPMJackType(JACK_PPM8_NEGATIVE); }, [](const Config& x) { return x.ppmJackType == 2; }, true},
-        {"setReversedNavigation", [](Config& x) { x.setReversedNavigation(true); }, [](const Config& x) { return x.reversedNavigation; }, true},
-        {"setRolloverNavigation", [](Config& x) { x.setRolloverNavigation(false); }, [](const Config& x) { return !x.rolloverNavigation; }, true},
-        {"setLogStatus", [](Config& x) { x.setLogStatus(LOGGING_RECEIVE); }, [](const Config& x) { return x.loggingStatus == 1; }, true},
+        {"setPPMJackType", [](Config& x) { x.setPPMJackType(JACK_PPM8_NEGATIVE); },
+         [](const Config& x) { return x.ppmJackType == 2; }, true},
+        {"setReversedNavigation", [](Config& x) { x.setReversedNavigation(true); },
+         [](const Config& x) { return x.reversedNavigation; }, true},
+        {"setRolloverNavigation", [](Config& x) { x.setRolloverNavigation(false); },
+         [](const Config& x) { return !x.rolloverNavigation; }, true},
+        {"setLogStatus", [](Config& x) { x.setLogStatus(LOGGING_RECEIVE); },
+         [](const Config& x) { return x.loggingStatus == 1; }, true},
         {"setTransmitInterval", [](Config& x) { x.setTransmitInterval(INTERVAL_50HZ); },
          [](const Config& x) { return x.transmitInterval == 1 && !(flags() & CONFIG_INTERVAL_100HZ); }, true},
-        {"setBacklightMode", [](Config& x) { x.setBacklightMode(BACKLIGHT_MODE_2); }, [](const Config& x) { return x.backlightMode == 2; }, true},
-        {"setBacklightAuto", [](Config& x) { x.setBacklightAuto(true); }, [](const Config& x) { return x.getBacklightAuto(); }, true},
-        {"setBacklightVal", [](Config& x) { x.setBacklightVal(400); }, [](const Config& x) { return x.backlightIntensity == 400; }, true},
-        {"setColorProfile", [](Config& x) { x.setColorProfile(3); }, [](const Config& x) { return x.colorProfile == 3; }, true},
+        {"setBacklightMode", [](Config& x) { x.setBacklightMode(BACKLIGHT_MODE_2); },
+         [](const Config& x) { return x.backlightMode == 2; }, true},
+        {"setBacklightAuto", [](Config& x) { x.setBacklightAuto(true); },
+         [](const Config& x) { return x.getBacklightAuto(); }, true},
+        {"setBacklightVal", [](Config& x) { x.setBacklightVal(400); },
+         [](const Config& x) { return x.backlightIntensity == 400; }, true},
+        {"setColorProfile", [](Config& x) { x.setColorProfile(3); },
+         [](const Config& x) { return x.colorProfile == 3; }, true},
         {"setVolume", [](Config& x) { x.setVolume(7); },
          [](const Config& x) { return x.soundVolume == 7 && x.soundEnabled && AUDIO_mute == 0; }, true},
         {"setVolume 0", [](Config& x) { x.setVolume(0); },
          [](const Config& x) { return x.soundVolume == 0 && !x.soundEnabled && AUDIO_mute == 1; }, true},
-        {"setMicrophoneMode", [](Config& x) { x.setMicrophoneMode(2); }, [](const Config& x) { return x.getMicrophoneMode() == 2; }, true},
+        {"setMicrophoneMode", [](Config& x) { x.setMicrophoneMode(2); },
+         [](const Config& x) { return x.getMicrophoneMode() == 2; }, true},
         {"setSystemSound", [](Config& x) { x.setSystemSound("Bound.wav", SOUND_RECEIVER_BOUND); },
-         [](const Config& x) { return std::string(x.getSystemSound(SOUND_RECEIVER_BOUND)) == "Bound.wav"; }, true},
+         [](const Config& x) { return std::string(x.getSystemSound(SOUND_RECEIVER_BOUND)) == "Bound.wav"; },
+         true},
         {"setSystemSound past the slots", [](Config& x) { x.setSystemSound("x", SystemSounds(12)); },
          [](const Config& x) { return x.getSystemSound(SystemSounds(12)) == nullptr; }, true},
         {"setStickControl", [](Config& x) { x.setStickControl(CONTROL_SWITCH3, true); },
          [](const Config& x) { return x.getStickControl(true) == 4 && x.getStickControl(false) == 0; }, true},
-        {"setControlType", [](Config& x) { x.setControlType(CONTROL_BUTTON, 17); }, [](const Config& x) { return x.switchTypes[17] == 5; }, true},
+        {"setControlType", [](Config& x) { x.setControlType(CONTROL_BUTTON, 17); },
+         [](const Config& x) { return x.switchTypes[17] == 5; }, true},
         {"setControlType slot 18", [](Config& x) { x.setControlType(CONTROL_BUTTON, 18); },
          [](const Config& x) { return x.switchTypes[17] == 5 && x.proportionalTypes[0] == 8; }, true},
-        {"setControlTypeProportional", [](Config& x) { x.setControlTypeProportional(CONTROL_PROPORTIONAL_DEAD, 7); },
+        {"setControlTypeProportional",
+         [](Config& x) { x.setControlTypeProportional(CONTROL_PROPORTIONAL_DEAD, 7); },
          [](const Config& x) { return x.proportionalTypes[7] == 7; }, true},
-        {"setControlTypeProportional index 8", [](Config& x) { x.setControlTypeProportional(CONTROL_PROPORTIONAL_DEAD, 8); },
+        {"setControlTypeProportional index 8",
+         [](Config& x) { x.setControlTypeProportional(CONTROL_PROPORTIONAL_DEAD, 8); },
          [](const Config& x) { return x.proportionalTypes[7] == 7; }, true},
         {"setModelFile", [](Config& x) { x.setModelFile("0001Glider.jsn"); },
          [](const Config& x) { return std::string(x.modelFile) == "0001Glider.jsn"; }, true},
         {"setOutputPower", [](Config& x) { x.setOutputPower(RF_POWER_3); },
          [](const Config& x) {
-             return x.outputPower == 3 && (flags() & CONFIG_OUTPUT_POWER) == CONFIG_OUTPUT_POWER &&
-                    (ConfigFlags900 & CONFIG900_HIGH_POWER);
-         }, true},
-        {"setTrainerMode", [](Config& x) { x.setTrainerMode(TRAINER_DOUBLE_PATH); }, [](const Config& x) { return x.trainerMode == 3; }, true},
-        {"setSelectedMicrophone", [](Config& x) { x.setSelectedMicrophone(1); }, [](const Config& x) { return x.getSelectedMicrophone() == 1; }, false},
-        {"disableLogStatus", [](Config& x) { x.disableLogStatus(); }, [](const Config& x) { return x.loggingSuppressed; }, false},
+             return x.outputPower == 3 && (flags() & CONFIG_OUTPUT_POWER) == CONFIG_OUTPUT_POWER
+                 && (ConfigFlags900 & CONFIG900_HIGH_POWER);
+         },
+         true},
+        {"setTrainerMode", [](Config& x) { x.setTrainerMode(TRAINER_DOUBLE_PATH); },
+         [](const Config& x) { return x.trainerMode == 3; }, true},
+        {"setSelectedMicrophone", [](Config& x) { x.setSelectedMicrophone(1); },
+         [](const Config& x) { return x.getSelectedMicrophone() == 1; }, false},
+        {"disableLogStatus", [](Config& x) { x.disableLogStatus(); },
+         [](const Config& x) { return x.loggingSuppressed; }, false},
         {"setBackupPower", [](Config& x) { x.setBackupPower(true); },
-         [](const Config& x) { return x.power900High == 1 && (ConfigFlags900 & CONFIG900_HIGH_POWER); }, false},
-        {"setLocked", [](Config& x) { x.setLocked(37, true); }, [](const Config& x) { return x.lockCode == 37; }, false},
+         [](const Config& x) { return x.power900High == 1 && (ConfigFlags900 & CONFIG900_HIGH_POWER); },
+         false},
+        {"setLocked", [](Config& x) { x.setLocked(37, true); },
+         [](const Config& x) { return x.lockCode == 37; }, false},
     };
     for (const Case& cs : cases) {
         SCOPED_TRACE(cs.name);
@@ -227,8 +269,15 @@ TEST(ConfigSettings, ModelFileStaysAPlainNameOfAtMost14)
         const char* stored;
     };
     const Case cases[] = {
-        {"0001Glider.jsn", "0001Glider.jsn"}, {"0001Glider1.jsn", ""}, {"12345678901234", "12345678901234"},
-        {"123456789012345", ""}, {nullptr, ""}, {"a/b.jsn", ""}, {"..jsn", ""}, {"x..y", ""}, {"", ""},
+        {"0001Glider.jsn", "0001Glider.jsn"},
+        {"0001Glider1.jsn", ""},
+        {"12345678901234", "12345678901234"},
+        {"123456789012345", ""},
+        {nullptr, ""},
+        {"a/b.jsn", ""},
+        {"..jsn", ""},
+        {"x..y", ""},
+        {"", ""},
     };
     for (const Case& cs : cases) {
         std::strcpy(c->modelFile, "old");
@@ -260,12 +309,37 @@ TEST(ConfigSettings, RadioAndPowerBitOperations)
         {"stopTransmitting1", [&] { c.stopTransmitting1(); }, CONFIG_TX1_STOPPED | CONFIG_TX2_STOPPED, 0},
         {"setOnline(false)", [&] { c.setOnline(false); }, CONFIG_RF_OFFLINE, 0},
         {"setOnline(true)", [&] { c.setOnline(true); }, 0, CONFIG_RF_OFFLINE},
-        {"setModuleBlocked(2)", [&] { c.setOnline(false); c.setModuleBlocked(2); }, CONFIG_RF_OFFLINE, 0},
+        {"setModuleBlocked(2)",
+         [&] {
+             c.setOnline(false);
+             c.setModuleBlocked(2);
+         },
+         CONFIG_RF_OFFLINE, 0},
         {"setModuleBlocked(0)", [&] { c.setModuleBlocked(0); }, 0, CONFIG_RF_OFFLINE},
-        {"setPairingTX1", [&] { rxIdentifier1 = 5; c.setPairingTX1(); }, CONFIG_PAIRING_TX1, 0},
-        {"setPairingTX2", [&] { rxIdentifier2 = 5; c.setPairingTX2(); }, CONFIG_PAIRING_TX2, 0},
-        {"setRejectRX1", [&] { rxIdentifier1 = 5; c.setRejectRX1(); }, CONFIG_REJECT_RX1, 0},
-        {"setRejectRX2", [&] { rxIdentifier2 = 5; c.setRejectRX2(); }, CONFIG_REJECT_RX2, 0},
+        {"setPairingTX1",
+         [&] {
+             rxIdentifier1 = 5;
+             c.setPairingTX1();
+         },
+         CONFIG_PAIRING_TX1, 0},
+        {"setPairingTX2",
+         [&] {
+             rxIdentifier2 = 5;
+             c.setPairingTX2();
+         },
+         CONFIG_PAIRING_TX2, 0},
+        {"setRejectRX1",
+         [&] {
+             rxIdentifier1 = 5;
+             c.setRejectRX1();
+         },
+         CONFIG_REJECT_RX1, 0},
+        {"setRejectRX2",
+         [&] {
+             rxIdentifier2 = 5;
+             c.setRejectRX2();
+         },
+         CONFIG_REJECT_RX2, 0},
         {"setRebindTX", [&] { c.setRebindTX(); }, CONFIG_REBIND, 0},
         {"setTurnOff", [&] { c.setTurnOff(); }, CONFIG_TURNING_OFF, 0},
     };
@@ -363,7 +437,7 @@ TEST(ConfigSettings, RadioAndPowerBitOperations)
     EXPECT_EQ(min, -150);
     EXPECT_EQ(max, 150);
     EXPECT_FALSE(c.rxAlarmIgnored());
-    EXPECT_FALSE(c.dirty); // none of them marks the configuration
+    EXPECT_FALSE(c.dirty);  // none of them marks the configuration
     c.dirty = dirty;
 }
 
@@ -391,10 +465,10 @@ TEST(ConfigSettings, StatsReportTheBattery)
         uint8_t percent;
     };
     const Case cases[] = {
-        {0, 300, 380, 64},            // no reading: 3.80 V
+        {0, 300, 380, 64},  // no reading: 3.80 V
         {0x0008, 300, 380, 64},
         {int16_t(0x8000), 420, 420, 100},
-        {int16_t(0x8008), 420, 420, 99}, // charging
+        {int16_t(0x8008), 420, 420, 99},  // charging
         {int16_t(0x8000), 409, 409, 98},
         {int16_t(0x8000), 330, 330, 5},
         {int16_t(0x8000), 325, 325, 0},
@@ -462,9 +536,9 @@ TEST(ConfigSettings, LinkPresenceAndBindChecks)
         c.trainerMode = cs.trainer;
         packetTimeout1 = cs.timeout1;
         packetTimeout2 = cs.timeout2;
-        m.alarmFlags = static_cast<uint8_t>((m.alarmFlags & ~(ALARM_PAIRING_RX1 | ALARM_PAIRING_RX2)) |
-                                            (cs.pairing1 ? ALARM_PAIRING_RX1 : 0) |
-                                            (cs.pairing2 ? ALARM_PAIRING_RX2 : 0));
+        m.alarmFlags = static_cast<uint8_t>((m.alarmFlags & ~(ALARM_PAIRING_RX1 | ALARM_PAIRING_RX2))
+                                            | (cs.pairing1 ? ALARM_PAIRING_RX1 : 0)
+                                            | (cs.pairing2 ? ALARM_PAIRING_RX2 : 0));
         EXPECT_EQ(c.hasSignal(), cs.expected);
     }
     c.trainerMode = TRAINER_OFF;
@@ -499,16 +573,16 @@ TEST(ConfigSettings, LinkPresenceAndBindChecks)
     txAntenna3 = 5;
     c.lowSignalReported = 0;
     c.bindCountdown = 1;
-    EXPECT_EQ(c.getRxBindLowSignal(), 0); // still counting
+    EXPECT_EQ(c.getRxBindLowSignal(), 0);  // still counting
     c.bindCountdown = 0;
     c.checkRxStrength = false;
     EXPECT_EQ(c.getRxBindLowSignal(), 0);
     c.checkRxStrength = true;
     EXPECT_EQ(c.getRxBindLowSignal(), 2);
-    EXPECT_EQ(c.getRxBindLowSignal(), 0); // once
+    EXPECT_EQ(c.getRxBindLowSignal(), 0);  // once
     txAntenna2 = 1;
     c.lowSignalReported = 0;
-    EXPECT_EQ(c.getRxBindLowSignal(), 0); // antenna 3 counts only with two receivers
+    EXPECT_EQ(c.getRxBindLowSignal(), 0);  // antenna 3 counts only with two receivers
     c.trainerMode = TRAINER_DOUBLE_PATH;
     c.lowSignalReported = 0;
     EXPECT_EQ(c.getRxBindLowSignal(), 3);
@@ -554,7 +628,7 @@ TEST(ConfigSettings, PowerControlTable)
             EXPECT_EQ(p.entries[c.entry].changed, 1);
         }
     }
-    EXPECT_EQ(p.entries[4].first, 11); // kind 2 writes the second value only
+    EXPECT_EQ(p.entries[4].first, 11);  // kind 2 writes the second value only
 }
 
 TEST(ConfigSettings, ClockFollowsTheHostsLocalTime)
@@ -563,7 +637,7 @@ TEST(ConfigSettings, ClockFollowsTheHostsLocalTime)
     const time_t now = time(nullptr);
     struct tm local;
     localtime_r(&now, &local);
-    const int64_t expected = int64_t(now) + local.tm_gmtoff - 946684800; // seconds since 2000, local
+    const int64_t expected = int64_t(now) + local.tm_gmtoff - 946684800;  // seconds since 2000, local
     const int64_t got = Config::getTimestamp();
     EXPECT_LE(std::llabs(got - expected), 2);
 
@@ -613,7 +687,7 @@ TEST(ConfigSettings, SetModelMakesACopyCurrentAndStartsItsChecks)
     EXPECT_TRUE(config.model.alarmFlags & ALARM_PAIRING_RX1);
     EXPECT_TRUE(config.model.alarmFlags & ALARM_PAIRING_RX2);
     EXPECT_EQ(flags() & (CONFIG_PAIRING_TX1 | CONFIG_PAIRING_TX2), CONFIG_PAIRING_TX1 | CONFIG_PAIRING_TX2);
-    EXPECT_EQ(rxPowerFlags, 8); // the power switch is looked for
+    EXPECT_EQ(rxPowerFlags, 8);  // the power switch is looked for
     EXPECT_GE(rejectTimeout, 1000);
     EXPECT_EQ(config.model.modelChanged, 1);
     EXPECT_FALSE(modelEditing);
@@ -699,7 +773,7 @@ struct LocaleRestore {
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST(ConfigSettings, LanguageByCodeOverTheInstalledList)
 {
@@ -709,14 +783,14 @@ TEST(ConfigSettings, LanguageByCodeOverTheInstalledList)
         TempUserDir empty;
         locale.codes.clear();
         String code("de");
-        c->setLanguage(code); // nothing installed: nothing happens
+        c->setLanguage(code);  // nothing installed: nothing happens
         EXPECT_EQ(c->languageIndex, -1);
         EXPECT_STREQ(code.text, "de");
         EXPECT_FALSE(c->dirty);
     }
     TempUserDir dir;
     installLanguages(dir);
-    locale.codes.clear(); // as at start: the list is built on first use
+    locale.codes.clear();  // as at start: the list is built on first use
 
     struct Case {
         const char* name;
@@ -754,7 +828,7 @@ TEST(ConfigSettings, LanguageByIndexRefusesCjkWithoutTheFonts)
     LocaleRestore restore;
     TempUserDir dir;
     installLanguages(dir);
-    locale.getLanguages(); // de, en, jp
+    locale.getLanguages();  // de, en, jp
     std::unique_ptr<Config> c(new Config);
     c->fontInstalled = 0;
     struct Case {

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "gui/theme.h"
+#include "modeltest.h"
 #include "runtime/json_fs.h"
 #include "runtime/localecpp.h"
-#include "modeltest.h"
 #include "runtime/standinlog.h"
 #include "tempuserdir.h"
-#include "gui/theme.h"
 
 namespace {
 
@@ -100,7 +100,7 @@ uint8_t outputPowerBits()
     return static_cast<uint8_t>((ConfigFlags.load() & CONFIG_OUTPUT_POWER) >> CONFIG_OUTPUT_POWER_SHIFT);
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(ConfigFile, LoadsEachKeyAsTheTableSays)
 {
@@ -200,7 +200,7 @@ TEST_F(ConfigFile, LoadsEachKeyAsTheTableSays)
              EXPECT_EQ(k.switchTypes[9], 1);
              EXPECT_EQ(k.switchTypes[10], 5);
              EXPECT_EQ(k.switchTypes[11], 9);
-             EXPECT_EQ(k.switchTypes[12], 7); // beyond the array: kept
+             EXPECT_EQ(k.switchTypes[12], 7);  // beyond the array: kept
          }},
         {R"("Control-T":[8,8,8,8,8,8,8,8,8,8,2,3],"Control-K":5,"Control-L":6)",
          [](Config& k) {
@@ -219,7 +219,7 @@ TEST_F(ConfigFile, LoadsEachKeyAsTheTableSays)
         {R"("PwrLed":[9,"x",300])",
          [](Config& k) {
              EXPECT_EQ(k.pwrControl.readConfig(PwrConfig(4)), 9);
-             EXPECT_EQ(k.pwrControl.readConfig(PwrConfig(5)), 2); // kept
+             EXPECT_EQ(k.pwrControl.readConfig(PwrConfig(5)), 2);  // kept
              EXPECT_EQ(k.pwrControl.readConfig(PwrConfig(6)), 44);
              EXPECT_EQ(k.pwrControl.readConfig(PwrConfig(7)), 255);
              EXPECT_EQ(k.pwrControl.entries[4].changed, 1);
@@ -264,7 +264,7 @@ TEST_F(ConfigFile, LoadsEachKeyAsTheTableSays)
              EXPECT_EQ(k.screenshotSwitch.controlIndex, 4);
              EXPECT_EQ(k.screenshotSwitch.threshold, -4000);
              EXPECT_EQ(k.screenshotSwitch.flags & SWITCH_REVERSED, SWITCH_REVERSED);
-             EXPECT_FALSE(k.playbackStopSwitch.isAssigned()); // seven numbers: invalid
+             EXPECT_FALSE(k.playbackStopSwitch.isAssigned());  // seven numbers: invalid
          }},
     };
     for (const Case& tc : cases) {
@@ -290,8 +290,8 @@ TEST_F(ConfigFile, VolumeSwitchesApplyAfterTheVolumeKeys)
 {
     // P1 full up: the main volume switch reads 4000, the top step.
     config.control.items[0].value = 4000;
-    config.control.items[1].value = 0; // P2 in the middle: 2000 -> 50 %
-    config.control.items[4].value = 4000; // P5 at the stop switch's position
+    config.control.items[1].value = 0;     // P2 in the middle: 2000 -> 50 %
+    config.control.items[4].value = 4000;  // P5 at the stop switch's position
     ASSERT_EQ(load(R"("sound-Volume":3,"M-Vol-Ctrl":"1,0,1,1,0,4000,-1,0","B-Vol":10,)"
                    R"("B-Vol-Ctrl":"2,0,1,1,0,4000,-1,0","P-Stop-Ctrl":"5,0,0,0,1,4000,-1,0")"),
               0);
@@ -299,7 +299,7 @@ TEST_F(ConfigFile, VolumeSwitchesApplyAfterTheVolumeKeys)
     EXPECT_EQ(c->beepVolume, 50);
     EXPECT_EQ(AUDIO_beepVolume, 50);
     EXPECT_TRUE(c->playbackStopped);
-    EXPECT_FALSE(c->dirty); // the volume change does not count as unsaved
+    EXPECT_FALSE(c->dirty);  // the volume change does not count as unsaved
 }
 
 TEST_F(ConfigFile, LoadFinishesWithVoiceListsControlsAndLanguage)
@@ -337,8 +337,8 @@ TEST_F(ConfigFile, LanguageFallsBackWithoutTheFonts)
     const Case cases[] = {
         {R"("language":"zh")", 1, "zh"},
         {R"("language":"zh")", 0, "en"},
-        {R"("language":"xx")", 1, "de"}, // not installed: the first installed one
-        {R"("user-Name":"")", 1, "en"},  // absent: English
+        {R"("language":"xx")", 1, "de"},  // not installed: the first installed one
+        {R"("user-Name":"")", 1, "en"},   // absent: English
     };
     for (const Case& tc : cases) {
         SCOPED_TRACE(tc.members);
@@ -362,7 +362,8 @@ TEST_F(ConfigFile, FailedLoadReturnsItsCodeAndChangesNothing)
         {"a folder", [this] { dir.writeFile("Config.jsn/x", ""); }, 5},
         {"empty", [this] { dir.writeFile("Config.jsn", ""); }, 19},
         {"an array", [this] { dir.writeFile("Config.jsn", R"([{"warn-Voltage":400}])"); }, 19},
-        {"cut short", [this] { dir.writeFile("Config.jsn", R"({"user-Name":"Cut","warn-Voltage":400,)"); }, 19},
+        {"cut short", [this] { dir.writeFile("Config.jsn", R"({"user-Name":"Cut","warn-Voltage":400,)"); },
+         19},
         {"a bad byte", [this] { dir.writeFile("Config.jsn", "{\"user-Name\":\"Bad\",\"inact\":#}"); }, 19},
     };
     for (const Case& tc : cases) {
@@ -387,24 +388,75 @@ TEST_F(ConfigFile, SaveWritesEveryKeyInTheTablesOrder)
     c->dirty = true;
     ASSERT_EQ(c->save(), 0);
     EXPECT_FALSE(c->dirty);
-    const std::vector<std::string> expected = {
-        "user-Name", "version", "build", "hw", "model-File", "language", "transmitter-Mode-No", "distance-Feet",
-        "temperature-Fahrenheit", "time-Offset", "logging-Interval-Type", "logging-Status-Type",
-        "transmit-Standard-Speed", "sound-Profile", "sound-Volume", "sound-Enabled", "use-User-Menu", "rev-Navig",
-        "rol-Navig", "ChkRx", "backlight-Intensity", "backlight-Mode", "backlight-Auto", "color",
-        "contrast-Intensity", "warn-Signal", "warn-Voltage", "inact", "vib1", "vib2", "rf900", "fast-Start",
-        "PPM-Type", "PPMJ-Type", "Control-P", "Control-T", "LastControls", "RF-PW", "Screen", "M-Vol-Ctrl",
-        "V-Vol-Ctrl", "B-Vol-Ctrl", "P-Vol-Ctrl", "P-Stop-Ctrl", "M-Vol-Ctrl", "B-Vol", "V-Vol", "P-Vol",
-        "System-Sound", "Joy", "Mic", "BT", "Dbg", "FontInst", "NoBindCheck", "Lim", "PwrLedAuto", "PwrLed",
-        "VoiceSens", "VoiceVol", "VoiceRec"};
+    const std::vector<std::string> expected = {"user-Name",
+                                               "version",
+                                               "build",
+                                               "hw",
+                                               "model-File",
+                                               "language",
+                                               "transmitter-Mode-No",
+                                               "distance-Feet",
+                                               "temperature-Fahrenheit",
+                                               "time-Offset",
+                                               "logging-Interval-Type",
+                                               "logging-Status-Type",
+                                               "transmit-Standard-Speed",
+                                               "sound-Profile",
+                                               "sound-Volume",
+                                               "sound-Enabled",
+                                               "use-User-Menu",
+                                               "rev-Navig",
+                                               "rol-Navig",
+                                               "ChkRx",
+                                               "backlight-Intensity",
+                                               "backlight-Mode",
+                                               "backlight-Auto",
+                                               "color",
+                                               "contrast-Intensity",
+                                               "warn-Signal",
+                                               "warn-Voltage",
+                                               "inact",
+                                               "vib1",
+                                               "vib2",
+                                               "rf900",
+                                               "fast-Start",
+                                               "PPM-Type",
+                                               "PPMJ-Type",
+                                               "Control-P",
+                                               "Control-T",
+                                               "LastControls",
+                                               "RF-PW",
+                                               "Screen",
+                                               "M-Vol-Ctrl",
+                                               "V-Vol-Ctrl",
+                                               "B-Vol-Ctrl",
+                                               "P-Vol-Ctrl",
+                                               "P-Stop-Ctrl",
+                                               "M-Vol-Ctrl",
+                                               "B-Vol",
+                                               "V-Vol",
+                                               "P-Vol",
+                                               "System-Sound",
+                                               "Joy",
+                                               "Mic",
+                                               "BT",
+                                               "Dbg",
+                                               "FontInst",
+                                               "NoBindCheck",
+                                               "Lim",
+                                               "PwrLedAuto",
+                                               "PwrLed",
+                                               "VoiceSens",
+                                               "VoiceVol",
+                                               "VoiceRec"};
     EXPECT_EQ(keysInOrder(), expected);
     // The constants and the arrays at their full lengths.
     const std::string text = file();
     for (const char* part :
          {R"("version":"6.03","build":"1949","hw":3867,)", R"("time-Offset":1,)", R"("FontInst":1,)",
           R"("Control-P":[8,8,8,8,8,8,8,8],)", R"("Control-T":[8,8,8,8,8,8,8,8,8,8,0,0,7,7,3,3,4,4],)",
-          R"("LastControls":[9,9,9,9,9,9,9,9,9,9,9,9],)", R"("System-Sound":["","","","","","","","","","","",""],)",
-          R"("Screen":"0,0,0,0,1,4000,-1,0",)",
+          R"("LastControls":[9,9,9,9,9,9,9,9,9,9,9,9],)",
+          R"("System-Sound":["","","","","","","","","","","",""],)", R"("Screen":"0,0,0,0,1,4000,-1,0",)",
           R"("PwrLed":[5,2,1,255],"VoiceSens":50,"VoiceVol":50,"VoiceRec":["",)"})
         EXPECT_NE(text.find(part), std::string::npos) << part;
 }

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "model/config.h"
+#include "modeltest.h"
 #include "runtime/devicesimulate.h"
 #include "runtime/hostcontrols.h"
-#include "modeltest.h"
 #include "tempuserdir.h"
 
 namespace {
@@ -32,7 +32,7 @@ ControlItem makeItem(ControlType type, int16_t min = -4000, int16_t max = 4000, 
     return item;
 }
 
-} // namespace
+}  // namespace
 
 TEST(ControlItem, ConvertsRawPositionsByType)
 {
@@ -45,24 +45,50 @@ TEST(ControlItem, ConvertsRawPositionsByType)
         {"proportional, uneven calibration",
          makeItem(CONTROL_PROPORTIONAL, -1980, 1995, 7),
          {{7, 0}, {1001, 2000}, {1995, 4000}, {1996, 4000}, {-1980, -4000}, {-1981, -4000}, {-993, -2013}}},
-        {"proportional, centre at the top", makeItem(CONTROL_PROPORTIONAL2, -4000, 0, 0),
+        {"proportional, centre at the top",
+         makeItem(CONTROL_PROPORTIONAL2, -4000, 0, 0),
          {{0, 0}, {1, 4000}, {-2000, -2000}}},
-        {"dead band around the centre", makeItem(CONTROL_PROPORTIONAL_DEAD),
-         {{-400, 0}, {0, 0}, {400, 0}, {401, 1}, {-401, -1}, {2200, 2000}, {4000, 4000}, {-4000, -4000},
+        {"dead band around the centre",
+         makeItem(CONTROL_PROPORTIONAL_DEAD),
+         {{-400, 0},
+          {0, 0},
+          {400, 0},
+          {401, 1},
+          {-401, -1},
+          {2200, 2000},
+          {4000, 4000},
+          {-4000, -4000},
           {4001, 4000}}},
-        {"dead band, calibration as wide as the band", makeItem(CONTROL_PROPORTIONAL_DEAD, -400, 400, 0),
+        {"dead band, calibration as wide as the band",
+         makeItem(CONTROL_PROPORTIONAL_DEAD, -400, 400, 0),
          {{-400, 0}, {400, 0}, {-401, -4000}, {401, 4000}}},
-        {"dead band, off-centre calibration", makeItem(CONTROL_PROPORTIONAL_DEAD, 202, 774, 488),
+        {"dead band, off-centre calibration",
+         makeItem(CONTROL_PROPORTIONAL_DEAD, 202, 774, 488),
          {{488, 0}, {774, 0}, {775, 4000}, {87, -4000}}},
         {"two-position switch keeps its state between the thresholds",
          makeItem(CONTROL_SWITCH2),
-         {{3001, 4000}, {2000, 4000}, {-3000, 4000}, {-3001, -4000}, {2000, -4000}, {3000, -4000}, {3001, 4000}}},
-        {"three-position switch", makeItem(CONTROL_SWITCH3),
+         {{3001, 4000},
+          {2000, 4000},
+          {-3000, 4000},
+          {-3001, -4000},
+          {2000, -4000},
+          {3000, -4000},
+          {3001, 4000}}},
+        {"three-position switch",
+         makeItem(CONTROL_SWITCH3),
          {{3001, 4000}, {3000, 0}, {-3000, 0}, {-3001, -4000}, {0, 0}}},
-        {"momentary button", makeItem(CONTROL_BUTTON),
+        {"momentary button",
+         makeItem(CONTROL_BUTTON),
          {{3001, 4000}, {2600, 4000}, {2499, -4000}, {2600, -4000}, {3001, 4000}, {-4000, -4000}}},
-        {"latching button flips once per press", makeItem(CONTROL_BUTTON, -4000, 4000, 0, true),
-         {{3001, 4000}, {4000, 4000}, {2600, 4000}, {3500, 4000}, {2499, 4000}, {3001, -4000}, {0, -4000},
+        {"latching button flips once per press",
+         makeItem(CONTROL_BUTTON, -4000, 4000, 0, true),
+         {{3001, 4000},
+          {4000, 4000},
+          {2600, 4000},
+          {3500, 4000},
+          {2499, 4000},
+          {3001, -4000},
+          {0, -4000},
           {3001, 4000}}},
         {"no type", makeItem(CONTROL_NONE), {{4000, 0}, {-4000, 0}}},
     };
@@ -88,8 +114,8 @@ TEST(ControlItem, SwitchReadingHasAHysteresisOfAHundred)
     ControlItem item(CONTROL_PROPORTIONAL);
     item.setSwitchOnOff(3000, -3000);
     const Step steps[] = {
-        {3101, 4000}, {3050, 4000}, {2900, 4000}, {2899, 0}, {2950, 0}, {3100, 0}, {3101, 4000},
-        {0, 0},       {-3101, -4000}, {-2900, -4000}, {-2899, 0}, {-3100, 0},
+        {3101, 4000}, {3050, 4000}, {2900, 4000},   {2899, 0},      {2950, 0},  {3100, 0},
+        {3101, 4000}, {0, 0},       {-3101, -4000}, {-2900, -4000}, {-2899, 0}, {-3100, 0},
     };
     for (const Step& s : steps) {
         item.value = s.raw;
@@ -146,19 +172,18 @@ TEST(Control, GetValuesReadsTheHostPositions)
     // P1 must start high; the switch Sa is a three-position switch.
     c.items[0].setRequiredPosition(REQUIRED_HIGH, false);
     c.items[8].type = CONTROL_SWITCH3;
-    const int16_t positions[HOST_POSITION_COUNT] = {-4000, 100, 200, 300, 400, 500, 600, 700, 4000,
-                                                    0,     0,   0,   0,   0,   0,   0,   0,   0,
-                                                    1900,  -1900};
+    const int16_t positions[HOST_POSITION_COUNT]
+        = {-4000, 100, 200, 300, 400, 500, 600, 700, 4000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1900, -1900};
     for (int i = 0; i < HOST_POSITION_COUNT; i++)
         setHostPosition(i, positions[i]);
 
-    EXPECT_TRUE(c.getValues(true)); // P1 is off its required position
+    EXPECT_TRUE(c.getValues(true));  // P1 is off its required position
     EXPECT_EQ(c.items[0].value, 4000);
     EXPECT_EQ(c.items[0].violated, 1);
     EXPECT_EQ(c.items[1].value, 100);
     EXPECT_EQ(c.items[8].value, 4000);
-    EXPECT_EQ(c.items[24].raw, 0); // past the host table: position 0
-    EXPECT_EQ(c.items[24].value, 0); // "So", a three-position switch
+    EXPECT_EQ(c.items[24].raw, 0);    // past the host table: position 0
+    EXPECT_EQ(c.items[24].value, 0);  // "So", a three-position switch
     const int16_t accel[3] = {-4000, 100, -2000};
     const int16_t gyro[3] = {200, 300, 600};
     for (int a = 0; a < 3; a++) {
@@ -169,7 +194,7 @@ TEST(Control, GetValuesReadsTheHostPositions)
     EXPECT_FALSE(c.getValues(false));
     EXPECT_EQ(c.items[0].value, -4000);
     setHostPosition(0, 4000);
-    EXPECT_FALSE(c.getValues(true)); // moved: in position now
+    EXPECT_FALSE(c.getValues(true));  // moved: in position now
     EXPECT_EQ(c.items[0].violated, 0);
     resetHostPositions();
 }
@@ -183,18 +208,18 @@ TEST(Control, DetectControlsTakesTheHardwareTypesOnce)
     for (int i = 0; i < 12; i++)
         EXPECT_EQ(inputTypes[i], i == 8 || i == 9 ? 2 : 4) << "slot " << i;
     for (int i = 8; i < 20; i++) {
-        const bool absent = i == 16 || i == 17; // Si, Sj
+        const bool absent = i == 16 || i == 17;  // Si, Sj
         EXPECT_EQ(c.items[i].type, absent ? CONTROL_ABSENT : CONTROL_SWITCH3) << c.items[i].name;
     }
-    EXPECT_EQ(c.items[6].type, CONTROL_PROPORTIONAL2); // P7 and P8 from slots 8 and 9
+    EXPECT_EQ(c.items[6].type, CONTROL_PROPORTIONAL2);  // P7 and P8 from slots 8 and 9
     EXPECT_EQ(c.items[7].type, CONTROL_PROPORTIONAL2);
-    EXPECT_EQ(c.items[20].type, CONTROL_ABSENT);       // P9, P10
+    EXPECT_EQ(c.items[20].type, CONTROL_ABSENT);  // P9, P10
     EXPECT_EQ(c.items[21].type, CONTROL_ABSENT);
-    EXPECT_EQ(c.items[22].type, CONTROL_SWITCH2);      // Sm
+    EXPECT_EQ(c.items[22].type, CONTROL_SWITCH2);  // Sm
 
     inputTypes[0] = CONTROL_SWITCH2;
     c.items[8].type = CONTROL_BUTTON;
-    c.detectControls(); // only once
+    c.detectControls();  // only once
     EXPECT_EQ(inputTypes[0], CONTROL_SWITCH2);
     EXPECT_EQ(c.items[8].type, CONTROL_BUTTON);
     std::memcpy(inputTypes, savedTypes, sizeof savedTypes);
@@ -211,7 +236,7 @@ TEST(Control, ChannelInputsAndTheirLimits)
     PPMInputsTimeout = 49;
     packetTimeout2 = 1999;
     config.setTrainerMode(TRAINER_TEACHER);
-    studentInputs[31] = -2222; // the teacher mode cleared them
+    studentInputs[31] = -2222;  // the teacher mode cleared them
     studentInputs[3] = 555;
     EXPECT_EQ(Control::getPPMInput(3), 1234);
     EXPECT_EQ(Control::getPPMInput(8), 0);
@@ -220,7 +245,7 @@ TEST(Control, ChannelInputsAndTheirLimits)
     EXPECT_EQ(Control::getStudentInput(3), 555);
     packetTimeout2 = 2000;
     EXPECT_EQ(Control::getStudentInput(31), 0);
-    config.setTrainerMode(TRAINER_TEACHER_PPM); // the student comes through the PPM input
+    config.setTrainerMode(TRAINER_TEACHER_PPM);  // the student comes through the PPM input
     EXPECT_EQ(Control::getStudentInput(3), 1234);
     PPMInputsTimeout = 50;
     EXPECT_EQ(Control::getPPMInput(3), 0);
@@ -251,10 +276,17 @@ TEST(Control, SwitchTableByHardwareId)
         uint32_t mask;
     };
     const Case cases[] = {
-        {3867, TB24II_SWITCH_IDS, 0},  {652, TA16_24_SWITCH_IDS, 0},   {678, TA16_24_SWITCH_IDS, 0},
-        {3866, TA16_24_SWITCH_IDS, 0}, {653, TB16_24_SWITCH_IDS, 0x2C00}, {3864, TB16_24_SWITCH_IDS, 0x2C00},
-        {680, TB12_SWITCH_IDS, 0},     {3865, TB12_SWITCH_IDS, 0},     {654, nullptr, 0},
-        {0, nullptr, 0},               {3868, nullptr, 0},
+        {3867, TB24II_SWITCH_IDS, 0},
+        {652, TA16_24_SWITCH_IDS, 0},
+        {678, TA16_24_SWITCH_IDS, 0},
+        {3866, TA16_24_SWITCH_IDS, 0},
+        {653, TB16_24_SWITCH_IDS, 0x2C00},
+        {3864, TB16_24_SWITCH_IDS, 0x2C00},
+        {680, TB12_SWITCH_IDS, 0},
+        {3865, TB12_SWITCH_IDS, 0},
+        {654, nullptr, 0},
+        {0, nullptr, 0},
+        {3868, nullptr, 0},
     };
     for (const Case& c : cases) {
         uint32_t mask = 0xDEADBEEF;
@@ -290,10 +322,10 @@ TEST(Calibration, LoadAppliesCompleteObjectsAndSkipsTheOthers)
     dir.writeFile("Calib.jsn",
                   "// calibration\n"
                   "[{\"control-Id\":1,\"Min\":-4056,\"Max\":4056,\"Center\":0},\n"
-                  " {\"control-Id\":2,\"Max\":9,\"Center\":1},\n"       // no "Min": skipped
-                  " 7, \"text\", [1, 2], {},\n"                         // not objects: tolerated
-                  " {\"control-Id\":0,\"Min\":1,\"Max\":2,\"Center\":1},\n"  // id 0: skipped
-                  " {\"control-Id\":17,\"Min\":1,\"Max\":2,\"Center\":1},\n" // Si is absent
+                  " {\"control-Id\":2,\"Max\":9,\"Center\":1},\n"             // no "Min": skipped
+                  " 7, \"text\", [1, 2], {},\n"                               // not objects: tolerated
+                  " {\"control-Id\":0,\"Min\":1,\"Max\":2,\"Center\":1},\n"   // id 0: skipped
+                  " {\"control-Id\":17,\"Min\":1,\"Max\":2,\"Center\":1},\n"  // Si is absent
                   " {\"CONTROL-ID\":5,\"min\":-1980,\"max\":1995,\"center\":7},\n"
                   " {\"control-Id\":8,\"Min\":202,\"Max\":774,\"Center\":488,\"extra\":\"x\"},\n"
                   " {\"control-Id\":6,\"Min\":-99999,\"Max\":99999,\"Center\":0},\n"
@@ -305,7 +337,7 @@ TEST(Calibration, LoadAppliesCompleteObjectsAndSkipsTheOthers)
         int16_t min, max, center;
     };
     const Expect expected[] = {
-        {0, -4056, 4056, 0}, {1, -4000, 4000, 0}, {4, -1980, 1995, 7}, {7, 202, 774, 488},
+        {0, -4056, 4056, 0},   {1, -4000, 4000, 0},  {4, -1980, 1995, 7}, {7, 202, 774, 488},
         {5, -32768, 32767, 0}, {16, -4000, 4000, 0}, {2, -4000, 4000, 0},
     };
     for (const Expect& e : expected) {
@@ -327,7 +359,7 @@ TEST(Calibration, SaveWritesAll26InOrderAndLoadsBack)
     }
     ASSERT_EQ(c.save(), 0);
     const std::string text = dir.readFile("Calib.jsn");
-    EXPECT_EQ(text.find_first_of(" \n"), std::string::npos); // compact
+    EXPECT_EQ(text.find_first_of(" \n"), std::string::npos);  // compact
     EXPECT_EQ(text.rfind("[{\"control-Id\":1,\"Min\":-100,\"Max\":100,\"Center\":0},", 0), 0u);
     size_t at = 0;
     for (int id = 1; id <= CONTROL_COUNT; id++) {
@@ -341,7 +373,7 @@ TEST(Calibration, SaveWritesAll26InOrderAndLoadsBack)
     for (int i = 0; i < CONTROL_COUNT; i++) {
         const ControlItem& item = back.items[i];
         if (item.isAbsent()) {
-            EXPECT_EQ(item.calMin, -4000) << item.name; // absent items take no calibration
+            EXPECT_EQ(item.calMin, -4000) << item.name;  // absent items take no calibration
             continue;
         }
         EXPECT_EQ(item.calMin, c.items[i].calMin) << item.name;
@@ -377,7 +409,7 @@ TEST(Calibration, FailedSaveGives18AndKeepsTheOldFile)
     EXPECT_EQ(result, CALIB_SAVE_FAILED);
     EXPECT_EQ(dir.readFile("Calib.jsn"), old);
     struct stat st;
-    EXPECT_NE(stat("Calib.jsn.tmp", &st), 0); // the partial file is gone
+    EXPECT_NE(stat("Calib.jsn.tmp", &st), 0);  // the partial file is gone
 
     // And a save that can write replaces it.
     EXPECT_EQ(c.save(), 0);

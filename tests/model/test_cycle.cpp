@@ -28,7 +28,7 @@ protected:
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(FlightModeCycle, AChangeRunsTwoPassesInWhichEveryDelayJumps)
 {
@@ -62,7 +62,7 @@ TEST_F(FlightModeCycle, AChangeRunsTwoPassesInWhichEveryDelayJumps)
     EXPECT_EQ(ail.mirroredOutput, -4000);
     EXPECT_EQ(m.mixesMain.data[0].switchState, 4000);
     EXPECT_EQ(m.previousFlightMode, 1);
-    EXPECT_EQ(outputs().size(), m.servos.count); // the last pass's outputs only
+    EXPECT_EQ(outputs().size(), m.servos.count);  // the last pass's outputs only
 
     // The cycle after: one pass, slewing again.
     setHostPosition(0, 0);
@@ -91,7 +91,7 @@ TEST_F(CycleTest, StudentSendsRawControlsAndComputesNothingElse)
     ModelFunction& ele = *m.getFunctionById(FUNC_ELEVATOR);
     ail.trainerChannel = 3;
     ele.trainerChannel = 0;
-    shaping(FUNC_AILERON).dualRate[0] = 50; // not applied: the teacher shapes
+    shaping(FUNC_AILERON).dualRate[0] = 50;  // not applied: the teacher shapes
     for (TrainerSwitch& t : m.trSwitches)
         t.sw.reset();
     m.trSwitches[0].sw = proportionalControl(6);
@@ -161,7 +161,7 @@ TEST_F(CycleTest, PreflightCheckHoldsTimersUntilTheControlsAreInPlace)
     const char* check = Locale::get(313)->text;
     timerButtonState = 1;
     m.runState = 1;
-    setHostPosition(2, 0); // the throttle stick is not low
+    setHostPosition(2, 0);  // the throttle stick is not low
 
     cycle();
     EXPECT_EQ(m.runState, 2);
@@ -293,7 +293,7 @@ TEST_F(CycleTest, AutomaticTrimWalksTheTrimWithTheStick)
         bool reversed;
         int16_t stick;
         bool formOpen;
-        int16_t autotrimSwitch; // Sc, the autotrim switch; 0 = unassigned
+        int16_t autotrimSwitch;  // Sc, the autotrim switch; 0 = unassigned
         int cycles;
         int8_t raw;
     };
@@ -345,14 +345,14 @@ TEST_F(CycleTest, LogicalSwitchesSeeLowerOnesOfThisCycleAndHigherOnesOfTheLast)
         ls.logicType = LOGSW_PASS;
         ls.flags |= LOGIC_ENABLED;
     };
-    passThrough(m.logSwitches.data[1], proportionalControl(0));            // L2: P1 > 0
-    passThrough(m.logSwitches.data[0], derivedSource(SOURCE_LOGIC_FIRST + 1)); // L1 reads L2
-    passThrough(m.logSwitches.data[2], derivedSource(SOURCE_LOGIC_FIRST + 1)); // L3 reads L2
+    passThrough(m.logSwitches.data[1], proportionalControl(0));                 // L2: P1 > 0
+    passThrough(m.logSwitches.data[0], derivedSource(SOURCE_LOGIC_FIRST + 1));  // L1 reads L2
+    passThrough(m.logSwitches.data[2], derivedSource(SOURCE_LOGIC_FIRST + 1));  // L3 reads L2
     setHostPosition(0, 4000);
     cycle();
     EXPECT_EQ(m.logSwitches.data[1].output, 4000);
-    EXPECT_EQ(m.logSwitches.data[2].output, 4000); // this cycle's L2
-    EXPECT_EQ(m.logSwitches.data[0].output, -4000); // last cycle's L2
+    EXPECT_EQ(m.logSwitches.data[2].output, 4000);   // this cycle's L2
+    EXPECT_EQ(m.logSwitches.data[0].output, -4000);  // last cycle's L2
     cycle();
     EXPECT_EQ(m.logSwitches.data[0].output, 4000);
     // The telemetry controls come first, every one of them.
@@ -370,13 +370,13 @@ TEST_F(CycleTest, OutputsThatTheVectorCannotTakeAreDropped)
     config.trainerMode = TRAINER_STUDENT;
     setHostPosition(6, 1111);
     setHostPosition(7, 2222);
-    Vector<short> small(2); // room for two channels only
+    Vector<short> small(2);  // room for two channels only
     Model::startEditing();
     m.updateValues();
     m.transform(small, 20);
     m.finishEditing(false);
     ASSERT_EQ(small.count, 1);
-    EXPECT_EQ(small.data[0], 1111); // not overwritten by channel 5's value
+    EXPECT_EQ(small.data[0], 1111);  // not overwritten by channel 5's value
     EXPECT_TRUE(small.flags & VECTOR_ALLOC_FAILED);
 
     // A growable vector fills the channels in between with zeros.
@@ -441,8 +441,8 @@ TEST_F(CycleTest, MirroredSideAndHistoryOfTheOutputs)
     ModelFunction& ele = *m.getFunctionById(FUNC_ELEVATOR);
     ModelFunction& rud = *m.getFunctionById(FUNC_RUDDER);
     for (int16_t code : {FUNC_ELEVATOR, FUNC_RUDDER}) {
-        shaping(code).dualRate[0] = 50;  // positive side
-        shaping(code).dualRate[1] = 100; // negative side
+        shaping(code).dualRate[0] = 50;   // positive side
+        shaping(code).dualRate[1] = 100;  // negative side
     }
     m.runState = 4;
     setHostPosition(1, 2000);
@@ -469,17 +469,17 @@ TEST_F(CycleTest, MLinkSeesTheSLinkSharesOfTheLastCycle)
     addFunction(FUNC_RUDDER, 3);
     FunctionMix toElevator;
     toElevator.intensity = 100;
-    toElevator.bits = MIX_DIRECTION | 1 << 3; // S-Link 1
+    toElevator.bits = MIX_DIRECTION | 1 << 3;  // S-Link 1
     ASSERT_EQ(m.addMix(toElevator, FUNC_AILERON, FUNC_ELEVATOR, false), 0);
     FunctionMix fromElevator;
     fromElevator.intensity = 100;
-    fromElevator.bits = MIX_DIRECTION | 1 << 1; // M-Link 1
+    fromElevator.bits = MIX_DIRECTION | 1 << 1;  // M-Link 1
     ASSERT_EQ(m.addMix(fromElevator, FUNC_ELEVATOR, FUNC_RUDDER, false), 0);
     m.runState = 4;
     setHostPosition(0, 1000);
     cycle();
     EXPECT_EQ(m.getFunctionById(FUNC_ELEVATOR)->positiveTotal, 1000);
-    EXPECT_EQ(m.mixesMain.data[1].result, 0); // last cycle's total was 0
+    EXPECT_EQ(m.mixesMain.data[1].result, 0);  // last cycle's total was 0
     cycle();
     EXPECT_EQ(m.mixesMain.data[1].result, 1000);
 }
@@ -553,10 +553,10 @@ TEST_F(CycleTest, ModelTypePicksTheAirbrakeOrTheThrottleLimiter)
     m.servos.data[0].trimValue = 5;
     m.servos.data[0].trimOffset = 7;
     cycle();
-    EXPECT_EQ(m.airbrakeValue, 4000); // an aeroplane's airbrake follows its control
+    EXPECT_EQ(m.airbrakeValue, 4000);  // an aeroplane's airbrake follows its control
     EXPECT_EQ(m.throttleLimitValue, -4000);
     EXPECT_EQ(thr.output, 1000);
-    EXPECT_EQ(m.servos.data[0].trimValue, 0); // the servo trims start afresh every pass
+    EXPECT_EQ(m.servos.data[0].trimValue, 0);  // the servo trims start afresh every pass
     EXPECT_EQ(m.servos.data[0].trimOffset, 0);
 
     // A helicopter's limiter, without a control, caps the throttle while its value rises.

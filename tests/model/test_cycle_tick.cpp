@@ -26,7 +26,7 @@ void prepare(Model& m)
     Timer t;
     ASSERT_EQ(m.addTimer(t), 0);
     m.runState = 3;
-    m.previousFlightMode = 0; // already running: the delay slews from the first cycle
+    m.previousFlightMode = 0;  // already running: the delay slews from the first cycle
     timerButtonState = 1;
     setHostPosition(0, 4000);
 }
@@ -44,7 +44,7 @@ Snapshot snapshot(Model& m)
     return {m.runState, f.output, f.mirroredOutput, f.delayState, m.timers.data[0].time, m.modelTime};
 }
 
-} // namespace
+}  // namespace
 
 TEST(CycleThroughTheTick, RealTicksWithAFormOpenComputeWhatTheSharedSequenceComputes)
 {
@@ -65,7 +65,7 @@ TEST(CycleThroughTheTick, RealTicksWithAFormOpenComputeWhatTheSharedSequenceComp
     }
     ASSERT_EQ(dts, std::vector<int32_t>(10, 20));
     EXPECT_EQ(ticked.runState, 4);
-    EXPECT_EQ(ticked.output, 1600); // 10 cycles of 160
+    EXPECT_EQ(ticked.output, 1600);  // 10 cycles of 160
     EXPECT_EQ(ticked.delayed, 1600);
     EXPECT_EQ(ticked.timer, 200);
     EXPECT_EQ(ticked.modelTime, 200u);

@@ -48,18 +48,18 @@ AudioItem announcement(int16_t seconds)
     return a;
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(TimerCycle, TimersCountInTheFlightModesTheyAreBoundTo)
 {
     struct Case {
-        int mode; // index of the active flight mode
+        int mode;  // index of the active flight mode
         int32_t times[3];
     };
     const Case cases[] = {
-        {1, {20, 0, 20}},  // mode 2: not the one bound to mode 3
-        {2, {40, 20, 20}}, // mode 3: not the one only mode 2 shows
-        {0, {60, 20, 20}}, // mode 1 shows neither
+        {1, {20, 0, 20}},   // mode 2: not the one bound to mode 3
+        {2, {40, 20, 20}},  // mode 3: not the one only mode 2 shows
+        {0, {60, 20, 20}},  // mode 1 shows neither
     };
     for (const Case& c : cases) {
         tick(c.mode);
@@ -106,7 +106,8 @@ TEST_F(TimerCycle, ModelTimeGrowsWhileTimersRunUpToItsCap)
 
 TEST_F(CycleTest, AnnouncementsOnlyForKindsTheSoundProfilePlays)
 {
-    for (Vector<AudioItem>* list : {&config.timerListB1, &config.timerListB2, &config.timerListV, &config.timerListV2}) {
+    for (Vector<AudioItem>* list :
+         {&config.timerListB1, &config.timerListB2, &config.timerListV, &config.timerListV2}) {
         list->clear();
         ASSERT_EQ(list->append(announcement(7)), 0);
     }
@@ -118,14 +119,19 @@ TEST_F(CycleTest, AnnouncementsOnlyForKindsTheSoundProfilePlays)
     struct Case {
         int32_t profile;
         uint8_t report;
-        Vector<AudioItem>* list; // the list expected to answer, or null
+        Vector<AudioItem>* list;  // the list expected to answer, or null
     };
     const Case cases[] = {
-        {SOUND_QUIET, REPORT_BEEP1, nullptr},          {SOUND_QUIET, REPORT_VOICE1, nullptr},
-        {SOUND_BEEP, REPORT_BEEP1, &config.timerListB1}, {SOUND_BEEP, REPORT_BEEP2, &config.timerListB2},
-        {SOUND_BEEP, REPORT_VOICE1, nullptr},          {SOUND_BEEP_VOICE, REPORT_BEEP2, &config.timerListB2},
-        {SOUND_BEEP_VOICE, REPORT_VOICE2, &config.timerListV2}, {SOUND_VOICE, REPORT_VOICE1, &config.timerListV},
-        {SOUND_VOICE, REPORT_BEEP1, nullptr},          {SOUND_VOICE, REPORT_NONE, nullptr},
+        {SOUND_QUIET, REPORT_BEEP1, nullptr},
+        {SOUND_QUIET, REPORT_VOICE1, nullptr},
+        {SOUND_BEEP, REPORT_BEEP1, &config.timerListB1},
+        {SOUND_BEEP, REPORT_BEEP2, &config.timerListB2},
+        {SOUND_BEEP, REPORT_VOICE1, nullptr},
+        {SOUND_BEEP_VOICE, REPORT_BEEP2, &config.timerListB2},
+        {SOUND_BEEP_VOICE, REPORT_VOICE2, &config.timerListV2},
+        {SOUND_VOICE, REPORT_VOICE1, &config.timerListV},
+        {SOUND_VOICE, REPORT_BEEP1, nullptr},
+        {SOUND_VOICE, REPORT_NONE, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.profile) + " " + std::to_string(c.report));
@@ -138,7 +144,7 @@ TEST_F(CycleTest, AnnouncementsOnlyForKindsTheSoundProfilePlays)
         m.finishEditing(false);
         EXPECT_EQ(item, c.list ? &c.list->data[0] : nullptr);
         EXPECT_EQ(vib, c.list ? VIB_SOUND_ONLY : VIB_ALL);
-        EXPECT_FALSE(timer.flags & TIMER_SECOND_PASSED); // taken also when nothing plays
+        EXPECT_FALSE(timer.flags & TIMER_SECOND_PASSED);  // taken also when nothing plays
     }
     // Outside the access there is no announcement.
     timer.flags |= TIMER_SECOND_PASSED;
@@ -158,7 +164,7 @@ TEST_F(CycleTest, AnnouncementKeysCountUpFromTheStartAndDownToTheDestination)
     struct Case {
         const char* name;
         int32_t initial, destination, time;
-        int16_t key; // the key of the item expected, 0 for none
+        int16_t key;  // the key of the item expected, 0 for none
     };
     const Case cases[] = {
         // A countdown from 5:00 to 0:00.

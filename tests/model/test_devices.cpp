@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "telemetry/command.h"
 #include "modeltest.h"
+#include "telemetry/command.h"
 
 namespace {
 
@@ -27,8 +27,8 @@ std::string commandList(const Model& m)
     std::string s;
     for (unsigned i = 0; i < m.commands.count; i++) {
         const DeviceControlCommand& d = m.commands.data[i];
-        s += (i ? " " : "") + std::to_string(d.deviceId) + "/" + std::to_string(d.addr) + "/" +
-             std::to_string(d.id);
+        s += (i ? " " : "") + std::to_string(d.deviceId) + "/" + std::to_string(d.addr) + "/"
+            + std::to_string(d.id);
     }
     return s;
 }
@@ -60,7 +60,7 @@ void expectFreshRunTime(const DeviceControlCommand& d)
     EXPECT_EQ(d.switchWasOn, fresh.switchWasOn);
 }
 
-} // namespace
+}  // namespace
 
 // ---- device commands -----------------------------------------------------------------------
 
@@ -85,7 +85,7 @@ TEST(DeviceCommands, AddFromADescriptionCopiesTheCommandPart)
     EXPECT_EQ(d.interval, 9);
     EXPECT_EQ(d.value, 0x12345678);
     EXPECT_EQ(text(d.text), "Gain");
-    EXPECT_EQ(d.text.capacity, 40); // still the record's fixed text
+    EXPECT_EQ(d.text.capacity, 40);  // still the record's fixed text
     EXPECT_EQ(d.inputType, 0);
     EXPECT_FALSE(d.control.isAssigned());
     EXPECT_TRUE(d.control.flags & SWITCH_PROP_ALLOWED);
@@ -135,7 +135,8 @@ TEST(DeviceCommands, FullListRefusesWithIndexMinusOne)
     ConfigGuard keep;
     Model m(24);
     for (int i = 0; i < 24; i++)
-        ASSERT_EQ(m.addDeviceCommand(command(0x40, static_cast<uint16_t>(i), static_cast<uint8_t>(i)), nullptr), 0);
+        ASSERT_EQ(
+            m.addDeviceCommand(command(0x40, static_cast<uint16_t>(i), static_cast<uint8_t>(i)), nullptr), 0);
     std::string before = commandList(m);
     int index = 3;
     EXPECT_EQ(m.addDeviceCommand(command(0x41, 0, 0), &index), 1);
@@ -153,7 +154,7 @@ TEST(DeviceCommands, AddFromTheModelFileAppendsUnsortedWithFreshRunTime)
     Model m(24);
     EXPECT_EQ(m.addDeviceCommand(record(0x20, 1, 1)), 0);
     EXPECT_EQ(m.addDeviceCommand(record(0x10, 1, 1)), 0);
-    EXPECT_EQ(m.addDeviceCommand(record(0x20, 7, 1)), 0); // same device and id
+    EXPECT_EQ(m.addDeviceCommand(record(0x20, 7, 1)), 0);  // same device and id
     EXPECT_EQ(commandList(m), "32/1/1 16/1/1");
     expectFreshRunTime(m.commands.data[0]);
     expectFreshRunTime(m.commands.data[1]);
@@ -223,7 +224,7 @@ TEST(ModelServices, MorseFileNamesOfMoreThan14BytesAreRefused)
     const Case cases[] = {
         {"Alpha.wav", "Alpha.wav"},
         {"12345678901234", "12345678901234"},
-        {"123456789012345", "12345678901234"}, // refused: the slot keeps its name
+        {"123456789012345", "12345678901234"},  // refused: the slot keeps its name
         {"", ""},
     };
     for (const Case& c : cases) {
@@ -243,7 +244,8 @@ TEST(ModelServices, PercentConversionTruncatesTowardZero)
         short percent;
     };
     const Case cases[] = {
-        {-4000, -100}, {0, 0}, {39, 0}, {40, 1}, {2000, 50}, {4000, 100}, {-39, -1}, {-40, -1}, {-41, -2}, {-4100, -102},
+        {-4000, -100}, {0, 0},    {39, 0},   {40, 1},   {2000, 50},
+        {4000, 100},   {-39, -1}, {-40, -1}, {-41, -2}, {-4100, -102},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Model::toRelative(c.value), c.percent) << c.value;

@@ -28,7 +28,7 @@ protected:
     ModelFunction& fn(int16_t code) { return *m.getFunctionById(code); }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(FreeMix, MasterValuesByDirectionLinkAndThrottleRemap)
 {
@@ -51,16 +51,19 @@ TEST_F(FreeMix, MasterValuesByDirectionLinkAndThrottleRemap)
         {"aileron, M-Link 1", FUNC_AILERON, ML1, 0, true, 2000, -1500, 1000, -800, 1000, -800},
         {"aileron, M-Link 2 negates", FUNC_AILERON, ML2, 0, true, 2000, -1500, 1000, -800, -1000, 800},
         {"aileron, M-Link 3", FUNC_AILERON, ML3, 0, true, 2000, -1500, 1000, -800, 1000, -800},
-        {"aileron, direction, M-Link 1", FUNC_AILERON, DIR | ML1, 0, true, 2000, -1500, 1000, -800, 1000, 1000},
+        {"aileron, direction, M-Link 1", FUNC_AILERON, DIR | ML1, 0, true, 2000, -1500, 1000, -800, 1000,
+         1000},
         {"elevator, direction", FUNC_ELEVATOR, DIR, 0, true, 2000, 1800, 0, 0, 2000, 1800},
         {"elevator", FUNC_ELEVATOR, 0, 0, true, 2000, 1800, 0, 0, 2000, -1800},
         {"elevator, M-Link 2", FUNC_ELEVATOR, ML2, 0, true, 2000, 1800, 1000, 600, -1000, 600},
-        {"elevator, direction, M-Link 2", FUNC_ELEVATOR, DIR | ML2, 0, true, 2000, 1800, 1000, 600, -1000, -600},
+        {"elevator, direction, M-Link 2", FUNC_ELEVATOR, DIR | ML2, 0, true, 2000, 1800, 1000, 600, -1000,
+         -600},
         // A one-directional motor mixes from its low end: nothing at idle.
         {"throttle at idle", FUNC_THROTTLE, DIR, ASYM, true, -4000, -4000, 0, 0, 0, 0},
         {"throttle half", FUNC_THROTTLE, DIR, ASYM, true, 0, 0, 0, 0, 2000, 2000},
         {"throttle full, direction clear", FUNC_THROTTLE, 0, ASYM, true, 4000, 4000, 0, 0, 4000, -4000},
-        {"throttle without the asymmetric flag", FUNC_THROTTLE, DIR, 0, true, -4000, -4000, 0, 0, -4000, -4000},
+        {"throttle without the asymmetric flag", FUNC_THROTTLE, DIR, 0, true, -4000, -4000, 0, 0, -4000,
+         -4000},
         {"throttle of a two-way motor", FUNC_THROTTLE, DIR, ASYM, false, -4000, -4000, 0, 0, -4000, -4000},
         {"missing master", FUNC_FLAP, DIR, 0, true, 0, 0, 0, 0, 0, 0},
     };
@@ -139,7 +142,7 @@ TEST_F(FreeMix, ButterflyMasterAndMasterTrims)
 TEST_F(FreeMix, SwitchShareIntensityAndTruncation)
 {
     config.control.items[8].type = CONTROL_SWITCH3;
-    m.flightModes[0].trims[0].function = FUNC_AILERON; // the proportional source "Tr1"
+    m.flightModes[0].trims[0].function = FUNC_AILERON;  // the proportional source "Tr1"
     const SwitchItem trimSource = derivedSource(SOURCE_TRIM_FIRST, 0, 0, SWITCH_PROPORTIONAL);
     struct Case {
         const char* name;
@@ -197,7 +200,7 @@ TEST_F(FreeMix, CurveSlaveRateLinksAndAMissingSlave)
     dest.master = FUNC_ELEVATOR;
     dest.slave = FUNC_RUDDER;
     mix.updateInputs(20, dest, &m, false);
-    EXPECT_EQ(dest.result, 2000); // the curve halves the positive side
+    EXPECT_EQ(dest.result, 2000);  // the curve halves the positive side
 
     // S-DR: the slave's rate in the active flight mode applies on top.
     int rudder = m.getFunctionIndexById(FUNC_RUDDER);
@@ -239,9 +242,9 @@ TEST(FreeMixShares, PerServoPercentsBySign)
         int16_t expect;
     };
     const Case cases[] = {
-        {1000, 0, 0, 2, true, 1000},  {1000, 0, 1, 2, true, 500},    {-1000, 0, 1, 2, true, -300},
-        {0, -1000, 1, 2, false, -300}, {1000, 0, 1, 1, true, 1000},  {0, 777, 1, 0, false, 777},
-        {1000, 0, 4, 2, true, 0},      {-1, 0, 1, 2, true, 0},       // -30 / 100 toward zero
+        {1000, 0, 0, 2, true, 1000},   {1000, 0, 1, 2, true, 500},  {-1000, 0, 1, 2, true, -300},
+        {0, -1000, 1, 2, false, -300}, {1000, 0, 1, 1, true, 1000}, {0, 777, 1, 0, false, 777},
+        {1000, 0, 4, 2, true, 0},      {-1, 0, 1, 2, true, 0},  // -30 / 100 toward zero
     };
     for (const Case& c : cases) {
         dest.result = c.result;

@@ -34,7 +34,7 @@ int16_t cycle(LogicSwitch& ls, int16_t dt = 20)
     return ls.output;
 }
 
-} // namespace
+}  // namespace
 
 TEST(LogicSwitch, ConditionsWithTheirDeadBand)
 {
@@ -43,9 +43,9 @@ TEST(LogicSwitch, ConditionsWithTheirDeadBand)
         int16_t value, previous, compare, expected;
     };
     const Case cases[] = {
-        {LOGSW_GREATER, 1100, -4000, 1000, -4000}, // within the band: stays off
+        {LOGSW_GREATER, 1100, -4000, 1000, -4000},  // within the band: stays off
         {LOGSW_GREATER, 1101, -4000, 1000, 4000},
-        {LOGSW_GREATER, 900, 4000, 1000, 4000},    // within the band: stays on
+        {LOGSW_GREATER, 900, 4000, 1000, 4000},  // within the band: stays on
         {LOGSW_GREATER, 899, 4000, 1000, -4000},
         {LOGSW_LESS, 899, -4000, 1000, 4000},
         {LOGSW_LESS, 950, 4000, 1000, 4000},
@@ -56,7 +56,7 @@ TEST(LogicSwitch, ConditionsWithTheirDeadBand)
         {LOGSW_ABS_GREATER, -1101, -4000, 1000, 4000},
         {LOGSW_ABS_GREATER, -1050, -4000, 1000, -4000},
         {LOGSW_EQUAL, 1000, -4000, 1000, 4000},
-        {LOGSW_EQUAL, 1001, 4000, 1000, -4000},   // no band
+        {LOGSW_EQUAL, 1001, 4000, 1000, -4000},  // no band
         {LOGSW_NEAR, 100, -4000, 0, 4000},
         {LOGSW_NEAR, -100, -4000, 0, 4000},
         {LOGSW_NEAR, 101, 4000, 0, -4000},
@@ -104,13 +104,16 @@ TEST(LogicSwitch, LogicTypesCombineTheTwoStates)
         int16_t a, b, expected;
     };
     const Case cases[] = {
-        {LOGSW_PASS, 1500, -300, 1500},     {LOGSW_AND, 1500, -300, -300},   {LOGSW_AND, 4000, 4000, 4000},
-        {LOGSW_OR, 1500, -300, 1500},       {LOGSW_OR, -4000, -4000, -4000}, {LOGSW_MULTI, -1, -1, -4000},
-        {LOGSW_MULTI, 1, 1, 4000},          {LOGSW_MULTI, 1, -1, 0},         {LOGSW_MULTI, 0, 4000, 0},
-        {LOGSW_XOR, 4000, -4000, 4000},     {LOGSW_XOR, 4000, 4000, -4000},  {LOGSW_XOR, 0, 0, -4000},
-        {LOGSW_A_GREATER, 10, 9, 4000},     {LOGSW_A_GREATER, 9, 9, -4000},  {LOGSW_A_LESS, 9, 10, 4000},
-        {LOGSW_A_LESS, 10, 10, -4000},      {LOGSW_A_EQUAL, 7, 7, 4000},     {LOGSW_A_EQUAL, 7, 8, -4000},
-        {9, -2000, 4000, -2000},            {100, 3000, 0, 3000},
+        {LOGSW_PASS, 1500, -300, 1500},  {LOGSW_AND, 1500, -300, -300},
+        {LOGSW_AND, 4000, 4000, 4000},   {LOGSW_OR, 1500, -300, 1500},
+        {LOGSW_OR, -4000, -4000, -4000}, {LOGSW_MULTI, -1, -1, -4000},
+        {LOGSW_MULTI, 1, 1, 4000},       {LOGSW_MULTI, 1, -1, 0},
+        {LOGSW_MULTI, 0, 4000, 0},       {LOGSW_XOR, 4000, -4000, 4000},
+        {LOGSW_XOR, 4000, 4000, -4000},  {LOGSW_XOR, 0, 0, -4000},
+        {LOGSW_A_GREATER, 10, 9, 4000},  {LOGSW_A_GREATER, 9, 9, -4000},
+        {LOGSW_A_LESS, 9, 10, 4000},     {LOGSW_A_LESS, 10, 10, -4000},
+        {LOGSW_A_EQUAL, 7, 7, 4000},     {LOGSW_A_EQUAL, 7, 8, -4000},
+        {9, -2000, 4000, -2000},         {100, 3000, 0, 3000},
     };
     for (const Case& c : cases) {
         LogicSwitch& ls = prepare(3, LOGSW_LINEAR, LOGSW_LINEAR, c.type);
@@ -128,14 +131,11 @@ TEST(LogicSwitch, SetResetLatchFollowsRisingEdges)
         int16_t a, b, expected;
     };
     const Step steps[] = {
-        {-4000, -4000, -4000},
-        {4000, 4000, 4000},   // both rise while clear: only the set edge counts
-        {4000, 4000, 4000},   // B held high: no new edge
-        {-4000, -4000, 4000},
-        {-4000, 4000, -4000}, // B rises: reset
-        {4000, 4000, 4000},   // A rises while B stays high: set again
-        {-4000, 4000, 4000},
-        {4000, -4000, 4000},
+        {-4000, -4000, -4000}, {4000, 4000, 4000},    // both rise while clear: only the set edge counts
+        {4000, 4000, 4000},                           // B held high: no new edge
+        {-4000, -4000, 4000},  {-4000, 4000, -4000},  // B rises: reset
+        {4000, 4000, 4000},                           // A rises while B stays high: set again
+        {-4000, 4000, 4000},   {4000, -4000, 4000},
     };
     for (const Step& s : steps) {
         setControl(P1, s.a);
@@ -165,7 +165,7 @@ TEST(LogicSwitch, RampsCrossTheRangeInTheirTime)
     EXPECT_EQ(cycle(ls), 4000);
     setControl(P1, -4000);
     EXPECT_EQ(cycle(ls), 4000 - 320);
-    setControl(P1, 3900); // the remaining distance is covered exactly
+    setControl(P1, 3900);  // the remaining distance is covered exactly
     EXPECT_EQ(cycle(ls), 3840);
     EXPECT_EQ(cycle(ls), 3900);
 
@@ -179,9 +179,9 @@ TEST(LogicSwitch, DelaysHoldTheOutputAndKeepTheRemainder)
 {
     CurrentModelGuard keep;
     LogicSwitch& ls = prepare(0, LOGSW_LINEAR, LOGSW_LINEAR, LOGSW_PASS);
-    ls.upTime = 5;          // 0.5 s
-    ls.downTime = 1;        // 0.1 s
-    ls.delayTypes = 0x11;   // both delays
+    ls.upTime = 5;         // 0.5 s
+    ls.downTime = 1;       // 0.1 s
+    ls.delayTypes = 0x11;  // both delays
     setControl(P1, -4000);
     ls.output = -4000;
     cycle(ls);
@@ -189,7 +189,7 @@ TEST(LogicSwitch, DelaysHoldTheOutputAndKeepTheRemainder)
     for (int i = 1; i <= 25; i++)
         ASSERT_EQ(cycle(ls), -4000) << "cycle " << i;
     EXPECT_EQ(ls.delayTimer, 500);
-    EXPECT_EQ(cycle(ls), 4000); // the 26th cycle
+    EXPECT_EQ(cycle(ls), 4000);  // the 26th cycle
     EXPECT_EQ(ls.delayTimer, 0);
 
     // With 30 ms cycles the delay runs past 100 ms; what ran past is kept.
@@ -197,7 +197,7 @@ TEST(LogicSwitch, DelaysHoldTheOutputAndKeepTheRemainder)
     for (int i = 0; i < 4; i++)
         ASSERT_EQ(cycle(ls, 30), 4000);
     EXPECT_EQ(cycle(ls, 30), -4000);
-    EXPECT_EQ(ls.delayTimer, 20); // 120 - 100, not cleared
+    EXPECT_EQ(ls.delayTimer, 20);  // 120 - 100, not cleared
     cycle(ls, 30);
     EXPECT_EQ(ls.delayTimer, 0);  // at the target: cleared
 
@@ -223,7 +223,7 @@ TEST(LogicSwitch, DisabledReadsZeroAsASource)
     EXPECT_EQ(cycle(ls), 3000);
     ls.flags &= ~LOGIC_ENABLED;
     EXPECT_EQ(cycle(ls), 0);
-    EXPECT_EQ(ls.state1, 3000); // nothing else changes
+    EXPECT_EQ(ls.state1, 3000);  // nothing else changes
     SwitchItem asSwitch = derivedSource(0, 0, 0);
     EXPECT_EQ(asSwitch.getValue(), -4000);
     SwitchItem asValue = derivedSource(0, 0, 0, SWITCH_PROPORTIONAL);
@@ -237,12 +237,12 @@ TEST(LogicSwitch, ReadsItsOwnPreviousOutput)
     LogicSwitch& ls = prepare(0, LOGSW_LINEAR, LOGSW_LINEAR, LOGSW_OR);
     ls.input1 = derivedSource(0, 0, 0, SWITCH_PROPORTIONAL);
     setControl(P2, -4000);
-    EXPECT_EQ(cycle(ls), 0); // its own output starts at 0
+    EXPECT_EQ(cycle(ls), 0);  // its own output starts at 0
     EXPECT_EQ(cycle(ls), 0);
     setControl(P2, 3000);
     EXPECT_EQ(cycle(ls), 3000);
     setControl(P2, -4000);
-    EXPECT_EQ(cycle(ls), 3000); // its own output of the last cycle
+    EXPECT_EQ(cycle(ls), 3000);  // its own output of the last cycle
     EXPECT_EQ(ls.state1, 3000);
 
     // Before publishing, the switch still reads the previous cycle.

@@ -30,8 +30,8 @@ std::string mixState(const Model& m)
     std::string s;
     for (unsigned i = 0; i < m.mixesMain.count; i++) {
         const FunctionMixDest& d = m.mixesMain.data[i];
-        s += "c" + std::to_string(d.master) + "/" + std::to_string(d.slave) + "/" + std::to_string(d.flags) + "/" +
-             std::to_string(d.result) + " ";
+        s += "c" + std::to_string(d.master) + "/" + std::to_string(d.slave) + "/" + std::to_string(d.flags)
+            + "/" + std::to_string(d.result) + " ";
     }
     for (int k = 0; k < m.flightModeCount; k++) {
         s += "| ";
@@ -42,7 +42,7 @@ std::string mixState(const Model& m)
     return s;
 }
 
-} // namespace
+}  // namespace
 
 TEST(FreeMixes, AddSetsTheFlagsAndGivesEveryFlightModeTheSettings)
 {
@@ -100,19 +100,17 @@ TEST(FreeMixes, RefusalsLeaveConnectionsAndSettingsAsTheyWere)
         {"copy(5) of 5 mixes", 5, nullptr, [](Model& m) { return m.copyMix(5); }, 4},
         {"copy(-1)", 5, nullptr, [](Model& m) { return m.copyMix(-1); }, 4},
         {"copy on an empty list", 0, nullptr, [](Model& m) { return m.copyMix(0); }, 4},
-        {"add while the third mode's list is full",
-         2,
+        {"add while the third mode's list is full", 2,
          [](Model& m) {
              while (m.flightModes[2].mixValues.count < MAX_MIXES)
                  m.flightModes[2].mixValues.append(FunctionMix());
          },
          [](Model& m) { return m.addMix(FunctionMix(), FUNC_AILERON, FUNC_FLAP, true); }, 1},
-        {"copy while the second mode has a setting too many",
-         2, [](Model& m) { m.flightModes[1].mixValues.append(FunctionMix()); },
+        {"copy while the second mode has a setting too many", 2,
+         [](Model& m) { m.flightModes[1].mixValues.append(FunctionMix()); },
          [](Model& m) { return m.copyMix(1); }, 1},
-        {"copy while the third mode has a setting too few",
-         2, [](Model& m) { m.flightModes[2].mixValues.removeLast(); },
-         [](Model& m) { return m.copyMix(0); }, 1},
+        {"copy while the third mode has a setting too few", 2,
+         [](Model& m) { m.flightModes[2].mixValues.removeLast(); }, [](Model& m) { return m.copyMix(0); }, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

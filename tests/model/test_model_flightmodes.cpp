@@ -32,7 +32,7 @@ void build(Model& m, int modes)
         ASSERT_EQ(m.copyFlightMode(0), 0);
 }
 
-} // namespace
+}  // namespace
 
 TEST(ModelFlightModes, AddedModeTakesTheNextIdAndModeOnesLists)
 {
@@ -45,7 +45,7 @@ TEST(ModelFlightModes, AddedModeTakesTheNextIdAndModeOnesLists)
     ASSERT_EQ(m.addFlightMode(fresh), 0);
     EXPECT_EQ(ids(m), (std::vector<int>{1, 2, 5, 6}));
     const FlightMode& added = m.flightModes[3];
-    EXPECT_EQ(fresh.id, 6); // the argument is completed in place
+    EXPECT_EQ(fresh.id, 6);  // the argument is completed in place
     EXPECT_EQ(text(added.label), "Speed");
     EXPECT_EQ(added.functionSpecs.count, 2);
     EXPECT_EQ(added.functionSpecs.data[1].functionId, FUNC_THROTTLE);
@@ -58,8 +58,8 @@ TEST(ModelFlightModes, AddRefusesWithoutChangingTheModel)
     ConfigGuard keep;
     struct Case {
         const char* name;
-        int modes;         // 0: a model whose flight modes were all deleted
-        int extraSpecs;    // settings of the argument that do not match mode 1
+        int modes;       // 0: a model whose flight modes were all deleted
+        int extraSpecs;  // settings of the argument that do not match mode 1
         int expected;
     };
     const Case cases[] = {
@@ -150,7 +150,7 @@ TEST(ModelFlightModes, DeleteAcceptsTheLastRemainingMode)
     m.deleteFlightMode(0);
     EXPECT_EQ(m.flightModeCount, 0);
     EXPECT_EQ(m.getFlightMode(0), nullptr);
-    m.deleteFlightMode(0); // nothing left: nothing happens
+    m.deleteFlightMode(0);  // nothing left: nothing happens
     EXPECT_EQ(m.flightModeCount, 0);
 }
 
@@ -234,7 +234,7 @@ TEST(ModelFlightModes, AutorotationRefusals)
         ModelFunction f = makeFunction(FUNC_AILERON);
         ASSERT_EQ(m.addFunction(f), 0);
         before = m;
-        EXPECT_EQ(m.addFlightModeAutorot(), 4); // no throttle function
+        EXPECT_EQ(m.addFlightModeAutorot(), 4);  // no throttle function
         expectSameStructure(m, before);
     }
     {
@@ -250,7 +250,7 @@ TEST(ModelFlightModes, AutorotationRefusals)
         Model m(24);
         build(m, 1);
         int t = m.getFunctionIndexById(FUNC_THROTTLE);
-        fwRefuseAllocation(2); // the label, then the new mode's settings list
+        fwRefuseAllocation(2);  // the label, then the new mode's settings list
         EXPECT_EQ(m.addFlightModeAutorot(), 1);
         fwRefuseAllocation(0);
         EXPECT_EQ(m.flightModeCount, 1);

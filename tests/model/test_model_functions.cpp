@@ -30,7 +30,7 @@ int add(Model& m, int16_t code, int16_t controlId = 0, int8_t trainerChannel = 0
     return m.addFunction(f);
 }
 
-} // namespace
+}  // namespace
 
 TEST(ModelFunctions, KeepsFunctionsAndSettingsSortedWithUserFunctionsLast)
 {
@@ -71,7 +71,7 @@ TEST(ModelFunctions, LookupsFindPresentCodesOnly)
         EXPECT_EQ(m.getFunctionIndexById(c.code), -1);
         EXPECT_FALSE(m.hasFunction(c.code));
     }
-    EXPECT_EQ(m.functions.count, 3); // nothing created
+    EXPECT_EQ(m.functions.count, 3);  // nothing created
 
     Model empty(24);
     EXPECT_EQ(empty.getFunctionById(1), nullptr);
@@ -97,8 +97,8 @@ TEST(ModelFunctions, NewFunctionTakesTheNextTrainerChannelAndTheEntriesFollow)
     ConfigGuard keep;
     struct Case {
         const char* name;
-        int8_t largest;     // trainer channel of a function already there (0 none)
-        int8_t arriving;    // the new function's own channel
+        int8_t largest;   // trainer channel of a function already there (0 none)
+        int8_t arriving;  // the new function's own channel
         int8_t expected;
         int8_t entries[4];
     };
@@ -188,7 +188,7 @@ TEST(ModelFunctions, SettingListThatCannotFollowRollsBackOnlyWhatWasAdded)
     m.flightModes[2].functionSpecs.append(FunctionSpec(FUNC_FLAP));
     before = m;
 
-    EXPECT_EQ(add(m, FUNC_AILERON), 1); // same code as the one present
+    EXPECT_EQ(add(m, FUNC_AILERON), 1);  // same code as the one present
     expectSameStructure(m, before);
     ASSERT_NE(m.getFunctionById(FUNC_AILERON), nullptr);
     EXPECT_EQ(m.flightModes[0].functionSpecs.count, 1);
@@ -207,7 +207,7 @@ TEST(ModelFunctions, DeleteRemovesTheCodeEverywhereAndIgnoresCodesAbove43)
         m.deleteFunction(ignored);
     EXPECT_EQ(codes(m), (std::vector<int>{1, 2, 4, 14}));
     m.deleteFunction(2);
-    m.deleteFunction(9); // absent: nothing
+    m.deleteFunction(9);  // absent: nothing
     EXPECT_EQ(codes(m), (std::vector<int>{1, 4, 14}));
     for (int i = 0; i < m.flightModeCount; i++)
         EXPECT_EQ(specCodes(m.flightModes[i]), codes(m));
@@ -252,14 +252,14 @@ TEST(ModelFunctions, SortFunctionsAlsoOrdersTheCommands)
 TEST(ModelFunctions, ServoCodesMapToFunctionCodes)
 {
     struct Range {
-        int first, last, function; // function -1: the user functions U1..U16
+        int first, last, function;  // function -1: the user functions U1..U16
     };
     const Range ranges[] = {
-        {1, 42, 0},      // the code itself
-        {257, 260, 1},  {261, 264, 6}, {265, 266, 3}, {267, 270, 2}, {271, 274, 4}, {275, 278, 7},
-        {279, 280, 5},  {281, 284, 10}, {285, 285, 11}, {286, 286, 13}, {287, 287, 12},
-        {288, 303, -1}, {304, 304, 0}, {305, 305, 33}, {306, 306, 34}, {307, 307, 38},
-        {308, 308, 39}, {309, 309, 40}, {310, 310, 37},
+        {1, 42, 0},  // the code itself
+        {257, 260, 1},  {261, 264, 6},  {265, 266, 3},  {267, 270, 2},  {271, 274, 4},
+        {275, 278, 7},  {279, 280, 5},  {281, 284, 10}, {285, 285, 11}, {286, 286, 13},
+        {287, 287, 12}, {288, 303, -1}, {304, 304, 0},  {305, 305, 33}, {306, 306, 34},
+        {307, 307, 38}, {308, 308, 39}, {309, 309, 40}, {310, 310, 37},
     };
     for (int c = -300; c <= 400; c++) {
         int expected = 0;
@@ -345,15 +345,15 @@ TEST(ModelFunctions, TrimPadFindsTheFunctionOnItsStick)
     Model m(24);
     EXPECT_EQ(m.getFunctionIndexByTrimIndex(0), -1);
     ASSERT_EQ(add(m, FUNC_THROTTLE, 4), 0);
-    EXPECT_EQ(m.getFunctionIndexByTrimIndex(2), 0); // only the throttle on "P4"
-    ASSERT_EQ(add(m, FUNC_RUDDER, 4), 0);           // sorted before the throttle
+    EXPECT_EQ(m.getFunctionIndexByTrimIndex(2), 0);  // only the throttle on "P4"
+    ASSERT_EQ(add(m, FUNC_RUDDER, 4), 0);            // sorted before the throttle
     EXPECT_EQ(m.getFunctionIndexByTrimIndex(2), m.getFunctionIndexById(FUNC_RUDDER));
     ASSERT_EQ(add(m, FUNC_AILERON, 1), 0);
-    m.functions.data[m.getFunctionIndexById(FUNC_AILERON)].control.sourceKind = 77; // a derived source
+    m.functions.data[m.getFunctionIndexById(FUNC_AILERON)].control.sourceKind = 77;  // a derived source
     EXPECT_EQ(m.getFunctionIndexByTrimIndex(0), -1);
     ASSERT_EQ(add(m, FUNC_ELEVATOR, 2), 0);
     EXPECT_EQ(m.getFunctionIndexByTrimIndex(1), m.getFunctionIndexById(FUNC_ELEVATOR));
-    EXPECT_EQ(m.getFunctionIndexByTrimIndex(3), -1); // nothing on "P3"
+    EXPECT_EQ(m.getFunctionIndexByTrimIndex(3), -1);  // nothing on "P3"
     EXPECT_EQ(m.getFunctionIndexByTrimIndex(4), -1);
     EXPECT_EQ(m.getFunctionIndexByTrimIndex(-1), -1);
 }

@@ -5,14 +5,13 @@
 #include <cstring>
 #include <string>
 
-#include "runtime/localecpp.h"
 #include "modeltest.h"
+#include "runtime/localecpp.h"
 #include "runtime/sdram_allocator.h"
 
 namespace {
 
-template <class T>
-void expectRefusesOneMore(Vector<T>& list, uint16_t max, const char* name)
+template<class T> void expectRefusesOneMore(Vector<T>& list, uint16_t max, const char* name)
 {
     SCOPED_TRACE(name);
     while (list.count < max)
@@ -22,7 +21,7 @@ void expectRefusesOneMore(Vector<T>& list, uint16_t max, const char* name)
     EXPECT_EQ(list.count, max);
 }
 
-} // namespace
+}  // namespace
 
 TEST(ModelDefaults, MembersStartAsTheTableGivesThem)
 {
@@ -38,8 +37,8 @@ TEST(ModelDefaults, MembersStartAsTheTableGivesThem)
         {"Name capacity", m.name.capacity, 61},
         {"Desc capacity", m.desc.capacity, 97},
         {"radio flags", m.radioFlags, 0},
-        {"Rx-900Sw flags", m.rx900Switch.flags, SWITCH_FULL_RANGE | SWITCH_PROP_ALLOWED | SWITCH_VOICE_EXCLUDED |
-                                                    SWITCH_PROPORTIONAL},
+        {"Rx-900Sw flags", m.rx900Switch.flags,
+         SWITCH_FULL_RANGE | SWITCH_PROP_ALLOWED | SWITCH_VOICE_EXCLUDED | SWITCH_PROPORTIONAL},
         {"Model-Type", m.modelType, 1},
         {"Model-Time2", static_cast<long long>(m.modelTime), 0},
         {"Time-Reset", m.timeReset, 1},
@@ -58,9 +57,11 @@ TEST(ModelDefaults, MembersStartAsTheTableGivesThem)
         {"model flags", m.modelFlags, MODEL_MOTOR_SINGLE_DIRECTION | MODEL_LOG_RX},
         {"log flags", m.logFlags, LOG_ALMS},
         {"throttleLimitValue", m.throttleLimitValue, -4000},
-        {"Trainer-Switch voice-excluded", m.trainerSwitch.flags & SWITCH_VOICE_EXCLUDED, SWITCH_VOICE_EXCLUDED},
+        {"Trainer-Switch voice-excluded", m.trainerSwitch.flags & SWITCH_VOICE_EXCLUDED,
+         SWITCH_VOICE_EXCLUDED},
         {"Throtle-Cut-Value", m.throttleCutValue, -4000},
-        {"Save-Ctrl[2] flags", m.saveCtrl[2].flags, SWITCH_FULL_RANGE | SWITCH_PROP_ALLOWED | SWITCH_PROPORTIONAL},
+        {"Save-Ctrl[2] flags", m.saveCtrl[2].flags,
+         SWITCH_FULL_RANGE | SWITCH_PROP_ALLOWED | SWITCH_PROPORTIONAL},
         {"Control-K", m.controlK, config.getStickControl(false)},
         {"Control-L", m.controlL, config.getStickControl(true)},
         {"morseEnabled", m.morseEnabled, 0x03FFFFFF},
@@ -107,9 +108,9 @@ TEST(ModelDefaults, NewModelHoldsTheLowVoltageAlarmAndNamedSwitchesOnly)
     EXPECT_EQ(a.sensorId, 0u);
     EXPECT_EQ(a.sensorParam, 1);
     EXPECT_STREQ(a.file, "Low_U.wav");
-    EXPECT_EQ(a.settings & 0x07, 2);        // SType
-    EXPECT_EQ((a.settings >> 3) & 0x03, 1); // Repeat
-    EXPECT_EQ(a.state, 0x05);               // Active and the run-time bit 2
+    EXPECT_EQ(a.settings & 0x07, 2);         // SType
+    EXPECT_EQ((a.settings >> 3) & 0x03, 1);  // Repeat
+    EXPECT_EQ(a.state, 0x05);                // Active and the run-time bit 2
     EXPECT_EQ(a.threshold, 450);
     EXPECT_EQ(a.decimals, 2);
 
@@ -160,7 +161,7 @@ TEST(ModelDefaults, AccessorsGiveNullOutsideTheirRange)
 {
     Model m(24);
     EXPECT_NE(m.getFlightMode(0), nullptr);
-    EXPECT_EQ(m.getFlightMode(1), nullptr); // flightModeCount
+    EXPECT_EQ(m.getFlightMode(1), nullptr);  // flightModeCount
     EXPECT_EQ(m.getFlightMode(-1), nullptr);
     EXPECT_EQ(m.getSequencer(9), &m.sequence[9]);
     EXPECT_EQ(m.getSequencer(10), nullptr);
@@ -226,7 +227,7 @@ void fill(Model& m)
     m.voiceRec.mode = 2;
 }
 
-} // namespace
+}  // namespace
 
 TEST(ModelInit, PartialResetKeepsNameListsAndSwitches)
 {
@@ -249,7 +250,7 @@ TEST(ModelInit, PartialResetKeepsNameListsAndSwitches)
     EXPECT_EQ(m.rxId900, 0u);
     EXPECT_STREQ(m.filename, "");
     EXPECT_STREQ(m.rcSwitchText1, "");
-    EXPECT_STREQ(m.morseFiles[3], "Distance.wav"); // message 408
+    EXPECT_STREQ(m.morseFiles[3], "Distance.wav");  // message 408
     EXPECT_EQ(m.runState, 0);
     EXPECT_EQ(m.modelChanged, 0);
     EXPECT_EQ(m.modelType, MODEL_AERO);
@@ -356,8 +357,9 @@ TEST(ModelCopy, CopiesPersistentMembersAndResetsRunTimeOnes)
 
     EXPECT_EQ(dst.modelChanged, 0);
     EXPECT_EQ(dst.radioFlags, RADIO_IGN_PPM | RADIO_RX900);
-    EXPECT_EQ(dst.alarmFlags, 0xFF & ~(ALARM_PAIRING_RX1 | ALARM_PAIRING_RX2 | ALARM_PAIRING_RCSWITCH |
-                                       ALARM_RECEIVERS_CHANGED));
+    EXPECT_EQ(
+        dst.alarmFlags,
+        0xFF & ~(ALARM_PAIRING_RX1 | ALARM_PAIRING_RX2 | ALARM_PAIRING_RCSWITCH | ALARM_RECEIVERS_CHANGED));
     EXPECT_EQ(dst.powerSwitchFlags, 0xFF & ~POWER_BIND_CHECK_STATE);
     EXPECT_EQ(dst.trimShowCount, 0);
     EXPECT_EQ(dst.trimAccumulators[3], 0);
@@ -423,7 +425,7 @@ TEST(ModelCopy, CopiesOnlyTheCountedFlightModes)
     EXPECT_EQ(dst.flightModes[1].trims[0].value, 12);
     EXPECT_EQ(dst.flightModes[1].label.capacity, 46);
     EXPECT_EQ(dst.flightModes[1].functionSpecs.capacity, 24);
-    EXPECT_EQ(text(dst.flightModes[3].label), "stale"); // not counted, not touched
+    EXPECT_EQ(text(dst.flightModes[3].label), "stale");  // not counted, not touched
 }
 
 TEST(ModelCopy, TargetTooSmallForAListKeepsItEmptyAndCopiesTheRest)
@@ -456,7 +458,7 @@ TEST(ModelCopy, AppliesControlSettingsTrainerAnd24ChannelMode)
     for (const Case& c : cases) {
         Model src(24), dst(24);
         ControlSuplement sup;
-        sup.controlId = 9; // Sa
+        sup.controlId = 9;  // Sa
         sup.swOn = 1000;
         sup.swOff = -1500;
         sup.flags = REQUIRED_HIGH | CONTROLSUP_BUTT_MEM;
@@ -486,8 +488,8 @@ namespace {
 // aileron, elevator, rudder and throttle.
 void buildWizardModel(Model& m, int32_t type, uint8_t modelFlags, int32_t tailType)
 {
-    const int16_t assignments[][2] = {
-        {FUNC_AILERON, 1}, {FUNC_ELEVATOR, 2}, {FUNC_RUDDER, 4}, {FUNC_THROTTLE, 3}, {FUNC_FLAP, 5}};
+    const int16_t assignments[][2]
+        = {{FUNC_AILERON, 1}, {FUNC_ELEVATOR, 2}, {FUNC_RUDDER, 4}, {FUNC_THROTTLE, 3}, {FUNC_FLAP, 5}};
     for (const auto& a : assignments) {
         ModelFunction f = makeFunction(a[0], a[1]);
         f.control.sourceKind = SOURCE_CONTROL;
@@ -500,7 +502,7 @@ void buildWizardModel(Model& m, int32_t type, uint8_t modelFlags, int32_t tailTy
     m.creationFlags = CREATION_WIZARD_NEW;
 }
 
-} // namespace
+}  // namespace
 
 TEST(ModelCopy, WizardModelsGetTheirTrimsByType)
 {
@@ -523,7 +525,7 @@ TEST(ModelCopy, WizardModelsGetTheirTrimsByType)
         Model src(24), dst(24);
         buildWizardModel(src, c.type, c.modelFlags, 0);
         for (FlightMode& fm : src.flightModes)
-            fm.trims[5].function = 9; // a wizard copy decides every trim
+            fm.trims[5].function = 9;  // a wizard copy decides every trim
         dst = src;
         for (int m = 0; m < dst.flightModeCount; m++) {
             for (int t = 0; t < 6; t++)
@@ -539,7 +541,7 @@ TEST(ModelCopy, WizardModelResetsControlsAndSetsTheThrottleSwitchPoints)
     ConfigGuard keep;
     Model src(24), dst(24);
     buildWizardModel(src, MODEL_AERO, MODEL_MOTOR_SINGLE_DIRECTION | MODEL_HF_DOUBLE, 2);
-    ControlSuplement sup; // ignored for a wizard model
+    ControlSuplement sup;  // ignored for a wizard model
     sup.controlId = 9;
     sup.swOn = 100;
     src.controls.append(sup);
@@ -554,11 +556,11 @@ TEST(ModelCopy, WizardModelResetsControlsAndSetsTheThrottleSwitchPoints)
     EXPECT_EQ(sa.onThreshold, 3000);
     EXPECT_EQ(sa.offThreshold, -3000);
     EXPECT_EQ(sa.flags & (CONTROL_REQUIRED_MASK | CONTROL_TOGGLE), 0);
-    const ControlItem& throttleStick = config.control.items[2]; // id 3
+    const ControlItem& throttleStick = config.control.items[2];  // id 3
     EXPECT_EQ(throttleStick.onThreshold, 600);
     EXPECT_EQ(throttleStick.offThreshold, -600);
     EXPECT_EQ(config.control.items[18].type, CONTROL_SWITCH3);
-    EXPECT_EQ(config.control.items[19].type, CONTROL_NONE); // hardware default of Sl
+    EXPECT_EQ(config.control.items[19].type, CONTROL_NONE);  // hardware default of Sl
     EXPECT_EQ(config.trainerMode, TRAINER_OFF);
     for (int m = 0; m < dst.flightModeCount; m++) {
         const int8_t* v = dst.flightModes[m].vtailDeltaAilv;
@@ -571,7 +573,7 @@ TEST(ModelCopy, OverlongFixedTextsLeaveTheirSlotsEmpty)
 {
     ConfigGuard keep;
     Model src(24), dst(24);
-    std::memset(src.filename, 'A', sizeof src.filename); // no terminator
+    std::memset(src.filename, 'A', sizeof src.filename);  // no terminator
     std::memset(src.rcSwitchText2, 'B', sizeof src.rcSwitchText2);
     std::memset(src.flightModes[0].audio, 'C', sizeof src.flightModes[0].audio);
     copyTextSlot(dst.filename, "old.jsn");
@@ -631,7 +633,7 @@ Lua::DynamicParam* sampleList()
     return count;
 }
 
-} // namespace
+}  // namespace
 
 TEST(ModelCopy, EachModelOwnsItsLuaValueLists)
 {
@@ -647,7 +649,7 @@ TEST(ModelCopy, EachModelOwnsItsLuaValueLists)
         src.lua.append(app);
         LuaAppCfg old;
         old.params = sampleList();
-        dst.lua.append(old); // released by the copy
+        dst.lua.append(old);  // released by the copy
 
         dst = src;
         ASSERT_EQ(dst.lua.count, 1);
@@ -675,7 +677,7 @@ TEST(ModelCopy, EachModelOwnsItsLuaValueLists)
         cleared.init(true);
         EXPECT_EQ(cleared.lua.count, 0);
     }
-    EXPECT_EQ(get_used_size(sdram_heap), before); // every block released
+    EXPECT_EQ(get_used_size(sdram_heap), before);  // every block released
 }
 
 // ---- the model access ---------------------------------------------------------------
@@ -693,7 +695,7 @@ TEST(ModelAccess, StartAndFinishMarkTheAccessAndTheChange)
     m.finishEditing(true);
     EXPECT_EQ(m.modelChanged, 1);
     Model::startEditing();
-    m.finishEditing(false); // ORed: the mark stays
+    m.finishEditing(false);  // ORed: the mark stays
     EXPECT_EQ(m.modelChanged, 1);
 }
 
@@ -702,9 +704,9 @@ TEST(ModelAccess, StartEditingIfInsideAnOpenAccessGivesFalse)
     ConfigGuard keep;
     Model m(24);
     ASSERT_TRUE(Model::startEditingIf());
-    EXPECT_FALSE(Model::startEditingIf()); // the caller must not release it
+    EXPECT_FALSE(Model::startEditingIf());  // the caller must not release it
     EXPECT_TRUE(modelEditing);
-    m.finishEditing(false); // the outer access closes it
+    m.finishEditing(false);  // the outer access closes it
     EXPECT_FALSE(modelEditing);
     EXPECT_TRUE(Model::startEditingIf());
     m.finishEditing(false);

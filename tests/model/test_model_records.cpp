@@ -13,8 +13,7 @@ TEST(SwitchItem, ConstructorAndResetKeepOnlyTheSlotBits)
         bool proportionalAllowed, voiceExcluded;
         uint8_t flags;
     };
-    const Case cases[] = {
-        {false, false, 0x10}, {true, false, 0x18}, {false, true, 0x50}, {true, true, 0x58}};
+    const Case cases[] = {{false, false, 0x10}, {true, false, 0x18}, {false, true, 0x50}, {true, true, 0x58}};
     for (const Case& c : cases) {
         SwitchItem s(c.proportionalAllowed, c.voiceExcluded);
         EXPECT_EQ(s.id, 0);
@@ -33,12 +32,12 @@ TEST(SwitchItem, ConstructorAndResetKeepOnlyTheSlotBits)
         EXPECT_EQ(s.controlIndex, 0xFF);
         EXPECT_EQ(s.threshold, 4000);
         EXPECT_EQ(s.sourceKind, -1);
-        EXPECT_EQ(s.flags, 0x10 | 0x08 | 0x40); // bits 3 and 6 kept from 0xFF
+        EXPECT_EQ(s.flags, 0x10 | 0x08 | 0x40);  // bits 3 and 6 kept from 0xFF
     }
     SwitchItem derived;
-    derived.sourceKind = 0; // logical switch L1: assigned although its id is 0
+    derived.sourceKind = 0;  // logical switch L1: assigned although its id is 0
     EXPECT_TRUE(derived.isAssigned());
-    EXPECT_EQ(derived.getValue(), -4000); // L1 is disabled: as a switch it is off
+    EXPECT_EQ(derived.getValue(), -4000);  // L1 is disabled: as a switch it is off
 }
 
 TEST(ModelRecords, FunctionAndSettingDefaults)
@@ -61,7 +60,8 @@ TEST(ModelRecords, FunctionAndSettingDefaults)
         EXPECT_EQ(s.dualRate[i], 100);
         EXPECT_EQ(s.expos[i], 0);
     }
-    EXPECT_EQ(s.drSwitch.flags & (SWITCH_PROP_ALLOWED | SWITCH_FULL_RANGE), SWITCH_PROP_ALLOWED | SWITCH_FULL_RANGE);
+    EXPECT_EQ(s.drSwitch.flags & (SWITCH_PROP_ALLOWED | SWITCH_FULL_RANGE),
+              SWITCH_PROP_ALLOWED | SWITCH_FULL_RANGE);
     EXPECT_EQ(s.flags, SPEC_FM_DELAY | SPEC_SYM);
     EXPECT_EQ(thr.flags, SPEC_SYM);
 
@@ -109,7 +109,7 @@ TEST(ModelRecords, FlightModeDefaults)
         EXPECT_EQ(v, 50);
 
     TrimParams t;
-    t.modeGroup = 0xC5; // bits 6-7 kept, group 5
+    t.modeGroup = 0xC5;  // bits 6-7 kept, group 5
     t.setMode(4);
     EXPECT_EQ(t.getMode(), 4);
     EXPECT_EQ(t.getGroup(), 5);
@@ -131,7 +131,7 @@ TEST(ModelRecords, OtherRecordsStartAsSpecified)
     EXPECT_EQ(servo.maxPositiveLimit, 125);
     EXPECT_EQ(servo.maxNegativeLimit, -125);
     EXPECT_EQ(servo.curve[12], 0);
-    EXPECT_EQ(servo.flags, 0xF8 | SERVO_SWEEP_UP); // reverse and test cleared, bits 3-7 kept
+    EXPECT_EQ(servo.flags, 0xF8 | SERVO_SWEEP_UP);  // reverse and test cleared, bits 3-7 kept
     EXPECT_EQ(servo.outputIndex, 7);
     EXPECT_EQ(servo.getLastValue(), 0);
 
@@ -245,7 +245,7 @@ TEST(ModelRecords, TrimValueNeedsASourceId)
 {
     ModelFunction f;
     EXPECT_EQ(f.getTrimValue(), 0);
-    f.trimControl.sourceKind = 5; // a logical switch: id 0, so no trim
+    f.trimControl.sourceKind = 5;  // a logical switch: id 0, so no trim
     EXPECT_EQ(f.getTrimValue(), 0);
 }
 

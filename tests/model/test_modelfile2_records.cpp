@@ -15,7 +15,7 @@ namespace {
 void expectAero(const Model& m)
 {
     ASSERT_EQ(m.functions.count, 7);
-    const int16_t sorted[7] = {1, 2, 3, 4, 6, 14, 15}; // user functions last
+    const int16_t sorted[7] = {1, 2, 3, 4, 6, 14, 15};  // user functions last
     for (int i = 0; i < 7; i++)
         EXPECT_EQ(m.functions.data[i].code, sorted[i]);
     const ModelFunction& ail = m.functions.data[0];
@@ -25,13 +25,14 @@ void expectAero(const Model& m)
     EXPECT_TRUE(ail.control.flags & SWITCH_PROPORTIONAL);
     EXPECT_EQ(ail.trimControl.id, 7);
     EXPECT_EQ(ail.trimMax, 31);
-    EXPECT_EQ(ail.flags & (FUNCTION_TRAINER | FUNCTION_TRAINER_REPLACES), FUNCTION_TRAINER); // "Trainer-Enabled" 1
+    EXPECT_EQ(ail.flags & (FUNCTION_TRAINER | FUNCTION_TRAINER_REPLACES),
+              FUNCTION_TRAINER);  // "Trainer-Enabled" 1
     EXPECT_EQ(ail.trainerValue, 90);
     EXPECT_EQ(ail.trainerChannel, 2);
     EXPECT_EQ(ail.flags & (FUNCTION_G_TRIM | FUNCTION_G_CURVE | FUNCTION_G_DR), FUNCTION_G_TRIM);
     const ModelFunction& gear = m.functions.data[5];
     EXPECT_EQ(gear.flags & (FUNCTION_TRAINER | FUNCTION_TRAINER_REPLACES),
-              FUNCTION_TRAINER | FUNCTION_TRAINER_REPLACES); // "Trainer-Enabled" 2
+              FUNCTION_TRAINER | FUNCTION_TRAINER_REPLACES);  // "Trainer-Enabled" 2
     EXPECT_EQ(gear.control.sourceKind, 80);
 
     const ModelServo& s2 = m.servos.data[2];
@@ -105,7 +106,7 @@ void expectAero(const Model& m)
             EXPECT_EQ(specs.data[i].functionId, sorted[i]);
         ASSERT_EQ(m.flightModes[mode].mixValues.count, 2);
     }
-    const FunctionSpec& shaping = m.flightModes[2].functionSpecs.data[0]; // aileron, file position 1
+    const FunctionSpec& shaping = m.flightModes[2].functionSpecs.data[0];  // aileron, file position 1
     EXPECT_EQ(shaping.flags, SPEC_FM_DELAY | SPEC_SYM);
     EXPECT_EQ(shaping.phTrim[0], 2);
     EXPECT_EQ(shaping.phTrim[1], -1);
@@ -119,7 +120,7 @@ void expectAero(const Model& m)
     EXPECT_EQ(shaping.curveType, 3);
     EXPECT_EQ(shaping.pointsIn[2], -50);
     EXPECT_EQ(shaping.pointsOut[2], -48);
-    EXPECT_EQ(m.flightModes[0].functionSpecs.data[3].drSwitch.id, 11); // the throttle's
+    EXPECT_EQ(m.flightModes[0].functionSpecs.data[3].drSwitch.id, 11);  // the throttle's
 
     const FunctionMix& mix = m.flightModes[2].mixValues.data[1];
     EXPECT_EQ(mix.intensity, 20);
@@ -179,7 +180,7 @@ void expectAero(const Model& m)
     EXPECT_EQ(l24.value2, 32000);
     EXPECT_EQ(l24.upTime, -20);
     EXPECT_EQ(l24.delayTypes, 1 << 4);
-    EXPECT_EQ(m.logSwitches.data[2].flags, 0); // not in the file
+    EXPECT_EQ(m.logSwitches.data[2].flags, 0);  // not in the file
 
     const Sequencer& door = m.sequence[0];
     EXPECT_EQ(text(door.label), "Gear door");
@@ -190,7 +191,7 @@ void expectAero(const Model& m)
     EXPECT_EQ(door.forward.times[1], 10);
     EXPECT_EQ(door.forward.values[1], -50);
     ASSERT_EQ(door.back.count, 2);
-    EXPECT_EQ(door.time, 800); // at rest at the end of the way back
+    EXPECT_EQ(door.time, 800);  // at rest at the end of the way back
     EXPECT_EQ(m.sequence[1].forward.count, 3);
     EXPECT_EQ(m.sequence[1].flags, SEQ_CYCLE);
 
@@ -221,7 +222,7 @@ void expectHeli(const Model& m)
 {
     ASSERT_EQ(m.flightModeCount, 3);
     const FlightMode& fm = m.flightModes[2];
-    EXPECT_EQ(fm.brakeSwitch.id, 8); // "ThrLimSw"
+    EXPECT_EQ(fm.brakeSwitch.id, 8);  // "ThrLimSw"
     EXPECT_EQ(fm.thrLim.delayP, 12);
     EXPECT_EQ(fm.thrLim.delayN, 200);
     EXPECT_EQ(fm.thrLim.rangeP, 120);
@@ -249,7 +250,7 @@ const VariantCase VARIANTS[] = {
     {"heli.jsn", Variant::Heli, expectHeli},
 };
 
-} // namespace
+}  // namespace
 
 class ModelFile2 : public ModelFileTest {};
 
@@ -301,9 +302,10 @@ TEST_F(ModelFile2, WritesWholeListsInTheirOrder)
     EXPECT_EQ(recordsOf(saved, {"Log-Sw"}).size(), 24u);
     EXPECT_EQ(recordsOf(saved, {"Servo"}).size(), 24u);
     EXPECT_EQ(recordsOf(saved, {"Seq"}).size(), 10u);
-    EXPECT_NE(saved.find(R"({"Type":"Log-Sw","Index":2,"Enabled":0,"Label":"","Switch1":"0,0,0,1,1,4000,-1,0",)"
-                         R"("Switch2":"0,0,0,1,1,4000,-1,0","Cond1":1,"Cond2":0,)"),
-              std::string::npos);
+    EXPECT_NE(
+        saved.find(R"({"Type":"Log-Sw","Index":2,"Enabled":0,"Label":"","Switch1":"0,0,0,1,1,4000,-1,0",)"
+                   R"("Switch2":"0,0,0,1,1,4000,-1,0","Cond1":1,"Cond2":0,)"),
+        std::string::npos);
 
     // Records in list order: commands by device and address, functions by
     // code, settings flight mode by flight mode.
@@ -318,12 +320,14 @@ TEST_F(ModelFile2, WritesWholeListsInTheirOrder)
         return true;
     };
     EXPECT_TRUE(order({R"("Cmd":[16,20,)", R"("Cmd":[16,40,)", R"("Cmd":[32,100,)"}));
-    EXPECT_TRUE(order({R"("Type":"Function","ID":1,)", R"("Type":"Function","ID":2,)", R"("Type":"Function","ID":6,)",
-                       R"("Type":"Function","ID":14,)", R"("Type":"Function","ID":15,)"}));
+    EXPECT_TRUE(
+        order({R"("Type":"Function","ID":1,)", R"("Type":"Function","ID":2,)", R"("Type":"Function","ID":6,)",
+               R"("Type":"Function","ID":14,)", R"("Type":"Function","ID":15,)"}));
     std::vector<std::string> specs;
     for (int mode = 0; mode < 3; mode++) {
         for (int code : {1, 2, 3, 4, 6, 14, 15})
-            specs.push_back("\"Flight-Mode\":" + std::to_string(mode) + ",\"Function-Id\":" + std::to_string(code) + ",");
+            specs.push_back("\"Flight-Mode\":" + std::to_string(mode)
+                            + ",\"Function-Id\":" + std::to_string(code) + ",");
     }
     EXPECT_TRUE(order(specs));
     EXPECT_TRUE(order({R"("SnapRolls":[{"Type":"SnapRoll","Flight-Mode":0,)", R"("Flight-Mode":1,"Mode":1,)",
@@ -337,10 +341,11 @@ std::string flightModesLast(const std::string& doc)
 {
     const size_t begin = doc.find(R"(,"Flight-Modes":)");
     const size_t end = doc.find(R"(,"Function-Specs":)");
-    return doc.substr(0, begin) + doc.substr(end, doc.size() - 1 - end) + doc.substr(begin, end - begin) + "}";
+    return doc.substr(0, begin) + doc.substr(end, doc.size() - 1 - end) + doc.substr(begin, end - begin)
+        + "}";
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(ModelFile2, RejectedFilesGive21AndADefaultModel)
 {
@@ -349,10 +354,12 @@ TEST_F(ModelFile2, RejectedFilesGive21AndADefaultModel)
         std::string doc;
     };
     const std::string aero = fullDocument(Variant::Aero);
-    auto change = [&aero](const std::string& from, const std::string& to) { return replaceOnce(aero, from, to); };
+    auto change
+        = [&aero](const std::string& from, const std::string& to) { return replaceOnce(aero, from, to); };
     const Case cases[] = {
         {"servo without index", change(R"("Type":"Servo","Index":5,)", R"("Type":"Servo",)")},
-        {"servo with a negative index", change(R"("Type":"Servo","Index":5,)", R"("Type":"Servo","Index":-1,)")},
+        {"servo with a negative index",
+         change(R"("Type":"Servo","Index":5,)", R"("Type":"Servo","Index":-1,)")},
         {"function without id", change(R"("Type":"Function","ID":3,)", R"("Type":"Function",)")},
         {"function id 0", change(R"("Type":"Function","ID":3,)", R"("Type":"Function","ID":0,)")},
         {"function id 43", change(R"("Type":"Function","ID":3,)", R"("Type":"Function","ID":43,)")},
@@ -361,17 +368,23 @@ TEST_F(ModelFile2, RejectedFilesGive21AndADefaultModel)
         {"setting without function", change(R"("Flight-Mode":1,"Function-Id":3,)", R"("Flight-Mode":1,)")},
         {"setting of a negative flight mode",
          change(R"("Flight-Mode":1,"Function-Id":3,)", R"("Flight-Mode":-1,"Function-Id":3,)")},
-        {"setting of code 43", change(R"("Flight-Mode":1,"Function-Id":3,)", R"("Flight-Mode":1,"Function-Id":43,)")},
-        {"repeated setting", change(R"("Flight-Mode":1,"Function-Id":3,)", R"("Flight-Mode":1,"Function-Id":2,)")},
-        {"setting missing in a flight mode", change(R"({"Type":"Function-Spec","Flight-Mode":1,"Function-Id":3,)",
-                                                    R"({"Type":"Function-Spec-Old","Flight-Mode":1,"Function-Id":3,)")},
+        {"setting of code 43",
+         change(R"("Flight-Mode":1,"Function-Id":3,)", R"("Flight-Mode":1,"Function-Id":43,)")},
+        {"repeated setting",
+         change(R"("Flight-Mode":1,"Function-Id":3,)", R"("Flight-Mode":1,"Function-Id":2,)")},
+        {"setting missing in a flight mode",
+         change(R"({"Type":"Function-Spec","Flight-Mode":1,"Function-Id":3,)",
+                R"({"Type":"Function-Spec-Old","Flight-Mode":1,"Function-Id":3,)")},
         {"mix without flight mode",
          change(R"({"Type":"Mix","Flight-Mode":1,"Intensity":30,)", R"({"Type":"Mix","Intensity":30,)")},
-        {"mix of a negative flight mode", change(R"({"Type":"Mix","Flight-Mode":1,"Intensity":30,)",
-                                                 R"({"Type":"Mix","Flight-Mode":-1,"Intensity":30,)")},
-        {"mix missing in a flight mode", change(R"({"Type":"Mix","Flight-Mode":1,"Intensity":30,)",
-                                                R"({"Type":"Mix-Old","Flight-Mode":1,"Intensity":30,)")},
-        {"snap roll without flight mode", change(R"("Type":"SnapRoll","Flight-Mode":2,)", R"("Type":"SnapRoll",)")},
+        {"mix of a negative flight mode",
+         change(R"({"Type":"Mix","Flight-Mode":1,"Intensity":30,)",
+                R"({"Type":"Mix","Flight-Mode":-1,"Intensity":30,)")},
+        {"mix missing in a flight mode",
+         change(R"({"Type":"Mix","Flight-Mode":1,"Intensity":30,)",
+                R"({"Type":"Mix-Old","Flight-Mode":1,"Intensity":30,)")},
+        {"snap roll without flight mode",
+         change(R"("Type":"SnapRoll","Flight-Mode":2,)", R"("Type":"SnapRoll",)")},
         {"snap roll of a flight mode that does not exist",
          change(R"("Type":"SnapRoll","Flight-Mode":2,)", R"("Type":"SnapRoll","Flight-Mode":3,)")},
         {"snap roll of a negative flight mode",
@@ -409,12 +422,13 @@ TEST_F(ModelFile2, IgnoredRecordsKeepTheRestOfTheFile)
     const Case cases[] = {
         {"servo index past the outputs", R"({"Type":"Servo","Index":23,)", R"({"Type":"Servo","Index":30,)",
          [](const Model& m) { EXPECT_EQ(m.servos.data[23].servoCode, -1); }},
-        {"servo without code", R"({"Type":"Servo","Index":23,"Servo-Code":256,)", R"({"Type":"Servo","Index":23,)",
-         [](const Model& m) { EXPECT_EQ(m.servos.data[23].middle, 0); }},
+        {"servo without code", R"({"Type":"Servo","Index":23,"Servo-Code":256,)",
+         R"({"Type":"Servo","Index":23,)", [](const Model& m) { EXPECT_EQ(m.servos.data[23].middle, 0); }},
         {"function setting of a flight mode not read", R"("Function-Specs":[)",
          R"("Function-Specs":[{"Type":"Function-Spec","Flight-Mode":3,"Function-Id":99},)",
          [](const Model& m) { EXPECT_EQ(m.flightModes[0].functionSpecs.count, 7); }},
-        {"mix of a flight mode not read", R"("Mixes-Values":[)", R"("Mixes-Values":[{"Type":"Mix","Flight-Mode":4},)",
+        {"mix of a flight mode not read", R"("Mixes-Values":[)",
+         R"("Mixes-Values":[{"Type":"Mix","Flight-Mode":4},)",
          [](const Model& m) { EXPECT_EQ(m.flightModes[0].mixValues.data[0].intensity, 10); }},
         {"mix connection without slave", R"("Data":[[1,3,0,1],)", R"("Data":[[5],"x",[1,3,0,1],)",
          [](const Model& m) { EXPECT_EQ(m.mixesMain.count, 2); }},
@@ -460,7 +474,8 @@ TEST_F(ModelFile2, IgnoredRecordsKeepTheRestOfTheFile)
              EXPECT_FALSE(m.flightModes[0].snapRoll.directionSwitches[0].isAssigned());
              EXPECT_EQ(m.flightModes[0].snapRoll.directionSwitches[2].id, 10);
          }},
-        {"helicopter keys in an aeroplane", R"("BkDelayP":5,)", R"("ThrLimRangeP":77,"ThrLimSw":"3,0,0,0,1,0,-1,0","BkDelayP":5,)",
+        {"helicopter keys in an aeroplane", R"("BkDelayP":5,)",
+         R"("ThrLimRangeP":77,"ThrLimSw":"3,0,0,0,1,0,-1,0","BkDelayP":5,)",
          [](const Model& m) {
              EXPECT_EQ(m.flightModes[0].brakeMix[0], -200);
              EXPECT_EQ(m.flightModes[0].brakeSwitch.id, 10);
@@ -476,7 +491,7 @@ TEST_F(ModelFile2, IgnoredRecordsKeepTheRestOfTheFile)
          [](const Model& m) {
              EXPECT_EQ(m.flightModes[0].trims[0].function, 0);
              EXPECT_EQ(m.flightModes[0].trims[0].step, 2);
-             EXPECT_EQ(m.flightModes[0].trims[1].function, FUNC_AILERON); // element 1 is trim 1's now
+             EXPECT_EQ(m.flightModes[0].trims[1].function, FUNC_AILERON);  // element 1 is trim 1's now
          }},
     };
     const std::string aero = fullDocument(Variant::Aero);

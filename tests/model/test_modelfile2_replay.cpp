@@ -32,8 +32,8 @@ const Step SCRIPT[] = {
     {10, 20, {3000, -2000, -1000, 500, 2500, -3000, 1000, 0, DOWN, DOWN, DOWN}},
     {8, 33, {3000, -2000, UP, 500, 2500, -3000, 1000, 0, UP, DOWN, DOWN}},      // flight mode 2, L1
     {6, 7, {-3500, 1500, UP, -800, 0, 3000, -1000, 0, UP, DOWN, UP}},           // sequencer 1 runs
-    {40, 20, {-3500, 1500, 2000, -800, 0, 3000, -1000, 0, DOWN, UP, UP}},      // flight mode 3, L2
-    {3, 200, {2500, 1500, 2000, -800, -4000, 3000, -1000, 0, DOWN, UP, DOWN}}, // sequencer back
+    {40, 20, {-3500, 1500, 2000, -800, 0, 3000, -1000, 0, DOWN, UP, UP}},       // flight mode 3, L2
+    {3, 200, {2500, 1500, 2000, -800, -4000, 3000, -1000, 0, DOWN, UP, DOWN}},  // sequencer back
     {30, 20, {4000, -4000, DOWN, 4000, 4000, -4000, 4000, 0, 0, DOWN, DOWN}},
     {10, 1, {-4000, 4000, UP, -4000, -4000, 4000, -4000, 0, UP, UP, UP}},
 };
@@ -82,7 +82,7 @@ CycleRecord record(const Model& m, const Vector<short>& out)
 // the script; one record per scripted cycle.
 std::vector<CycleRecord> replay(Model& loaded)
 {
-    ConfigGuard keepControls; // the model applies itself to the control set
+    ConfigGuard keepControls;  // the model applies itself to the control set
     resetHostPositions();
     timerButtonState = 0;
     StandInLog::clear();
@@ -107,7 +107,7 @@ std::vector<CycleRecord> replay(Model& loaded)
     return records;
 }
 
-} // namespace
+}  // namespace
 
 class ModelFile2Replay : public ModelFileTest {
 protected:

@@ -22,9 +22,9 @@ std::string smallDoc(int modelType, const std::string& typeKeys, const std::stri
                      const std::string& members)
 {
     static const char* const kinds[] = {"", "Aero", "Heli", "General", "Copter"};
-    return R"({"Global":{"Type":"Global","Model-Type":)" + num(modelType) +
-           R"(},"Type-Specific":{"Type":"Type-Specific","Model-Type":")" + kinds[modelType] + "\"" + typeKeys +
-           R"(},"Common":{"Type":"Common")" + common + "}" + members + "}";
+    return R"({"Global":{"Type":"Global","Model-Type":)" + num(modelType)
+        + R"(},"Type-Specific":{"Type":"Type-Specific","Model-Type":")" + kinds[modelType] + "\"" + typeKeys
+        + R"(},"Common":{"Type":"Common")" + common + "}" + members + "}";
 }
 
 std::string aeroDoc(const std::string& members)
@@ -53,10 +53,11 @@ std::string functions(const std::vector<std::string>& records)
 std::string timer(int resetType, const std::string& extra)
 {
     return R"({"Type":"Timer","Label":"T","Init-Time":1000,"Dest-Time":0,"Tim-Type":2,"Report-Type":0,)"
-           R"("Reset-Type":)" + num(resetType) + R"(,"All-Modes":0)" + extra + "}";
+           R"("Reset-Type":)"
+        + num(resetType) + R"(,"All-Modes":0)" + extra + "}";
 }
 
-} // namespace
+}  // namespace
 
 class ModelFile2Rules : public ModelFileTest {};
 
@@ -72,10 +73,10 @@ TEST_F(ModelFile2Rules, TimeResetDecidesWhetherTimeAndLapsAreRestored)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("Time-Reset " + num(c.timeReset) + ", Reset-Type " + num(c.resetType));
-        const std::string doc =
-            smallDoc(MODEL_AERO, "", R"(,"Time-Reset":)" + num(c.timeReset),
-                     R"(,"Timers":{"Type":"Timers","Data":[)" +
-                         timer(c.resetType, R"(,"Time":4321,"Round-Len":9,"Round-Val":[10,20])") + "]}");
+        const std::string doc
+            = smallDoc(MODEL_AERO, "", R"(,"Time-Reset":)" + num(c.timeReset),
+                       R"(,"Timers":{"Type":"Timers","Data":[)"
+                           + timer(c.resetType, R"(,"Time":4321,"Round-Len":9,"Round-Val":[10,20])") + "]}");
         Model m(24);
         ASSERT_EQ(loadText(m, "timer.jsn", doc), 0);
         ASSERT_EQ(m.timers.count, 1);
@@ -83,10 +84,10 @@ TEST_F(ModelFile2Rules, TimeResetDecidesWhetherTimeAndLapsAreRestored)
         EXPECT_EQ(t.getResetType(), c.resetType);
         if (c.restored) {
             EXPECT_EQ(t.time, 4321);
-            ASSERT_EQ(t.lapCount, 2); // the laps taken, not "Round-Len"
+            ASSERT_EQ(t.lapCount, 2);  // the laps taken, not "Round-Len"
             EXPECT_EQ(t.laps[1], 20);
         } else {
-            EXPECT_EQ(t.time, 1000); // the initial time, no laps
+            EXPECT_EQ(t.time, 1000);  // the initial time, no laps
             EXPECT_EQ(t.lapCount, -1);
         }
     }
@@ -98,10 +99,10 @@ TEST_F(ModelFile2Rules, LapsAreClampedAndAtMostForty)
     for (int i = 2; i < 45; i++)
         laps += "," + num(i * 100);
     laps += "]";
-    const std::string doc = smallDoc(MODEL_AERO, "", R"(,"Time-Reset":0)",
-                                     R"(,"Timers":{"Type":"Timers","Data":[)" + timer(0, R"(,"Round-Val":)" + laps) +
-                                         "," + timer(0, R"(,"Time":77)") + "," + timer(0, R"(,"Round-Val":[1,"x",3])") +
-                                         "]}");
+    const std::string doc
+        = smallDoc(MODEL_AERO, "", R"(,"Time-Reset":0)",
+                   R"(,"Timers":{"Type":"Timers","Data":[)" + timer(0, R"(,"Round-Val":)" + laps) + ","
+                       + timer(0, R"(,"Time":77)") + "," + timer(0, R"(,"Round-Val":[1,"x",3])") + "]}");
     Model m(24);
     ASSERT_EQ(loadText(m, "laps.jsn", doc), 0);
     ASSERT_EQ(m.timers.count, 3);
@@ -110,7 +111,7 @@ TEST_F(ModelFile2Rules, LapsAreClampedAndAtMostForty)
     EXPECT_EQ(t.laps[0], 36000);
     EXPECT_EQ(t.laps[1], 0);
     EXPECT_EQ(t.laps[39], 3900);
-    EXPECT_EQ(t.time, 1000); // no "Time": the initial time stays
+    EXPECT_EQ(t.time, 1000);  // no "Time": the initial time stays
     // Without "Round-Val" the lap list stays unopened; it stops at the first non-integer.
     EXPECT_EQ(m.timers.data[1].time, 77);
     EXPECT_EQ(m.timers.data[1].lapCount, -1);
@@ -129,7 +130,7 @@ TEST_F(ModelFile2Rules, DigitalTrimsTakeTheirFunctionAndDefaults)
         const char* name;
         int modelType;
         const char* typeKeys;
-        int trim;            // element 0..5 of "DigiTrim"
+        int trim;  // element 0..5 of "DigiTrim"
         const char* object;
         int16_t function;
         int8_t value, stored, step;
@@ -138,35 +139,45 @@ TEST_F(ModelFile2Rules, DigitalTrimsTakeTheirFunctionAndDefaults)
     const char* const general2 = R"(,"Motor-Single-Direction":0)";
     const char* const general1 = R"(,"Motor-Single-Direction":1)";
     const Case cases[] = {
-        {"all keys", 1, "", 1, R"({"Value":-7,"Stored":9,"Step":5,"Max-Pos":60,"Max-Neg":70,"Mode":3,"Group":4,"FuncID":2})",
-         2, -7, 9, 5, 60, 70, 3, 4},
-        {"clamped", 1, "", 0, R"({"Value":300,"Stored":-300,"Step":0,"Max-Pos":200,"Max-Neg":-1,"Mode":9,"Group":9,"FuncID":50})",
+        {"all keys", 1, "", 1,
+         R"({"Value":-7,"Stored":9,"Step":5,"Max-Pos":60,"Max-Neg":70,"Mode":3,"Group":4,"FuncID":2})", 2, -7,
+         9, 5, 60, 70, 3, 4},
+        {"clamped", 1, "", 0,
+         R"({"Value":300,"Stored":-300,"Step":0,"Max-Pos":200,"Max-Neg":-1,"Mode":9,"Group":9,"FuncID":50})",
          43, 100, -100, 1, 150, 0, 5, 7},
         {"only FuncID 42", 1, "", 0, R"({"FuncID":42})", 42, -100, 0, 2, 100, 100, 0, 0},
-        {"FuncID 42 whatever the value", 1, "", 0, R"({"Value":50,"FuncID":42})", 42, -100, 0, 2, 100, 100, 0, 0},
+        {"FuncID 42 whatever the value", 1, "", 0, R"({"Value":50,"FuncID":42})", 42, -100, 0, 2, 100, 100, 0,
+         0},
         {"FuncID 36 clears the value", 1, "", 3, R"({"Value":50,"FuncID":36})", 36, 0, 0, 2, 100, 100, 0, 0},
-        {"FuncID 41 clears the value", 1, "", 3, R"({"Value":-30,"Stored":4,"FuncID":41})", 41, 0, 4, 2, 100, 100, 0, 0},
+        {"FuncID 41 clears the value", 1, "", 3, R"({"Value":-30,"Stored":4,"FuncID":41})", 41, 0, 4, 2, 100,
+         100, 0, 0},
         {"empty object", 1, "", 2, "{}", 4, 0, 0, 2, 100, 100, 2, 0},
-        {"no FuncID: the trim's stick function", 1, "", 0, R"({"Value":12,"Mode":1})", 1, 12, 0, 2, 100, 100, 1, 0},
+        {"no FuncID: the trim's stick function", 1, "", 0, R"({"Value":12,"Mode":1})", 1, 12, 0, 2, 100, 100,
+         1, 0},
         {"no FuncID: throttle in an aeroplane", 1, "", 2, R"({"Mode":1})", 4, 0, 0, 2, 100, 100, 2, 0},
-        {"no FuncID: throttle of a two-way motor", 3, general2, 2, R"({"Mode":1})", 4, 0, 0, 2, 100, 100, 1, 0},
-        {"no FuncID: throttle of a one-way motor", 3, general1, 2, R"({"Mode":1})", 4, 0, 0, 2, 100, 100, 2, 0},
-        {"no FuncID: FuncID 4 given keeps the mode", 1, "", 2, R"({"Mode":1,"FuncID":4})", 4, 0, 0, 2, 100, 100, 1, 0},
+        {"no FuncID: throttle of a two-way motor", 3, general2, 2, R"({"Mode":1})", 4, 0, 0, 2, 100, 100, 1,
+         0},
+        {"no FuncID: throttle of a one-way motor", 3, general1, 2, R"({"Mode":1})", 4, 0, 0, 2, 100, 100, 2,
+         0},
+        {"no FuncID: FuncID 4 given keeps the mode", 1, "", 2, R"({"Mode":1,"FuncID":4})", 4, 0, 0, 2, 100,
+         100, 1, 0},
         {"no FuncID: no function on the stick", 1, "", 1, R"({"Value":5})", 0, 5, 0, 2, 100, 100, 0, 0},
         {"no FuncID: trims 5 and 6 have no stick", 1, "", 4, R"({"Value":5})", 0, 5, 0, 2, 100, 100, 0, 0},
     };
     // Aileron on P1 (trim 1's stick), throttle on P4 (trim 3's).
-    const std::string fns = functions({R"(,"ID":1,"Control":"1,0,1,1,1,0,-1,0")", R"(,"ID":4,"Control":"4,0,1,1,1,0,-1,0")"});
-    const std::string specs = R"(,"Function-Specs":[{"Type":"Function-Spec","Flight-Mode":0,"Function-Id":1},)"
-                              R"({"Type":"Function-Spec","Flight-Mode":0,"Function-Id":4}])";
+    const std::string fns
+        = functions({R"(,"ID":1,"Control":"1,0,1,1,1,0,-1,0")", R"(,"ID":4,"Control":"4,0,1,1,1,0,-1,0")"});
+    const std::string specs
+        = R"(,"Function-Specs":[{"Type":"Function-Spec","Flight-Mode":0,"Function-Id":1},)"
+          R"({"Type":"Function-Spec","Flight-Mode":0,"Function-Id":4}])";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string trims;
         for (int i = 0; i < c.trim; i++)
             trims += "{},";
         trims += c.object;
-        const std::string doc =
-            smallDoc(c.modelType, c.typeKeys, "", fns + flightModes({R"(,"DigiTrim":[)" + trims + "]"}) + specs);
+        const std::string doc = smallDoc(c.modelType, c.typeKeys, "",
+                                         fns + flightModes({R"(,"DigiTrim":[)" + trims + "]"}) + specs);
         Model m(24);
         ASSERT_EQ(loadText(m, "trims.jsn", doc), 0);
         ASSERT_EQ(m.flightModeCount, 1);
@@ -186,7 +197,7 @@ TEST_F(ModelFile2Rules, FlightModeIdsAreRenumberedWhenZeroTakenOrAbsent)
 {
     struct Case {
         const char* name;
-        std::vector<std::string> ids; // the "ID" member of each flight mode, or ""
+        std::vector<std::string> ids;  // the "ID" member of each flight mode, or ""
         std::vector<int16_t> expected;
     };
     const Case cases[] = {
@@ -233,7 +244,7 @@ TEST_F(ModelFile2Rules, AnAsymmetricSequencerStartsAtTheEndOfItsWayBack)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Model m(24);
-        m.sequence[2].flags = SEQ_FORWARD | SEQ_RUNNING; // as a run would leave them
+        m.sequence[2].flags = SEQ_FORWARD | SEQ_RUNNING;  // as a run would leave them
         const std::string doc = aeroDoc(std::string(R"(,"Sequence":[{"Type":"Seq","ID":3,)") + c.keys + "}]");
         ASSERT_EQ(loadText(m, "seq.jsn", doc), 0);
         const Sequencer& s = m.sequence[2];
@@ -254,7 +265,7 @@ TEST_F(ModelFile2Rules, SequencerPointsAreInsertedSortedAndClamped)
     // 65636 is time 100 as a 16-bit value: already present, ignored like the
     // repeated 500; 10000 is beyond the last time a point may have.
     ASSERT_EQ(s.forward.count, 3);
-    EXPECT_EQ(s.forward.times[0], 50); // the second record adds, it does not replace
+    EXPECT_EQ(s.forward.times[0], 50);  // the second record adds, it does not replace
     EXPECT_EQ(s.forward.times[1], 100);
     EXPECT_EQ(s.forward.values[1], -125);
     EXPECT_EQ(s.forward.times[2], 500);
@@ -265,17 +276,17 @@ TEST_F(ModelFile2Rules, SequencerPointsAreInsertedSortedAndClamped)
 TEST_F(ModelFile2Rules, MixConnectionsAndValuesTakeTheirDefaults)
 {
     const std::string doc = aeroDoc(
-        R"(,"Mixes-Main":{"Type":"Mixes-Main","Data":[[5],[5,7],[50,7,1,0],[1,2,0,1,9]]})" + flightModes({""}) +
-        R"(,"Mixes-Values":[{"Type":"Mix","Flight-Mode":0},)"
-        R"({"Type":"Mix","Flight-Mode":0,"S-Output":[10,20,30,40],"S-OutputN":[1]},)"
-        R"({"Type":"Mix","Flight-Mode":0,"Intensity":-300,"DelayP":101,"S-Output":[200,-5,"x"],"Direction":0,)"
-        R"("M-Link":5,"S-Link":2,"M-Trim":3,"S-DR":1,"S-Diff":0,"SmthCrv":2,"Switch":"5,1,1,0,1,0,-1,0"}])");
+        R"(,"Mixes-Main":{"Type":"Mixes-Main","Data":[[5],[5,7],[50,7,1,0],[1,2,0,1,9]]})" + flightModes({""})
+        + R"(,"Mixes-Values":[{"Type":"Mix","Flight-Mode":0},)"
+          R"({"Type":"Mix","Flight-Mode":0,"S-Output":[10,20,30,40],"S-OutputN":[1]},)"
+          R"({"Type":"Mix","Flight-Mode":0,"Intensity":-300,"DelayP":101,"S-Output":[200,-5,"x"],"Direction":0,)"
+          R"("M-Link":5,"S-Link":2,"M-Trim":3,"S-DR":1,"S-Diff":0,"SmthCrv":2,"Switch":"5,1,1,0,1,0,-1,0"}])");
     Model m(24);
     ASSERT_EQ(loadText(m, "mix.jsn", doc), 0);
     ASSERT_EQ(m.mixesMain.count, 3);
     EXPECT_EQ(m.mixesMain.data[0].master, 5);
     EXPECT_EQ(m.mixesMain.data[0].slave, 7);
-    EXPECT_EQ(m.mixesMain.data[0].flags, MIXDEST_THR_ASYMMETRIC); // third false, fourth true
+    EXPECT_EQ(m.mixesMain.data[0].flags, MIXDEST_THR_ASYMMETRIC);  // third false, fourth true
     EXPECT_EQ(m.mixesMain.data[1].master, 43);
     EXPECT_EQ(m.mixesMain.data[1].flags, MIXDEST_COMMON);
     EXPECT_EQ(m.mixesMain.data[2].flags, MIXDEST_THR_ASYMMETRIC);
@@ -291,7 +302,7 @@ TEST_F(ModelFile2Rules, MixConnectionsAndValuesTakeTheirDefaults)
     }
     EXPECT_FALSE(plain.sw.isAssigned());
     EXPECT_TRUE(plain.sw.flags & SWITCH_PROP_ALLOWED);
-    const int8_t negatives[4] = {1, 20, 30, 40}; // missing elements copy "S-Output"
+    const int8_t negatives[4] = {1, 20, 30, 40};  // missing elements copy "S-Output"
     EXPECT_EQ(0, std::memcmp(v.data[1].sOutputN, negatives, 4));
     const FunctionMix& clamped = v.data[2];
     EXPECT_EQ(clamped.intensity, -100);
@@ -302,7 +313,8 @@ TEST_F(ModelFile2Rules, MixConnectionsAndValuesTakeTheirDefaults)
     EXPECT_EQ(clamped.bits, (2 << 1) | (2 << 3) | MIX_M_TRIM | MIX_S_DR);
     EXPECT_EQ(clamped.smoothCurve, 1);
     // The mix switch allows proportional use.
-    EXPECT_EQ(clamped.sw.flags & (SWITCH_PROPORTIONAL | SWITCH_REVERSED), SWITCH_PROPORTIONAL | SWITCH_REVERSED);
+    EXPECT_EQ(clamped.sw.flags & (SWITCH_PROPORTIONAL | SWITCH_REVERSED),
+              SWITCH_PROPORTIONAL | SWITCH_REVERSED);
 }
 
 TEST_F(ModelFile2Rules, RecordsClampTheirValues)
@@ -313,9 +325,10 @@ TEST_F(ModelFile2Rules, RecordsClampTheirValues)
         R"("Curve":[1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,200]},)"
         R"({"Type":"Servo","Index":2,"Servo-Code":100,"Curve":[-300,"x",5]}]})"
         R"(,"LogSwitch":{"Type":"LogSwitch","Data":[{"Type":"Log-Sw","Index":4,"Cond1":9,"Cond2":-1,)"
-        R"("Value1":70000,"Log-Type":12,"Up-Type":3,"Up-Time":300,"Dn-Time":-300}]})" +
-        functions({R"(,"ID":3,"Trainer-Channel":30,"Trainer-Enabled":2,"Trim-Max":-120,"Trainer-Value":101)"}) +
-        R"(,"Sequence":[{"Type":"Seq","ID":10,"Override":-3}])");
+        R"("Value1":70000,"Log-Type":12,"Up-Type":3,"Up-Time":300,"Dn-Time":-300}]})"
+        + functions(
+            {R"(,"ID":3,"Trainer-Channel":30,"Trainer-Enabled":2,"Trim-Max":-120,"Trainer-Value":101)"})
+        + R"(,"Sequence":[{"Type":"Seq","ID":10,"Override":-3}])");
     Model m(24);
     ASSERT_EQ(loadText(m, "clamp.jsn", doc), 0);
     const ModelServo& s = m.servos.data[1];
@@ -326,17 +339,17 @@ TEST_F(ModelFile2Rules, RecordsClampTheirValues)
     EXPECT_EQ(s.offset, -4000);
     EXPECT_EQ(s.delayPositive, 100);
     EXPECT_TRUE(s.flags & SERVO_REVERSED);
-    EXPECT_EQ(s.curve[12], 13); // 20 elements: the first 13
+    EXPECT_EQ(s.curve[12], 13);  // 20 elements: the first 13
     EXPECT_EQ(m.servos.data[2].servoCode, 256);
     EXPECT_EQ(m.servos.data[2].curve[0], -100);
-    EXPECT_EQ(m.servos.data[2].curve[2], 0); // stops at the first non-integer
+    EXPECT_EQ(m.servos.data[2].curve[2], 0);  // stops at the first non-integer
 
     const LogicSwitch& l = m.logSwitches.data[4];
     EXPECT_EQ(l.conditions, 6);
     EXPECT_EQ(l.value1, static_cast<int16_t>(70000 & 0xFFFF));
     EXPECT_EQ(l.logicType, 8);
     EXPECT_EQ(l.delayTypes, 1);
-    EXPECT_EQ(l.upTime, 44);   // the low byte of 300
+    EXPECT_EQ(l.upTime, 44);  // the low byte of 300
     EXPECT_EQ(l.downTime, -44);
 
     ASSERT_EQ(m.functions.count, 1);
@@ -344,27 +357,28 @@ TEST_F(ModelFile2Rules, RecordsClampTheirValues)
     EXPECT_EQ(f.trainerChannel, 24);
     EXPECT_EQ(f.trimMax, -100);
     EXPECT_EQ(f.trainerValue, 100);
-    EXPECT_EQ(f.flags & (FUNCTION_TRAINER | FUNCTION_TRAINER_REPLACES), FUNCTION_TRAINER | FUNCTION_TRAINER_REPLACES);
+    EXPECT_EQ(f.flags & (FUNCTION_TRAINER | FUNCTION_TRAINER_REPLACES),
+              FUNCTION_TRAINER | FUNCTION_TRAINER_REPLACES);
     EXPECT_EQ(m.sequence[9].override, 0);
 }
 
 TEST_F(ModelFile2Rules, DeviceCommandsKeepProportionalSourcesOnlyForProportionalCommands)
 {
     auto command = [](int deviceId, int id, int proportional, const char* control) {
-        return R"({"Type":"Command","InputType":12,"Ch":260,"Const":200,"Control":")" + std::string(control) +
-               R"(","Cmd":[)" + num(deviceId) + ",70000," + num(id) + ",9,1," + num(proportional) +
-               R"(,0,300,-1,"T"]})";
+        return R"({"Type":"Command","InputType":12,"Ch":260,"Const":200,"Control":")" + std::string(control)
+            + R"(","Cmd":[)" + num(deviceId) + ",70000," + num(id) + ",9,1," + num(proportional)
+            + R"(,0,300,-1,"T"]})";
     };
-    const std::string doc = aeroDoc(R"(,"Commands":{"Type":"Commands","Data":[)" + command(7, 1, 0, "5,1,1,1,1,0,-1,0") +
-                                    "," + command(7, 2, 1, "5,1,1,1,1,0,-1,0") + "," +
-                                    command(7, 1, 1, "6,0,0,0,1,0,-1,0") + "]}");
+    const std::string doc
+        = aeroDoc(R"(,"Commands":{"Type":"Commands","Data":[)" + command(7, 1, 0, "5,1,1,1,1,0,-1,0") + ","
+                  + command(7, 2, 1, "5,1,1,1,1,0,-1,0") + "," + command(7, 1, 1, "6,0,0,0,1,0,-1,0") + "]}");
     Model m(24);
     ASSERT_EQ(loadText(m, "cmd.jsn", doc), 0);
-    ASSERT_EQ(m.commands.count, 2); // the third has the first's device and command id
+    ASSERT_EQ(m.commands.count, 2);  // the third has the first's device and command id
     const DeviceControlCommand& c = m.commands.data[0];
     EXPECT_EQ(c.id, 1);
     EXPECT_EQ(c.inputType, 10);
-    EXPECT_EQ(c.channel, 4); // the low byte of 260
+    EXPECT_EQ(c.channel, 4);  // the low byte of 260
     EXPECT_EQ(c.constant, 125);
     EXPECT_EQ(c.addr, static_cast<uint16_t>(70000));
     EXPECT_EQ(c.size, 4);
@@ -388,13 +402,16 @@ TEST_F(ModelFile2Rules, FullListsIgnoreFurtherRecordsButRefuseACommand)
     for (int i = 0; i < 11; i++)
         timers += std::string(i ? "," : "") + timer(0, R"(,"ID":)" + num(i + 1));
     for (int i = 0; i < 24; i++) {
-        commands += std::string(i ? "," : "") + R"({"Type":"Command","InputType":0,"Ch":0,"Const":0,)"
-                    R"("Control":"0,0,0,0,1,4000,-1,0","Cmd":[)" + num(i) + R"(,0,1,1,0,0,0,0,0,""]})";
+        commands += std::string(i ? "," : "")
+            + R"({"Type":"Command","InputType":0,"Ch":0,"Const":0,)"
+              R"("Control":"0,0,0,0,1,4000,-1,0","Cmd":[)"
+            + num(i) + R"(,0,1,1,0,0,0,0,0,""]})";
     }
-    const std::string lists = functions(fns) + R"(,"Mixes-Main":{"Type":"Mixes-Main","Data":[)" + mixes + "]}" +
-                              R"(,"Timers":{"Type":"Timers","Data":[)" + timers + "]}";
+    const std::string lists = functions(fns) + R"(,"Mixes-Main":{"Type":"Mixes-Main","Data":[)" + mixes + "]}"
+        + R"(,"Timers":{"Type":"Timers","Data":[)" + timers + "]}";
     Model m(24);
-    ASSERT_EQ(loadText(m, "full.jsn", aeroDoc(lists + R"(,"Commands":{"Type":"Commands","Data":[)" + commands + "]}")),
+    ASSERT_EQ(loadText(m, "full.jsn",
+                       aeroDoc(lists + R"(,"Commands":{"Type":"Commands","Data":[)" + commands + "]}")),
               0);
     EXPECT_EQ(m.functions.count, 24);
     EXPECT_FALSE(m.hasFunction(25));
@@ -406,10 +423,12 @@ TEST_F(ModelFile2Rules, FullListsIgnoreFurtherRecordsButRefuseACommand)
     EXPECT_EQ(m.flightModes[0].functionSpecs.count, 24);
     EXPECT_TRUE(m.checkIntegrity());
 
-    const std::string oneMore = commands + R"(,{"Type":"Command","InputType":0,"Ch":0,"Const":0,)"
-                                           R"("Control":"0,0,0,0,1,4000,-1,0","Cmd":[99,0,1,1,0,0,0,0,0,""]})";
+    const std::string oneMore = commands
+        + R"(,{"Type":"Command","InputType":0,"Ch":0,"Const":0,)"
+          R"("Control":"0,0,0,0,1,4000,-1,0","Cmd":[99,0,1,1,0,0,0,0,0,""]})";
     Model refused(24);
-    EXPECT_EQ(loadText(refused, "full.jsn", aeroDoc(lists + R"(,"Commands":{"Type":"Commands","Data":[)" + oneMore + "]}")),
+    EXPECT_EQ(loadText(refused, "full.jsn",
+                       aeroDoc(lists + R"(,"Commands":{"Type":"Commands","Data":[)" + oneMore + "]}")),
               MODEL_LOAD_FAILED);
     modelfile2::expectRejected(refused);
 }
@@ -418,17 +437,19 @@ TEST_F(ModelFile2Rules, TextsLongerThanTheirFieldsAreNotTaken)
 {
     const std::string tooLong(60, 'x');
     const std::string doc = aeroDoc(
-        functions({R"(,"ID":1,"Label":")" + tooLong + "\"", R"(,"ID":2,"Label":")" + std::string(48, 'y') + "\""}) +
-        flightModes({R"(,"Label":")" + tooLong + R"(","Audio":")" + tooLong + "\""}) +
-        R"(,"Function-Specs":[{"Type":"Function-Spec","Flight-Mode":0,"Function-Id":1},)"
-        R"({"Type":"Function-Spec","Flight-Mode":0,"Function-Id":2}])"
-        R"(,"LogSwitch":{"Type":"LogSwitch","Data":[{"Type":"Log-Sw","Index":0,"Label":")" + tooLong + R"("}]})" +
-        R"(,"Sequence":[{"Type":"Seq","ID":1,"Label":")" + tooLong + R"("}])" +
-        R"(,"Timers":{"Type":"Timers","Data":[)" +
-        R"({"Type":"Timer","Label":")" + tooLong + R"(","Init-Time":0,"Dest-Time":0,"Tim-Type":0,"Report-Type":0,)"
-        R"("Reset-Type":0,"All-Modes":0}]})" +
-        R"(,"Commands":{"Type":"Commands","Data":[{"Type":"Command","InputType":0,"Ch":0,"Const":0,)"
-        R"("Control":"0,0,0,0,1,4000,-1,0","Cmd":[1,0,1,1,0,0,0,0,0,")" + tooLong + R"("]}]})");
+        functions(
+            {R"(,"ID":1,"Label":")" + tooLong + "\"", R"(,"ID":2,"Label":")" + std::string(48, 'y') + "\""})
+        + flightModes({R"(,"Label":")" + tooLong + R"(","Audio":")" + tooLong + "\""})
+        + R"(,"Function-Specs":[{"Type":"Function-Spec","Flight-Mode":0,"Function-Id":1},)"
+          R"({"Type":"Function-Spec","Flight-Mode":0,"Function-Id":2}])"
+          R"(,"LogSwitch":{"Type":"LogSwitch","Data":[{"Type":"Log-Sw","Index":0,"Label":")"
+        + tooLong + R"("}]})" + R"(,"Sequence":[{"Type":"Seq","ID":1,"Label":")" + tooLong + R"("}])"
+        + R"(,"Timers":{"Type":"Timers","Data":[)" + R"({"Type":"Timer","Label":")" + tooLong
+        + R"(","Init-Time":0,"Dest-Time":0,"Tim-Type":0,"Report-Type":0,)"
+          R"("Reset-Type":0,"All-Modes":0}]})"
+        + R"(,"Commands":{"Type":"Commands","Data":[{"Type":"Command","InputType":0,"Ch":0,"Const":0,)"
+          R"("Control":"0,0,0,0,1,4000,-1,0","Cmd":[1,0,1,1,0,0,0,0,0,")"
+        + tooLong + R"("]}]})");
     Model m(24);
     ASSERT_EQ(loadText(m, "texts.jsn", doc), 0);
     EXPECT_EQ(m.functions.data[0].label.length, 0);
@@ -448,20 +469,22 @@ TEST_F(ModelFile2Rules, WriterPutsDownWhatTheReaderReadsBack)
     Model m(24);
     ASSERT_EQ(loadText(m, "heli.jsn", smallDoc(MODEL_HELI, "", "", flightModes({""}))), 0);
     FlightMode& fm = m.flightModes[0];
-    fm.trims[0].value = 7;          // no function: written as 0
+    fm.trims[0].value = 7;  // no function: written as 0
     fm.trims[1].function = FUNC_ELEVATOR;
     fm.trims[1].value = -9;
     fm.thrLim.rangeP = 77;
-    fm.brakeMix[11] = 123;          // beyond the throttle limiter: an aeroplane's value
+    fm.brakeMix[11] = 123;  // beyond the throttle limiter: an aeroplane's value
     m.servos.data[0].servoCode = -1;
     ModelFunction f = makeFunction(FUNC_AILERON);
-    f.flags |= FUNCTION_TRAINER_REPLACES; // without "trainer enabled": off
+    f.flags |= FUNCTION_TRAINER_REPLACES;  // without "trainer enabled": off
     ASSERT_EQ(m.addFunction(f), 0);
     ASSERT_EQ(m.save(true), 0);
     const std::string saved = modelFile("heli.jsn");
     EXPECT_NE(saved.find(R"("DigiTrim":[{"Value":0,"Stored":0,)"), std::string::npos);
-    EXPECT_NE(saved.find(R"({"Value":-9,"Stored":0,"Step":2,"Max-Pos":100,"Max-Neg":100,"Mode":0,"Group":0,"FuncID":2})"),
-              std::string::npos);
+    EXPECT_NE(
+        saved.find(
+            R"({"Value":-9,"Stored":0,"Step":2,"Max-Pos":100,"Max-Neg":100,"Mode":0,"Group":0,"FuncID":2})"),
+        std::string::npos);
     EXPECT_NE(saved.find(R"({"Control":"0,0,0,1,1,4000,-1,0","Value":0,)"), std::string::npos);
     EXPECT_NE(saved.find(R"("ThrLimRangeP":77,)"), std::string::npos);
     EXPECT_EQ(saved.find("BrakeMix"), std::string::npos);
@@ -491,9 +514,9 @@ TEST_F(ModelFile2Rules, FlightModesReadTheKeysOfTheirModelTypeOnly)
         {MODEL_GENERAL, false, false, false, false},
         {MODEL_COPTER, false, false, true, false},
     };
-    const std::string keys =
-        R"(,"ADiffVal":-30,"BkOffset":40,"ThrLimExpo":-20,"ThrLimSw":"3,0,1,1,1,0,-1,0",)"
-        R"("Gyro":["1,0,1,1,1,0,-1,0","2,0,1,1,1,0,-1,0"],"Governor":["4,0,1,1,1,0,-1,0"])";
+    const std::string keys
+        = R"(,"ADiffVal":-30,"BkOffset":40,"ThrLimExpo":-20,"ThrLimSw":"3,0,1,1,1,0,-1,0",)"
+          R"("Gyro":["1,0,1,1,1,0,-1,0","2,0,1,1,1,0,-1,0"],"Governor":["4,0,1,1,1,0,-1,0"])";
     for (const Case& c : cases) {
         SCOPED_TRACE("model type " + num(c.modelType));
         Model m(24);

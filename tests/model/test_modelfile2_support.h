@@ -46,8 +46,9 @@ inline std::vector<std::string> recordsOf(const std::string& doc, const std::vec
 // The record Types of this file's list records.
 inline const std::vector<std::string>& listRecordTypes()
 {
-    static const std::vector<std::string> types = {"Command", "Servo", "Log-Sw", "Function", "Mixes-Main", "Timer",
-                                                   "Fl-Mode", "Function-Spec", "Mix", "SnapRoll", "Seq"};
+    static const std::vector<std::string> types
+        = {"Command", "Servo",         "Log-Sw", "Function", "Mixes-Main", "Timer",
+           "Fl-Mode", "Function-Spec", "Mix",    "SnapRoll", "Seq"};
     return types;
 }
 
@@ -74,4 +75,4 @@ inline void expectRejected(const Model& m)
     EXPECT_EQ(m.sequence[0].label.length, 0);
 }
 
-} // namespace modelfile2
+}  // namespace modelfile2

@@ -14,7 +14,7 @@ struct SwitchCase {
     int16_t id;
     int8_t kind;
     int16_t threshold;
-    uint8_t flags;          // the whole flag byte after reading
+    uint8_t flags;  // the whole flag byte after reading
     uint8_t controlIndex;
 };
 
@@ -51,7 +51,7 @@ const SwitchCase SWITCH_CASES[] = {
     {"", false, false, 0, -1, 4000, FULL, NO_CONTROL_INDEX},
 };
 
-} // namespace
+}  // namespace
 
 TEST(ModelFileSwitch, DecodesTheEightNumberText)
 {
@@ -76,7 +76,8 @@ TEST(ModelFileSwitch, KeepsTheSlotsOwnBits)
     SwitchItem item(true, true);
     String text("4,0,0,0,1,4000,-1,-1");
     ASSERT_TRUE(Model::loadSwitch(&text, item));
-    EXPECT_EQ(item.flags & (SWITCH_PROP_ALLOWED | SWITCH_VOICE_EXCLUDED), SWITCH_PROP_ALLOWED | SWITCH_VOICE_EXCLUDED);
+    EXPECT_EQ(item.flags & (SWITCH_PROP_ALLOWED | SWITCH_VOICE_EXCLUDED),
+              SWITCH_PROP_ALLOWED | SWITCH_VOICE_EXCLUDED);
     String bad("4,0");
     EXPECT_FALSE(Model::loadSwitch(&bad, item));
     EXPECT_EQ(item.flags, SWITCH_PROP_ALLOWED | SWITCH_VOICE_EXCLUDED | SWITCH_FULL_RANGE);
@@ -137,7 +138,7 @@ struct Curve {
     int8_t out[9] = {-1, -2, -3, -4, -5, -6, -7, -8, -9};
 };
 
-} // namespace
+}  // namespace
 
 TEST(ModelFileCurve, ReadsTypeAndPointsAsTheFileSays)
 {
@@ -149,19 +150,41 @@ TEST(ModelFileCurve, ReadsTypeAndPointsAsTheFileSays)
         int8_t out[9];
     };
     const Case cases[] = {
-        {"type clamped high, points clamped", R"({"Curve-Type":20,"Points-In":[-200,200,0],"Points-Out":[5,6]})", 12,
-         {-125, 125, 0, 4, 5, 6, 7, 8, 9}, {5, 6, -3, -4, -5, -6, -7, -8, -9}},
-        {"type clamped low", R"({"Curve-Type":-3})", 0, {1, 2, 3, 4, 5, 6, 7, 8, 9}, {-1, -2, -3, -4, -5, -6, -7, -8, -9}},
-        {"no type: 0, points kept", R"({"Points-In":[0],"Points-Out":[0]})", 0, {0, 2, 3, 4, 5, 6, 7, 8, 9},
+        {"type clamped high, points clamped",
+         R"({"Curve-Type":20,"Points-In":[-200,200,0],"Points-Out":[5,6]})",
+         12,
+         {-125, 125, 0, 4, 5, 6, 7, 8, 9},
+         {5, 6, -3, -4, -5, -6, -7, -8, -9}},
+        {"type clamped low",
+         R"({"Curve-Type":-3})",
+         0,
+         {1, 2, 3, 4, 5, 6, 7, 8, 9},
+         {-1, -2, -3, -4, -5, -6, -7, -8, -9}},
+        {"no type: 0, points kept",
+         R"({"Points-In":[0],"Points-Out":[0]})",
+         0,
+         {0, 2, 3, 4, 5, 6, 7, 8, 9},
          {0, -2, -3, -4, -5, -6, -7, -8, -9}},
-        {"a type of another kind counts as absent", R"({"Curve-Type":"3"})", 0, {1, 2, 3, 4, 5, 6, 7, 8, 9},
+        {"a type of another kind counts as absent",
+         R"({"Curve-Type":"3"})",
+         0,
+         {1, 2, 3, 4, 5, 6, 7, 8, 9},
          {-1, -2, -3, -4, -5, -6, -7, -8, -9}},
-        {"only one array: points kept", R"({"Curve-Type":4,"Points-In":[9,9,9]})", 4, {1, 2, 3, 4, 5, 6, 7, 8, 9},
+        {"only one array: points kept",
+         R"({"Curve-Type":4,"Points-In":[9,9,9]})",
+         4,
+         {1, 2, 3, 4, 5, 6, 7, 8, 9},
          {-1, -2, -3, -4, -5, -6, -7, -8, -9}},
-        {"at most nine points", R"({"Curve-Type":11,"Points-In":[10,11,12,13,14,15,16,17,18,19,20],"Points-Out":[]})",
-         11, {10, 11, 12, 13, 14, 15, 16, 17, 18}, {-1, -2, -3, -4, -5, -6, -7, -8, -9}},
-        {"reading stops at a non-integer", R"({"Curve-Type":2,"Points-In":[30,"x",31],"Points-Out":[40,[1],41]})", 2,
-         {30, 2, 3, 4, 5, 6, 7, 8, 9}, {40, -2, -3, -4, -5, -6, -7, -8, -9}},
+        {"at most nine points",
+         R"({"Curve-Type":11,"Points-In":[10,11,12,13,14,15,16,17,18,19,20],"Points-Out":[]})",
+         11,
+         {10, 11, 12, 13, 14, 15, 16, 17, 18},
+         {-1, -2, -3, -4, -5, -6, -7, -8, -9}},
+        {"reading stops at a non-integer",
+         R"({"Curve-Type":2,"Points-In":[30,"x",31],"Points-Out":[40,[1],41]})",
+         2,
+         {30, 2, 3, 4, 5, 6, 7, 8, 9},
+         {40, -2, -3, -4, -5, -6, -7, -8, -9}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -185,7 +208,8 @@ TEST(ModelFileCurve, WritesThePointsItsTypeUses)
         {0, R"({"Curve-Type":0,"Points-In":[1],"Points-Out":[-1]})"},
         {4, R"({"Curve-Type":4,"Points-In":[1,2,3],"Points-Out":[-1,-2,-3]})"},
         {9, R"({"Curve-Type":9,"Points-In":[1,2,3,4,5],"Points-Out":[-1,-2,-3,-4,-5]})"},
-        {12, R"({"Curve-Type":12,"Points-In":[1,2,3,4,5,6,7,8,9],"Points-Out":[-1,-2,-3,-4,-5,-6,-7,-8,-9]})"},
+        {12,
+         R"({"Curve-Type":12,"Points-In":[1,2,3,4,5,6,7,8,9],"Points-Out":[-1,-2,-3,-4,-5,-6,-7,-8,-9]})"},
         {13, R"({"Curve-Type":13,"Points-In":[],"Points-Out":[]})"},
     };
     for (const Case& c : cases) {

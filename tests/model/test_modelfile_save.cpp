@@ -52,7 +52,7 @@ std::string longText(size_t n)
     return std::string(n, 'x');
 }
 
-} // namespace
+}  // namespace
 
 class ModelFileLoad : public ModelFileTest {
 protected:
@@ -79,7 +79,7 @@ TEST_F(ModelFileLoad, RejectedFilesGive21AndADefaultModel)
         Model m(24);
         EXPECT_EQ(loadText(m, "reject.jsn", replaceOnce(aeroDocument(), c.from, c.to)), MODEL_LOAD_FAILED);
         expectDefaultModel(m);
-        EXPECT_EQ(m.save(true), 0); // a model in run state 0 is never written
+        EXPECT_EQ(m.save(true), 0);  // a model in run state 0 is never written
     }
     Model missing(24);
     EXPECT_EQ(missing.load("none.jsn", false), MODEL_LOAD_FAILED);
@@ -115,8 +115,10 @@ TEST_F(ModelFileLoad, IgnoredItemsKeepTheRestOfTheFile)
          [](const Model& m) { EXPECT_EQ(m.userMenu.count, 1); }},
         {"control without an id", R"({"ID":9,)", R"({"Id9":9,)",
          [](const Model& m) { EXPECT_EQ(m.controls.count, 1); }},
-        {"unknown control", R"({"ID":9,)", R"({"ID":99,)", [](const Model& m) { EXPECT_EQ(m.controls.count, 1); }},
-        {"absent control", R"({"ID":9,)", R"({"ID":17,)", [](const Model& m) { EXPECT_EQ(m.controls.count, 1); }},
+        {"unknown control", R"({"ID":9,)", R"({"ID":99,)",
+         [](const Model& m) { EXPECT_EQ(m.controls.count, 1); }},
+        {"absent control", R"({"ID":9,)", R"({"ID":17,)",
+         [](const Model& m) { EXPECT_EQ(m.controls.count, 1); }},
         {"save controls stop at a non-string", R"("2,1,1,1,0,0,-1,0"])", "5]",
          [](const Model& m) {
              EXPECT_TRUE(m.saveCtrl[0].isAssigned());
@@ -159,7 +161,7 @@ TEST_F(ModelFileLoad, RecordsTheNameTheFileWasOpenedBy)
 {
     const std::string doc = R"({"Global":{"Type":"Global","Filename":"inside.jsn"}})";
     Model m(24);
-    ASSERT_EQ(loadText(m, "abcdefghijklmnop.jsn", doc), 0); // 20 characters: the last 14
+    ASSERT_EQ(loadText(m, "abcdefghijklmnop.jsn", doc), 0);  // 20 characters: the last 14
     EXPECT_STREQ(m.filename, "ghijklmnop.jsn");
 
     const std::string path = dir.path() + "/Model/abcdefghijklmnop.jsn";
@@ -167,7 +169,7 @@ TEST_F(ModelFileLoad, RecordsTheNameTheFileWasOpenedBy)
     EXPECT_STREQ(m.filename, "ghijklmnop.jsn");
 
     dir.writeFile("plain.jsn", doc);
-    ASSERT_EQ(m.load("plain.jsn", true), 0); // no folder in the path: the file's own name stays
+    ASSERT_EQ(m.load("plain.jsn", true), 0);  // no folder in the path: the file's own name stays
     EXPECT_STREQ(m.filename, "inside.jsn");
     dir.writeFile("a-name-of-many-chars.jsn", doc);
     ASSERT_EQ(m.load("a-name-of-many-chars.jsn", true), 0);
@@ -196,19 +198,24 @@ TEST(ModelFileIntegrity, FailsOnMismatchedListsAndAllocationFailures)
     };
     const Case cases[] = {
         {"a new model", [](Model&) {}, true},
-        {"a function without its setting", [](Model& m) { m.functions.append(makeFunction(FUNC_AILERON)); }, false},
-        {"function and setting", [](Model& m) {
+        {"a function without its setting", [](Model& m) { m.functions.append(makeFunction(FUNC_AILERON)); },
+         false},
+        {"function and setting",
+         [](Model& m) {
              m.functions.append(makeFunction(FUNC_AILERON));
              m.flightModes[0].functionSpecs.append(FunctionSpec(FUNC_AILERON));
-         }, true},
+         },
+         true},
         {"a mix without its values", [](Model& m) { m.mixesMain.append(FunctionMixDest()); }, false},
-        {"no flight mode", [](Model& m) {
+        {"no flight mode",
+         [](Model& m) {
              m.functions.append(makeFunction(FUNC_AILERON));
              m.flightModeCount = 0;
-         }, true},
+         },
+         true},
         {"a list that failed to grow", [](Model& m) { m.timers.flags |= VECTOR_ALLOC_FAILED; }, false},
-        {"a flight-mode list that failed", [](Model& m) { m.flightModes[0].displayedItems.flags |= VECTOR_ALLOC_FAILED; },
-         false},
+        {"a flight-mode list that failed",
+         [](Model& m) { m.flightModes[0].displayedItems.flags |= VECTOR_ALLOC_FAILED; }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -235,15 +242,15 @@ TEST_F(ModelFileSave, WritesOnlyWhatNeedsWriting)
     Model m(24);
     ASSERT_EQ(loadText(m, "aero.jsn", aeroDocument()), 0);
     ASSERT_EQ(std::remove("Model/aero.jsn"), 0);
-    EXPECT_EQ(m.save(false), 0); // nothing changed since the load
+    EXPECT_EQ(m.save(false), 0);  // nothing changed since the load
     EXPECT_FALSE(exists("Model/aero.jsn"));
-    Model::startEditing(); // an edit
+    Model::startEditing();  // an edit
     m.finishEditing(true);
     EXPECT_EQ(m.save(false), 0);
     EXPECT_TRUE(exists("Model/aero.jsn"));
     EXPECT_EQ(m.modelChanged, 0);
 
-    Model fresh(24); // run state 0
+    Model fresh(24);  // run state 0
     fresh.modelChanged = 1;
     copyTextSlot(fresh.filename, "fresh.jsn");
     EXPECT_EQ(fresh.save(true), 0);
@@ -251,7 +258,7 @@ TEST_F(ModelFileSave, WritesOnlyWhatNeedsWriting)
 
     Model broken(24);
     prepare(broken, "Broken", "broken.jsn");
-    broken.functions.append(makeFunction(FUNC_AILERON)); // no setting in its flight mode
+    broken.functions.append(makeFunction(FUNC_AILERON));  // no setting in its flight mode
     EXPECT_EQ(broken.save(true), MODEL_SAVE_FAILED);
     EXPECT_FALSE(exists("Model/broken.jsn"));
     EXPECT_FALSE(exists("tmp"));
@@ -262,7 +269,7 @@ TEST_F(ModelFileSave, AFailedWriteKeepsTheOldFileAndTheModelModified)
     dir.writeFile("Model/keep.jsn", "old contents");
     Model m(24);
     prepare(m, "Keep", "keep.jsn");
-    ASSERT_EQ(mkdir("tmp", 0755), 0); // permissions would not stop a test running as root
+    ASSERT_EQ(mkdir("tmp", 0755), 0);  // permissions would not stop a test running as root
     EXPECT_EQ(m.save(true), MODEL_SAVE_FAILED);
     EXPECT_EQ(modelFile("keep.jsn"), "old contents");
     EXPECT_EQ(m.modelChanged, 1);
@@ -300,22 +307,22 @@ TEST_F(ModelFileSave, AFailedRenameGives2AndKeepsTheOldFile)
 TEST_F(ModelFileSave, MakesAFileNameThatStaysInsideTheModelFolder)
 {
     struct Case {
-        const char* name;          // model name
-        const char* filename;      // the model's file name before the save
-        const char* existing;      // a file already in ./Model, or null
+        const char* name;      // model name
+        const char* filename;  // the model's file name before the save
+        const char* existing;  // a file already in ./Model, or null
         const char* expected;
     };
     const Case cases[] = {
         {"Glider X", "", nullptr, "0001Glid.jsn"},
-        {"\xE6\x97\xA5\xE6\x9C\xAC", "", nullptr, "0001.jsn"},         // no transliteration: dropped
-        {"\xC3\x84rger", "", nullptr, "0001Arge.jsn"},                 // transliterated
+        {"\xE6\x97\xA5\xE6\x9C\xAC", "", nullptr, "0001.jsn"},  // no transliteration: dropped
+        {"\xC3\x84rger", "", nullptr, "0001Arge.jsn"},          // transliterated
         {"a/b:c", "", nullptr, "0001a_b_.jsn"},
-        {"x\ny", "", nullptr, "0001x_y.jsn"},                           // a line feed turns into '|'
+        {"x\ny", "", nullptr, "0001x_y.jsn"},  // a line feed turns into '|'
         {"..up", "", nullptr, "0001__up.jsn"},
         {"Glider X", "", "0001Glid.jsn", "0002Glid.jsn"},
         {"Glider X", "../evil.jsn", nullptr, "0001Glid.jsn"},
         {"Glider X", "a/b.jsn", nullptr, "0001Glid.jsn"},
-        {"Glider X", "mine.jsn", "mine.jsn", "mine.jsn"},               // its own name is kept
+        {"Glider X", "mine.jsn", "mine.jsn", "mine.jsn"},  // its own name is kept
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name + std::string(" / ") + c.filename);

@@ -25,7 +25,7 @@ const TypeCase TYPE_CASES[] = {
          EXPECT_EQ(m.wingType, 3);
          EXPECT_EQ(m.tailType, 2);
          EXPECT_EQ(m.motorCount, 2);
-         EXPECT_TRUE(m.modelFlags & MODEL_MOTOR_SINGLE_DIRECTION); // read 0, always set
+         EXPECT_TRUE(m.modelFlags & MODEL_MOTOR_SINGLE_DIRECTION);  // read 0, always set
          EXPECT_EQ(m.gearServos, 2);
          EXPECT_EQ(m.airbrakeServos, 1);
          EXPECT_EQ(m.commonFlags, COMMON_G_DELTA | COMMON_G_ADIFF | COMMON_G_THRLIM);
@@ -36,10 +36,12 @@ const TypeCase TYPE_CASES[] = {
      [](const Model& m) {
          EXPECT_EQ(m.swashType, 1);
          EXPECT_EQ(m.heli, 1);
-         EXPECT_EQ(m.mixModeFlags, MIXMODE_SERVO_REAR | MIXMODE_24CH | 2); // "24ch" and "Dbl-Mode" from Common
+         EXPECT_EQ(m.mixModeFlags,
+                   MIXMODE_SERVO_REAR | MIXMODE_24CH | 2);  // "24ch" and "Dbl-Mode" from Common
          EXPECT_EQ(m.swashRingValue, 130);
          EXPECT_EQ(m.gyroFlags, GYRO_SW_RING | GYRO_GOVERNOR | GYRO_GYRO2);
-         EXPECT_EQ(m.commonFlags, COMMON_G_AILVATOR | COMMON_G_DELTA | COMMON_G_VTAIL | COMMON_G_ADIFF | COMMON_G_ABRAKE);
+         EXPECT_EQ(m.commonFlags,
+                   COMMON_G_AILVATOR | COMMON_G_DELTA | COMMON_G_VTAIL | COMMON_G_ADIFF | COMMON_G_ABRAKE);
          const int8_t levers[4] = {60, 70, 80, 90};
          EXPECT_EQ(0, std::memcmp(m.leverLengths, levers, 4));
          EXPECT_EQ(m.servoAngle, 90);
@@ -47,7 +49,7 @@ const TypeCase TYPE_CASES[] = {
          EXPECT_EQ(m.swashAileron, 60);
          EXPECT_EQ(m.swashElevator, -70);
          EXPECT_EQ(m.swashCollective, 80);
-         EXPECT_EQ(m.motorCount, 1); // "Motor-Count" 3 is not read
+         EXPECT_EQ(m.motorCount, 1);  // "Motor-Count" 3 is not read
          EXPECT_TRUE(m.modelFlags & MODEL_MOTOR_SINGLE_DIRECTION);
      }},
     {"copter.jsn", MODEL_COPTER, COPTER_SECTION,
@@ -86,10 +88,11 @@ void expectModelWideSections(const Model& m, int modelType)
     EXPECT_EQ(text(m.name), "Glider X");
     EXPECT_EQ(text(m.desc), "A test model");
     EXPECT_EQ(text(m.img), "Img/glider.png");
-    EXPECT_EQ(m.radioFlags, RADIO_RX900 | RADIO_IGN_PPM); // "Controls" leaves "IgnPPM" as "Global" set it
+    EXPECT_EQ(m.radioFlags, RADIO_RX900 | RADIO_IGN_PPM);  // "Controls" leaves "IgnPPM" as "Global" set it
     EXPECT_EQ(m.rxId900, 999u);
-    expectSwitch(m.rx900Switch, 12, -1, -1000, SWITCH_REVERSED | SWITCH_PROP_ALLOWED | SWITCH_FULL_RANGE |
-                                                    SWITCH_THREE_STATE | SWITCH_VOICE_EXCLUDED);
+    expectSwitch(m.rx900Switch, 12, -1, -1000,
+                 SWITCH_REVERSED | SWITCH_PROP_ALLOWED | SWITCH_FULL_RANGE | SWITCH_THREE_STATE
+                     | SWITCH_VOICE_EXCLUDED);
     EXPECT_EQ(m.modelType, modelType);
     EXPECT_EQ(m.transmitterDifferent, 0);
 
@@ -102,12 +105,12 @@ void expectModelWideSections(const Model& m, int modelType)
     EXPECT_STREQ(m.morseFiles[0], "a.wav");
     EXPECT_STREQ(m.morseFiles[1], "b.wav");
     EXPECT_EQ(m.morseEnabled, 0x03FFFFFEu);
-    expectSwitch(m.trSwitches[0].sw, 3, -1, 0, SWITCH_PROPORTIONAL | SWITCH_PROP_ALLOWED | SWITCH_FULL_RANGE |
-                                                   SWITCH_VOICE_EXCLUDED);
+    expectSwitch(m.trSwitches[0].sw, 3, -1, 0,
+                 SWITCH_PROPORTIONAL | SWITCH_PROP_ALLOWED | SWITCH_FULL_RANGE | SWITCH_VOICE_EXCLUDED);
     EXPECT_EQ(m.trSwitches[0].enable, 0);
     EXPECT_EQ(m.trSwitches[0].channel, 5);
     EXPECT_FALSE(m.trSwitches[1].sw.isAssigned());
-    EXPECT_EQ(m.trSwitches[1].channel, 24); // 40 capped by the channel count
+    EXPECT_EQ(m.trSwitches[1].channel, 24);  // 40 capped by the channel count
     EXPECT_EQ(m.trSwitches[2].channel, 0);
     expectSwitch(m.saveCtrl[0], 1, -1, 0, SWITCH_PROPORTIONAL | SWITCH_PROP_ALLOWED | SWITCH_FULL_RANGE);
     expectSwitch(m.saveCtrl[1], 2, -1, 0, SWITCH_REVERSED | SWITCH_PROPORTIONAL | SWITCH_PROP_ALLOWED);
@@ -118,7 +121,8 @@ void expectModelWideSections(const Model& m, int modelType)
     EXPECT_EQ(m.mixModeFlags & (MIXMODE_DBL_MODE | MIXMODE_24CH), MIXMODE_24CH | 2);
     EXPECT_EQ(m.throttleCutValue, -3000);
     EXPECT_EQ(m.throttleIdleValue, 500);
-    expectSwitch(m.throttleCutSwitch, 9, -1, 2000, SWITCH_FULL_RANGE | SWITCH_THREE_STATE | SWITCH_VOICE_EXCLUDED);
+    expectSwitch(m.throttleCutSwitch, 9, -1, 2000,
+                 SWITCH_FULL_RANGE | SWITCH_THREE_STATE | SWITCH_VOICE_EXCLUDED);
     expectSwitch(m.throttleIdleSwitch, 10, -1, -2000,
                  SWITCH_REVERSED | SWITCH_FULL_RANGE | SWITCH_THREE_STATE | SWITCH_VOICE_EXCLUDED);
     expectSwitch(m.autotrimSwitch, 11, -1, 0, SWITCH_FULL_RANGE);
@@ -148,7 +152,8 @@ void expectModelWideSections(const Model& m, int modelType)
     EXPECT_EQ(m.rcSwitchChannel, 7);
 
     // "Accel", "Audioplay", "VoiceRec", "User-Menu"
-    const int filters[3] = {3, 4, 5}, rates[3] = {150, 200, 250}, dead[3] = {10, 20, 30}, neutral[3] = {-10, 0, 45};
+    const int filters[3] = {3, 4, 5}, rates[3] = {150, 200, 250}, dead[3] = {10, 20, 30},
+              neutral[3] = {-10, 0, 45};
     for (int a = 0; a < 3; a++) {
         EXPECT_EQ(m.accel.axes[a].filter, filters[a]);
         EXPECT_EQ(m.accel.axes[a].rate, rates[a]);
@@ -174,7 +179,7 @@ void expectModelWideSections(const Model& m, int modelType)
     EXPECT_EQ(m.controls.data[0].swOff, -2500);
     EXPECT_EQ(m.controls.data[1].controlId, 9);
     EXPECT_EQ(m.controls.data[1].flags, 2);
-    EXPECT_EQ(m.controls.data[1].swOn, 3000); // a switch keeps its points
+    EXPECT_EQ(m.controls.data[1].swOn, 3000);  // a switch keeps its points
     EXPECT_EQ(m.controlDifferent, 0u);
 
     // After the parse.
@@ -187,7 +192,7 @@ void expectModelWideSections(const Model& m, int modelType)
     EXPECT_EQ(m.alarms.data[0].sensorParam, 1);
 }
 
-} // namespace
+}  // namespace
 
 class ModelFileSections : public ModelFileTest {
 protected:
@@ -205,12 +210,12 @@ TEST_F(ModelFileSections, EachModelTypeLoadsItsKeysAndSavesTheSameFileTwice)
         StandInLog::clear();
         Model m(24);
         ASSERT_EQ(loadText(m, c.file, modelDocument(c.modelType, c.section)), 0);
-        EXPECT_STREQ(m.filename, c.file); // the name it was opened by, not "Filename"
+        EXPECT_STREQ(m.filename, c.file);  // the name it was opened by, not "Filename"
         expectModelWideSections(m, c.modelType);
         c.check(m);
         EXPECT_EQ(StandInLog::count("Lua::loadFromJson"), 1u);
-        EXPECT_EQ(config.colorProfile, 2); // the model's colour profile is applied
-        EXPECT_EQ(config.control.items[18].type, 3); // Sk and Sl take the model's types
+        EXPECT_EQ(config.colorProfile, 2);            // the model's colour profile is applied
+        EXPECT_EQ(config.control.items[18].type, 3);  // Sk and Sl take the model's types
         EXPECT_EQ(config.control.items[19].type, 4);
 
         ASSERT_EQ(m.save(true), 0);
@@ -275,7 +280,8 @@ TEST_F(ModelFileSections, WritesSectionsInOrderWithTypeFirstAndDataSecond)
     }
     EXPECT_EQ(at, file.size());
     // Every switch of the Common section, the Morse table whole.
-    EXPECT_NE(file.find(R"("Rellix":["17,0,0,0,1,4000,-1,-1",1,4242,1,"on.wav","off.wav",7])"), std::string::npos);
+    EXPECT_NE(file.find(R"("Rellix":["17,0,0,0,1,4000,-1,-1",1,4242,1,"on.wav","off.wav",7])"),
+              std::string::npos);
     EXPECT_NE(file.find(R"(["b.wav",1],["Capacity.wav",1],)"), std::string::npos) << file;
     EXPECT_NE(file.find(R"("Filename":"aero.jsn","Model-Type":1})"), std::string::npos);
 }
@@ -291,14 +297,15 @@ TEST_F(ModelFileSections, KeysAndTypesInAnotherLetterCaseLoadTheSame)
                 continue;
             const size_t end = out.find('"', i + 1);
             const bool key = end + 1 < out.size() && out[end + 1] == ':';
-            const bool typeValue = !key && out[i - 1] == ':' && (lastKey == "Type" || lastKey == "Model-Type");
+            const bool typeValue
+                = !key && out[i - 1] == ':' && (lastKey == "Type" || lastKey == "Model-Type");
             if (key)
                 lastKey = out.substr(i + 1, end - i - 1);
             if (key || typeValue) {
                 for (size_t k = i + 1; k < end; k++) {
                     char& c = out[k];
                     c = std::isupper(static_cast<unsigned char>(c)) ? static_cast<char>(std::tolower(c))
-                                                                      : static_cast<char>(std::toupper(c));
+                                                                    : static_cast<char>(std::toupper(c));
                 }
             }
             i = end;
@@ -357,14 +364,17 @@ TEST_F(ModelFileSections, CommonTakesItsLimitsAndPreferences)
         void (*check)(const Model& m);
     };
     const Case cases[] = {
-        {"model time in seconds", R"("Model-Time2":3600)", [](const Model& m) { EXPECT_EQ(m.modelTime, 3600000u); }},
-        {"milliseconds win", R"("Model-Time":500,"Model-Time2":10)", [](const Model& m) { EXPECT_EQ(m.modelTime, 500u); }},
+        {"model time in seconds", R"("Model-Time2":3600)",
+         [](const Model& m) { EXPECT_EQ(m.modelTime, 3600000u); }},
+        {"milliseconds win", R"("Model-Time":500,"Model-Time2":10)",
+         [](const Model& m) { EXPECT_EQ(m.modelTime, 500u); }},
         {"throttle cut clamped", R"("Throtle-Cut-Value":9000,"Throtle-Idle-Value":-9000)",
          [](const Model& m) {
              EXPECT_EQ(m.throttleCutValue, 8000);
              EXPECT_EQ(m.throttleIdleValue, -4000);
          }},
-        {"trainer channel capped, negative kept", R"("Tr-Switches":[["1,0,0,1,1,0,-1,0",1,30],["1,0,0,1,1,0,-1,0",1,-3]])",
+        {"trainer channel capped, negative kept",
+         R"("Tr-Switches":[["1,0,0,1,1,0,-1,0",1,30],["1,0,0,1,1,0,-1,0",1,-3]])",
          [](const Model& m) {
              EXPECT_EQ(m.trSwitches[0].channel, 24);
              EXPECT_EQ(m.trSwitches[1].channel, -3);
@@ -382,10 +392,11 @@ TEST_F(ModelFileSections, CommonTakesItsLimitsAndPreferences)
          }},
         {"Rellix without its channel", R"("Rellix":["0,0,0,0,1,4000,-1,0",0,1])",
          [](const Model& m) { EXPECT_EQ(m.rcSwitchChannel, 0); }},
-        {"Morse entries past 26 ignored", R"("Alrm-Morse-Files":[)"
-                                          R"(["a",1],["a",1],["a",1],["a",1],["a",1],["a",1],["a",1],["a",1],["a",1],)"
-                                          R"(["a",1],["a",1],["a",1],["a",1],["a",1],["a",1],["a",1],["a",1],["a",1],)"
-                                          R"(["a",1],["a",1],["a",1],["a",1],["a",1],["a",1],["a",1],["z",0],["x",0]])",
+        {"Morse entries past 26 ignored",
+         R"("Alrm-Morse-Files":[)"
+         R"(["a",1],["a",1],["a",1],["a",1],["a",1],["a",1],["a",1],["a",1],["a",1],)"
+         R"(["a",1],["a",1],["a",1],["a",1],["a",1],["a",1],["a",1],["a",1],["a",1],)"
+         R"(["a",1],["a",1],["a",1],["a",1],["a",1],["a",1],["a",1],["z",0],["x",0]])",
          [](const Model& m) {
              EXPECT_STREQ(m.morseFiles[25], "z");
              EXPECT_EQ(m.morseEnabled, 0x01FFFFFFu);
@@ -394,29 +405,31 @@ TEST_F(ModelFileSections, CommonTakesItsLimitsAndPreferences)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Model m(24);
-        ASSERT_EQ(loadText(m, "common.jsn", std::string(R"({"Common":{"Type":"Common",)") + c.keys + "}}"), 0);
+        ASSERT_EQ(loadText(m, "common.jsn", std::string(R"({"Common":{"Type":"Common",)") + c.keys + "}}"),
+                  0);
         c.check(m);
     }
 }
 
 TEST_F(ModelFileSections, ControlsCompareTypesAndTakeTheirSettingsByType)
 {
-    config.switchTypes[2] = CONTROL_BUTTON;       // Sc (id 11)
-    config.switchTypes[3] = CONTROL_SWITCH3;      // Sd (id 12)
+    config.switchTypes[2] = CONTROL_BUTTON;   // Sc (id 11)
+    config.switchTypes[3] = CONTROL_SWITCH3;  // Sd (id 12)
     const int32_t savedProportional = config.proportionalTypes[0];
-    config.proportionalTypes[0] = CONTROL_PROPORTIONAL2; // P1 (id 1)
+    config.proportionalTypes[0] = CONTROL_PROPORTIONAL2;  // P1 (id 1)
 
     Model m(24);
-    m.controlDifferent = (1u << 26) | (1u << 12) | (1u << 5); // Sp's mark, Sd's, P5's
+    m.controlDifferent = (1u << 26) | (1u << 12) | (1u << 5);  // Sp's mark, Sd's, P5's
     m.controls.append(ControlSuplement());
-    JsonDoc doc(R"({"Data":[)"
-                R"({"ID":1,"Con-Type":1,"Sw-On":1000,"Sw-Off":-5000},)"  // differs; proportional: points taken
-                R"({"ID":11,"Con-Type":5,"Butt-Mem":1,"Req-Pos":9},)"    // same; a button latches
-                R"({"ID":12,"Butt-Mem":1,"Sw-On":10,"Sw-Off":-10},)"    // no type: mark cleared, no latch, no points
-                R"({"ID":5,"Con-Type":7,"Sw-On":100},)"                 // same; one point only: none taken
-                R"({"ID":26,"Con-Type":0},)"                            // Sp: the mark stays
-                R"({"ID":17},{"ID":99},{"Con-Type":1},7,)"              // absent control, unknown id, no id, no object
-                R"({"ID":19,"Con-Type":2}]})");                         // Sk differs but is past the first 18
+    JsonDoc doc(
+        R"({"Data":[)"
+        R"({"ID":1,"Con-Type":1,"Sw-On":1000,"Sw-Off":-5000},)"  // differs; proportional: points taken
+        R"({"ID":11,"Con-Type":5,"Butt-Mem":1,"Req-Pos":9},)"    // same; a button latches
+        R"({"ID":12,"Butt-Mem":1,"Sw-On":10,"Sw-Off":-10},)"     // no type: mark cleared, no latch, no points
+        R"({"ID":5,"Con-Type":7,"Sw-On":100},)"                  // same; one point only: none taken
+        R"({"ID":26,"Con-Type":0},)"                             // Sp: the mark stays
+        R"({"ID":17},{"ID":99},{"Con-Type":1},7,)"  // absent control, unknown id, no id, no object
+        R"({"ID":19,"Con-Type":2}]})");             // Sk differs but is past the first 18
     ASSERT_EQ(doc.result, JSON_OK);
     EXPECT_EQ(m.loadControls(doc.object()), 0);
 
@@ -443,7 +456,7 @@ TEST_F(ModelFileSections, ControlsCompareTypesAndTakeTheirSettingsByType)
 
 TEST_F(ModelFileSections, ControlsWithoutRecordsAreWrittenFromTheTransmitter)
 {
-    config.switchTypes[0] = CONTROL_SWITCH3; // Sa
+    config.switchTypes[0] = CONTROL_SWITCH3;  // Sa
     config.control.items[8].setSwitchOnOff(1000, -1000);
     config.control.items[8].setRequiredPosition(REQUIRED_HIGH, false);
     Model m(24);
@@ -451,7 +464,7 @@ TEST_F(ModelFileSections, ControlsWithoutRecordsAreWrittenFromTheTransmitter)
     EXPECT_EQ(written.rfind(R"({"Type":"Controls","Data":[{"ID":1,)", 0), 0u) << written;
     EXPECT_NE(written.find(R"({"ID":9,"Con-Type":4,"Butt-Mem":0,"Req-Pos":2,"Sw-On":1000,"Sw-Off":-1000})"),
               std::string::npos);
-    EXPECT_EQ(written.find(R"("ID":17,)"), std::string::npos); // Si is absent
+    EXPECT_EQ(written.find(R"("ID":17,)"), std::string::npos);  // Si is absent
     EXPECT_NE(written.find(R"("ID":26,)"), std::string::npos);
 }
 
@@ -484,9 +497,9 @@ TEST_F(ModelFileSections, SmallObjectsClampTheirValues)
     m.loadAccelerometer(accel.object());
     EXPECT_EQ(m.accel.axes[0].filter, 10);
     EXPECT_EQ(m.accel.axes[1].filter, 0);
-    EXPECT_EQ(m.accel.axes[2].filter, 1); // missing: default
+    EXPECT_EQ(m.accel.axes[2].filter, 1);  // missing: default
     EXPECT_EQ(m.accel.axes[0].rate, 400);
-    EXPECT_EQ(m.accel.axes[1].rate, 100); // not an integer: default
+    EXPECT_EQ(m.accel.axes[1].rate, 100);  // not an integer: default
     EXPECT_EQ(m.accel.axes[2].rate, 7);
     EXPECT_EQ(m.accel.axes[0].deadZone, 100);
     EXPECT_EQ(m.accel.axes[0].neutral, -90);

@@ -9,12 +9,12 @@
 #include <cstring>
 #include <string>
 
+#include "gui/theme.h"
 #include "model/config.h"
-#include "runtime/json.h"
 #include "model/model_save_load.h"
 #include "modeltest.h"
+#include "runtime/json.h"
 #include "tempuserdir.h"
-#include "gui/theme.h"
 
 namespace modelfile {
 
@@ -70,8 +70,7 @@ inline int writeMemory(Buffer128* chunk, bool, bool, const void* context)
 }
 
 // What `body` writes through a JSON writer (empty when the writer refused).
-template <class Body>
-std::string writeJson(Body body)
+template<class Body> std::string writeJson(Body body)
 {
     std::string out;
     Json json;
@@ -118,4 +117,4 @@ protected:
     uint8_t colorProfile;
 };
 
-} // namespace modelfile
+}  // namespace modelfile

@@ -25,84 +25,183 @@ void setShares(FlightMode& fm, std::initializer_list<int8_t> shares)
 }
 
 const Geometry geometries[] = {
-    {"two ailerons: differential on the first servo's up side", 1, 0, {{FUNC_AILERON, 2000, -2000}}, {257, 258},
-     {1000, 2000}, [](Model&, FlightMode& fm) { fm.aDiffNeg[0] = 50; }},
-    {"two ailerons: the other direction", 1, 0, {{FUNC_AILERON, -2000, 2000}}, {257, 258}, {-2000, -2000},
+    {"two ailerons: differential on the first servo's up side",
+     1,
+     0,
+     {{FUNC_AILERON, 2000, -2000}},
+     {257, 258},
+     {1000, 2000},
      [](Model&, FlightMode& fm) { fm.aDiffNeg[0] = 50; }},
-    {"one aileron has no differential", 0, 0, {{FUNC_AILERON, 2000, -2000}}, {257}, {2000},
+    {"two ailerons: the other direction",
+     1,
+     0,
+     {{FUNC_AILERON, -2000, 2000}},
+     {257, 258},
+     {-2000, -2000},
      [](Model&, FlightMode& fm) { fm.aDiffNeg[0] = 50; }},
-    {"four ailerons: two per side", 4, 0, {{FUNC_AILERON, 2000, -2000}}, {257, 258, 259, 260},
+    {"one aileron has no differential",
+     0,
+     0,
+     {{FUNC_AILERON, 2000, -2000}},
+     {257},
+     {2000},
+     [](Model&, FlightMode& fm) { fm.aDiffNeg[0] = 50; }},
+    {"four ailerons: two per side",
+     4,
+     0,
+     {{FUNC_AILERON, 2000, -2000}},
+     {257, 258, 259, 260},
      {1000, 1000, 2000, 2000},
      [](Model&, FlightMode& fm) {
          for (int8_t& d : fm.aDiffNeg)
              d = 50;
      }},
-    {"delta: each aileron mixes elevator and aileron by its shares", 1, 4,
-     {{FUNC_AILERON, 2000, -2000}, {FUNC_ELEVATOR, 1000, 1000}}, {257, 258}, {1600, 1100},
-     [](Model&, FlightMode& fm) { setShares(fm, {40, 30, 50, 50, 60, 70, 50, 50}); }},
+    {"delta: each aileron mixes elevator and aileron by its shares",
+     1,
+     4,
+     {{FUNC_AILERON, 2000, -2000}, {FUNC_ELEVATOR, 1000, 1000}},
+     {257, 258},
+     {1600, 1100},
+     [](Model&, FlightMode& fm) {
+         setShares(fm, {40, 30, 50, 50, 60, 70, 50, 50});
+     }},
     {"delta without its elevator", 1, 4, {{FUNC_AILERON, 2000, -2000}}, {257, 258}, {1000, 1000}, nullptr},
-    {"V-tail: elevator against rudder, the second servo mirrored", 0, 1,
-     {{FUNC_ELEVATOR, 1000, 1000}, {FUNC_RUDDER, 2000, -2000}}, {267, 268}, {-1000, -3000},
-     [](Model&, FlightMode& fm) { setShares(fm, {100, 100, 100, 100, 100, 100, 100, 100}); }},
-    {"V-tail with default shares", 0, 1, {{FUNC_ELEVATOR, 1000, 1000}, {FUNC_RUDDER, 2000, -2000}}, {267, 268},
-     {-500, -1500}, nullptr},
+    {"V-tail: elevator against rudder, the second servo mirrored",
+     0,
+     1,
+     {{FUNC_ELEVATOR, 1000, 1000}, {FUNC_RUDDER, 2000, -2000}},
+     {267, 268},
+     {-1000, -3000},
+     [](Model&, FlightMode& fm) {
+         setShares(fm, {100, 100, 100, 100, 100, 100, 100, 100});
+     }},
+    {"V-tail with default shares",
+     0,
+     1,
+     {{FUNC_ELEVATOR, 1000, 1000}, {FUNC_RUDDER, 2000, -2000}},
+     {267, 268},
+     {-500, -1500},
+     nullptr},
     {"V-tail without its rudder", 0, 1, {{FUNC_ELEVATOR, 1000, 1000}}, {267, 268}, {1000, -1000}, nullptr},
-    {"ailevator: elevator with aileron", 1, 2, {{FUNC_ELEVATOR, 1000, 1000}, {FUNC_AILERON, 2000, -2000}},
-     {267, 268}, {3000, 1000},
-     [](Model&, FlightMode& fm) { setShares(fm, {100, 100, 100, 100, 100, 100, 100, 100}); }},
+    {"ailevator: elevator with aileron",
+     1,
+     2,
+     {{FUNC_ELEVATOR, 1000, 1000}, {FUNC_AILERON, 2000, -2000}},
+     {267, 268},
+     {3000, 1000},
+     [](Model&, FlightMode& fm) {
+         setShares(fm, {100, 100, 100, 100, 100, 100, 100, 100});
+     }},
     {"two flaps: the second mirrored", 3, 0, {{FUNC_FLAP, 1000, 1000}}, {261, 262}, {1000, -1000}, nullptr},
-    {"four flaps: two per side", 5, 0, {{FUNC_FLAP, 1000, 1000}}, {261, 262, 263, 264},
-     {1000, 1000, -1000, -1000}, nullptr},
-    {"flaps take their airbrake shares", 3, 0, {{FUNC_FLAP, 1000, 1000}}, {261, 262}, {1800, -600},
+    {"four flaps: two per side",
+     5,
+     0,
+     {{FUNC_FLAP, 1000, 1000}},
+     {261, 262, 263, 264},
+     {1000, 1000, -1000, -1000},
+     nullptr},
+    {"flaps take their airbrake shares",
+     3,
+     0,
+     {{FUNC_FLAP, 1000, 1000}},
+     {261, 262},
+     {1800, -600},
      [](Model& m, FlightMode& fm) {
          m.airbrakeValue = 4000;
          fm.brakeMix[4] = 20;
          fm.brakeMix[5] = -10;
      }},
-    {"ailerons take their airbrake shares", 1, 0, {{FUNC_AILERON, 0, 0}}, {257, 258}, {1000, 1000},
+    {"ailerons take their airbrake shares",
+     1,
+     0,
+     {{FUNC_AILERON, 0, 0}},
+     {257, 258},
+     {1000, 1000},
      [](Model& m, FlightMode& fm) {
          m.airbrakeValue = 4000;
          fm.brakeMix[0] = 25;
          fm.brakeMix[1] = -25;
      }},
-    {"elevator takes its airbrake share", 0, 0, {{FUNC_ELEVATOR, 1000, 1000}}, {267}, {600},
+    {"elevator takes its airbrake share",
+     0,
+     0,
+     {{FUNC_ELEVATOR, 1000, 1000}},
+     {267},
+     {600},
      [](Model& m, FlightMode& fm) {
          m.airbrakeValue = 4000;
          fm.brakeMix[8] = -10;
      }},
-    {"gear: physical trim, no digital trim", 0, 0, {{FUNC_GEAR, 1500, 1500}}, {275, 276}, {1500, 1600},
+    {"gear: physical trim, no digital trim",
+     0,
+     0,
+     {{FUNC_GEAR, 1500, 1500}},
+     {275, 276},
+     {1500, 1600},
      [](Model& m, FlightMode& fm) {
          m.gearServos = 2;
          fm.trims[0].function = FUNC_GEAR;
          fm.trims[0].value = 10;
          fm.functionSpecs.data[m.getFunctionIndexById(FUNC_GEAR)].phTrim[1] = 5;
      }},
-    {"airbrake servos: the second mirrored", 0, 0, {{FUNC_BRAKE, 1000, 1000}}, {279, 280}, {1000, -1000},
+    {"airbrake servos: the second mirrored",
+     0,
+     0,
+     {{FUNC_BRAKE, 1000, 1000}},
+     {279, 280},
+     {1000, -1000},
      [](Model& m, FlightMode&) { m.airbrakeServos = 2; }},
-    {"two rudders: the second mirrored", 0, 3, {{FUNC_RUDDER, 1000, -1000}}, {265, 266}, {1000, 1000}, nullptr},
-    {"snap roll direction 0", 0, 0, {{FUNC_AILERON, 0, 0}, {FUNC_ELEVATOR, 0, 0}, {FUNC_RUDDER, 0, 0}},
-     {257, 267, 265}, {4000, -4000, 4000},
+    {"two rudders: the second mirrored",
+     0,
+     3,
+     {{FUNC_RUDDER, 1000, -1000}},
+     {265, 266},
+     {1000, 1000},
+     nullptr},
+    {"snap roll direction 0",
+     0,
+     0,
+     {{FUNC_AILERON, 0, 0}, {FUNC_ELEVATOR, 0, 0}, {FUNC_RUDDER, 0, 0}},
+     {257, 267, 265},
+     {4000, -4000, 4000},
      [](Model& m, FlightMode&) {
          m.snapRollState = 0;
          m.snapRollValue = 4000;
      }},
-    {"snap roll direction 2 at half value", 0, 0,
-     {{FUNC_AILERON, 0, 0}, {FUNC_ELEVATOR, 0, 0}, {FUNC_RUDDER, 0, 0}}, {257, 267, 265}, {-2000, -2000, -2000},
+    {"snap roll direction 2 at half value",
+     0,
+     0,
+     {{FUNC_AILERON, 0, 0}, {FUNC_ELEVATOR, 0, 0}, {FUNC_RUDDER, 0, 0}},
+     {257, 267, 265},
+     {-2000, -2000, -2000},
      [](Model& m, FlightMode&) {
          m.snapRollState = 2;
          m.snapRollValue = 2000;
      }},
-    {"user function, and servos without a function", 0, 0, {{14, 800, 800}, {8, 1234, 1234}},
-     {288, 304, 0, -1, 9999, -32768, 8}, {800, 0, 0, 0, 0, 0, 0}, nullptr},
-    {"plain function codes count as the first role", 4, 1,
-     {{FUNC_AILERON, 2000, -2000}, {FUNC_ELEVATOR, 1000, 1000}, {FUNC_RUDDER, 2000, -2000}}, {1, 2, 3},
+    {"user function, and servos without a function",
+     0,
+     0,
+     {{14, 800, 800}, {8, 1234, 1234}},
+     {288, 304, 0, -1, 9999, -32768, 8},
+     {800, 0, 0, 0, 0, 0, 0},
+     nullptr},
+    {"plain function codes count as the first role",
+     4,
+     1,
+     {{FUNC_AILERON, 2000, -2000}, {FUNC_ELEVATOR, 1000, 1000}, {FUNC_RUDDER, 2000, -2000}},
+     {1, 2, 3},
      {1000, -1000, 2000},
      [](Model&, FlightMode& fm) {
          for (int8_t& d : fm.aDiffNeg)
              d = 50;
          setShares(fm, {100, 100, 100, 100, 100, 100, 100, 100});
      }},
-    {"trims by side", 1, 0, {{FUNC_AILERON, 0, 0}}, {257, 258}, {300, 0},
+    {"trims by side",
+     1,
+     0,
+     {{FUNC_AILERON, 0, 0}},
+     {257, 258},
+     {300, 0},
      [](Model& m, FlightMode& fm) {
          FunctionSpec& s = fm.functionSpecs.data[m.getFunctionIndexById(FUNC_AILERON)];
          s.phTrim[0] = 5;
@@ -112,7 +211,7 @@ const Geometry geometries[] = {
      }},
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(OutputsTest, EachGeometryMixesItsServos)
 {
@@ -168,7 +267,8 @@ TEST_F(OutputsTest, ThrottleIdleCutAndLimiter)
         {"idle fades out toward full throttle", MODEL_AERO, true, 1000, true, false, 1150},
         {"cut value used as it stands", MODEL_AERO, true, 3000, true, true, -4400},
         {"a copter cuts too", MODEL_COPTER, false, 3000, false, true, -4400},
-        {"a general model with a two-way motor ignores cut and idle", MODEL_GENERAL, false, 1000, true, true, 1000},
+        {"a general model with a two-way motor ignores cut and idle", MODEL_GENERAL, false, 1000, true, true,
+         1000},
         {"a general model with a one-way motor cuts", MODEL_GENERAL, true, 1000, false, true, -4400},
         {"a helicopter's limiter caps the throttle", MODEL_HELI, true, 3000, false, false, 2000},
         {"a helicopter's limiter caps the cut value too", MODEL_HELI, true, 3000, false, true, -4400},
@@ -220,27 +320,78 @@ struct Swash {
     uint8_t heli;
     bool ring, rear;
     int16_t collective, nick, roll;
-    std::vector<short> expect; // servos 281..284
+    std::vector<short> expect;  // servos 281..284
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(OutputsTest, SwashPlateTypes)
 {
     const Swash cases[] = {
-        {"type 2: one function per servo", MODEL_HELI, 2, 0, false, false, 1000, 2000, -1500, {-1500, 2000, 1000, 0}},
+        {"type 2: one function per servo",
+         MODEL_HELI,
+         2,
+         0,
+         false,
+         false,
+         1000,
+         2000,
+         -1500,
+         {-1500, 2000, 1000, 0}},
         {"a copter is type 2", MODEL_COPTER, 0, 0, false, false, 1000, 2000, -1500, {-1500, 2000, 1000, 0}},
-        {"a flybarless head is type 2", MODEL_HELI, 1, 1, false, false, 1000, 2000, -1500, {-1500, 2000, 1000, 0}},
-        {"type 0: three servos at 120 degrees", MODEL_HELI, 0, 0, false, false, 1000, 2000, -1500,
+        {"a flybarless head is type 2",
+         MODEL_HELI,
+         1,
+         1,
+         false,
+         false,
+         1000,
+         2000,
+         -1500,
+         {-1500, 2000, 1000, 0}},
+        {"type 0: three servos at 120 degrees",
+         MODEL_HELI,
+         0,
+         0,
+         false,
+         false,
+         1000,
+         2000,
+         -1500,
          {-500, 351, 1649, -500}},
-        {"type 0 with the servos behind", MODEL_HELI, 0, 0, false, true, 1000, 2000, -1500,
+        {"type 0 with the servos behind",
+         MODEL_HELI,
+         0,
+         0,
+         false,
+         true,
+         1000,
+         2000,
+         -1500,
          {1500, -649, 649, -500}},
-        {"type 1: four servos at 90 degrees", MODEL_HELI, 1, 0, false, false, 1000, 2000, -1500,
+        {"type 1: four servos at 90 degrees",
+         MODEL_HELI,
+         1,
+         0,
+         false,
+         false,
+         1000,
+         2000,
+         -1500,
          {-500, -250, 1500, 1250}},
         {"type 2 with a 50 % ring", MODEL_HELI, 2, 0, true, false, 0, 4000, 4000, {1414, 1414, 0, 0}},
         {"type 2 without the ring", MODEL_HELI, 2, 0, false, false, 0, 4000, 4000, {4000, 4000, 0, 0}},
         {"type 0 with a 50 % ring", MODEL_HELI, 0, 0, true, false, 0, 4000, 4000, {-707, 965, -259, -707}},
-        {"a vector inside the ring is kept", MODEL_HELI, 2, 0, true, false, 0, 1000, 1000, {1000, 1000, 0, 0}},
+        {"a vector inside the ring is kept",
+         MODEL_HELI,
+         2,
+         0,
+         true,
+         false,
+         0,
+         1000,
+         1000,
+         {1000, 1000, 0, 0}},
     };
     for (const Swash& c : cases) {
         SCOPED_TRACE(c.name);

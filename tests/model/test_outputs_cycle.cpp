@@ -141,7 +141,7 @@ protected:
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(AeroRun, ScriptedFlightGivesTheseChannels)
 {
@@ -264,12 +264,12 @@ TEST_F(OutputsTest, HelicopterWithSwashRingAndThrottleLimiter)
     for (int i = 0; i < 5; i++)
         m.servos.data[i].servoCode = servos[i];
     FlightMode& f = fm();
-    f.brakeSwitch = proportionalControl(5); // the limiter
+    f.brakeSwitch = proportionalControl(5);  // the limiter
     f.thrLim.rangeP = 100;
     f.thrLim.rangeN = 0;
     f.thrLim.delayP = 10;
     m.runState = 4;
-    m.previousFlightMode = 0; // running: the limiter slews from its start
+    m.previousFlightMode = 0;  // running: the limiter slews from its start
     setHostPosition(0, 4000);
     setHostPosition(1, 4000);
     setHostPosition(3, 4000);
@@ -327,7 +327,7 @@ TEST_F(AeroRun, ServoTestSweepsOneChannel)
     for (int k = 1; k <= 50; k++) {
         cycle();
         ASSERT_EQ(out.data[0], 80 * k) << k;
-        ASSERT_EQ(out.data[1], 3000); // the other aileron follows its stick
+        ASSERT_EQ(out.data[1], 3000);  // the other aileron follows its stick
     }
     cycle();
     EXPECT_EQ(out.data[0], 4000);
@@ -343,9 +343,9 @@ TEST_F(AeroRun, SequencerOverridesOneChannel)
     Sequencer& s = m.sequence[2];
     s.sw = derivedSource(SOURCE_MAX);
     s.insertPoint(0, -100);
-    s.insertPoint(10, 100); // -100 % to 100 % in 1 s
-    s.override = 2;         // output 2, the second aileron
-    m.sequence[5].override = 30; // past the outputs: nothing
+    s.insertPoint(10, 100);       // -100 % to 100 % in 1 s
+    s.override = 2;               // output 2, the second aileron
+    m.sequence[5].override = 30;  // past the outputs: nothing
     m.sequence[5].sw = derivedSource(SOURCE_MAX);
     m.sequence[5].insertPoint(10, 100);
     setHostPosition(IN_AIL, 1000);
@@ -361,8 +361,8 @@ TEST_F(AeroRun, SequencerOverridesOneChannel)
 
 TEST_F(OutputsTest, AModelFullOfGapsComputesWithoutFault)
 {
-    const int16_t codes[24] = {257, 258, 259, 260, 261, 264, 265, 266, 267, 270, 271, 274,
-                               275, 279, 280, 281, 284, 288, 304, 310, 42, 311, 32767, -32768};
+    const int16_t codes[24] = {257, 258, 259, 260, 261, 264, 265, 266, 267, 270, 271,   274,
+                               275, 279, 280, 281, 284, 288, 304, 310, 42,  311, 32767, -32768};
     for (int i = 0; i < 24; i++)
         m.servos.data[i].servoCode = codes[i];
     addFunction(FUNC_AILERON, 0);
@@ -385,7 +385,7 @@ TEST_F(OutputsTest, AModelFullOfGapsComputesWithoutFault)
         int32_t type, wing, tail, swash;
     };
     const Geometry geometries[] = {
-        {MODEL_AERO, 6, 1, 0}, {MODEL_AERO, 7, 4, 0}, {MODEL_AERO, 2, 2, 0}, {MODEL_HELI, 0, 0, 0},
+        {MODEL_AERO, 6, 1, 0}, {MODEL_AERO, 7, 4, 0},   {MODEL_AERO, 2, 2, 0},    {MODEL_HELI, 0, 0, 0},
         {MODEL_HELI, 0, 0, 1}, {MODEL_COPTER, 0, 0, 0}, {MODEL_GENERAL, 0, 5, 0},
     };
     for (const Geometry& g : geometries) {

@@ -32,7 +32,7 @@ std::string curve(const SequencerCurve& c)
     return s;
 }
 
-} // namespace
+}  // namespace
 
 TEST(SequencerPoints, InsertKeepsTimesAscendingAndIgnoresDuplicatesAndOverflow)
 {
@@ -50,15 +50,15 @@ TEST(SequencerPoints, InsertKeepsTimesAscendingAndIgnoresDuplicatesAndOverflow)
         insert(50, 10);
         insert(10, -20);
         insert(30, 5);
-        insert(30, 99);     // present: the old value stays
-        insert(10000, 1);   // above 9999
+        insert(30, 99);    // present: the old value stays
+        insert(10000, 1);  // above 9999
         insert(9999, 100);
         insert(0, -100);
         EXPECT_EQ(curve(c), "0:-100 10:-20 30:5 50:10 9999:100");
         EXPECT_EQ(other.count, 0);
         for (int i = 0; c.count < SEQ_MAX_POINTS; i++)
             insert(static_cast<unsigned short>(100 + i), 1);
-        insert(60, 7); // a 17th point
+        insert(60, 7);  // a 17th point
         EXPECT_EQ(c.count, SEQ_MAX_POINTS);
         EXPECT_EQ(c.times[4], 100);
         EXPECT_EQ(c.times[15], 9999);
@@ -117,7 +117,12 @@ TEST(SequencerPoints, InterpolationUsesTheActiveListFromAnImplicitStart)
         {"beyond the last point", {{10, 50}}, {}, SEQ_FORWARD, 5000, 2000},
         {"backward without Asymm uses the forward list", {{10, 100}}, {{10, -100}}, 0, 500, 2000},
         {"backward with Asymm uses the return list", {{10, 100}}, {{10, -100}}, SEQ_ASYMM, 500, -2000},
-        {"forward with Asymm uses the forward list", {{10, 100}}, {{10, -100}}, SEQ_ASYMM | SEQ_FORWARD, 500, 2000},
+        {"forward with Asymm uses the forward list",
+         {{10, 100}},
+         {{10, -100}},
+         SEQ_ASYMM | SEQ_FORWARD,
+         500,
+         2000},
         {"long span without overflow", {{9999, 100}}, {}, SEQ_FORWARD, 999000, 3996},
         {"full swing over a long span", {{1, -100}, {9999, 100}}, {}, SEQ_FORWARD, 999800, 3999},
     };
@@ -197,11 +202,11 @@ std::vector<int> join(std::initializer_list<std::vector<int>> parts)
     return v;
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(SequencerDriven, PlainRunsForwardToTheEndAndRestsThere)
 {
-    s.insertPoint(100, 100); // 10.0 s, 100 %
+    s.insertPoint(100, 100);  // 10.0 s, 100 %
     std::vector<int> v = run(repeat('1', 105).c_str());
     EXPECT_EQ(v, join({ramp(0, 40, 100), {4000, 4000, 4000, 4000, 4000}}));
     EXPECT_FALSE(s.flags & SEQ_RUNNING);
@@ -222,7 +227,7 @@ TEST_F(SequencerDriven, AsymmReturnsAlongTheReturnListFromItsStart)
 {
     s.flags = SEQ_ASYMM;
     s.insertPoint(100, 100);
-    s.insertPointBack(50, -100); // 5.0 s to -100 %
+    s.insertPointBack(50, -100);  // 5.0 s to -100 %
     std::vector<int> v = run((repeat('1', 50) + repeat('0', 52)).c_str());
     EXPECT_EQ(v, join({ramp(0, 40, 50), ramp(0, -80, 50), {-4000, -4000}}));
     // On again: the forward list from time 0.
@@ -232,10 +237,10 @@ TEST_F(SequencerDriven, AsymmReturnsAlongTheReturnListFromItsStart)
 TEST_F(SequencerDriven, CycleRestsOneCycleAtTheEndAndTurnsAtOnceAtTheStart)
 {
     s.flags = SEQ_CYCLE;
-    s.insertPoint(5, 100); // 0.5 s
+    s.insertPoint(5, 100);  // 0.5 s
     std::vector<int> v = run(repeat('1', 23).c_str());
-    EXPECT_EQ(v, (std::vector<int>{800, 1600, 2400, 3200, 4000, 4000, 3200, 2400, 1600, 800, 0, 800, 1600, 2400,
-                                   3200, 4000, 4000, 3200, 2400, 1600, 800, 0, 800}));
+    EXPECT_EQ(v, (std::vector<int>{800,  1600, 2400, 3200, 4000, 4000, 3200, 2400, 1600, 800, 0,  800,
+                                   1600, 2400, 3200, 4000, 4000, 3200, 2400, 1600, 800,  0,   800}));
     // Off on the way up: back along the points, then it stops.
     EXPECT_EQ(run("000000"), (std::vector<int>{0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(run("11"), (std::vector<int>{800, 1600}));
@@ -246,10 +251,11 @@ TEST_F(SequencerDriven, CycleWithAsymmHoldsTheEndOfTheReturnListForOneCycle)
 {
     s.flags = SEQ_CYCLE | SEQ_ASYMM;
     s.insertPoint(5, 100);
-    s.insertPointBack(3, -50); // 0.3 s to -50 %
+    s.insertPointBack(3, -50);  // 0.3 s to -50 %
     std::vector<int> v = run(repeat('1', 16).c_str());
-    EXPECT_EQ(v, (std::vector<int>{800, 1600, 2400, 3200, 4000, 4000, -666, -1333, -2000, -2000, 800, 1600, 2400,
-                                   3200, 4000, 4000}));
+    EXPECT_EQ(v,
+              (std::vector<int>{800, 1600, 2400, 3200, 4000, 4000, -666, -1333, -2000, -2000, 800, 1600, 2400,
+                                3200, 4000, 4000}));
     // Off half way up: the return list from its start to its end, and rest.
     EXPECT_EQ(run("11"), (std::vector<int>{-666, -1333}));
     EXPECT_EQ(run("111"), (std::vector<int>{-2000, -2000, 800}));
@@ -273,7 +279,7 @@ TEST_F(SequencerDriven, FinishWithAsymmTakesTheReturnListAfterACompletedRun)
     s.flags = SEQ_FINISH | SEQ_ASYMM;
     s.insertPoint(3, 100);
     s.insertPointBack(2, -100);
-    s.time = 200; // as loaded: at rest at the end of the return list
+    s.time = 200;  // as loaded: at rest at the end of the return list
     std::vector<int> v = run(("1" + repeat('0', 8)).c_str());
     EXPECT_EQ(v, (std::vector<int>{-4000, 1333, 2666, 4000, 4000, -2000, -4000, -4000, -4000}));
 }
@@ -290,7 +296,11 @@ TEST_F(SequencerDriven, EmptyListsStayAtZero)
     const Case cases[] = {
         {"no points", 0, false, "1100", {0, 0, 0, 0}},
         {"no points, cycle and asymm", SEQ_CYCLE | SEQ_ASYMM, false, "1100", {0, 0, 0, 0}},
-        {"asymm without return points drops to 0 when off", SEQ_ASYMM, true, "11100", {800, 1600, 2400, 0, 0}},
+        {"asymm without return points drops to 0 when off",
+         SEQ_ASYMM,
+         true,
+         "11100",
+         {800, 1600, 2400, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

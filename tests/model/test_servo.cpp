@@ -11,8 +11,8 @@ namespace {
 // A servo with the given travel, trims and flags, fed once from a value before curve of 0.
 struct ServoSetup {
     int32_t mode = TRIM_CENTERED;
-    int16_t trim = 0;   // digital
-    int16_t offset = 0; // physical
+    int16_t trim = 0;    // digital
+    int16_t offset = 0;  // physical
     bool reversed = false;
     int16_t maxPos = 100, maxNeg = -100;
 };
@@ -43,7 +43,7 @@ int cyclesTo(ModelServo& servo, Model* model, int16_t code, int16_t input, int16
     return -1;
 }
 
-} // namespace
+}  // namespace
 
 TEST(ServoStage, TravelAndTrimByTrimMode)
 {
@@ -169,7 +169,10 @@ TEST(ServoStage, BalanceCurveIsACatmullRomSplineWithMirroredEnds)
         {"last segment uses the mirrored point", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -10}, 5500, 5482},
         {"from 6000 the last point holds", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -10}, 6000, 5960},
         {"negative offsets", {-10, -10, -10, -10, -10, -10, -10, -10, -10, -10, -10, -10, -10}, 0, -40},
-        {"extreme input saturates", {100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100}, 32767, 32767},
+        {"extreme input saturates",
+         {100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100},
+         32767,
+         32767},
     };
     for (const Case& c : cases) {
         ModelServo servo;
@@ -232,7 +235,7 @@ TEST(ServoStage, FlightModeFadeOfAMultiServoFunctionStepsEvenly)
     Model& m = config.model;
     Model fresh(24);
     m = fresh;
-    m.wingType = 1; // two ailerons
+    m.wingType = 1;  // two ailerons
     ModelServo servo;
     servo.getValue(&m, FUNC_AILERON, 0, 20, 0, false);
     EXPECT_EQ(servo.getValue(&m, FUNC_AILERON, 2000, 20, 20, true), 20);
@@ -245,14 +248,14 @@ TEST(ServoStage, FlightModeFadeOfAMultiServoFunctionStepsEvenly)
 TEST(ServoStage, TestSweepBypassesOnlyFadeAndSlowDown)
 {
     ModelServo servo;
-    servo.delayPositive = 100; // 16 per cycle, were it applied
+    servo.delayPositive = 100;  // 16 per cycle, were it applied
     servo.maxPositive = 50;
-    servo.startServoTest(20); // 2 s per sweep: 80 per 20 ms
+    servo.startServoTest(20);  // 2 s per sweep: 80 per 20 ms
     EXPECT_EQ(servo.getValue(nullptr, 1, -3000, 20, 20, true), 40);
     for (int i = 2; i <= 50; i++)
         servo.getValue(nullptr, 1, -3000, 20, 0, false);
     EXPECT_EQ(servo.sweepPosition, 4000);
-    EXPECT_EQ(servo.getLastValue(), 2000); // the travel still applies
+    EXPECT_EQ(servo.getLastValue(), 2000);  // the travel still applies
     servo.getValue(nullptr, 1, 0, 20, 0, false);
     EXPECT_EQ(servo.sweepPosition, 4000);
     servo.getValue(nullptr, 1, 0, 20, 0, false);
@@ -287,7 +290,7 @@ TEST(ServoStage, SequencerOverrideReplacesTheInput)
     EXPECT_EQ(m.servos.data[3].getValue(&m, 0, 3000, 20, 0, false), 3000);
 
     short v = 77;
-    m.replaceServoOutput(255, &v); // Override 0 names no output
+    m.replaceServoOutput(255, &v);  // Override 0 names no output
     EXPECT_EQ(v, 77);
     m.replaceServoOutput(4, nullptr);
 }

@@ -22,7 +22,7 @@ protected:
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST(Curves, PolylinesExtrapolateAndTakeTheFirstSegmentThatHoldsX)
 {
@@ -45,14 +45,19 @@ TEST(Curves, PolylinesExtrapolateAndTakeTheFirstSegmentThatHoldsX)
         {"x points all 0, above", 8, {0, 0, 0}, {30, 60, 90}, 0.5f, 0.6f},
         // Out of order: the first segment holding x wins over the last one's extrapolation.
         {"out of order", 8, {0, 100, 50}, {0, 100, 0}, 0.75f, 0.75f},
-        {"9-point uses its ninth point", 11, {-100, -75, -50, -25, 0, 25, 50, 75, 100},
-         {0, 0, 0, 0, 0, 0, 0, 0, 80}, 0.875f, 0.4f},
+        {"9-point uses its ninth point",
+         11,
+         {-100, -75, -50, -25, 0, 25, 50, 75, 100},
+         {0, 0, 0, 0, 0, 0, 0, 0, 80},
+         0.875f,
+         0.4f},
         {"4-point type", 5, {0, 20, 40, 100}, {0, 10, 20, 100}, 0.7f, 0.6f},
         {"type past 12", 13, {-100, 0, 100}, {-100, 0, 100}, 0.5f, 0.0f},
         {"negative type", -1, {-100, 0, 100}, {-100, 0, 100}, 0.5f, 0.0f},
     };
     for (const Case& c : cases) {
-        EXPECT_NEAR(GetCurve(c.x, c.xs, static_cast<CurveType>(c.type), c.ys, nullptr, false, false), c.expect, EPS)
+        EXPECT_NEAR(GetCurve(c.x, c.xs, static_cast<CurveType>(c.type), c.ys, nullptr, false, false),
+                    c.expect, EPS)
             << c.name;
     }
 }
@@ -78,7 +83,8 @@ TEST(Curves, SmoothingRunsCatmullRomThroughTheStoredNeighbours)
         {"beyond", 9, 1.2f, true, 1.32f},
     };
     for (const Case& c : cases) {
-        EXPECT_NEAR(GetCurve(c.x, xs, static_cast<CurveType>(c.type), ys, nullptr, false, c.smooth), c.expect, EPS)
+        EXPECT_NEAR(GetCurve(c.x, xs, static_cast<CurveType>(c.type), ys, nullptr, false, c.smooth), c.expect,
+                    EPS)
             << c.name;
     }
     // Type 12 is never smoothed; the same points as a 3-point curve are.
@@ -99,11 +105,10 @@ TEST(Curves, OffsetsShiftThePointsAndKeepSignZeroesATurnedSign)
         float expect;
     };
     const Case cases[] = {
-        {-0.5f, false, 0.1f}, // (0.1 + 0.1) / 2
-        {1.0f, false, -0.2f},
-        {-0.5f, true, 0.05f}, // -0.5 + 0.6 turned positive: 0
-        {1.0f, true, 0.0f},   // 0.5 - 0.7 turned negative: 0
-        {0.0f, true, 0.1f},   // a point at 0 has no sign to turn
+        {-0.5f, false, 0.1f},                        // (0.1 + 0.1) / 2
+        {1.0f, false, -0.2f}, {-0.5f, true, 0.05f},  // -0.5 + 0.6 turned positive: 0
+        {1.0f, true, 0.0f},                          // 0.5 - 0.7 turned negative: 0
+        {0.0f, true, 0.1f},                          // a point at 0 has no sign to turn
     };
     for (const Case& c : cases)
         EXPECT_NEAR(GetCurve(c.x, xs, CURVE_GYRO, ys, offsets, c.keepSign, false), c.expect, EPS) << c.x;
@@ -125,9 +130,9 @@ TEST(Expo, CurveOfBothSignsAndEnds)
         float x, e, expect;
     };
     const Case cases[] = {
-        {0.5f, 1.0f, 0.125f},  {0.5f, -1.0f, 0.875f}, {-0.5f, 1.0f, -0.125f}, {0.5f, 0.5f, 0.3125f},
-        {1.0f, 1.0f, 1.0f},    {-1.0f, -1.0f, -1.0f}, {1.2f, 0.5f, 1.0f},     {-1.3f, 0.5f, -1.0f},
-        {1.2f, 0.0f, 1.2f},    {0.3f, 0.0f, 0.3f},
+        {0.5f, 1.0f, 0.125f}, {0.5f, -1.0f, 0.875f}, {-0.5f, 1.0f, -0.125f}, {0.5f, 0.5f, 0.3125f},
+        {1.0f, 1.0f, 1.0f},   {-1.0f, -1.0f, -1.0f}, {1.2f, 0.5f, 1.0f},     {-1.3f, 0.5f, -1.0f},
+        {1.2f, 0.0f, 1.2f},   {0.3f, 0.0f, 0.3f},
     };
     for (const Case& c : cases)
         EXPECT_NEAR(FunctionSpec::expo(c.x, c.e), c.expect, EPS) << c.x << " " << c.e;
@@ -135,24 +140,24 @@ TEST(Expo, CurveOfBothSignsAndEnds)
 
 TEST_F(Shaping, OneSidedExpoAndRateActOverTheWholeTravel)
 {
-    shaping.expos[0] = 50;   // position 0, positive side
-    shaping.expos[1] = -100; // negative side, used only when symmetric
+    shaping.expos[0] = 50;    // position 0, positive side
+    shaping.expos[1] = -100;  // negative side, used only when symmetric
     struct Case {
         float x;
         bool symmetric;
         float expect;
     };
     const Case expoCases[] = {
-        {-1.0f, false, -1.0f}, {1.0f, false, 1.0f}, {0.0f, false, -0.375f},
+        {-1.0f, false, -1.0f},  {1.0f, false, 1.0f},   {0.0f, false, -0.375f},
         {-0.5f, true, -0.875f}, {0.5f, true, 0.3125f},
     };
     for (const Case& c : expoCases)
         EXPECT_NEAR(shaping.getExpo(c.x, c.symmetric), c.expect, EPS) << c.x << " " << c.symmetric;
 
-    shaping.dualRate[0] = 50;  // positive
-    shaping.dualRate[1] = 100; // negative
+    shaping.dualRate[0] = 50;   // positive
+    shaping.dualRate[1] = 100;  // negative
     const Case rateCases[] = {
-        {-1.0f, false, -1.0f}, {1.0f, false, 0.5f}, {0.0f, false, -0.25f},
+        {-1.0f, false, -1.0f}, {1.0f, false, 0.5f},  {0.0f, false, -0.25f},
         {0.5f, true, 0.25f},   {-0.5f, true, -0.5f},
     };
     for (const Case& c : rateCases)
@@ -164,8 +169,8 @@ TEST_F(Shaping, DualRatePositionBySwitchKind)
     struct Case {
         const char* name;
         SwitchItem sw;
-        int control;     // control index whose value is set, -1 none
-        int16_t value;   // that control's value, or the trim's raw value for the trim source
+        int control;    // control index whose value is set, -1 none
+        int16_t value;  // that control's value, or the trim's raw value for the trim source
         int position;
         float fraction;
     };
@@ -211,8 +216,8 @@ TEST_F(Shaping, ProportionalDualRateBlendsNeighbouringPositions)
     const Case cases[] = {
         {-2000, true, 0.7f, 0.7f, 0.1f},  // halfway between positions 0 and 1
         {-4000, true, 0.4f, 0.4f, 0.0f},
-        {2000, true, 1.1f, 1.05f, 0.4f},  // halfway between positions 1 and 2
-        {-2000, false, 1.0f, 1.0f, 0.2f}, // without SmthDR: position 1 as a whole
+        {2000, true, 1.1f, 1.05f, 0.4f},   // halfway between positions 1 and 2
+        {-2000, false, 1.0f, 1.0f, 0.2f},  // without SmthDR: position 1 as a whole
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sw);
@@ -236,13 +241,13 @@ TEST_F(Shaping, StoredPercentsPerPosition)
     EXPECT_EQ(drPos, 22);
     EXPECT_EQ(expoNeg, -33);
     EXPECT_EQ(expoPos, 44);
-    EXPECT_EQ(shaping.dualRate[4], 22); // positive first
+    EXPECT_EQ(shaping.dualRate[4], 22);  // positive first
     EXPECT_EQ(shaping.expos[5], -33);
     // A position out of range means position 0.
     shaping.setRawDrExpo(1, 2, 3, 4, 7);
     shaping.getRawDrExpo(&drNeg, &drPos, &expoNeg, &expoPos, -1);
     EXPECT_EQ(drPos, 2);
-    EXPECT_EQ(shaping.getRawDrExpo(&drNeg, &drPos, nullptr, nullptr), 0); // the unassigned switch's position
+    EXPECT_EQ(shaping.getRawDrExpo(&drNeg, &drPos, nullptr, nullptr), 0);  // the unassigned switch's position
 }
 
 TEST_F(Shaping, ValueRunsDelayExpoCurveClampThenDualRate)
@@ -250,11 +255,11 @@ TEST_F(Shaping, ValueRunsDelayExpoCurveClampThenDualRate)
     struct Case {
         const char* name;
         int16_t input;
-        int16_t state;     // delayed input before the step
-        uint8_t delay;     // both directions
+        int16_t state;  // delayed input before the step
+        uint8_t delay;  // both directions
         int curveType;
         int8_t firstY;
-        int8_t rate;       // both sides, position 0
+        int8_t rate;  // both sides, position 0
         bool symmetric;
         int16_t out, newState, percent;
     };

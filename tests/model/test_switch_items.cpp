@@ -10,10 +10,10 @@
 
 namespace {
 
-constexpr int P1 = 0; // control index of "P1" (id 1)
-constexpr int SA = 8; // "Sa" (id 9)
+constexpr int P1 = 0;  // control index of "P1" (id 1)
+constexpr int SA = 8;  // "Sa" (id 9)
 
-} // namespace
+}  // namespace
 
 TEST(SwitchItem, PhysicalControlByPositionProportionalOrUnassigned)
 {
@@ -52,10 +52,8 @@ TEST(SwitchItem, PhysicalControlByPositionProportionalOrUnassigned)
         int16_t value, expected;
     };
     const Reversed reversed[] = {
-        {proportionalControl(P1), 2000, -2000},
-        {proportionalControl(P1, false), -4000, 4000},
-        {proportionalControl(P1, false), 4000, 0},
-        {proportionalControl(P1, false), 0, 2000},
+        {proportionalControl(P1), 2000, -2000},    {proportionalControl(P1, false), -4000, 4000},
+        {proportionalControl(P1, false), 4000, 0}, {proportionalControl(P1, false), 0, 2000},
         {SwitchItem(true, false), 4000, 0},
     };
     for (const Reversed& r : reversed) {
@@ -87,7 +85,9 @@ TEST(SwitchItem, ThreeStateReadingKeepsItsDecisionInsideTheWindow)
     const Case cases[] = {
         {"threshold 1000", 1000, {{1099, -4000}, {1100, 4000}, {901, 4000}, {900, -4000}, {1099, -4000}}},
         {"threshold 4000", 4000, {{4000, 4000}, {3950, 4000}, {3900, -4000}, {3950, -4000}, {4000, 4000}}},
-        {"threshold -4000", -4000, {{-4000, -4000}, {-3950, -4000}, {-3900, 4000}, {-3950, 4000}, {-4000, -4000}}},
+        {"threshold -4000",
+         -4000,
+         {{-4000, -4000}, {-3950, -4000}, {-3900, 4000}, {-3950, 4000}, {-4000, -4000}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -121,7 +121,7 @@ void stageSources()
     m.sequence[1].value = 4500;
     m.flightModes[0].trims[1].function = FUNC_ELEVATOR;
     m.flightModes[0].trims[1].value = 50;
-    m.flightModes[0].trims[2].value = 70; // no function: reads 0
+    m.flightModes[0].trims[2].value = 70;  // no function: reads 0
     PPMInputs[2] = -1000;
     PPMInputsTimeout = 0;
     m.luaCtrl[2].value = 0.5f;
@@ -141,7 +141,7 @@ void stageSources()
     config.voiceRecognition.recognised = 3;
 }
 
-} // namespace
+}  // namespace
 
 TEST(SwitchItem, DerivedKindsReadTheirSources)
 {
@@ -202,7 +202,7 @@ TEST(SwitchItem, DerivedKindsReadTheirSources)
     folded.flags &= ~SWITCH_FULL_RANGE;
     EXPECT_EQ(folded.getValue(), 4000);
     folded.flags |= REV;
-    EXPECT_EQ(folded.getValue(), 0); // no further negation
+    EXPECT_EQ(folded.getValue(), 0);  // no further negation
     SwitchItem foldedPpm = derivedSource(92, 0, 0, PROP | REV);
     foldedPpm.flags &= ~SWITCH_FULL_RANGE;
     EXPECT_EQ(foldedPpm.getValue(), 4000 - 1500);
@@ -243,7 +243,7 @@ TEST(SwitchItem, LabelsBySourceKind)
         {derivedSource(63), "M16"},
         {derivedSource(64), "GX"},
         {derivedSource(71), "GHi"},
-        {derivedSource(SOURCE_TIMER, 4), "T02"}, // by list position
+        {derivedSource(SOURCE_TIMER, 4), "T02"},  // by list position
         {derivedSource(SOURCE_TIMER, 2), "??"},
         {derivedSource(SOURCE_FUNCTION, FUNC_THROTTLE), "Thr"},
         {derivedSource(SOURCE_FUNCTION, FUNCTION_BUTTERFLY), "But"},
@@ -279,14 +279,14 @@ TEST(SwitchItem, TakesTheModelAccessOnlyWhenItIsFree)
 
     ASSERT_FALSE(modelEditing);
     axis.getValue();
-    EXPECT_FALSE(modelEditing); // released again
+    EXPECT_FALSE(modelEditing);  // released again
     ASSERT_EQ(StandInLog::size(), 1u);
-    EXPECT_TRUE(StandInLog::at(0).modelAccess); // held while the source was read
+    EXPECT_TRUE(StandInLog::at(0).modelAccess);  // held while the source was read
 
     Model::startEditing();
     axis.getValue();
     EXPECT_STREQ(axis.getLabel(), "GX");
-    EXPECT_TRUE(modelEditing); // the caller's access is not released
+    EXPECT_TRUE(modelEditing);  // the caller's access is not released
     config.model.finishEditing(false);
 
     EXPECT_EQ(modelAccessErrors, errors);
@@ -306,7 +306,7 @@ TEST(SwitchItem, TeacherModeFollowsTheStudentOnEmulatedControls)
     m.trSwitches[1].enable = 1;
     m.trSwitches[1].channel = 4;
     m.trSwitches[2].sw = proportionalControl(P1);
-    m.trSwitches[2].enable = 0; // disabled: the own control is read
+    m.trSwitches[2].enable = 0;  // disabled: the own control is read
     m.trSwitches[2].channel = 5;
     studentInputs[4] = -3000;
     setControl(P1, 1500);
@@ -378,7 +378,8 @@ TEST(SwitchItem, LoadAndSettersKeepTheSlotBits)
         SCOPED_TRACE(c.name);
         SwitchItem s(c.allowed, true);
         s.flags |= SWITCH_LATCH;
-        s.loadSwitch(c.id, c.kind, c.reverse, c.proportional, c.fullRange, c.bit5, c.threshold, c.thresholdValid);
+        s.loadSwitch(c.id, c.kind, c.reverse, c.proportional, c.fullRange, c.bit5, c.threshold,
+                     c.thresholdValid);
         const uint8_t kept = SWITCH_VOICE_EXCLUDED | SWITCH_LATCH | (c.allowed ? SWITCH_PROP_ALLOWED : 0);
         EXPECT_EQ(s.flags, c.flags | kept);
         EXPECT_EQ(s.controlIndex, c.index);
@@ -389,7 +390,7 @@ TEST(SwitchItem, LoadAndSettersKeepTheSlotBits)
 
     SwitchItem fixed(false, false);
     fixed.setProportionalFunc(0, 1);
-    EXPECT_FALSE(fixed.isAssigned()); // the slot does not take a proportional source
+    EXPECT_FALSE(fixed.isAssigned());  // the slot does not take a proportional source
     SwitchItem s(true, false);
     s.flags |= SWITCH_THREE_STATE;
     s.threshold = 77;
@@ -422,16 +423,16 @@ TEST(ModelRecords, FunctionInputsTrimAndDifferentialReadTheirSources)
     setControl(P1, -1500);
     EXPECT_EQ(f.updateInputs(), -1500);
     f.flags |= FUNCTION_TRAINER | FUNCTION_TRAINER_REPLACES;
-    EXPECT_EQ(f.updateTrainerInputs(2000), 2000); // replacing: the teacher's control does not count
+    EXPECT_EQ(f.updateTrainerInputs(2000), 2000);  // replacing: the teacher's control does not count
     f.flags &= ~FUNCTION_TRAINER_REPLACES;
     EXPECT_EQ(f.updateTrainerInputs(2000), 500);
     f.trainerValue = 100;
     setControl(P1, 3000);
-    EXPECT_EQ(f.updateTrainerInputs(2000), 4000); // clamped
+    EXPECT_EQ(f.updateTrainerInputs(2000), 4000);  // clamped
 
     f.trimControl = proportionalControl(1);
     setControl(1, 4000);
-    EXPECT_EQ(f.getTrimValue(), 2000); // trim max 50
+    EXPECT_EQ(f.getTrimValue(), 2000);  // trim max 50
     setControl(1, -4000);
     EXPECT_EQ(f.getTrimValue(), -2000);
 
@@ -440,10 +441,10 @@ TEST(ModelRecords, FunctionInputsTrimAndDifferentialReadTheirSources)
     fm.aDiffVal = 10;
     fm.aDiffSwitch = proportionalControl(2);
     setControl(2, 4000);
-    EXPECT_EQ(fm.getAileronDiffered(&config.model, 4000, 0, true), 5000); // 135 % clamped to 125 %
+    EXPECT_EQ(fm.getAileronDiffered(&config.model, 4000, 0, true), 5000);  // 135 % clamped to 125 %
     fm.aDiffPos[0] = 100;
     EXPECT_EQ(fm.getAileronDiffered(&config.model, 4000, 0, true), 4400);
-    EXPECT_EQ(fm.getAileronDiffered(&config.model, 4000, 0, false), 3600); // the other side loses it
+    EXPECT_EQ(fm.getAileronDiffered(&config.model, 4000, 0, false), 3600);  // the other side loses it
     setControl(2, -4000);
     EXPECT_EQ(fm.getAileronDiffered(&config.model, 4000, 0, true), 3600);
 }

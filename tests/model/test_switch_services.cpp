@@ -34,7 +34,7 @@ TEST(ModelServices, ActiveFlightModeIsTheFirstWhoseSwitchIsOn)
     setControl(9, -4000);
     EXPECT_EQ(m.getActualFlightMode(false), &m.flightModes[1]);
     m.actualFlightMode = 4;
-    EXPECT_EQ(m.getActualFlightMode(false), nullptr); // past the four modes
+    EXPECT_EQ(m.getActualFlightMode(false), nullptr);  // past the four modes
     m.actualFlightMode = -1;
     EXPECT_EQ(m.getActualFlightMode(false), nullptr);
     EXPECT_EQ(m.getActualFlightMode(true), &m.flightModes[0]);
@@ -71,13 +71,23 @@ TEST(ModelServices, TimerAsASourceRunsFromInitialToBeyondTheDestination)
         int16_t expected;
     };
     const Case cases[] = {
-        {0, 60000, 0, 4000},        {0, 60000, 30000, 2000},    {0, 60000, 60000, 0},
-        {0, 60000, 90000, -2000},   {0, 60000, 120000, -4000},  {0, 60000, 130000, -4000},
-        {0, 60000, -1, 4000},       {60000, 0, 60001, 4000},    {60000, 0, 15000, 1000},
-        {60000, 0, -60001, -4000},  {1000, 1000, 101000, 4000}, {1000, 1000, 51000, 2000},
-        {1000, 1000, 950, 0},       {1000, 1000, -99000, -4000},
+        {0, 60000, 0, 4000},
+        {0, 60000, 30000, 2000},
+        {0, 60000, 60000, 0},
+        {0, 60000, 90000, -2000},
+        {0, 60000, 120000, -4000},
+        {0, 60000, 130000, -4000},
+        {0, 60000, -1, 4000},
+        {60000, 0, 60001, 4000},
+        {60000, 0, 15000, 1000},
+        {60000, 0, -60001, -4000},
+        {1000, 1000, 101000, 4000},
+        {1000, 1000, 51000, 2000},
+        {1000, 1000, 950, 0},
+        {1000, 1000, -99000, -4000},
         // A span beyond 536870 ms is halved until the product fits.
-        {0, 3600000, 1800000, 2000}, {-356400000, 356400000, 0, 2000},
+        {0, 3600000, 1800000, 2000},
+        {-356400000, 356400000, 0, 2000},
     };
     for (const Case& c : cases) {
         Timer t;

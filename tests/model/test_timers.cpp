@@ -53,7 +53,7 @@ Timer timerWithReset(ResetType r)
     return t;
 }
 
-} // namespace
+}  // namespace
 
 // ---- the timer list ---------------------------------------------------------------
 
@@ -112,7 +112,7 @@ TEST(ModelTimers, AddGivesTheHighestIdPlusOneAndATimerItemInEveryFlightMode)
             m.commonFlags &= ~COMMON_G_TELEM;
         Access open;
         Timer t;
-        t.id = 99; // the argument's id does not count
+        t.id = 99;  // the argument's id does not count
         ASSERT_EQ(m.addTimer(t), 0);
         EXPECT_EQ(timerIds(m), (std::vector<int>{1}));
         EXPECT_EQ(items(m), "1:1|1:1|1:1");
@@ -217,12 +217,8 @@ TEST(DisplayedItems, AddGoesToOneFlightModeOrToAllWithGTelem)
         const char* after;
     };
     const Case cases[] = {
-        {false, 1, 0, "|2:-7|"},
-        {false, 2, 0, "||2:-7"},
-        {true, 1, 0, "2:-7|2:-7|2:-7"},
-        {true, 0, 0, "2:-7|2:-7|2:-7"},
-        {false, 3, 4, "||"},
-        {true, -1, 4, "||"},
+        {false, 1, 0, "|2:-7|"},        {false, 2, 0, "||2:-7"}, {true, 1, 0, "2:-7|2:-7|2:-7"},
+        {true, 0, 0, "2:-7|2:-7|2:-7"}, {false, 3, 4, "||"},     {true, -1, 4, "||"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.common ? "common, mode " : "per mode, mode ") + std::to_string(c.mode));
@@ -234,7 +230,7 @@ TEST(DisplayedItems, AddGoesToOneFlightModeOrToAllWithGTelem)
         EXPECT_EQ(items(m), c.after);
         if (c.result == 0) {
             const TimerTelemList& it = m.flightModes[c.mode].displayedItems.data[0];
-            EXPECT_EQ(it.id, -7); // widened with its sign
+            EXPECT_EQ(it.id, -7);  // widened with its sign
             EXPECT_EQ(it.param, 0);
         }
     }
@@ -257,7 +253,9 @@ TEST(DisplayedItems, RefusedAddLeavesEveryListAsItWas)
          },
          [](Model& m) { return m.addDisplayedItem(0, DISPLAYED_TIMER, 4); }},
         {"G-Telem, mode 3 one item more", true,
-         [](Model& m) { m.flightModes[2].displayedItems.append(TimerTelemList{DISPLAYED_TILE, 3, 0}); },
+         [](Model& m) {
+             m.flightModes[2].displayedItems.append(TimerTelemList{DISPLAYED_TILE, 3, 0});
+         },
          [](Model& m) { return m.addDisplayedItem(1, DISPLAYED_TIMER, 4); }},
         {"G-Telem, all lists full", true,
          [](Model& m) {
@@ -323,8 +321,8 @@ TEST(DisplayedItems, DeleteByIndexActsOnOneModeOrEveryModeHoldingTheIndex)
         {false, 0, -1, "3:0 3:1 3:2|3:10 3:11|3:20"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.common ? "common" : "per mode") + " mode " + std::to_string(c.mode) +
-                     " item " + std::to_string(c.item));
+        SCOPED_TRACE(std::string(c.common ? "common" : "per mode") + " mode " + std::to_string(c.mode)
+                     + " item " + std::to_string(c.item));
         Model m(24);
         withModes(m, 3);
         for (int k = 0; k < 3; k++)
@@ -343,9 +341,10 @@ TEST(DisplayedItems, DeleteByKindAndIdRemovesEveryMatchOfEveryMode)
     Model m(24);
     withModes(m, 3);
     const TimerTelemList start[] = {
-        {DISPLAYED_TIMER, 7, 0},  {DISPLAYED_TIMER | DISPLAYED_DBL_SIZE, 7, 0},
-        {DISPLAYED_TELEMETRY, 7, 0}, {DISPLAYED_TIMER, 8, 0}, {DISPLAYED_TIMER, 7, 3},
-        {DISPLAYED_TIMER, -1, 0}, {DISPLAYED_TIMER, 65535, 0},
+        {DISPLAYED_TIMER, 7, 0},     {DISPLAYED_TIMER | DISPLAYED_DBL_SIZE, 7, 0},
+        {DISPLAYED_TELEMETRY, 7, 0}, {DISPLAYED_TIMER, 8, 0},
+        {DISPLAYED_TIMER, 7, 3},     {DISPLAYED_TIMER, -1, 0},
+        {DISPLAYED_TIMER, 65535, 0},
     };
     for (int k = 0; k < 3; k++)
         for (const TimerTelemList& t : start)
@@ -381,12 +380,12 @@ TEST(TimerRecord, ConstructedAndSetValuesStateIsAtRestWithSwitchMemorySet)
     start.id = 12;
     SwitchItem reset(false, false);
     reset.id = 13;
-    t.flags = 0xFF & ~TIMER_SWITCH_WAS_ON; // bit 7 is kept, run-time bits cleared
+    t.flags = 0xFF & ~TIMER_SWITCH_WAS_ON;  // bit 7 is kept, run-time bits cleared
     t.time = 5;
     t.lapCount = 4;
     t.laps[0] = 9;
-    t.setValues(String("Flight"), 300000, 0, TIMER_LAPS, REPORT_VOICE2, start, RESET_LONG, VIB_VIBRATION_ONLY, -1,
-                reset);
+    t.setValues(String("Flight"), 300000, 0, TIMER_LAPS, REPORT_VOICE2, start, RESET_LONG, VIB_VIBRATION_ONLY,
+                -1, reset);
     EXPECT_EQ(text(t.label), "Flight");
     EXPECT_EQ(t.initTime, 300000);
     EXPECT_EQ(t.destTime, 0);
@@ -420,7 +419,7 @@ TEST(TimerRecord, GetTimeSplitsTheCurrentTimeOrAStoredLap)
         {5000, TIMER_LAPS, 2, 2, false, 0, 0, 5, 0},
         {5000, TIMER_LAPS, 2, -1, false, 0, 0, 5, 0},
         {5000, TIMER_FREE_RUNNING, 2, 1, false, 0, 0, 5, 0},
-        {5000, TIMER_LAPS, 127, 100, false, 0, 0, 5, 0}, // never past the 40 stored laps
+        {5000, TIMER_LAPS, 127, 100, false, 0, 0, 5, 0},  // never past the 40 stored laps
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("time " + std::to_string(c.time) + " lap " + std::to_string(c.lap));
@@ -605,7 +604,7 @@ protected:
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(SwitchedTimer, StartsOnARisingEdgeOnly)
 {
@@ -676,7 +675,7 @@ TEST_F(SwitchedTimer, LapsArmOnTheFirstStartAndStoreUpToForty)
     t.initTime = t.time = 0;
     t.destTime = 3600000;
     run(false, 1);
-    run(true, 10); // the first start opens the list and records nothing
+    run(true, 10);  // the first start opens the list and records nothing
     EXPECT_EQ(t.lapCount, 0);
     EXPECT_EQ(t.time, 200);
     for (int lap = 0; lap < 45; lap++) {

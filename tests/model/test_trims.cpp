@@ -38,7 +38,7 @@ protected:
     TrimParams& trim(int mode, int index) { return m.flightModes[mode].trims[index]; }
 };
 
-} // namespace
+}  // namespace
 
 TEST(TrimRecord, StepsByMode)
 {
@@ -90,10 +90,10 @@ TEST(TrimRecord, ValueRawStepsAndMemory)
         int16_t expect;
     };
     const Case cases[] = {
-        {1, 0, 50, 100, 100, false, 1000}, {1, 0, -50, 100, 30, false, -300}, {1, 0, 50, 100, 30, true, -300},
-        {1, 0, 1, 3, 100, false, 1},        // 0.6 rounds up
-        {1, 0, 1, 2, 100, false, 0},        // 0.4 rounds down
-        {1, 0, -1, 100, 3, false, 0},       // negative: toward zero
+        {1, 0, 50, 100, 100, false, 1000},    {1, 0, -50, 100, 30, false, -300},
+        {1, 0, 50, 100, 30, true, -300},      {1, 0, 1, 3, 100, false, 1},  // 0.6 rounds up
+        {1, 0, 1, 2, 100, false, 0},                                        // 0.4 rounds down
+        {1, 0, -1, 100, 3, false, 0},                                       // negative: toward zero
         {1, 100, 100, 100, 100, false, 4000}, {0, 0, 50, 100, 100, false, 0},
     };
     for (const Case& c : cases) {
@@ -109,7 +109,7 @@ TEST(TrimRecord, ValueRawStepsAndMemory)
     TrimParams t;
     EXPECT_EQ(t.getRawValue(), 0);
     t.value = 100;
-    EXPECT_EQ(t.getRawValue(), 0); // unassigned
+    EXPECT_EQ(t.getRawValue(), 0);  // unassigned
     t.function = FUNC_TRIM;
     EXPECT_EQ(t.getRawValue(), 100);
     EXPECT_EQ(t.rawTrimUp(), 100);
@@ -117,7 +117,8 @@ TEST(TrimRecord, ValueRawStepsAndMemory)
     EXPECT_EQ(t.rawTrimDown(), -100);
     EXPECT_EQ(t.rawTrimUp(), -99);
 
-    const int8_t memory[][4] = {{80, 50, 100, 30}, {-80, -50, -100, -30}, {20, 30, 50, 0}, {0, -100, -100, 0}};
+    const int8_t memory[][4]
+        = {{80, 50, 100, 30}, {-80, -50, -100, -30}, {20, 30, 50, 0}, {0, -100, -100, 0}};
     for (const auto& c : memory) {
         t.stored = c[0];
         t.value = c[1];
@@ -187,7 +188,8 @@ TEST_F(Trims, KeyStepsBySpecialCodeAndReversedControl)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ModelFunction& ail = *m.getFunctionById(FUNC_AILERON);
-        ail.control.flags = c.reversed ? ail.control.flags | SWITCH_REVERSED : ail.control.flags & ~SWITCH_REVERSED;
+        ail.control.flags
+            = c.reversed ? ail.control.flags | SWITCH_REVERSED : ail.control.flags & ~SWITCH_REVERSED;
         trim(0, 0).function = c.function;
         trim(0, 0).value = c.value;
         m.modelChanged = 0;
@@ -220,7 +222,7 @@ TEST_F(Trims, StepsAreCopiedToTheSameGroupOrToAllWhenCommon)
         uint8_t common;
         uint8_t groups[3];
         int16_t function;
-        int8_t expect[3]; // after a step up from 0 in flight mode 1
+        int8_t expect[3];  // after a step up from 0 in flight mode 1
     };
     const Case cases[] = {
         {"group 2 in modes 1 and 3", 0, {2, 0, 2}, FUNC_AILERON, {2, 0, 2}},
@@ -250,7 +252,7 @@ TEST_F(Trims, StepsAreCopiedToTheSameGroupOrToAllWhenCommon)
         trim(k, 0).modeGroup = k == 1 ? 0 : 4;
     }
     m.actualFlightMode = 2;
-    m.runState = 0; // the raw steps do not look at the run state
+    m.runState = 0;  // the raw steps do not look at the run state
     EXPECT_EQ(m.rawTrimUp(0), 1);
     EXPECT_EQ(m.rawTrimUp(0), 2);
     EXPECT_EQ(m.rawTrimDown(0), 1);
@@ -274,7 +276,10 @@ TEST_F(Trims, ControlDrivenTrimsStepOncePerMove)
     };
     const Case cases[] = {
         // Read proportionally: up and down by the control's switch points.
-        {"three-position switch", proportionalControl(8), {0, 4000, 4000, 0, 4000, -4000, -4000}, {0, 2, 2, 2, 4, 2, 2}},
+        {"three-position switch",
+         proportionalControl(8),
+         {0, 4000, 4000, 0, 4000, -4000, -4000},
+         {0, 2, 2, 2, 4, 2, 2}},
         // Read as a switch: only on counts, as up.
         {"switch", controlSwitch(8, 4000), {0, 4000, 4000, -4000, 4000, 0, 4000}, {0, 2, 2, 2, 4, 4, 6}},
     };

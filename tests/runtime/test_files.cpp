@@ -17,7 +17,10 @@
 namespace {
 
 std::vector<std::string> logged;
-void captureLog(const char* line) { logged.push_back(line); }
+void captureLog(const char* line)
+{
+    logged.push_back(line);
+}
 
 // Captures the file API's diagnostic lines for one test.
 struct LogCapture {
@@ -113,8 +116,8 @@ TEST(FileApi, WritesReadsAndSeeksAFile)
     EXPECT_EQ(isEOF(&f), 1);
     EXPECT_EQ(closeFile(&f), 0);
 
-    const std::vector<std::string> expected = {"Opened file (write): a.bin", "File closed",
-                                               "Opened file (read): a.bin", "File closed"};
+    const std::vector<std::string> expected
+        = {"Opened file (write): a.bin", "File closed", "Opened file (read): a.bin", "File closed"};
     EXPECT_EQ(logged, expected);
 }
 
@@ -254,8 +257,8 @@ TEST(FileApi, FatDatesPackAndUnpack)
         {2020, 2, 29, 20573, 2020},
         {1980, 1, 1, (1 << 5) | 1, 1980},
         {2107, 12, 31, (127 << 9) | (12 << 5) | 31, 2107},
-        {1970, 6, 15, (6 << 5) | 15, 1980},                // before the field's range
-        {2200, 6, 15, (127 << 9) | (6 << 5) | 15, 2107},   // past it: no wrap to 1988
+        {1970, 6, 15, (6 << 5) | 15, 1980},               // before the field's range
+        {2200, 6, 15, (127 << 9) | (6 << 5) | 15, 2107},  // past it: no wrap to 1988
     };
     for (const Case& c : cases) {
         EXPECT_EQ(createFATDate(c.year, c.month, c.day), c.fat) << c.year;
@@ -294,8 +297,8 @@ struct LineCase {
     const char* what;
     std::string content;
     bool trim;
-    std::vector<std::string> lines;          // readLineBuffered: every line before 5
-    std::vector<std::string> unbuffered;     // readLine: every line up to the one at the end
+    std::vector<std::string> lines;       // readLineBuffered: every line before 5
+    std::vector<std::string> unbuffered;  // readLine: every line up to the one at the end
 };
 
 std::string repeatLines(int count, int width)
@@ -321,9 +324,9 @@ std::vector<std::string> withEnd(std::vector<std::string> v, const std::string& 
     return v;
 }
 
-const std::string FILE_256 = repeatLines(16, 16);           // 256 bytes ending in '\n'
-const std::string FILE_LAST_40 = repeatLines(8, 16) +       // one full chunk, then
-                                 "first line\nsecond one\nthe third line!!!\n";  // 40 bytes
+const std::string FILE_256 = repeatLines(16, 16);      // 256 bytes ending in '\n'
+const std::string FILE_LAST_40 = repeatLines(8, 16) +  // one full chunk, then
+    "first line\nsecond one\nthe third line!!!\n";     // 40 bytes
 const std::string LONG_LINE(300, 'L');
 
 const LineCase LINE_CASES[] = {
@@ -338,8 +341,11 @@ const LineCase LINE_CASES[] = {
     {"256 bytes ending in a newline", FILE_256, false, linesOf(FILE_256), withEnd(linesOf(FILE_256), "")},
     {"a last chunk of 40 bytes with three lines", FILE_LAST_40, false, linesOf(FILE_LAST_40),
      withEnd(linesOf(FILE_LAST_40), "")},
-    {"a line across chunks is cut at 254 bytes", LONG_LINE + "\nnext\n", false,
-     {LONG_LINE.substr(0, 254), "next"}, {LONG_LINE.substr(0, 254), "next", ""}},
+    {"a line across chunks is cut at 254 bytes",
+     LONG_LINE + "\nnext\n",
+     false,
+     {LONG_LINE.substr(0, 254), "next"},
+     {LONG_LINE.substr(0, 254), "next", ""}},
 };
 
 TEST(ReadLine, FollowsTheLineRules)
@@ -452,7 +458,8 @@ TEST(Folders, CreateDirRecursiveMakesEveryFolderAlongThePath)
         std::vector<std::string> folders;  // must exist afterwards
         std::vector<std::string> absent;   // must not
     };
-    const std::string deep = "d/" + std::string(120, 'a') + "/" + std::string(120, 'b') + "/" + std::string(60, 'c');
+    const std::string deep
+        = "d/" + std::string(120, 'a') + "/" + std::string(120, 'b') + "/" + std::string(60, 'c');
     const Case cases[] = {
         {"./Log/day1/", false, {"Log", "Log/day1"}, {}},
         {"Model/x.jsn", true, {"Model"}, {"Model/x.jsn"}},
@@ -462,7 +469,9 @@ TEST(Folders, CreateDirRecursiveMakesEveryFolderAlongThePath)
         {"plain", true, {}, {"plain"}},
         {"", false, {}, {}},
         // Cut at 255 bytes: the folders that fit are made, nothing past them.
-        {deep.c_str(), false, {"d/" + std::string(120, 'a'), "d/" + std::string(120, 'a') + "/" + std::string(120, 'b')},
+        {deep.c_str(),
+         false,
+         {"d/" + std::string(120, 'a'), "d/" + std::string(120, 'a') + "/" + std::string(120, 'b')},
          {}},
     };
     for (const Case& c : cases) {

@@ -7,33 +7,33 @@
 #include <cstring>
 #include <string>
 
-#include "model/config.h"
-#include "runtime/devicesimulate.h"
-#include "telemetry/devicestruct.h"
+#include "audio/voicerecognition.h"
 #include "gui/firmware_clock.h"
 #include "gui/form.h"
 #include "gui/formmanager.h"
-#include "model/freesiximu.h"
-#include "runtime/globals.h"
-#include "runtime/localecpp.h"
+#include "gui/media.h"
+#include "gui/theme.h"
 #include "lua/luaapps.h"
 #include "lua/luaengine.h"
-#include "gui/media.h"
-#include "runtime/saveall.h"
 #include "lua/serialportwrapper.h"
-#include "gui/theme.h"
+#include "model/config.h"
+#include "model/freesiximu.h"
+#include "runtime/devicesimulate.h"
+#include "runtime/globals.h"
+#include "runtime/localecpp.h"
+#include "runtime/saveall.h"
+#include "telemetry/devicestruct.h"
 #include "telemetry/vkmtelemetry.h"
-#include "audio/voicerecognition.h"
 
 namespace {
 
 struct StringState {
     const char* text;
-    uint8_t capacity; // checked for fixed Strings only
+    uint8_t capacity;  // checked for fixed Strings only
     bool fixed;
 };
 
-template <class T>
+template<class T>
 void expectVector(const Vector<T>& v, uint16_t capacity, uint16_t limit, bool fixed, const char* name)
 {
     SCOPED_TRACE(name);
@@ -54,7 +54,7 @@ bool allZero(const void* p, size_t n)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 TEST(Globals, LocaleAndConfigStartEnglish)
 {
@@ -97,7 +97,7 @@ TEST(Globals, StringsStartAsTheTableGivesThem)
         if (c.expect.fixed) {
             EXPECT_EQ(c.s.capacity, c.expect.capacity);
         } else {
-            EXPECT_GT(c.s.capacity, c.s.length); // owned
+            EXPECT_GT(c.s.capacity, c.s.length);  // owned
         }
     }
 }
@@ -140,8 +140,8 @@ TEST(Globals, RecordsStartIdle)
     }
     EXPECT_EQ(Lua::immediateForm.index, 0);
     EXPECT_EQ(Lua::immediateForm.menu, 0);
-    for (int32_t ref : {Lua::immediateForm.initRef, Lua::immediateForm.keyRef,
-                        Lua::immediateForm.printRef, Lua::immediateForm.closeRef})
+    for (int32_t ref : {Lua::immediateForm.initRef, Lua::immediateForm.keyRef, Lua::immediateForm.printRef,
+                        Lua::immediateForm.closeRef})
         EXPECT_EQ(ref, Lua::NO_REF);
     EXPECT_EQ(serial.configured, 0);
     EXPECT_EQ(serial.ownerKind, 0);
@@ -178,7 +178,7 @@ TEST(Globals, FormFrameworkStartsAtRest)
 
 TEST(Globals, SystemAlarmsStartQuiet)
 {
-    EXPECT_EQ(txVoltage, 380); // a healthy battery before the first reading
+    EXPECT_EQ(txVoltage, 380);  // a healthy battery before the first reading
     EXPECT_EQ(txTestStatus, 0);
     EXPECT_EQ(lowTxVoltageCounter, 0);
     EXPECT_EQ(VibrationPWM, 0);

@@ -43,10 +43,8 @@ TEST(HeapInit, RefusesNullSmallOrMisalignedAreas)
         int64_t result;
     };
     const Case cases[] = {
-        {"null area", nullptr, sizeof area, -1},
-        {"one byte below the minimum", area, 6519, -1},
-        {"4-byte aligned", area + 4, 7000, -1},
-        {"the minimum", area, 6520, 160},
+        {"null area", nullptr, sizeof area, -1}, {"one byte below the minimum", area, 6519, -1},
+        {"4-byte aligned", area + 4, 7000, -1},  {"the minimum", area, 6520, 160},
         {"8-byte aligned", area + 8, 7000, 640},
     };
     for (const Case& c : cases) {
@@ -68,7 +66,8 @@ TEST_F(Heap, RoundsRequestsToTheirBlockSize)
         size_t request;
         size_t block;
     };
-    const Case cases[] = {{0, 32}, {1, 32}, {32, 32}, {33, 64}, {100, 128}, {129, 160}, {4128, 4224}, {65537, 67584}};
+    const Case cases[]
+        = {{0, 32}, {1, 32}, {32, 32}, {33, 64}, {100, 128}, {129, 160}, {4128, 4224}, {65537, 67584}};
     for (const Case& c : cases) {
         ASSERT_EQ(init_memory_pool(SDRAM_HEAP_SIZE, sdram_heap), FREE_PAYLOAD);
         uint8_t* a = bytes(alloc(c.request));
@@ -113,8 +112,8 @@ TEST_F(Heap, OversizedRequestsFailWithoutTouchingCounters)
     std::memset(keep, 0x5A, 1000);
     const size_t usedBefore = used();
     const size_t peakBefore = peak();
-    const size_t sizes[] = {size_t(FREE_PAYLOAD), SDRAM_HEAP_SIZE, size_t(1) << 30, size_t(1) << 40, SIZE_MAX - 31,
-                            SIZE_MAX - 5, SIZE_MAX};
+    const size_t sizes[] = {size_t(FREE_PAYLOAD), SDRAM_HEAP_SIZE, size_t(1) << 30, size_t(1) << 40,
+                            SIZE_MAX - 31,        SIZE_MAX - 5,    SIZE_MAX};
     for (size_t n : sizes) {
         EXPECT_EQ(alloc(n), nullptr) << n;
         EXPECT_EQ(resize(keep, n), nullptr) << n;
@@ -276,9 +275,12 @@ TEST_F(Heap, RandomRunKeepsBlocksApartAndContentsIntact)
 
     auto randomSize = [&rng]() -> size_t {
         switch (rng() % 8) {
-        case 0: return 1 + rng() % 32;
-        case 1: return 100000 + rng() % 400000;
-        default: return 1 + rng() % 4000;
+        case 0:
+            return 1 + rng() % 32;
+        case 1:
+            return 100000 + rng() % 400000;
+        default:
+            return 1 + rng() % 4000;
         }
     };
     auto intact = [](uint8_t* p, const Live& l) {

@@ -84,8 +84,8 @@ std::string dump(const JsonValue* v)
         out = "{";
         Vector<JsonKeyValue*>* members = v->getObject();
         for (int i = 0; i < members->count; i++)
-            out += std::string(i ? "," : "") + "\"" + members->data[i]->key.text +
-                   "\":" + dump(&members->data[i]->value);
+            out += std::string(i ? "," : "") + "\"" + members->data[i]->key.text
+                + "\":" + dump(&members->data[i]->value);
         return out + "}";
     }
     default:
@@ -107,8 +107,8 @@ struct Case {
     const char* name;
     std::string doc;
     JsonError result;
-    std::string tree; // dump of the root after the parse ("" when nothing was kept)
-    int line;         // line counter after the parse; 0 = not checked
+    std::string tree;  // dump of the root after the parse ("" when nothing was kept)
+    int line;          // line counter after the parse; 0 = not checked
 };
 
 const std::string s127(127, 'x');
@@ -206,7 +206,7 @@ std::string caseName(const ::testing::TestParamInfo<Case>& info)
     return n;
 }
 
-} // namespace
+}  // namespace
 
 TEST_P(JsonReaderCases, SameResultThroughFilesAndEveryPieceSize)
 {
@@ -310,8 +310,8 @@ namespace {
 
 struct Visits {
     std::vector<std::string> seen;
-    JsonError storeAt = 0;    // code stored on the visit with this index (+1) ...
-    size_t stopIndex = 0;     // ... when storeAt is set
+    JsonError storeAt = 0;  // code stored on the visit with this index (+1) ...
+    size_t stopIndex = 0;   // ... when storeAt is set
     bool dropObjects = false;
     bool dropArrays = false;
     bool keepOnStop = false;
@@ -331,7 +331,7 @@ bool recordVisit(JsonValue* v, JsonError* result, void* user)
     return !(visits->dropObjects && v->kind == JSON_OBJECT);
 }
 
-} // namespace
+}  // namespace
 
 TEST(JsonReader, SelectSeesInnermostFirstAndRootLast)
 {
@@ -340,8 +340,8 @@ TEST(JsonReader, SelectSeesInnermostFirstAndRootLast)
     Visits visits;
     Json json;
     ASSERT_EQ(0, parseMemory(json, source, recordVisit, &visits));
-    const std::vector<std::string> expected = {
-        "1", "2", "{\"b\":2}", "[1,{\"b\":2}]", "\"x\"", "{\"a\":[1,{\"b\":2}],\"c\":\"x\"}"};
+    const std::vector<std::string> expected
+        = {"1", "2", "{\"b\":2}", "[1,{\"b\":2}]", "\"x\"", "{\"a\":[1,{\"b\":2}],\"c\":\"x\"}"};
     EXPECT_EQ(expected, visits.seen);
 }
 
@@ -461,8 +461,8 @@ TEST(JsonReader, FindByKeySortsTheMembersOnce)
 {
     // Keys around the letters, where folding to upper or lower case would
     // order them differently ('_' sits between 'Z' and 'a').
-    const char* keys[] = {"b", "_x", "A", "[", "Zeta", "a_", "~", "10", "alpha", "B2",
-                          "z", "`", "Ab", "m", "@", "ab_"};
+    const char* keys[]
+        = {"b", "_x", "A", "[", "Zeta", "a_", "~", "10", "alpha", "B2", "z", "`", "Ab", "m", "@", "ab_"};
     const int n = sizeof keys / sizeof keys[0];
     std::string doc = "{";
     for (int i = 0; i < n; i++)
@@ -480,11 +480,13 @@ TEST(JsonReader, FindByKeySortsTheMembersOnce)
         EXPECT_EQ(i, *v) << keys[i];
     }
     EXPECT_TRUE(members->flags & VECTOR_SORTED);
-    EXPECT_STREQ("10", members->data[0]->key.text); // reordered in place
+    EXPECT_STREQ("10", members->data[0]->key.text);  // reordered in place
     for (int i = 1; i < n; i++) {
         std::string a = members->data[i - 1]->key.text, b = members->data[i]->key.text;
-        for (auto& ch : a) ch = static_cast<char>(tolower(static_cast<unsigned char>(ch)));
-        for (auto& ch : b) ch = static_cast<char>(tolower(static_cast<unsigned char>(ch)));
+        for (auto& ch : a)
+            ch = static_cast<char>(tolower(static_cast<unsigned char>(ch)));
+        for (auto& ch : b)
+            ch = static_cast<char>(tolower(static_cast<unsigned char>(ch)));
         EXPECT_LE(a, b);
     }
 }
@@ -510,7 +512,7 @@ TEST(JsonReader, FindByIndexChecksRangeAndKind)
     EXPECT_EQ(nullptr, Json::findInt(-1, elements));
     EXPECT_EQ(nullptr, Json::findInt(4, elements));
     EXPECT_EQ(nullptr, Json::findInt(0, static_cast<Vector<JsonValue*>*>(nullptr)));
-    EXPECT_EQ(4, elements->count); // lookups past the end do not grow the list
+    EXPECT_EQ(4, elements->count);  // lookups past the end do not grow the list
 }
 
 // ---- values built by hand -----------------------------------------------------------
@@ -536,7 +538,7 @@ TEST(JsonValue, SetValueCopiesIntegersAndAdoptsPayloads)
     int one = 1;
     element->setValue(JSON_INT, &one);
     elements->append(element);
-    v.setValue(JSON_ARRAY, elements); // frees the string
+    v.setValue(JSON_ARRAY, elements);  // frees the string
     EXPECT_EQ(elements, v.getArray());
     EXPECT_EQ(nullptr, v.getObject());
 
@@ -544,7 +546,7 @@ TEST(JsonValue, SetValueCopiesIntegersAndAdoptsPayloads)
     auto* member = new JsonKeyValue("k");
     member->value.setValue(JSON_ARRAY, new Vector<JsonValue*>());
     members->append(member);
-    v.setValue(JSON_OBJECT, members); // frees the array with its element
+    v.setValue(JSON_OBJECT, members);  // frees the array with its element
     EXPECT_EQ("{\"k\":[]}", dump(&v));
     EXPECT_EQ(nullptr, v.getArray());
 

@@ -25,7 +25,7 @@ struct Call {
 struct MemorySink {
     std::string bytes;
     std::vector<Call> calls;
-    int failAtCall = -1; // index of the call that fails
+    int failAtCall = -1;  // index of the call that fails
     bool closed = false;
 };
 
@@ -85,7 +85,7 @@ std::vector<Step> operator+(std::vector<Step> a, const std::vector<Step>& b)
     return a;
 }
 
-} // namespace
+}  // namespace
 
 // ---- streaming writer ---------------------------------------------------------------
 
@@ -94,9 +94,8 @@ TEST(JsonWriter, WritesTheCompactSeventeenByteObject)
     MemorySink sink;
     Json json;
     ASSERT_EQ(0, json.openFile(memoryWrite, &sink));
-    const std::vector<Step> steps = {openObject, var("a"), integer(1), closeVar,
-                                     var("b"), openArray, integer(1), integer(2),
-                                     closeArray, closeVar, closeObject, endFile};
+    const std::vector<Step> steps = {openObject, var("a"),   integer(1), closeVar, var("b"),    openArray,
+                                     integer(1), integer(2), closeArray, closeVar, closeObject, endFile};
     for (const Step& step : steps)
         ASSERT_EQ(0, step(json));
     EXPECT_EQ("{\"a\":1,\"b\":[1,2]}", sink.bytes);
@@ -119,14 +118,15 @@ TEST(JsonWriter, WritesEveryKindOfItem)
     const Case cases[] = {
         {"integer root", {integer(-7)}, "-7"},
         {"string root", {text("x")}, "\"x\""},
-        {"extreme integers", {openArray, integer(INT_MIN), integer(INT_MAX), integer(0), integer(-1),
-                              closeArray},
+        {"extreme integers",
+         {openArray, integer(INT_MIN), integer(INT_MAX), integer(0), integer(-1), closeArray},
          "[-2147483648,2147483647,0,-1]"},
-        {"empty containers", {openArray, openArray, closeArray, openObject, closeObject, closeArray},
+        {"empty containers",
+         {openArray, openArray, closeArray, openObject, closeObject, closeArray},
          "[[],{}]"},
-        {"objects in an array", {openArray, openObject, var("a"), text("b"), closeVar, var("c"),
-                                 openObject, closeObject, closeVar, closeObject, openObject,
-                                 closeObject, closeArray},
+        {"objects in an array",
+         {openArray, openObject, var("a"), text("b"), closeVar, var("c"), openObject, closeObject, closeVar,
+          closeObject, openObject, closeObject, closeArray},
          "[{\"a\":\"b\",\"c\":{}},{}]"},
         {"64 nested arrays", repeat(64, {openArray}) + repeat(64, {closeArray}),
          std::string(64, '[') + std::string(64, ']')},
@@ -147,8 +147,8 @@ TEST(JsonWriter, RefusesMalformedOutputWithFourAndStaysRefused)
 {
     struct Case {
         const char* name;
-        std::vector<Step> steps; // the last one is refused
-        std::string bytes;       // what the file holds after the refusal
+        std::vector<Step> steps;  // the last one is refused
+        std::string bytes;        // what the file holds after the refusal
     };
     const Case cases[] = {
         {"second root", {integer(1), integer(2)}, "1"},
@@ -160,14 +160,13 @@ TEST(JsonWriter, RefusesMalformedOutputWithFourAndStaysRefused)
         {"member closed without a value", {openObject, var("a"), closeVar}, "{\"a\":"},
         {"closeObject on an array", {openArray, closeObject}, "["},
         {"closeArray on an object", {openObject, closeArray}, "{"},
-        {"closeObject with a member open", {openObject, var("a"), integer(1), closeObject},
-         "{\"a\":1"},
+        {"closeObject with a member open", {openObject, var("a"), integer(1), closeObject}, "{\"a\":1"},
         {"closeObjectVar at the top", {closeVar}, ""},
         {"closeArray at the top", {closeArray}, ""},
-        {"65 nested containers", repeat(32, {openObject, var("k"), openArray}) + std::vector<Step>{openObject},
+        {"65 nested containers",
+         repeat(32, {openObject, var("k"), openArray}) + std::vector<Step>{openObject},
          repeatText(32, "{\"k\":[")},
-        {"unclosed object at closeFile", {openObject, var("a"), integer(1), closeVar, endFile},
-         "{\"a\":1"},
+        {"unclosed object at closeFile", {openObject, var("a"), integer(1), closeVar, endFile}, "{\"a\":1"},
         {"nothing written at closeFile", {endFile}, ""},
     };
     for (const Case& c : cases) {
@@ -196,14 +195,14 @@ TEST(JsonWriter, EscapesAndBoundsStrings)
     const std::string ascii200(200, 'a');
     std::string utf8;
     for (int i = 0; i < 100; i++)
-        utf8 += "\xc3\xa9"; // 200 bytes of two-byte characters
+        utf8 += "\xc3\xa9";  // 200 bytes of two-byte characters
     std::string euro;
     for (int i = 0; i < 50; i++)
-        euro += "\xe2\x82\xac"; // 150 bytes of three-byte characters
+        euro += "\xe2\x82\xac";  // 150 bytes of three-byte characters
     struct Case {
         const char* name;
         std::string in;
-        std::string out; // between the quotes
+        std::string out;  // between the quotes
     };
     const Case cases[] = {
         {"tab and double quote", "a\tb\"c", "a\\tb\\\"c"},
@@ -242,8 +241,8 @@ TEST(JsonWriter, ChunkBoundaryIsInvisible)
     ASSERT_EQ(0, json.addString(std::string(94, 'c').c_str()));
     ASSERT_EQ(0, json.closeArray());
     ASSERT_EQ(0, json.closeFile());
-    EXPECT_EQ("[\"" + std::string(98, 'a') + "\",\"" + std::string(98, 'b') + "\",\"" +
-                  std::string(94, 'c') + "\"]",
+    EXPECT_EQ("[\"" + std::string(98, 'a') + "\",\"" + std::string(98, 'b') + "\",\"" + std::string(94, 'c')
+                  + "\"]",
               sink.bytes);
     ASSERT_EQ(300u, sink.bytes.size());
     ASSERT_EQ(4u, sink.calls.size());
@@ -261,13 +260,13 @@ TEST(JsonWriter, WriteFailureGivesTwoAndSticks)
     for (int failAt : {1, 2}) {
         SCOPED_TRACE(failAt);
         MemorySink sink;
-        sink.failAtCall = failAt; // a full chunk (1) or the close call (2)
+        sink.failAtCall = failAt;  // a full chunk (1) or the close call (2)
         Json json;
         ASSERT_EQ(0, json.openFile(memoryWrite, &sink));
         ASSERT_EQ(0, json.openArray());
         JsonError r = 0;
         for (int i = 0; i < 40 && r == 0; i++)
-            r = json.addInt(1000 + i); // 200 bytes: one full chunk
+            r = json.addInt(1000 + i);  // 200 bytes: one full chunk
         if (failAt == 1) {
             EXPECT_EQ(2, r);
             EXPECT_TRUE(sink.calls.back().close) << "the failure closes the file";
@@ -320,7 +319,7 @@ JsonKeyValue* member(const char* key, JsonGrammar kind, void* payload)
     return m;
 }
 
-} // namespace
+}  // namespace
 
 TEST(JsonSerialize, WritesTheIndentedForm)
 {
@@ -334,7 +333,11 @@ TEST(JsonSerialize, WritesTheIndentedForm)
          "[\n]\n"},
         {"empty object", [](JsonValue& root) { root.setValue(JSON_OBJECT, new Vector<JsonKeyValue*>()); },
          "{\n}\n"},
-        {"integer", [](JsonValue& root) { int n = INT_MIN; root.setValue(JSON_INT, &n); },
+        {"integer",
+         [](JsonValue& root) {
+             int n = INT_MIN;
+             root.setValue(JSON_INT, &n);
+         },
          "-2147483648\n"},
         {"language file",
          [](JsonValue& root) {
@@ -418,11 +421,11 @@ TEST(JsonSerialize, WriteFailureGivesTwo)
     for (int failAt : {0, 1, 2}) {
         SCOPED_TRACE(failAt);
         MemorySink sink;
-        sink.failAtCall = failAt; // open, the first full chunk, close
+        sink.failAtCall = failAt;  // open, the first full chunk, close
         Json json;
         auto* elements = new Vector<JsonValue*>();
         for (int i = 0; i < 30; i++)
-            elements->append(intValue(i)); // 173 bytes
+            elements->append(intValue(i));  // 173 bytes
         json.root.setValue(JSON_ARRAY, elements);
         EXPECT_EQ(2, json.Serialize(memoryWrite, &sink));
         EXPECT_EQ(static_cast<size_t>(failAt == 1 ? 3 : failAt + 1), sink.calls.size());
@@ -496,7 +499,7 @@ bool writeDuringRead(JsonValue*, JsonError*, void* user)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 TEST(JsonFileStream, ReadAndWriteNeverShareTheHandle)
 {
@@ -526,7 +529,7 @@ TEST(JsonFileStream, ReadAndWriteNeverShareTheHandle)
     EXPECT_EQ(2, reader.root.getArray()->count);
     EXPECT_FALSE(ropened);
     EXPECT_FALSE(wopened);
-    EXPECT_EQ("", dir.readFile("other.jsn")); // never created
+    EXPECT_EQ("", dir.readFile("other.jsn"));  // never created
     EXPECT_EQ(-1, WriteBuffer(nullptr, false, false, "out.jsn")) << "no write open";
     EXPECT_EQ(-1, ReadChunk(buf, 128, false, "doc.jsn")) << "no read open";
 }
@@ -552,7 +555,7 @@ TEST(JsonFileStream, OpeningCallClosesAStaleHandle)
     ASSERT_EQ(0, first.openFile(WriteBuffer, "c.jsn"));
     ASSERT_EQ(0, first.openArray());
     for (int i = 0; i < 30; i++)
-        ASSERT_EQ(0, first.addInt(12345)); // more than one chunk reaches c.jsn
+        ASSERT_EQ(0, first.addInt(12345));  // more than one chunk reaches c.jsn
     ASSERT_EQ(0, second.openFile(WriteBuffer, "d.jsn"));
     ASSERT_EQ(0, second.addInt(7));
     ASSERT_EQ(0, second.closeFile());
@@ -595,7 +598,7 @@ bool loadSettings(JsonValue* v, JsonError* result, void* user)
                 if (int* t = Json::findInt(i, trims))
                     s->trims.push_back(*t);
         if (Json::findArray("timers", members)->count != 0)
-            *result = 99; // the timers should have been dropped
+            *result = 99;  // the timers should have been dropped
     }
     return false;
 }
@@ -614,7 +617,7 @@ std::string readable(const std::string& s)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 TEST(JsonRoundTrip, ConfigurationObjectComesBackThroughSelect)
 {
@@ -748,8 +751,7 @@ TEST(JsonBtea, EnciphersAndDeciphersXxtea)
         {{1, 2}, {0x08040201, 0x80402010, 0xF8FCFEFF, 0x80C0E0F0}, {0x1E05AB56, 0x3421756F}},
         {{1, 2, 3, 4, 5, 6, 7, 8},
          {0x01234567, 0x89ABCDEF, 0xFEDCBA98, 0x76543210},
-         {0x5A8750DB, 0x4C6D4B1F, 0x63DCF2FE, 0xC4832A16, 0xA5CAA326, 0xA53DB995, 0xA296F6F8,
-          0xF6AD065B}},
+         {0x5A8750DB, 0x4C6D4B1F, 0x63DCF2FE, 0xC4832A16, 0xA5CAA326, 0xA53DB995, 0xA296F6F8, 0xF6AD065B}},
     };
     for (const Case& c : cases) {
         std::vector<uint32_t> v = c.plain;

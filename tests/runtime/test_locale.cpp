@@ -63,7 +63,7 @@ protected:
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST(Locale, StartsWithBorrowedEnglishTexts)
 {
@@ -96,22 +96,23 @@ TEST_F(LocaleFiles, LoadsValidEntriesAndDropsTheOthers)
     const std::string chars51(51, 'x');
     std::string twoByte50;
     for (int i = 0; i < 50; ++i)
-        twoByte50 += "\xC3\xA9"; // e acute: 50 characters, 100 bytes
-    lang("de", file({
-                   entry(1, "Deutsch"),
-                   entry(9, "Ja"),      // message 8
-                   entry(10, "Nein"),   // message 9
-                   entry(0, "zero"),    // no message -1
-                   entry(761, "past"),  // no message 760
-                   entry(3, chars51),   // too long: message 2 stays "Tx"
-                   entry(4, twoByte50), // 50 characters: taken
-                   "{\"id\":5}",        // no text
-                   "{\"text\":\"no id\"}",
-                   "{\"id\":\"6\",\"text\":\"id of another kind\"}",
-                   "42",
-                   "[" + entry(7, "nested") + "]",
-                   entry(760, "Last"),
-               }));
+        twoByte50 += "\xC3\xA9";  // e acute: 50 characters, 100 bytes
+    lang("de",
+         file({
+             entry(1, "Deutsch"),
+             entry(9, "Ja"),       // message 8
+             entry(10, "Nein"),    // message 9
+             entry(0, "zero"),     // no message -1
+             entry(761, "past"),   // no message 760
+             entry(3, chars51),    // too long: message 2 stays "Tx"
+             entry(4, twoByte50),  // 50 characters: taken
+             "{\"id\":5}",         // no text
+             "{\"text\":\"no id\"}",
+             "{\"id\":\"6\",\"text\":\"id of another kind\"}",
+             "42",
+             "[" + entry(7, "nested") + "]",
+             entry(760, "Last"),
+         }));
     EXPECT_EQ(loc.setLocaleFromFile("de"), 0);
 
     struct Case {
@@ -119,8 +120,8 @@ TEST_F(LocaleFiles, LoadsValidEntriesAndDropsTheOthers)
         std::string expect;
     };
     const Case cases[] = {
-        {0, "Deutsch"}, {8, "Ja"},   {9, "Nein"},       {2, "Tx"},          {3, twoByte50},
-        {4, "Charging"}, {5, "Voltage"},   {6, "nested"},     {759, "Last"},     {758, "Japanese Language"},
+        {0, "Deutsch"},  {8, "Ja"},      {9, "Nein"},   {2, "Tx"},     {3, twoByte50},
+        {4, "Charging"}, {5, "Voltage"}, {6, "nested"}, {759, "Last"}, {758, "Japanese Language"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(text(loc.messages.get(c.message)), c.expect) << "message " << c.message;
@@ -159,15 +160,16 @@ TEST_F(LocaleFiles, FailedLoadKeepsWhatWasSetAndTheRestIsEnglish)
     struct Case {
         const char* name;
         const char* code;
-        std::string content; // "" = no file
-        int set;             // messages 0 .. set-1 come from the file
+        std::string content;  // "" = no file
+        int set;              // messages 0 .. set-1 come from the file
         unsigned used;
-        std::string lastSet; // the text of message set-1
+        std::string lastSet;  // the text of message set-1
     };
     const Case cases[] = {
         // 144 texts of 128 bytes fill the 18,432-byte pool exactly.
         {"full pool", "pl", file(many), 144, 18432, big},
-        {"lexical error", "lx", "[" + entry(1, "A") + "," + entry(2, "B") + ", @ " + entry(3, "C") + "]", 2, 4, "B"},
+        {"lexical error", "lx", "[" + entry(1, "A") + "," + entry(2, "B") + ", @ " + entry(3, "C") + "]", 2,
+         4, "B"},
         {"missing file", "xy", "", 0, 0, ""},
     };
     lang("gd", file({entry(760, "Good")}));
@@ -185,7 +187,7 @@ TEST_F(LocaleFiles, FailedLoadKeepsWhatWasSetAndTheRestIsEnglish)
         for (unsigned i = c.set; i < MESSAGE_COUNT; ++i)
             ASSERT_EQ(loc.messages.get(i).text, Messages[i]) << "message " << i;
         EXPECT_EQ(loc.bufferUsed, c.used);
-        EXPECT_STREQ(loc.voice.lastCode, "gd"); // no voice switch after a failure
+        EXPECT_STREQ(loc.voice.lastCode, "gd");  // no voice switch after a failure
     }
 }
 
@@ -193,8 +195,8 @@ TEST_F(LocaleFiles, OnlyLetterCodesNameAFolderInsideLang)
 {
     lang("en", file({entry(1, "EN-FILE")}));
     const std::string escaped = file({entry(1, "ESCAPED")});
-    dir.writeFile("x/lang.jsn", escaped);    // ./Lang/../x
-    dir.writeFile("Lang/lang.jsn", escaped); // ./Lang/en/..
+    dir.writeFile("x/lang.jsn", escaped);     // ./Lang/../x
+    dir.writeFile("Lang/lang.jsn", escaped);  // ./Lang/en/..
     lang("abcd", escaped);
     lang("1x", escaped);
 
@@ -204,18 +206,23 @@ TEST_F(LocaleFiles, OnlyLetterCodesNameAFolderInsideLang)
         const char* message0;
     };
     const Case cases[] = {
-        {"../x", 0, "EN-FILE"}, {"en/..", 0, "EN-FILE"}, {"abcd", 0, "EN-FILE"},
-        {"1x", 0, "EN-FILE"},   {"e", 0, "EN-FILE"},     {"", 0, "EN-FILE"},
+        {"../x", 0, "EN-FILE"},
+        {"en/..", 0, "EN-FILE"},
+        {"abcd", 0, "EN-FILE"},
+        {"1x", 0, "EN-FILE"},
+        {"e", 0, "EN-FILE"},
+        {"", 0, "EN-FILE"},
         {nullptr, 0, "EN-FILE"},
         // Letters without a folder: a missing file.
-        {"xy", 5, "English"},   {"EN", 5, "English"},
+        {"xy", 5, "English"},
+        {"EN", 5, "English"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code ? c.code : "(null)");
         std::strcpy(loc.voice.lastCode, "--");
         EXPECT_EQ(loc.setLocaleFromFile(c.code), c.result);
         EXPECT_EQ(text(loc.messages.get(0)), c.message0);
-        if (c.result == 0) { // the voice gets the code as given
+        if (c.result == 0) {  // the voice gets the code as given
             EXPECT_STREQ(loc.voice.lastCode, c.code ? c.code : "");
         }
     }
@@ -225,19 +232,25 @@ TEST_F(LocaleFiles, LanguageListFromFolders)
 {
     lang("de", file({entry(2, "A2"), entry(1, "Deutsch")}));
     lang("en", file({"7", entry(1, "English")}));
-    lang("cz", file({entry(1, "\xC4\x8C" "e\xC5\xA1tina")}));
-    lang("jp", file({entry(1, "ABCDEFGHIJKLMNO")}));  // 15 bytes: taken
-    lang("es", file({entry(1, "ABCDEFGHIJKLMNOP")})); // 16 bytes: the folder name
-    lang("it", "[" + entry(1, "Italiano") + ", @");   // broken after the name: found first
+    lang("cz",
+         file({entry(1,
+                     "\xC4\x8C"
+                     "e\xC5\xA1tina")}));
+    lang("jp", file({entry(1, "ABCDEFGHIJKLMNO")}));   // 15 bytes: taken
+    lang("es", file({entry(1, "ABCDEFGHIJKLMNOP")}));  // 16 bytes: the folder name
+    lang("it", "[" + entry(1, "Italiano") + ", @");    // broken after the name: found first
     lang("pt", "[{\"id\":1,");                         // broken: the folder name
     folder("Fr");                                      // no file
     dir.writeFile("Lang/zz", "a plain file");
 
-    for (int round = 0; round < 2; ++round) { // a rebuild gives the same lists
+    for (int round = 0; round < 2; ++round) {  // a rebuild gives the same lists
         Vector<String*>* list = loc.getLanguages();
         EXPECT_EQ(list, &loc.names);
-        EXPECT_EQ(names(), (std::vector<std::string>{"\xC4\x8C" "e\xC5\xA1tina", "Deutsch", "English",
-                                                     "es", "Fr", "Italiano", "ABCDEFGHIJKLMNO", "pt"}));
+        EXPECT_EQ(names(),
+                  (std::vector<std::string>{"\xC4\x8C"
+                                            "e\xC5\xA1tina",
+                                            "Deutsch", "English", "es", "Fr", "Italiano", "ABCDEFGHIJKLMNO",
+                                            "pt"}));
         EXPECT_EQ(codes(), (std::vector<std::string>{"cz", "de", "en", "es", "Fr", "it", "jp", "pt"}));
     }
     EXPECT_EQ(loc.getCodeByIndex(-1), nullptr);
@@ -256,7 +269,8 @@ TEST_F(LocaleFiles, ListsTheFirstTenFolders)
     loc.getLanguages();
     EXPECT_EQ(names(),
               (std::vector<std::string>{"aa", "ab", "abcde", "AC", "ad", "ae", "af", "ag", "ah", "ai"}));
-    EXPECT_EQ(codes(), (std::vector<std::string>{"aa", "ab", "abc", "AC", "ad", "ae", "af", "ag", "ah", "ai"}));
+    EXPECT_EQ(codes(),
+              (std::vector<std::string>{"aa", "ab", "abc", "AC", "ad", "ae", "af", "ag", "ah", "ai"}));
 }
 
 TEST_F(LocaleFiles, EleventhNamedFolderIsNotListed)
@@ -275,7 +289,7 @@ TEST_F(LocaleFiles, VoiceResultIsPassedThrough)
     loc.voice.result = 7;
     EXPECT_EQ(loc.setLocaleFromFile("de"), 7);
     std::strcpy(loc.voice.lastCode, "--");
-    EXPECT_EQ(loc.setLocale("de", false), 7); // the voice follows whatever switchVoice says
+    EXPECT_EQ(loc.setLocale("de", false), 7);  // the voice follows whatever switchVoice says
     EXPECT_STREQ(loc.voice.lastCode, "de");
     loc.voice.result = 0;
     EXPECT_EQ(loc.setLocale("de", true), 0);
@@ -288,7 +302,7 @@ TEST(Locale, ChineseAndJapaneseFollowTheConfiguredIndex)
         for (const char* f : {"cz", "de", "en", "jp", "zh"})
             std::filesystem::create_directories(std::filesystem::path("Lang") / f);
 
-        config.languageIndex = -1; // nothing chosen, nothing listed
+        config.languageIndex = -1;  // nothing chosen, nothing listed
         EXPECT_FALSE(Locale::isChineseActive());
         EXPECT_FALSE(Locale::isJapaneseActive());
 

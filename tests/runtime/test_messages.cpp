@@ -43,7 +43,9 @@ TEST(Messages, ChosenEntriesMatchByteForByte)
         {402, "Morse Code Alarms...          >>"},
         {463, "Advanced                        >>"},
         // Non-ASCII texts, spelled as UTF-8 bytes: degree, plus-minus, guillemets.
-        {32, "\xC2\xB0" "C"},
+        {32,
+         "\xC2\xB0"
+         "C"},
         {35, "\xC2\xB0"},
         {160, "\xC2\xB1 symmetric"},
         {286, "3 Servos (def 120\xC2\xB0)"},

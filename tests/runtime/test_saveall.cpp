@@ -12,11 +12,11 @@
 #include <memory>
 #include <string>
 
-#include "model/config.h"
-#include "telemetry/devicestruct.h"
 #include "gui/form.h"
+#include "model/config.h"
 #include "runtime/json_fs.h"
 #include "runtime/saveall.h"
+#include "telemetry/devicestruct.h"
 #include "tempuserdir.h"
 
 namespace {
@@ -36,8 +36,8 @@ const std::string MCU_ID_TEXT = "GUI 00000:00000 HW=0000 BL=0000 SW=0000\n"
 class SaveAllGuard {
 public:
     SaveAllGuard()
-        : flags(ConfigFlags), dirty(config.dirty), runState(config.model.runState), trainer(config.trainerMode),
-          changed(config.model.modelChanged)
+        : flags(ConfigFlags), dirty(config.dirty), runState(config.model.runState),
+          trainer(config.trainerMode), changed(config.model.modelChanged)
     {
         std::memcpy(modelFile, config.modelFile, sizeof modelFile);
         std::memcpy(filename, config.model.filename, sizeof filename);
@@ -74,7 +74,7 @@ bool exists(const char* path)
     return access(path, F_OK) == 0;
 }
 
-} // namespace
+}  // namespace
 
 TEST(SaveAll, SavesTheModelThenTheConfigurationThenTheIdentificationFile)
 {
@@ -99,7 +99,7 @@ TEST(SaveAll, SavesTheModelThenTheConfigurationThenTheIdentificationFile)
 TEST(SaveAll, StopsAtTheFirstFailureAndShowsIt)
 {
     struct Case {
-        const char* fullDevice; // the temporary file that lands on a full device
+        const char* fullDevice;  // the temporary file that lands on a full device
         int result;
         const char* message;
         bool configWritten, idWritten;
@@ -132,7 +132,7 @@ TEST(McuIdFile, RewrittenOnlyWhenALineIsMissingOrDiffers)
 {
     struct Case {
         const char* name;
-        std::string before; // empty: no file
+        std::string before;  // empty: no file
         bool rewritten;
     };
     const std::string differing = [] {
@@ -163,8 +163,8 @@ TEST(McuIdFile, LinesCarryTheProcessorRecords)
 {
     SaveAllGuard keep;
     TempUserDir dir;
-    mcuIdRecords[5] = {0x0012, 0x00AB, 1, 65535, 0x0603}; // GUI
-    mcuIdRecords[10] = {0xFFFF, 0, 42, 7, 0};             // ESP
+    mcuIdRecords[5] = {0x0012, 0x00AB, 1, 65535, 0x0603};  // GUI
+    mcuIdRecords[10] = {0xFFFF, 0, 42, 7, 0};              // ESP
     ASSERT_EQ(updateMcuIdFile(), 0);
     const std::string text = dir.readFile(".MCU_ID");
     EXPECT_EQ(text.substr(0, 40), "GUI 00001:65535 HW=0012 BL=00AB SW=0603\n");
@@ -175,7 +175,7 @@ TEST(McuIdFile, FailuresKeepTheOldFile)
 {
     TempUserDir dir;
     dir.writeFile(".MCU_ID/inside", "");
-    EXPECT_EQ(updateMcuIdFile(), 5); // a folder cannot be read
+    EXPECT_EQ(updateMcuIdFile(), 5);  // a folder cannot be read
 
     TempUserDir other;
     other.writeFile(".MCU_ID", "old");

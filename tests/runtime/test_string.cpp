@@ -10,7 +10,8 @@
 
 namespace {
 
-std::string repeat(char c, int n) {
+std::string repeat(char c, int n)
+{
     return std::string(static_cast<size_t>(n), c);
 }
 
@@ -27,7 +28,8 @@ const char kBorrowed[] = "borrowed \xC3\xA9";
 
 // --- construction and ownership ---------------------------------------------
 
-TEST(String, ConstructorsSetLengthCapacityAndFixedFlag) {
+TEST(String, ConstructorsSetLengthCapacityAndFixedFlag)
+{
     const std::string longText = repeat('x', 300);
     struct Case {
         const char* name;
@@ -62,7 +64,8 @@ TEST(String, ConstructorsSetLengthCapacityAndFixedFlag) {
     EXPECT_EQ(std::string(cut.text), repeat('x', 254));
 }
 
-TEST(String, RefusedAllocationLeavesEmptyNonNullText) {
+TEST(String, RefusedAllocationLeavesEmptyNonNullText)
+{
     {
         RefuseAllocation refuse(1);
         String s;
@@ -92,7 +95,8 @@ TEST(String, RefusedAllocationLeavesEmptyNonNullText) {
     }
 }
 
-TEST(String, RefusedResizeKeepsOldText) {
+TEST(String, RefusedResizeKeepsOldText)
+{
     String s("abc");
     RefuseAllocation refuse(1);
     EXPECT_EQ(s.append("defgh"), 1);
@@ -109,7 +113,8 @@ TEST(String, RefusedResizeKeepsOldText) {
     EXPECT_STREQ(s.text, "abc");
 }
 
-TEST(String, CopyAssignmentCopiesTextWithoutSharingStorage) {
+TEST(String, CopyAssignmentCopiesTextWithoutSharingStorage)
+{
     String a("first");
     String b("a second, longer text");
     a = b;
@@ -138,7 +143,8 @@ TEST(String, CopyAssignmentCopiesTextWithoutSharingStorage) {
     EXPECT_EQ(fixed.capacity, 4);
 }
 
-TEST(String, BorrowedTextIsNeverWrittenNorReleased) {
+TEST(String, BorrowedTextIsNeverWrittenNorReleased)
+{
     String s("owned");
     s.replaceConstString(kBorrowed, true);  // the owned buffer is released
     EXPECT_EQ(s.text, kBorrowed);
@@ -172,7 +178,8 @@ TEST(String, BorrowedTextIsNeverWrittenNorReleased) {
     EXPECT_STREQ(s.text, "");
 }
 
-TEST(String, MoveTakesOverStorage) {
+TEST(String, MoveTakesOverStorage)
+{
     String fixed(16);
     fixed.append("abc");
     const char* storage = fixed.text;
@@ -186,7 +193,8 @@ TEST(String, MoveTakesOverStorage) {
 
 // --- appending and assigning -------------------------------------------------
 
-TEST(String, AppendCharGrowsEightBytesAtATimeUpTo254) {
+TEST(String, AppendCharGrowsEightBytesAtATimeUpTo254)
+{
     String s;
     int expected[] = {8, 8, 8, 8, 8, 8, 8, 15, 15};  // capacity after each append
     for (int i = 0; i < 9; i++) {
@@ -201,7 +209,8 @@ TEST(String, AppendCharGrowsEightBytesAtATimeUpTo254) {
     EXPECT_EQ(s.text[254], 0);
 }
 
-TEST(String, AppendToFullFixedStringIsRefused) {
+TEST(String, AppendToFullFixedStringIsRefused)
+{
     String s(8);
     EXPECT_EQ(s.append("1234567"), 0);
     EXPECT_EQ(s.append('8'), 1);
@@ -210,7 +219,8 @@ TEST(String, AppendToFullFixedStringIsRefused) {
     EXPECT_EQ(s.capacity, 8);
 }
 
-TEST(String, AppendTextResizesToExactLength) {
+TEST(String, AppendTextResizesToExactLength)
+{
     struct Case {
         const char* start;
         const char* added;
@@ -246,7 +256,8 @@ TEST(String, AppendTextResizesToExactLength) {
     EXPECT_STREQ(s.text, "abc12abc1212");
 }
 
-TEST(String, AssignCopiesInPlaceOrResizesExactly) {
+TEST(String, AssignCopiesInPlaceOrResizesExactly)
+{
     String s("0123456789");
     s.cursor = 3;
     EXPECT_EQ(s.assign("abc"), 0);
@@ -273,8 +284,11 @@ TEST(String, AssignCopiesInPlaceOrResizesExactly) {
     EXPECT_STREQ(s.text, "abcdefgh");
 }
 
-TEST(String, FindDeleteCharAndUtfSize) {
-    String s("a\xC3\xA9" "b\xE2\x82\xAC" "c");  // a é b € c
+TEST(String, FindDeleteCharAndUtfSize)
+{
+    String s("a\xC3\xA9"
+             "b\xE2\x82\xAC"
+             "c");  // a é b € c
     EXPECT_EQ(s.find('a'), 0);
     EXPECT_EQ(s.find('b'), 3);
     EXPECT_EQ(s.find('c'), 7);
@@ -286,14 +300,20 @@ TEST(String, FindDeleteCharAndUtfSize) {
     s.deleteChar(8);
     EXPECT_EQ(s.length, 8);
     s.deleteChar(0);  // byte-based
-    EXPECT_STREQ(s.text, "\xC3\xA9" "b\xE2\x82\xAC" "c");
+    EXPECT_STREQ(s.text,
+                 "\xC3\xA9"
+                 "b\xE2\x82\xAC"
+                 "c");
     s.deleteChar(6);
-    EXPECT_STREQ(s.text, "\xC3\xA9" "b\xE2\x82\xAC");
+    EXPECT_STREQ(s.text,
+                 "\xC3\xA9"
+                 "b\xE2\x82\xAC");
 }
 
 // --- number formatting --------------------------------------------------------
 
-TEST(String, Int2StringFormatsDecimalsWidthsAndPadding) {
+TEST(String, Int2StringFormatsDecimalsWidthsAndPadding)
+{
     struct Case {
         int value;
         int decimals;
@@ -314,7 +334,7 @@ TEST(String, Int2StringFormatsDecimalsWidthsAndPadding) {
         {1234, 2, 6, ',', true, "012,34"},
         {-1, 1, 5, '.', true, " -0.1"},
         {-1234, 2, 0, '.', false, "-12.34"},
-        {123456, 0, 2, '.', false, "123456"},  // never cut
+        {123456, 0, 2, '.', false, "123456"},              // never cut
         {42, 0, 30, '.', false, "                   42"},  // width capped at 21
         {42, 0, 30, '.', true, "000000000000000000042"},
         {INT_MIN, 0, 0, '.', false, "-2147483648"},
@@ -326,15 +346,16 @@ TEST(String, Int2StringFormatsDecimalsWidthsAndPadding) {
         {-5, 22, 30, '.', false, ".0000000000000000000005"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.value) + " decimals " + std::to_string(c.decimals) +
-                     " width " + std::to_string(c.width));
+        SCOPED_TRACE(std::to_string(c.value) + " decimals " + std::to_string(c.decimals) + " width "
+                     + std::to_string(c.width));
         String s("=");
         EXPECT_EQ(s.int2string(c.value, c.decimals, c.width, c.separator, c.zeroPad), 0);
         EXPECT_EQ(std::string(s.text), std::string("=") + c.text);
     }
 }
 
-TEST(String, Uint2StringAndHex2String) {
+TEST(String, Uint2StringAndHex2String)
+{
     struct Case {
         bool hex;
         unsigned value;
@@ -364,7 +385,8 @@ TEST(String, Uint2StringAndHex2String) {
     }
 }
 
-TEST(String, FormatterStopsAtFirstRefusal) {
+TEST(String, FormatterStopsAtFirstRefusal)
+{
     String s(4);  // room for 3 bytes
     EXPECT_EQ(s.int2string(5, 0, 6, '.', false), 1);
     EXPECT_STREQ(s.text, "   ");  // the padding that fitted stays, no number
@@ -377,7 +399,8 @@ TEST(String, FormatterStopsAtFirstRefusal) {
     EXPECT_STREQ(t.text, "abF");
 }
 
-TEST(String, AppendfTruncatesAndDropsSignOfZero) {
+TEST(String, AppendfTruncatesAndDropsSignOfZero)
+{
     struct Case {
         float value;
         int decimals;
@@ -387,19 +410,14 @@ TEST(String, AppendfTruncatesAndDropsSignOfZero) {
         const char* text;
     };
     const Case cases[] = {
-        {-0.05f, 1, '.', 0, false, "0.0"},
-        {-1.5f, 1, '.', 0, false, "-1.5"},
+        {-0.05f, 1, '.', 0, false, "0.0"},    {-1.5f, 1, '.', 0, false, "-1.5"},
         {2.25f, 1, '.', 0, false, "2.2"},  // truncated, not rounded
-        {-0.5f, 1, '.', 0, false, "-0.5"},
-        {3.75f, 2, ',', 0, false, "3,75"},
-        {0.25f, 3, '.', 0, false, "0.250"},
-        {1.5f, 0, '.', 0, false, "1"},
-        {-2.5f, 0, '.', 0, false, "-2"},
-        {-0.5f, 0, '.', 0, false, "0"},
+        {-0.5f, 1, '.', 0, false, "-0.5"},    {3.75f, 2, ',', 0, false, "3,75"},
+        {0.25f, 3, '.', 0, false, "0.250"},   {1.5f, 0, '.', 0, false, "1"},
+        {-2.5f, 0, '.', 0, false, "-2"},      {-0.5f, 0, '.', 0, false, "0"},
         {12.5f, 1, '.', 7, true, "00012.5"},  // separator place taken from the width
         {12.5f, 0, '.', 4, false, " 12"},     // ... even without decimals
-        {-12.5f, 1, '.', 7, true, "  -12.5"},
-        {-0.25f, 1, '.', 6, true, "-0000.2"},
+        {-12.5f, 1, '.', 7, true, "  -12.5"}, {-0.25f, 1, '.', 6, true, "-0000.2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -419,7 +437,8 @@ TEST(String, AppendfTruncatesAndDropsSignOfZero) {
 
 // --- UTF-8 ---------------------------------------------------------------------
 
-TEST(String, Utf8DecodeAcceptsValidAndRejectsOverlongOrTooLong) {
+TEST(String, Utf8DecodeAcceptsValidAndRejectsOverlongOrTooLong)
+{
     struct Case {
         const char* bytes;
         int codePoint;  // -1: invalid
@@ -437,17 +456,19 @@ TEST(String, Utf8DecodeAcceptsValidAndRejectsOverlongOrTooLong) {
         {"\xF0\x90\x80\x80", 0x10000, 4},
         {"\xF4\x8F\xBF\xBF", 0x10FFFF, 4},
         {"", -1, 0},
-        {"\x80", -1, 0},              // continuation byte first
+        {"\x80", -1, 0},  // continuation byte first
         {"\xBF", -1, 0},
-        {"\xC0\x80", -1, 0},          // overlong NUL
-        {"\xC1\xBF", -1, 0},          // overlong 0x7F
-        {"\xE0\x9F\xBF", -1, 0},      // overlong 0x7FF
-        {"\xF0\x8F\xBF\xBF", -1, 0},  // overlong 0xFFFF
-        {"\xF4\x90\x80\x80", -1, 0},  // past U+10FFFF
+        {"\xC0\x80", -1, 0},              // overlong NUL
+        {"\xC1\xBF", -1, 0},              // overlong 0x7F
+        {"\xE0\x9F\xBF", -1, 0},          // overlong 0x7FF
+        {"\xF0\x8F\xBF\xBF", -1, 0},      // overlong 0xFFFF
+        {"\xF4\x90\x80\x80", -1, 0},      // past U+10FFFF
         {"\xF8\x88\x80\x80\x80", -1, 0},  // five bytes
         {"\xFF\xBF\xBF\xBF\xBF\xBF\xBF", -1, 0},
-        {"\xC3" "A", -1, 0},          // not a continuation byte
-        {"\xE2\x82", -1, 0},          // cut short by the terminator
+        {"\xC3"
+         "A",
+         -1, 0},              // not a continuation byte
+        {"\xE2\x82", -1, 0},  // cut short by the terminator
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
@@ -463,7 +484,8 @@ TEST(String, Utf8DecodeAcceptsValidAndRejectsOverlongOrTooLong) {
     }
 }
 
-TEST(String, UtfGetCharStepsAndStopsAtInvalidSequence) {
+TEST(String, UtfGetCharStepsAndStopsAtInvalidSequence)
+{
     String s("a\xC3\xA9\xE2\x82\xAC");
     EXPECT_EQ(s.utfGetChar(), 'a');
     EXPECT_EQ(s.utfGetChar(), 0xE9);
@@ -479,7 +501,8 @@ TEST(String, UtfGetCharStepsAndStopsAtInvalidSequence) {
     EXPECT_EQ(bad.utfGetChar(), -1);  // stays put
 }
 
-TEST(String, UtfInsertAtCharacterIndex) {
+TEST(String, UtfInsertAtCharacterIndex)
+{
     struct Case {
         const char* start;
         const char* inserted;
@@ -489,11 +512,31 @@ TEST(String, UtfInsertAtCharacterIndex) {
     };
     const std::string s252 = repeat('q', 252);
     const Case cases[] = {
-        {"a\xC3\xA9" "b", "X", 0, 1, "Xa\xC3\xA9" "b"},
-        {"a\xC3\xA9" "b", "X", 2, 1, "a\xC3\xA9" "Xb"},
-        {"a\xC3\xA9" "b", "\xE2\x82\xAC", 1, 1, "a\xE2\x82\xAC\xC3\xA9" "b"},
-        {"a\xC3\xA9" "b", "X", 3, 1, "a\xC3\xA9" "bX"},
-        {"a\xC3\xA9" "b", "X", 99, 1, "a\xC3\xA9" "bX"},
+        {"a\xC3\xA9"
+         "b",
+         "X", 0, 1,
+         "Xa\xC3\xA9"
+         "b"},
+        {"a\xC3\xA9"
+         "b",
+         "X", 2, 1,
+         "a\xC3\xA9"
+         "Xb"},
+        {"a\xC3\xA9"
+         "b",
+         "\xE2\x82\xAC", 1, 1,
+         "a\xE2\x82\xAC\xC3\xA9"
+         "b"},
+        {"a\xC3\xA9"
+         "b",
+         "X", 3, 1,
+         "a\xC3\xA9"
+         "bX"},
+        {"a\xC3\xA9"
+         "b",
+         "X", 99, 1,
+         "a\xC3\xA9"
+         "bX"},
         {"", "XY", 0, 1, "XY"},
         {"abc", "", 1, 1, "abc"},
         {s252.c_str(), "12", 0, 1, nullptr},
@@ -521,7 +564,8 @@ TEST(String, UtfInsertAtCharacterIndex) {
     EXPECT_STREQ(self.text, "aabcbc");
 }
 
-TEST(String, UtfRemoveAtCharacterIndex) {
+TEST(String, UtfRemoveAtCharacterIndex)
+{
     struct Case {
         const char* start;
         int index;
@@ -529,17 +573,24 @@ TEST(String, UtfRemoveAtCharacterIndex) {
         int result;
         const char* text;
     };
-    const char* text = "a\xC3\xA9" "bc";  // a é b c
+    const char* text = "a\xC3\xA9"
+                       "bc";  // a é b c
     const Case cases[] = {
         {text, 1, 1, 1, "abc"},
         {text, 0, 2, 1, "bc"},
         {text, 2, 5, 1, "a\xC3\xA9"},
-        {text, 1, 0, 1, "a"},          // count 0: everything from index on
-        {text, 3, 1, 1, "a\xC3\xA9" "b"},
-        {text, 4, 1, 1, "a\xC3\xA9" "b"},  // past the end: the last character goes
-        {text, 40, 3, 1, "a\xC3\xA9" "b"},
+        {text, 1, 0, 1, "a"},  // count 0: everything from index on
+        {text, 3, 1, 1,
+         "a\xC3\xA9"
+         "b"},
+        {text, 4, 1, 1,
+         "a\xC3\xA9"
+         "b"},  // past the end: the last character goes
+        {text, 40, 3, 1,
+         "a\xC3\xA9"
+         "b"},
         {"ab\xE2\x82\xAC", 9, 1, 1, "ab"},
-        {text, 1, -1, 1, text},        // negative count removes nothing
+        {text, 1, -1, 1, text},  // negative count removes nothing
         {"", 0, 1, 0, ""},
     };
     for (const Case& c : cases) {
@@ -551,21 +602,28 @@ TEST(String, UtfRemoveAtCharacterIndex) {
     }
 }
 
-TEST(String, UtfSubstringAtCopiesCharacters) {
+TEST(String, UtfSubstringAtCopiesCharacters)
+{
     struct Case {
         int index;
         int count;
         const char* text;
     };
     const Case cases[] = {
-        {1, 2, "\xC3\xA9" "b"},
-        {3, 10, "\xE2\x82\xAC" "c"},
+        {1, 2,
+         "\xC3\xA9"
+         "b"},
+        {3, 10,
+         "\xE2\x82\xAC"
+         "c"},
         {0, 1, "a"},
         {4, 1, "c"},
         {5, 1, ""},
         {1, 0, ""},
     };
-    String s("a\xC3\xA9" "b\xE2\x82\xAC" "c");
+    String s("a\xC3\xA9"
+             "b\xE2\x82\xAC"
+             "c");
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.index) + "," + std::to_string(c.count));
         String out("old");
@@ -575,7 +633,8 @@ TEST(String, UtfSubstringAtCopiesCharacters) {
     s.utfSubstringAt(nullptr, 0, 1);
 }
 
-TEST(String, PaddingToPadsOrCutsByCharacters) {
+TEST(String, PaddingToPadsOrCutsByCharacters)
+{
     struct Case {
         const char* start;
         int n;
@@ -603,17 +662,14 @@ TEST(String, PaddingToPadsOrCutsByCharacters) {
     }
 }
 
-TEST(String, StripRemovesNonAsciiBytesThenCuts) {
+TEST(String, StripRemovesNonAsciiBytesThenCuts)
+{
     struct Case {
         int max;  // INT_MIN: stripUtfChars
         const char* text;
     };
     const Case cases[] = {
-        {INT_MIN, "a b!"},
-        {-1, "a b!"},
-        {2, "a "},
-        {0, ""},
-        {10, "a b!"},
+        {INT_MIN, "a b!"}, {-1, "a b!"}, {2, "a "}, {0, ""}, {10, "a b!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.max);
@@ -633,14 +689,16 @@ TEST(String, StripRemovesNonAsciiBytesThenCuts) {
 
 // --- transliteration -----------------------------------------------------------
 
-TEST(String, TransliterationTableIsSortedAndHasItsOddEntries) {
+TEST(String, TransliterationTableIsSortedAndHasItsOddEntries)
+{
     for (int i = 1; i < STRING_ASCII_COUNT; i++)
         ASSERT_LT(string_utfIndexes[i - 1], string_utfIndexes[i]) << i;
     EXPECT_EQ(string_utfIndexes[0], 0x00AB);
     EXPECT_EQ(string_utfIndexes[STRING_ASCII_COUNT - 1], 0x017E);
 }
 
-TEST(String, ToAsciiTransliteratesIntoTerminalSet) {
+TEST(String, ToAsciiTransliteratesIntoTerminalSet)
+{
     struct Case {
         const char* utf8;
         char replacement;
@@ -648,13 +706,19 @@ TEST(String, ToAsciiTransliteratesIntoTerminalSet) {
     };
     const Case cases[] = {
         {"\xC5\xBD\xC5\xA5\xC4\x8D\xC3\xBD\xC5\xAF\xC5\x88\n", 0, "Ztcyun|"},  // Žťčýůň
-        {"\xC2\xAB" "x\xC2\xBB\xC2\xB0\xC2\xB1", 0, "\x7Fx\x7E\xB0+"},          // « x » ° ±
+        {"\xC2\xAB"
+         "x\xC2\xBB\xC2\xB0\xC2\xB1",
+         0, "\x7Fx\x7E\xB0+"},                                                       // « x » ° ±
         {"\xC3\x98\xC3\x9E\xC3\x9F\xC3\x97\xC3\xB0\xC3\xBE\xC3\xBF", 0, "o Sx  y"},  // Ø Þ ß × ð þ ÿ
-        {"\xC4\xB9\xC4\xBD\xC4\xBE\xC5\x81\xC5\x90\xC5\xB1", 0, "LLlLOu"},   // Ĺ Ľ ľ Ł Ő ű
-        {"a\xC4\xBA" "b", 0, "ab"},        // ĺ is not in the table: dropped
-        {"a\xC4\xBA" "b", '?', "a?b"},
+        {"\xC4\xB9\xC4\xBD\xC4\xBE\xC5\x81\xC5\x90\xC5\xB1", 0, "LLlLOu"},           // Ĺ Ľ ľ Ł Ő ű
+        {"a\xC4\xBA"
+         "b",
+         0, "ab"},  // ĺ is not in the table: dropped
+        {"a\xC4\xBA"
+         "b",
+         '?', "a?b"},
         {"\xC3\x90\xC3\xB7\xE2\x82\xAC", '?', "???"},  // Ð ÷ €
-        {"ok\xC0\x80tail", '?', "ok"},     // stops at an invalid sequence
+        {"ok\xC0\x80tail", '?', "ok"},                 // stops at an invalid sequence
         {"", '?', ""},
     };
     for (const Case& c : cases) {
@@ -675,7 +739,8 @@ TEST(String, ToAsciiTransliteratesIntoTerminalSet) {
     String::toAscii(src, static_cast<char*>(nullptr), '?', 4);
 }
 
-TEST(String, ToAsciiBufferCountsSourceCharacters) {
+TEST(String, ToAsciiBufferCountsSourceCharacters)
+{
     struct Case {
         const char* utf8;
         char replacement;
@@ -683,8 +748,12 @@ TEST(String, ToAsciiBufferCountsSourceCharacters) {
         const char* ascii;
     };
     const Case cases[] = {
-        {"\xC5\xBD" "abcd", 0, 3, "Zab"},
-        {"\xE2\x82\xAC" "ab", 0, 2, "a"},  // a dropped character still counts
+        {"\xC5\xBD"
+         "abcd",
+         0, 3, "Zab"},
+        {"\xE2\x82\xAC"
+         "ab",
+         0, 2, "a"},  // a dropped character still counts
         {"abc", 0, 0, ""},
         {"abc", 0, -1, ""},
     };

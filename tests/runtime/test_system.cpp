@@ -28,7 +28,8 @@ TEST(SystemTexts, IdsAndLogRowHeaders)
         {"name", [](String& s) { appendTxName(s); }, "ORVA TB-24 II"},
         {"id", [](String& s) { appendID(s, 0x00020001); }, "00001:00002"},
         {"id extremes", [](String& s) { appendID(s, 0xFFFF0000u); }, "00000:65535"},
-        {"row of an id", [](String& s) { appendLogRowHeader(s, 1234, 0x00020001u); }, "000001234;0000100002;"},
+        {"row of an id", [](String& s) { appendLogRowHeader(s, 1234, 0x00020001u); },
+         "000001234;0000100002;"},
         {"row of two halves", [](String& s) { appendLogRowHeader(s, 1234, uint16_t(1), uint16_t(2)); },
          "000001234;0000100002;"},
         {"largest time", [](String& s) { appendLogRowHeader(s, 999999999u, uint16_t(65535), uint16_t(0)); },
@@ -70,11 +71,13 @@ TEST(SystemPredicates, VariantAndRegion)
         bool value, expected;
     };
     const Case cases[] = {
-        {"isTBXX", isTBXX(), true},       {"isRO24_V2", isRO24_V2(), true}, {"isTB24", isTB24(), false},
-        {"isTB14", isTB14(), false},      {"isTB14_G2", isTB14_G2(), false}, {"isTA24", isTA24(), false},
-        {"isTA14", isTA14(), false},      {"isTA14_G2", isTA14_G2(), false}, {"isXX14G2", isXX14G2(), false},
-        {"isFCC", isFCC(), false},        {"isJP", isJP(), false},          {"isAU", isAU(), false},
-        {"isTW", isTW(), false},          {"shutDownWhenCharging", shutDownWhenCharging(), false},
+        {"isTBXX", isTBXX(), true},        {"isRO24_V2", isRO24_V2(), true},
+        {"isTB24", isTB24(), false},       {"isTB14", isTB14(), false},
+        {"isTB14_G2", isTB14_G2(), false}, {"isTA24", isTA24(), false},
+        {"isTA14", isTA14(), false},       {"isTA14_G2", isTA14_G2(), false},
+        {"isXX14G2", isXX14G2(), false},   {"isFCC", isFCC(), false},
+        {"isJP", isJP(), false},           {"isAU", isAU(), false},
+        {"isTW", isTW(), false},           {"shutDownWhenCharging", shutDownWhenCharging(), false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.value, c.expected) << c.name;
@@ -185,9 +188,21 @@ TEST(LoadBitmap, RefusesWhatItCannotShow)
     const std::string good = Bmp{}.bytes();
     const Case cases[] = {
         {"24 bits per pixel", with([](Bmp& b) { b.bpp = 24; }), 4},
-        {"488 pixels wide", with([](Bmp& b) { b.width = 488; b.height = 1; }), 4},
-        {"481 pixels high", with([](Bmp& b) { b.height = 481; b.width = 8; }), 4},
-        {"200 x 200 = 40,000 pixels", with([](Bmp& b) { b.width = 200; b.height = 200; }), 4},
+        {"488 pixels wide", with([](Bmp& b) {
+             b.width = 488;
+             b.height = 1;
+         }),
+         4},
+        {"481 pixels high", with([](Bmp& b) {
+             b.height = 481;
+             b.width = 8;
+         }),
+         4},
+        {"200 x 200 = 40,000 pixels", with([](Bmp& b) {
+             b.width = 200;
+             b.height = 200;
+         }),
+         4},
         {"12 pixels wide", with([](Bmp& b) { b.width = 12; }), 4},
         {"top-down (negative height)", with([](Bmp& b) { b.height = -3; }), 4},
         {"negative width", with([](Bmp& b) { b.width = -16; }), 4},
@@ -225,11 +240,13 @@ TEST(Logo, DrawnTenPixelsBelowItsPosition)
     LCD_Clear(0xFF000000);
     Current_Color = 0xFFFFFFFF;
     root.drawBitmap(logo.data, 242, 55, logo.width, logo.height, FONT_STD, logo.bpp);
-    const std::vector<uint8_t> expected(LCD_CurrentFrameBuffer(), LCD_CurrentFrameBuffer() + DisplayDriver::LAYER_BYTES);
+    const std::vector<uint8_t> expected(LCD_CurrentFrameBuffer(),
+                                        LCD_CurrentFrameBuffer() + DisplayDriver::LAYER_BYTES);
 
     LCD_Clear(0xFF000000);
     printLogo(&root, 242, 45);
-    const std::vector<uint8_t> drawn(LCD_CurrentFrameBuffer(), LCD_CurrentFrameBuffer() + DisplayDriver::LAYER_BYTES);
+    const std::vector<uint8_t> drawn(LCD_CurrentFrameBuffer(),
+                                     LCD_CurrentFrameBuffer() + DisplayDriver::LAYER_BYTES);
     EXPECT_TRUE(drawn == expected);
     bool inked = false;
     for (uint8_t b : drawn)

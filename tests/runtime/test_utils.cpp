@@ -28,10 +28,9 @@ TEST(Trig, IsinAndIcosWrapAnyAngle)
         int cosine;
     };
     const Case cases[] = {
-        {0, 0, 4000},       {90, 4000, 0},      {180, 0, -4000},   {270, -4000, 0},
-        {359, -70, 3999},   {360, 0, 4000},     {450, 4000, 0},    {-90, -4000, 0},
-        {-1, -70, 3999},    {-360, 0, 4000},    {-450, -4000, 0},  {30, 2000, 3464},
-        {720 + 30, 2000, 3464},
+        {0, 0, 4000},     {90, 4000, 0},    {180, 0, -4000},        {270, -4000, 0}, {359, -70, 3999},
+        {360, 0, 4000},   {450, 4000, 0},   {-90, -4000, 0},        {-1, -70, 3999}, {-360, 0, 4000},
+        {-450, -4000, 0}, {30, 2000, 3464}, {720 + 30, 2000, 3464},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(isin(c.deg), c.sine) << c.deg;
@@ -51,11 +50,14 @@ TEST(Trig, IsindInterpolatesBetweenWholeDegrees)
         int expected;
     };
     const Case cases[] = {
-        {305, 1, 20300},   // 10 * 2000 + 5 * (2060 - 2000)
-        {30, 0, 2000},     {900, 1, 40000},   {3600, 1, 0},
-        {-300, 1, -20000}, // whole -30 wraps to 330
-        {-305, 1, -20305}, // the fraction keeps the angle's sign
-        {4500, 2, 2828 * 100}, {4550, 2, 2828 * 100 + 50 * (2877 - 2828)},
+        {305, 1, 20300},  // 10 * 2000 + 5 * (2060 - 2000)
+        {30, 0, 2000},
+        {900, 1, 40000},
+        {3600, 1, 0},
+        {-300, 1, -20000},  // whole -30 wraps to 330
+        {-305, 1, -20305},  // the fraction keeps the angle's sign
+        {4500, 2, 2828 * 100},
+        {4550, 2, 2828 * 100 + 50 * (2877 - 2828)},
         {90000, 3, 4000 * 1000},
         // Scales past the int range: no whole degree is reached, only the slope from 0 degrees.
         {1000, 12, 1000 * 70},
@@ -70,9 +72,13 @@ TEST(Trig, RotateTurnsPointCounterClockwise)
         int x, y, deg, ex, ey;
     };
     const Case cases[] = {
-        {1000, 0, 90, 0, 1000},   {1000, 0, 45, 707, 707},  {1000, 0, 180, -1000, 0},
-        {1000, 0, -90, 0, -1000}, {0, 1000, 90, -1000, 0},  {1000, 0, 360, 1000, 0},
-        {-1000, 0, 45, -707, -707}, // truncates toward zero
+        {1000, 0, 90, 0, 1000},
+        {1000, 0, 45, 707, 707},
+        {1000, 0, 180, -1000, 0},
+        {1000, 0, -90, 0, -1000},
+        {0, 1000, 90, -1000, 0},
+        {1000, 0, 360, 1000, 0},
+        {-1000, 0, 45, -707, -707},  // truncates toward zero
         // Products beyond 32 bits stay exact.
         {2000000000, 0, 90, 0, 2000000000},
     };
@@ -116,7 +122,7 @@ TEST(Clamp, CheckLimitsClampsInPlaceAndIgnoresBadRange)
         checkLimits(&v, c.min, c.max);
         EXPECT_EQ(v, c.expected) << c.v << " in " << c.min << ".." << c.max;
     }
-    checkLimits(nullptr, 0, 1); // no crash
+    checkLimits(nullptr, 0, 1);  // no crash
 }
 
 TEST(Clamp, ConstrainFunctions)
@@ -139,8 +145,9 @@ TEST(Clamp, ApplyDeadbandMovesTowardZero)
         int v, band, expected;
     };
     const Case cases[] = {
-        {5, 10, 0},   {-5, 10, 0},  {15, 10, 5},  {-15, 10, -5},     {10, 10, 0},
-        {-10, 10, 0}, {0, 0, 0},    {7, 0, 7},    {INT_MIN, 10, INT_MIN + 10},
+        {5, 10, 0},    {-5, 10, 0}, {15, 10, 5},
+        {-15, 10, -5}, {10, 10, 0}, {-10, 10, 0},
+        {0, 0, 0},     {7, 0, 7},   {INT_MIN, 10, INT_MIN + 10},
     };
     for (const Case& c : cases)
         EXPECT_EQ(applyDeadband(c.v, c.band), c.expected) << c.v << " band " << c.band;
@@ -151,8 +158,8 @@ TEST(Clamp, ApplyDeadbandMovesTowardZero)
 TEST(Crc16, MatchesCheckValuesOfBothStartValues)
 {
     const char* check = "123456789";
-    EXPECT_EQ(getCrc16Init(check, 9, 0), 0x2189);      // CRC-16/KERMIT
-    EXPECT_EQ(getCrc16Init(check, 9, 0xFFFF), 0x6F91); // CRC-16/MCRF4XX
+    EXPECT_EQ(getCrc16Init(check, 9, 0), 0x2189);       // CRC-16/KERMIT
+    EXPECT_EQ(getCrc16Init(check, 9, 0xFFFF), 0x6F91);  // CRC-16/MCRF4XX
     EXPECT_EQ(getCrc16Init("abc", 3, 0), 0x58E9);
     EXPECT_EQ(getCrc16Init(check, 0, 0x1234), 0x1234);
 }
@@ -212,7 +219,7 @@ int daysIn(int year, int month)
     return month == 2 && leap ? 29 : lengths[month - 1];
 }
 
-} // namespace
+}  // namespace
 
 TEST(Clock, KnownCountsAndWeekdays)
 {
@@ -222,9 +229,9 @@ TEST(Clock, KnownCountsAndWeekdays)
         int year, month, day, weekday;
     };
     const Case cases[] = {
-        {0, 2000, 1, 1, 6},              {5184000, 2000, 3, 1, 3},       {36720000, 2001, 3, 1, 4},
-        {383875200, 2012, 3, 1, 4},      {757382400, 2024, 1, 1, 1},     {3160857600, 2100, 3, 1, 1},
-        {4294944000, 2136, 2, 7, 2},     {4765046400, 2150, 12, 31, 4},
+        {0, 2000, 1, 1, 6},          {5184000, 2000, 3, 1, 3},      {36720000, 2001, 3, 1, 4},
+        {383875200, 2012, 3, 1, 4},  {757382400, 2024, 1, 1, 1},    {3160857600, 2100, 3, 1, 1},
+        {4294944000, 2136, 2, 7, 2}, {4765046400, 2150, 12, 31, 4},
     };
     for (const Case& c : cases) {
         RTC_t t{};
@@ -239,7 +246,7 @@ TEST(Clock, KnownCountsAndWeekdays)
 TEST(Clock, RoundTripsEveryMonthFrom2000To2150)
 {
     uint64_t expectedFirst = 0;
-    int weekday = 6; // 2000-01-01
+    int weekday = 6;  // 2000-01-01
     for (int year = 2000; year <= 2150; ++year) {
         for (int month = 1; month <= 12; ++month) {
             const int length = daysIn(year, month);
@@ -263,7 +270,7 @@ TEST(Clock, RoundTripsEveryMonthFrom2000To2150)
             else
                 expectDate(next, year, month + 1, 1, 0, 0, 0);
             if (HasFailure())
-                return; // one broken month is enough output
+                return;  // one broken month is enough output
             expectedFirst += uint64_t(length) * 86400;
             weekday = (weekday + length) % 7;
         }
@@ -285,7 +292,7 @@ TEST(Clock, GetTimeReadsHostDateWithRealWeekday)
     EXPECT_EQ(t.reserved, 0);
     EXPECT_EQ(t.reservedWord, 0);
     const QDate today = QDate::currentDate();
-    EXPECT_NEAR(t.year, today.year(), 1); // tolerate a year change between the two reads
+    EXPECT_NEAR(t.year, today.year(), 1);  // tolerate a year change between the two reads
     EXPECT_GE(t.year, 2024);
     EXPECT_LE(t.hour, 23);
     EXPECT_LE(t.minute, 59);
@@ -313,7 +320,7 @@ TEST(CStrings, CopyStringAlwaysTerminatesAtN)
     memset(buf, 'x', sizeof buf);
     copyString(buf, "abcde", 3);
     EXPECT_STREQ(buf, "abc");
-    EXPECT_EQ(buf[4], 'x'); // nothing past dst[n]
+    EXPECT_EQ(buf[4], 'x');  // nothing past dst[n]
 
     memset(buf, 'x', sizeof buf);
     copyString(buf, "ab", 5);
@@ -327,7 +334,7 @@ TEST(CStrings, CopyStringAlwaysTerminatesAtN)
 
 TEST(CStrings, StruprFoldsAsciiOnly)
 {
-    char text[] = "abc-XYZ_09 \xC3\xA4z"; // UTF-8 "ä" stays as it is
+    char text[] = "abc-XYZ_09 \xC3\xA4z";  // UTF-8 "ä" stays as it is
     EXPECT_EQ(_strupr(text), text);
     EXPECT_STREQ(text, "ABC-XYZ_09 \xC3\xA4Z");
 }
@@ -366,7 +373,9 @@ TEST(CStrings, StrlcatAppendsWithinSize)
         size_t result;
     };
     const Case cases[] = {
-        {"ab", "cd", 10, "abcd", 4}, {"ab", "cdef", 5, "abcd", 6}, {"ab", "cd", 3, "ab", 4},
+        {"ab", "cd", 10, "abcd", 4},
+        {"ab", "cdef", 5, "abcd", 6},
+        {"ab", "cd", 3, "ab", 4},
         {"", "xyz", 3, "xy", 3},
     };
     for (const Case& c : cases) {

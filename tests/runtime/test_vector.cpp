@@ -38,7 +38,8 @@ struct Keyed {
 
 // Pseudo-random keys with many repeats, so the gap sequence shows in the order
 // that equal keys end up in.
-std::vector<Keyed> makeKeyed(int n, int distinct, uint32_t seed) {
+std::vector<Keyed> makeKeyed(int n, int distinct, uint32_t seed)
+{
     std::vector<Keyed> v;
     for (int i = 0; i < n; i++) {
         seed = seed * 1103515245u + 12345u;
@@ -48,7 +49,8 @@ std::vector<Keyed> makeKeyed(int n, int distinct, uint32_t seed) {
 }
 
 // The gapped insertion sort with an explicit gap list, as the order oracle.
-std::vector<int> shellSortTags(std::vector<Keyed> v, const std::vector<unsigned>& gaps) {
+std::vector<int> shellSortTags(std::vector<Keyed> v, const std::vector<unsigned>& gaps)
+{
     for (unsigned h : gaps) {
         for (size_t j = h; j < v.size(); j++) {
             Keyed aside = v[j];
@@ -66,14 +68,16 @@ std::vector<int> shellSortTags(std::vector<Keyed> v, const std::vector<unsigned>
     return tags;
 }
 
-std::vector<int> tagsOf(const Vector<Keyed>& v) {
+std::vector<int> tagsOf(const Vector<Keyed>& v)
+{
     std::vector<int> tags;
     for (unsigned i = 0; i < v.count; i++)
         tags.push_back(v.data[i].tag);
     return tags;
 }
 
-Vector<Keyed> toVector(const std::vector<Keyed>& items) {
+Vector<Keyed> toVector(const std::vector<Keyed>& items)
+{
     Vector<Keyed> v;
     for (const Keyed& k : items)
         v.append(k);
@@ -82,7 +86,8 @@ Vector<Keyed> toVector(const std::vector<Keyed>& items) {
 
 }  // namespace
 
-TEST(Vector, ConstructionObtainsStorageForLimitOrEight) {
+TEST(Vector, ConstructionObtainsStorageForLimitOrEight)
+{
     struct Case {
         uint16_t limit;
         bool fixed;
@@ -105,7 +110,8 @@ TEST(Vector, ConstructionObtainsStorageForLimitOrEight) {
     EXPECT_EQ(plain.limit, 0);
 }
 
-TEST(Vector, RefusedStorageAnswersIndexWithDefaultElement) {
+TEST(Vector, RefusedStorageAnswersIndexWithDefaultElement)
+{
     RefuseAllocation refuse(1);
     Vector<String> v(16, true);
     EXPECT_EQ(v.data, nullptr);
@@ -118,7 +124,8 @@ TEST(Vector, RefusedStorageAnswersIndexWithDefaultElement) {
     EXPECT_EQ(v.count, 0);
 }
 
-TEST(Vector, AppendGrowsByEightUpToTheLimit) {
+TEST(Vector, AppendGrowsByEightUpToTheLimit)
+{
     struct Case {
         uint16_t limit;
         bool fixed;
@@ -127,13 +134,8 @@ TEST(Vector, AppendGrowsByEightUpToTheLimit) {
         int capacity;  // at the end
     };
     const Case cases[] = {
-        {0, false, 8, 8, 8},
-        {0, false, 9, 9, 16},
-        {0, false, 17, 17, 24},
-        {12, false, 9, 9, 12},
-        {12, false, 13, 12, 12},
-        {3, true, 4, 3, 3},
-        {0, true, 1, 0, 0},
+        {0, false, 8, 8, 8},     {0, false, 9, 9, 16}, {0, false, 17, 17, 24}, {12, false, 9, 9, 12},
+        {12, false, 13, 12, 12}, {3, true, 4, 3, 3},   {0, true, 1, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.appends) + " into limit " + std::to_string(c.limit));
@@ -151,7 +153,8 @@ TEST(Vector, AppendGrowsByEightUpToTheLimit) {
     }
 }
 
-TEST(Vector, RefusedGrowthKeepsElements) {
+TEST(Vector, RefusedGrowthKeepsElements)
+{
     Vector<String> v;
     for (int i = 0; i < 8; i++)
         v.append(String(std::to_string(i).c_str()));
@@ -166,7 +169,8 @@ TEST(Vector, RefusedGrowthKeepsElements) {
     EXPECT_STREQ(v.data[8].text, "8");
 }
 
-TEST(Vector, GrowingMovesOwnedElementsIntact) {
+TEST(Vector, GrowingMovesOwnedElementsIntact)
+{
     Vector<String> v;
     for (int i = 0; i < 40; i++) {
         String s("item ");
@@ -184,7 +188,8 @@ TEST(Vector, GrowingMovesOwnedElementsIntact) {
     EXPECT_STREQ(w.data[8].text, "same");
 }
 
-TEST(Vector, IndexPastEndExtendsWithDefaultElements) {
+TEST(Vector, IndexPastEndExtendsWithDefaultElements)
+{
     Tracked::live = 0;
     {
         Vector<Tracked> v;
@@ -212,7 +217,8 @@ TEST(Vector, IndexPastEndExtendsWithDefaultElements) {
     EXPECT_FALSE(sorted.flags & VECTOR_SORTED);
 }
 
-TEST(Vector, IndexThatMayNotGrowGivesElementZero) {
+TEST(Vector, IndexThatMayNotGrowGivesElementZero)
+{
     Vector<int> limited(12);
     limited.append(42);
     EXPECT_EQ(&limited[12], &limited.data[0]);
@@ -249,7 +255,8 @@ TEST(Vector, IndexThatMayNotGrowGivesElementZero) {
     EXPECT_EQ(refused.count, 1);
 }
 
-TEST(Vector, EmptyFixedVectorGivesFreshDefaultElement) {
+TEST(Vector, EmptyFixedVectorGivesFreshDefaultElement)
+{
     Vector<String> empty(10, true);
     String& a = empty[3];
     ASSERT_NE(a.text, nullptr);
@@ -262,7 +269,8 @@ TEST(Vector, EmptyFixedVectorGivesFreshDefaultElement) {
     EXPECT_STREQ(view[1].text, "");
 }
 
-TEST(Vector, GetNeverGrows) {
+TEST(Vector, GetNeverGrows)
+{
     Vector<int> v;
     v.append(5);
     v.append(6);
@@ -275,7 +283,8 @@ TEST(Vector, GetNeverGrows) {
     EXPECT_EQ(view[7], 5);
 }
 
-TEST(Vector, RemoveLastAndClearDestroyElements) {
+TEST(Vector, RemoveLastAndClearDestroyElements)
+{
     Tracked::live = 0;
     {
         Vector<Tracked> v;
@@ -301,7 +310,8 @@ TEST(Vector, RemoveLastAndClearDestroyElements) {
     delete t;
 }
 
-TEST(Vector, CopyConstructionIsDeepAndKeepsShape) {
+TEST(Vector, CopyConstructionIsDeepAndKeepsShape)
+{
     Vector<String> source(20);
     source.append(String("b"));
     source.append(String("a"));
@@ -328,7 +338,8 @@ TEST(Vector, CopyConstructionIsDeepAndKeepsShape) {
     EXPECT_TRUE(refused.flags & VECTOR_ALLOC_FAILED);
 }
 
-TEST(Vector, AssignmentReplacesElementsByTheListRules) {
+TEST(Vector, AssignmentReplacesElementsByTheListRules)
+{
     Tracked::live = 0;
     {
         Vector<Tracked> source(30);
@@ -382,7 +393,8 @@ TEST(Vector, AssignmentReplacesElementsByTheListRules) {
     EXPECT_TRUE(target.flags & VECTOR_SORTED);
 }
 
-TEST(Vector, SortOrdersAnySize) {
+TEST(Vector, SortOrdersAnySize)
+{
     for (int n : {0, 1, 2, 23, 57, 58, 131, 133, 702, 1500}) {
         SCOPED_TRACE(n);
         Vector<Keyed> v = toVector(makeKeyed(n, 1000, 7));
@@ -394,7 +406,8 @@ TEST(Vector, SortOrdersAnySize) {
     }
 }
 
-TEST(Vector, SortUsesGapSequenceFromItsStartRule) {
+TEST(Vector, SortUsesGapSequenceFromItsStartRule)
+{
     // Equal keys end in an order that depends on every gap used, so the
     // arrangement tells which gaps ran.
     struct Case {
@@ -420,7 +433,8 @@ TEST(Vector, SortUsesGapSequenceFromItsStartRule) {
     }
 }
 
-TEST(Vector, FindSortsWhenNeededAndBisects) {
+TEST(Vector, FindSortsWhenNeededAndBisects)
+{
     Vector<short> empty;
     EXPECT_EQ(empty.find(3), -1);
     EXPECT_FALSE(empty.flags & VECTOR_SORTED);  // nothing sorted

@@ -1,17 +1,17 @@
 #include "formharness.h"
 
-#include "model/config.h"
-#include "runtime/devicesimulate.h"
 #include "gui/display.h"
 #include "gui/driver_display.h"
 #include "gui/firmware_clock.h"
 #include "gui/formmanager.h"
-#include "runtime/globals.h"
+#include "gui/theme.h"
 #include "lcdhost.h"
 #include "lua/luaengine.h"
+#include "model/config.h"
 #include "model/model_services_standin.h"
+#include "runtime/devicesimulate.h"
+#include "runtime/globals.h"
 #include "runtime/standinlog.h"
-#include "gui/theme.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -176,7 +176,9 @@ void TestHeader::printForm(DisplayAdapter* adapter)
     adapter->string(o.x + 10, o.y + 8, "Orva", Font::getFont(1));
 }
 
-ProbeForm::ProbeForm(int16_t timerPeriod) : period(timerPeriod) {}
+ProbeForm::ProbeForm(int16_t timerPeriod) : period(timerPeriod)
+{
+}
 
 ProbeForm::~ProbeForm()
 {
@@ -332,12 +334,12 @@ bool Harness::saveFrame(const std::string& name) const
     return lcdhost::saveShownLayer(std::string(folder) + "/" + name + ".png");
 }
 
-int Harness::textMismatch(const QImage& frame, int x, int y, const char* text, Font_Enum font, uint32_t colour,
-                          uint32_t background)
+int Harness::textMismatch(const QImage& frame, int x, int y, const char* text, Font_Enum font,
+                          uint32_t colour, uint32_t background)
 {
     // The reference is drawn into the draw layer, which the next redraw clears anyway.
-    const uint32_t bgWord = 0xFF000000u | ((background & 0xFF) << 16) | (background & 0xFF00) |
-                            ((background >> 16) & 0xFF);
+    const uint32_t bgWord
+        = 0xFF000000u | ((background & 0xFF) << 16) | (background & 0xFF00) | ((background >> 16) & 0xFF);
     LCD_Clear(bgWord);
     Current_Color = colour;
     DisplayAdapter root(nullptr);

@@ -47,12 +47,12 @@ public:
         uint32_t at;  // harness time
     };
     std::vector<Key> keys;
-    std::vector<uint32_t> timerAt;  // harness times of timerCallback
-    std::vector<uint32_t> printAt;  // harness times of printForm
-    int16_t period = 0;             // getTimeout
-    long result = 0;                // returnValue
-    bool* deleted = nullptr;        // set by the destructor
-    const char* name = nullptr;     // the destructor records it in the call log
+    std::vector<uint32_t> timerAt;               // harness times of timerCallback
+    std::vector<uint32_t> printAt;               // harness times of printForm
+    int16_t period = 0;                          // getTimeout
+    long result = 0;                             // returnValue
+    bool* deleted = nullptr;                     // set by the destructor
+    const char* name = nullptr;                  // the destructor records it in the call log
     std::function<bool(ButtonCode, int)> onKey;  // default: the Form's handling
     std::function<bool()> onTimer;               // default: false
 
@@ -114,8 +114,8 @@ public:
 
     // Pixels in the text's line box at (x, y) that differ between `frame` and the text drawn in
     // `colour` (0xAABBGGRR) over `background` (0xRRGGBB); -1 when the text draws no pixel.
-    static int textMismatch(const QImage& frame, int x, int y, const char* text, Font_Enum font, uint32_t colour,
-                            uint32_t background);
+    static int textMismatch(const QImage& frame, int x, int y, const char* text, Font_Enum font,
+                            uint32_t colour, uint32_t background);
 
     // The call log since the last clear: "name" or "name(arg)" with withArgs; a '@' before the
     // name marks a call made inside the model access.

@@ -36,8 +36,8 @@ void ensureHeap()
 QImage drawLayer()
 {
     driver();
-    return QImage(LCD_CurrentFrameBuffer(), DisplayDriver::WIDTH, DisplayDriver::HEIGHT, DisplayDriver::STRIDE,
-                  QImage::Format_RGB888)
+    return QImage(LCD_CurrentFrameBuffer(), DisplayDriver::WIDTH, DisplayDriver::HEIGHT,
+                  DisplayDriver::STRIDE, QImage::Format_RGB888)
         .copy();
 }
 

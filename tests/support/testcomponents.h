@@ -36,9 +36,9 @@ public:
     int lastRepeat = 0;
     int checks = 0;
     FormComponent* lastChecked = nullptr;
-    int returns = 0;  // returnFocus calls
-    std::vector<bool> focusChanges;  // focusAboutToChange arguments, in order
-    bool* deleted = nullptr;         // set to true by the destructor
+    int returns = 0;                        // returnFocus calls
+    std::vector<bool> focusChanges;         // focusAboutToChange arguments, in order
+    bool* deleted = nullptr;                // set to true by the destructor
     int16_t* parentIndexAtDeath = nullptr;  // the parent's focusedIndex when the destructor ran
 
     int16_t componentWidth() const override { return naturalWidth; }

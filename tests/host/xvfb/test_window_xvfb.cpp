@@ -30,8 +30,8 @@ const char* const CHILD_MODE = "ORVA_XVFB_CHILD";
 
 xcb_atom_t atom(xcb_connection_t* connection, const char* name)
 {
-    xcb_intern_atom_reply_t* reply =
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name), nullptr);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name), nullptr);
     const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     free(reply);
     return result;
@@ -50,7 +50,8 @@ void sendDeleteWindow(QWidget& w)
     event.type = atom(connection, "WM_PROTOCOLS");
     event.data.data32[0] = atom(connection, "WM_DELETE_WINDOW");
     event.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(connection, 0, event.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+    xcb_send_event(connection, 0, event.window, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char*>(&event));
     xcb_flush(connection);
 }
 
@@ -131,7 +132,8 @@ TEST(WindowOnX11, CloseRequestOfTheWindowSystemHoldsPowerAndTheWindowStays)
             if (buttonStates.load() & KEY_POWER) {
                 if (first == clock::time_point{})
                     first = clock::now();
-                heldMs = int(std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - first).count());
+                heldMs = int(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - first).count());
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }

@@ -4,10 +4,10 @@
 #include "gui/firmware_clock.h"
 #include "gui/form.h"
 #include "gui/formmanager.h"
-#include "runtime/globals.h"
 #include "model/config.h"
-#include "sxcontrol.h"
+#include "runtime/globals.h"
 #include "runtime/vector.h"
+#include "sxcontrol.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -68,9 +68,10 @@ bool parseKey(const QString& name, KeySpec* out)
     static const struct {
         const char* name;
         int key;
-    } named[] = {{"Enter", Qt::Key_Return}, {"Return", Qt::Key_Return}, {"Esc", Qt::Key_Escape},
-                 {"Escape", Qt::Key_Escape}, {"Menu", Qt::Key_Space}, {"Space", Qt::Key_Space},
-                 {"Up", Qt::Key_Up}, {"Down", Qt::Key_Down}, {"Left", Qt::Key_Left}, {"Right", Qt::Key_Right}};
+    } named[] = {{"Enter", Qt::Key_Return},  {"Return", Qt::Key_Return}, {"Esc", Qt::Key_Escape},
+                 {"Escape", Qt::Key_Escape}, {"Menu", Qt::Key_Space},    {"Space", Qt::Key_Space},
+                 {"Up", Qt::Key_Up},         {"Down", Qt::Key_Down},     {"Left", Qt::Key_Left},
+                 {"Right", Qt::Key_Right}};
     for (const auto& n : named) {
         if (rest.compare(QLatin1String(n.name), Qt::CaseInsensitive) == 0) {
             out->key = n.key;
@@ -79,7 +80,8 @@ bool parseKey(const QString& name, KeySpec* out)
     }
     if (rest.size() == 1) {
         const QChar c = rest.at(0).toUpper();
-        if ((c >= QLatin1Char('1') && c <= QLatin1Char('5')) || (c >= QLatin1Char('A') && c <= QLatin1Char('J'))) {
+        if ((c >= QLatin1Char('1') && c <= QLatin1Char('5'))
+            || (c >= QLatin1Char('A') && c <= QLatin1Char('J'))) {
             out->key = c.unicode();  // Qt's key codes of digits and letters are their ASCII codes
             out->text = rest;
             return true;
@@ -226,7 +228,8 @@ bool HostDriver::saveFrame(const QString& path)
 
 QString HostDriver::runScript(const QString& script)
 {
-    const QStringList statements = script.split(QRegularExpression(QStringLiteral("[;\\n]")), Qt::SkipEmptyParts);
+    const QStringList statements
+        = script.split(QRegularExpression(QStringLiteral("[;\\n]")), Qt::SkipEmptyParts);
     for (const QString& statement : statements) {
         const QStringList w = statement.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
         if (w.isEmpty())

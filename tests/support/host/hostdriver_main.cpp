@@ -28,7 +28,8 @@ int main(int argc, char** argv)
         else if (!std::strcmp(argv[i], "--window") && hasValue)
             windowPng = QString::fromLocal8Bit(argv[++i]);
         else {
-            std::fprintf(stderr, "usage: orva-hostdriver [--boot MS] [--script TEXT] [--png FILE] [--window FILE]\n");
+            std::fprintf(stderr,
+                         "usage: orva-hostdriver [--boot MS] [--script TEXT] [--png FILE] [--window FILE]\n");
             return 2;
         }
     }
