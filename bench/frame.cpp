@@ -4,10 +4,10 @@
 
 #include "gui/display.h"
 
-#include "gui/driver_display.h"
 #include "gui/frame.h"
 #include "gui/row.h"
 #include "gui/theme.h"
+#include "platform/driver_display.h"
 
 #include <benchmark/benchmark.h>
 

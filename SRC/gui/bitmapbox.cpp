@@ -1,9 +1,9 @@
 #include "gui/bitmapbox.h"
 
 #include "gui/display.h"
-#include "gui/driver_display.h"
 #include "gui/image.h"
 #include "gui/theme.h"
+#include "platform/driver_display.h"
 #include "runtime/system.h"
 
 namespace {

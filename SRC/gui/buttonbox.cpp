@@ -1,9 +1,9 @@
 #include "gui/buttonbox.h"
 
 #include "gui/display.h"
-#include "gui/driver_display.h"
 #include "gui/image.h"
 #include "gui/theme.h"
+#include "platform/driver_display.h"
 #include "runtime/stringcpp.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "gui/display.h"
 
-#include "gui/driver_display.h"
+#include "platform/driver_display.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,12 +1,12 @@
 #include "gui/formheader.h"
 
 #include "gui/display.h"
-#include "gui/driver_display.h"
 #include "gui/font.h"
 #include "gui/image.h"
 #include "gui/theme.h"
 #include "lua/luaengine.h"
 #include "model/sensors.h"
+#include "platform/driver_display.h"
 #include "runtime/bluetooth.h"
 #include "runtime/devicesimulate.h"
 #include "runtime/localecpp.h"

@@ -1,9 +1,9 @@
 #include "gui/formyesno.h"
 
 #include "gui/display.h"
-#include "gui/driver_display.h"
 #include "gui/font.h"
 #include "gui/formmanager.h"
+#include "platform/driver_display.h"
 #include "runtime/localecpp.h"
 
 #include <cstring>

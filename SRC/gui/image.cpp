@@ -1,9 +1,9 @@
 #include "gui/image.h"
 
 #include "gui/display.h"
-#include "gui/driver_display.h"
 #include "gui/font.h"
 #include "gui/theme.h"
+#include "platform/driver_display.h"
 
 #include <cstring>
 

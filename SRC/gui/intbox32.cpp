@@ -1,11 +1,11 @@
 #include "gui/intbox32.h"
 
 #include "gui/display.h"
-#include "gui/driver_display.h"
 #include "gui/form.h"
 #include "gui/formmanager.h"
 #include "gui/image.h"
 #include "gui/theme.h"
+#include "platform/driver_display.h"
 #include "runtime/localecpp.h"
 
 #include <algorithm>

@@ -1,10 +1,10 @@
 #include "gui/link.h"
 
 #include "gui/display.h"
-#include "gui/driver_display.h"
 #include "gui/form.h"
 #include "gui/formmanager.h"
 #include "gui/theme.h"
+#include "platform/driver_display.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #include "gui/media.h"
 
-#include "gui/driver_display.h"
+#include "platform/driver_display.h"
 #include "runtime/ioc.h"
 #include "runtime/json_fs.h"
 #include "runtime/localecpp.h"

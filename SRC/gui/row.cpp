@@ -1,8 +1,8 @@
 #include "gui/row.h"
 
 #include "gui/display.h"
-#include "gui/driver_display.h"
 #include "gui/theme.h"
+#include "platform/driver_display.h"
 
 #include <algorithm>
 

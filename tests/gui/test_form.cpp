@@ -5,7 +5,6 @@
 
 #include "formharness.h"
 #include "gui/display.h"
-#include "gui/driver_display.h"
 #include "gui/firmware_clock.h"
 #include "gui/form.h"
 #include "gui/formmanager.h"
@@ -13,6 +12,7 @@
 #include "lcdhost.h"
 #include "lua/luaengine.h"
 #include "model/config.h"
+#include "platform/driver_display.h"
 #include "runtime/devicesimulate.h"
 #include "runtime/localecpp.h"
 #include "runtime/standinlog.h"

@@ -6,12 +6,12 @@
 
 #include "formharness.h"
 #include "forms/formmainpage.h"
-#include "gui/driver_display.h"
 #include "gui/formmanager.h"
 #include "gui/formpower.h"
 #include "lcdhost.h"
 #include "lua/luaengine.h"
 #include "model/config.h"
+#include "platform/driver_display.h"
 #include "runtime/devicesimulate.h"
 #include "runtime/globals.h"
 #include "runtime/hostcontrols.h"

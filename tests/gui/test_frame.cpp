@@ -1,10 +1,10 @@
 // Frames: heights and tops of the layouts, focus helpers, ownership, scrolling with its glide and
 // clamp, the slider and the decoration styles on the drawn frame.
 
-#include "gui/driver_display.h"
 #include "gui/frame.h"
 #include "gui/row.h"
 #include "gui/theme.h"
+#include "platform/driver_display.h"
 #include "runtime/vector.h"
 #include "testcomponents.h"
 

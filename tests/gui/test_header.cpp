@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "formharness.h"
-#include "gui/driver_display.h"
 #include "gui/font.h"
 #include "gui/formheader.h"
 #include "gui/image.h"
@@ -13,6 +12,7 @@
 #include "lcdhost.h"
 #include "lua/luaengine.h"
 #include "model/config.h"
+#include "platform/driver_display.h"
 #include "runtime/devicesimulate.h"
 #include "testcomponents.h"
 

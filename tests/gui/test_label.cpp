@@ -3,7 +3,6 @@
 
 #include "formharness.h"
 #include "gui/display.h"
-#include "gui/driver_display.h"
 #include "gui/form.h"
 #include "gui/frame.h"
 #include "gui/intbox32.h"
@@ -11,6 +10,7 @@
 #include "gui/row.h"
 #include "gui/theme.h"
 #include "lcdhost.h"
+#include "platform/driver_display.h"
 #include "telemetry/expr.h"
 #include "testcomponents.h"
 

@@ -1,8 +1,8 @@
 // Pictures: PNG and JPEG decoding, crop, bilinear resize, alpha removal and screenshots.
 
-#include "gui/driver_display.h"
 #include "gui/media.h"
 #include "lcdhost.h"
+#include "platform/driver_display.h"
 #include "runtime/ioc.h"
 #include "runtime/sdram_allocator.h"
 #include "tempuserdir.h"

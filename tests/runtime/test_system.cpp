@@ -2,9 +2,9 @@
 // predicates.
 
 #include "gui/display.h"
-#include "gui/driver_display.h"
 #include "gui/image.h"
 #include "lcdhost.h"
+#include "platform/driver_display.h"
 #include "runtime/sdram_allocator.h"
 #include "runtime/stringcpp.h"
 #include "runtime/system.h"

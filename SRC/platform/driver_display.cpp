@@ -1,4 +1,4 @@
-#include "gui/driver_display.h"
+#include "platform/driver_display.h"
 
 #include <QImage>
 #include <QMutexLocker>

@@ -1,7 +1,7 @@
 // The LCD driver: blending, the bitmap formats, publishing and painting.
 
-#include "gui/driver_display.h"
 #include "lcdhost.h"
+#include "platform/driver_display.h"
 
 #include <gtest/gtest.h>
 
