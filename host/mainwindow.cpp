@@ -11,7 +11,6 @@
 
 #include "forms/formmainpage.h"
 #include "gui/display.h"
-#include "gui/firmware_clock.h"
 #include "gui/font.h"
 #include "gui/form.h"
 #include "gui/formheader.h"
@@ -20,6 +19,7 @@
 #include "lua/luaengine.h"
 #include "model/config.h"
 #include "platform/driver_display.h"
+#include "platform/firmware_clock.h"
 #include "runtime/devicesimulate.h"
 #include "runtime/globals.h"
 #include "runtime/hostcontrols.h"

@@ -2,7 +2,6 @@
 
 #include "audio/playaudio.h"
 #include "forms/txhelp.h"
-#include "gui/firmware_clock.h"
 #include "gui/form.h"
 #include "gui/formpower.h"
 #include "gui/theme.h"
@@ -10,6 +9,7 @@
 #include "model/config.h"
 #include "model/model_services_standin.h"
 #include "platform/driver_display.h"
+#include "platform/firmware_clock.h"
 #include "runtime/devicesimulate.h"
 #include "runtime/globals.h"
 #include "runtime/localecpp.h"

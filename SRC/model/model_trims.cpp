@@ -2,9 +2,9 @@
 // the sum per function, the key steps, the automatic trim's raw steps, the trims driven by
 // controls and the flight reset.
 
-#include "gui/firmware_clock.h"
 #include "model/config.h"
 #include "model/model.h"
+#include "platform/firmware_clock.h"
 
 // ---- TrimParams ------------------------------------------------------------------------------
 

@@ -7,7 +7,6 @@
 #include <QString>
 
 #include "audio/voicerecognition.h"
-#include "gui/firmware_clock.h"
 #include "gui/form.h"
 #include "gui/formmanager.h"
 #include "gui/media.h"
@@ -16,6 +15,7 @@
 #include "lua/serialportwrapper.h"
 #include "model/config.h"
 #include "model/freesiximu.h"
+#include "platform/firmware_clock.h"
 #include "runtime/devicesimulate.h"
 #include "runtime/globals.h"
 #include "runtime/localecpp.h"

@@ -1,7 +1,7 @@
 #include "runtime/hostcontrols.h"
 
-#include "gui/firmware_clock.h"
 #include "model/config.h"
+#include "platform/firmware_clock.h"
 
 std::atomic<int16_t> hostPositions[HOST_POSITION_COUNT] = {};
 std::atomic<int32_t> hostSwitchTypes[HOST_SWITCH_COUNT] = {};

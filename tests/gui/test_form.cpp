@@ -5,7 +5,6 @@
 
 #include "formharness.h"
 #include "gui/display.h"
-#include "gui/firmware_clock.h"
 #include "gui/form.h"
 #include "gui/formmanager.h"
 #include "gui/image.h"
@@ -13,6 +12,7 @@
 #include "lua/luaengine.h"
 #include "model/config.h"
 #include "platform/driver_display.h"
+#include "platform/firmware_clock.h"
 #include "runtime/devicesimulate.h"
 #include "runtime/localecpp.h"
 #include "runtime/standinlog.h"

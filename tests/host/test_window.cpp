@@ -3,9 +3,9 @@
 
 #include "hostdriver.h"  // first: the window's header takes Qt's application header before the firmware
 
-#include "gui/firmware_clock.h"
 #include "lua/luaengine.h"
 #include "model/config.h"
+#include "platform/firmware_clock.h"
 #include "runtime/globals.h"
 #include "runtime/hostcontrols.h"
 #include "sxcontrol.h"

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "audio/voicerecognition.h"
-#include "gui/firmware_clock.h"
 #include "gui/form.h"
 #include "gui/formmanager.h"
 #include "gui/media.h"
@@ -18,6 +17,7 @@
 #include "lua/serialportwrapper.h"
 #include "model/config.h"
 #include "model/freesiximu.h"
+#include "platform/firmware_clock.h"
 #include "runtime/devicesimulate.h"
 #include "runtime/globals.h"
 #include "runtime/localecpp.h"

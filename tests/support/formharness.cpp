@@ -1,7 +1,6 @@
 #include "formharness.h"
 
 #include "gui/display.h"
-#include "gui/firmware_clock.h"
 #include "gui/formmanager.h"
 #include "gui/theme.h"
 #include "lcdhost.h"
@@ -9,6 +8,7 @@
 #include "model/config.h"
 #include "model/model_services_standin.h"
 #include "platform/driver_display.h"
+#include "platform/firmware_clock.h"
 #include "runtime/devicesimulate.h"
 #include "runtime/globals.h"
 #include "runtime/standinlog.h"

@@ -4,7 +4,7 @@
 
 #include "hostdriver.h"  // first: the window's header takes Qt's application header before the firmware
 
-#include "gui/firmware_clock.h"
+#include "platform/firmware_clock.h"
 #include "sxcontrol.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 #include "hostdriver.h"  // first: the window's header takes Qt's application header before the firmware
 
-#include "gui/firmware_clock.h"
 #include "gui/form.h"
 #include "gui/formmanager.h"
 #include "model/config.h"
 #include "platform/driver_display.h"
+#include "platform/firmware_clock.h"
 #include "runtime/globals.h"
 #include "runtime/vector.h"
 #include "sxcontrol.h"

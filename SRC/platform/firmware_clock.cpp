@@ -1,4 +1,4 @@
-#include "gui/firmware_clock.h"
+#include "platform/firmware_clock.h"
 
 #include <QDateTime>
 #include <QThread>
