@@ -3,7 +3,7 @@
 #include "gui/display.h"
 #include "gui/image.h"
 #include "gui/theme.h"
-#include "platform/driver_display.h"
+#include "platform/lcd.h"
 #include "runtime/system.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "gui/display.h"
 
-#include "platform/driver_display.h"
+#include "platform/lcd.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,8 +26,8 @@ inline uint32_t edgeAlpha(float v, uint32_t a)
 }  // namespace
 
 DisplayAdapter::DisplayAdapter(const DisplayAdapter* parent)
-    : m_parent(parent), m_clipX(0), m_clipY(0), m_clipW(DisplayDriver::WIDTH), m_clipH(DisplayDriver::HEIGHT),
-      m_offsetX(0), m_offsetY(0), m_width(ROOT_SIZE), m_height(ROOT_SIZE)
+    : m_parent(parent), m_clipX(0), m_clipY(0), m_clipW(LCD_WIDTH), m_clipH(LCD_HEIGHT), m_offsetX(0),
+      m_offsetY(0), m_width(ROOT_SIZE), m_height(ROOT_SIZE)
 {
     if (parent) {
         m_clipX = parent->m_clipX;
@@ -92,8 +92,8 @@ void DisplayAdapter::attachBuffer(agg::rendering_buffer* buffer) const
     uint8_t* frame = LCD_CurrentFrameBuffer();
     if (isClipEmpty() || !buffer || !frame)
         return;
-    buffer->attach(frame + (m_clipY * DisplayDriver::WIDTH + m_clipX) * 3, unsigned(m_clipW),
-                   unsigned(m_clipH), DisplayDriver::STRIDE);
+    buffer->attach(frame + (m_clipY * LCD_WIDTH + m_clipX) * 3, unsigned(m_clipW), unsigned(m_clipH),
+                   LCD_STRIDE);
 }
 
 void DisplayAdapter::setPixel(int x, int y, uint32_t colour) const

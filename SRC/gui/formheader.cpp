@@ -6,7 +6,7 @@
 #include "gui/theme.h"
 #include "lua/luaengine.h"
 #include "model/sensors.h"
-#include "platform/driver_display.h"
+#include "platform/lcd.h"
 #include "runtime/bluetooth.h"
 #include "runtime/devicesimulate.h"
 #include "runtime/localecpp.h"

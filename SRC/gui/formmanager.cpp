@@ -8,8 +8,8 @@
 #include "lua/luaengine.h"
 #include "model/config.h"
 #include "model/model_services_standin.h"
-#include "platform/driver_display.h"
 #include "platform/firmware_clock.h"
+#include "platform/lcd.h"
 #include "runtime/devicesimulate.h"
 #include "runtime/globals.h"
 #include "runtime/localecpp.h"
@@ -394,8 +394,8 @@ void FormManager::redraw()
         LCD_SwitchLayer();
         return;
     }
-    const int width = DisplayDriver::WIDTH;
-    const int height = DisplayDriver::HEIGHT - y;
+    const int width = LCD_WIDTH;
+    const int height = LCD_HEIGHT - y;
     rootAdapter.setDimensions(0, y, width, height);
 
     Model& model = config.model;

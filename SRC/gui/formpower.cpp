@@ -8,7 +8,7 @@
 #include "gui/theme.h"
 #include "model/config.h"
 #include "model/control.h"
-#include "platform/driver_display.h"
+#include "platform/lcd.h"
 #include "runtime/localecpp.h"
 #include "runtime/saveall.h"
 #include "runtime/system.h"

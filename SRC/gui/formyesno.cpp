@@ -3,7 +3,7 @@
 #include "gui/display.h"
 #include "gui/font.h"
 #include "gui/formmanager.h"
-#include "platform/driver_display.h"
+#include "platform/lcd.h"
 #include "runtime/localecpp.h"
 
 #include <cstring>

@@ -5,7 +5,7 @@
 #include "gui/formmanager.h"
 #include "gui/image.h"
 #include "gui/theme.h"
-#include "platform/driver_display.h"
+#include "platform/lcd.h"
 #include "runtime/localecpp.h"
 
 #include <algorithm>

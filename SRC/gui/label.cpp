@@ -2,7 +2,7 @@
 
 #include "gui/display.h"
 #include "gui/theme.h"
-#include "platform/driver_display.h"
+#include "platform/lcd.h"
 
 #include <algorithm>
 

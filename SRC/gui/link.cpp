@@ -4,7 +4,7 @@
 #include "gui/form.h"
 #include "gui/formmanager.h"
 #include "gui/theme.h"
-#include "platform/driver_display.h"
+#include "platform/lcd.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #include "gui/media.h"
 
-#include "platform/driver_display.h"
+#include "platform/lcd.h"
 #include "runtime/ioc.h"
 #include "runtime/json_fs.h"
 #include "runtime/localecpp.h"
@@ -590,10 +590,10 @@ int MediaImage::SaveBitmap(DisplayAdapter*, String* message)
     // The last frame drawn, in the frame's own red, green, blue order.
     const uint8_t* frame = LCD_CurrentFrameBuffer();
     MediaImage shot;
-    shot.createImage(DisplayDriver::WIDTH, DisplayDriver::HEIGHT, 24);
+    shot.createImage(LCD_WIDTH, LCD_HEIGHT, 24);
     if (!shot.pixels || !frame)
         return 1;
-    std::memcpy(shot.pixels, frame, DisplayDriver::LAYER_BYTES);
+    std::memcpy(shot.pixels, frame, LCD_LAYER_BYTES);
 
     LodePNGState state;
     lodepng_state_init(&state);
@@ -610,8 +610,7 @@ int MediaImage::SaveBitmap(DisplayAdapter*, String* message)
     state.encoder.zlibsettings.lazymatching = 0;
     unsigned char* encoded = nullptr;
     size_t encodedSize = 0;
-    const unsigned error = lodepng_encode(&encoded, &encodedSize, shot.pixels, DisplayDriver::WIDTH,
-                                          DisplayDriver::HEIGHT, &state);
+    const unsigned error = lodepng_encode(&encoded, &encodedSize, shot.pixels, LCD_WIDTH, LCD_HEIGHT, &state);
     lodepng_state_cleanup(&state);
     shot.reset();
     if (error) {

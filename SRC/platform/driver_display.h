@@ -1,7 +1,10 @@
 #pragma once
 
-// The 480 x 480 two-layer LCD. The firmware draws into the draw layer through the five
-// LCD_ entry points; LCD_SwitchLayer publishes it to the shown layer, which the widget paints.
+// The Qt widget behind the LCD entry points (platform/lcd.h): two layers of 480 x 480 pixels.
+// The firmware draws into the draw layer; LCD_SwitchLayer copies it to the shown layer, which the
+// widget paints. Only the host and the tests include this header.
+
+#include "platform/lcd.h"
 
 #include <QMutex>
 #include <QWidget>
@@ -10,24 +13,14 @@
 
 class QPaintEvent;
 
-// Current drawing colour, 0xAABBGGRR. Fills and alpha masks take red, green and blue from it.
-extern uint32_t Current_Color;
-
-void LCD_WritePixel(uint16_t x, uint16_t y, uint32_t colour);
-void LCD_Clear(uint32_t colour);
-void LCD_Bitmap(const uint8_t* data, int16_t x, int16_t y, uint16_t width, uint16_t height, uint16_t srcX,
-                uint16_t srcY, uint16_t srcW, uint16_t srcH, uint8_t alpha, uint8_t bpp, uint8_t fixedBg);
-void LCD_SwitchLayer();
-uint8_t* LCD_CurrentFrameBuffer();
-
 class DisplayDriver : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int WIDTH = 480;
-    static constexpr int HEIGHT = 480;
-    static constexpr int STRIDE = WIDTH * 3;
-    static constexpr int LAYER_BYTES = STRIDE * HEIGHT;
+    static constexpr int WIDTH = LCD_WIDTH;
+    static constexpr int HEIGHT = LCD_HEIGHT;
+    static constexpr int STRIDE = LCD_STRIDE;
+    static constexpr int LAYER_BYTES = LCD_LAYER_BYTES;
 
     explicit DisplayDriver(QWidget* parent = nullptr);
     ~DisplayDriver() override;
