@@ -20,6 +20,7 @@
 #include "model/config.h"
 #include "platform/driver_display.h"
 #include "platform/firmware_clock.h"
+#include "platform/hostfiles.h"
 #include "runtime/devicesimulate.h"
 #include "runtime/globals.h"
 #include "runtime/hostcontrols.h"

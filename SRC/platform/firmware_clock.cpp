@@ -5,6 +5,9 @@
 
 namespace {
 
+// 2000-01-01 00:00:00 in seconds since 1970-01-01.
+constexpr int64_t EPOCH_2000 = 946684800;
+
 uint32_t hostNow()
 {
     return uint32_t(QDateTime::currentMSecsSinceEpoch());
@@ -28,6 +31,14 @@ uint32_t txGetTime()
 void txSleep(uint32_t ms)
 {
     current->sleep(ms);
+}
+
+uint64_t txGetLocalTime()
+{
+    // The local wall-clock time read as if it were UTC: the seconds the firmware's calendar counts.
+    const QDateTime now = QDateTime::currentDateTime();
+    const int64_t local = now.toSecsSinceEpoch() + now.offsetFromUtc();
+    return local > EPOCH_2000 ? uint64_t(local - EPOCH_2000) : 0;
 }
 
 uint32_t txReadButtons()

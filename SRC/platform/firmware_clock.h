@@ -1,8 +1,9 @@
 #pragma once
 
 // The firmware's view of time and of the key word: the millisecond clock, the pause of every
-// pass of a modal loop and the form manager's one read of the keys per tick. The program runs
-// on the host's clock (QDateTime, QThread::msleep); tests install a virtual clock instead.
+// pass of a modal loop, the calendar behind the real-time clock and the form manager's one read
+// of the keys per tick. The program runs on the host's clock (QDateTime, QThread::msleep); tests
+// install a virtual clock instead.
 
 #include <atomic>
 #include <cstdint>
@@ -15,6 +16,9 @@ extern std::atomic<uint32_t> buttonStates;
 uint32_t txGetTime();
 // The pause of a modal loop pass (20 ms).
 void txSleep(uint32_t ms);
+// The host's local date and time as the real-time clock counts it: seconds since 2000-01-01
+// 00:00:00 (0 for an earlier host clock). Not affected by an installed clock.
+uint64_t txGetLocalTime();
 // The key word as the tick sees it: one load of buttonStates.
 uint32_t txReadButtons();
 

@@ -3,9 +3,7 @@
 // exit. The build links this unit into every program directly (not through
 // the library), so none of them can be dropped.
 
-#include <QFile>
-#include <QString>
-
+#include "runtime/globals.h"
 #include "audio/voicerecognition.h"
 #include "gui/form.h"
 #include "gui/formmanager.h"
@@ -17,7 +15,6 @@
 #include "model/freesiximu.h"
 #include "platform/firmware_clock.h"
 #include "runtime/devicesimulate.h"
-#include "runtime/globals.h"
 #include "runtime/localecpp.h"
 #include "telemetry/devicestruct.h"
 #include "telemetry/vkmtelemetry.h"
@@ -62,9 +59,7 @@ String Vibr("Bzzz");
 String telemetryBuffer(128);
 DeviceStruct deviceSettings;
 VKMTelemetry vkmtelemetrydb;
-QString fileName;
 FreeSixIMU imu;
-QFile zt_log_file(QStringLiteral("zt.log"));
 String MsgNoPorts("Not enough EXT ports of parent device");
 
 namespace Media {

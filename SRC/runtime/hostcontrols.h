@@ -29,7 +29,7 @@ extern std::atomic<int32_t> hostSwitchTypes[HOST_SWITCH_COUNT];
 extern std::atomic<uint8_t> VDButtons;
 
 // File-open hand-off: the firmware sets the flag; the window shows its open dialog, stores the
-// chosen path in the global QString fileName (empty when cancelled), clears the key mask and
+// chosen path in fileName (platform/hostfiles.h; empty when cancelled), clears the key mask and
 // then clears the flag with release order.
 extern std::atomic<bool> fileOpenRequest;
 

@@ -68,6 +68,8 @@ public:
 private:
     void resetToDefault();
     void clearLanguages();
+    // Lists one folder of ./Lang (getLanguages' visitor); false once both lists are full.
+    static bool addLanguageFolder(const char* folder, void* context);
 };
 
 extern Locale locale;

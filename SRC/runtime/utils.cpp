@@ -1,7 +1,7 @@
 #include "runtime/utils.h"
 
-#include <QDateTime>
-#include <QDebug>
+#include "platform/firmware_clock.h"
+#include "platform/hostlog.h"
 
 // ---- integer trigonometry --------------------------------------------------
 
@@ -279,16 +279,7 @@ int rtc_gettime(RTC_t* rtc)
 {
     if (!rtc)
         return 1;
-    const QDateTime now = QDateTime::currentDateTime();
-    const QDate date = now.date();
-    const QTime time = now.time();
-    rtc->year = static_cast<uint16_t>(date.year());
-    rtc->month = static_cast<uint8_t>(date.month());
-    rtc->day = static_cast<uint8_t>(date.day());
-    rtc->weekday = static_cast<uint8_t>(date.dayOfWeek() % 7);  // Qt: 7 = Sunday
-    rtc->hour = static_cast<uint8_t>(time.hour());
-    rtc->minute = static_cast<uint8_t>(time.minute());
-    rtc->second = static_cast<uint8_t>(time.second());
+    counter_to_struct(txGetLocalTime(), rtc);
     rtc->reserved = 0;
     rtc->reservedWord = 0;
     return 1;
@@ -299,7 +290,7 @@ int rtc_settime(RTC_t* rtc)
     if (!rtc)
         return 1;
     counter_to_struct(struct_to_counter(rtc), rtc);
-    qDebug("Date: %d. %d. %d, day: %d", rtc->day, rtc->month, rtc->year, rtc->weekday);
+    txDebug("Date: %d. %d. %d, day: %d", rtc->day, rtc->month, rtc->year, rtc->weekday);
     return 1;
 }
 

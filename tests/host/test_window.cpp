@@ -6,6 +6,7 @@
 #include "lua/luaengine.h"
 #include "model/config.h"
 #include "platform/firmware_clock.h"
+#include "platform/hostfiles.h"
 #include "runtime/globals.h"
 #include "runtime/hostcontrols.h"
 #include "sxcontrol.h"

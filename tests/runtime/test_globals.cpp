@@ -18,6 +18,7 @@
 #include "model/config.h"
 #include "model/freesiximu.h"
 #include "platform/firmware_clock.h"
+#include "platform/hostfiles.h"
 #include "runtime/devicesimulate.h"
 #include "runtime/globals.h"
 #include "runtime/localecpp.h"
