@@ -10,6 +10,7 @@
 #include "platform/lcd.h"
 #include "runtime/devicesimulate.h"
 #include "runtime/localecpp.h"
+#include "runtime/stringcpp.h"
 #include "runtime/system.h"
 
 #include <algorithm>
@@ -68,12 +69,7 @@ int textWidth(Font_Enum font, const char* text)
 void setMessageText(const char* text)
 {
     const size_t room = Form::statusMessage.capacity ? Form::statusMessage.capacity - 1u : 0u;
-    size_t n = std::strlen(text);
-    if (n > room) {
-        n = room;
-        while (n > 0 && (uint8_t(text[n]) & 0xC0) == 0x80)
-            --n;
-    }
+    const size_t n = utf8CutLength(text, std::strlen(text), room);
     char cut[256];
     std::memcpy(cut, text, n);
     cut[n] = 0;

@@ -14,6 +14,7 @@
 #include "runtime/globals.h"
 #include "runtime/localecpp.h"
 #include "runtime/system.h"
+#include "runtime/utils.h"
 
 #include <algorithm>
 #include <climits>
@@ -35,7 +36,7 @@ constexpr uint32_t DECODED_KEYS = 0x00FFFFFF;
 // timer must not leave a negative count behind for the form below it.
 void addElapsed(int16_t& counter, short dt)
 {
-    counter = int16_t(std::min<int32_t>(int32_t(counter) + dt, INT16_MAX));
+    counter = saturate16(int32_t(counter) + dt);
 }
 
 bool receiverLinkAlive()

@@ -7,6 +7,7 @@
 #include "gui/theme.h"
 #include "platform/lcd.h"
 #include "runtime/localecpp.h"
+#include "runtime/utils.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -18,11 +19,6 @@ constexpr LocaleMessages MSG_OFF = 7;  // "Off"
 int widthOf(Font_Enum font, const char* text)
 {
     return Font::getFontWidth(font, text, String::MAX_LENGTH);
-}
-
-int32_t saturate(int64_t v)
-{
-    return int32_t(std::min<int64_t>(INT32_MAX, std::max<int64_t>(INT32_MIN, v)));
 }
 
 // n / d rounded to the nearest integer, halves away from zero.
@@ -133,7 +129,7 @@ int16_t Intbox32::componentHeight() const
 int32_t Intbox32::scaledStep() const
 {
     static const int32_t powers[4] = {1, 10, 100, 1000};
-    return saturate(int64_t(step) * powers[multiplier & 3]);
+    return saturate32(int64_t(step) * powers[multiplier & 3]);
 }
 
 bool Intbox32::buttonClicked(ButtonCode code, int repeat)
@@ -181,10 +177,10 @@ bool Intbox32::buttonClicked(ButtonCode code, int repeat)
         return true;
     }
     case KEY_UP:
-        setValue(saturate(int64_t(value) + scaledStep()), false);
+        setValue(saturate32(int64_t(value) + scaledStep()), false);
         return true;
     case KEY_DOWN:
-        setValue(saturate(int64_t(value) - scaledStep()), false);
+        setValue(saturate32(int64_t(value) - scaledStep()), false);
         return true;
     case KEY_ESC:
         focusFlags &= uint8_t(~FOCUS_EDITING);

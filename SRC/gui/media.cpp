@@ -5,6 +5,7 @@
 #include "runtime/json_fs.h"
 #include "runtime/localecpp.h"
 #include "runtime/sdram_allocator.h"
+#include "runtime/stringcpp.h"
 
 #include <lodepng.h>
 
@@ -31,12 +32,7 @@ constexpr uint32_t BIN_BLOCK = 512;        // enciphered BIN pictures are stored
 void setErrorText(const char* text)
 {
     char buffer[40];
-    size_t n = std::strlen(text);
-    if (n >= sizeof buffer) {
-        n = sizeof buffer - 1;
-        while (n > 0 && (uint8_t(text[n]) & 0xC0) == 0x80)
-            --n;
-    }
+    const size_t n = utf8CutLength(text, std::strlen(text), sizeof buffer - 1);
     std::memcpy(buffer, text, n);
     buffer[n] = 0;
     errorText.assign(buffer);

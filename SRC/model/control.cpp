@@ -9,6 +9,7 @@
 #include "runtime/json_fs.h"
 #include "runtime/safesave.h"
 #include "runtime/system.h"
+#include "runtime/utils.h"
 
 const ControlType DEFAULT_PROPORTIONAL_TYPES[8] = {
     CONTROL_PROPORTIONAL,      CONTROL_PROPORTIONAL,      CONTROL_PROPORTIONAL,  CONTROL_PROPORTIONAL,
@@ -350,11 +351,6 @@ int16_t Control::getGyroInput(uint8_t axis)
 
 namespace {
 
-int16_t clampInt16(int v)
-{
-    return static_cast<int16_t>(v < INT16_MIN ? INT16_MIN : v > INT16_MAX ? INT16_MAX : v);
-}
-
 // One calibration object: applied to its control and dropped; anything that
 // is not an object stays with the enclosing array.
 bool calibrationCallback(JsonValue* value, JsonError*, void* user)
@@ -370,7 +366,7 @@ bool calibrationCallback(JsonValue* value, JsonError*, void* user)
     if (!id || *id <= 0 || *id > INT16_MAX || !min || !max || !center)
         return false;
     if (ControlItem* item = control->getItemById(static_cast<int16_t>(*id)))
-        item->setCalibrationData(clampInt16(*min), clampInt16(*max), clampInt16(*center));
+        item->setCalibrationData(saturate16(*min), saturate16(*max), saturate16(*center));
     return false;
 }
 

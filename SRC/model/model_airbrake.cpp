@@ -6,13 +6,9 @@
 #include <cstdint>
 
 #include "model/model.h"
+#include "runtime/utils.h"
 
 namespace {
-
-int16_t saturate16(int64_t v)
-{
-    return static_cast<int16_t>(v < INT16_MIN ? INT16_MIN : v > INT16_MAX ? INT16_MAX : v);
-}
 
 int64_t clampTo(int64_t v, int64_t lo, int64_t hi)
 {

@@ -37,11 +37,6 @@ enum : int16_t {
     FUNC_COLLECTIVE = 10,  // helicopter pitch, drives the swash plate
 };
 
-int16_t saturate16(int64_t v)
-{
-    return static_cast<int16_t>(v < INT16_MIN ? INT16_MIN : v > INT16_MAX ? INT16_MAX : v);
-}
-
 // The servo code of a role; a servo carrying the function's plain code counts as the first role.
 int16_t roleCode(const ModelServo& servo, int16_t first, int16_t last)
 {

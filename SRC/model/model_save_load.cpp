@@ -407,14 +407,11 @@ bool Model::loadSwitch(String* text, SwitchItem& item)
     if (count < 8)
         return false;
 
-    auto toInt16 = [](int32_t v) {
-        return static_cast<int16_t>(v < INT16_MIN ? INT16_MIN : v > INT16_MAX ? INT16_MAX : v);
-    };
     const int8_t kind = static_cast<int8_t>(numbers[6] < 0         ? SOURCE_CONTROL
                                                 : numbers[6] > 127 ? 127
                                                                    : numbers[6]);
-    item.loadSwitch(toInt16(numbers[0]), kind, numbers[1] != 0, numbers[2] != 0, numbers[4] != 0, false,
-                    toInt16(numbers[5]), numbers[7] == -1);
+    item.loadSwitch(saturate16(numbers[0]), kind, numbers[1] != 0, numbers[2] != 0, numbers[4] != 0, false,
+                    saturate16(numbers[5]), numbers[7] == -1);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "model/config.h"
+#include "runtime/utils.h"
 
 bool TeacherActive = false;
 
@@ -30,11 +31,6 @@ const char* const LOG_MAX_NAME = "MAX";
 namespace {
 
 const char* const UNKNOWN_LABEL = "??";
-
-int16_t clamp4000(int v)
-{
-    return static_cast<int16_t>(v < -4000 ? -4000 : v > 4000 ? 4000 : v);
-}
 
 bool inRange(int kind, int first, int last)
 {

@@ -41,15 +41,6 @@ int wrapDegrees(int64_t deg)
     return static_cast<int>(d < 0 ? d + 360 : d);
 }
 
-int32_t saturate32(int64_t v)
-{
-    if (v > INT32_MAX)
-        return INT32_MAX;
-    if (v < INT32_MIN)
-        return INT32_MIN;
-    return static_cast<int32_t>(v);
-}
-
 }  // namespace
 
 int isin(int deg)

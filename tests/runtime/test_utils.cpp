@@ -153,6 +153,38 @@ TEST(Clamp, ApplyDeadbandMovesTowardZero)
         EXPECT_EQ(applyDeadband(c.v, c.band), c.expected) << c.v << " band " << c.band;
 }
 
+TEST(Clamp, SaturatingNarrowingHoldsTheLimits)
+{
+    struct Case {
+        int64_t v;
+        int16_t to16;
+        int32_t to32;
+        int16_t to4000;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0},
+        {-4000, -4000, -4000, -4000},
+        {4000, 4000, 4000, 4000},
+        {4001, 4001, 4001, 4000},
+        {-4001, -4001, -4001, -4000},
+        {INT16_MAX, INT16_MAX, INT16_MAX, 4000},
+        {INT16_MAX + 1, INT16_MAX, INT16_MAX + 1, 4000},
+        {INT16_MIN, INT16_MIN, INT16_MIN, -4000},
+        {INT16_MIN - 1, INT16_MIN, INT16_MIN - 1, -4000},
+        {INT32_MAX, INT16_MAX, INT32_MAX, 4000},
+        {int64_t(INT32_MAX) + 1, INT16_MAX, INT32_MAX, 4000},
+        {INT32_MIN, INT16_MIN, INT32_MIN, -4000},
+        {int64_t(INT32_MIN) - 1, INT16_MIN, INT32_MIN, -4000},
+        {INT64_MAX, INT16_MAX, INT32_MAX, 4000},
+        {INT64_MIN, INT16_MIN, INT32_MIN, -4000},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(saturate16(c.v), c.to16) << c.v;
+        EXPECT_EQ(saturate32(c.v), c.to32) << c.v;
+        EXPECT_EQ(clamp4000(c.v), c.to4000) << c.v;
+    }
+}
+
 // ---- CRC-16 -------------------------------------------------------------------
 
 TEST(Crc16, MatchesCheckValuesOfBothStartValues)
