@@ -28,6 +28,31 @@ constexpr int CENTRE_WIDTH = 130;         // room of the flight mode's name
 constexpr int16_t POWER_CHARGING = 0x08;  // getPowerStatus: the battery charges
 constexpr uint16_t LINK_LOST_MS = 1999;
 
+// Positions in the bar, from its top left corner, left to right.
+constexpr int LINK_Y = 5;  // both link boxes
+constexpr int LINK_24_X = 10;
+constexpr int LINK_900_X = 90;
+constexpr int OFFLINE_X = 10;
+constexpr int OFFLINE_Y = 3;
+constexpr int CENTRE_Y = 5;             // the centre's text
+constexpr int CENTRE_Y_ABOVE_MARK = 3;  // ... when the Lua mark sits below it
+constexpr int MEMORY_FIRST_Y = 1;       // the memory item's two lines
+constexpr int MEMORY_SECOND_Y = 13;
+constexpr int CLOCK_MUTED_X = CENTRE_X + 5;  // the muted mark follows the clock
+constexpr int LUA_APP_X = 186;               // a Lua application draws its own value here
+constexpr int LUA_APP_WIDTH = 75;
+constexpr int LUA_WAITING_X = 190;  // "..." until it publishes one
+constexpr int LUA_MARK_X = 210;
+constexpr int LUA_MARK_ABOVE_BOTTOM = 12;
+constexpr int LOG_MARK_RIGHT = 322;  // the telemetry-log mark ends here
+constexpr int BLUETOOTH_X = 327;
+constexpr int LOCK_X = 352;
+constexpr int ICON_SIZE = 25;               // padlock and Bluetooth
+constexpr int BATTERY_PERCENT_RIGHT = 429;  // the percentage ends here
+constexpr int BATTERY_X = 435;
+constexpr int BATTERY_SIZE = 35;
+constexpr int BATTERY_VOLTS_Y = 6;  // the voltage beside the memory item
+
 constexpr LocaleMessages MSG_PERCENT = 26;
 constexpr LocaleMessages MSG_VOLT = 34;
 
@@ -93,6 +118,84 @@ bool oddSecond()
     return Config::getTimestamp() % 2 == 1;
 }
 
+// A sensor value with its unit; a value that lost its data blinks its last value during odd
+// seconds.
+void appendSensorValue(String& s, Telemetry record, bool odd)
+{
+    const Model& model = config.model;
+    const bool shown = record.age != 0xFF || (odd && (record.flags & 0x02));
+    if (!shown || model.runState != 4) {
+        s.append(" - ");
+        return;
+    }
+    ConvertTelemValues(&record);
+    s.int2string(record.shownValue, record.decimals, 0, '.', false);
+    if (model.clockType == 3)
+        s.append(record.unit);
+    else
+        appendStringFromVandrel(s, record.unit);
+}
+
+void appendLinkQuality(String& s)
+{
+    const bool signal = config.hasSignal();
+    if (config.trainerMode == TRAINER_DOUBLE_PATH) {
+        s.append("R");
+        appendPercent(s, signal ? txPercent1.load() : 0);
+        appendPercent(s, signal ? txPercent2.load() : 0);
+    } else {
+        s.append("Rx: ");
+        appendPercent(s, signal ? txPercent1.load() : 0);
+    }
+}
+
+void appendReceiverVoltage(String& s)
+{
+    const bool signal = config.hasSignal();
+    if (config.trainerMode == TRAINER_DOUBLE_PATH) {
+        if (signal) {
+            appendVoltage(s, rxVoltage1.load());
+            s.append(" ");
+            appendVoltage(s, rxVoltage2.load());
+        } else {
+            s.append("  -");
+        }
+        return;
+    }
+    s.append("Rx: ");
+    if (signal)
+        appendVoltage(s, rxVoltage1.load());
+    else
+        s.append("  -");
+}
+
+// Hours, then minutes up to 999 hours.
+void appendModelTime(String& s, uint64_t ms)
+{
+    const uint64_t secs = ms / 1000;
+    const int16_t hours = int16_t(secs / 3600);
+    s.append("M:");
+    s.int2string(hours, 0, 2, '.', false);
+    if (hours <= 999) {
+        s.append(":");
+        s.int2string(int((secs / 60) % 60), 0, 2, '.', true);
+    }
+}
+
+// The time of day, once the clock has been set.
+void appendClock(String& s)
+{
+    RTC_t now{};
+    config.getDateTime(&now);
+    if (timeOffset == 0)
+        return;
+    s.int2string(now.hour, 0, 2, '.', false);
+    s.append(":");
+    s.int2string(now.minute, 0, 2, '.', true);
+    s.append(":");
+    s.int2string(now.second, 0, 2, '.', true);
+}
+
 }  // namespace
 
 FormHeader::FormHeader()
@@ -138,51 +241,67 @@ void FormHeader::printForm(DisplayAdapter* adapter)
 
 void FormHeader::printNewHeader(DisplayAdapter* adapter)
 {
-    const int vh = adapter->getHeight();
-    Model& model = config.model;
     // The blinking marks follow the clock's seconds; one reading serves the whole bar.
     const bool odd = oddSecond();
 
     setColor(adapter, COLOR_BACKGROUND);
-    bool refresh = false;
-    if ((tickState & 0x0F) >= REFRESH_TICKS) {
-        tickState &= 0xF0;
-        refresh = true;
-    }
-
-    // The radio link.
-    if (config.isOnline()) {
-        const int level = config.hasSignal() ? std::max<int>(txPercent1.load(), txPercent2.load()) : 0;
-        printSignalIcon24(10, 5, level, adapter);
-        printSignalIcon09(90, 5, adapter);
-    } else {
-        setColor(adapter, COLOR_FOCUS);
-        image(adapter, Images::OfflineSmall, 10, 3);
-    }
-
+    const bool refresh = takeRefreshTick();
+    printLink(adapter);
     setColor(adapter, COLOR_TEXT);
     if (tickState & 0xF0) {
         printVolumePopup(adapter);
         return;
     }
 
-    // The centre item, decided in one model access; the record is a copy.
-    Telemetry record;
-    int kind = CENTRE_NONE;
-    bool lua = false;
+    CentreItem centre = chooseCentre(refresh);
+    if (centre.kind == CENTRE_NONE && !centre.hasRecord())
+        printFlightModeName(adapter);
+    const int y = printLuaMark(adapter);
+    setColor(adapter, COLOR_TEXT);
+    printCentre(adapter, centre, y, odd);
+    printLockAndBluetooth(adapter);
+    if (stats.voltage > config.getWarningVoltage() || odd)
+        printBattery(adapter, centre.kind == CENTRE_MEMORY);
+    printLogMark(adapter, odd);
+}
+
+bool FormHeader::takeRefreshTick()
+{
+    if ((tickState & 0x0F) < REFRESH_TICKS)
+        return false;
+    tickState &= 0xF0;
+    return true;
+}
+
+void FormHeader::printLink(DisplayAdapter* adapter)
+{
+    if (config.isOnline()) {
+        const int level = config.hasSignal() ? std::max<int>(txPercent1.load(), txPercent2.load()) : 0;
+        printSignalIcon24(LINK_24_X, LINK_Y, level, adapter);
+        printSignalIcon09(LINK_900_X, LINK_Y, adapter);
+    } else {
+        setColor(adapter, COLOR_FOCUS);
+        image(adapter, Images::OfflineSmall, OFFLINE_X, OFFLINE_Y);
+    }
+}
+
+FormHeader::CentreItem FormHeader::chooseCentre(bool refresh)
+{
+    Model& model = config.model;
+    CentreItem item;
     Model::startEditing();
     const bool valueItem = model.clockType == 2 || model.clockType == 3;
     if (model.clockId != 0 && valueItem) {
         if (model.clockId == 14) {
-            record = model.getInnerTelemetry(14, model.clockPar);
+            item.record = model.getInnerTelemetry(14, model.clockPar);
         } else if (Telemetry* p = model.getTelemetryByIdPtr(model.clockId, model.clockPar, nullptr)) {
             if (refresh)
                 p->shownValue = p->value;
-            record = *p;
+            item.record = *p;
         }
     } else if (model.clockType == 4 && !(model.clockId == 0 && model.clockPar == 0)) {
-        lua = true;
-        kind = model.clockPar;
+        item.lua = true;
+        item.kind = model.clockPar;
     } else if (model.clockId == 0 && valueItem) {
         switch (model.clockPar) {
         case CENTRE_LINK_QUALITY:
@@ -190,161 +309,147 @@ void FormHeader::printNewHeader(DisplayAdapter* adapter)
         case CENTRE_MEMORY:
         case CENTRE_MODEL_TIME:
         case CENTRE_CLOCK:
-            kind = model.clockPar;
+            item.kind = model.clockPar;
             break;
         default:
             break;
         }
     }
     model.finishEditing(false);
-    FlightMode* mode = model.getActualFlightMode(false);
+    return item;
+}
 
-    const bool hasRecord = record.id != 0 || record.param != 0;
-    const Font_Enum font1 = Font::getFont(1);
-    const Font_Enum font3 = Font::getFont(3);
-    if (kind == CENTRE_NONE && !hasRecord && mode) {
-        DisplayAdapter name(adapter);
-        name.setDimensions(CENTRE_X, 0, CENTRE_WIDTH, vh);
-        text(&name, 0, (vh - Font::getFontHeight(font1)) / 2, mode->label.text, font1);
-    }
+void FormHeader::printFlightModeName(DisplayAdapter* adapter)
+{
+    const FlightMode* mode = config.model.getActualFlightMode(false);
+    if (!mode)
+        return;
+    const int vh = adapter->getHeight();
+    const Font_Enum font = Font::getFont(1);
+    DisplayAdapter name(adapter);
+    name.setDimensions(CENTRE_X, 0, CENTRE_WIDTH, vh);
+    text(&name, 0, (vh - Font::getFontHeight(font)) / 2, mode->label.text, font);
+}
 
-    // The Lua state: a faint mark once the engine has stopped after running.
-    int y = 5;
+int FormHeader::printLuaMark(DisplayAdapter* adapter)
+{
     if (Lua::isActive()) {
         luaSeen = 1;
-    } else if (luaSeen) {
-        Current_Color = withAlpha(GetColor(COLOR_TEXT), 0x66);
-        text(adapter, 210, usableHeight - 12, "Lua: x", font3);
-        y = 3;
+        return CENTRE_Y;
     }
+    if (!luaSeen)
+        return CENTRE_Y;
+    // A faint mark once the engine has stopped after running; the centre moves up for it.
+    Current_Color = withAlpha(GetColor(COLOR_TEXT), 0x66);
+    text(adapter, LUA_MARK_X, usableHeight - LUA_MARK_ABOVE_BOTTOM, "Lua: x", Font::getFont(3));
+    return CENTRE_Y_ABOVE_MARK;
+}
 
-    setColor(adapter, COLOR_TEXT);
+void FormHeader::printCentre(DisplayAdapter* adapter, const CentreItem& item, int y, bool odd)
+{
+    const Font_Enum font = Font::getFont(1);
     String centre;
-    if (lua) {
-        if (Lua::getTelemetry(model.clockId, uint8_t(kind))) {
-            setColor(adapter, COLOR_TEXT);
-            DisplayAdapter app(adapter);
-            app.setDimensions(186, 0, 75, adapter->getClipHeight());
-            Lua::runPrintTelemetry(model.clockId, uint8_t(kind), &app);
-        } else {
-            text(adapter, 190, y, "...", font1);
-        }
-    } else if (kind == CENTRE_NONE && hasRecord) {
-        // A value that lost its data blinks its last value during odd seconds.
-        const bool shown = record.age != 0xFF || (odd && (record.flags & 0x02));
-        if (shown && model.runState == 4) {
-            ConvertTelemValues(&record);
-            centre.int2string(record.shownValue, record.decimals, 0, '.', false);
-            if (model.clockType == 3)
-                centre.append(record.unit);
-            else
-                appendStringFromVandrel(centre, record.unit);
-        } else {
-            centre.append(" - ");
-        }
-    } else if (kind == CENTRE_LINK_QUALITY) {
-        const bool signal = config.hasSignal();
-        if (config.trainerMode == TRAINER_DOUBLE_PATH) {
-            centre.append("R");
-            appendPercent(centre, signal ? txPercent1.load() : 0);
-            appendPercent(centre, signal ? txPercent2.load() : 0);
-        } else {
-            centre.append("Rx: ");
-            appendPercent(centre, signal ? txPercent1.load() : 0);
-        }
-    } else if (kind == CENTRE_RX_VOLTAGE) {
-        const bool signal = config.hasSignal();
-        if (config.trainerMode == TRAINER_DOUBLE_PATH) {
-            if (signal) {
-                appendVoltage(centre, rxVoltage1.load());
-                centre.append(" ");
-                appendVoltage(centre, rxVoltage2.load());
-            } else {
-                centre.append("  -");
-            }
-        } else {
-            centre.append("Rx: ");
-            if (signal)
-                appendVoltage(centre, rxVoltage1.load());
-            else
-                centre.append("  -");
-        }
-    } else if (kind == CENTRE_MEMORY) {
-        String line;
-        fillExtRam(line, "E: ");
-        int row = y;
-        if (line.length) {
-            text(adapter, CENTRE_X, 1, line.text, font3);
-            row = 13;
-        }
-        fillIntRam(line, "I: ");
-        text(adapter, CENTRE_X, row, line.text, font3);
-    } else if (kind == CENTRE_MODEL_TIME) {
-        const uint64_t secs = model.modelTime / 1000;
-        const int16_t hours = int16_t(secs / 3600);
-        centre.append("M:");
-        centre.int2string(hours, 0, 2, '.', false);
-        if (hours <= 999) {
-            centre.append(":");
-            centre.int2string(int((secs / 60) % 60), 0, 2, '.', true);
-        }
-    } else if (kind == CENTRE_CLOCK) {
-        RTC_t now{};
-        config.getDateTime(&now);
-        if (timeOffset != 0) {
-            centre.int2string(now.hour, 0, 2, '.', false);
-            centre.append(":");
-            centre.int2string(now.minute, 0, 2, '.', true);
-            centre.append(":");
-            centre.int2string(now.second, 0, 2, '.', true);
-        }
-    }
+    if (item.lua)
+        printLuaValue(adapter, item.kind, y);
+    else if (item.kind == CENTRE_NONE && item.hasRecord())
+        appendSensorValue(centre, item.record, odd);
+    else if (item.kind == CENTRE_LINK_QUALITY)
+        appendLinkQuality(centre);
+    else if (item.kind == CENTRE_RX_VOLTAGE)
+        appendReceiverVoltage(centre);
+    else if (item.kind == CENTRE_MEMORY)
+        printMemory(adapter, y);
+    else if (item.kind == CENTRE_MODEL_TIME)
+        appendModelTime(centre, config.model.modelTime);
+    else if (item.kind == CENTRE_CLOCK)
+        appendClock(centre);
+
     if (centre.length)
-        text(adapter, CENTRE_X, y, centre.text, font1);
-    if (kind == CENTRE_CLOCK && config.getVolumeValue(VOLUME_MAIN) == 0) {
-        const int width = centre.length ? textWidth(font1, centre.text) : 0;
-        image(adapter, Images::ReproOff, 157 + width, (vh - Images::ReproOff.height) / 2);
+        text(adapter, CENTRE_X, y, centre.text, font);
+    if (item.kind == CENTRE_CLOCK && config.getVolumeValue(VOLUME_MAIN) == 0) {
+        const int width = centre.length ? textWidth(font, centre.text) : 0;
+        image(adapter, Images::ReproOff, CLOCK_MUTED_X + width,
+              (adapter->getHeight() - Images::ReproOff.height) / 2);
     }
+}
 
-    // Throttle padlock and Bluetooth.
+void FormHeader::printLuaValue(DisplayAdapter* adapter, int output, int y)
+{
+    const uint32_t app = config.model.clockId;
+    if (!Lua::getTelemetry(app, uint8_t(output))) {
+        text(adapter, LUA_WAITING_X, y, "...", Font::getFont(1));
+        return;
+    }
+    setColor(adapter, COLOR_TEXT);
+    DisplayAdapter area(adapter);
+    area.setDimensions(LUA_APP_X, 0, LUA_APP_WIDTH, adapter->getClipHeight());
+    Lua::runPrintTelemetry(app, uint8_t(output), &area);
+}
+
+// The external and internal memory in two small lines; the first only when there is one.
+void FormHeader::printMemory(DisplayAdapter* adapter, int y)
+{
+    const Font_Enum font = Font::getFont(3);
+    String line;
+    fillExtRam(line, "E: ");
+    int row = y;
+    if (line.length) {
+        text(adapter, CENTRE_X, MEMORY_FIRST_Y, line.text, font);
+        row = MEMORY_SECOND_Y;
+    }
+    fillIntRam(line, "I: ");
+    text(adapter, CENTRE_X, row, line.text, font);
+}
+
+void FormHeader::printLockAndBluetooth(DisplayAdapter* adapter)
+{
+    const int y = (adapter->getHeight() - ICON_SIZE) / 2;
     setColor(adapter, COLOR_HEADER_ICON);
-    const bool locked = model.modelFlags & MODEL_THROTTLE_LOCK;
+    const bool locked = config.model.modelFlags & MODEL_THROTTLE_LOCK;
     VectorIcon(locked ? VectorIcon::id_lock_locked : VectorIcon::id_lock_unlocked)
-        .draw(adapter, 352, (vh - 25) / 2, 25, false);
+        .draw(adapter, LOCK_X, y, ICON_SIZE, false);
     if (ESP32_IsReady())
-        VectorIcon(VectorIcon::id_bt_rune).draw(adapter, 327, (vh - 25) / 2, 25, false);
+        VectorIcon(VectorIcon::id_bt_rune).draw(adapter, BLUETOOTH_X, y, ICON_SIZE, false);
+}
 
-    // The battery; a low one blinks once a second.
-    if (stats.voltage > config.getWarningVoltage() || odd) {
-        setColor(adapter, COLOR_TEXT);
-        String battery;
-        if (kind == CENTRE_MEMORY) {
-            battery.int2string(stats.voltage / 10, 1, 0, '.', false);
-            battery.append("V");
-            text(adapter, adapter->getClipWidth() - textWidth(font3, battery.text), 6, battery.text, font3);
-        } else {
-            printBatteryIcon(435, (usableHeight - 35) / 2, 35, adapter);
-            setColor(adapter, COLOR_TEXT);
-            battery.int2string(stats.percent, 0, 0, '.', false);
-            battery.append("%");
-            text(adapter, 429 - textWidth(font1, battery.text),
-                 (usableHeight - Font::getFontHeight(font1)) / 2, battery.text, font1);
-        }
+// The battery icon with its percentage, or only the voltage beside the memory item.
+void FormHeader::printBattery(DisplayAdapter* adapter, bool voltsOnly)
+{
+    setColor(adapter, COLOR_TEXT);
+    String battery;
+    if (voltsOnly) {
+        const Font_Enum font = Font::getFont(3);
+        battery.int2string(stats.voltage / 10, 1, 0, '.', false);
+        battery.append("V");
+        text(adapter, adapter->getClipWidth() - textWidth(font, battery.text), BATTERY_VOLTS_Y, battery.text,
+             font);
+        return;
     }
+    const Font_Enum font = Font::getFont(1);
+    printBatteryIcon(BATTERY_X, (usableHeight - BATTERY_SIZE) / 2, BATTERY_SIZE, adapter);
+    setColor(adapter, COLOR_TEXT);
+    battery.int2string(stats.percent, 0, 0, '.', false);
+    battery.append("%");
+    text(adapter, BATTERY_PERCENT_RIGHT - textWidth(font, battery.text),
+         (usableHeight - Font::getFontHeight(font)) / 2, battery.text, font);
+}
 
-    // The telemetry-log mark.
+// Recording (blinking), stopped, or switched off.
+void FormHeader::printLogMark(DisplayAdapter* adapter, bool odd)
+{
     setColor(adapter, COLOR_HEADER_ICON);
-    const int logX = 322 - Images::Rec.width;
-    if (model.isTelemetrySaving()) {
+    const int x = LOG_MARK_RIGHT - Images::Rec.width;
+    auto centred = [this](const Image& img) { return (usableHeight - img.height) / 2; };
+    if (config.model.isTelemetrySaving()) {
         if (odd) {
             setColor(adapter, COLOR_ALERT);
-            image(adapter, Images::Rec, logX, (usableHeight - Images::Rec.height) / 2);
+            image(adapter, Images::Rec, x, centred(Images::Rec));
         }
     } else if (config.loggingStatus != 0) {
-        image(adapter, Images::StopSmall, logX, (usableHeight - Images::StopSmall.height) / 2);
+        image(adapter, Images::StopSmall, x, centred(Images::StopSmall));
     } else {
         setColor(adapter, COLOR_ALERT);
-        image(adapter, Images::RejectSmall, logX, (usableHeight - Images::RejectSmall.height) / 2);
+        image(adapter, Images::RejectSmall, x, centred(Images::RejectSmall));
     }
 }
 

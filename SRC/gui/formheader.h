@@ -40,5 +40,25 @@ public:
     static void printSignalIcon09(int x, int y, DisplayAdapter* adapter);
 
 private:
+    // What the centre of the bar shows, decided in one model access.
+    struct CentreItem {
+        Telemetry record;  // a copy of the sensor record shown, or an empty one
+        int kind = 0;      // the system value (CentreKind), or the Lua application's output
+        bool lua = false;  // a Lua application's output
+        bool hasRecord() const { return record.id != 0 || record.param != 0; }
+    };
+
+    // The bar's parts, left to right. printNewHeader draws them in this order.
+    bool takeRefreshTick();  // true every fourth timer tick: the sensor value is renewed
+    void printLink(DisplayAdapter* adapter);
+    CentreItem chooseCentre(bool refresh);
+    void printFlightModeName(DisplayAdapter* adapter);
+    int printLuaMark(DisplayAdapter* adapter);  // gives the centre text's row
+    void printCentre(DisplayAdapter* adapter, const CentreItem& item, int y, bool odd);
+    void printLuaValue(DisplayAdapter* adapter, int output, int y);
+    void printMemory(DisplayAdapter* adapter, int y);
+    void printLockAndBluetooth(DisplayAdapter* adapter);
+    void printBattery(DisplayAdapter* adapter, bool voltsOnly);
+    void printLogMark(DisplayAdapter* adapter, bool odd);
     void printVolumePopup(DisplayAdapter* adapter);
 };

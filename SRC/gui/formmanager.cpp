@@ -49,7 +49,7 @@ bool receiverLinkAlive()
 FormManager::FormManager()
     : returnValue(0), rootAdapter(nullptr), headerElapsed(0), headerPeriod(0), formElapsed(0), formPeriod(0),
       redrawElapsed(0), closeRequested(0), returnHome(0), helpArmed(0), ignoreHeldKey(1), keyConsumed(0),
-      screenshotLatch(0), keyMask(0xFFFFFFFFu)
+      screenshotLatch(0), keyMask(0xFFFFFFFFu), lastTickTime(0), tickStarted(0)
 {
 }
 
@@ -168,16 +168,14 @@ void FormManager::runModelCycle(short dt, Vector<short>* outputs)
 bool FormManager::tick(bool noRedraw)
 {
     // 1. Elapsed time, 1..200 ms; a step of the clock backwards counts as a slow cycle.
-    static uint32_t lastTime = 0;
-    static bool started = false;
     const uint32_t now = txGetTime();
-    if (!started) {
-        lastTime = now;
-        started = true;
+    if (!tickStarted) {
+        lastTickTime = now;
+        tickStarted = 1;
     }
-    const uint32_t diff = now - lastTime;
+    const uint32_t diff = now - lastTickTime;
     const short dt = short(diff <= 1 ? 1 : (diff > 199 ? 200 : diff));
-    lastTime = now;
+    lastTickTime = now;
 
     // 2. Periodic checks.
     checkReceiverBind(&config.model, dt);
@@ -317,62 +315,52 @@ void FormManager::handleKey(ButtonCode key, int repeat, bool& result)
 
 ButtonCode FormManager::buttonPressed(uint32_t keys, int* repeat, short elapsed)
 {
-    static uint32_t state = 0;
-    static int32_t counterHold = 0;
-    static uint8_t firstPressed = 1;
-    static uint32_t button = 0;
-    static int32_t count = 0;
-
+    KeyRepeat& k = keyRepeat;
     keys &= keyMask;
     if (!keys) {
         helpTimeout = uint16_t(std::min<int32_t>(int32_t(helpTimeout) + elapsed, HELP_TIMEOUT_MAX));
         ignoreHeldKey = 0;
-        counterHold = 0;
-        firstPressed = 1;
-        button = 0;
-        count = 0;
-        const ButtonCode released = state ? KEY_RELEASED : KEY_NONE;
-        state = 0;
+        const ButtonCode released = k.held ? KEY_RELEASED : KEY_NONE;
+        k = KeyRepeat();
         return released;
     }
 
     helpTimeout = 0;
     if (ignoreHeldKey) {
-        // state stays, so the release still reports KEY_RELEASED.
-        counterHold = 0;
-        firstPressed = 1;
-        button = 0;
-        count = 0;
+        // The held combination stays, so the release still reports KEY_RELEASED.
+        const uint32_t held = k.held;
+        k = KeyRepeat();
+        k.held = held;
         return KEY_NONE;
     }
 
-    if (keys == state) {
+    if (keys == k.held) {
         // Held: reported again after 800 ms, then every 100 ms. The counter is tested before the
         // tick's time is added, so each step lands one tick later.
-        const int32_t period = firstPressed ? FIRST_REPEAT_MS : NEXT_REPEAT_MS;
-        if (counterHold < period) {
-            counterHold += elapsed;
+        const int32_t period = k.firstRepeat ? FIRST_REPEAT_MS : NEXT_REPEAT_MS;
+        if (k.heldMs < period) {
+            k.heldMs += elapsed;
             return KEY_NONE;
         }
-        firstPressed = 0;
-        counterHold = std::min(counterHold - period, REPEAT_CARRY_MAX);
-        ++count;
+        k.firstRepeat = 0;
+        k.heldMs = std::min(k.heldMs - period, REPEAT_CARRY_MAX);
+        ++k.count;
         if (repeat)
-            *repeat = count;
-        return ButtonCode(button);
+            *repeat = k.count;
+        return ButtonCode(k.button);
     }
 
     // A new combination: its lowest newly pressed key. The held time carries over.
-    firstPressed = 1;
-    uint32_t fresh = keys & ~state;
+    k.firstRepeat = 1;
+    uint32_t fresh = keys & ~k.held;
     if (!fresh)
         fresh = keys;
-    state = keys;
-    button = fresh & (0u - fresh);
-    count = 1;
+    k.held = keys;
+    k.button = fresh & (0u - fresh);
+    k.count = 1;
     if (repeat)
         *repeat = 1;
-    return ButtonCode(button);
+    return ButtonCode(k.button);
 }
 
 void FormManager::redraw()

@@ -33,6 +33,18 @@ public:
     uint8_t screenshotLatch;
     uint32_t keyMask;  // key bits that are decoded
 
+    // Key decoding from one tick to the next (buttonPressed).
+    struct KeyRepeat {
+        uint32_t held = 0;        // the key combination seen last; 0 = none
+        int32_t heldMs = 0;       // time held towards the next repeat
+        uint8_t firstRepeat = 1;  // the next repeat is the first, slower one
+        uint32_t button = 0;      // the key reported for the held combination
+        int32_t count = 0;        // reports of the held combination so far
+    };
+    KeyRepeat keyRepeat;
+    uint32_t lastTickTime;  // txGetTime at the last tick
+    uint8_t tickStarted;    // lastTickTime holds a reading
+
     // The singleton, built on first use.
     static FormManager* instance(Display* display = nullptr);
 
