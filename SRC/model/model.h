@@ -548,6 +548,44 @@ public:
     void saveSnapRolls(Json& json) const;
     void saveSequences(Json& json) const;
 
+    // Telemetry records (model_file_telemetry.cpp): the sensor list, the
+    // main-screen items, telemetry controls, VKM slots and app controls.
+    int loadTelemetry(Vector<JsonKeyValue*>* o);
+    int loadDisplayedTelemetry(Vector<JsonKeyValue*>* o);
+    int loadTelemetryControl(Vector<JsonKeyValue*>* o);
+    int loadVKMTelemetry(Vector<JsonKeyValue*>* o);
+    int loadLuaCtrl(Vector<JsonKeyValue*>* o);
+    static void saveTelemetry(Json& json, const Telemetry& t);
+    static void saveDisplayedItem(Json& json, const TimerTelemList& item, int flightMode);
+    static void saveTelemetryControl(Json& json, const TelemetryControl& c, int index);
+    static void saveVKMTelemetry(Json& json, const VKMParam& slot);
+    static void saveLuaCtrl(Json& json, const LuaControl& c);
+    void saveTelemDetect(Json& json) const;
+    void saveDisplayedTelemetry(Json& json) const;
+    void saveTelemetryControls(Json& json) const;
+    void saveVKMData(Json& json) const;
+    void saveLuaCtrls(Json& json) const;
+
+    // Sound records (model_file_sound.cpp): alarms, event and control sounds,
+    // voice output and the vario.
+    int loadAlarm(Vector<JsonKeyValue*>* o);
+    int loadEventSounds(Vector<JsonKeyValue*>* o);
+    int loadSoundOfControl(Vector<JsonKeyValue*>* o);
+    int loadVoiceTelemetry(Vector<JsonKeyValue*>* o);
+    int loadVoice(Vector<JsonKeyValue*>* o);
+    int loadVario(Vector<JsonKeyValue*>* o);
+    static void loadVarioSettings(Vector<JsonKeyValue*>* o, VarioSettings& s);
+    static void saveAlarm(Json& json, const AlarmSound& a);
+    static void saveEventSound(Json& json, const EventSound& e);
+    static void saveSoundOfControl(Json& json, const SoundOfControl& s);
+    static void saveVoiceTelemetry(Json& json, const VoiceTelemetry& v);
+    void saveAlarms(Json& json) const;
+    void saveEventSounds(Json& json) const;
+    void saveCtrlSounds(Json& json) const;
+    void saveTelemVoice(Json& json) const;
+    void saveVoice(Json& json) const;
+    void saveVario(Json& json) const;
+
 private:
     int16_t highestFlightModeId(int count) const;
     void applyToTransmitter(const Model& source);

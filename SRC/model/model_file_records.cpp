@@ -22,20 +22,6 @@ bool isFunctionCode(int code)
     return code >= 1 && code <= FUNC_LAST;
 }
 
-// The flight-mode position of a per-flight-mode record: 0 and *index set
-// when it names an existing flight mode; LOAD_REJECTED when it is missing or
-// negative; -1 (ignore the record) when the flight mode does not exist.
-int flightModeOf(JsonObject* o, int flightModeCount, int* index)
-{
-    const int* v = Json::findInt("Flight-Mode", o);
-    if (!v || *v < 0)
-        return LOAD_REJECTED;
-    if (*v >= flightModeCount)
-        return -1;
-    *index = *v;
-    return 0;
-}
-
 // Pairs of positive and negative values stored interleaved per dual-rate
 // position: positive at 2p, negative at 2p + 1.
 void readInterleaved(JsonObject* o, const char* key, int min, int max, int8_t (&fields)[6], int side)
@@ -55,6 +41,17 @@ void writeInterleaved(Json& json, const char* key, const int8_t (&fields)[6], in
 }
 
 }  // namespace
+
+int ModelFile::flightModeOf(JsonObject* o, int flightModeCount, int* index)
+{
+    const int* v = Json::findInt("Flight-Mode", o);
+    if (!v || *v < 0)
+        return LOAD_REJECTED;
+    if (*v >= flightModeCount)
+        return -1;
+    *index = *v;
+    return 0;
+}
 
 // ---- "Servo" ------------------------------------------------------------------------------------
 

@@ -82,7 +82,5 @@ void writeString(Json& json, const char* key, const char* text);
 // unassignedBySlot: the model file writes an unassigned switch by its slot alone; the
 // configuration file keeps the item's own flags, so its volume switches stay proportional.
 void writeSwitch(Json& json, const char* key, const SwitchItem& item, bool unassignedBySlot = true);
-// "Data": [] — the empty list of a section object.
-void writeEmptyData(Json& json);
 
 }  // namespace ModelFile

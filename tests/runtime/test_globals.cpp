@@ -216,3 +216,32 @@ TEST(Globals, ChannelOutputsStartAtRest)
     EXPECT_EQ(m.snapRollState, 0);
     EXPECT_EQ(m.snapRollValue, 0);
 }
+
+TEST(Globals, ModelStartsWithoutTelemetryAndWithItsReceiverAlarm)
+{
+    const Model& m = config.model;
+    EXPECT_EQ(m.telemDetect.count, 0);
+    EXPECT_EQ(m.telemVoice.count, 0);
+    EXPECT_EQ(m.eventSounds.count, 0);
+    for (int i = 0; i < MAX_FLIGHT_MODES; i++)
+        EXPECT_EQ(m.flightModes[i].displayedItems.count, 0);
+    ASSERT_EQ(m.telemControls.count, 16);
+    EXPECT_STREQ(m.telemControls.data[0].shortName, "Mx1");
+    EXPECT_STREQ(m.telemControls.data[15].shortName, "M16");
+    for (const VKMParam& slot : m.vkmData)
+        EXPECT_EQ(slot.deviceId, 0u);
+    for (const LuaControl& c : m.luaCtrl)
+        EXPECT_EQ(c.appId, 0u);
+
+    // The receiver-voltage alarm: active at 4.50 V, kind 2, repeated once.
+    ASSERT_EQ(m.alarms.count, 1);
+    const AlarmSound& rx = m.alarms.data[0];
+    EXPECT_EQ(rx.sensorId, 0u);
+    EXPECT_EQ(rx.sensorParam, 1);
+    EXPECT_EQ(rx.threshold, 450);
+    EXPECT_EQ(rx.decimals, 2);
+    EXPECT_EQ(rx.settings, 2 | 1 << 3);
+    EXPECT_EQ(rx.state, 0x01 | 0x04);  // active; raised-since-allowed
+    EXPECT_STREQ(rx.file, "Low_U.wav");
+    EXPECT_FALSE(rx.sw.isAssigned());
+}

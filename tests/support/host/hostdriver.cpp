@@ -12,6 +12,8 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QRegularExpression>
 #include <QSlider>
@@ -90,7 +92,41 @@ bool parseKey(const QString& name, KeySpec* out)
     return false;
 }
 
+// Copies the tree below `from` into `to`, replacing files of the same name.
+bool copyTree(const QString& from, const QString& to)
+{
+    QDir source(from);
+    if (!source.exists() || !QDir().mkpath(to))
+        return false;
+    const QFileInfoList entries
+        = source.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (const QFileInfo& entry : entries) {
+        const QString target = to + QLatin1Char('/') + entry.fileName();
+        if (entry.isDir()) {
+            if (!copyTree(entry.filePath(), target))
+                return false;
+        } else {
+            QFile::remove(target);
+            if (!QFile::copy(entry.filePath(), target))
+                return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
+
+QByteArray readFileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFileBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
 
 HostDriver::HostDriver()
 {
@@ -121,6 +157,17 @@ HostDriver::~HostDriver()
 QString HostDriver::userFolder() const
 {
     return home.path() + QStringLiteral("/ORVA-Tessaro/Emulator");
+}
+
+bool HostDriver::seed(const QString& folder)
+{
+    return !mainWindow && copyTree(folder, userFolder());
+}
+
+bool HostDriver::keep(const QString& folder) const
+{
+    QDir(folder).removeRecursively();
+    return copyTree(userFolder(), folder);
 }
 
 MainWindow& HostDriver::start()

@@ -8,11 +8,17 @@
 
 #include "mainwindow.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 #include <QTemporaryDir>
 
 #include <functional>
+
+// A whole file's bytes (empty when it cannot be read), and a whole file written (false when it
+// could not be), for the checks of host tests.
+QByteArray readFileBytes(const QString& path);
+bool writeFileBytes(const QString& path, const QByteArray& bytes);
 
 class HostDriver {
 public:
@@ -28,6 +34,12 @@ public:
     // The temporary configuration home and the user-data folder inside it.
     QString configHome() const { return home.path(); }
     QString userFolder() const;
+
+    // Copies the files and folders of `folder` into the user-data folder (before start()); false
+    // when something could not be copied.
+    bool seed(const QString& folder);
+    // Copies the user-data folder, as it stands, to `folder` (created; what it held is replaced).
+    bool keep(const QString& folder) const;
 
     // Builds the window (which prepares the folder); the firmware starts on the first tick.
     MainWindow& start();
