@@ -6,8 +6,8 @@
 #include "audio/playaudio.h"
 #include "gui/form.h"
 #include "model/config.h"
+#include "model/saveall.h"
 #include "runtime/localecpp.h"
-#include "runtime/saveall.h"
 #include "runtime/statusline.h"
 
 uint8_t txTestStatus = 0;

@@ -1,4 +1,4 @@
-#include "runtime/saveall.h"
+#include "model/saveall.h"
 
 #include <cstdio>
 #include <cstdlib>
