@@ -1,4 +1,4 @@
-#include "gui/formpower.h"
+#include "forms/formpower.h"
 
 #include "forms/formpassword.h"
 #include "gui/display.h"

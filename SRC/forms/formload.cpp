@@ -1,4 +1,4 @@
-#include "gui/formload.h"
+#include "forms/formload.h"
 
 #include "forms/formconfig.h"
 #include "forms/forminputs.h"
