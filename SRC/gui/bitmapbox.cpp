@@ -4,7 +4,6 @@
 #include "gui/image.h"
 #include "gui/theme.h"
 #include "platform/lcd.h"
-#include "runtime/system.h"
 
 namespace {
 

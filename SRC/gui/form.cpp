@@ -64,42 +64,14 @@ int textWidth(Font_Enum font, const char* text)
     return Font::getFontWidth(font, text, int(std::strlen(text)));
 }
 
-// Copies text into the status line, cut at a character boundary when it is longer than the line
-// holds (the line's String refuses, rather than cuts, a text that does not fit).
-void setMessageText(const char* text)
-{
-    const size_t room = Form::statusMessage.capacity ? Form::statusMessage.capacity - 1u : 0u;
-    const size_t n = utf8CutLength(text, std::strlen(text), room);
-    char cut[256];
-    std::memcpy(cut, text, n);
-    cut[n] = 0;
-    Form::statusMessage.assign(cut);
-}
-
-void clearMessage()
-{
-    Form::statusMessage.clear();
-    Form::messageClass = 0;
-    Form::messageTimeout = 0;
-    Form::messageType = 0;
-    Form::messageVoiceWaiting = 0;
-    Form::messageNew = 0;
-}
-
-// Text and expiry; an empty or null text clears the line.
-void setMessageTextAndExpiry(const char* text, int seconds)
-{
-    if (text && *text) {
-        setMessageText(text);
-        Form::messageNew = 1;
-    } else {
-        Form::statusMessage.clear();
-        Form::messageNew = 0;
-    }
-    Form::messageTimeout = txGetTime() + uint32_t(seconds) * 1000u;
-}
-
 }  // namespace
+
+String& Form::statusMessage = StatusLine::statusMessage;
+uint8_t& Form::messageNew = StatusLine::messageNew;
+uint32_t& Form::messageTimeout = StatusLine::messageTimeout;
+uint8_t& Form::messageClass = StatusLine::messageClass;
+uint8_t& Form::messageType = StatusLine::messageType;
+uint8_t& Form::messageVoiceWaiting = StatusLine::messageVoiceWaiting;
 
 Form::Form()
     : Frame(-1, 5, true, false), title(nullptr), border(10), usableWidth(480), usableHeight(405),
@@ -174,52 +146,6 @@ void Form::setColor(DisplayAdapter*, ColorRole role)
 void Form::removeForm()
 {
     FormManager::instance()->closeRequested = 1;
-}
-
-void Form::setStatusMessage(const char* text, int seconds)
-{
-    setMessageTextAndExpiry(text, seconds);
-    messageClass = 0;
-    messageType = 0;
-    messageVoiceWaiting = 0;
-}
-
-void Form::setStatusMessage(String* text, int seconds)
-{
-    if (!text)
-        setStatusMessage(static_cast<const char*>(nullptr), 0);
-    else
-        setStatusMessage(text->text, seconds);
-}
-
-void Form::setStatusMessage(const char* text, uint8_t cls, uint8_t type, int seconds)
-{
-    setMessageTextAndExpiry(text, seconds);
-    // The same announcement is not repeated while it stands.
-    if (cls != messageClass || type != messageType) {
-        messageClass = cls;
-        messageType = type;
-        messageVoiceWaiting = 1;
-    }
-}
-
-void Form::setStatusMessage(String* text, uint8_t cls, uint8_t type, int seconds)
-{
-    if (!text)
-        setStatusMessage(static_cast<const char*>(nullptr), 0);
-    else
-        setStatusMessage(text->text, cls, type, seconds);
-}
-
-void Form::getNewVoiceMessage(uint8_t* cls, uint8_t* type)
-{
-    if (!messageVoiceWaiting)
-        return;
-    if (type)
-        *type = messageType;
-    if (cls)
-        *cls = messageClass;
-    messageVoiceWaiting = 0;
 }
 
 bool Form::disableLuaBackup()
@@ -303,7 +229,7 @@ void Form::printStatusMessage(DisplayAdapter* adapter)
 {
     const uint32_t now = txGetTime();
     if (txTimeReached(now, messageTimeout) || statusMessage.length == 0) {
-        clearMessage();
+        StatusLine::clearStatusMessage();
         return;
     }
 

@@ -9,6 +9,7 @@
 #include "gui/display.h"
 #include "gui/frame.h"
 #include "gui/theme.h"
+#include "runtime/statusline.h"
 #include "runtime/stringcpp.h"
 
 #include <cstdint>
@@ -56,14 +57,15 @@ public:
     Frame* scrollFrame;  // a gliding scroll here keeps the manager redrawing
     uint8_t helpPage;    // opened by a short MENU press; 0 = none
 
-    // The status message every form shows on top while it stands.
-    static String statusMessage;     // capacity 60
-    static uint8_t messageNew;       // a message was set
-    static uint32_t messageTimeout;  // txGetTime at which it expires
-    static uint8_t messageClass;     // the voice announcement that goes with it
-    static uint8_t messageType;
-    static uint8_t messageVoiceWaiting;  // that announcement is still to be spoken
-    static uint8_t helpDisplayed;        // the help hint has run its course
+    // The status message every form shows on top while it stands: the status line of
+    // runtime/statusline.h under the names the screens use.
+    static String& statusMessage;     // capacity 60
+    static uint8_t& messageNew;       // a message was set
+    static uint32_t& messageTimeout;  // txGetTime at which it expires
+    static uint8_t& messageClass;     // the voice announcement that goes with it
+    static uint8_t& messageType;
+    static uint8_t& messageVoiceWaiting;  // that announcement is still to be spoken
+    static uint8_t helpDisplayed;         // the help hint has run its course
 
     Form();
     ~Form() override;
@@ -84,13 +86,22 @@ public:
     // Asks the manager to close the top form at the end of the current tick.
     static void removeForm();
 
-    static void setStatusMessage(const char* text, int seconds);
-    static void setStatusMessage(String* text, int seconds);
+    static void setStatusMessage(const char* text, int seconds)
+    {
+        StatusLine::setStatusMessage(text, seconds);
+    }
+    static void setStatusMessage(String* text, int seconds) { StatusLine::setStatusMessage(text, seconds); }
     // With a voice announcement: raised only when class or type differ from the standing one.
-    static void setStatusMessage(const char* text, uint8_t cls, uint8_t type, int seconds);
-    static void setStatusMessage(String* text, uint8_t cls, uint8_t type, int seconds);
+    static void setStatusMessage(const char* text, uint8_t cls, uint8_t type, int seconds)
+    {
+        StatusLine::setStatusMessage(text, cls, type, seconds);
+    }
+    static void setStatusMessage(String* text, uint8_t cls, uint8_t type, int seconds)
+    {
+        StatusLine::setStatusMessage(text, cls, type, seconds);
+    }
     // Hands out a waiting announcement once; leaves both untouched when none waits.
-    static void getNewVoiceMessage(uint8_t* cls, uint8_t* type);
+    static void getNewVoiceMessage(uint8_t* cls, uint8_t* type) { StatusLine::getNewVoiceMessage(cls, type); }
 
     // Stop the Lua apps (saving their parameters) before a screen that must not run them, and
     // start them again afterwards.

@@ -1,9 +1,9 @@
 #include "gui/formmanager.h"
 
 #include "audio/playaudio.h"
+#include "forms/formpower.h"
 #include "forms/txhelp.h"
 #include "gui/form.h"
-#include "gui/formpower.h"
 #include "gui/theme.h"
 #include "lua/luaengine.h"
 #include "model/config.h"

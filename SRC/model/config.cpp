@@ -2,13 +2,13 @@
 
 #include <cstring>
 
-#include "gui/form.h"
 #include "gui/formmanager.h"
 #include "gui/theme.h"
 #include "lua/luaengine.h"
 #include "runtime/devicesimulate.h"
 #include "runtime/hostcontrols.h"
 #include "runtime/localecpp.h"
+#include "runtime/statusline.h"
 #include "runtime/telemetry_units.h"
 
 std::atomic<uint16_t> ConfigFlags{0};
@@ -448,7 +448,7 @@ void Config::setLanguageIndex(int16_t i)
     if (!code)
         return;
     if (!fontInstalled && (std::strncmp(code, "zh", 2) == 0 || std::strncmp(code, "jp", 2) == 0)) {
-        Form::setStatusMessage(Locale::get(MSG_LANGUAGE_NOT_SUPPORTED), 3);
+        StatusLine::setStatusMessage(Locale::get(MSG_LANGUAGE_NOT_SUPPORTED), 3);
         return;
     }
     if (i == languageIndex || !isLanguageCode(code))

@@ -6,8 +6,9 @@
 #include "audio/playaudio.h"
 #include "gui/form.h"
 #include "model/config.h"
+#include "model/saveall.h"
 #include "runtime/localecpp.h"
-#include "runtime/saveall.h"
+#include "runtime/statusline.h"
 
 uint8_t txTestStatus = 0;
 int8_t inactivityValues[4] = {};
@@ -131,10 +132,10 @@ void Config::checkSystemAlarms(short dt)
     }
 
     bool voicePlayed = false;
-    if (Form::messageVoiceWaiting) {
+    if (StatusLine::messageVoiceWaiting) {
         uint8_t cls = 0;
         uint8_t type = 0;
-        Form::getNewVoiceMessage(&cls, &type);
+        StatusLine::getNewVoiceMessage(&cls, &type);
         if (cls != 0 || type != 0) {
             AudioItem item;
             if (locale.voice.processVoiceMessage(cls, type, &item) == 0) {
@@ -164,7 +165,7 @@ void Config::checkSystemAlarms(short dt)
                             rxVoltStatus = 0;
                             lowSignalReported = 0;
                         }
-                        Form::setStatusMessage(Locale::get(MSG_RECEIVER_BOUND), 3);
+                        StatusLine::setStatusMessage(Locale::get(MSG_RECEIVER_BOUND), 3);
                         taken = true;
                     }
                     break;
@@ -172,7 +173,7 @@ void Config::checkSystemAlarms(short dt)
                     const bool charging = (txPowerStatus & 0x08) != 0;
                     if (!(charging && txVoltage > CHARGING_NO_ALARM_VOLTAGE) && txVoltage <= warnVoltage
                         && txVoltage > 0) {
-                        Form::setStatusMessage(Locale::get(MSG_LOW_TX_VOLTAGE), 3);
+                        StatusLine::setStatusMessage(Locale::get(MSG_LOW_TX_VOLTAGE), 3);
                         taken = true;
                     }
                     break;
@@ -181,7 +182,7 @@ void Config::checkSystemAlarms(short dt)
                     if (signal < warnSignal && weak) {
                         String text(*Locale::get(MSG_LOW_SIGNAL));
                         text.append(": A1/A2");
-                        Form::setStatusMessage(&text, 3);
+                        StatusLine::setStatusMessage(&text, 3);
                         taken = true;
                     }
                     break;
@@ -218,7 +219,7 @@ void Config::checkSystemAlarms(short dt)
             TurnOff();
         } else {
             if (lowTxVoltageCounter > SHUTDOWN_WARNING_MS)
-                Form::setStatusMessage(Locale::get(MSG_SHUTTING_DOWN), 1);
+                StatusLine::setStatusMessage(Locale::get(MSG_SHUTTING_DOWN), 1);
             lowTxVoltageCounter = static_cast<int16_t>(lowTxVoltageCounter + dt);
         }
     } else {

@@ -13,8 +13,8 @@
 #include "lua/luaappcfg.h"
 #include "model/model_support.h"
 #include "model/model_switches.h"
-#include "model/telemetry.h"
 #include "runtime/stringcpp.h"
+#include "runtime/telemetry.h"
 #include "runtime/vector.h"
 #include "telemetry/vkmparam.h"
 

@@ -3,11 +3,11 @@
 // into the channel outputs with its delays, throttle start lock and automatic trim.
 
 #include "audio/audioitem.h"
-#include "gui/form.h"
 #include "model/config.h"
 #include "model/model.h"
 #include "runtime/devicesimulate.h"
 #include "runtime/localecpp.h"
+#include "runtime/statusline.h"
 
 namespace {
 
@@ -59,7 +59,7 @@ void Model::updateValues()
     modelFlags |= MODEL_PREFLIGHT_VIOLATED;
     timerButtonState = 0;
     if (controlDifferent == 0)
-        Form::setStatusMessage(Locale::get(MSG_CHECK_PREFLIGHT), 1);
+        StatusLine::setStatusMessage(Locale::get(MSG_CHECK_PREFLIGHT), 1);
 }
 
 int Model::stopPreflightCheck()

@@ -11,8 +11,8 @@
 #include <cstring>
 
 #include "model/model_switches.h"
-#include "model/telemetry.h"
 #include "runtime/stringcpp.h"
+#include "runtime/telemetry.h"
 #include "runtime/vector.h"
 
 class Model;

@@ -1,7 +1,7 @@
 #include "runtime/telemetry_units.h"
 
-#include "model/telemetry.h"
 #include "runtime/stringcpp.h"
+#include "runtime/telemetry.h"
 #include "runtime/utils.h"
 
 #include <cstring>

@@ -11,7 +11,7 @@
 #include "gui/theme.h"
 #include "lcdhost.h"
 #include "platform/driver_display.h"
-#include "telemetry/expr.h"
+#include "runtime/expr.h"
 #include "testcomponents.h"
 
 #include <gtest/gtest.h>

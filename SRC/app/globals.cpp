@@ -16,6 +16,7 @@
 #include "platform/firmware_clock.h"
 #include "runtime/devicesimulate.h"
 #include "runtime/localecpp.h"
+#include "runtime/statusline.h"
 #include "telemetry/devicestruct.h"
 #include "telemetry/vkmtelemetry.h"
 
@@ -25,12 +26,14 @@ ServiceMode service;
 
 VoiceRecognition voiceRecognition;
 Vector<Form*> formVec;
-String Form::statusMessage(60);
-uint8_t Form::messageNew = 0;
-uint32_t Form::messageTimeout = 0;
-uint8_t Form::messageClass = 0;
-uint8_t Form::messageType = 0;
-uint8_t Form::messageVoiceWaiting = 0;
+namespace StatusLine {
+String statusMessage(60);
+uint8_t messageNew = 0;
+uint32_t messageTimeout = 0;
+uint8_t messageClass = 0;
+uint8_t messageType = 0;
+uint8_t messageVoiceWaiting = 0;
+}  // namespace StatusLine
 uint8_t Form::helpDisplayed = 0;
 uint8_t displayMemory = 0;
 int32_t TestVar[5] = {};

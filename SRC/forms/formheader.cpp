@@ -1,4 +1,4 @@
-#include "gui/formheader.h"
+#include "forms/formheader.h"
 
 #include "gui/display.h"
 #include "gui/font.h"

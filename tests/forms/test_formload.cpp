@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "formharness.h"
+#include "forms/formload.h"
 #include "forms/standinform.h"
-#include "gui/formload.h"
 #include "gui/formmanager.h"
 #include "lcdhost.h"
 #include "lua/luaengine.h"

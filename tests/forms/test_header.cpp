@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "formharness.h"
+#include "forms/formheader.h"
 #include "gui/font.h"
-#include "gui/formheader.h"
 #include "gui/image.h"
 #include "gui/theme.h"
 #include "lcdhost.h"

@@ -17,12 +17,12 @@
 #include "lua/serialportwrapper.h"
 #include "model/config.h"
 #include "model/freesiximu.h"
+#include "model/saveall.h"
 #include "platform/firmware_clock.h"
 #include "platform/hostfiles.h"
 #include "runtime/devicesimulate.h"
 #include "runtime/globals.h"
 #include "runtime/localecpp.h"
-#include "runtime/saveall.h"
 #include "telemetry/devicestruct.h"
 #include "telemetry/vkmtelemetry.h"
 

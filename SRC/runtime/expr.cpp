@@ -1,4 +1,4 @@
-#include "telemetry/expr.h"
+#include "runtime/expr.h"
 
 #include "runtime/stringcpp.h"
 

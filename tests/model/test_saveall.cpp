@@ -14,8 +14,8 @@
 
 #include "gui/form.h"
 #include "model/config.h"
+#include "model/saveall.h"
 #include "runtime/json_fs.h"
-#include "runtime/saveall.h"
 #include "telemetry/devicestruct.h"
 #include "tempuserdir.h"
 

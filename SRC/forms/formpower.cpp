@@ -1,4 +1,4 @@
-#include "gui/formpower.h"
+#include "forms/formpower.h"
 
 #include "forms/formpassword.h"
 #include "gui/display.h"
@@ -8,9 +8,9 @@
 #include "gui/theme.h"
 #include "model/config.h"
 #include "model/control.h"
+#include "model/saveall.h"
 #include "platform/lcd.h"
 #include "runtime/localecpp.h"
-#include "runtime/saveall.h"
 #include "runtime/system.h"
 
 #include <cstring>

@@ -6,9 +6,9 @@
 
 #include "gui/formmanager.h"
 
+#include "forms/formpower.h"
 #include "forms/formpowerrx.h"
 #include "gui/form.h"
-#include "gui/formpower.h"
 #include "gui/formyesno.h"
 #include "gui/media.h"
 #include "model/config.h"

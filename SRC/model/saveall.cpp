@@ -1,4 +1,4 @@
-#include "runtime/saveall.h"
+#include "model/saveall.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -6,11 +6,11 @@
 #include <memory>
 #include <utility>
 
-#include "gui/form.h"
 #include "model/config.h"
 #include "runtime/ioc.h"
 #include "runtime/localecpp.h"
 #include "runtime/safesave.h"
+#include "runtime/statusline.h"
 
 McuIdRecord mcuIdRecords[MCU_ID_COUNT] = {};
 const char* const MCU_ID_STR[MCU_ID_COUNT]
@@ -73,7 +73,7 @@ ResultCode saveAll()
     if (r == 0)
         r = updateMcuIdFile();
     if (r != 0)
-        Form::setStatusMessage(Locale::get(MSG_RESULT_BASE + r), STATUS_SECONDS);
+        StatusLine::setStatusMessage(Locale::get(MSG_RESULT_BASE + r), STATUS_SECONDS);
     return r;
 }
 

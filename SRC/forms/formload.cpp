@@ -1,4 +1,4 @@
-#include "gui/formload.h"
+#include "forms/formload.h"
 
 #include "forms/formconfig.h"
 #include "forms/forminputs.h"
@@ -12,10 +12,10 @@
 #include "gui/theme.h"
 #include "lua/luaengine.h"
 #include "model/config.h"
+#include "model/saveall.h"
 #include "platform/firmware_clock.h"
 #include "platform/lcd.h"
 #include "runtime/localecpp.h"
-#include "runtime/saveall.h"
 #include "runtime/system.h"
 
 #include <memory>

@@ -6,8 +6,8 @@
 
 #include "formharness.h"
 #include "forms/formmainpage.h"
+#include "forms/formpower.h"
 #include "gui/formmanager.h"
-#include "gui/formpower.h"
 #include "lcdhost.h"
 #include "lua/luaengine.h"
 #include "model/config.h"

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "formharness.h"
+#include "forms/formpower.h"
 #include "forms/standinform.h"
 #include "gui/formmanager.h"
-#include "gui/formpower.h"
 #include "gui/formyesno.h"
 #include "model/config.h"
 #include "runtime/devicesimulate.h"
