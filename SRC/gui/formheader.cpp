@@ -14,7 +14,6 @@
 #include "runtime/telemetry_units.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -45,18 +44,6 @@ enum CentreKind : int {
     CENTRE_CLOCK = 15,
 };
 
-DisplayAdapter::PositionOffset originOf(const DisplayAdapter* adapter)
-{
-    DisplayAdapter::PositionOffset o{0, 0};
-    adapter->getPositionOffset(o);
-    return o;
-}
-
-int textWidth(Font_Enum font, const char* text)
-{
-    return Font::getFontWidth(font, text, int(std::strlen(text)));
-}
-
 uint32_t withAlpha(uint32_t colour, uint32_t alpha)
 {
     return (colour & 0x00FFFFFFu) | (alpha << 24);
@@ -65,7 +52,7 @@ uint32_t withAlpha(uint32_t colour, uint32_t alpha)
 // Text at (x, y) local to the adapter.
 void text(DisplayAdapter* adapter, int x, int y, const char* s, Font_Enum font)
 {
-    const DisplayAdapter::PositionOffset o = originOf(adapter);
+    const DisplayAdapter::PositionOffset o = adapter->origin();
     adapter->string(o.x + x, o.y + y, s, font);
 }
 
@@ -302,7 +289,7 @@ void FormHeader::printNewHeader(DisplayAdapter* adapter)
     if (centre.length)
         text(adapter, CENTRE_X, y, centre.text, font1);
     if (kind == CENTRE_CLOCK && config.getVolumeValue(VOLUME_MAIN) == 0) {
-        const int width = centre.length ? textWidth(font1, centre.text) : 0;
+        const int width = centre.length ? Font::getTextWidth(font1, centre.text) : 0;
         image(adapter, Images::ReproOff, 157 + width, (vh - Images::ReproOff.height) / 2);
     }
 
@@ -321,13 +308,14 @@ void FormHeader::printNewHeader(DisplayAdapter* adapter)
         if (kind == CENTRE_MEMORY) {
             battery.int2string(stats.voltage / 10, 1, 0, '.', false);
             battery.append("V");
-            text(adapter, adapter->getClipWidth() - textWidth(font3, battery.text), 6, battery.text, font3);
+            text(adapter, adapter->getClipWidth() - Font::getTextWidth(font3, battery.text), 6, battery.text,
+                 font3);
         } else {
             printBatteryIcon(435, (usableHeight - 35) / 2, 35, adapter);
             setColor(adapter, COLOR_TEXT);
             battery.int2string(stats.percent, 0, 0, '.', false);
             battery.append("%");
-            text(adapter, 429 - textWidth(font1, battery.text),
+            text(adapter, 429 - Font::getTextWidth(font1, battery.text),
                  (usableHeight - Font::getFontHeight(font1)) / 2, battery.text, font1);
         }
     }
@@ -358,7 +346,7 @@ void FormHeader::printVolumePopup(DisplayAdapter* adapter)
     const Font_Enum font = Font::getFont(1);
     const char* label = Locale::get(VolumeMsgs[index])->text;
     text(&a, 0, 5, label, font);
-    const int w = textWidth(font, label) + 4;
+    const int w = Font::getTextWidth(font, label) + 4;
     const bool mainVolume = index == 0;
     if (mainVolume && lastVolumes[0] == 0)
         image(&a, Images::ReproOff, w, (a.getClipHeight() - Images::ReproOff.height) / 2);
@@ -367,7 +355,7 @@ void FormHeader::printVolumePopup(DisplayAdapter* adapter)
     const int x = w + 4 + Images::ReproOff.width;
     const int height = 30;
     a.setDimensions(x, (a.getHeight() - height) / 2, a.getWidth() - x - 10, height);
-    const DisplayAdapter::PositionOffset o = originOf(&a);
+    const DisplayAdapter::PositionOffset o = a.origin();
     setColor(&a, COLOR_BAR);
     a.filledRoundedRectangle(o.x, o.y, a.getWidth(), a.getHeight(), a.getHeight() / 2);
     setColor(&a, COLOR_FOCUS);
@@ -395,7 +383,7 @@ void FormHeader::printBatteryIcon(int x, int y, int size, DisplayAdapter* adapte
 void FormHeader::printSignalIcon24(int x, int y, int level, DisplayAdapter* adapter)
 {
     adapter->resetDimensions();
-    const DisplayAdapter::PositionOffset o = originOf(adapter);
+    const DisplayAdapter::PositionOffset o = adapter->origin();
     Current_Color = 0xBB680771u;
     adapter->filledRoundedRectangle(o.x + x, o.y + y, 70, 30, 15);
 
@@ -427,7 +415,7 @@ void FormHeader::printSignalIcon09(int x, int y, DisplayAdapter* adapter)
         box = 0xFF242624u;
         letter = 0xFFFFFFFFu;
     }
-    const DisplayAdapter::PositionOffset o = originOf(adapter);
+    const DisplayAdapter::PositionOffset o = adapter->origin();
     Current_Color = box;
     adapter->filledRoundedRectangle(o.x + x, o.y + y, 52, 30, 15);
     VectorIcon(symbol).draw(adapter, x + 32, y + 8, 14, false);
