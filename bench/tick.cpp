@@ -47,8 +47,7 @@ public:
     int16_t componentHeight() const override { return 40; }
     void printComponent(DisplayAdapter* adapter, bool selected) override
     {
-        DisplayAdapter::PositionOffset o{0, 0};
-        adapter->getPositionOffset(o);
+        const DisplayAdapter::PositionOffset o = adapter->origin();
         Current_Color = selected ? GetColor(COLOR_FOCUS) : colour;
         adapter->filledRoundedRectangle(o.x + 2, o.y + 4, adapter->getWidth() - 4, adapter->getHeight() - 8,
                                         5);

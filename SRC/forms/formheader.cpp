@@ -14,7 +14,6 @@
 #include "runtime/telemetry_units.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -70,18 +69,6 @@ enum CentreKind : int {
     CENTRE_CLOCK = 15,
 };
 
-DisplayAdapter::PositionOffset originOf(const DisplayAdapter* adapter)
-{
-    DisplayAdapter::PositionOffset o{0, 0};
-    adapter->getPositionOffset(o);
-    return o;
-}
-
-int textWidth(Font_Enum font, const char* text)
-{
-    return Font::getFontWidth(font, text, int(std::strlen(text)));
-}
-
 uint32_t withAlpha(uint32_t colour, uint32_t alpha)
 {
     return (colour & 0x00FFFFFFu) | (alpha << 24);
@@ -90,7 +77,7 @@ uint32_t withAlpha(uint32_t colour, uint32_t alpha)
 // Text at (x, y) local to the adapter.
 void text(DisplayAdapter* adapter, int x, int y, const char* s, Font_Enum font)
 {
-    const DisplayAdapter::PositionOffset o = originOf(adapter);
+    const DisplayAdapter::PositionOffset o = adapter->origin();
     adapter->string(o.x + x, o.y + y, s, font);
 }
 
@@ -367,7 +354,7 @@ void FormHeader::printCentre(DisplayAdapter* adapter, const CentreItem& item, in
     if (centre.length)
         text(adapter, CENTRE_X, y, centre.text, font);
     if (item.kind == CENTRE_CLOCK && config.getVolumeValue(VOLUME_MAIN) == 0) {
-        const int width = centre.length ? textWidth(font, centre.text) : 0;
+        const int width = centre.length ? Font::getTextWidth(font, centre.text) : 0;
         image(adapter, Images::ReproOff, CLOCK_MUTED_X + width,
               (adapter->getHeight() - Images::ReproOff.height) / 2);
     }
@@ -421,7 +408,7 @@ void FormHeader::printBattery(DisplayAdapter* adapter, bool voltsOnly)
         const Font_Enum font = Font::getFont(3);
         battery.int2string(stats.voltage / 10, 1, 0, '.', false);
         battery.append("V");
-        text(adapter, adapter->getClipWidth() - textWidth(font, battery.text), BATTERY_VOLTS_Y, battery.text,
+        text(adapter, adapter->getClipWidth() - Font::getTextWidth(font, battery.text), BATTERY_VOLTS_Y, battery.text,
              font);
         return;
     }
@@ -430,7 +417,7 @@ void FormHeader::printBattery(DisplayAdapter* adapter, bool voltsOnly)
     setColor(adapter, COLOR_TEXT);
     battery.int2string(stats.percent, 0, 0, '.', false);
     battery.append("%");
-    text(adapter, BATTERY_PERCENT_RIGHT - textWidth(font, battery.text),
+    text(adapter, BATTERY_PERCENT_RIGHT - Font::getTextWidth(font, battery.text),
          (usableHeight - Font::getFontHeight(font)) / 2, battery.text, font);
 }
 
@@ -463,7 +450,7 @@ void FormHeader::printVolumePopup(DisplayAdapter* adapter)
     const Font_Enum font = Font::getFont(1);
     const char* label = Locale::get(VolumeMsgs[index])->text;
     text(&a, 0, 5, label, font);
-    const int w = textWidth(font, label) + 4;
+    const int w = Font::getTextWidth(font, label) + 4;
     const bool mainVolume = index == 0;
     if (mainVolume && lastVolumes[0] == 0)
         image(&a, Images::ReproOff, w, (a.getClipHeight() - Images::ReproOff.height) / 2);
@@ -472,7 +459,7 @@ void FormHeader::printVolumePopup(DisplayAdapter* adapter)
     const int x = w + 4 + Images::ReproOff.width;
     const int height = 30;
     a.setDimensions(x, (a.getHeight() - height) / 2, a.getWidth() - x - 10, height);
-    const DisplayAdapter::PositionOffset o = originOf(&a);
+    const DisplayAdapter::PositionOffset o = a.origin();
     setColor(&a, COLOR_BAR);
     a.filledRoundedRectangle(o.x, o.y, a.getWidth(), a.getHeight(), a.getHeight() / 2);
     setColor(&a, COLOR_FOCUS);
@@ -500,7 +487,7 @@ void FormHeader::printBatteryIcon(int x, int y, int size, DisplayAdapter* adapte
 void FormHeader::printSignalIcon24(int x, int y, int level, DisplayAdapter* adapter)
 {
     adapter->resetDimensions();
-    const DisplayAdapter::PositionOffset o = originOf(adapter);
+    const DisplayAdapter::PositionOffset o = adapter->origin();
     Current_Color = 0xBB680771u;
     adapter->filledRoundedRectangle(o.x + x, o.y + y, 70, 30, 15);
 
@@ -532,7 +519,7 @@ void FormHeader::printSignalIcon09(int x, int y, DisplayAdapter* adapter)
         box = 0xFF242624u;
         letter = 0xFFFFFFFFu;
     }
-    const DisplayAdapter::PositionOffset o = originOf(adapter);
+    const DisplayAdapter::PositionOffset o = adapter->origin();
     Current_Color = box;
     adapter->filledRoundedRectangle(o.x + x, o.y + y, 52, 30, 15);
     VectorIcon(symbol).draw(adapter, x + 32, y + 8, 14, false);

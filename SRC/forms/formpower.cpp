@@ -13,8 +13,6 @@
 #include "runtime/localecpp.h"
 #include "runtime/system.h"
 
-#include <cstring>
-
 namespace {
 
 constexpr LocaleMessages MSG_CHARGING = 4;
@@ -38,24 +36,12 @@ bool transmitterLocked()
     return (config.lockCode & 0x80) == 0;
 }
 
-DisplayAdapter::PositionOffset originOf(const DisplayAdapter* adapter)
-{
-    DisplayAdapter::PositionOffset o{0, 0};
-    adapter->getPositionOffset(o);
-    return o;
-}
-
-int textWidth(Font_Enum font, const char* text)
-{
-    return Font::getFontWidth(font, text, int(std::strlen(text)));
-}
-
 // Fills the whole viewport as a rounded panel.
 void fillPanel(DisplayAdapter* adapter)
 {
     if (adapter->getWidth() < 1 || adapter->getHeight() < 1 || adapter->isClipEmpty())
         return;
-    const DisplayAdapter::PositionOffset o = originOf(adapter);
+    const DisplayAdapter::PositionOffset o = adapter->origin();
     adapter->filledRoundedRectangle(o.x, o.y, adapter->getWidth(), adapter->getHeight(), PANEL_RADIUS);
 }
 
@@ -192,14 +178,15 @@ int16_t FormPower::getTimeout()
 
 void FormPower::printForm(DisplayAdapter* adapter)
 {
-    const DisplayAdapter::PositionOffset o = originOf(adapter);
+    const DisplayAdapter::PositionOffset o = adapter->origin();
     Current_Color = GetColor(COLOR_PANEL);
     fillPanel(adapter);
 
     Current_Color = GetColor(COLOR_TEXT);
     const Font_Enum font = Font::getFont(2);
     const char* title = Locale::get(charging ? MSG_SHUTTING_DOWN : MSG_REALLY_SHUTDOWN)->text;
-    adapter->string(o.x + (adapter->getClipWidth() - textWidth(font, title)) / 2, o.y + 70, title, font);
+    adapter->string(o.x + (adapter->getClipWidth() - Font::getTextWidth(font, title)) / 2, o.y + 70, title,
+                    font);
 
     if (charging) {
         if (config.getPowerStatus() & (POWER_CHARGER | POWER_CHARGING))
@@ -266,7 +253,7 @@ const int16_t* FormViolated::getPositions(uint8_t* count)
 
 void FormViolated::printForm(DisplayAdapter* adapter)
 {
-    const DisplayAdapter::PositionOffset o = originOf(adapter);
+    const DisplayAdapter::PositionOffset o = adapter->origin();
     Current_Color = 0xFFFFFFFFu;
     fillPanel(adapter);
 
@@ -308,6 +295,7 @@ void FormViolated::printForm(DisplayAdapter* adapter)
     adapter->filledRectangle(o.x, o.y + height - fontHeight - 10, clipWidth, fontHeight + 10);
     Current_Color = GetColor(COLOR_TEXT);
     const int y = o.y + height - fontHeight - 5;
-    adapter->string(o.x + (clipWidth / 2 - textWidth(font, left.text)) / 2, y, left.text, font);
-    adapter->string(o.x + (3 * clipWidth / 2 - textWidth(font, right.text)) / 2, y, right.text, font);
+    adapter->string(o.x + (clipWidth / 2 - Font::getTextWidth(font, left.text)) / 2, y, left.text, font);
+    adapter->string(o.x + (3 * clipWidth / 2 - Font::getTextWidth(font, right.text)) / 2, y, right.text,
+                    font);
 }

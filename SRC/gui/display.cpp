@@ -47,6 +47,13 @@ void DisplayAdapter::getPositionOffset(PositionOffset& acc) const
     }
 }
 
+DisplayAdapter::PositionOffset DisplayAdapter::origin() const
+{
+    PositionOffset o{0, 0};
+    getPositionOffset(o);
+    return o;
+}
+
 void DisplayAdapter::setDimensions(int x, int y, int w, int h)
 {
     m_offsetX = x;
@@ -73,13 +80,12 @@ void DisplayAdapter::resetDimensions()
 
 void DisplayAdapter::updateClipping()
 {
-    PositionOffset origin{0, 0};
-    getPositionOffset(origin);
+    const PositionOffset o = origin();
     const DisplayAdapter& p = *m_parent;
-    m_clipX = std::max(p.m_clipX, origin.x);
-    m_clipW = std::min(p.m_clipX + p.m_clipW, origin.x + m_width) - 1 - m_clipX + 1;
-    m_clipY = std::max(p.m_clipY, origin.y);
-    m_clipH = std::min(p.m_clipY + p.m_clipH, origin.y + m_height) - 1 - m_clipY + 1;
+    m_clipX = std::max(p.m_clipX, o.x);
+    m_clipW = std::min(p.m_clipX + p.m_clipW, o.x + m_width) - 1 - m_clipX + 1;
+    m_clipY = std::max(p.m_clipY, o.y);
+    m_clipH = std::min(p.m_clipY + p.m_clipH, o.y + m_height) - 1 - m_clipY + 1;
 }
 
 bool DisplayAdapter::outsideClip(int x, int y, int w, int h) const
@@ -130,8 +136,7 @@ void DisplayAdapter::drawLine(int x1, int y1, int x2, int y2, int width, bool un
 {
     if (isClipEmpty())
         return;
-    PositionOffset o{0, 0};
-    getPositionOffset(o);
+    const PositionOffset o = origin();
     x1 += o.x;
     x2 += o.x;
     y1 += o.y;
@@ -387,8 +392,7 @@ void DisplayAdapter::drawBitmapLocal(const uint8_t* data, int x, int y, int w, i
 {
     if (w < 1 || h < 1 || isClipEmpty())
         return;
-    PositionOffset o{0, 0};
-    getPositionOffset(o);
+    const PositionOffset o = origin();
     x += o.x;
     y += o.y;
     if (!data)

@@ -27,6 +27,8 @@ public:
     explicit DisplayAdapter(const DisplayAdapter* parent);
 
     void getPositionOffset(PositionOffset& acc) const;
+    // The viewport's origin in screen coordinates: what every absolute primitive adds.
+    PositionOffset origin() const;
     void setDimensions(int x, int y, int w, int h);
     void resetDimensions();
     void attachBuffer(agg::rendering_buffer* buffer) const;

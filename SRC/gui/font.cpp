@@ -10,6 +10,7 @@
 #include FT_GLYPH_H
 #include FT_MODULE_H
 
+#include <climits>
 #include <cstring>
 
 // The embedded faces (generated at build time from installed font packages and our icon
@@ -301,6 +302,12 @@ int Font::getFontHeight(Font_Enum font)
 int Font::getFontWidth(Font_Enum font, int codePoint)
 {
     return Font(font).getUtfChar(static_cast<uint32_t>(codePoint)).advance;
+}
+
+int Font::getTextWidth(Font_Enum font, const char* text)
+{
+    // The walk stops at the terminator, so no count needs to be taken first.
+    return getFontWidth(font, text, INT_MAX);
 }
 
 int Font::getFontWidth(Font_Enum font, const char* text, int n)

@@ -52,18 +52,6 @@ uint32_t roleAlpha(ColorRole role, int alpha)
     return (GetColor(role) & 0x00FFFFFFu) | (uint32_t(std::clamp(alpha, 0, 255)) << 24);
 }
 
-DisplayAdapter::PositionOffset originOf(const DisplayAdapter* adapter)
-{
-    DisplayAdapter::PositionOffset o{0, 0};
-    adapter->getPositionOffset(o);
-    return o;
-}
-
-int textWidth(Font_Enum font, const char* text)
-{
-    return Font::getFontWidth(font, text, int(std::strlen(text)));
-}
-
 }  // namespace
 
 String& Form::statusMessage = StatusLine::statusMessage;
@@ -167,7 +155,7 @@ void Form::enableLuaLoad(int argument)
 
 void Form::printTitle(DisplayAdapter* adapter)
 {
-    const DisplayAdapter::PositionOffset o = originOf(adapter);
+    const DisplayAdapter::PositionOffset o = adapter->origin();
     const int width = adapter->getClipWidth();
 
     if (displayMemory) {
@@ -215,7 +203,7 @@ void Form::printTitle(DisplayAdapter* adapter)
     if (hintAlpha > 0) {
         const Font_Enum hintFont = Font::getFont(3);
         const char* hint = Locale::get(MSG_HELP_HINT)->text;
-        const int w = textWidth(hintFont, hint);
+        const int w = Font::getTextWidth(hintFont, hint);
         Current_Color = roleAlpha(COLOR_PANEL, hintAlpha);
         adapter->filledRoundedRectangle(o.x + iconX - w - 20, o.y + 1, w + 54, 30, TITLE_RADIUS);
         Current_Color = roleAlpha(COLOR_TEXT, hintAlpha);
@@ -250,7 +238,7 @@ void Form::printStatusMessage(DisplayAdapter* adapter)
     const int boxHeight = second ? 2 * h + 28 : h + 24;
     // The box fades out during its last 255 ms.
     const int alpha = std::min<int32_t>(int32_t(messageTimeout - now), 255);
-    const DisplayAdapter::PositionOffset o = originOf(adapter);
+    const DisplayAdapter::PositionOffset o = adapter->origin();
     const int width = adapter->getClipWidth();
 
     Current_Color = roleAlpha(COLOR_PANEL, alpha);
@@ -258,16 +246,16 @@ void Form::printStatusMessage(DisplayAdapter* adapter)
     Current_Color = roleAlpha(COLOR_EDIT, alpha / 3);
     adapter->filledRoundedRectangle(o.x, o.y, width, boxHeight, MESSAGE_RADIUS);
     Current_Color = roleAlpha(COLOR_EDIT, alpha);
-    adapter->string(o.x + (width - textWidth(font, first)) / 2, o.y + 10, first, font);
+    adapter->string(o.x + (width - Font::getTextWidth(font, first)) / 2, o.y + 10, first, font);
     if (second)
-        adapter->string(o.x + (width - textWidth(font, second)) / 2, o.y + h + 14, second, font);
+        adapter->string(o.x + (width - Font::getTextWidth(font, second)) / 2, o.y + h + 14, second, font);
 }
 
 void Form::printButtons(DisplayAdapter* adapter)
 {
     if (!buttonsShown)
         return;
-    const DisplayAdapter::PositionOffset o = originOf(adapter);
+    const DisplayAdapter::PositionOffset o = adapter->origin();
     const int W = adapter->getClipWidth() - 20;
     const int slotWidth = W / 5;
     const int y = adapter->getClipHeight() - BUTTONS_SPACE;
@@ -293,7 +281,7 @@ void Form::printButtons(DisplayAdapter* adapter)
         case SOFTKEY_TEXT:
             if (b.text) {
                 const Font_Enum f = b.type == SOFTKEY_TEXT_ALT ? keyFont | FONT_REVERSED : keyFont;
-                adapter->string(o.x + centreX - textWidth(f, b.text->text) / 2,
+                adapter->string(o.x + centreX - Font::getTextWidth(f, b.text->text) / 2,
                                 o.y + y + (KEY_HEIGHT - lineHeight) / 2, b.text->text, f);
             }
             break;

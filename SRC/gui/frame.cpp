@@ -239,8 +239,7 @@ void Frame::printDecoration(const DisplayAdapter& a)
         return;
     const uint32_t fill = frameColour(fillColor, frameStyle & STYLE_FILL_ROLE);
     const uint32_t border = frameColour(borderColor, frameStyle & STYLE_BORDER_ROLE);
-    DisplayAdapter::PositionOffset origin{0, 0};
-    a.getPositionOffset(origin);
+    const DisplayAdapter::PositionOffset origin = a.origin();
     const int W = a.getWidth();
     const int H = a.getHeight();
 
@@ -467,8 +466,7 @@ void Frame::printSlider(DisplayAdapter* adapter)
     const int Hv = adapter->getClipHeight();
     const int H = getComponentsHeight();
     const int p = padding;
-    DisplayAdapter::PositionOffset origin{0, 0};
-    adapter->getPositionOffset(origin);
+    const DisplayAdapter::PositionOffset origin = adapter->origin();
 
     Current_Color = GetColor(COLOR_FOCUS) & 0x60FFFFFF;
     if (!adapter->isClipEmpty()) {

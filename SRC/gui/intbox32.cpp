@@ -16,11 +16,6 @@ namespace {
 
 constexpr LocaleMessages MSG_OFF = 7;  // "Off"
 
-int widthOf(Font_Enum font, const char* text)
-{
-    return Font::getFontWidth(font, text, String::MAX_LENGTH);
-}
-
 // n / d rounded to the nearest integer, halves away from zero.
 int64_t roundedDivide(int64_t n, int64_t d)
 {
@@ -97,13 +92,14 @@ String Intbox32::getTextFormatted(int& textWidth, int& reservedWidth) const
         if (suffix)
             text.append(*suffix);
     }
-    textWidth = widthOf(font, text.text);
+    textWidth = Font::getTextWidth(font, text.text);
 
     // The field keeps its width while the value changes: room for minWidth digits and the
     // suffix, or for "Off".
-    int layout = Font::getFontWidth(font, '0') * minWidth + (suffix ? widthOf(font, suffix->text) : 0);
+    int layout
+        = Font::getFontWidth(font, '0') * minWidth + (suffix ? Font::getTextWidth(font, suffix->text) : 0);
     if (off)
-        layout = std::max(layout, widthOf(font, Locale::get(MSG_OFF)->text));
+        layout = std::max(layout, Font::getTextWidth(font, Locale::get(MSG_OFF)->text));
     reservedWidth = std::max(textWidth, layout);
     return text;
 }
@@ -202,8 +198,7 @@ void Intbox32::printComponent(DisplayAdapter* adapter, bool selected)
         return;
     const int W = adapter->getWidth();
     const int H = adapter->getHeight();
-    DisplayAdapter::PositionOffset o{0, 0};
-    adapter->getPositionOffset(o);
+    const DisplayAdapter::PositionOffset o = adapter->origin();
     const uint32_t colour = GetColor(selected ? COLOR_FOCUS_TEXT : COLOR_BAR_TEXT);
     const bool editing = isEditing();
     const bool bar = (flags & FLAG_BAR) != 0;
@@ -242,8 +237,7 @@ void Intbox32::printComponent(DisplayAdapter* adapter, bool selected)
 void Intbox32::printBar(DisplayAdapter* adapter, int barWidth, bool selected)
 {
     const int H = adapter->getHeight();
-    DisplayAdapter::PositionOffset o{0, 0};
-    adapter->getPositionOffset(o);
+    const DisplayAdapter::PositionOffset o = adapter->origin();
     const bool editing = isEditing();
 
     const int wb = (barWidth - 1) | 1;  // odd, so the centre line has a middle

@@ -13,11 +13,6 @@ namespace {
 const char ARROW_FORWARD[] = ">>";
 const char ARROW_BACK[] = "<<";
 
-int widthOf(Font_Enum font, const char* text)
-{
-    return Font::getFontWidth(font, text, String::MAX_LENGTH);
-}
-
 }  // namespace
 
 // --- Link ----------------------------------------------------------------------------------------
@@ -58,8 +53,7 @@ void Link::printComponent(DisplayAdapter* adapter, bool selected)
         return;
     const int W = adapter->getWidth();
     const int H = adapter->getHeight();
-    DisplayAdapter::PositionOffset o{0, 0};
-    adapter->getPositionOffset(o);
+    const DisplayAdapter::PositionOffset o = adapter->origin();
 
     // In a Frame the draw flag is false, so the focused link shows the selected look; inside a
     // selected row the focused one stands out the other way round.
@@ -154,12 +148,11 @@ void LinkSmall::printComponent(DisplayAdapter* adapter, bool selected)
         return;
     const int W = adapter->getWidth();
     const int H = adapter->getHeight();
-    DisplayAdapter::PositionOffset o{0, 0};
-    adapter->getPositionOffset(o);
+    const DisplayAdapter::PositionOffset o = adapter->origin();
 
-    const int tw = widthOf(font, text.text);
-    const int arrow = (flags & FLAG_ARROW) ? widthOf(font, ARROW_FORWARD) : 0;
-    const int back = (flags & FLAG_BACK_ARROW) ? widthOf(font, ARROW_BACK) : 0;
+    const int tw = Font::getTextWidth(font, text.text);
+    const int arrow = (flags & FLAG_ARROW) ? Font::getTextWidth(font, ARROW_FORWARD) : 0;
+    const int back = (flags & FLAG_BACK_ARROW) ? Font::getTextWidth(font, ARROW_BACK) : 0;
     const int x = (flags & FLAG_RIGHT) ? W - padding - tw - arrow : padding + back;
     const int y = (H - Font::getFontHeight(font)) / 2;
 

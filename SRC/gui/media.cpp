@@ -6,6 +6,7 @@
 #include "runtime/localecpp.h"
 #include "runtime/sdram_allocator.h"
 #include "runtime/stringcpp.h"
+#include "runtime/utils.h"
 
 #include <lodepng.h>
 
@@ -18,7 +19,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <strings.h>
 
 namespace Media {
 
@@ -45,7 +45,7 @@ void setErrorMessage(LocaleMessages id)
 
 bool extensionIs(const char* path, const char* ext)
 {
-    return path && strcasecmp(getExt(path), ext) == 0;
+    return path && asciiCaseCompare(getExt(path), ext) == 0;
 }
 
 // Replaces the image's pixels by a freshly decoded buffer.
@@ -543,11 +543,7 @@ namespace {
 // The number of a ./Screen<N>.png name (any letter case), or -1 for any other name.
 int screenshotNumber(const char* name)
 {
-    static const char prefix[] = "SCREEN";
-    for (int i = 0; i < 6; ++i)
-        if (!name[i] || (name[i] & ~0x20) != prefix[i])
-            return -1;
-    if (strcasecmp(getExt(name), "PNG") != 0)
+    if (asciiCaseCompare(name, "SCREEN", 6) != 0 || asciiCaseCompare(getExt(name), "PNG") != 0)
         return -1;
     int n = 0;
     for (const char* p = name + 6; *p >= '0' && *p <= '9'; ++p) {

@@ -278,8 +278,7 @@ void Row::printComponent(DisplayAdapter* adapter, bool)
     const int W = adapter->getWidth();
     const int H = adapter->getHeight();
     const int p = padding;
-    DisplayAdapter::PositionOffset origin{0, 0};
-    adapter->getPositionOffset(origin);
+    const DisplayAdapter::PositionOffset origin = adapter->origin();
 
     FormComponent* focused = getFocusedComponent();
     const bool rowFocused = focused == this;

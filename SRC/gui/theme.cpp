@@ -1,8 +1,7 @@
 #include "gui/theme.h"
 
 #include "runtime/localecpp.h"
-
-#include <strings.h>
+#include "runtime/utils.h"
 
 // The built-in profiles, in the order their names are offered.
 const ColorProfile COLOR_PROFILES[COLOR_PROFILE_COUNT] = {
@@ -169,7 +168,7 @@ namespace {
 
 bool samePath(const String& a, const String& b)
 {
-    return strcasecmp(a.text, b.text) == 0;
+    return asciiCaseCompare(a.text, b.text) == 0;
 }
 
 }  // namespace

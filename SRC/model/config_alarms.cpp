@@ -6,6 +6,7 @@
 #include "audio/playaudio.h"
 #include "gui/form.h"
 #include "model/config.h"
+#include "model/functioncodes.h"
 #include "model/saveall.h"
 #include "runtime/localecpp.h"
 #include "runtime/statusline.h"
@@ -402,34 +403,34 @@ int Config::getStickIndex(int16_t functionCode) const
         return n;
     };
     switch (functionCode) {
-    case 1:
-    case 2:
-    case 3:
-    case 4:
+    case FUNC_AILERON:
+    case FUNC_ELEVATOR:
+    case FUNC_RUDDER:
+    case FUNC_THROTTLE:
         if (transmitterMode < 0 || transmitterMode > 3)
             return -1;
-        return STICKS[transmitterMode][functionCode - 1];
-    case 5: {  // airbrake: the second two-way proportional control from index 4 on
+        return STICKS[transmitterMode][functionCode - FUNC_AILERON];
+    case FUNC_BRAKE: {  // the second two-way proportional control from index 4 on
         int seen = 0;
         for (int i = 4; i < CONTROL_COUNT; i++)
             if (typeAt(i) == CONTROL_PROPORTIONAL2 && ++seen == 2)
                 return i;
         return 5;
     }
-    case 6:  // flaps
+    case FUNC_FLAP:
         for (int i = 4; i < CONTROL_COUNT; i++)
             if (typeAt(i) == CONTROL_PROPORTIONAL2 || typeAt(i) == CONTROL_PROPORTIONAL_DEAD)
                 return i;
         return 4;
-    case 7: {  // gear
+    case FUNC_GEAR: {
         const int i = highest(CONTROL_SWITCH2, 1);
         return i >= 0 ? i : highest(CONTROL_SWITCH3, 1);
     }
-    case 12: {  // gyro
+    case FUNC_GYRO1: {
         const int i = highest(CONTROL_SWITCH3, 1);
         return i >= 0 ? i : highest(CONTROL_SWITCH2, 1);
     }
-    case 13: {  // governor
+    case FUNC_GOVERNOR: {
         const int threeWay = countUpTo17(CONTROL_SWITCH3);
         if (threeWay >= 2)
             return highest(CONTROL_SWITCH3, 2);

@@ -379,7 +379,8 @@ short Model::transformFunction(ModelFunction* fn, int index, short x, short dt)
     fn->negativeTotal = fn->mirroredOutput;
 
     // Automatic trim: while the trim form is open a held stick walks its trim.
-    if (code != FUNC_THROTTLE && code != 10 && (fn->control.flags & SWITCH_FULL_RANGE) && runState == 4) {
+    if (code != FUNC_THROTTLE && code != FUNC_COLLECTIVE && (fn->control.flags & SWITCH_FULL_RANGE)
+        && runState == 4) {
         int t = -1;
         for (int k = 0; k < 4 && t < 0; k++) {
             if (fm->trims[k].function == code)

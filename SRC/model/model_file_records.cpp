@@ -12,9 +12,6 @@ namespace {
 
 constexpr int LOAD_REJECTED = 1;
 
-// Servo codes: 256 is the output without a function.
-constexpr int SERVO_CODE_FIRST = 256;
-constexpr int SERVO_CODE_LAST = 311;
 constexpr int SERVO_CURVE_POINTS = 13;
 
 bool isFunctionCode(int code)

@@ -10,33 +10,6 @@
 
 namespace {
 
-// Servo codes of the multi-servo functions' roles.
-enum : int16_t {
-    SERVO_AIL_FIRST = 257,
-    SERVO_AIL_LAST = 260,
-    SERVO_FLP_FIRST = 261,
-    SERVO_FLP_LAST = 264,
-    SERVO_RUD_FIRST = 265,
-    SERVO_RUD_LAST = 266,
-    SERVO_ELE_FIRST = 267,
-    SERVO_ELE_LAST = 270,
-    SERVO_THR_FIRST = 271,
-    SERVO_THR_LAST = 274,
-    SERVO_GEA_FIRST = 275,
-    SERVO_GEA_LAST = 278,
-    SERVO_BRK_FIRST = 279,
-    SERVO_BRK_LAST = 280,
-    SERVO_PIT_FIRST = 281,
-    SERVO_PIT_LAST = 284,
-};
-
-// Function codes that only the output stage names.
-enum : int16_t {
-    FUNC_ROLL = 8,         // helicopter roll
-    FUNC_NICK = 9,         // helicopter elevator
-    FUNC_COLLECTIVE = 10,  // helicopter pitch, drives the swash plate
-};
-
 // The servo code of a role; a servo carrying the function's plain code counts as the first role.
 int16_t roleCode(const ModelServo& servo, int16_t first, int16_t last)
 {
@@ -74,15 +47,15 @@ bool isOn(SwitchItem& s)
 bool isHeliFunction(int16_t code)
 {
     switch (code) {
-    case 11:  // Yaw
+    case FUNC_YAW:
     case FUNC_GYRO1:
     case FUNC_GOVERNOR:
     case FUNC_GYRO2:
     case FUNC_GYRO3:
-    case 37:  // Mod
-    case 38:  // Rol
-    case 39:  // Pit
-    case 40:  // Yaw
+    case FUNC_MODE:
+    case FUNC_GIMBAL_ROLL:
+    case FUNC_GIMBAL_PITCH:
+    case FUNC_GIMBAL_YAW:
         return true;
     default:
         return false;

@@ -77,7 +77,7 @@ const SectionReader UNIT_IDX_READER = [](Model& m, JsonObject* o) { return m.loa
 SectionReader findReader(const char* type)
 {
     for (const ModelFileType& t : TYPES) {
-        if (ModelFile::sameText(t.type, type))
+        if (asciiCaseCompare(t.type, type) == 0)
             return t.read;
     }
     return nullptr;
@@ -473,22 +473,6 @@ void saveCurve(Json& json, int32_t type, const int8_t* in, const int8_t* out)
 // ---- value forms ----------------------------------------------------------------------------
 
 namespace ModelFile {
-
-bool sameText(const char* a, const char* b)
-{
-    for (;; a++, b++) {
-        int ca = static_cast<unsigned char>(*a);
-        int cb = static_cast<unsigned char>(*b);
-        if (ca >= 'A' && ca <= 'Z')
-            ca += 'a' - 'A';
-        if (cb >= 'A' && cb <= 'Z')
-            cb += 'a' - 'A';
-        if (ca != cb)
-            return false;
-        if (ca == 0)
-            return true;
-    }
-}
 
 void recordFilename(Model& model, const char* name)
 {

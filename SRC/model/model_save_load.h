@@ -34,8 +34,6 @@ int curvePointCount(int32_t type);
 
 namespace ModelFile {
 
-// ASCII letters compared without regard to case (independent of the C locale).
-bool sameText(const char* a, const char* b);
 // The model's file name; a name longer than 14 characters keeps its last 14.
 void recordFilename(Model& model, const char* name);
 

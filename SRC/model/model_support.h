@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "model/functioncodes.h"
 #include "model/model_switches.h"
 #include "runtime/stringcpp.h"
 #include "runtime/telemetry.h"
@@ -52,24 +53,6 @@ template<class T> void removeAt(Vector<T>& list, unsigned i)
         list.data[j - 1] = list.data[j];
     list.removeLast();
 }
-
-// Function codes with a meaning of their own to the model core.
-enum : int16_t {
-    FUNC_AILERON = 1,
-    FUNC_ELEVATOR = 2,
-    FUNC_RUDDER = 3,
-    FUNC_THROTTLE = 4,
-    FUNC_BRAKE = 5,
-    FUNC_FLAP = 6,
-    FUNC_GEAR = 7,
-    FUNC_GYRO1 = 12,
-    FUNC_GOVERNOR = 13,
-    FUNC_USER_FIRST = 14,  // U1
-    FUNC_USER_LAST = 29,   // U16
-    FUNC_GYRO2 = 33,
-    FUNC_GYRO3 = 34,
-    FUNC_LAST = 42,
-};
 
 // Sort key of a function code: the user functions come after all others.
 inline int functionSortKey(int16_t code)
@@ -279,14 +262,6 @@ enum TrimMode : uint8_t {
     TRIM_THRO_LOW = 2,
     TRIM_THR_L50 = 3,
     TRIM_THRO_HIGH = 4,
-};
-
-// Function codes whose trim is their input.
-enum : int16_t {
-    FUNC_TRIM = 35,         // "Trm"
-    FUNC_TRIM_ZERO = 36,    // "TrZ", cleared at every flight reset
-    FUNC_TRIM_SWITCH = 41,  // "TrS", jumps to an end and returns to 0
-    FUNC_TRIM_WRAP = 42,    // "TrR", wraps around
 };
 
 // One digital trim of a flight mode.

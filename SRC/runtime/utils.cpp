@@ -308,6 +308,21 @@ char* _strupr(char* s)
     return s;
 }
 
+int asciiCaseCompare(const char* a, const char* b, size_t n)
+{
+    for (; n > 0; a++, b++, n--) {
+        int ca = static_cast<unsigned char>(*a);
+        int cb = static_cast<unsigned char>(*b);
+        if (ca >= 'A' && ca <= 'Z')
+            ca += 'a' - 'A';
+        if (cb >= 'A' && cb <= 'Z')
+            cb += 'a' - 'A';
+        if (ca != cb || ca == 0)
+            return ca - cb;
+    }
+    return 0;
+}
+
 size_t orva_strlcpy(char* dst, const char* src, size_t size)
 {
     size_t length = strlen(src);

@@ -91,6 +91,9 @@ int rtc_settime(RTC_t* rtc);
 void copyString(char* dst, const char* src, size_t n);
 // Upper-cases ASCII letters in place, independent of the C locale.
 char* _strupr(char* s);
+// strncmp with ASCII letters folded to lower case (strcasecmp would follow the C locale,
+// which Qt sets from the user's environment): below 0, 0 or above 0.
+int asciiCaseCompare(const char* a, const char* b, size_t n = SIZE_MAX);
 
 // BSD bounded copy and append: at most size - 1 bytes and a terminator;
 // the result is the length the whole text would have had.

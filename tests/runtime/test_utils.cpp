@@ -371,6 +371,36 @@ TEST(CStrings, StruprFoldsAsciiOnly)
     EXPECT_STREQ(text, "ABC-XYZ_09 \xC3\xA4Z");
 }
 
+TEST(CStrings, AsciiCaseCompareFoldsAsciiLettersOnly)
+{
+    struct Case {
+        const char* a;
+        const char* b;
+        size_t n;
+        int sign;  // of the result
+    };
+    const Case cases[] = {
+        {"Screen", "SCREEN", SIZE_MAX, 0},
+        {"png", "PNG", SIZE_MAX, 0},
+        {"", "", SIZE_MAX, 0},
+        {"abc", "abd", SIZE_MAX, -1},
+        {"ABD", "abc", SIZE_MAX, 1},
+        {"ab", "abc", SIZE_MAX, -1},  // a prefix sorts first
+        {"abc", "ab", SIZE_MAX, 1},
+        {"Screen12.png", "SCREEN", 6, 0},
+        {"Scree", "SCREEN", 6, -1},  // shorter than n: the terminator differs
+        {"abc", "xyz", 0, 0},
+        {"_", "Z", SIZE_MAX, -1},                // letters order as lower case: '_' (0x5F) before 'z' (0x7A)
+        {"@", "`", SIZE_MAX, -1},                // the neighbours of the letter ranges do not fold
+        {"\xC3\x84", "\xC3\xA4", SIZE_MAX, -1},  // UTF-8 "Ä" and "ä" stay different
+    };
+    for (const Case& c : cases) {
+        const int r = asciiCaseCompare(c.a, c.b, c.n);
+        EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a << " / " << c.b << " n " << c.n;
+    }
+    EXPECT_EQ(asciiCaseCompare("Ab", "aB"), 0);  // the default reaches the terminator
+}
+
 TEST(CStrings, StrlcpyTruncatesAndReportsFullLength)
 {
     struct Case {
