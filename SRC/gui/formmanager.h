@@ -81,6 +81,14 @@ private:
     Form* topForm() const;
     void restoreFocus(Form* form);
     void handleKey(ButtonCode key, int repeat, bool& result);
+
+    // The receiver-bind check's decisions that open forms (formmanager_checks.cpp). A receiver
+    // the model does not know: true when one was heard (the rest of the check then waits).
+    bool checkNewReceiver(Model* model);
+    void checkPowerSwitch(Model* model);
+    // The question whether to switch the receiver behind the Rellix on or off.
+    void offerReceiverPower(bool on, bool forced);
+    void openWaitingPowerForm();
 };
 
 // The open forms, bottom = main screen (globals.h), and the header drawn above them.

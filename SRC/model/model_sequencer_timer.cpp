@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "model/model_support.h"
+#include "model/model_sequencer.h"
+#include "model/model_timer.h"
 #include "runtime/utils.h"
 
 // ---- Sequencer -------------------------------------------------------------------

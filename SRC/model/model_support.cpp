@@ -1,4 +1,5 @@
-#include "model/model_support.h"
+// The small operations of the model's records (functions, flight modes, servos, logical
+// switches, telemetry controls, sequencers, sounds), declared in their own headers.
 
 #include <cstdint>
 

@@ -58,10 +58,10 @@ ResultCode saveAll()
 {
     ResultCode r;
     {
-        // A copy taken under the model access is saved outside it.
-        std::unique_ptr<Model> copy = std::make_unique<Model>(config.channelCount);
+        // A copy of the data taken under the model access is saved outside it. The copy applies
+        // nothing: the running transmitter keeps its devices, trainer mode, timers and log.
         Model::startEditing();
-        *copy = config.model;
+        std::unique_ptr<Model> copy = std::make_unique<Model>(config.model);
         config.model.finishEditing(false);
         r = copy->save(true);
         copyTextSlot(config.model.filename, copy->filename);

@@ -16,6 +16,7 @@
 #include "model/config.h"
 #include "model/saveall.h"
 #include "runtime/json_fs.h"
+#include "runtime/standinlog.h"
 #include "telemetry/devicestruct.h"
 #include "tempuserdir.h"
 
@@ -93,6 +94,42 @@ TEST(SaveAll, SavesTheModelThenTheConfigurationThenTheIdentificationFile)
     EXPECT_EQ(dir.readFile(".MCU_ID"), MCU_ID_TEXT);
     EXPECT_EQ(std::string(Form::statusMessage.text), "");
     EXPECT_FALSE(modelEditing);
+    config.model.name = "";
+}
+
+// Every save-all (the power-off form, the model selection, the lock) saves the current model as
+// it is: the running transmitter keeps its trainer mode, timers, telemetry log and device list.
+TEST(SaveAll, LeavesTheRunningTransmitterAsItIs)
+{
+    SaveAllGuard keep;
+    TempUserDir dir;
+    config.model.runState = 4;
+    config.model.receiverId1 = 0x1234;
+    config.model.modelFlags |= MODEL_HF_DOUBLE;  // a copy that applied would choose double path
+    std::strcpy(config.model.filename, "0003Run.jsn");
+    config.model.name = "Runner";
+    ASSERT_EQ(saveAll(), 0);
+    const std::string quiet = dir.readFile("Model/0003Run.jsn");
+
+    config.setTrainerMode(TRAINER_TEACHER);
+    timerButtonState = 1;
+    const uint32_t ids[] = {0x1234, 0x5678, 0x9ABC};
+    for (uint32_t id : ids)
+        deviceSettings.addDevice(id, 0, 0, 0, 0, 0, 0, nullptr, 0, 0, 0);
+    StandInLog::clear();
+    ASSERT_EQ(saveAll(), 0);
+
+    EXPECT_EQ(config.trainerMode, TRAINER_TEACHER);
+    EXPECT_EQ(timerButtonState, 1);
+    EXPECT_EQ(StandInLog::count("Model::stopTelemetry"), 0u);  // the log stays open
+    ASSERT_EQ(deviceSettings.devices.count, 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(deviceSettings.devices.data[i].id, ids[i]);
+    EXPECT_EQ(dir.readFile("Model/0003Run.jsn"), quiet);
+
+    timerButtonState = 0;
+    config.model.receiverId1 = 0;
+    config.model.modelFlags &= ~MODEL_HF_DOUBLE;
     config.model.name = "";
 }
 
