@@ -24,44 +24,16 @@ using widgetscreen::Screen;
 namespace {
 
 // Records whether each key (not its release) was used.
-class KeyedCurvebox : public Recorded<Curvebox> {
+
+class KeyedCurvebox : public widgetscreen::Keyed<Curvebox> {
 public:
-    KeyedCurvebox() : Recorded<Curvebox>(FONT_STD) {}
-    std::string used;
-    bool buttonClicked(ButtonCode code, int repeat) override
-    {
-        const bool r = Curvebox::buttonClicked(code, repeat);
-        if (!(code & KEY_RELEASED))
-            used += r ? '1' : '0';
-        return r;
-    }
+    KeyedCurvebox() : widgetscreen::Keyed<Curvebox>(FONT_STD) {}
 };
 
 const signed char FIVE_X[9] = {-100, -50, 0, 50, 100, 0, 0, 0, 0};
 const signed char FIVE_Y[9] = {-100, -50, 0, 50, 100, 0, 0, 0, 0};
 
-uint32_t rgbOf(ColorRole role)
-{
-    return testgui::rgb(GetColor(role));
-}
-
 // A fully covered pixel of the curve line (role 10 at opacity 0.8) over `under` (0xRRGGBB).
-uint32_t lineOver(uint32_t under)
-{
-    const uint32_t c = rgbOf(COLOR_EDIT);
-    const int k = 255 * 204;
-    uint32_t out = 0;
-    for (int shift = 0; shift <= 16; shift += 8) {
-        const int u = int((under >> shift) & 0xFF), t = int((c >> shift) & 0xFF);
-        out |= uint32_t(u + (((t - u) * k) >> 16)) << shift;
-    }
-    return out;
-}
-
-struct Edited {
-    KeyedCurvebox* box;
-    CallbackLog log;
-};
 
 TEST(Curvebox, KeysThroughTheFormManager)
 {
@@ -276,7 +248,7 @@ struct Drawn {
     int text(int x, int y, const char* t, Font_Enum f) const
     {
         return Harness::inkMismatch(frame, box->drawnX + x, box->drawnY + y, t, f, GetColor(COLOR_TEXT),
-                                    rgbOf(COLOR_BACKGROUND));
+                                    widgetscreen::roleRgb(COLOR_BACKGROUND));
     }
 };
 
@@ -285,28 +257,28 @@ TEST(Curvebox, DrawsGraphLineMarkerPointsAndTexts)
     Drawn d("EE");
     EXPECT_TRUE(d.h.saveFrame("curvebox_point2"));
     ASSERT_GE(d.box->drawnX, 0);
-    const uint32_t bg = rgbOf(COLOR_BACKGROUND);
+    const uint32_t bg = widgetscreen::roleRgb(COLOR_BACKGROUND);
 
     // Frame, axes.
-    EXPECT_EQ(d.graph(0, 0), rgbOf(COLOR_TEXT));
-    EXPECT_EQ(d.graph(150, 150), rgbOf(COLOR_TEXT));
+    EXPECT_EQ(d.graph(0, 0), widgetscreen::roleRgb(COLOR_TEXT));
+    EXPECT_EQ(d.graph(150, 150), widgetscreen::roleRgb(COLOR_TEXT));
     EXPECT_EQ(d.graph(20, 75), 0x777777u);
     EXPECT_EQ(d.graph(75, 130), 0x777777u);
     EXPECT_EQ(d.graph(20, 30), bg);
     // The straight curve y = x runs along the diagonal: pixels on it fully covered, beside it not.
     for (int x : {20, 55, 95, 130}) {
-        EXPECT_EQ(d.graph(x, 149 - x), lineOver(bg)) << x;
+        EXPECT_EQ(d.graph(x, 149 - x), widgetscreen::curveLineOver(bg)) << x;
         EXPECT_EQ(d.graph(x, 149 - x - 4), bg) << x;
         EXPECT_EQ(d.graph(x, 149 - x + 4), bg) << x;
     }
     // Marker at (112, 57): a background square, the cross and ring in role 10.
     EXPECT_EQ(d.graph(112 + 2, 57 + 2), bg);
-    EXPECT_EQ(d.graph(112 + 7, 57), rgbOf(COLOR_EDIT));
-    EXPECT_EQ(d.graph(112, 57 - 8), rgbOf(COLOR_EDIT));
+    EXPECT_EQ(d.graph(112 + 7, 57), widgetscreen::roleRgb(COLOR_EDIT));
+    EXPECT_EQ(d.graph(112, 57 - 8), widgetscreen::roleRgb(COLOR_EDIT));
     // Point 2 (-50, -50) selected: a role-8 square with a dark centre; point 4 (50, 50) framed.
-    EXPECT_EQ(d.point(43 + 3, 117 + 3), rgbOf(COLOR_ALERT));
+    EXPECT_EQ(d.point(43 + 3, 117 + 3), widgetscreen::roleRgb(COLOR_ALERT));
     EXPECT_EQ(d.point(43, 117), bg);
-    EXPECT_EQ(d.point(117 - 2, 43), rgbOf(COLOR_FOCUS));
+    EXPECT_EQ(d.point(117 - 2, 43), widgetscreen::roleRgb(COLOR_FOCUS));
     EXPECT_EQ(d.point(117, 43), bg);
     // Texts.
     const Font_Enum small = Font::getFont(0);
@@ -351,7 +323,9 @@ TEST(Curvebox, TextsAndLookByState)
         EXPECT_EQ(d.text(10, 20, title.c_str(), Font::getFont(1)), 0) << c.what;
         EXPECT_EQ(d.text(16, 66, c.xText.c_str(), small), 0) << c.what;
         EXPECT_EQ(d.text(16, 126, c.yText.c_str(), small), 0) << c.what;
-        EXPECT_EQ(d.at(d.box->drawnX + 1, d.box->drawnY + 100) == rgbOf(COLOR_FOCUS), c.focusFrame) << c.what;
+        EXPECT_EQ(d.at(d.box->drawnX + 1, d.box->drawnY + 100) == widgetscreen::roleRgb(COLOR_FOCUS),
+                  c.focusFrame)
+            << c.what;
     }
 }
 
@@ -366,7 +340,8 @@ TEST(Curvebox, UnfocusableShowsOnlyFrameAndAxes)
     widgetscreen::runScript(h, screen, "");
     EXPECT_TRUE(h.saveFrame("curvebox_unfocusable"));
     const QImage f = h.frame();
-    const uint32_t allowed[] = {rgbOf(COLOR_BACKGROUND), rgbOf(COLOR_TEXT), 0x777777u};
+    const uint32_t allowed[]
+        = {widgetscreen::roleRgb(COLOR_BACKGROUND), widgetscreen::roleRgb(COLOR_TEXT), 0x777777u};
     int other = 0;
     for (int y = box->drawnY; y < box->drawnY + 190; ++y)
         for (int x = box->drawnX; x < box->drawnX + box->drawnW && x < 480; ++x) {
@@ -483,8 +458,8 @@ TEST(CurveSmallbox, CountsByTypeAndDrawsThePreview)
         for (int y = box->drawnY; y < box->drawnY + box->drawnH; ++y)
             for (int x = box->drawnX; x < box->drawnX + box->drawnW && x < 480; ++x) {
                 const uint32_t p = f.pixel(x, y) & 0xFFFFFFu;
-                edit += p == rgbOf(COLOR_EDIT);
-                text += p == rgbOf(COLOR_TEXT);
+                edit += p == widgetscreen::roleRgb(COLOR_EDIT);
+                text += p == widgetscreen::roleRgb(COLOR_TEXT);
             }
         EXPECT_EQ(edit > 0, look.line) << look.what;
         EXPECT_GT(text, 60) << look.what;  // the frame (and the diagonal)

@@ -9,6 +9,7 @@
 #include "lcdhost.h"
 #include "platform/lcd.h"
 #include "testcomponents.h"
+#include "widgetscreen.h"
 
 #include <gtest/gtest.h>
 
@@ -144,15 +145,9 @@ const std::vector<SurfaceMaker>& surfaces()
 // The blend of a fully covered pixel: every channel moves (colour - c) x 255 x a8 >> 16.
 uint32_t fullBlend(uint32_t colour, unsigned a8, uint32_t under, bool alpha, uint8_t startAlpha)
 {
-    const int k = int(255 * a8);
-    const uint32_t rgbColour = testgui::rgb(colour);
-    uint32_t out = 0;
-    for (int shift = 0; shift <= 16; shift += 8) {
-        const int c = int((under >> shift) & 0xFF), t = int((rgbColour >> shift) & 0xFF);
-        out |= uint32_t(c + (((t - c) * k) >> 16)) << shift;
-    }
+    uint32_t out = widgetscreen::polyCovered(colour, a8, under);
     if (alpha)
-        out |= uint32_t(startAlpha + (((int(a8) - startAlpha) * k) >> 16)) << 24;
+        out |= uint32_t(startAlpha + (((int(a8) - startAlpha) * int(255 * a8)) >> 16)) << 24;
     return out;
 }
 

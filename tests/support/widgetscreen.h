@@ -9,6 +9,7 @@
 #include "gui/form.h"
 
 #include <cstdint>
+#include <string>
 #include <utility>
 
 namespace widgetscreen {
@@ -42,6 +43,29 @@ public:
         W::printComponent(adapter, selected);
     }
 };
+
+// A recorded widget that also notes, per key (releases left out), '1' when it used the key and
+// '0' when not.
+template<class W> class Keyed : public Recorded<W> {
+public:
+    template<class... A> explicit Keyed(A&&... args) : Recorded<W>(std::forward<A>(args)...) {}
+    std::string used;
+    bool buttonClicked(ButtonCode code, int repeat) override
+    {
+        const bool r = W::buttonClicked(code, repeat);
+        if (!(code & KEY_RELEASED))
+            used += r ? '1' : '0';
+        return r;
+    }
+};
+
+// A pixel fully covered by a Poly in `colour` (0xAABBGGRR) at opacity byte a8 over `under`
+// (0xRRGGBB): each channel moves (colour - under) x 255 x a8 >> 16.
+uint32_t polyCovered(uint32_t colour, unsigned a8, uint32_t under);
+// A pixel fully covered by a curve editor's line (role 10 at opacity 0.8) over `under`.
+uint32_t curveLineOver(uint32_t under);
+// A colour role as 0xRRGGBB.
+uint32_t roleRgb(int role);
 
 // Schedules a key script from harness time `start`, one key every 100 ms held for 40 ms:
 // E Enter, X Esc, U Up, D Down, M Menu, 1..5 the soft keys; a '+' after a key holds it for
