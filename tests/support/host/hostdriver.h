@@ -41,6 +41,10 @@ public:
     // Copies the user-data folder, as it stands, to `folder` (created; what it held is replaced).
     bool keep(const QString& folder) const;
 
+    // The screen the firmware shows after the boot form, in place of the main screen; before
+    // start().
+    void setMainScreen(MainScreenFactory factory) { mainScreen = factory; }
+
     // Builds the window (which prepares the folder); the firmware starts on the first tick.
     MainWindow& start();
     MainWindow& window() { return *mainWindow; }
@@ -55,9 +59,10 @@ public:
     // 1..5, A..J; "Shift+A" moves a switch left.
     bool press(const QString& key, bool autoRepeat = false);
     bool release(const QString& key, bool autoRepeat = false);
-    // Press, hold for ms, release.
+    // Press, hold for ms and until the firmware has read the key, release, and wait until it has
+    // read the release.
     bool key(const QString& key, int holdMs = 100);
-    // An on-screen push button by object name, held for ms.
+    // An on-screen push button by object name, held as a key.
     bool button(const QString& objectName, int holdMs = 100);
     // A slider by object name, moved as the mouse would.
     bool slider(const QString& objectName, int value);
@@ -70,14 +75,20 @@ public:
 
     // Runs a script of statements separated by ';' or line breaks:
     //   key NAME [MS] | press NAME | release NAME | button NAME [MS] | wait MS |
-    //   slider NAME VALUE | switch NAME POSITION | png PATH
+    //   slider NAME VALUE | switch NAME POSITION | png PATH |
+    //   ready MS (waits at most MS for a test screen to be drawn)
     // The error text names the first statement that failed; empty on success.
     QString runScript(const QString& script);
 
 private:
+    // Runs the event loop for at least ms and until the firmware has run two loop passes (or
+    // has stopped).
+    void waitForFirmware(int minimumMs);
+
     QTemporaryDir home;
     QByteArray previousHome;
     bool hadHome = false;
     QString previousDir;
     MainWindow* mainWindow = nullptr;
+    MainScreenFactory mainScreen = nullptr;
 };

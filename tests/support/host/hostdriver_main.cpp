@@ -1,15 +1,17 @@
 // Command-line front end of the headless driver, for reviewers: boots the emulator over a fresh
 // temporary user-data folder, plays a key script and saves the LCD frame.
 //
-//   orva-hostdriver [--boot MS] [--seed DIR] [--keep OUT] [--script "key Menu; wait 300; ..."]
-//                   [--png frame.png] [--window window.png]
+//   orva-hostdriver [--boot MS] [--seed DIR] [--keep OUT] [--screen NAME]
+//                   [--script "key Menu; wait 300; ..."] [--png frame.png] [--window window.png]
 //
 // --seed copies DIR's files into the user-data folder before the emulator starts; --keep waits
 // (up to 10 s) for the firmware to end after the script, as a power-off does, and copies the
-// user-data folder to OUT. Offscreen unless QT_QPA_PLATFORM says otherwise. Exit code 0 when
-// every statement ran and every copy was made.
+// user-data folder to OUT; --screen shows a test screen in place of the main screen after the boot
+// form (the script statement "ready MS" waits for it). Offscreen unless QT_QPA_PLATFORM says otherwise. Exit
+// code 0 when every statement ran and every copy was made.
 
 #include "hostdriver.h"
+#include "testscreens.h"
 
 #include <cstdio>
 #include <cstring>
@@ -40,6 +42,7 @@ int main(int argc, char** argv)
     QString windowPng;  // the whole window as Qt renders it
     QString seed;
     QString keep;
+    MainScreenFactory screen = nullptr;
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
         if (!std::strcmp(argv[i], "--boot") && hasValue)
@@ -54,11 +57,14 @@ int main(int argc, char** argv)
             seed = QDir::current().absoluteFilePath(QString::fromLocal8Bit(argv[++i]));
         else if (!std::strcmp(argv[i], "--keep") && hasValue)
             keep = QDir::current().absoluteFilePath(QString::fromLocal8Bit(argv[++i]));
+        else if (!std::strcmp(argv[i], "--screen") && hasValue && (screen = testScreenFactory(argv[i + 1])))
+            ++i;
         else {
             std::fprintf(
                 stderr,
-                "usage: orva-hostdriver [--boot MS] [--seed DIR] [--keep OUT] [--script TEXT] [--png FILE]"
-                " [--window FILE]\n");
+                "usage: orva-hostdriver [--boot MS] [--seed DIR] [--keep OUT] [--screen NAME] [--script TEXT]"
+                " [--png FILE] [--window FILE]\nscreens: %s\n",
+                testScreenNames().c_str());
             return 2;
         }
     }
@@ -74,6 +80,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "cannot seed the user-data folder from %s\n", qPrintable(seed));
             return 1;
         }
+        driver.setMainScreen(screen);
         driver.start();
         driver.wait(bootMs);
         const QString error = driver.runScript(script);
