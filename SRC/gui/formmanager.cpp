@@ -1,6 +1,5 @@
 #include "gui/formmanager.h"
 
-#include "audio/playaudio.h"
 #include "forms/formpower.h"
 #include "forms/txhelp.h"
 #include "gui/form.h"
@@ -134,36 +133,6 @@ int FormManager::run()
     }
 }
 
-void FormManager::runModelCycle(short dt, Vector<short>* outputs)
-{
-    Model& model = config.model;
-
-    VibrationReportType vibration = VIB_ALL;
-    Model::startEditing();
-    AudioItem* sound = model.getActualTimerSound(&vibration);
-    if (model.runState == 3)
-        model.runState = 4;
-    model.finishEditing(false);
-    if (sound)
-        playAudioItem(sound, vibration, false);
-
-    Model::startEditing();
-    model.updateValues();
-    if (DeviceSimulate::INSTANCE)
-        DeviceSimulate::INSTANCE->run(dt);
-    model.updateSwitches(dt);
-    model.updateSequencer(dt);
-    model.updateTimers(dt);
-    model.updateAuxiliary(dt);
-    if (outputs) {
-        model.transform(*outputs, dt);
-    } else {
-        Vector<short> temporary;  // capacity 8, grows to one value per channel
-        model.transform(temporary, dt);
-    }
-    model.finishEditing(false);
-}
-
 bool FormManager::tick(bool noRedraw)
 {
     // 1. Elapsed time, 1..200 ms; a step of the clock backwards counts as a slow cycle.
@@ -226,7 +195,7 @@ bool FormManager::tick(bool noRedraw)
         Lua::runStep(Lua::APP_LOOP, 0);
 
         // 8.-9. Timer sound and the model cycle.
-        runModelCycle(dt);
+        config.model.runCycle(dt, outputs);
 
         // 10. Lua reload.
         if (Lua::isReloadRequest()) {

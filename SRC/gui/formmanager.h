@@ -48,10 +48,8 @@ public:
     int setHeader(Form* form);
     Form* getHeader();
 
-    // The current model's per-cycle work (the timer sound with the run state 3 -> 4 in one model
-    // access, then the cycle in another), as the tick runs it. The channel outputs go into
-    // `outputs` when given, else into a temporary vector.
-    void runModelCycle(short dt, Vector<short>* outputs = nullptr);
+    // The channel outputs of the last model cycle the tick ran (empty before the first).
+    const Vector<short>& getOutputs() const { return outputs; }
 
     // The periodic checks of the receivers, the screenshot switch and the device commands
     // (formmanager_checks.cpp).
@@ -64,6 +62,8 @@ public:
     FormManager& operator=(const FormManager&) = delete;
 
 private:
+    Vector<short> outputs;  // the tick's model cycle writes them
+
     FormManager();
 
     Form* topForm() const;
