@@ -12,8 +12,8 @@
 #include "gui/formyesno.h"
 #include "gui/media.h"
 #include "model/config.h"
-#include "runtime/devicesimulate.h"
 #include "runtime/localecpp.h"
+#include "runtime/radiolink.h"
 #include "runtime/system.h"
 #include "telemetry/devicestruct.h"
 

@@ -14,8 +14,8 @@
 #include "model/config.h"
 #include "model/freesiximu.h"
 #include "platform/firmware_clock.h"
-#include "runtime/devicesimulate.h"
 #include "runtime/localecpp.h"
+#include "runtime/radiolink.h"
 #include "runtime/statusline.h"
 #include "telemetry/devicestruct.h"
 #include "telemetry/vkmtelemetry.h"
@@ -55,6 +55,7 @@ std::atomic<int16_t> rxVoltage1{0};
 std::atomic<int16_t> rxVoltage2{0};
 std::atomic<uint8_t> rxPowerStatus{0};
 std::atomic<uint8_t> USB_Connected{0};
+LinkHost* linkHost = nullptr;
 String BT("BT");
 String Mic("MIC");
 String MP3("MP3");

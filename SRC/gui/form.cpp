@@ -8,8 +8,8 @@
 #include "model/config.h"
 #include "platform/firmware_clock.h"
 #include "platform/lcd.h"
-#include "runtime/devicesimulate.h"
 #include "runtime/localecpp.h"
+#include "runtime/radiolink.h"
 #include "runtime/system.h"
 
 #include <algorithm>

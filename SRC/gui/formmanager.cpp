@@ -9,9 +9,9 @@
 #include "model/model_services_standin.h"
 #include "platform/firmware_clock.h"
 #include "platform/lcd.h"
-#include "runtime/devicesimulate.h"
 #include "runtime/globals.h"
 #include "runtime/localecpp.h"
+#include "runtime/radiolink.h"
 #include "runtime/system.h"
 
 #include <algorithm>

@@ -6,8 +6,8 @@
 #include "audio/playaudio.h"
 #include "model/config.h"
 #include "model/model.h"
-#include "runtime/devicesimulate.h"
 #include "runtime/localecpp.h"
+#include "runtime/radiolink.h"
 #include "runtime/statusline.h"
 
 namespace {
@@ -56,8 +56,8 @@ void Model::runCycle(short dt, Vector<short>& out)
 
     startEditing();
     updateValues();
-    if (DeviceSimulate::INSTANCE)
-        DeviceSimulate::INSTANCE->run(dt);
+    if (linkHost)
+        linkHost->run(dt);
     updateSwitches(dt);
     updateSequencer(dt);
     updateTimers(dt);

@@ -20,9 +20,9 @@
 #include "model/saveall.h"
 #include "platform/firmware_clock.h"
 #include "platform/hostfiles.h"
-#include "runtime/devicesimulate.h"
 #include "runtime/globals.h"
 #include "runtime/localecpp.h"
+#include "runtime/radiolink.h"
 #include "telemetry/devicestruct.h"
 #include "telemetry/vkmtelemetry.h"
 
@@ -154,6 +154,7 @@ TEST(Globals, HostObjectsStartUnused)
     EXPECT_TRUE(fileName.isEmpty());
     EXPECT_EQ(zt_log_file.fileName(), QStringLiteral("zt.log"));
     EXPECT_FALSE(zt_log_file.isOpen());
+    EXPECT_EQ(linkHost, nullptr);
 }
 
 TEST(Globals, FormFrameworkStartsAtRest)
