@@ -84,11 +84,6 @@ void openDialog(FormYesNo* dialog)
 
 }  // namespace
 
-void FormManager::setReceiverDifferentTimeout(short ms)
-{
-    rejectTimeout = std::max(rejectTimeout, int16_t(ms));
-}
-
 void FormManager::checkReceiverBind(Model* model, short dt)
 {
     if (powerFormDisabled)

@@ -4,6 +4,7 @@
 // the library), so none of them can be dropped.
 
 #include "runtime/globals.h"
+#include "app/firmwareservices.h"
 #include "audio/voicerecognition.h"
 #include "gui/form.h"
 #include "gui/formmanager.h"
@@ -83,3 +84,6 @@ AppForm immediateForm;
 }  // namespace Lua
 
 SerialPortWrapper serial;
+
+// The transmitter's work around the screens, registered with the form framework.
+FirmwareServices firmwareServices;

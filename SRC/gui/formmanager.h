@@ -3,8 +3,10 @@
 // The firmware's main loop. The manager owns the stack of open forms and shows each one modally:
 // addForm pushes a form and runs a nested loop that returns only when that form has closed, so
 // the call stack of run loops mirrors the form stack. Every pass of a loop is one tick: the
-// periodic checks, the backlight, the model's per-cycle computation, sounds and Lua, key decoding
-// with auto-repeat, the timers and the redraw.
+// periodic checks and the backlight, the model's per-cycle computation with its sounds and Lua,
+// key decoding with auto-repeat, the timers and the redraw. What the tick does beyond the forms
+// (the checks, the model, the power-off form, the help) the registered services do
+// (gui/formservices.h).
 
 #include "gui/bformcomponent.h"
 #include "gui/display.h"
@@ -51,8 +53,9 @@ public:
     // The channel outputs of the last model cycle the tick ran (empty before the first).
     const Vector<short>& getOutputs() const { return outputs; }
 
-    // The periodic checks of the receivers, the screenshot switch and the device commands
-    // (formmanager_checks.cpp).
+    // The periodic checks of the receivers, the screenshot switch and the device commands, which
+    // the services run first in every tick. They open system forms and read the model, so they
+    // are built with the firmware's top layer (app/formmanager_checks.cpp).
     void setReceiverDifferentTimeout(short ms);
     void checkReceiverBind(Model* model, short dt);
     void checkScreenshot();

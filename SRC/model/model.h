@@ -562,3 +562,7 @@ private:
     void copyTrimToGroup(int index);
     void releaseLuaLists();
 };
+
+// Steps the trim chained to trim key `trim` in the current model (model trims 5 and 6 whose
+// switch is that key); false when none moved.
+bool moveChainedTrim(short trim, bool up, short* newValue);

@@ -15,6 +15,7 @@
 #include "forms/formviolatedinputs.h"
 #include "forms/txhelp.h"
 #include "gui/formmanager.h"
+#include "gui/formservices.h"
 #include "gui/formyesno.h"
 #include "lua/luaengine.h"
 #include "model/config.h"
@@ -221,6 +222,22 @@ TEST(FormManagerTick, WithoutFormsOnlyTheChecksBacklightAndKeysRun)
     h.manager().tick(true);
     EXPECT_TRUE(h.calls().empty());
     EXPECT_NE(inactivityTimeout, 0);  // the key restarted the inactivity alarm
+}
+
+TEST(FormManagerTick, WithoutRegisteredServicesOnlyTheFormsRun)
+{
+    Harness h;
+    h.run(new ProbeForm(), 1);
+    FormServices* const registered = formServices;
+    formServices = nullptr;
+    h.advance(20);
+    h.clearCalls();
+    h.manager().tick(true);
+    const std::vector<std::string> calls = h.calls();
+    const bool luaStopped = Form::disableLuaBackup();
+    formServices = registered;
+    EXPECT_TRUE(calls.empty());  // no checks, no model cycle, no sounds, no Lua
+    EXPECT_FALSE(luaStopped);
 }
 
 TEST(FormManagerTick, RedrawsEvery40MillisecondsOrWhenAHandlerAsks)
