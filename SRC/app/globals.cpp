@@ -15,6 +15,7 @@
 #include "model/config.h"
 #include "model/freesiximu.h"
 #include "platform/firmware_clock.h"
+#include "runtime/hostcontrols.h"
 #include "runtime/localecpp.h"
 #include "runtime/radiolink.h"
 #include "runtime/statusline.h"
@@ -24,6 +25,16 @@
 Locale locale;
 Config config;
 ServiceMode service;
+
+// The runtime's views of the configuration (the runtime sits below it).
+namespace {
+bool configTurningOff()
+{
+    return config.isTurningOff();
+}
+}  // namespace
+const int16_t* Locale::configuredIndex = &config.languageIndex;
+bool (*firmwareTurningOff)() = configTurningOff;
 
 VoiceRecognition voiceRecognition;
 Vector<Form*> formVec;

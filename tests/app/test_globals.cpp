@@ -10,6 +10,7 @@
 #include "audio/voicerecognition.h"
 #include "gui/form.h"
 #include "gui/formmanager.h"
+#include "gui/formservices.h"
 #include "gui/media.h"
 #include "gui/theme.h"
 #include "lua/luaapps.h"
@@ -21,6 +22,7 @@
 #include "platform/firmware_clock.h"
 #include "platform/hostfiles.h"
 #include "runtime/globals.h"
+#include "runtime/hostcontrols.h"
 #include "runtime/localecpp.h"
 #include "runtime/radiolink.h"
 #include "telemetry/devicestruct.h"
@@ -216,4 +218,12 @@ TEST(Globals, ChannelOutputsStartAtRest)
     EXPECT_EQ(m.throttleLimitValue, -4000);
     EXPECT_EQ(m.snapRollState, 0);
     EXPECT_EQ(m.snapRollValue, 0);
+}
+
+TEST(Globals, LowerLayersSeeTheFirmwareAboveThem)
+{
+    EXPECT_EQ(Locale::configuredIndex, &config.languageIndex);
+    ASSERT_NE(firmwareTurningOff, nullptr);
+    EXPECT_EQ(firmwareTurningOff(), config.isTurningOff());
+    EXPECT_NE(formServices, nullptr);
 }
