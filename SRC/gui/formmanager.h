@@ -53,10 +53,12 @@ public:
     // The channel outputs of the last model cycle the tick ran (empty before the first).
     const Vector<short>& getOutputs() const { return outputs; }
 
+    // Keeps the receiver-bind check quiet for at least `ms` (a form that expects a receiver
+    // change asks for it).
+    void setReceiverDifferentTimeout(short ms);
     // The periodic checks of the receivers, the screenshot switch and the device commands, which
     // the services run first in every tick. They open system forms and read the model, so they
     // are built with the firmware's top layer (app/formmanager_checks.cpp).
-    void setReceiverDifferentTimeout(short ms);
     void checkReceiverBind(Model* model, short dt);
     void checkScreenshot();
     void checkDeviceCommand(Model* model);
