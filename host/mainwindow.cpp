@@ -1,5 +1,6 @@
 #include "mainwindow.h"  // first: it takes Qt's application header before the firmware's Display
 
+#include "devicesimulate.h"
 #include "helpwindow.h"
 #include "serialmonitor.h"
 #include "sxcontrol.h"
@@ -21,7 +22,6 @@
 #include "platform/driver_display.h"
 #include "platform/firmware_clock.h"
 #include "platform/hostfiles.h"
-#include "runtime/devicesimulate.h"
 #include "runtime/globals.h"
 #include "runtime/hostcontrols.h"
 #include "runtime/sdram_allocator.h"

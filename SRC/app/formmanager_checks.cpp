@@ -12,8 +12,8 @@
 #include "gui/formyesno.h"
 #include "gui/media.h"
 #include "model/config.h"
-#include "runtime/devicesimulate.h"
 #include "runtime/localecpp.h"
+#include "runtime/radiolink.h"
 #include "runtime/system.h"
 #include "telemetry/devicestruct.h"
 
@@ -304,11 +304,6 @@ void checkExternalMicrophone()
 }
 
 }  // namespace
-
-void FormManager::setReceiverDifferentTimeout(short ms)
-{
-    rejectTimeout = std::max(rejectTimeout, int16_t(ms));
-}
 
 void FormManager::checkReceiverBind(Model* model, short dt)
 {

@@ -8,8 +8,8 @@
 #include "model/sensors.h"
 #include "platform/lcd.h"
 #include "runtime/bluetooth.h"
-#include "runtime/devicesimulate.h"
 #include "runtime/localecpp.h"
+#include "runtime/radiolink.h"
 #include "runtime/system.h"
 #include "runtime/telemetry_units.h"
 

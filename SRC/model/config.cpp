@@ -5,9 +5,9 @@
 #include "gui/formmanager.h"
 #include "gui/theme.h"
 #include "lua/luaengine.h"
-#include "runtime/devicesimulate.h"
 #include "runtime/hostcontrols.h"
 #include "runtime/localecpp.h"
+#include "runtime/radiolink.h"
 #include "runtime/statusline.h"
 #include "runtime/telemetry_units.h"
 

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "model/config.h"
-#include "runtime/devicesimulate.h"
 #include "runtime/hostcontrols.h"
 #include "runtime/json_fs.h"
+#include "runtime/radiolink.h"
 #include "runtime/safesave.h"
 #include "runtime/system.h"
 #include "runtime/utils.h"

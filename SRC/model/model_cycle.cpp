@@ -3,10 +3,11 @@
 // into the channel outputs with its delays, throttle start lock and automatic trim.
 
 #include "audio/audioitem.h"
+#include "audio/playaudio.h"
 #include "model/config.h"
 #include "model/model.h"
-#include "runtime/devicesimulate.h"
 #include "runtime/localecpp.h"
+#include "runtime/radiolink.h"
 #include "runtime/statusline.h"
 
 namespace {
@@ -39,6 +40,31 @@ int64_t roundedSeconds(int64_t ms)
 }
 
 }  // namespace
+
+// ---- one tick ------------------------------------------------------------------------------------
+
+void Model::runCycle(short dt, Vector<short>& out)
+{
+    VibrationReportType vibration = VIB_ALL;
+    startEditing();
+    AudioItem* sound = getActualTimerSound(&vibration);
+    if (runState == 3)
+        runState = 4;
+    finishEditing(false);
+    if (sound)
+        playAudioItem(sound, vibration, false);
+
+    startEditing();
+    updateValues();
+    if (linkHost)
+        linkHost->run(dt);
+    updateSwitches(dt);
+    updateSequencer(dt);
+    updateTimers(dt);
+    updateAuxiliary(dt);
+    transform(out, dt);
+    finishEditing(false);
+}
 
 // ---- controls and the pre-flight check ----------------------------------------------------------
 

@@ -1,6 +1,5 @@
 #include "runtime/hostcontrols.h"
 
-#include "model/config.h"
 #include "platform/firmware_clock.h"
 
 std::atomic<int16_t> hostPositions[HOST_POSITION_COUNT] = {};
@@ -34,7 +33,7 @@ bool hostRequestFileName()
         // Acquire: the window wrote fileName before it cleared the flag.
         if (!fileOpenRequest.load(std::memory_order_acquire))
             return true;
-        if (config.isTurningOff()) {
+        if (firmwareTurningOff && firmwareTurningOff()) {
             // The window may already have stopped ticking; nobody will answer.
             fileOpenRequest.store(false, std::memory_order_relaxed);
             return false;

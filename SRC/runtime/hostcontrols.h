@@ -33,6 +33,10 @@ extern std::atomic<uint8_t> VDButtons;
 // then clears the flag with release order.
 extern std::atomic<bool> fileOpenRequest;
 
+// The transmitter is turning off. The turn-off state is the configuration's, which sits above the
+// runtime; the firmware's globals point this at it. Null counts as not turning off.
+extern bool (*firmwareTurningOff)();
+
 // The firmware's side of the hand-off: raises the request and waits in 1 ms steps until the
 // window has answered or the transmitter is turning off (the window may be gone by then).
 // True when the window answered; fileName then holds its answer. False on turn-off, with the

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "model/config.h"
 #include "platform/folders.h"
 #include "runtime/json.h"
 #include "runtime/json_fs.h"
@@ -199,11 +198,17 @@ int Locale::getIndexByCode(const char* code) const
 
 bool Locale::isChineseActive()
 {
-    // An index of -1 (nothing chosen) never matches a missing code.
-    return config.languageIndex >= 0 && config.languageIndex == locale.getIndexByCode("zh");
+    return isConfigured("zh");
 }
 
 bool Locale::isJapaneseActive()
 {
-    return config.languageIndex >= 0 && config.languageIndex == locale.getIndexByCode("jp");
+    return isConfigured("jp");
+}
+
+bool Locale::isConfigured(const char* code)
+{
+    // An index of -1 (nothing chosen) never matches a missing code.
+    const int16_t index = configuredIndex ? *configuredIndex : -1;
+    return index >= 0 && index == locale.getIndexByCode(code);
 }

@@ -64,10 +64,15 @@ public:
     // The configuration's language index names "zh" / "jp".
     static bool isChineseActive();
     static bool isJapaneseActive();
+    // The configuration's language index (-1: none chosen). The configuration sits above the
+    // runtime, so the firmware's globals point this at its index; null counts as none.
+    static const int16_t* configuredIndex;
 
 private:
     void resetToDefault();
     void clearLanguages();
+    // The configured language is the listed language `code`.
+    static bool isConfigured(const char* code);
     // Lists one folder of ./Lang (getLanguages' visitor); false once both lists are full.
     static bool addLanguageFolder(const char* folder, void* context);
 };

@@ -15,8 +15,8 @@
 #include "formharness.h"
 #include "gui/form.h"
 #include "modeltest.h"
-#include "runtime/devicesimulate.h"
 #include "runtime/localecpp.h"
+#include "runtime/radiolink.h"
 #include "runtime/standinlog.h"
 #include "tempuserdir.h"
 

@@ -13,8 +13,8 @@
 
 #include "model/config.h"
 #include "modeltest.h"
-#include "runtime/devicesimulate.h"
 #include "runtime/hostcontrols.h"
+#include "runtime/radiolink.h"
 #include "tempuserdir.h"
 
 namespace {
