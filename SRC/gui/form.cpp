@@ -10,6 +10,7 @@
 #include "model/config.h"
 #include "runtime/devicesimulate.h"
 #include "runtime/localecpp.h"
+#include "runtime/messageids.h"
 #include "runtime/stringcpp.h"
 #include "runtime/system.h"
 
@@ -17,9 +18,6 @@
 #include <cstring>
 
 namespace {
-
-constexpr LocaleMessages MSG_LUA_LOAD_ERROR = 692;  // "Error loading Lua apps"
-constexpr LocaleMessages MSG_HELP_HINT = 710;       // "Press Menu for help"
 
 constexpr int TITLE_RADIUS = 5;
 constexpr int MESSAGE_RADIUS = 5;

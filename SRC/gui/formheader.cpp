@@ -10,6 +10,7 @@
 #include "runtime/bluetooth.h"
 #include "runtime/devicesimulate.h"
 #include "runtime/localecpp.h"
+#include "runtime/messageids.h"
 #include "runtime/system.h"
 #include "runtime/telemetry_units.h"
 
@@ -27,12 +28,8 @@ constexpr int CENTRE_WIDTH = 130;         // room of the flight mode's name
 constexpr int16_t POWER_CHARGING = 0x08;  // getPowerStatus: the battery charges
 constexpr uint16_t LINK_LOST_MS = 1999;
 
-constexpr LocaleMessages MSG_PERCENT = 26;
-constexpr LocaleMessages MSG_VOLT = 34;
-
 const VolumeControl VolumeIndexes[4] = {VOLUME_MAIN, VOLUME_BEEP, VOLUME_VARIO, VOLUME_PLAYBACK};
-const LocaleMessages VolumeMsgs[4]
-    = {47 /* "Volume" */, 457 /* "Beep Volume" */, 458 /* "Vario Volume" */, 459 /* "Playback Volume" */};
+const LocaleMessages VolumeMsgs[4] = {MSG_VOLUME, MSG_BEEP_VOLUME, MSG_VARIO_VOLUME, MSG_PLAYBACK_VOLUME};
 
 // Centre items of the system kind (ClockID 0, ClockType 2 or 3, ClockPar the kind).
 enum CentreKind : int {

@@ -13,6 +13,7 @@
 #include "runtime/devicesimulate.h"
 #include "runtime/globals.h"
 #include "runtime/localecpp.h"
+#include "runtime/messageids.h"
 #include "runtime/system.h"
 #include "runtime/utils.h"
 
@@ -20,9 +21,6 @@
 #include <climits>
 
 namespace {
-
-constexpr LocaleMessages MSG_RELEASE_BUTTON = 468;  // "Release button"
-constexpr LocaleMessages MSG_RECEIVER_FIRST = 684;  // "Turn off the receiver first."
 
 constexpr uint32_t FIRST_REPEAT_MS = 800;
 constexpr uint32_t NEXT_REPEAT_MS = 100;
@@ -118,7 +116,7 @@ int FormManager::run()
             powerFormDisabled = 1;
             short delay = 0;
             if (receiverLinkAlive()) {
-                Form::setStatusMessage(Locale::get(MSG_RECEIVER_FIRST), 3);
+                Form::setStatusMessage(Locale::get(MSG_RECEIVER_OFF_FIRST), 3);
                 delay = 2000;
             }
             addForm(new FormPower(delay, charging), true);

@@ -10,18 +10,11 @@
 #include "model/config.h"
 #include "model/control.h"
 #include "runtime/localecpp.h"
+#include "runtime/messageids.h"
 #include "runtime/saveall.h"
 #include "runtime/system.h"
 
 namespace {
-
-constexpr LocaleMessages MSG_CHARGING = 4;
-constexpr LocaleMessages MSG_YES = 8;
-constexpr LocaleMessages MSG_NO = 9;
-constexpr LocaleMessages MSG_OK = 10;
-constexpr LocaleMessages MSG_REALLY_SHUTDOWN = 304;
-constexpr LocaleMessages MSG_SAVING = 346;
-constexpr LocaleMessages MSG_SHUTTING_DOWN = 696;
 
 constexpr int16_t POWER_PERIOD = 100;
 constexpr int16_t VIOLATED_PERIOD = 500;

@@ -7,14 +7,13 @@
 #include "gui/image.h"
 #include "gui/theme.h"
 #include "runtime/localecpp.h"
+#include "runtime/messageids.h"
 #include "runtime/utils.h"
 
 #include <algorithm>
 #include <cstdint>
 
 namespace {
-
-constexpr LocaleMessages MSG_OFF = 7;  // "Off"
 
 // n / d rounded to the nearest integer, halves away from zero.
 int64_t roundedDivide(int64_t n, int64_t d)

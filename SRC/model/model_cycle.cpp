@@ -8,10 +8,10 @@
 #include "model/model.h"
 #include "runtime/devicesimulate.h"
 #include "runtime/localecpp.h"
+#include "runtime/messageids.h"
 
 namespace {
 
-constexpr LocaleMessages MSG_CHECK_PREFLIGHT = 313;  // "Check Pre-Flight position of controls"
 constexpr uint64_t MODEL_TIME_MAX = 35999999999ull;  // 9999:59:59.999
 constexpr int16_t THROTTLE_START_CYCLES = 10;
 
