@@ -47,7 +47,7 @@ constexpr int SOURCE_TRIM_KEY = 106;
 
 uint32_t roleAlpha(ColorRole role, int alpha)
 {
-    return (GetColor(role) & 0x00FFFFFFu) | (uint32_t(std::clamp(alpha, 0, 255)) << 24);
+    return withAlpha(GetColor(role), uint32_t(std::clamp(alpha, 0, 255)));
 }
 
 // Copies text into the status line, cut at a character boundary when it is longer than the line

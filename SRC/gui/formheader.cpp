@@ -41,11 +41,6 @@ enum CentreKind : int {
     CENTRE_CLOCK = 15,
 };
 
-uint32_t withAlpha(uint32_t colour, uint32_t alpha)
-{
-    return (colour & 0x00FFFFFFu) | (alpha << 24);
-}
-
 // Text at (x, y) local to the adapter.
 void text(DisplayAdapter* adapter, int x, int y, const char* s, Font_Enum font)
 {

@@ -256,7 +256,7 @@ void FormViolated::printForm(DisplayAdapter* adapter)
     const int y0 = (adapter->getHeight() - picture.height) / 2;
     adapter->drawBitmap(picture.data, x0, y0, picture.width, picture.height, FONT_STD, picture.bpp);
 
-    Current_Color = (GetColor(COLOR_ALERT) & 0x00FFFFFFu) | 0xDD000000u;
+    Current_Color = withAlpha(GetColor(COLOR_ALERT), 0xDD);
     String left(96);
     String right(96);
     uint8_t count = 0;

@@ -21,11 +21,6 @@ int64_t roundedDivide(int64_t n, int64_t d)
     return ((n < 0) != (d < 0) ? n - d / 2 : n + d / 2) / d;
 }
 
-uint32_t withAlpha(uint32_t colour, uint32_t alpha)
-{
-    return (colour & 0x00FFFFFFu) | (alpha << 24);
-}
-
 }  // namespace
 
 Intbox32::Intbox32(int min, int max, int value, int step, unsigned char minWidth, String* suffix,
