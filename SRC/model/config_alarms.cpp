@@ -308,7 +308,7 @@ void Config::updateVolumes()
             l.audio = l.volume;
         }
     }
-    playbackStopped = playbackStopSwitch.isAssigned() && playbackStopSwitch.getValue() > 0;
+    playbackStopped = playbackStopSwitch.isOn();
 }
 
 SwitchItem* Config::getVolumeControl(VolumeControl v)

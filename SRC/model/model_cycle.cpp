@@ -50,7 +50,7 @@ void Model::updateValues()
         return;
     }
     bool violated = config.control.getValues(true);
-    if (autotrimSwitch.isAssigned() && autotrimSwitch.getValue() > 0)
+    if (autotrimSwitch.isOn())
         violated = true;
     if (!violated) {
         modelFlags &= ~MODEL_PREFLIGHT_VIOLATED;
@@ -233,7 +233,7 @@ void Model::transform(Vector<short>& out, short dt)
             ModelFunction* fn = &functions.data[i];
             const bool linkUp
                 = (mode == TRAINER_TEACHER && packetTimeout2.load() <= 1999) || mode == TRAINER_TEACHER_PPM;
-            if (linkUp && trainerSwitch.isAssigned() && trainerSwitch.getValue() > 0) {
+            if (linkUp && trainerSwitch.isOn()) {
                 const int16_t s = fn->trainerChannel >= 1
                     ? Control::getStudentInput(static_cast<uint8_t>(fn->trainerChannel - 1))
                     : 0;

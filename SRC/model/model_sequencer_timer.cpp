@@ -375,7 +375,7 @@ void Timer::updateTime(int dt, bool frozen)
 
 bool Timer::isReset()
 {
-    return resetSwitch.isAssigned() && resetSwitch.getValue() > 0;
+    return resetSwitch.isOn();
 }
 
 void Timer::checkReset()
