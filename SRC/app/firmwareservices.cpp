@@ -9,15 +9,12 @@
 #include "model/config.h"
 #include "model/model_services_standin.h"
 #include "runtime/localecpp.h"
+#include "runtime/messageids.h"
 #include "runtime/radiolink.h"
 #include "runtime/statusline.h"
 #include "runtime/system.h"
 
 namespace {
-
-constexpr LocaleMessages MSG_RELEASE_BUTTON = 468;  // "Release button"
-constexpr LocaleMessages MSG_RECEIVER_FIRST = 684;  // "Turn off the receiver first."
-constexpr LocaleMessages MSG_LUA_LOAD_ERROR = 692;  // "Error loading Lua apps"
 
 constexpr uint32_t DECODED_KEYS = 0x00FFFFFF;
 
@@ -109,7 +106,7 @@ bool FirmwareServices::afterTick()
         powerFormDisabled = 1;
         short delay = 0;
         if (receiverLinkAlive()) {
-            StatusLine::setStatusMessage(Locale::get(MSG_RECEIVER_FIRST), 3);
+            StatusLine::setStatusMessage(Locale::get(MSG_RECEIVER_OFF_FIRST), 3);
             delay = 2000;
         }
         manager->addForm(new FormPower(delay, charging), true);

@@ -8,6 +8,7 @@
 #include "platform/firmware_clock.h"
 #include "platform/lcd.h"
 #include "runtime/localecpp.h"
+#include "runtime/messageids.h"
 #include "runtime/stringcpp.h"
 #include "runtime/system.h"
 
@@ -15,8 +16,6 @@
 #include <cstring>
 
 namespace {
-
-constexpr LocaleMessages MSG_HELP_HINT = 710;  // "Press Menu for help"
 
 constexpr int TITLE_RADIUS = 5;
 constexpr int MESSAGE_RADIUS = 5;
@@ -44,7 +43,7 @@ constexpr uint32_t TRIM_KEYS = KEY_TRIM1_UP | KEY_TRIM1_DOWN | KEY_TRIM2_UP | KE
 
 uint32_t roleAlpha(ColorRole role, int alpha)
 {
-    return (GetColor(role) & 0x00FFFFFFu) | (uint32_t(std::clamp(alpha, 0, 255)) << 24);
+    return withAlpha(GetColor(role), uint32_t(std::clamp(alpha, 0, 255)));
 }
 
 }  // namespace

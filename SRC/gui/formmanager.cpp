@@ -7,6 +7,8 @@
 #include "platform/lcd.h"
 #include "runtime/globals.h"
 #include "runtime/localecpp.h"
+#include "runtime/messageids.h"
+#include "runtime/system.h"
 #include "runtime/utils.h"
 
 #include <algorithm>

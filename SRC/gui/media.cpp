@@ -4,6 +4,7 @@
 #include "runtime/ioc.h"
 #include "runtime/json_fs.h"
 #include "runtime/localecpp.h"
+#include "runtime/messageids.h"
 #include "runtime/sdram_allocator.h"
 #include "runtime/stringcpp.h"
 #include "runtime/utils.h"
@@ -213,7 +214,7 @@ int createJpgFromFile(uint8_t** pixels, uint32_t* w, uint32_t* h, const char* pa
     FILE* file = nullptr;
     const int opened = openFileRead(path, &file);
     if (opened != 0) {
-        setErrorMessage(318);  // "Error opening file"
+        setErrorMessage(MSG_ERROR_OPENING_FILE);
         return opened;
     }
     void* work = sdram_malloc(JPEG_WORK_SIZE);
@@ -260,14 +261,14 @@ int MediaImage::createPngFromFileAlpha(MediaImage* image, const char* path)
     FILE* file = nullptr;
     const int opened = openFileRead(path, &file);
     if (opened != 0) {
-        setErrorMessage(318);  // "Error opening file"
+        setErrorMessage(MSG_ERROR_OPENING_FILE);
         return opened;
     }
     const uint32_t size = fSize(&file);
     uint8_t* data = static_cast<uint8_t*>(sdram_malloc(size ? size : 1));
     if (!data) {
         closeFile(&file);
-        setErrorMessage(314);  // "Low on memory"
+        setErrorMessage(MSG_LOW_ON_MEMORY);
         return 1;
     }
     int count = 0;
@@ -275,7 +276,7 @@ int MediaImage::createPngFromFileAlpha(MediaImage* image, const char* path)
     closeFile(&file);
     if (read != 0 && uint32_t(count) != size) {
         sdram_free(data);
-        setErrorMessage(318);
+        setErrorMessage(MSG_ERROR_OPENING_FILE);
         return 5;
     }
     const size_t length = size_t(count);
@@ -311,7 +312,7 @@ int MediaImage::createPngFromFileAlpha(MediaImage* image, const char* path)
     if (!pixels) {
         lodepng_state_cleanup(&state);
         sdram_free(data);
-        setErrorMessage(314);
+        setErrorMessage(MSG_LOW_ON_MEMORY);
         return 1;
     }
     state.info_raw.colortype = rgb ? LCT_RGB : LCT_RGBA;

@@ -7,6 +7,7 @@
 #include "lua/luaengine.h"
 #include "runtime/hostcontrols.h"
 #include "runtime/localecpp.h"
+#include "runtime/messageids.h"
 #include "runtime/radiolink.h"
 #include "runtime/statusline.h"
 #include "runtime/telemetry_units.h"
@@ -36,7 +37,6 @@ int32_t inactivityTimeout = 0;
 
 namespace {
 
-constexpr LocaleMessages MSG_LANGUAGE_NOT_SUPPORTED = 759;  // "Language not supported"
 constexpr int MODEL_FILE_MAX = 14;
 
 void setFlags(uint16_t bits)

@@ -254,7 +254,7 @@ int Config::load()
     readSwitch(o, "B-Vol-Ctrl", beepVolumeSwitch);
     readSwitch(o, "P-Vol-Ctrl", playbackVolumeSwitch);
     readSwitch(o, "P-Stop-Ctrl", playbackStopSwitch);
-    playbackStopped = playbackStopSwitch.isAssigned() && playbackStopSwitch.getValue() > 0;
+    playbackStopped = playbackStopSwitch.isOn();
     ModelFile::readClamped(o, "B-Vol", 0, 100, beepVolume);
     AUDIO_beepVolume = beepVolume;
     ModelFile::readClamped(o, "V-Vol", 0, 100, varioVolume);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "model/config.h"
+#include "model/model_save_load.h"
 #include "runtime/hostcontrols.h"
 #include "runtime/json_fs.h"
 #include "runtime/radiolink.h"
@@ -377,18 +378,10 @@ JsonError writeCalibration(Json& json, void* context)
     for (int i = 0; i < CONTROL_COUNT && r == JSON_OK; i++) {
         const ControlItem& item = control->items[i];
         json.openObject();
-        json.openObjectVar("control-Id");
-        json.addInt(item.id);
-        json.closeObjectVar();
-        json.openObjectVar("Min");
-        json.addInt(item.calMin);
-        json.closeObjectVar();
-        json.openObjectVar("Max");
-        json.addInt(item.calMax);
-        json.closeObjectVar();
-        json.openObjectVar("Center");
-        json.addInt(item.calCenter);
-        json.closeObjectVar();
+        ModelFile::writeInt(json, "control-Id", item.id);
+        ModelFile::writeInt(json, "Min", item.calMin);
+        ModelFile::writeInt(json, "Max", item.calMax);
+        ModelFile::writeInt(json, "Center", item.calCenter);
         r = json.closeObject();
     }
     if (r == JSON_OK)

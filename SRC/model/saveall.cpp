@@ -9,6 +9,7 @@
 #include "model/config.h"
 #include "runtime/ioc.h"
 #include "runtime/localecpp.h"
+#include "runtime/resultcode.h"
 #include "runtime/safesave.h"
 #include "runtime/statusline.h"
 
@@ -19,7 +20,6 @@ const uint8_t MCU_ID_ORDER[11] = {5, 6, 2, 3, 7, 0, 1, 4, 8, 10, 255};
 
 namespace {
 
-constexpr LocaleMessages MSG_RESULT_BASE = 313;  // + code: the failure's text
 constexpr int STATUS_SECONDS = 3;
 constexpr int MCU_ID_READ = 512;  // bytes of the old file compared
 // FAT attributes read-only, hidden and system; fileChmod ignores them here.
@@ -73,7 +73,7 @@ ResultCode saveAll()
     if (r == 0)
         r = updateMcuIdFile();
     if (r != 0)
-        StatusLine::setStatusMessage(Locale::get(MSG_RESULT_BASE + r), STATUS_SECONDS);
+        StatusLine::setStatusMessage(Locale::get(resultMessage(r)), STATUS_SECONDS);
     return r;
 }
 

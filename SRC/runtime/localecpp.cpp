@@ -6,6 +6,7 @@
 #include "platform/folders.h"
 #include "runtime/json.h"
 #include "runtime/json_fs.h"
+#include "runtime/messageids.h"
 
 char LocaleBuffer[LOCALE_BUFFER_SIZE];
 
@@ -93,8 +94,8 @@ Locale::Locale() : messages(MESSAGE_COUNT, true), codes(MAX_LANGUAGES, true), na
     for (uint16_t i = 0; i < MESSAGE_COUNT; ++i)
         messages.append(String());
     resetToDefault();
-    noYes[0] = &messages[9];
-    noYes[1] = &messages[8];
+    noYes[0] = &messages[MSG_NO];
+    noYes[1] = &messages[MSG_YES];
 }
 
 Locale::~Locale()
