@@ -188,6 +188,26 @@ int openFileWrite(const char* path, FILE** handle)
     return 0;
 }
 
+int openFileWriteNew(const char* path, FILE** handle)
+{
+    if (!path || !handle)
+        return 1;
+    // Whatever holds the name (a planted link, an old file with other links) goes first,
+    // so the bytes can only land in a file made here.
+    unlink(path);
+    const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return 5;
+    FILE* f = fdopen(fd, "wb");
+    if (!f) {
+        close(fd);
+        return 5;
+    }
+    *handle = f;
+    logLine("Opened file (write): ", path);
+    return 0;
+}
+
 int closeFile(FILE** handle)
 {
     if (!handle || !*handle)

@@ -43,7 +43,10 @@ void setFileLogSink(FileLogSink sink);
 // closeFile, which clears it (a second close is a no-op).
 int openFileRead(const char* path, FILE** handle);   // 0, 5 (also for a folder)
 int openFileWrite(const char* path, FILE** handle);  // 0, 5; creates or truncates
-int closeFile(FILE** handle);                        // 0, 2 when the final flush or close failed
+// Removes whatever has the name, then creates the file anew (never through a
+// link, never into a file that exists): the way to open a temporary file.
+int openFileWriteNew(const char* path, FILE** handle);  // 0, 5
+int closeFile(FILE** handle);                           // 0, 2 when the final flush or close failed
 // Reads up to n bytes, their number into *count: 0 when all n came or the end
 // of the file was reached, else 6.
 int readFile(void* buf, int n, FILE** handle, int* count);

@@ -35,7 +35,7 @@ JsonError saveJsonThrough(const char* path, const char* temp, JsonBodyWriter bod
         return JSON_ERR_IO;
 
     Json json;
-    JsonError r = json.openFile(WriteBuffer, temp);
+    JsonError r = json.openFile(WriteBufferNew, temp);
     if (r == JSON_OK)
         r = body(json, context);
     if (r == JSON_OK)
@@ -58,7 +58,7 @@ int saveFileSafely(const char* path, const void* data, int length)
     if (!path || !data || length < 0 || !makeTempPath(path, temp))
         return 2;
     FILE* f = nullptr;
-    if (openFileWrite(temp, &f) != 0)
+    if (openFileWriteNew(temp, &f) != 0)
         return 5;
     int r = writeFile(data, length, &f);
     const int closed = closeFile(&f);  // flushes: a full device shows here

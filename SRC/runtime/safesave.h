@@ -1,8 +1,10 @@
 #pragma once
 // Saving a JSON settings file without ever losing the old one: the document
 // is written completely to a temporary file beside the target, which then
-// replaces the target in one rename. When anything fails on the way the
-// temporary file is removed and the old file stays as it was.
+// replaces the target in one rename. The temporary file is always made anew
+// (whatever held its name, a planted link too, is removed first). When
+// anything fails on the way the temporary file is removed and the old file
+// stays as it was.
 
 #include "runtime/json.h"
 

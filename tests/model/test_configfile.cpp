@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "filesizelimit.h"
 #include "gui/theme.h"
 #include "modeltest.h"
 #include "runtime/json_fs.h"
@@ -525,11 +526,12 @@ TEST_F(ConfigFile, FailedSaveKeepsTheOldFileAndTheDirtyMark)
 {
     const std::string stored = R"({"user-Name":"Old","version":"4.24"})";
     dir.writeFile("Config.jsn", stored);
-    // The temporary file lands on a full device.
-    ASSERT_EQ(symlink("/dev/full", "Config.jsn.tmp"), 0);
     c->userName = "New";
     c->dirty = true;
-    EXPECT_EQ(c->save(), 18);
+    {
+        FileSizeLimit full(100);  // the temporary file is cut short
+        EXPECT_EQ(c->save(), 18);
+    }
     EXPECT_TRUE(c->dirty);
     EXPECT_EQ(file(), stored);
     EXPECT_EQ(access("Config.jsn.tmp", F_OK), -1);

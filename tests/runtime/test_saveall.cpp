@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "filesizelimit.h"
 #include "gui/form.h"
 #include "model/config.h"
 #include "runtime/json_fs.h"
@@ -99,7 +101,7 @@ TEST(SaveAll, SavesTheModelThenTheConfigurationThenTheIdentificationFile)
 TEST(SaveAll, StopsAtTheFirstFailureAndShowsIt)
 {
     struct Case {
-        const char* fullDevice;  // the temporary file that lands on a full device
+        const char* blocked;  // the temporary file that a folder keeps from being made
         int result;
         const char* message;
         bool configWritten, idWritten;
@@ -107,15 +109,15 @@ TEST(SaveAll, StopsAtTheFirstFailureAndShowsIt)
     const Case cases[] = {
         {"tmp", 20, "Unable to save model file", false, false},
         {"Config.jsn.tmp", 18, "Unable to save configuration", false, false},
-        {".MCU_ID.tmp", 2, "Device failure", true, false},
+        {".MCU_ID.tmp", 5, "Error opening file", true, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.fullDevice);
+        SCOPED_TRACE(c.blocked);
         SaveAllGuard keep;
         TempUserDir dir;
         dir.writeFile("Config.jsn", "{\"old\":1}");
         dir.writeFile(".MCU_ID", "old");
-        ASSERT_EQ(symlink("/dev/full", c.fullDevice), 0);
+        ASSERT_EQ(mkdir(c.blocked, 0755), 0);  // permissions would not stop a test running as root
         config.model.runState = 4;
         std::strcpy(config.model.filename, "0007Kept.jsn");
         config.dirty = true;
@@ -124,7 +126,31 @@ TEST(SaveAll, StopsAtTheFirstFailureAndShowsIt)
         EXPECT_EQ(dir.readFile("Config.jsn") != "{\"old\":1}", c.configWritten);
         EXPECT_EQ(config.dirty, !c.configWritten);
         EXPECT_EQ(dir.readFile(".MCU_ID"), c.idWritten ? MCU_ID_TEXT : "old");
-        EXPECT_FALSE(exists(c.fullDevice));
+    }
+}
+
+// A link planted at a temporary file's name is removed, not written through:
+// the file it points at, outside the folder, stays as it was.
+TEST(SaveAll, TemporaryFilesNeverFollowALinkAtTheirName)
+{
+    for (const char* temp : {"tmp", "Config.jsn.tmp", ".MCU_ID.tmp"}) {
+        SCOPED_TRACE(temp);
+        SaveAllGuard keep;
+        TempUserDir outside;
+        outside.writeFile("precious.txt", "mine");
+        TempUserDir dir;
+        ASSERT_EQ(symlink((outside.path() + "/precious.txt").c_str(), temp), 0);
+        config.model.runState = 4;
+        std::strcpy(config.model.filename, "0007Kept.jsn");
+        config.dirty = true;
+        EXPECT_EQ(saveAll(), 0);
+        EXPECT_EQ(outside.readFile("precious.txt"), "mine");
+        for (const char* saved : {"Model/0007Kept.jsn", "Config.jsn", ".MCU_ID"}) {
+            struct stat st;
+            ASSERT_EQ(lstat(saved, &st), 0) << saved;
+            EXPECT_TRUE(S_ISREG(st.st_mode)) << saved;
+        }
+        EXPECT_FALSE(exists(temp));
     }
 }
 
@@ -179,9 +205,12 @@ TEST(McuIdFile, FailuresKeepTheOldFile)
 
     TempUserDir other;
     other.writeFile(".MCU_ID", "old");
-    ASSERT_EQ(symlink("/dev/full", ".MCU_ID.tmp"), 0);
-    EXPECT_EQ(updateMcuIdFile(), 2);
+    {
+        FileSizeLimit full(100);  // the new file is cut short
+        EXPECT_EQ(updateMcuIdFile(), 2);
+    }
     EXPECT_EQ(other.readFile(".MCU_ID"), "old");
+    EXPECT_FALSE(exists(".MCU_ID.tmp"));
 }
 
 TEST(TurnOff, GoesOfflineAndRequestsPowerOff)
