@@ -107,12 +107,68 @@ public:
         return true;
     }
     const char* c_str() const { return text; }
+    char* data() { return text; }
 
 private:
     char* text = nullptr;
     size_t length = 0;
     size_t room = 0;
 };
+
+bool isDotComponent(const char* p, size_t n)
+{
+    return (n == 1 && p[0] == '.') || (n == 2 && p[0] == '.' && p[1] == '.');
+}
+
+// Whether a path about to be created, replaced or deleted stays inside the
+// user-data folder (the current folder): relative, without a "." or ".."
+// component (a leading "./" names the folder itself) and without a symbolic
+// link among the folders that lead to it. The last component may be a link:
+// it is then removed or replaced itself, never followed. Names such as
+// "a..b" are fine: only whole components count.
+bool staysInside(const char* path)
+{
+    if (!path || path[0] == '/')
+        return false;
+    if (path[0] == '.' && path[1] == '/')
+        path += 2;
+    PathBuffer work;
+    if (!*path || !work.set(path))
+        return false;
+    char* const text = work.data();
+    for (char* p = text;;) {
+        char* const end = std::strchr(p, '/');
+        const size_t n = end ? size_t(end - p) : std::strlen(p);
+        if (isDotComponent(p, n))
+            return false;
+        if (!end)
+            return true;
+        if (n > 0) {
+            *end = 0;
+            struct stat st;
+            const bool link = lstat(text, &st) == 0 && S_ISLNK(st.st_mode);
+            *end = '/';
+            if (link)
+                return false;
+        }
+        p = end + 1;
+    }
+}
+
+// Wraps an open descriptor in a stream; 0, or 5 with the descriptor closed.
+int openStream(int fd, const char* mode, const char* path, FILE** handle)
+{
+    if (fd < 0)
+        return 5;
+    FILE* f = fdopen(fd, mode);
+    if (!f) {
+        close(fd);
+        return 5;
+    }
+    *handle = f;
+    logLine(mode[0] == 'r' ? "Opened file (read): " : "Opened file (write): ", path);
+    return 0;
+}
 
 // Empties the folder open as `dirFd` (which this takes over). Works relative
 // to directory descriptors opened without following links, so a symbolic
@@ -180,32 +236,24 @@ int openFileWrite(const char* path, FILE** handle)
 {
     if (!path || !handle)
         return 1;
-    FILE* f = std::fopen(path, "wb");
-    if (!f)
+    if (!staysInside(path))
         return 5;
-    *handle = f;
-    logLine("Opened file (write): ", path);
-    return 0;
+    // Never through a link at the name.
+    return openStream(open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666), "wb", path,
+                      handle);
 }
 
 int openFileWriteNew(const char* path, FILE** handle)
 {
     if (!path || !handle)
         return 1;
+    if (!staysInside(path))
+        return 5;
     // Whatever holds the name (a planted link, an old file with other links) goes first,
     // so the bytes can only land in a file made here.
     unlink(path);
-    const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return 5;
-    FILE* f = fdopen(fd, "wb");
-    if (!f) {
-        close(fd);
-        return 5;
-    }
-    *handle = f;
-    logLine("Opened file (write): ", path);
-    return 0;
+    return openStream(open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666), "wb", path,
+                      handle);
 }
 
 int closeFile(FILE** handle)
@@ -279,6 +327,8 @@ int moveFile(const char* from, const char* to)
 {
     if (!from || !to)
         return 1;
+    if (!staysInside(from) || !staysInside(to))
+        return 5;
     return std::rename(from, to) == 0 ? 0 : 2;
 }
 
@@ -286,6 +336,8 @@ int unlinkFile(const char* path)
 {
     if (!path)
         return 1;
+    if (!staysInside(path))
+        return 5;
     return unlink(path) == 0 ? 0 : 2;
 }
 
@@ -407,8 +459,11 @@ int readLineBuffered(String* line, FILE** handle, Buffer128* buf, bool trim)
 
 int createDir(const char* path)
 {
-    if (path)
-        mkdir(path, 0777);
+    if (!path)
+        return 0;
+    if (!staysInside(path))
+        return 5;
+    mkdir(path, 0777);
     return 0;
 }
 
@@ -416,13 +471,10 @@ int createDirRecursive(const char* path, bool isFileName)
 {
     if (!path)
         return 0;
-    // A leading "." or ".." folder and then one '/' are dropped.
-    if (path[0] == '.' && path[1] == '.' && (path[2] == '/' || path[2] == 0))
+    if (path[0] == '.' && path[1] == '/')
         path += 2;
-    else if (path[0] == '.' && (path[1] == '/' || path[1] == 0))
-        path += 1;
-    if (*path == '/')
-        ++path;
+    if (!*path)
+        return 0;
 
     char work[256];
     size_t len = std::strlen(path);
@@ -432,6 +484,9 @@ int createDirRecursive(const char* path, bool isFileName)
     work[len] = 0;
     if (len > 0 && work[len - 1] == '/')
         work[--len] = 0;
+    // Checked as cut: the cut may end in a new last component.
+    if (!staysInside(work))
+        return 5;
 
     for (size_t i = 1; i < len; ++i) {
         if (work[i] == '/') {
@@ -494,6 +549,8 @@ int unlinkDir(const char* path)
 {
     if (!path)
         return 1;
+    if (!staysInside(path))
+        return 5;
     int fd = open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return 5;

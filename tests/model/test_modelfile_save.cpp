@@ -283,25 +283,29 @@ TEST_F(ModelFileSave, AFailedWriteKeepsTheOldFileAndTheModelModified)
 
 TEST_F(ModelFileSave, AFailedRenameGives2AndKeepsTheOldFile)
 {
-    // ./Model on another file system: the new file cannot be renamed into it.
-    namespace fs = std::filesystem;
-    const fs::path other = fs::path("/dev/shm") / ("orva-model-" + std::to_string(getpid()));
-    struct stat here, there;
-    if (stat("/dev/shm", &there) != 0 || stat(".", &here) != 0 || here.st_dev == there.st_dev)
-        GTEST_SKIP() << "no second file system at /dev/shm";
-    fs::create_directories(other);
-    {
-        std::ofstream(other / "keep.jsn") << "old contents";
-    }
-    fs::create_directory_symlink(other, "Model");
+    // A folder holds the model file's name: the new file cannot be renamed over it.
+    dir.writeFile("Model/keep.jsn/inside", "old contents");
+    Model m(24);
+    prepare(m, "Keep", "keep.jsn");
+    EXPECT_EQ(m.save(true), MODEL_RENAME_FAILED);
+    EXPECT_EQ(modelFile("keep.jsn/inside"), "old contents");
+    EXPECT_EQ(m.modelChanged, 1);
+    EXPECT_FALSE(exists("tmp"));
+}
+
+TEST_F(ModelFileSave, AModelFolderThatIsALinkIsNotWrittenThrough)
+{
+    TempUserDir outside;
+    outside.writeFile("keep.jsn", "old contents");
+    std::filesystem::current_path(dir.path());  // back into the user-data folder
+    std::filesystem::create_directory_symlink(outside.path(), "Model");
 
     Model m(24);
     prepare(m, "Keep", "keep.jsn");
     EXPECT_EQ(m.save(true), MODEL_RENAME_FAILED);
-    EXPECT_EQ(modelFile("keep.jsn"), "old contents");
+    EXPECT_EQ(outside.readFile("keep.jsn"), "old contents");
     EXPECT_EQ(m.modelChanged, 1);
     EXPECT_FALSE(exists("tmp"));
-    fs::remove_all(other);
 }
 
 TEST_F(ModelFileSave, MakesAFileNameThatStaysInsideTheModelFolder)
