@@ -155,6 +155,23 @@ bool staysInside(const char* path)
     }
 }
 
+// Opens `path` without waiting on it (a FIFO or a device could block the
+// firmware thread for ever) and keeps it only when it is a regular file: a
+// folder, FIFO or device is no file here, as on the card. -1 otherwise.
+int openRegular(const char* path, int flags)
+{
+    const int fd = open(path, flags | O_NONBLOCK, 0666);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    // Blocking again once it is known to be a file: reads and writes wait as usual.
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fcntl(fd, F_SETFL, 0) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 // Wraps an open descriptor in a stream; 0, or 5 with the descriptor closed.
 int openStream(int fd, const char* mode, const char* path, FILE** handle)
 {
@@ -218,18 +235,8 @@ int openFileRead(const char* path, FILE** handle)
 {
     if (!path || !handle)
         return 1;
-    FILE* f = std::fopen(path, "rb");
-    if (!f)
-        return 5;
-    // A folder opens as a stream here but holds no bytes; as on the card, it is no file.
-    struct stat st;
-    if (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
-        std::fclose(f);
-        return 5;
-    }
-    *handle = f;
-    logLine("Opened file (read): ", path);
-    return 0;
+    // Non-blocking, so that a FIFO is looked at instead of waited on.
+    return openStream(openRegular(path, O_RDONLY | O_CLOEXEC), "rb", path, handle);
 }
 
 int openFileWrite(const char* path, FILE** handle)
@@ -239,7 +246,7 @@ int openFileWrite(const char* path, FILE** handle)
     if (!staysInside(path))
         return 5;
     // Never through a link at the name.
-    return openStream(open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666), "wb", path,
+    return openStream(openRegular(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC), "wb", path,
                       handle);
 }
 
@@ -515,25 +522,28 @@ int readDir(const char* path, DIR** dir, FileFolder* folder, int)
 {
     if (!dir || !*dir || !folder)
         return 1;
-    struct dirent* e;
-    do {
-        e = readdir(*dir);
+    for (;;) {
+        struct dirent* e = readdir(*dir);
         if (!e) {
             folder->name.clear();  // callers that loop until an empty name stop here
             return 5;
         }
         // A name longer than a String holds cannot be used by the firmware: skip it.
-    } while (folder->name.assign(e->d_name) != 0);
-
-    PathBuffer full;
-    bool built = path && *path
-        ? full.set(path) && full.append("/", 1) && full.append(e->d_name, std::strlen(e->d_name))
-        : full.set(e->d_name);
-    struct stat st;
-    if (!built || stat(full.c_str(), &st) != 0)
-        return 5;
-    fillInfo(st, folder);
-    return 0;
+        if (folder->name.assign(e->d_name) != 0)
+            continue;
+        PathBuffer full;
+        const bool built = path && *path
+            ? full.set(path) && full.append("/", 1) && full.append(e->d_name, std::strlen(e->d_name))
+            : full.set(e->d_name);
+        if (!built)
+            return 5;
+        // A link that leads nowhere is listed as itself; an entry gone meanwhile is skipped.
+        struct stat st;
+        if (stat(full.c_str(), &st) == 0 || lstat(full.c_str(), &st) == 0) {
+            fillInfo(st, folder);
+            return 0;
+        }
+    }
 }
 
 int closeDir(DIR** dir)

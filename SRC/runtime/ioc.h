@@ -46,7 +46,8 @@ void setFileLogSink(FileLogSink sink);
 
 // Files. The handle is passed by reference and owned by the caller until
 // closeFile, which clears it (a second close is a no-op).
-int openFileRead(const char* path, FILE** handle);   // 0, 5 (also for a folder)
+// Only regular files open; a folder, FIFO or device gives 5 at once, never a wait.
+int openFileRead(const char* path, FILE** handle);   // 0, 5
 int openFileWrite(const char* path, FILE** handle);  // 0, 5; creates or truncates
 // Removes whatever has the name, then creates the file anew (never through a
 // link, never into a file that exists): the way to open a temporary file.
@@ -88,8 +89,9 @@ int readLineBuffered(String* line, FILE** handle, Buffer128* buf, bool trim);
 int createDir(const char* path);                            // one folder; 0, 5 when refused
 int createDirRecursive(const char* path, bool isFileName);  // every folder along path; 0, 5 when refused
 int openDir(const char* path, DIR** dir);                   // "" = the current folder; 0, 5
-// Next entry of the open folder, examined as path + "/" + name: 0, or 5 at
-// the end of the listing or when the entry cannot be examined (name emptied).
+// Next entry of the open folder, examined as path + "/" + name (a link that
+// leads nowhere as the link itself): 0, or 5 at the end of the listing (name
+// emptied). An entry that cannot be examined at all is skipped.
 int readDir(const char* path, DIR** dir, FileFolder* folder, int unused = 0);
 int closeDir(DIR** dir);  // closes when open and clears the handle; 0
 // Deletes a folder with everything in it. Symbolic links inside are removed

@@ -15,6 +15,7 @@
 #include <iterator>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <utime.h>
 #include <vector>
@@ -167,6 +168,42 @@ TEST(FileApi, ResultCodes)
     EXPECT_EQ(f, nullptr);
     EXPECT_TRUE(isFolder("folder"));
     EXPECT_EQ(dir.readFile("file.txt"), "x");
+}
+
+// Runs `call` in a child process that an alarm ends after 10 s: the result it
+// gave, or -1 when it hung.
+int resultUnlessItHangs(const std::function<int()>& call)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        alarm(10);
+        _exit(call());
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid)
+        return -2;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A FIFO or a device at a file's name is no file: the open gives 5 at once
+// instead of waiting for the other end for ever.
+TEST(FileApi, OnlyRegularFilesOpenAndNothingWaits)
+{
+    TempUserDir dir;
+    ASSERT_EQ(mkfifo("pipe.jsn", 0666), 0);
+    FILE* f = nullptr;
+    EXPECT_EQ(resultUnlessItHangs([&f] { return openFileRead("pipe.jsn", &f); }), 5);
+    EXPECT_EQ(resultUnlessItHangs([&f] { return openFileWrite("pipe.jsn", &f); }), 5);
+    // With a writer at the other end, the open would not wait, but a read would.
+    const int other = open("pipe.jsn", O_RDWR);
+    ASSERT_GE(other, 0);
+    EXPECT_EQ(openFileRead("pipe.jsn", &f), 5);
+    EXPECT_EQ(openFileWrite("pipe.jsn", &f), 5);
+    close(other);
+    EXPECT_EQ(f, nullptr);
+    if (exists("/dev/zero")) {
+        EXPECT_EQ(openFileRead("/dev/zero", &f), 5);
+    }
 }
 
 TEST(FileApi, ReadFromAWriteOnlyStreamIsAShortRead)
@@ -654,19 +691,26 @@ TEST(Folders, OpenDirOfTheEmptyPathListsTheCurrentFolder)
     EXPECT_EQ(d, nullptr);
 }
 
-TEST(Folders, ReadDirReportsAnEntryItCannotExamine)
+TEST(Folders, ReadDirListsABrokenLinkAndGoesOn)
 {
     TempUserDir dir;
-    ASSERT_EQ(mkdir("Apps", 0777), 0);
+    dir.writeFile("Apps/a.lua", "a");
+    dir.writeFile("Apps/z.lua", "z");
     ASSERT_EQ(symlink("nowhere", "Apps/dangling"), 0);
     DIR* d = nullptr;
     ASSERT_EQ(openDir("Apps", &d), 0);
     FileFolder entry;
+    std::vector<std::string> names;
     int r;
-    while ((r = readDir("Apps", &d, &entry)) == 0)
-        EXPECT_STRNE(entry.name.text, "dangling");
+    while ((r = readDir("Apps", &d, &entry)) == 0) {
+        names.push_back(entry.name.text);
+        if (names.back() == "dangling") {
+            EXPECT_EQ(entry.attributes, 0);
+        }
+    }
     EXPECT_EQ(r, 5);
-    EXPECT_STREQ(entry.name.text, "dangling");  // not the end of the listing
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".", "..", "a.lua", "dangling", "z.lua"}));
     closeDir(&d);
 }
 
