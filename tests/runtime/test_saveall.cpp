@@ -222,16 +222,26 @@ TEST(TurnOff, GoesOfflineAndRequestsPowerOff)
     EXPECT_FALSE(config.isOnline());
 }
 
-TEST(UpdateFiles, FoundOnlyWhenPresent)
+TEST(UpdateFiles, FoundInTheUserDataFolderOnlyWhenPresent)
 {
-    TempUserDir dir;
-    EXPECT_FALSE(isBackupFile());
-    dir.writeFile("Backup.jsn", "{}");
-    EXPECT_TRUE(isBackupFile());
-    // The update files live at the root of the file system.
-    EXPECT_EQ(isUpdateFile1(), exists("/Update/ta24ii.bin"));
-    EXPECT_EQ(isUpdateFile2(), exists("/Update/tb24ii.bin"));
-    EXPECT_EQ(isUpdateFileTB14(), exists("/Update/tb14ii.bin") || exists("/Update/ta14ii.bin"));
+    struct Case {
+        const char* file;
+        bool (*check)();
+    };
+    const Case cases[] = {
+        {"Backup.jsn", isBackupFile},
+        {"Update/ta24ii.bin", isUpdateFile1},
+        {"Update/tb24ii.bin", isUpdateFile2},
+        {"Update/tb14ii.bin", isUpdateFileTB14},
+        {"Update/ta14ii.bin", isUpdateFileTB14},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        TempUserDir dir;
+        EXPECT_FALSE(c.check());
+        dir.writeFile(c.file, "x");
+        EXPECT_TRUE(c.check());
+    }
 }
 
 TEST(ModelList, PagesOfThePlaceholderList)
