@@ -134,7 +134,8 @@ TEST_F(ConfigFile, LoadsEachKeyAsTheTableSays)
              EXPECT_EQ(k.luaLimit, 0);
              EXPECT_EQ(k.noBindCheck, 3);
          }},
-        {R"("inact":70000)", [](Config& k) { EXPECT_EQ(k.inactivity, static_cast<int16_t>(70000)); }},
+        {R"("inact":70000)", [](Config& k) { EXPECT_EQ(k.inactivity, 32767); }},
+        {R"("inact":-3)", [](Config& k) { EXPECT_EQ(k.inactivity, 0); }},  // never due at once
         // "sound-Enabled" is read after "sound-Volume" and wins.
         {R"("sound-Enabled":1,"sound-Volume":0)",
          [](Config& k) {
@@ -480,7 +481,7 @@ TEST_F(ConfigFile, SaveLoadSaveIsByteIdentical)
     c->backlightMode = 3;
     c->colorProfile = 5;
     c->warnVoltage = 360;
-    c->inactivity = -3;
+    c->inactivity = 12;
     c->vibration1 = 2;
     c->power900High = 1;
     c->ppmType = 3;
