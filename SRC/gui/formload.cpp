@@ -15,6 +15,7 @@
 #include "lua/luaengine.h"
 #include "model/config.h"
 #include "runtime/localecpp.h"
+#include "runtime/safesave.h"
 #include "runtime/saveall.h"
 #include "runtime/system.h"
 
@@ -91,6 +92,7 @@ void FormLoad::printForm(DisplayAdapter* adapter)
 void FormLoad::initSystem()
 {
     config.seedrnd(Config::getTimestamp());
+    removeStaleTempFiles();  // before anything is saved
 
     long startup = 0;
     int calibration = 0;

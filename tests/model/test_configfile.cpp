@@ -535,7 +535,7 @@ TEST_F(ConfigFile, FailedSaveKeepsTheOldFileAndTheDirtyMark)
     }
     EXPECT_TRUE(c->dirty);
     EXPECT_EQ(file(), stored);
-    EXPECT_EQ(access("Config.jsn.tmp", F_OK), -1);
+    EXPECT_EQ(access(tempFileName("Config.jsn.tmp").c_str(), F_OK), -1);
 
     // The next save tries again.
     EXPECT_EQ(c->save(), 0);

@@ -261,7 +261,7 @@ TEST_F(ModelFileSave, WritesOnlyWhatNeedsWriting)
     broken.functions.append(makeFunction(FUNC_AILERON));  // no setting in its flight mode
     EXPECT_EQ(broken.save(true), MODEL_SAVE_FAILED);
     EXPECT_FALSE(exists("Model/broken.jsn"));
-    EXPECT_FALSE(exists("tmp"));
+    EXPECT_FALSE(exists(tempFileName("tmp")));
 }
 
 TEST_F(ModelFileSave, AFailedWriteKeepsTheOldFileAndTheModelModified)
@@ -269,16 +269,17 @@ TEST_F(ModelFileSave, AFailedWriteKeepsTheOldFileAndTheModelModified)
     dir.writeFile("Model/keep.jsn", "old contents");
     Model m(24);
     prepare(m, "Keep", "keep.jsn");
-    ASSERT_EQ(mkdir("tmp", 0755), 0);  // permissions would not stop a test running as root
+    ASSERT_EQ(mkdir(tempFileName("tmp").c_str(), 0755),
+              0);  // permissions would not stop a test running as root
     EXPECT_EQ(m.save(true), MODEL_SAVE_FAILED);
     EXPECT_EQ(modelFile("keep.jsn"), "old contents");
     EXPECT_EQ(m.modelChanged, 1);
-    ASSERT_EQ(rmdir("tmp"), 0);
+    ASSERT_EQ(rmdir(tempFileName("tmp").c_str()), 0);
 
     EXPECT_EQ(m.save(false), 0);
     EXPECT_NE(modelFile("keep.jsn"), "old contents");
     EXPECT_EQ(m.modelChanged, 0);
-    EXPECT_FALSE(exists("tmp"));
+    EXPECT_FALSE(exists(tempFileName("tmp")));
 }
 
 TEST_F(ModelFileSave, AFailedRenameGives2AndKeepsTheOldFile)
@@ -290,7 +291,7 @@ TEST_F(ModelFileSave, AFailedRenameGives2AndKeepsTheOldFile)
     EXPECT_EQ(m.save(true), MODEL_RENAME_FAILED);
     EXPECT_EQ(modelFile("keep.jsn/inside"), "old contents");
     EXPECT_EQ(m.modelChanged, 1);
-    EXPECT_FALSE(exists("tmp"));
+    EXPECT_FALSE(exists(tempFileName("tmp")));
 }
 
 TEST_F(ModelFileSave, AModelFolderThatIsALinkIsNotWrittenThrough)
@@ -305,7 +306,7 @@ TEST_F(ModelFileSave, AModelFolderThatIsALinkIsNotWrittenThrough)
     EXPECT_EQ(m.save(true), MODEL_RENAME_FAILED);
     EXPECT_EQ(outside.readFile("keep.jsn"), "old contents");
     EXPECT_EQ(m.modelChanged, 1);
-    EXPECT_FALSE(exists("tmp"));
+    EXPECT_FALSE(exists(tempFileName("tmp")));
 }
 
 TEST_F(ModelFileSave, MakesAFileNameThatStaysInsideTheModelFolder)

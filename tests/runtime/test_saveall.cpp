@@ -117,7 +117,8 @@ TEST(SaveAll, StopsAtTheFirstFailureAndShowsIt)
         TempUserDir dir;
         dir.writeFile("Config.jsn", "{\"old\":1}");
         dir.writeFile(".MCU_ID", "old");
-        ASSERT_EQ(mkdir(c.blocked, 0755), 0);  // permissions would not stop a test running as root
+        // Permissions would not stop a test running as root.
+        ASSERT_EQ(mkdir(tempFileName(c.blocked).c_str(), 0755), 0);
         config.model.runState = 4;
         std::strcpy(config.model.filename, "0007Kept.jsn");
         config.dirty = true;
@@ -130,8 +131,9 @@ TEST(SaveAll, StopsAtTheFirstFailureAndShowsIt)
 }
 
 // A link planted at a temporary file's name is removed, not written through:
-// the file it points at, outside the folder, stays as it was.
-TEST(SaveAll, TemporaryFilesNeverFollowALinkAtTheirName)
+// the file it points at, outside the folder, stays as it was. The temporary
+// file of another process saving into the same folder is not touched.
+TEST(SaveAll, TemporaryFilesNeverFollowALinkNorTouchAnotherProcesssFile)
 {
     for (const char* temp : {"tmp", "Config.jsn.tmp", ".MCU_ID.tmp"}) {
         SCOPED_TRACE(temp);
@@ -139,7 +141,10 @@ TEST(SaveAll, TemporaryFilesNeverFollowALinkAtTheirName)
         TempUserDir outside;
         outside.writeFile("precious.txt", "mine");
         TempUserDir dir;
-        ASSERT_EQ(symlink((outside.path() + "/precious.txt").c_str(), temp), 0);
+        ASSERT_EQ(symlink((outside.path() + "/precious.txt").c_str(), tempFileName(temp).c_str()), 0);
+        const std::string theirs = std::string(temp) + "." + std::to_string(getppid());
+        dir.writeFile(theirs, "half written");
+        dir.writeFile(temp, "an older program's");
         config.model.runState = 4;
         std::strcpy(config.model.filename, "0007Kept.jsn");
         config.dirty = true;
@@ -150,7 +155,9 @@ TEST(SaveAll, TemporaryFilesNeverFollowALinkAtTheirName)
             ASSERT_EQ(lstat(saved, &st), 0) << saved;
             EXPECT_TRUE(S_ISREG(st.st_mode)) << saved;
         }
-        EXPECT_FALSE(exists(temp));
+        EXPECT_FALSE(exists(tempFileName(temp).c_str()));
+        EXPECT_EQ(dir.readFile(theirs), "half written");
+        EXPECT_EQ(dir.readFile(temp), "an older program's");
     }
 }
 
@@ -210,7 +217,7 @@ TEST(McuIdFile, FailuresKeepTheOldFile)
         EXPECT_EQ(updateMcuIdFile(), 2);
     }
     EXPECT_EQ(other.readFile(".MCU_ID"), "old");
-    EXPECT_FALSE(exists(".MCU_ID.tmp"));
+    EXPECT_FALSE(exists(tempFileName(".MCU_ID.tmp").c_str()));
 }
 
 TEST(TurnOff, GoesOfflineAndRequestsPowerOff)
