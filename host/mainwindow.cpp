@@ -30,9 +30,11 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QScrollBar>
 #include <QStandardPaths>
@@ -544,13 +546,20 @@ void MainWindow::on_Chan4Reset_clicked()
 
 void MainWindow::on_actionSave_screenshot_triggered()
 {
-    const QString name
+    QString name
         = QFileDialog::getSaveFileName(this, tr("Save screenshot"), QString(), tr("PNG files (*.png)"));
     if (name.isEmpty())
         return;
+    // The suffix picks the format: without one nothing would be written.
+    if (QFileInfo(name).suffix().isEmpty())
+        name += QStringLiteral(".png");
     QPixmap pixmap(lcd->size());
     lcd->render(&pixmap, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
-    pixmap.save(name);  // the suffix picks the format; without one nothing is written
+    if (!pixmap.save(name)) {
+        QMessageBox::warning(
+            this, tr("Save screenshot"),
+            tr("The screenshot could not be saved as %1.").arg(QDir::toNativeSeparators(name)));
+    }
 }
 
 void MainWindow::on_actionClose_triggered()

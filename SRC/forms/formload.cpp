@@ -18,6 +18,7 @@
 #include "runtime/localecpp.h"
 #include "runtime/messageids.h"
 #include "runtime/resultcode.h"
+#include "runtime/safesave.h"
 #include "runtime/system.h"
 
 #include <memory>
@@ -90,6 +91,7 @@ void FormLoad::printForm(DisplayAdapter* adapter)
 void FormLoad::initSystem()
 {
     config.seedrnd(Config::getTimestamp());
+    removeStaleTempFiles();  // before anything is saved
 
     long startup = 0;
     int calibration = 0;

@@ -229,6 +229,11 @@ int createJpgFromFile(uint8_t** pixels, uint32_t* w, uint32_t* h, const char* pa
     job->errorManager.error_exit = errorExit;
     job->errorManager.output_message = silentMessage;
     jpeg_create_decompress(&job->cinfo);
+    // libjpeg's own buffers come from the C heap. A progressive file keeps
+    // every coefficient of the whole picture, so a few kilobytes claiming
+    // 12000 x 12000 would take hundreds of megabytes: give it no more than
+    // the picture heap holds, and what needs more fails (result 6).
+    job->cinfo.mem->max_memory_to_use = SDRAM_HEAP_SIZE;
     job->source.init_source = initSource;
     job->source.fill_input_buffer = fillInput;
     job->source.skip_input_data = skipInput;
@@ -382,6 +387,12 @@ void MediaImage::createImage(uint16_t w, uint16_t h, uint8_t depth)
 
 int MediaImage::getCropped(MediaImage* dst, uint32_t x, uint32_t y, uint32_t w, uint32_t h) const
 {
+    // An image holds 16-bit sizes: a larger rectangle would be copied past a
+    // destination made from the cut-down sizes.
+    if (w > 0xFFFF || h > 0xFFFF) {
+        dst->reset();
+        return 1;
+    }
     dst->createImage(uint16_t(w), uint16_t(h), bpp);
     if (!dst->pixels)
         return 1;

@@ -170,6 +170,7 @@ void Config::setWarningSignal(int16_t v)
 void Config::setInactivityValue(int16_t minutes)
 {
     inactivity = minutes;
+    resetInactivity();  // a deadline armed under the old setting must not fire any more
     dirty = true;
 }
 
@@ -695,7 +696,7 @@ uint32_t Config::getTimestamp()
 
 void Config::resetInactivity()
 {
-    inactivityTimeout = inactivity != 0 ? static_cast<int32_t>(getTimestamp() + inactivity * 60) : 0;
+    inactivityTimeout = inactivity > 0 ? static_cast<int32_t>(getTimestamp() + inactivity * 60) : 0;
 }
 
 bool Config::getStats(Stats* stats, bool flag)

@@ -3,6 +3,7 @@
 // leaves the configuration as it was; saving goes through a temporary file,
 // so a failed save leaves the old file as it was.
 
+#include <cstdint>
 #include <cstring>
 
 #include "audio/audioitem.h"
@@ -216,7 +217,8 @@ int Config::load()
     ModelFile::readClamped(o, "contrast-Intensity", 0, 1000, contrastIntensity);
     ModelFile::readClamped(o, "warn-Signal", 0, 3, warnSignal);
     ModelFile::readClamped(o, "warn-Voltage", 325, 410, warnVoltage);
-    ModelFile::readRaw(o, "inact", inactivity);
+    // Minutes: a negative value would make the alarm fall due at once.
+    ModelFile::readClamped(o, "inact", 0, INT16_MAX, inactivity);
     readLowByte(o, "vib1", vibration1);
     readLowByte(o, "vib2", vibration2);
     if (readFlag(o, "rf900", power900High)) {

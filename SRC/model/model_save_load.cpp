@@ -20,7 +20,8 @@
 namespace {
 
 constexpr char MODEL_FOLDER[] = "./Model";
-// The document is written here completely before it replaces the model file.
+// The document is written here (with "." and the process id added)
+// completely before it replaces the model file.
 constexpr char TEMP_FILE[] = "./tmp";
 constexpr size_t FILENAME_CHARS = sizeof(Model::filename) - 1;
 

@@ -139,17 +139,17 @@ bool canOpen(const char* path)
 
 bool isUpdateFile1()
 {
-    return canOpen("/Update/ta24ii.bin");
+    return canOpen("./Update/ta24ii.bin");
 }
 
 bool isUpdateFile2()
 {
-    return canOpen("/Update/tb24ii.bin");
+    return canOpen("./Update/tb24ii.bin");
 }
 
 bool isUpdateFileTB14()
 {
-    return canOpen("/Update/tb14ii.bin") || canOpen("/Update/ta14ii.bin");
+    return canOpen("./Update/tb14ii.bin") || canOpen("./Update/ta14ii.bin");
 }
 
 bool isBackupFile()

@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QScrollBar>
 #include <QSlider>
 #include <QStatusBar>
@@ -27,6 +28,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -48,16 +50,25 @@ QString status(MainWindow& w)
     return w.statusBar()->currentMessage();
 }
 
-// Answers the next modal file dialog: selects `name` and accepts, or cancels when it is empty.
-void answerFileDialog(const QString& name)
+// Hands the next modal widget of type T to `answer` as soon as it shows.
+template<class T> void answerNextModal(const std::function<void(T*)>& answer)
 {
     auto* poll = new QTimer();
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, name] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer] {
+        auto* modal = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (!modal)
             return;
         poll->stop();
         poll->deleteLater();
+        answer(modal);
+    });
+    poll->start(10);
+}
+
+// Answers the next modal file dialog: selects `name` and accepts, or cancels when it is empty.
+void answerFileDialog(const QString& name)
+{
+    answerNextModal<QFileDialog>([name](QFileDialog* dialog) {
         if (name.isEmpty()) {
             dialog->reject();
         } else {
@@ -65,7 +76,15 @@ void answerFileDialog(const QString& name)
             static_cast<QDialog*>(dialog)->accept();
         }
     });
-    poll->start(10);
+}
+
+// Closes the next message box and keeps its text.
+void answerMessageBox(QString* text)
+{
+    answerNextModal<QMessageBox>([text](QMessageBox* box) {
+        *text = box->text();
+        box->accept();
+    });
 }
 
 }  // namespace
@@ -395,7 +414,7 @@ TEST(HostWindow, ReloadButtonRaisesTheLuaReloadRequest)
     Lua::clearReloadRequest();
 }
 
-TEST(HostWindow, ScreenshotWritesA480SquarePngOnlyWithASuffix)
+TEST(HostWindow, ScreenshotWritesA480SquarePngAndReportsAFailure)
 {
     HostDriver driver;
     MainWindow& w = driver.start();
@@ -406,13 +425,23 @@ TEST(HostWindow, ScreenshotWritesA480SquarePngOnlyWithASuffix)
     const QString png = driver.configHome() + "/shot.png";
     answerFileDialog(png);
     save->trigger();
-    QImage image(png);
-    EXPECT_EQ(image.size(), QSize(480, 480));
+    EXPECT_EQ(QImage(png).size(), QSize(480, 480));
 
-    const QString bare = driver.configHome() + "/shot";
+    // A name without a suffix gets ".png".
+    const QString bare = driver.configHome() + "/bare";
     answerFileDialog(bare);
     save->trigger();
     EXPECT_FALSE(QFile::exists(bare));
+    EXPECT_EQ(QImage(bare + ".png").size(), QSize(480, 480));
+
+    // A format nothing can write: the failure is shown, not swallowed.
+    const QString unknown = driver.configHome() + "/shot.xyz";
+    QString warning;
+    answerFileDialog(unknown);
+    answerMessageBox(&warning);
+    save->trigger();
+    EXPECT_TRUE(warning.contains("shot.xyz")) << warning.toStdString();
+    EXPECT_FALSE(QFile::exists(unknown));
 }
 
 TEST(HostWindow, CloseRequestHoldsPowerAndTheWindowStays)
