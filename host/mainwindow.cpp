@@ -32,6 +32,8 @@
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
 #include <QKeyEvent>
+#include <QLocale>
+#include <QLockFile>
 #include <QPixmap>
 #include <QScrollBar>
 #include <QStandardPaths>
@@ -39,6 +41,19 @@
 #include <QUrl>
 
 MainWindow* window = nullptr;
+
+int runEmulator()
+{
+    // Toolkit number formatting never uses a national decimal separator.
+    QLocale::setDefault(QLocale::c());
+    MainWindow mainWindow;
+    if (const int refused = mainWindow.startupError())
+        return refused;
+    mainWindow.setWindowTitle(QStringLiteral("Orva TA/TB-24II Emulator"));
+    window = &mainWindow;
+    mainWindow.show();
+    return QApplication::exec();
+}
 
 namespace {
 
@@ -170,7 +185,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
         ui->horizontalLayoutA->addWidget(sx);
     }
 
-    prepareUserDataFolder();
+    startupCode = prepareUserDataFolder(folderLock);
 
     // Tools that the emulator does not offer.
     ui->actionAudio_tester->deleteLater();
@@ -189,7 +204,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
         },
         Qt::QueuedConnection);
     connect(tickTimer, &QTimer::timeout, this, &MainWindow::tickEvent);
-    tickTimer->start(TICK_MS);
+    // Without its folder the firmware never starts: it would write wherever the program was started.
+    if (startupCode == 0)
+        tickTimer->start(TICK_MS);
 
     statusBar()->addPermanentWidget(new SerialMonitor(this));
 

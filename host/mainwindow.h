@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "gui/bformcomponent.h"
 
@@ -19,6 +20,7 @@ class DisplayDriver;
 class FormManager;
 class QGraphicsProxyWidget;
 class QGraphicsScene;
+class QLockFile;
 class QTimer;
 class SxControl;
 
@@ -81,10 +83,15 @@ public:
 
     // The user-data folder; the firmware's relative paths resolve in it.
     static QString userDataFolder();
-    // Makes the folder ready (installs the default files when it is new or holds a
-    // configuration of another version) and makes it the current directory.
-    static void prepareUserDataFolder();
+    // Makes the folder ready and the current directory: creates it, takes its lock into `lock`
+    // (to be kept while the emulator runs), installs the default files when the folder is new or
+    // holds a configuration of another version. 0, or the program's exit code when the folder
+    // cannot be made or another emulator holds it; a message box has then told the user.
+    static int prepareUserDataFolder(std::unique_ptr<QLockFile>& lock);
     static void copyFile(const QString& source, const QString& destination, bool overwrite);
+
+    // 0 when the window can run; otherwise the exit code (the user has been told why).
+    int startupError() const { return startupCode; }
 
     DisplayDriver* lcdWidget() const { return lcd; }
     const QList<SxControl*>& switchWidgets() const { return switches; }
@@ -181,7 +188,13 @@ private:
     QList<SxControl*> switches;
     QGraphicsProxyWidget* lcdProxy = nullptr;
     bool firstTick = true;
+    std::unique_ptr<QLockFile> folderLock;  // held until the window is gone
+    int startupCode = 0;
 };
 
 // The one main window, set by main before the event loop starts.
 extern MainWindow* window;
+
+// The program after its application object: the window over the user-data folder and the event
+// loop. The exit code; non-zero without a folder of its own.
+int runEmulator();

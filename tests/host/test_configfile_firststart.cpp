@@ -37,7 +37,7 @@ TEST(ConfigFirstStart, DefaultFileLoadsInEnglishAndTheFirstSaveEndsTheReinstalls
     HostDriver driver;
     const uint16_t flags = ConfigFlags;
     const uint8_t flags2 = ConfigFlags2;
-    MainWindow::prepareUserDataFolder();
+    ASSERT_EQ(driver.prepareFolder(), 0);
     locale.getLanguages();
 
     std::unique_ptr<Config> c(new Config);
@@ -66,7 +66,7 @@ TEST(ConfigFirstStart, DefaultFileLoadsInEnglishAndTheFirstSaveEndsTheReinstalls
     EXPECT_EQ(c->save(), 0);
     EXPECT_EQ(readAll(QStringLiteral("Config.jsn")), installed);
     writeAll(QStringLiteral("Calib.jsn"), "[]");
-    MainWindow::prepareUserDataFolder();
+    ASSERT_EQ(driver.prepareFolder(), 0);
     EXPECT_EQ(readAll(QStringLiteral("Calib.jsn")), readAll(QStringLiteral(":/Resources/Calib.jsn")));
 
     // The first save rewrites the file whole with the program's version.
@@ -77,7 +77,7 @@ TEST(ConfigFirstStart, DefaultFileLoadsInEnglishAndTheFirstSaveEndsTheReinstalls
     EXPECT_TRUE(saved.contains(R"("vib1":1,"vib2":2,)"));
     EXPECT_FALSE(saved.contains("warn-SignalQ"));
     writeAll(QStringLiteral("Calib.jsn"), "[]");
-    MainWindow::prepareUserDataFolder();
+    ASSERT_EQ(driver.prepareFolder(), 0);
     EXPECT_EQ(readAll(QStringLiteral("Calib.jsn")), QByteArray("[]"));
 
     // And it loads back to the same settings.

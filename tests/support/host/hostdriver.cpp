@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QLockFile>
 #include <QRegularExpression>
 #include <QSlider>
 #include <QTimer>
@@ -104,6 +105,7 @@ HostDriver::HostDriver()
 HostDriver::~HostDriver()
 {
     delete mainWindow;  // switches off and joins the firmware thread
+    folderLock.reset();
     // A later window in this test program starts from a manager without pending requests.
     FormManager* manager = FormManager::instance();
     manager->returnHome = 0;
@@ -121,6 +123,12 @@ HostDriver::~HostDriver()
 QString HostDriver::userFolder() const
 {
     return home.path() + QStringLiteral("/ORVA-Tessaro/Emulator");
+}
+
+int HostDriver::prepareFolder()
+{
+    folderLock.reset();
+    return MainWindow::prepareUserDataFolder(folderLock);
 }
 
 MainWindow& HostDriver::start()

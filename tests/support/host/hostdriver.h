@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <memory>
 
 class HostDriver {
 public:
@@ -28,6 +29,10 @@ public:
     // The temporary configuration home and the user-data folder inside it.
     QString configHome() const { return home.path(); }
     QString userFolder() const;
+
+    // Prepares the user-data folder as the window does, holding its lock until the next call or
+    // the driver's end; the window's result code.
+    int prepareFolder();
 
     // Builds the window (which prepares the folder); the firmware starts on the first tick.
     MainWindow& start();
@@ -67,5 +72,6 @@ private:
     QByteArray previousHome;
     bool hadHome = false;
     QString previousDir;
+    std::unique_ptr<QLockFile> folderLock;
     MainWindow* mainWindow = nullptr;
 };
