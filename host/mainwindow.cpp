@@ -123,9 +123,7 @@ void MyThread::run()
     auto* link = new DeviceSimulate();
     formManager = FormManager::instance(display);
     formManager->setHeader(new FormHeader());
-    publishSwitchTypes();
     formManager->addForm(new FormLoad(), true);
-    publishSwitchTypes();
     // Returns only once the transmitter is switched off.
     formManager->addForm(new FormMainPage(), true);
     // Every modal loop has returned; the forms still stacked and the header go with the thread,
@@ -137,12 +135,6 @@ void MyThread::run()
     delete installedHeader;
     delete link;
     returned.store(true, std::memory_order_release);
-}
-
-void MyThread::publishSwitchTypes()
-{
-    for (int i = 0; i < HOST_SWITCH_COUNT; ++i)
-        hostSwitchTypes[i].store(config.control.items[HOST_FIRST_SWITCH + i].type, std::memory_order_relaxed);
 }
 
 bool ScreenChangeFilter::eventFilter(QObject* watched, QEvent* event)
@@ -211,12 +203,10 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     statusBar()->addPermanentWidget(new SerialMonitor(this));
 
     // The firmware reads the controls through the position table, never the widgets.
-    const QSlider* sliders[] = {ui->chan1Slider, ui->chan2Slider, ui->chan4Slider, ui->chan3Slider,
-                                ui->chan5Slider, ui->chan6Slider, ui->chan7Slider, ui->chan8Slider};
-    for (int n = 0; n < 8; ++n)
-        connect(sliders[n], &QSlider::valueChanged, this, [n](int v) { setHostPosition(n, int16_t(v)); });
-    connect(ui->skSlider, &QSlider::valueChanged, this, [](int v) { setHostPosition(18, int16_t(v)); });
-    connect(ui->slSlider, &QSlider::valueChanged, this, [](int v) { setHostPosition(19, int16_t(v)); });
+    for (int n = 0; n < HOST_POSITION_COUNT; ++n) {
+        if (QSlider* slider = positionSlider(n))
+            connect(slider, &QSlider::valueChanged, this, [n](int v) { setHostPosition(n, int16_t(v)); });
+    }
     for (int i = 0; i < switches.size(); ++i) {
         SxControl* sx = switches[i];
         connect(sx, &SxControl::positionChanged, this,
@@ -251,16 +241,37 @@ void MainWindow::fitDisplay()
     ui->graphicsView->scene()->setSceneRect(lcdProxy->sceneBoundingRect());
 }
 
+QSlider* MainWindow::positionSlider(int n) const
+{
+    QSlider* const sliders[] = {ui->chan1Slider, ui->chan2Slider, ui->chan4Slider, ui->chan3Slider,
+                                ui->chan5Slider, ui->chan6Slider, ui->chan7Slider, ui->chan8Slider};
+    if (n >= 0 && n < 8)
+        return sliders[n];
+    if (n == 18)
+        return ui->skSlider;
+    return n == 19 ? ui->slSlider : nullptr;
+}
+
 void MainWindow::mirrorPositions()
 {
-    const QSlider* sliders[] = {ui->chan1Slider, ui->chan2Slider, ui->chan4Slider, ui->chan3Slider,
-                                ui->chan5Slider, ui->chan6Slider, ui->chan7Slider, ui->chan8Slider};
-    for (int n = 0; n < 8; ++n)
-        setHostPosition(n, int16_t(sliders[n]->value()));
+    for (int n = 0; n < HOST_POSITION_COUNT; ++n) {
+        if (QSlider* slider = positionSlider(n))
+            setHostPosition(n, int16_t(slider->value()));
+    }
     for (int i = 0; i < switches.size(); ++i)
         setHostPosition(HOST_FIRST_SWITCH + i, int16_t(switches[i]->getPos()));
-    setHostPosition(18, int16_t(ui->skSlider->value()));
-    setHostPosition(19, int16_t(ui->slSlider->value()));
+}
+
+void MainWindow::followControlTypes()
+{
+    for (int i = 0; i < switches.size() && i < HOST_SWITCH_COUNT; ++i)
+        switches[i]->setType(
+            ControlType(hostControlTypes[HOST_FIRST_SWITCH + i].load(std::memory_order_relaxed)));
+    // A slider stands for a control this transmitter may not have.
+    for (int n = 0; n < HOST_POSITION_COUNT; ++n) {
+        if (QSlider* slider = positionSlider(n))
+            slider->setEnabled(hostControlTypes[n].load(std::memory_order_relaxed) != CONTROL_ABSENT);
+    }
 }
 
 bool MainWindow::firmwareRunning() const
@@ -282,9 +293,7 @@ void MainWindow::tickEvent()
         thread->start(QThread::InheritPriority);
     }
 
-    for (int i = 0; i < switches.size() && i < HOST_SWITCH_COUNT; ++i)
-        switches[i]->setType(ControlType(hostSwitchTypes[i].load(std::memory_order_relaxed)));
-
+    followControlTypes();
     lcd->update();
 
     if (keyWatch.isValid() && keyWatch.elapsed() > KEY_RELEASE_MS) {

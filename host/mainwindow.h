@@ -21,6 +21,7 @@ class FormManager;
 class QGraphicsProxyWidget;
 class QGraphicsScene;
 class QLockFile;
+class QSlider;
 class QTimer;
 class SxControl;
 
@@ -44,9 +45,6 @@ protected:
     void run() override;
 
 private:
-    // Hands the firmware's types of the switches Sa..Sj to the window's tick.
-    static void publishSwitchTypes();
-
     Display* display;
     FormManager* formManager = nullptr;
     std::atomic<bool> returned{false};
@@ -96,6 +94,9 @@ public:
     DisplayDriver* lcdWidget() const { return lcd; }
     const QList<SxControl*>& switchWidgets() const { return switches; }
     bool firmwareRunning() const;
+    // Gives the switch widgets and sliders the control types the firmware published last; the
+    // tick calls it.
+    void followControlTypes();
     // The firmware thread's run() has returned; its state may be read from here on.
     bool firmwareReturned() const { return thread && thread->hasReturned(); }
 
@@ -176,6 +177,8 @@ private slots:
 
 private:
     void fitDisplay();
+    // The slider of host input n, null for the switches and inputs without one.
+    QSlider* positionSlider(int n) const;
     void mirrorPositions();
     void showButtonStates(bool withTerminalKeys);
 

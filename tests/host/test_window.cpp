@@ -265,10 +265,10 @@ TEST(HostWindow, GetValueReadsTheControlsInTheFirmwaresOrder)
     EXPECT_EQ(w.findChild<QLabel*>("Chan4LBL")->text(), "0");
 }
 
-TEST(HostWindow, SwitchKeysFollowTheFirmwaresTypes)
+TEST(HostWindow, SwitchKeysAndSlidersFollowThePublishedTypes)
 {
     HostDriver driver;
-    MainWindow& w = driver.start();
+    MainWindow& w = driver.start();  // no event loop runs: the firmware stays off and publishes nothing
     SxControl* sa = w.switchWidgets().at(0);
     ASSERT_EQ(w.switchWidgets().size(), 10);
     EXPECT_EQ(w.switchWidgets().at(9)->findChild<QLabel*>()->text(), "Sj");
@@ -277,10 +277,10 @@ TEST(HostWindow, SwitchKeysFollowTheFirmwaresTypes)
     sendKey(w, QEvent::KeyPress, Qt::Key_A);
     EXPECT_EQ(sa->slider()->value(), 0);
 
-    driver.wait(300);  // the firmware has booted and published its own types
-    hostSwitchTypes[0].store(CONTROL_SWITCH3);
-    hostSwitchTypes[1].store(CONTROL_BUTTON);
-    driver.wait(60);  // a tick hands the types over
+    hostControlTypes[HOST_FIRST_SWITCH].store(CONTROL_SWITCH3);
+    hostControlTypes[HOST_FIRST_SWITCH + 1].store(CONTROL_BUTTON);
+    hostControlTypes[18].store(CONTROL_ABSENT);  // Sk
+    w.followControlTypes();                      // what every tick does
     ASSERT_TRUE(sa->isEnabled());
     sendKey(w, QEvent::KeyPress, Qt::Key_A);
     sendKey(w, QEvent::KeyRelease, Qt::Key_A);
@@ -293,8 +293,43 @@ TEST(HostWindow, SwitchKeysFollowTheFirmwaresTypes)
     EXPECT_EQ(w.getValue(9), 4000);
     sendKey(w, QEvent::KeyRelease, Qt::Key_B);
     EXPECT_EQ(w.getValue(9), -4000);
-    for (auto& t : hostSwitchTypes)
-        t.store(0);
+
+    // A control the transmitter does not have leaves its slider disabled, the others usable.
+    EXPECT_FALSE(w.findChild<QSlider*>("skSlider")->isEnabled());
+    for (const char* name : {"slSlider", "chan1Slider", "chan8Slider"})
+        EXPECT_TRUE(w.findChild<QSlider*>(name)->isEnabled()) << name;
+    hostControlTypes[18].store(CONTROL_SWITCH3);
+    w.followControlTypes();
+    EXPECT_TRUE(w.findChild<QSlider*>("skSlider")->isEnabled());
+}
+
+TEST(HostWindow, SwitchWidgetsFollowTheFirmwareWhileItBoots)
+{
+    HostDriver driver;
+    MainWindow& w = driver.start();
+    const auto& switches = w.switchWidgets();
+    // The start-up screen waits for a key, so the boot is still running here: the configuration
+    // has made Sa..Sh three-position switches; Si and Sj are not on this transmitter.
+    const bool following = driver.waitUntil(
+        [&switches] {
+            for (int i = 0; i < 8; ++i)
+                if (switches[i]->type() != CONTROL_SWITCH3)
+                    return false;
+            return true;
+        },
+        10000);
+    ASSERT_TRUE(following);
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_TRUE(switches[i]->isEnabled()) << i;
+        EXPECT_EQ(switches[i]->slider()->minimum(), -1) << i;
+    }
+    for (int i : {8, 9}) {
+        EXPECT_EQ(switches[i]->type(), CONTROL_ABSENT) << i;
+        EXPECT_FALSE(switches[i]->isEnabled()) << i;
+    }
+    for (const char* name : {"skSlider", "slSlider", "chan7Slider"})
+        EXPECT_TRUE(w.findChild<QSlider*>(name)->isEnabled()) << name;
+    EXPECT_TRUE(w.firmwareRunning());
 }
 
 TEST(HostWindow, FileOpenCancelledGivesAnEmptyNameAndClearsTheKeys)
