@@ -187,6 +187,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     ui->actionTests->deleteLater();
 
     tickTimer = new QTimer(this);
+    tickTimer->setObjectName(QStringLiteral("tickTimer"));
     thread = new MyThread(display);
     connect(
         thread, &QThread::finished, this,
@@ -294,7 +295,7 @@ void MainWindow::tickEvent()
     }
 
     followControlTypes();
-    lcd->update();
+    lcd->updateOnNewFrame();
 
     if (keyWatch.isValid() && keyWatch.elapsed() > KEY_RELEASE_MS) {
         keyWatch.invalidate();

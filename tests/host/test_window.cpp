@@ -3,6 +3,7 @@
 
 #include "hostdriver.h"  // first: the window's header takes Qt's application header before the firmware
 
+#include "gui/driver_display.h"
 #include "gui/firmware_clock.h"
 #include "lua/luaengine.h"
 #include "model/config.h"
@@ -27,6 +28,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -330,6 +332,49 @@ TEST(HostWindow, SwitchWidgetsFollowTheFirmwareWhileItBoots)
     for (const char* name : {"skSlider", "slSlider", "chan7Slider"})
         EXPECT_TRUE(w.findChild<QSlider*>(name)->isEnabled()) << name;
     EXPECT_TRUE(w.firmwareRunning());
+}
+
+// The frame count of the LCD at each of its paints.
+class FramePaints : public QObject {
+public:
+    explicit FramePaints(DisplayDriver* lcd) : lcd(lcd) { lcd->installEventFilter(this); }
+    ~FramePaints() override { lcd->removeEventFilter(this); }
+    std::vector<uint32_t> frames;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            frames.push_back(lcd->frameCount());
+        return QObject::eventFilter(object, event);
+    }
+
+private:
+    DisplayDriver* lcd;
+};
+
+TEST(HostWindow, TheLcdIsRepaintedOnlyWhenTheFirmwarePublishedANewFrame)
+{
+    HostDriver driver;
+    MainWindow& w = driver.start();
+    DisplayDriver* lcd = w.lcdWidget();
+    auto* tickTimer = w.findChild<QTimer*>("tickTimer");
+    ASSERT_NE(tickTimer, nullptr);
+    int ticks = 0;
+    QObject::connect(tickTimer, &QTimer::timeout, tickTimer, [&ticks] { ++ticks; });
+    // The boot has drawn its first screens; the start-up screen then waits for a key.
+    ASSERT_TRUE(driver.waitUntil([lcd] { return lcd->frameCount() > 1; }, 10000));
+
+    FramePaints paints(lcd);
+    const uint32_t firstFrame = lcd->frameCount();
+    const int firstTick = ticks;
+    ASSERT_TRUE(driver.waitUntil([&] { return ticks - firstTick >= 50; }, 20000));
+    const uint32_t newFrames = lcd->frameCount() - firstFrame;
+    // Every paint shows a frame the one before did not; a still screen is not painted again.
+    for (size_t i = 1; i < paints.frames.size(); ++i)
+        EXPECT_NE(paints.frames[i], paints.frames[i - 1]) << "paint " << i;
+    EXPECT_LE(paints.frames.size(), size_t(newFrames) + 1);
+    EXPECT_LT(paints.frames.size(), size_t(ticks - firstTick) / 2) << newFrames << " new frames";
 }
 
 TEST(HostWindow, FileOpenCancelledGivesAnEmptyNameAndClearsTheKeys)
