@@ -9,13 +9,22 @@
 #include <QDir>
 #include <QFile>
 
+#include <cstring>
 #include <memory>
 
 #include "gui/theme.h"
 #include "model/config.h"
 #include "runtime/localecpp.h"
+#include "runtime/standinlog.h"
+#include "sxcontrol.h"
 
 namespace {
+
+// The screen below the header, which changes only with the screen shown.
+QImage body(const QImage& frame)
+{
+    return frame.copy(0, 45, 480, 435);
+}
 
 QByteArray readAll(const QString& path)
 {
@@ -92,20 +101,45 @@ TEST(ConfigFirstStart, DefaultFileLoadsInEnglishAndTheFirstSaveEndsTheReinstalls
     SetColorProfile(config.colorProfile);
 }
 
-TEST(ConfigFirstStart, PowerOffFormSavesEverything)
+TEST(ConfigFirstStart, PowerOffAfterTheFailedModelLoadKeepsTheModelFile)
 {
     HostDriver driver;
-    driver.start();
-    driver.wait(800);
+    StandInLog::clear();  // the firmware thread is not running yet
+    MainWindow& w = driver.start();
     const QString folder = driver.userFolder();
     ASSERT_TRUE(readAll(folder + "/Config.jsn").contains(R"("version":"4.24")"));
 
-    // Ok on the start-up note that the default model file is missing, then the power key and
-    // "Yes" on the power-off form.
-    // "Yes" waits 2 s while a receiver may still be on.
-    EXPECT_EQ(driver.runScript("key 5 60; wait 400; button pushButton_6 60; wait 2500; key 5 60"), QString());
-    EXPECT_TRUE(driver.waitUntil([&] { return config.isTurningOff(); }, 5000));
+    // The configuration is loaded (the switches follow its types): the start-up screen waits.
+    ASSERT_TRUE(driver.waitUntil([&w] { return w.switchWidgets()[0]->type() == CONTROL_SWITCH3; }, 10000));
+    // F5 goes on; the default model file is not there, so the new-model screen comes up.
+    const QImage startup = body(driver.frame());
+    ASSERT_TRUE(driver.key("5"));
+    ASSERT_TRUE(driver.waitUntil([&] { return body(driver.frame()) != startup; }, 5000));
+    // The power key opens the power-off form.
+    const QImage newModel = body(driver.frame());
+    ASSERT_TRUE(driver.button("pushButton_6"));
+    ASSERT_TRUE(driver.waitUntil([&] { return body(driver.frame()) != newModel; }, 5000));
+    // "Yes" (F5) counts once the form's delay is over, which its soft key shows: F5 after every
+    // change of the screen until the firmware has switched off.
+    QImage seen = body(driver.frame());
+    const bool off = driver.waitUntil(
+        [&] {
+            const QImage now = body(driver.frame());
+            if (!w.firmwareReturned() && now != seen) {
+                seen = now;
+                driver.key("5");
+            }
+            return w.firmwareReturned();
+        },
+        15000);
+    ASSERT_TRUE(off);
+
+    bool modelLoadFailed = false;  // the boot showed the new-model screen
+    for (uint32_t i = 0; i < StandInLog::size(); ++i)
+        modelLoadFailed |= std::strcmp(StandInLog::at(i).name, "FormModelType") == 0;
+    EXPECT_TRUE(modelLoadFailed);
     const QByteArray saved = readAll(folder + "/Config.jsn");
     EXPECT_TRUE(saved.contains(R"("version":"6.03")")) << saved.left(120).toStdString();
+    EXPECT_TRUE(saved.contains(R"("model-File":"0001Test.jsn")")) << saved.left(120).toStdString();
     EXPECT_TRUE(QFile::exists(folder + "/.MCU_ID"));
 }
