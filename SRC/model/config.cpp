@@ -1,5 +1,6 @@
 #include "model/config.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "gui/form.h"
@@ -414,8 +415,15 @@ void Config::applyLanguage(const char* code, int16_t index)
     language[1] = code[0] ? code[1] : '\0';
     language[2] = '\0';
     languageIndex = index;
+    keepLanguage(language);
     dirty = true;
     locale.setLocale(language, true);
+}
+
+void Config::keepLanguage(const char* code)
+{
+    if (isLanguageCode(code))
+        std::snprintf(configuredLanguage, sizeof configuredLanguage, "%s", code);
 }
 
 void Config::setLanguage(String& code)

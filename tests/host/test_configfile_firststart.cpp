@@ -101,6 +101,44 @@ TEST(ConfigFirstStart, DefaultFileLoadsInEnglishAndTheFirstSaveEndsTheReinstalls
     SetColorProfile(config.colorProfile);
 }
 
+TEST(ConfigFirstStart, LanguageThatCannotBeLoadedStaysTheUsersChoice)
+{
+    struct Case {
+        const char* name;
+        const char* removed;  // under the user-data folder
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"no language folders at all", "Lang", "en"},
+        {"no folder of the user's language", "Lang/de", "cz"},  // the first installed one
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostDriver driver;
+        ASSERT_EQ(driver.prepareFolder(), 0);
+        writeAll(QStringLiteral("Config.jsn"), R"({"version":"6.03","language":"de"})");
+        ASSERT_TRUE(QDir(QString::fromLatin1(c.removed)).removeRecursively());
+        locale.codes.clear();  // as at start: the list is made on first use
+
+        std::unique_ptr<Config> loaded(new Config);
+        ASSERT_EQ(loaded->load(), 0);
+        EXPECT_STREQ(loaded->language, c.shown);
+        loaded->setVibrationIntensity(1, 2);
+        ASSERT_EQ(loaded->save(), 0);
+        EXPECT_TRUE(readAll(QStringLiteral("Config.jsn")).contains(R"("language":"de")"));
+
+        // Installed again, the language is back.
+        ASSERT_TRUE(QDir().mkpath(QStringLiteral("Lang/de")));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(":/Resources/de.jsn"), QStringLiteral("Lang/de/lang.jsn")));
+        locale.codes.clear();
+        std::unique_ptr<Config> again(new Config);
+        ASSERT_EQ(again->load(), 0);
+        EXPECT_STREQ(again->language, "de");
+        locale.setLocale("en", true);  // the texts of the start
+        locale.codes.clear();
+    }
+}
+
 TEST(ConfigFirstStart, PowerOffAfterTheFailedModelLoadKeepsTheModelFile)
 {
     HostDriver driver;
