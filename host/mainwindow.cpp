@@ -34,6 +34,7 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QLockFile>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QScrollBar>
 #include <QStandardPaths>
@@ -100,6 +101,15 @@ int switchIndex(const QKeyEvent* event)
 {
     const int key = event->key();
     return key >= Qt::Key_A && key <= Qt::Key_J ? key - Qt::Key_A : -1;
+}
+
+// A key the window's handlers give to the transmitter; with Ctrl, Alt or Meta it stays a
+// shortcut of the widget that has the focus (Ctrl+C copies from the log pane).
+bool isTransmitterKey(const QKeyEvent* event)
+{
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    return keyCode(event) != KEY_NONE || switchIndex(event) >= 0;
 }
 
 QString binary(uint32_t value, int digits)
@@ -215,6 +225,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     }
     mirrorPositions();
 
+    // A click gives the log pane the focus; the transmitter's keys must still reach the LCD.
+    ui->dbgText->installEventFilter(this);
+
     lcd->setFocus();
     setMaximumSize(minimumSizeHint());
 }
@@ -324,6 +337,21 @@ void MainWindow::closeEvent(QCloseEvent* event)
 }
 
 // ---- keys ----------------------------------------------------------------------------------
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (watched != ui->dbgText || (type != QEvent::KeyPress && type != QEvent::KeyRelease))
+        return QMainWindow::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (!isTransmitterKey(key))
+        return QMainWindow::eventFilter(watched, event);
+    if (type == QEvent::KeyPress)
+        keyPressEvent(key);
+    else
+        keyReleaseEvent(key);
+    return true;
+}
 
 void MainWindow::keyPressEvent(QKeyEvent* event)
 {
@@ -588,7 +616,12 @@ void MainWindow::on_actionClose_triggered()
 
 void MainWindow::on_actionOpen_data_folder_triggered()
 {
-    QDesktopServices::openUrl(QUrl(QStringLiteral("file:///") + userDataFolder()));
+    const QString folder = userDataFolder();
+    if (QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+        return;
+    // No file manager to hand it to: the user can still go there.
+    QMessageBox::information(this, tr("Open data folder"),
+                             tr("The user data folder is:\n%1").arg(QDir::toNativeSeparators(folder)));
 }
 
 void MainWindow::on_actionAbout_triggered()

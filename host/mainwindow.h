@@ -105,6 +105,8 @@ public slots:
     void appendLog(const QString& text);
 
 protected:
+    // Keys that reach the log pane, which takes the focus when clicked, go to the transmitter.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

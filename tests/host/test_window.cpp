@@ -15,14 +15,18 @@
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
+#include <QDialog>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QScrollBar>
 #include <QSlider>
 #include <QStatusBar>
+#include <QTest>
 #include <QTextBrowser>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <atomic>
@@ -37,11 +41,30 @@ uint32_t mask()
     return buttonStates.load();
 }
 
-void sendKey(MainWindow& w, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+void sendKey(QWidget& w, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
              bool autoRepeat = false)
 {
     QKeyEvent event(type, key, modifiers, QString(), autoRepeat);
     QCoreApplication::sendEvent(&w, &event);
+}
+
+// A keyboard key and the transmitter key bit it presses (0: none).
+struct KeyCase {
+    const char* name;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    uint32_t code;
+};
+
+// Presses and lets go of the key at `target`: the mask holds the case's bit in between.
+void expectKeyBit(QWidget& target, const KeyCase& c)
+{
+    SCOPED_TRACE(c.name);
+    buttonStates.store(0);
+    sendKey(target, QEvent::KeyPress, c.key, c.modifiers);
+    EXPECT_EQ(mask(), c.code);
+    sendKey(target, QEvent::KeyRelease, c.key, c.modifiers);
+    EXPECT_EQ(mask(), 0u);
 }
 
 QString status(MainWindow& w)
@@ -82,13 +105,7 @@ TEST(HostWindow, FirmwareStartsOnTheFirstTickNotInTheConstructor)
 
 TEST(HostWindow, KeyboardKeysPressAndReleaseTheirBits)
 {
-    struct Case {
-        const char* name;
-        int key;
-        Qt::KeyboardModifiers modifiers;
-        uint32_t code;
-    };
-    const Case cases[] = {
+    const KeyCase cases[] = {
         {"Space", Qt::Key_Space, Qt::NoModifier, KEY_MENU},
         {"1", Qt::Key_1, Qt::NoModifier, KEY_1},
         {"2", Qt::Key_2, Qt::NoModifier, KEY_2},
@@ -108,14 +125,8 @@ TEST(HostWindow, KeyboardKeysPressAndReleaseTheirBits)
     };
     HostDriver driver;
     MainWindow& w = driver.start();  // no event loop runs: the firmware stays off
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        buttonStates.store(0);
-        sendKey(w, QEvent::KeyPress, c.key, c.modifiers);
-        EXPECT_EQ(mask(), c.code);
-        sendKey(w, QEvent::KeyRelease, c.key, c.modifiers);
-        EXPECT_EQ(mask(), 0u);
-    }
+    for (const KeyCase& c : cases)
+        expectKeyBit(w, c);
 }
 
 TEST(HostWindow, StatusBarShowsTheMaskAndTheTerminalKeys)
@@ -453,6 +464,58 @@ TEST(HostWindow, LogPaneAppendsQueuedTextInOrderAndClears)
     EXPECT_TRUE(pane->toPlainText().isEmpty());
 }
 
+TEST(HostWindow, TransmitterKeysReachTheLcdAfterAClickIntoTheLogPane)
+{
+    HostDriver driver;
+    MainWindow& w = driver.start();
+    auto* pane = w.findChild<QTextBrowser*>("dbgText");
+    ASSERT_NE(pane, nullptr);
+    w.appendLog(QStringLiteral("some output\nto select\n"));
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w, 5000));
+    QTest::mouseClick(pane->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 5));
+    ASSERT_EQ(QApplication::focusWidget(), pane);
+
+    const KeyCase cases[] = {
+        {"Up", Qt::Key_Up, Qt::NoModifier, KEY_UP},
+        {"Down", Qt::Key_Down, Qt::NoModifier, KEY_DOWN},
+        {"Space", Qt::Key_Space, Qt::NoModifier, KEY_MENU},
+        {"Left", Qt::Key_Left, Qt::NoModifier, KEY_ESC},
+        {"Return", Qt::Key_Return, Qt::NoModifier, KEY_ENTER},
+        {"5", Qt::Key_5, Qt::NoModifier, KEY_5},
+        {"Ctrl+C copies from the pane", Qt::Key_C, Qt::ControlModifier, 0},
+        {"Ctrl+Up stays with the pane", Qt::Key_Up, Qt::ControlModifier, 0},
+    };
+    for (const KeyCase& c : cases)
+        expectKeyBit(*QApplication::focusWidget(), c);
+    // A switch key moves the switch as from the LCD.
+    hostControlTypes[HOST_FIRST_SWITCH].store(CONTROL_SWITCH2);
+    w.followControlTypes();
+    QKeyEvent a(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QCoreApplication::sendEvent(QApplication::focusWidget(), &a);
+    EXPECT_EQ(w.getValue(HOST_FIRST_SWITCH), 4000);
+}
+
+TEST(HostWindow, OpenDataFolderWithoutALauncherShowsWhereTheFolderIs)
+{
+    HostDriver driver;
+    MainWindow& w = driver.start();
+    QString shown;
+    auto* poll = new QTimer();
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, &shown] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        shown = box->text();
+        poll->deleteLater();
+        box->accept();
+    });
+    poll->start(10);
+    // The offscreen platform has no desktop services, like a desktop without a file manager.
+    w.findChild<QAction*>("actionOpen_data_folder")->trigger();
+    EXPECT_TRUE(shown.contains(driver.userFolder())) << shown.toStdString();
+}
+
 TEST(HostWindow, ToolsMenuKeepsItsThreeEntries)
 {
     HostDriver driver;
@@ -492,6 +555,28 @@ TEST(HostWindow, ScreenshotWritesA480SquarePngOnlyWithASuffix)
     answerFileDialog(bare);
     save->trigger();
     EXPECT_FALSE(QFile::exists(bare));
+}
+
+TEST(HostWindow, AboutWindowShowsAllOfItsText)
+{
+    HostDriver driver;
+    MainWindow& w = driver.start();
+    w.findChild<QAction*>("actionAbout")->trigger();
+    QDialog* about = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == "HelpWindow" && top->isVisible())
+            about = qobject_cast<QDialog*>(top);
+    ASSERT_NE(about, nullptr);
+    const QByteArray frames = qgetenv("ORVA_TEST_FRAMES");
+    if (!frames.isEmpty())
+        about->grab().save(QString::fromLocal8Bit(frames) + "/about.png");
+    for (QLabel* label : about->findChildren<QLabel*>())
+        EXPECT_GE(label->height(), label->heightForWidth(label->width()))
+            << label->objectName().toStdString();
+    auto* box = about->findChild<QTextEdit*>("textEdit");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->verticalScrollBar()->maximum(), 0) << "the last lines of the controls are cut";
+    about->close();
 }
 
 TEST(HostWindow, CloseRequestHoldsPowerAndTheWindowStays)
