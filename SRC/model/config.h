@@ -172,7 +172,7 @@ public:
 
 class Config {
 public:
-    char language[3] = {'e', 'n', '\0'};  // two-letter code of the UI language shown
+    char language[4] = {'e', 'n', '\0', '\0'};  // 2-3 letter code of the UI language shown
     // The language Config.jsn keeps: the user's choice, also while it cannot be shown (its
     // ./Lang folder is missing) and another language stands in.
     char configuredLanguage[4] = {'e', 'n', '\0', '\0'};
