@@ -1,5 +1,6 @@
 #include "model/config.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "gui/formmanager.h"
@@ -411,12 +412,18 @@ bool Config::setLocked(char code, bool lock)
 
 void Config::applyLanguage(const char* code, int16_t index)
 {
-    language[0] = code[0];
-    language[1] = code[0] ? code[1] : '\0';
-    language[2] = '\0';
+    // The code names a folder of ./Lang: 2 or 3 letters, as the callers have checked.
+    std::snprintf(language, sizeof language, "%s", code);
     languageIndex = index;
+    keepLanguage(language);
     dirty = true;
     locale.setLocale(language, true);
+}
+
+void Config::keepLanguage(const char* code)
+{
+    if (isLanguageCode(code))
+        std::snprintf(configuredLanguage, sizeof configuredLanguage, "%s", code);
 }
 
 void Config::setLanguage(String& code)

@@ -98,7 +98,7 @@ JsonError writeConfig(Json& json, void* context)
     writeString(json, "build", CONFIG_BUILD);
     writeInt(json, "hw", CONFIG_HW);
     writeString(json, "model-File", c.modelFile);
-    writeString(json, "language", c.language);
+    writeString(json, "language", c.configuredLanguage);
     writeInt(json, "transmitter-Mode-No", c.transmitterMode);
     writeInt(json, "distance-Feet", c.distanceFeet);
     writeInt(json, "temperature-Fahrenheit", c.temperatureFahrenheit);
@@ -186,7 +186,8 @@ int Config::load()
             storeModelFile(file->text);
     }
     const String* languageKey = Json::findString("language", o);
-    String code(languageKey ? languageKey->text : "en");
+    const char* storedLanguage = languageKey ? languageKey->text : "en";
+    String code(storedLanguage);
     setLanguage(code);
     readInt(o, "transmitter-Mode-No", 0, 3, &transmitterMode);
     readInt(o, "distance-Feet", 0, 1, &distanceFeet);
@@ -299,6 +300,8 @@ int Config::load()
         String english("en");
         setLanguage(english);
     }
+    // What cannot be shown now stays the user's choice for the next save.
+    keepLanguage(storedLanguage);
     dirty = false;
     return 0;
 }

@@ -291,6 +291,10 @@ bool Control::getValues(bool check)
     bool all = true;
     for (int i = 0; i < CONTROL_COUNT; i++)
         all = items[i].setValue(getHostPosition(i), check) && all;
+    // The window's controls follow the types, also while the boot and later forms change them.
+    // Each type stands alone, so relaxed stores do.
+    for (int i = 0; i < HOST_POSITION_COUNT; i++)
+        hostControlTypes[i].store(items[i].type, std::memory_order_relaxed);
     accelInputs[0] = getHostPosition(0);
     accelInputs[1] = getHostPosition(1);
     accelInputs[2] = -2000;

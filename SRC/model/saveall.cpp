@@ -64,8 +64,16 @@ ResultCode saveAll()
         std::unique_ptr<Model> copy = std::make_unique<Model>(config.model);
         config.model.finishEditing(false);
         r = copy->save(true);
-        copyTextSlot(config.model.filename, copy->filename);
-        config.setModelFile(copy->filename);
+        if (copy->runState != 0) {
+            copyTextSlot(config.model.filename, copy->filename);
+            config.setModelFile(copy->filename);
+        } else {
+            // No model was loaded (its file was missing or broken), so none was written: the
+            // configuration keeps naming the file, and a repaired file loads at the next start.
+            char kept[sizeof config.modelFile];
+            copyTextSlot(kept, config.modelFile);
+            config.setModelFile(kept);  // the configuration is still written, as on every save-all
+        }
     }
     // Never a configuration that names a model file that was not written.
     if (r == 0)

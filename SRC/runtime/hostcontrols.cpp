@@ -3,7 +3,7 @@
 #include "platform/firmware_clock.h"
 
 std::atomic<int16_t> hostPositions[HOST_POSITION_COUNT] = {};
-std::atomic<int32_t> hostSwitchTypes[HOST_SWITCH_COUNT] = {};
+std::atomic<int32_t> hostControlTypes[HOST_POSITION_COUNT] = {};
 std::atomic<uint8_t> VDButtons{0xF0};
 std::atomic<bool> fileOpenRequest{false};
 
@@ -24,6 +24,8 @@ void resetHostPositions()
 {
     for (auto& position : hostPositions)
         position.store(0, std::memory_order_relaxed);
+    for (auto& type : hostControlTypes)
+        type.store(0, std::memory_order_relaxed);
 }
 
 bool hostRequestFileName()

@@ -17,12 +17,13 @@ extern std::atomic<int16_t> hostPositions[HOST_POSITION_COUNT];
 // The raw position of host input n; 0 for any n outside the table.
 int16_t getHostPosition(int n);
 void setHostPosition(int n, int16_t value);
-// Back to the state before the window existed (all 0).
+// Positions and types back to the state before the window existed (all 0).
 void resetHostPositions();
 
-// ControlType of the switches Sa..Sj as the firmware last published it; the window's tick
-// hands it to its switch widgets. 0 (none) until the firmware publishes.
-extern std::atomic<int32_t> hostSwitchTypes[HOST_SWITCH_COUNT];
+// ControlType of host input n (same numbering as the positions) as the firmware last published
+// it: the firmware publishes with every read of the positions, and the window's tick mirrors
+// the types in its switch widgets and sliders. 0 (none) until the firmware publishes.
+extern std::atomic<int32_t> hostControlTypes[HOST_POSITION_COUNT];
 
 // Terminal-device key byte: bit 0 key mode, bits 1..2 module, bits 4..7 the four terminal
 // keys (active low). The window shows it in its status bar.

@@ -335,12 +335,13 @@ TEST_F(ConfigFile, LanguageFallsBackWithoutTheFonts)
         const char* members;
         uint8_t fontInstalled;
         const char* language;
+        const char* kept;  // what the next save writes
     };
     const Case cases[] = {
-        {R"("language":"zh")", 1, "zh"},
-        {R"("language":"zh")", 0, "en"},
-        {R"("language":"xx")", 1, "de"},  // not installed: the first installed one
-        {R"("user-Name":"")", 1, "en"},   // absent: English
+        {R"("language":"zh")", 1, "zh", "zh"},    {R"("language":"zh")", 0, "en", "zh"},
+        {R"("language":"xx")", 1, "de", "xx"},     // not installed: the first installed one shows
+        {R"("language":"../en")", 1, "de", "de"},  // not a code: nothing to keep
+        {R"("user-Name":"")", 1, "en", "en"},      // absent: English
     };
     for (const Case& tc : cases) {
         SCOPED_TRACE(tc.members);
@@ -348,6 +349,7 @@ TEST_F(ConfigFile, LanguageFallsBackWithoutTheFonts)
         c->fontInstalled = tc.fontInstalled;
         ASSERT_EQ(load(tc.members), 0);
         EXPECT_STREQ(c->language, tc.language);
+        EXPECT_STREQ(c->configuredLanguage, tc.kept);
         EXPECT_FALSE(c->dirty);
     }
 }

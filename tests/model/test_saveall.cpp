@@ -135,6 +135,20 @@ TEST(SaveAll, LeavesTheRunningTransmitterAsItIs)
     config.model.name = "";
 }
 
+TEST(SaveAll, KeepsTheConfiguredModelFileWhenNoModelWasLoaded)
+{
+    SaveAllGuard keep;
+    TempUserDir dir;
+    config.model.runState = 0;  // the boot could not load the configured file
+    config.model.filename[0] = '\0';
+    std::strcpy(config.modelFile, "0001Plane.jsn");
+    ASSERT_EQ(saveAll(), 0);
+    EXPECT_STREQ(config.modelFile, "0001Plane.jsn");
+    EXPECT_STREQ(config.model.filename, "");
+    EXPECT_NE(dir.readFile("Config.jsn").find(R"("model-File":"0001Plane.jsn")"), std::string::npos);
+    EXPECT_FALSE(exists("Model/0001Plane.jsn"));
+}
+
 TEST(SaveAll, StopsAtTheFirstFailureAndShowsIt)
 {
     struct Case {

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLockFile>
 #include <QRegularExpression>
 #include <QSlider>
 #include <QTimer>
@@ -140,6 +141,7 @@ HostDriver::HostDriver()
 HostDriver::~HostDriver()
 {
     delete mainWindow;  // switches off and joins the firmware thread
+    folderLock.reset();
     // A later window in this test program starts from a manager without pending requests.
     FormManager* manager = FormManager::instance();
     manager->returnHome = 0;
@@ -168,6 +170,12 @@ bool HostDriver::keep(const QString& folder) const
 {
     QDir(folder).removeRecursively();
     return copyTree(userFolder(), folder);
+}
+
+int HostDriver::prepareFolder()
+{
+    folderLock.reset();
+    return MainWindow::prepareUserDataFolder(folderLock);
 }
 
 MainWindow& HostDriver::start()
