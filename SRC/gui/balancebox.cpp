@@ -7,6 +7,7 @@
 #include "gui/theme.h"
 #include "platform/lcd.h"
 #include "runtime/localecpp.h"
+#include "runtime/messageids.h"
 #include "runtime/stringcpp.h"
 #include "runtime/utils.h"
 
@@ -14,8 +15,6 @@
 #include <cstdlib>
 
 namespace {
-
-constexpr LocaleMessages MSG_PERCENT = 26;  // "%"
 
 constexpr int SEGMENT = 1000;  // control units between two points
 constexpr int FIRST_INPUT = -6000;

@@ -5,6 +5,7 @@
 #include "gui/theme.h"
 #include "platform/lcd.h"
 #include "runtime/localecpp.h"
+#include "runtime/messageids.h"
 #include "runtime/stringcpp.h"
 #include "runtime/utils.h"
 
@@ -12,12 +13,6 @@
 #include <cstring>
 
 namespace {
-
-constexpr LocaleMessages MSG_PERCENT = 26;  // "%"
-constexpr LocaleMessages MSG_NONE = 25;     // "..."
-constexpr LocaleMessages MSG_IN = 151;      // "In"
-constexpr LocaleMessages MSG_OUT = 152;     // "Out"
-constexpr LocaleMessages MSG_POINT = 167;   // "Point"
 
 constexpr uint32_t AXIS_GREY = 0xFF777777;
 constexpr int GRAPH_X = 90, GRAPH_Y = 20;    // the graph inside the widget
@@ -404,7 +399,7 @@ void Curvebox::printTexts(DisplayAdapter* adapter)
             value.append(Locale::get(MSG_PERCENT)->text);
         } else {
             value.append("  ");
-            value.append(Locale::get(MSG_NONE)->text);
+            value.append(Locale::get(MSG_ELLIPSIS)->text);
         }
         adapter->string(o.x + p + 6, o.y + (row == 0 ? 66 : 126), value.text, small);
     }

@@ -8,7 +8,7 @@
 
 #include "gui/bformcomponent.h"
 #include "gui/font.h"
-#include "model/model_curve.h"
+#include "runtime/curvetype.h"
 
 #include <cstdint>
 

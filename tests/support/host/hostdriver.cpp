@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLockFile>
 #include <QRegularExpression>
 #include <QSlider>
 #include <QThread>
@@ -164,6 +165,7 @@ HostDriver::~HostDriver()
 {
     delete mainWindow;  // switches off and joins the firmware thread
     setFirmwareClock(nullptr);
+    folderLock.reset();
     // A later window in this test program starts from a manager without pending requests.
     FormManager* manager = FormManager::instance();
     manager->returnHome = 0;
@@ -192,6 +194,12 @@ bool HostDriver::keep(const QString& folder) const
 {
     QDir(folder).removeRecursively();
     return copyTree(userFolder(), folder);
+}
+
+int HostDriver::prepareFolder()
+{
+    folderLock.reset();
+    return MainWindow::prepareUserDataFolder(folderLock);
 }
 
 MainWindow& HostDriver::start()

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <memory>
 
 // A whole file's bytes (empty when it cannot be read), and a whole file written (false when it
 // could not be), for the checks of host tests.
@@ -40,6 +41,9 @@ public:
     bool seed(const QString& folder);
     // Copies the user-data folder, as it stands, to `folder` (created; what it held is replaced).
     bool keep(const QString& folder) const;
+    // Prepares the user-data folder as the window does, holding its lock until the next call or
+    // the driver's end; the window's result code.
+    int prepareFolder();
 
     // The screen the firmware shows after the boot form, in place of the main screen; before
     // start().
@@ -89,6 +93,7 @@ private:
     QByteArray previousHome;
     bool hadHome = false;
     QString previousDir;
+    std::unique_ptr<QLockFile> folderLock;
     MainWindow* mainWindow = nullptr;
     MainScreenFactory mainScreen = nullptr;
 };

@@ -1,4 +1,4 @@
-#include "runtime/devicesimulate.h"
+#include "devicesimulate.h"
 
 #include "runtime/standinlog.h"
 
@@ -6,14 +6,18 @@ DeviceSimulate* DeviceSimulate::INSTANCE = nullptr;
 
 DeviceSimulate::DeviceSimulate()
 {
-    if (!INSTANCE)
+    if (!INSTANCE) {
         INSTANCE = this;
+        linkHost = this;
+    }
 }
 
 DeviceSimulate::~DeviceSimulate()
 {
-    if (INSTANCE == this)
+    if (INSTANCE == this) {
         INSTANCE = nullptr;
+        linkHost = nullptr;
+    }
 }
 
 void DeviceSimulate::run(short dt)
