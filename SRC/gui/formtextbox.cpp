@@ -1,7 +1,10 @@
 #include "gui/formtextbox.h"
 
 #include "gui/font.h"
+#include "gui/formtextboxjp.h"
+#include "gui/formtextboxzh.h"
 #include "gui/theme.h"
+#include "runtime/localecpp.h"
 
 const char TextChars[LATIN_KEY_COUNT + 1] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ .-'0123456789";
 
@@ -112,4 +115,13 @@ void FormTextbox::printForm(DisplayAdapter* adapter)
         printKey(adapter, column * (K + KEY_GAP), top + row * (H + KEY_GAP), K, H, keyText(i, scratch), font,
                  i == keyIndex, COLOR_BAR_TEXT);
     }
+}
+
+FormTextboxBase* newTextEntryForm(String* source, int maxLength, bool latinOnly, bool countBytes)
+{
+    if (Locale::isChineseActive())
+        return new FormTextboxZh(source, maxLength, latinOnly, countBytes);
+    if (Locale::isJapaneseActive())
+        return new FormTextboxJp(source, maxLength, latinOnly, countBytes);
+    return new FormTextbox(source, maxLength, latinOnly, countBytes);
 }

@@ -49,3 +49,7 @@ private:
     // Key `index`'s character in the current mode.
     const char* keyText(int index, char scratch[2]) const;
 };
+
+// The entry form of the active language (Chinese tested before Japanese, else this one), with
+// the same arguments; the caller hands it to FormManager::addForm.
+FormTextboxBase* newTextEntryForm(String* source, int maxLength, bool latinOnly, bool countBytes);
