@@ -112,7 +112,7 @@ void MyThread::run()
     formManager->addForm(new FormLoad(), true);
     publishSwitchTypes();
     // Returns only once the transmitter is switched off.
-    formManager->addForm(new FormMainPage(), true);
+    formManager->addForm(mainScreen(), true);
     // Every modal loop has returned; the forms still stacked and the header go with the thread,
     // so nothing of the firmware's screens outlives it.
     while (formVec.count > 0)
@@ -122,6 +122,11 @@ void MyThread::run()
     delete installedHeader;
     delete link;
     returned.store(true, std::memory_order_release);
+}
+
+Form* MyThread::newMainPage()
+{
+    return new FormMainPage();
 }
 
 void MyThread::publishSwitchTypes()

@@ -8,10 +8,14 @@
 #include "runtime/globals.h"
 #include "runtime/vector.h"
 #include "sxcontrol.h"
+#include "testscreens.h"
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QDirIterator>
 #include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QRegularExpression>
 #include <QSlider>
@@ -103,14 +107,7 @@ HostDriver::HostDriver()
 
 HostDriver::~HostDriver()
 {
-    delete mainWindow;  // switches off and joins the firmware thread
-    // A later window in this test program starts from a manager without pending requests.
-    FormManager* manager = FormManager::instance();
-    manager->returnHome = 0;
-    manager->closeRequested = 0;
-    ConfigFlags.fetch_and(uint16_t(~CONFIG_TURNING_OFF));
-    buttonStates.store(0);
-
+    finish();
     QDir::setCurrent(previousDir);
     if (hadHome)
         qputenv("XDG_CONFIG_HOME", previousHome);
@@ -123,11 +120,55 @@ QString HostDriver::userFolder() const
     return home.path() + QStringLiteral("/ORVA-Tessaro/Emulator");
 }
 
+bool HostDriver::copyFolder(const QString& from, const QString& to)
+{
+    const QDir source(from);
+    if (!source.exists() || !QDir().mkpath(to))
+        return false;
+    bool ok = true;
+    QDirIterator it(from, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString target = to + QLatin1Char('/') + source.relativeFilePath(path);
+        const QFileInfo info = it.fileInfo();
+        if (info.isSymLink())
+            ok = false;  // nothing outside the folder is followed
+        else if (info.isDir())
+            ok = QDir().mkpath(target) && ok;
+        else
+            ok = QDir().mkpath(QFileInfo(target).path()) && (!QFile::exists(target) || QFile::remove(target))
+                && QFile::copy(path, target) && ok;
+    }
+    return ok;
+}
+
+bool HostDriver::seed(const QString& folder)
+{
+    return !mainWindow && copyFolder(folder, userFolder());
+}
+
+void HostDriver::finish()
+{
+    if (!mainWindow)
+        return;
+    delete mainWindow;  // switches off and joins the firmware thread
+    mainWindow = nullptr;
+    // A later window in this test program starts from a manager without pending requests.
+    FormManager* manager = FormManager::instance();
+    manager->returnHome = 0;
+    manager->closeRequested = 0;
+    ConfigFlags.fetch_and(uint16_t(~CONFIG_TURNING_OFF));
+    buttonStates.store(0);
+}
+
 MainWindow& HostDriver::start()
 {
     if (!mainWindow) {
         ConfigFlags.fetch_and(uint16_t(~CONFIG_TURNING_OFF));
         mainWindow = new MainWindow();
+        if (mainScreen)
+            mainWindow->firmwareThread()->setMainScreenFactory(mainScreen);
         mainWindow->setWindowTitle(QStringLiteral("Orva TA/TB-24II Emulator"));
         ::window = mainWindow;
         mainWindow->show();
@@ -261,6 +302,10 @@ QString HostDriver::runScript(const QString& script)
             ok = setSwitch(w[1], number(2, 0, &numberOk)) && numberOk;
         else if (verb == QLatin1String("png") && w.size() == 2)
             ok = saveFrame(w[1]);
+        else if (verb == QLatin1String("ready") && w.size() == 2) {
+            const int ms = number(1, 0, &numberOk);
+            ok = numberOk && waitUntil(testScreenShown, ms);
+        }
         if (!ok)
             return QStringLiteral("failed: ") + statement.trimmed();
     }

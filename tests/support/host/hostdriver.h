@@ -19,8 +19,7 @@ public:
     // Prepares the temporary configuration home (and an offscreen application when none
     // exists); the window is built by start().
     HostDriver();
-    // Quits like "Close immediately": the window's destructor switches off and joins the
-    // firmware thread. Restores the working directory and XDG_CONFIG_HOME.
+    // finish(), then restores the working directory and XDG_CONFIG_HOME.
     ~HostDriver();
     HostDriver(const HostDriver&) = delete;
     HostDriver& operator=(const HostDriver&) = delete;
@@ -29,8 +28,18 @@ public:
     QString configHome() const { return home.path(); }
     QString userFolder() const;
 
+    // Copies the files and folders in `folder` into the user-data folder; before start(), the
+    // window then finds them as a user left them. False when something could not be copied.
+    bool seed(const QString& folder);
+    // The screen the firmware shows after the boot form, in place of the main screen; before
+    // start().
+    void setMainScreen(MainScreenFactory factory) { mainScreen = factory; }
+
     // Builds the window (which prepares the folder); the firmware starts on the first tick.
     MainWindow& start();
+    // Quits like "Close immediately": the window's destructor switches off and joins the
+    // firmware thread. The user-data folder stays until the driver goes.
+    void finish();
     MainWindow& window() { return *mainWindow; }
     bool started() const { return mainWindow != nullptr; }
 
@@ -56,9 +65,13 @@ public:
     QImage frame();
     bool saveFrame(const QString& path);
 
+    // Copies a folder with everything in it (the destination is made); false on any failure.
+    static bool copyFolder(const QString& from, const QString& to);
+
     // Runs a script of statements separated by ';' or line breaks:
     //   key NAME [MS] | press NAME | release NAME | button NAME [MS] | wait MS |
-    //   slider NAME VALUE | switch NAME POSITION | png PATH
+    //   slider NAME VALUE | switch NAME POSITION | png PATH |
+    //   ready MS (waits at most MS for a test screen to be drawn)
     // The error text names the first statement that failed; empty on success.
     QString runScript(const QString& script);
 
@@ -68,4 +81,5 @@ private:
     bool hadHome = false;
     QString previousDir;
     MainWindow* mainWindow = nullptr;
+    MainScreenFactory mainScreen = nullptr;
 };

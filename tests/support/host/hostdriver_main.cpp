@@ -1,22 +1,50 @@
 // Command-line front end of the headless driver, for reviewers: boots the emulator over a fresh
 // temporary user-data folder, plays a key script and saves the LCD frame.
 //
-//   orva-hostdriver [--boot MS] [--script "key Menu; wait 300; ..."] [--png frame.png]
-//                   [--window window.png]
+//   orva-hostdriver [--seed DIR] [--screen NAME] [--boot MS] [--script "key Menu; wait 300; ..."]
+//                   [--png frame.png] [--window window.png] [--keep DIR]
 //
-// Offscreen unless QT_QPA_PLATFORM says otherwise. Exit code 0 when every statement ran.
+// --seed copies DIR's files into the user-data folder before the window prepares it (a model
+// placed as DIR/Model/0001Test.jsn is the one the default Config.jsn names); --screen shows a
+// test screen in place of the main screen after the boot form; --keep copies the user-data folder
+// to DIR once the firmware has stopped. Offscreen unless QT_QPA_PLATFORM says otherwise. Exit
+// code 0 when every statement ran and every file was written.
 
 #include "hostdriver.h"
+#include "testscreens.h"
 
 #include <cstdio>
 #include <cstring>
+
+namespace {
+
+int usage()
+{
+    std::fprintf(
+        stderr,
+        "usage: orva-hostdriver [--seed DIR] [--screen NAME] [--boot MS] [--script TEXT] [--png FILE]\n"
+        "                       [--window FILE] [--keep DIR]\n"
+        "screens: %s\n",
+        testScreenNames().c_str());
+    return 2;
+}
+
+QString absolute(const char* path)
+{
+    // Paths are taken where the caller is, not in the temporary user-data folder.
+    return QDir::current().absoluteFilePath(QString::fromLocal8Bit(path));
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
     int bootMs = 1000;
     QString script;
-    QString png = QStringLiteral("frame.png");
+    QString png = absolute("frame.png");
     QString windowPng;  // the whole window as Qt renders it
+    QString seed, keep;
+    MainScreenFactory screen = nullptr;
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
         if (!std::strcmp(argv[i], "--boot") && hasValue)
@@ -24,23 +52,27 @@ int main(int argc, char** argv)
         else if (!std::strcmp(argv[i], "--script") && hasValue)
             script = QString::fromLocal8Bit(argv[++i]);
         else if (!std::strcmp(argv[i], "--png") && hasValue)
-            png = QString::fromLocal8Bit(argv[++i]);
+            png = absolute(argv[++i]);
         else if (!std::strcmp(argv[i], "--window") && hasValue)
-            windowPng = QString::fromLocal8Bit(argv[++i]);
-        else {
-            std::fprintf(stderr,
-                         "usage: orva-hostdriver [--boot MS] [--script TEXT] [--png FILE] [--window FILE]\n");
-            return 2;
-        }
+            windowPng = absolute(argv[++i]);
+        else if (!std::strcmp(argv[i], "--seed") && hasValue)
+            seed = absolute(argv[++i]);
+        else if (!std::strcmp(argv[i], "--keep") && hasValue)
+            keep = absolute(argv[++i]);
+        else if (!std::strcmp(argv[i], "--screen") && hasValue && (screen = testScreenFactory(argv[i + 1])))
+            ++i;
+        else
+            return usage();
     }
-    // The PNG goes where the caller is, not into the temporary user-data folder.
-    png = QDir::current().absoluteFilePath(png);
-    if (!windowPng.isEmpty())
-        windowPng = QDir::current().absoluteFilePath(windowPng);
 
     int result = 0;
     {
         HostDriver driver;
+        if (!seed.isEmpty() && !driver.seed(seed)) {
+            std::fprintf(stderr, "cannot seed from %s\n", qPrintable(seed));
+            return 1;
+        }
+        driver.setMainScreen(screen);
         driver.start();
         driver.wait(bootMs);
         const QString error = driver.runScript(script);
@@ -55,6 +87,11 @@ int main(int argc, char** argv)
             result = 1;
         } else {
             std::printf("%s\n", qPrintable(png));
+        }
+        driver.finish();
+        if (!keep.isEmpty() && !HostDriver::copyFolder(driver.userFolder(), keep)) {
+            std::fprintf(stderr, "cannot keep the user-data folder in %s\n", qPrintable(keep));
+            result = 1;
         }
     }
     return result;
