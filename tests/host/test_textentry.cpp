@@ -50,13 +50,13 @@ bool writeText(const QString& path, const QByteArray& text)
     return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
 }
 
-// Key statements of the driver, each key held 100 ms and followed by 150 ms without keys: the
-// firmware decodes keys every 20 ms.
+// Key statements of the driver; each key is held until the firmware has read it and released
+// until it has read the release.
 QString keys(const std::vector<const char*>& names)
 {
     QString script;
     for (const char* name : names)
-        script += QStringLiteral("key %1 100; wait 150; ").arg(QLatin1String(name));
+        script += QStringLiteral("key %1 40; ").arg(QLatin1String(name));
     return script;
 }
 
@@ -94,8 +94,8 @@ struct DriverRun {
         }
         // Once the test screen stands, Enter opens the form; the typing ends with a frame of it,
         // F5 accepts.
-        const QString script = "ready 60000; " + keys({"Enter"}) + "wait 200; " + typing + "png "
-            + path("entry.png") + "; " + keys({"5"}) + "wait 300";
+        const QString script
+            = "ready 60000; " + keys({"Enter"}) + typing + "png " + path("entry.png") + "; " + keys({"5"});
         QProcess driver;
         driver.setProcessChannelMode(QProcess::MergedChannels);
         driver.start(QStringLiteral(ORVA_HOSTDRIVER),

@@ -52,9 +52,10 @@ public:
     // 1..5, A..J; "Shift+A" moves a switch left.
     bool press(const QString& key, bool autoRepeat = false);
     bool release(const QString& key, bool autoRepeat = false);
-    // Press, hold for ms, release.
+    // Press, hold for ms and until the firmware has read the key, release, and wait until it has
+    // read the release.
     bool key(const QString& key, int holdMs = 100);
-    // An on-screen push button by object name, held for ms.
+    // An on-screen push button by object name, held as a key.
     bool button(const QString& objectName, int holdMs = 100);
     // A slider by object name, moved as the mouse would.
     bool slider(const QString& objectName, int value);
@@ -76,6 +77,10 @@ public:
     QString runScript(const QString& script);
 
 private:
+    // Runs the event loop for at least ms and until the firmware has run two loop passes (or
+    // has stopped).
+    void waitForFirmware(int minimumMs);
+
     QTemporaryDir home;
     QByteArray previousHome;
     bool hadHome = false;
