@@ -31,20 +31,6 @@ namespace {
 
 constexpr uint8_t PROFILE = 1;  // the colour profile the seeded configuration chooses
 
-bool writeModel(const QString& folder)
-{
-    const QString previous = QDir::currentPath();
-    QDir().mkpath(folder + "/Model");
-    QDir::setCurrent(folder);
-    config.control.detectControls();
-    Model model(24);
-    model.name.assign("Test");
-    model.runState = 1;
-    const bool written = model.save(true) == 0 && std::string(model.filename) == "0001Test.jsn";
-    QDir::setCurrent(previous);
-    return written;
-}
-
 QString keys(const char* names)
 {
     QString script;
@@ -109,7 +95,7 @@ TEST(CurveScreenEndToEnd, KeysSelectAndMovePointsOnTheDrawnFrame)
 {
     QTemporaryDir dir;
     const QString seed = dir.path() + "/seed";
-    ASSERT_TRUE(writeModel(seed));
+    ASSERT_TRUE(writeTestModel(seed));
     const QByteArray settings
         = QByteArray(R"({"version":"4.24","model-File":"0001Test.jsn","language":"en",)")
         + R"("fast-Start":1,"color":)" + QByteArray::number(PROFILE) + "}";

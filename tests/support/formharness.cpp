@@ -335,19 +335,19 @@ bool Harness::saveFrame(const std::string& name) const
 }
 
 int Harness::textMismatch(const QImage& frame, int x, int y, const char* text, Font_Enum font,
-                          uint32_t colour, uint32_t background)
+                          uint32_t colour, uint32_t background, int rows)
 {
-    return compareText(frame, x, y, text, font, colour, background, false);
+    return compareText(frame, x, y, text, font, colour, background, rows, false);
 }
 
 int Harness::inkMismatch(const QImage& frame, int x, int y, const char* text, Font_Enum font, uint32_t colour,
                          uint32_t background)
 {
-    return compareText(frame, x, y, text, font, colour, background, true);
+    return compareText(frame, x, y, text, font, colour, background, -1, true);
 }
 
 int Harness::compareText(const QImage& frame, int x, int y, const char* text, Font_Enum font, uint32_t colour,
-                         uint32_t background, bool inkOnly)
+                         uint32_t background, int rows, bool inkOnly)
 {
     // The reference is drawn into the draw layer, which the next redraw clears anyway.
     const uint32_t bgWord
@@ -361,7 +361,8 @@ int Harness::compareText(const QImage& frame, int x, int y, const char* text, Fo
     const int h = Font::getFontHeight(font);
     int drawn = 0;
     int mismatches = 0;
-    for (int py = std::max(0, y - 2); py < std::min(480, y + h + 2); ++py) {
+    const int bottom = rows >= 0 ? y + rows : y + h + 2;
+    for (int py = std::max(0, y - 2); py < std::min(480, bottom); ++py) {
         for (int px = std::max(0, x - 2); px < std::min(480, x + w + 2); ++px) {
             const uint32_t r = reference.pixel(px, py) & 0xFFFFFFu;
             if (r != background)

@@ -3,6 +3,7 @@
 #include "gui/form.h"
 #include "gui/formmanager.h"
 #include "model/config.h"
+#include "model/model.h"
 #include "platform/driver_display.h"
 #include "platform/firmware_clock.h"
 #include "runtime/globals.h"
@@ -13,6 +14,7 @@
 #include <QAbstractButton>
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -152,6 +154,20 @@ bool writeFileBytes(const QString& path, const QByteArray& bytes)
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
+bool writeTestModel(const QString& folder)
+{
+    const QString previous = QDir::currentPath();
+    QDir().mkpath(folder + "/Model");
+    QDir::setCurrent(folder);
+    config.control.detectControls();
+    Model model(24);
+    model.name.assign("Test");
+    model.runState = 1;
+    const bool written = model.save(true) == 0 && std::string(model.filename) == "0001Test.jsn";
+    QDir::setCurrent(previous);
+    return written;
+}
+
 HostDriver::HostDriver()
 {
     ensureApplication();
@@ -163,16 +179,8 @@ HostDriver::HostDriver()
 
 HostDriver::~HostDriver()
 {
-    delete mainWindow;  // switches off and joins the firmware thread
-    setFirmwareClock(nullptr);
+    finish();
     folderLock.reset();
-    // A later window in this test program starts from a manager without pending requests.
-    FormManager* manager = FormManager::instance();
-    manager->returnHome = 0;
-    manager->closeRequested = 0;
-    ConfigFlags.fetch_and(uint16_t(~CONFIG_TURNING_OFF));
-    buttonStates.store(0);
-
     QDir::setCurrent(previousDir);
     if (hadHome)
         qputenv("XDG_CONFIG_HOME", previousHome);
@@ -200,6 +208,21 @@ int HostDriver::prepareFolder()
 {
     folderLock.reset();
     return MainWindow::prepareUserDataFolder(folderLock);
+}
+
+void HostDriver::finish()
+{
+    if (!mainWindow)
+        return;
+    delete mainWindow;  // switches off and joins the firmware thread
+    mainWindow = nullptr;
+    setFirmwareClock(nullptr);
+    // A later window in this test program starts from a manager without pending requests.
+    FormManager* manager = FormManager::instance();
+    manager->returnHome = 0;
+    manager->closeRequested = 0;
+    ConfigFlags.fetch_and(uint16_t(~CONFIG_TURNING_OFF));
+    buttonStates.store(0);
 }
 
 MainWindow& HostDriver::start()
@@ -363,6 +386,9 @@ QString HostDriver::runScript(const QString& script)
         else if (verb == QLatin1String("ready") && w.size() == 2) {
             const int ms = number(1, 0, &numberOk);
             ok = numberOk && waitUntil(testScreenShown, ms);
+        } else if (verb == QLatin1String("off") && w.size() == 2) {
+            const int ms = number(1, 0, &numberOk);
+            ok = numberOk && started() && waitUntil([this] { return mainWindow->firmwareReturned(); }, ms);
         }
         if (!ok)
             return QStringLiteral("failed: ") + statement.trimmed();

@@ -20,14 +20,16 @@
 // could not be), for the checks of host tests.
 QByteArray readFileBytes(const QString& path);
 bool writeFileBytes(const QString& path, const QByteArray& bytes);
+// Writes ./Model/0001Test.jsn (the model the default Config.jsn names) into `folder` through the
+// model's own writer, for seeding; false when it could not.
+bool writeTestModel(const QString& folder);
 
 class HostDriver {
 public:
     // Prepares the temporary configuration home (and an offscreen application when none
     // exists); the window is built by start().
     HostDriver();
-    // Quits like "Close immediately": the window's destructor switches off and joins the
-    // firmware thread. Restores the working directory and XDG_CONFIG_HOME.
+    // finish(), then restores the working directory and XDG_CONFIG_HOME.
     ~HostDriver();
     HostDriver(const HostDriver&) = delete;
     HostDriver& operator=(const HostDriver&) = delete;
@@ -44,13 +46,15 @@ public:
     // Prepares the user-data folder as the window does, holding its lock until the next call or
     // the driver's end; the window's result code.
     int prepareFolder();
-
     // The screen the firmware shows after the boot form, in place of the main screen; before
     // start().
     void setMainScreen(MainScreenFactory factory) { mainScreen = factory; }
 
     // Builds the window (which prepares the folder); the firmware starts on the first tick.
     MainWindow& start();
+    // Quits like "Close immediately": the window's destructor switches off and joins the
+    // firmware thread. The user-data folder stays until the driver goes.
+    void finish();
     MainWindow& window() { return *mainWindow; }
     bool started() const { return mainWindow != nullptr; }
 
@@ -80,7 +84,8 @@ public:
     // Runs a script of statements separated by ';' or line breaks:
     //   key NAME [MS] | press NAME | release NAME | button NAME [MS] | wait MS |
     //   slider NAME VALUE | switch NAME POSITION | png PATH |
-    //   ready MS (waits at most MS for a test screen to be drawn)
+    //   ready MS (waits at most MS for a test screen to be drawn) |
+    //   off MS (waits at most MS for the firmware to end, as after a power-off and its saves)
     // The error text names the first statement that failed; empty on success.
     QString runScript(const QString& script);
 

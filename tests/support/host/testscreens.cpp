@@ -1,6 +1,7 @@
 #include "testscreens.h"
 
 #include "curvescreen.h"
+#include "textentryscreen.h"
 
 #include <atomic>
 #include <cstring>
@@ -11,6 +12,11 @@ namespace {
 // Set on the firmware thread, read on the window's.
 std::atomic<bool> shown{false};
 
+Form* newTextEntryScreen()
+{
+    return new TextEntryScreen();
+}
+
 Form* newCurveScreen()
 {
     return new CurveScreen();
@@ -20,6 +26,7 @@ const struct {
     const char* name;
     MainScreenFactory factory;
 } SCREENS[] = {
+    {"textentry", newTextEntryScreen},
     {"curves", newCurveScreen},
 };
 
