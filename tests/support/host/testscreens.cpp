@@ -1,5 +1,6 @@
 #include "testscreens.h"
 
+#include "curvescreen.h"
 #include "textentryscreen.h"
 
 #include <atomic>
@@ -16,11 +17,17 @@ Form* newTextEntryScreen()
     return new TextEntryScreen();
 }
 
+Form* newCurveScreen()
+{
+    return new CurveScreen();
+}
+
 const struct {
     const char* name;
     MainScreenFactory factory;
 } SCREENS[] = {
     {"textentry", newTextEntryScreen},
+    {"curves", newCurveScreen},
 };
 
 }  // namespace
