@@ -62,6 +62,10 @@ String Vibr("Bzzz");
 String telemetryBuffer(128);
 DeviceStruct deviceSettings;
 VKMTelemetry vkmtelemetrydb;
+int morseAlarm = 0;
+uint8_t varioAlarm = 0;
+uint8_t varioAlarmTimeout = 0;
+uint8_t vkmSimulationCount = 0;
 FreeSixIMU imu;
 String MsgNoPorts("Not enough EXT ports of parent device");
 
@@ -82,3 +86,18 @@ AppForm immediateForm;
 }  // namespace Lua
 
 SerialPortWrapper serial;
+
+// Where the radio link hands what it receives: telemetry packets to the current model's parser,
+// receiver 1's reported id to the receiver check.
+namespace {
+void linkPacket(const uint8_t* packet, uint8_t length)
+{
+    config.model.parseTelemetry(packet, length);
+}
+void linkReceiver(uint32_t id)
+{
+    rxIdentifier1 = id;
+}
+}  // namespace
+void (*DeviceSimulate::packetSink)(const uint8_t*, uint8_t) = linkPacket;
+void (*DeviceSimulate::receiverSink)(uint32_t) = linkReceiver;

@@ -89,6 +89,11 @@ const int32_t* getTelemetry(uint32_t, uint8_t)
     return publishedValue;
 }
 
+void publishZTStream(const unsigned char*, unsigned char length)
+{
+    StandInLog::record("Lua::publishZTStream", length);
+}
+
 void runPrintTelemetry(uint32_t, uint8_t param, DisplayAdapter*)
 {
     StandInLog::record("Lua::runPrintTelemetry", param);

@@ -46,6 +46,10 @@ const int32_t* getTelemetry(uint32_t appId, uint8_t param);
 void runPrintTelemetry(uint32_t appId, uint8_t param, DisplayAdapter* adapter);
 extern const int32_t* publishedValue;  // what getTelemetry answers
 
+// STAND-IN (Lua engine): publishZTStream records its call (argument the length); no application receives
+// the packet Hands one telemetry packet to the running applications.
+void publishZTStream(const unsigned char* packet, unsigned char length);
+
 extern bool engineActive;  // what isActive answers
 extern int loadResult;     // what loadApps answers
 

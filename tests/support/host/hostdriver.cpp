@@ -5,6 +5,7 @@
 #include "model/config.h"
 #include "platform/driver_display.h"
 #include "platform/firmware_clock.h"
+#include "runtime/devicesimulate.h"
 #include "runtime/globals.h"
 #include "runtime/vector.h"
 #include "sxcontrol.h"
@@ -18,6 +19,8 @@
 #include <QRegularExpression>
 #include <QSlider>
 #include <QTimer>
+
+#include <cctype>
 
 // Leak checking of programs that show the window: fontconfig (the widgets' fonts) and D-Bus (the
 // X11 platform) keep their caches for the process's life.
@@ -114,6 +117,35 @@ bool copyTree(const QString& from, const QString& to)
     return true;
 }
 
+// A packet written as hex digits, blanks allowed between bytes: false for anything else.
+bool parseHexPacket(const QStringList& words, QByteArray* out)
+{
+    const QString digits = words.mid(1).join(QString());
+    if (digits.isEmpty() || digits.size() % 2 != 0)
+        return false;
+    for (QChar c : digits) {
+        if (!isxdigit(c.toLatin1()))
+            return false;
+    }
+    *out = QByteArray::fromHex(digits.toLatin1());
+    return true;
+}
+
+bool feedTelemetry(const QStringList& words)
+{
+    QByteArray packet;
+    return parseHexPacket(words, &packet)
+           && DeviceSimulate::feedPacket(reinterpret_cast<const uint8_t*>(packet.constData()),
+                                         static_cast<unsigned>(packet.size()));
+}
+
+bool feedReceiver(const QString& word)
+{
+    bool ok = false;
+    const uint32_t id = word.toUInt(&ok, 0);
+    return ok && DeviceSimulate::feedReceiver(id);
+}
+
 }  // namespace
 
 QByteArray readFileBytes(const QString& path)
@@ -146,6 +178,7 @@ HostDriver::~HostDriver()
     manager->closeRequested = 0;
     ConfigFlags.fetch_and(uint16_t(~CONFIG_TURNING_OFF));
     buttonStates.store(0);
+    DeviceSimulate::clearFeed();
 
     QDir::setCurrent(previousDir);
     if (hadHome)
@@ -308,6 +341,10 @@ QString HostDriver::runScript(const QString& script)
             ok = setSwitch(w[1], number(2, 0, &numberOk)) && numberOk;
         else if (verb == QLatin1String("png") && w.size() == 2)
             ok = saveFrame(w[1]);
+        else if (verb == QLatin1String("telemetry") && w.size() >= 2)
+            ok = feedTelemetry(w);
+        else if (verb == QLatin1String("receiver") && w.size() == 2)
+            ok = feedReceiver(w[1]);
         if (!ok)
             return QStringLiteral("failed: ") + statement.trimmed();
     }

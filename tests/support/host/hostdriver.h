@@ -70,7 +70,9 @@ public:
 
     // Runs a script of statements separated by ';' or line breaks:
     //   key NAME [MS] | press NAME | release NAME | button NAME [MS] | wait MS |
-    //   slider NAME VALUE | switch NAME POSITION | png PATH
+    //   slider NAME VALUE | switch NAME POSITION | png PATH |
+    //   telemetry HEX... (one packet for the radio link, bytes in hex, blanks allowed) |
+    //   receiver ID (receiver 1 reports its id, decimal or 0x hex)
     // The error text names the first statement that failed; empty on success.
     QString runScript(const QString& script);
 
