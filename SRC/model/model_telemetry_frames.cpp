@@ -82,7 +82,7 @@ void decodeSigned(uint32_t raw, unsigned bits, DataItem* item)
 {
     const uint32_t mask = (1u << bits) - 1;
     uint32_t v = raw & mask;
-    if (raw & (1u << (bits + 3)))
+    if (raw & (1u << (bits + 2)))
         v |= ~mask;
     item->value = static_cast<int32_t>(v);
     item->decimals = static_cast<uint8_t>((raw >> bits) & 0x03);

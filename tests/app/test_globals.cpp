@@ -147,6 +147,17 @@ TEST(Globals, RecordsStartIdle)
     EXPECT_EQ(serial.configured, 0);
     EXPECT_EQ(serial.ownerKind, 0);
     EXPECT_STREQ(serial.portName, "");
+    // The parser's alarm letters and the VKM feed's counter; the link hands its packets to the model.
+    EXPECT_EQ(morseAlarm, 0);
+    EXPECT_EQ(varioAlarm, 0);
+    EXPECT_EQ(varioAlarmTimeout, 0);
+    EXPECT_EQ(vkmSimulationCount, 0);
+    EXPECT_EQ(vkmtelemetrydb.updateResult, 0);
+    EXPECT_FALSE(deviceSettings.receiveResult);
+    EXPECT_EQ(deviceSettings.vkmPendingLength, 0);
+    EXPECT_NE(DeviceSimulate::packetSink, nullptr);
+    EXPECT_NE(DeviceSimulate::receiverSink, nullptr);
+    EXPECT_EQ(DeviceSimulate::pendingFeed(), 0u);
 }
 
 TEST(Globals, HostObjectsStartUnused)
