@@ -7,7 +7,9 @@
 // --seed copies DIR's files into the user-data folder before the emulator starts; --keep waits
 // (up to 10 s) for the firmware to end after the script, as a power-off does, and copies the
 // user-data folder to OUT. Offscreen unless QT_QPA_PLATFORM says otherwise. Exit code 0 when
-// every statement ran and every copy was made.
+// every statement ran and every copy was made. Besides keys, buttons, sliders, switches, waits
+// and png, a script can put traffic on the simulated radio link: "receiver 0x1234" (receiver 1
+// reports its id) and "telemetry 020F..." (one packet, kind byte first, in hex).
 
 #include "hostdriver.h"
 
