@@ -25,6 +25,9 @@ line. From the bottom up:
 The desktop host (host/) rests on all of them and is not checked here; nor are the tests and
 benchmarks, which reach into every layer they test.
 
+One known break is listed in EXCEPTIONS below with its reason; the check fails on any other
+break, and on an exception that no longer happens, so the list only shrinks.
+
 Two further rules:
   * A Qt header (<Q...>) is included only under SRC/platform.
   * A platform header that includes Qt (the display widget, the host's file names) is
@@ -49,6 +52,14 @@ TIERS = [
     {"app"},
 ]
 TIER_OF = {area: level for level, areas in enumerate(TIERS) for area in areas}
+
+# (file under SRC, included header): why the include stays for now.
+EXCEPTIONS = {
+    ("runtime/localecpp.h", "audio/voice.h"):
+        "Locale owns the voice data of its language by value (Locale::voice) and switches the voice "
+        "with the language; the sound issue that replaces the Voice stand-in decides where the voice "
+        "lives and passes it to the locale from above.",
+}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 QT_HEADER = re.compile(r"^Qt?[A-Z]")  # <QWidget>, <QtCore/QString>
@@ -115,9 +126,11 @@ def check_qt(src):
 
 def check_layers(src):
     problems = []
+    unused = set(EXCEPTIONS)
     for path in source_files(src):
         area = area_of(src, path)
         rel = os.path.relpath(path, os.path.dirname(src))
+        name = os.path.relpath(path, src).replace(os.sep, "/")
         if area not in TIER_OF:
             problems.append(f"{rel}: area '{area or '(SRC itself)'}' has no place in the layer table")
             continue
@@ -131,7 +144,12 @@ def check_layers(src):
             if target_area not in TIER_OF:
                 problems.append(f"{rel}:{number}: \"{target}\" is outside the firmware's areas")
             elif TIER_OF[target_area] > TIER_OF[area]:
+                if (name, target) in EXCEPTIONS:
+                    unused.discard((name, target))
+                    continue
                 problems.append(f"{rel}:{number}: {area} includes \"{target}\" from the layer above it")
+    for name, target in sorted(unused):
+        problems.append(f"SRC/{name}: no longer includes \"{target}\"; remove its entry from EXCEPTIONS")
     return problems
 
 

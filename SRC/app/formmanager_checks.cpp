@@ -12,8 +12,9 @@
 #include "gui/formyesno.h"
 #include "gui/media.h"
 #include "model/config.h"
-#include "runtime/devicesimulate.h"
 #include "runtime/localecpp.h"
+#include "runtime/messageids.h"
+#include "runtime/radiolink.h"
 #include "runtime/system.h"
 #include "telemetry/devicestruct.h"
 
@@ -24,20 +25,6 @@ int16_t powerRXTimeout = 0;
 uint8_t warningPowerRxTimeout = 0;
 
 namespace {
-
-constexpr LocaleMessages MSG_OK = 10;
-constexpr LocaleMessages MSG_FILE_CORRUPTED = 319;
-constexpr LocaleMessages MSG_APPLY_CHANGES = 360;
-constexpr LocaleMessages MSG_ANTENNA = 377;
-constexpr LocaleMessages MSG_LOW_SIGNAL = 433;
-constexpr LocaleMessages MSG_USE_RECEIVER = 438;     // "Really use this receiver?"
-constexpr LocaleMessages MSG_UNREGISTERED_RX = 439;  // "Unregistered RX module detected"
-constexpr LocaleMessages MSG_RELLIX_POSITION = 516;  // "Check position of the Rellix"
-constexpr LocaleMessages MSG_CHECK_SIGNAL = 581;     // "Check signal before flight"
-constexpr LocaleMessages MSG_WRONG_MODEL = 612;      // "Wrong model selected!"
-constexpr LocaleMessages MSG_RELLIX_INACTIVE = 642;
-constexpr LocaleMessages MSG_EXTERNAL_MIC = 645;  // "Use external microphone?"
-constexpr LocaleMessages MSG_SCREENSHOT = 707;
 
 constexpr int16_t REJECT_PAUSE_MS = 8000;   // after a refused receiver
 constexpr int16_t REBIND_PAUSE_MS = 16000;  // after a silent rebind
@@ -304,11 +291,6 @@ void checkExternalMicrophone()
 }
 
 }  // namespace
-
-void FormManager::setReceiverDifferentTimeout(short ms)
-{
-    rejectTimeout = std::max(rejectTimeout, int16_t(ms));
-}
 
 void FormManager::checkReceiverBind(Model* model, short dt)
 {

@@ -4,6 +4,7 @@
 // the library), so none of them can be dropped.
 
 #include "runtime/globals.h"
+#include "app/firmwareservices.h"
 #include "audio/voicerecognition.h"
 #include "gui/form.h"
 #include "gui/formmanager.h"
@@ -14,8 +15,9 @@
 #include "model/config.h"
 #include "model/freesiximu.h"
 #include "platform/firmware_clock.h"
-#include "runtime/devicesimulate.h"
+#include "runtime/hostcontrols.h"
 #include "runtime/localecpp.h"
+#include "runtime/radiolink.h"
 #include "runtime/statusline.h"
 #include "telemetry/devicestruct.h"
 #include "telemetry/vkmtelemetry.h"
@@ -23,6 +25,16 @@
 Locale locale;
 Config config;
 ServiceMode service;
+
+// The runtime's views of the configuration (the runtime sits below it).
+namespace {
+bool configTurningOff()
+{
+    return config.isTurningOff();
+}
+}  // namespace
+const int16_t* Locale::configuredIndex = &config.languageIndex;
+bool (*firmwareTurningOff)() = configTurningOff;
 
 VoiceRecognition voiceRecognition;
 Vector<Form*> formVec;
@@ -55,6 +67,7 @@ std::atomic<int16_t> rxVoltage1{0};
 std::atomic<int16_t> rxVoltage2{0};
 std::atomic<uint8_t> rxPowerStatus{0};
 std::atomic<uint8_t> USB_Connected{0};
+LinkHost* linkHost = nullptr;
 String BT("BT");
 String Mic("MIC");
 String MP3("MP3");
@@ -87,17 +100,5 @@ AppForm immediateForm;
 
 SerialPortWrapper serial;
 
-// Where the radio link hands what it receives: telemetry packets to the current model's parser,
-// receiver 1's reported id to the receiver check.
-namespace {
-void linkPacket(const uint8_t* packet, uint8_t length)
-{
-    config.model.parseTelemetry(packet, length);
-}
-void linkReceiver(uint32_t id)
-{
-    rxIdentifier1 = id;
-}
-}  // namespace
-void (*DeviceSimulate::packetSink)(const uint8_t*, uint8_t) = linkPacket;
-void (*DeviceSimulate::receiverSink)(uint32_t) = linkReceiver;
+// The transmitter's work around the screens, registered with the form framework.
+FirmwareServices firmwareServices;

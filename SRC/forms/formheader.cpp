@@ -8,8 +8,9 @@
 #include "model/sensors.h"
 #include "platform/lcd.h"
 #include "runtime/bluetooth.h"
-#include "runtime/devicesimulate.h"
 #include "runtime/localecpp.h"
+#include "runtime/messageids.h"
+#include "runtime/radiolink.h"
 #include "runtime/system.h"
 #include "runtime/telemetry_units.h"
 
@@ -52,12 +53,8 @@ constexpr int BATTERY_X = 435;
 constexpr int BATTERY_SIZE = 35;
 constexpr int BATTERY_VOLTS_Y = 6;  // the voltage beside the memory item
 
-constexpr LocaleMessages MSG_PERCENT = 26;
-constexpr LocaleMessages MSG_VOLT = 34;
-
 const VolumeControl VolumeIndexes[4] = {VOLUME_MAIN, VOLUME_BEEP, VOLUME_VARIO, VOLUME_PLAYBACK};
-const LocaleMessages VolumeMsgs[4]
-    = {47 /* "Volume" */, 457 /* "Beep Volume" */, 458 /* "Vario Volume" */, 459 /* "Playback Volume" */};
+const LocaleMessages VolumeMsgs[4] = {MSG_VOLUME, MSG_BEEP_VOLUME, MSG_VARIO_VOLUME, MSG_PLAYBACK_VOLUME};
 
 // Centre items of the system kind (ClockID 0, ClockType 2 or 3, ClockPar the kind).
 enum CentreKind : int {
@@ -68,11 +65,6 @@ enum CentreKind : int {
     CENTRE_MODEL_TIME = 10,
     CENTRE_CLOCK = 15,
 };
-
-uint32_t withAlpha(uint32_t colour, uint32_t alpha)
-{
-    return (colour & 0x00FFFFFFu) | (alpha << 24);
-}
 
 // Text at (x, y) local to the adapter.
 void text(DisplayAdapter* adapter, int x, int y, const char* s, Font_Enum font)
@@ -408,8 +400,8 @@ void FormHeader::printBattery(DisplayAdapter* adapter, bool voltsOnly)
         const Font_Enum font = Font::getFont(3);
         battery.int2string(stats.voltage / 10, 1, 0, '.', false);
         battery.append("V");
-        text(adapter, adapter->getClipWidth() - Font::getTextWidth(font, battery.text), BATTERY_VOLTS_Y, battery.text,
-             font);
+        text(adapter, adapter->getClipWidth() - Font::getTextWidth(font, battery.text), BATTERY_VOLTS_Y,
+             battery.text, font);
         return;
     }
     const Font_Enum font = Font::getFont(1);

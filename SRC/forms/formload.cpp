@@ -16,6 +16,9 @@
 #include "platform/firmware_clock.h"
 #include "platform/lcd.h"
 #include "runtime/localecpp.h"
+#include "runtime/messageids.h"
+#include "runtime/resultcode.h"
+#include "runtime/safesave.h"
 #include "runtime/system.h"
 
 #include <memory>
@@ -23,10 +26,7 @@
 namespace {
 
 constexpr int16_t TIMER_PERIOD = 20;
-constexpr LocaleMessages MSG_RESULT_BASE = 313;     // + a result code: its text
-constexpr LocaleMessages MSG_SD_CARD = 448;         // "Error reading SD card!!"
-constexpr LocaleMessages MSG_LUA_LOAD_ERROR = 692;  // "Error loading Lua apps"
-constexpr int SD_CARD_SECONDS = 65535;              // stands until another message replaces it
+constexpr int SD_CARD_SECONDS = 65535;  // stands until another message replaces it
 constexpr int CONFIG_READ_FAILED = 5;
 // Keys that still allow a fast start: the rotary and the power key.
 constexpr uint32_t FAST_START_KEYS = 0xFFF8FF;
@@ -42,7 +42,7 @@ long openModal(Form* form)
 
 void showResult(int code)
 {
-    Form::setStatusMessage(Locale::get(MSG_RESULT_BASE + LocaleMessages(code)), 3);
+    Form::setStatusMessage(Locale::get(resultMessage(code)), 3);
 }
 
 // The power-on form; answer 0 marks the transmitter as switching off, yet the start-up goes on.
@@ -91,6 +91,7 @@ void FormLoad::printForm(DisplayAdapter* adapter)
 void FormLoad::initSystem()
 {
     config.seedrnd(Config::getTimestamp());
+    removeStaleTempFiles();  // before anything is saved
 
     long startup = 0;
     int calibration = 0;
@@ -98,7 +99,7 @@ void FormLoad::initSystem()
     if (first != 0 && config.load() != 0) {
         // No configuration was read: the constructor's defaults stay in use.
         if (first == CONFIG_READ_FAILED)
-            Form::setStatusMessage(Locale::get(MSG_SD_CARD), SD_CARD_SECONDS);
+            Form::setStatusMessage(Locale::get(MSG_SD_CARD_ERROR), SD_CARD_SECONDS);
         else
             showResult(first);
         startup = askStartup();

@@ -11,17 +11,10 @@
 #include "model/saveall.h"
 #include "platform/lcd.h"
 #include "runtime/localecpp.h"
+#include "runtime/messageids.h"
 #include "runtime/system.h"
 
 namespace {
-
-constexpr LocaleMessages MSG_CHARGING = 4;
-constexpr LocaleMessages MSG_YES = 8;
-constexpr LocaleMessages MSG_NO = 9;
-constexpr LocaleMessages MSG_OK = 10;
-constexpr LocaleMessages MSG_REALLY_SHUTDOWN = 304;
-constexpr LocaleMessages MSG_SAVING = 346;
-constexpr LocaleMessages MSG_SHUTTING_DOWN = 696;
 
 constexpr int16_t POWER_PERIOD = 100;
 constexpr int16_t VIOLATED_PERIOD = 500;
@@ -263,7 +256,7 @@ void FormViolated::printForm(DisplayAdapter* adapter)
     const int y0 = (adapter->getHeight() - picture.height) / 2;
     adapter->drawBitmap(picture.data, x0, y0, picture.width, picture.height, FONT_STD, picture.bpp);
 
-    Current_Color = (GetColor(COLOR_ALERT) & 0x00FFFFFFu) | 0xDD000000u;
+    Current_Color = withAlpha(GetColor(COLOR_ALERT), 0xDD);
     String left(96);
     String right(96);
     uint8_t count = 0;

@@ -1,12 +1,12 @@
 #pragma once
 
-// Two small system dialogs of the framework.
+// Two small system dialogs.
 //
-// FormPower, "Really shutdown?": opened by the form manager once the power key has unwound the
-// stack to the main screen, and by the receiver-bind check once a receiver that had to go off
-// first is off. "Yes" saves everything and switches the transmitter off; "No", Esc, Enter and the
-// time-out save everything and close. `delay` ms pass before "Yes" is taken; the charging variant
-// has no keys and shuts down by itself.
+// FormPower, "Really shutdown?": opened between the ticks of the modal loop once the power key has
+// unwound the stack to the main screen (app/firmwareservices.cpp), and by the receiver-bind check
+// once a receiver that had to go off first is off. "Yes" saves everything and switches the transmitter off;
+// "No", Esc, Enter and the time-out save everything and close. `delay` ms pass before "Yes" is taken; the
+// charging variant has no keys and shuts down by itself.
 //
 // FormViolated, the pre-flight warning: the transmitter picture with blinking marks on the
 // controls that are not in their required start positions. It closes on "Ok" or Esc, or by itself

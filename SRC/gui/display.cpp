@@ -12,11 +12,6 @@ namespace {
 
 constexpr int32_t ROOT_SIZE = 32767;
 
-inline uint32_t withAlpha(uint32_t colour, uint32_t alpha)
-{
-    return (colour & 0x00FFFFFF) | (alpha << 24);
-}
-
 // Coverage of the fractional part of v, scaled to the alpha a.
 inline uint32_t edgeAlpha(float v, uint32_t a)
 {

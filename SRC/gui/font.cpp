@@ -119,6 +119,18 @@ FT_Face lookupFace(const char* faceName)
     return face;
 }
 
+// A face metric (ascender, height) of a font value in whole pixels, rounded up; 0 when the
+// face cannot be opened.
+int faceMetric(Font_Enum font, FT_Short FT_FaceRec::*metric)
+{
+    Font::FONT_FACE face;
+    uint32_t px;
+    if (!Font::faceAndSize(font, &face, &px))
+        return 0;
+    FT_Face f = lookupFace(Font::FONT_FILES[face]);
+    return f ? scaleUp(f->*metric, px, f->units_per_EM) : 0;
+}
+
 }  // namespace
 
 Font::Font(Font_Enum font) : m_font(font)
@@ -281,22 +293,12 @@ GlyphBitmap Font::getUtfChar(uint32_t codePoint) const
 
 int Font::getFontAscend(Font_Enum font)
 {
-    FONT_FACE face;
-    uint32_t px;
-    if (!faceAndSize(font, &face, &px))
-        return 0;
-    FT_Face f = lookupFace(FONT_FILES[face]);
-    return f ? scaleUp(f->ascender, px, f->units_per_EM) : 0;
+    return faceMetric(font, &FT_FaceRec::ascender);
 }
 
 int Font::getFontHeight(Font_Enum font)
 {
-    FONT_FACE face;
-    uint32_t px;
-    if (!faceAndSize(font, &face, &px))
-        return 0;
-    FT_Face f = lookupFace(FONT_FILES[face]);
-    return f ? scaleUp(f->height, px, f->units_per_EM) : 0;
+    return faceMetric(font, &FT_FaceRec::height);
 }
 
 int Font::getFontWidth(Font_Enum font, int codePoint)

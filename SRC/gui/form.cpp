@@ -3,13 +3,12 @@
 #include "gui/display.h"
 #include "gui/font.h"
 #include "gui/formmanager.h"
+#include "gui/formservices.h"
 #include "gui/image.h"
-#include "lua/luaengine.h"
-#include "model/config.h"
 #include "platform/firmware_clock.h"
 #include "platform/lcd.h"
-#include "runtime/devicesimulate.h"
 #include "runtime/localecpp.h"
+#include "runtime/messageids.h"
 #include "runtime/stringcpp.h"
 #include "runtime/system.h"
 
@@ -17,9 +16,6 @@
 #include <cstring>
 
 namespace {
-
-constexpr LocaleMessages MSG_LUA_LOAD_ERROR = 692;  // "Error loading Lua apps"
-constexpr LocaleMessages MSG_HELP_HINT = 710;       // "Press Menu for help"
 
 constexpr int TITLE_RADIUS = 5;
 constexpr int MESSAGE_RADIUS = 5;
@@ -44,12 +40,10 @@ constexpr SoftKeyStyle SOFTKEY_STYLES[] = {
 // The trim keys, pairs of up and down per trim.
 constexpr uint32_t TRIM_KEYS = KEY_TRIM1_UP | KEY_TRIM1_DOWN | KEY_TRIM2_UP | KEY_TRIM2_DOWN | KEY_TRIM3_UP
     | KEY_TRIM3_DOWN | KEY_TRIM4_UP | KEY_TRIM4_DOWN;
-// A trim key as a switch source: kind 106 + trim.
-constexpr int SOURCE_TRIM_KEY = 106;
 
 uint32_t roleAlpha(ColorRole role, int alpha)
 {
-    return (GetColor(role) & 0x00FFFFFFu) | (uint32_t(std::clamp(alpha, 0, 255)) << 24);
+    return withAlpha(GetColor(role), uint32_t(std::clamp(alpha, 0, 255)));
 }
 
 }  // namespace
@@ -84,7 +78,8 @@ bool Form::buttonClicked(ButtonCode code, int repeat)
         return true;
     if (code != KEY_UP && code != KEY_DOWN)
         return false;
-    const bool forward = (code == KEY_UP) != config.reversedNavigation;
+    const bool reversed = formServices && formServices->reversedNavigation();
+    const bool forward = (code == KEY_UP) != reversed;
     return forward ? focusNext() : focusPrev();
 }
 
@@ -138,19 +133,13 @@ void Form::removeForm()
 
 bool Form::disableLuaBackup()
 {
-    if (!Lua::isActive())
-        return false;
-    Lua::backupAppParams(&config.model.lua);
-    return Lua::close() != nullptr;
+    return formServices && formServices->disableLuaBackup();
 }
 
 void Form::enableLuaLoad(int argument)
 {
-    if (Lua::isActive())
-        return;
-    if (Lua::loadApps(&config.model.lua, false) != 0)
-        setStatusMessage(Locale::get(MSG_LUA_LOAD_ERROR), 3);
-    Lua::runStep(Lua::APP_INIT, argument);
+    if (formServices)
+        formServices->enableLuaLoad(argument);
 }
 
 void Form::printTitle(DisplayAdapter* adapter)
@@ -351,40 +340,6 @@ bool Form::buttonClickedDefault(ButtonCode code, int)
 
 void Form::handleTrim(int trim, bool up)
 {
-    FormManager* manager = FormManager::instance();
-    // The transmitter serves a USB host: trims stay as they are.
-    if (USB_Connected.load()) {
-        manager->ignoreHeldKey = 1;
-        return;
-    }
-    Model& model = config.model;
-    const int before = model.getTrim(trim, false, nullptr);
-    const int after = up ? model.trimUp(short(trim)) : model.trimDown(short(trim));
-    short chained = 0;
-    const bool moved = moveChainedTrim(short(trim), up, &chained);
-    // A held trim key steps until the trim reaches an end or the centre, then waits for a new press.
-    const bool stop = after != before ? (after == 100 || after == 0 || after == -100) : !moved;
-    if (stop)
-        manager->ignoreHeldKey = 1;
-}
-
-bool moveChainedTrim(short trim, bool up, short* newValue)
-{
-    Model& model = config.model;
-    FlightMode* mode = model.getActualFlightMode(false);
-    if (!mode)
-        return false;
-    for (int j = 0; j < 2; ++j) {
-        if (mode->trimControls[j].sourceKind != SOURCE_TRIM_KEY + trim)
-            continue;
-        const short index = short(4 + j);
-        const int value = model.getTrim(index, false, nullptr);
-        if (up ? value <= 99 : value >= -99) {
-            const short stepped = up ? model.trimUp(index) : model.trimDown(index);
-            if (newValue)
-                *newValue = stepped;
-            return true;
-        }
-    }
-    return false;
+    if (formServices)
+        formServices->moveTrim(trim, up);
 }

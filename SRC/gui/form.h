@@ -104,7 +104,7 @@ public:
     static void getNewVoiceMessage(uint8_t* cls, uint8_t* type) { StatusLine::getNewVoiceMessage(cls, type); }
 
     // Stop the Lua apps (saving their parameters) before a screen that must not run them, and
-    // start them again afterwards.
+    // start them again afterwards; the registered services do it (gui/formservices.h).
     static bool disableLuaBackup();
     static void enableLuaLoad(int argument);
 
@@ -113,14 +113,11 @@ public:
     void printButtons(DisplayAdapter* adapter);
     void doPrintSequence(DisplayAdapter* adapter);
 
-    // Power and trim keys, offered by the manager before the top form sees a key.
+    // Power and trim keys, offered by the manager before the top form sees a key. A trim key
+    // steps the model's trims through the registered services (gui/formservices.h).
     static bool buttonClickedDefault(ButtonCode code, int repeat);
     static void handleTrim(int trim, bool up);
 };
-
-// Steps the trim chained to trim key `trim` (model trims 5 and 6 whose switch is that key);
-// false when none moved.
-bool moveChainedTrim(short trim, bool up, short* newValue);
 
 // Debug overlay of the title bar, and its values.
 extern uint8_t displayMemory;

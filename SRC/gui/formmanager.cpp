@@ -1,18 +1,13 @@
 #include "gui/formmanager.h"
 
-#include "audio/playaudio.h"
-#include "forms/formpower.h"
-#include "forms/txhelp.h"
 #include "gui/form.h"
+#include "gui/formservices.h"
 #include "gui/theme.h"
-#include "lua/luaengine.h"
-#include "model/config.h"
-#include "model/model_services_standin.h"
 #include "platform/firmware_clock.h"
 #include "platform/lcd.h"
-#include "runtime/devicesimulate.h"
 #include "runtime/globals.h"
 #include "runtime/localecpp.h"
+#include "runtime/messageids.h"
 #include "runtime/system.h"
 #include "runtime/utils.h"
 
@@ -21,16 +16,12 @@
 
 namespace {
 
-constexpr LocaleMessages MSG_RELEASE_BUTTON = 468;  // "Release button"
-constexpr LocaleMessages MSG_RECEIVER_FIRST = 684;  // "Turn off the receiver first."
-
 constexpr uint32_t FIRST_REPEAT_MS = 800;
 constexpr uint32_t NEXT_REPEAT_MS = 100;
 constexpr int32_t REPEAT_CARRY_MAX = 80;
 constexpr uint16_t HELP_TIMEOUT_MAX = 32000;
 constexpr int16_t REDRAW_PERIOD = 40;
 constexpr int32_t TICK_BACKLIGHT_STEP = 20;  // the backlight countdown counts ticks, not time
-constexpr uint32_t DECODED_KEYS = 0x00FFFFFF;
 
 // Adds dt to an elapsed counter, holding it at the top instead of wrapping: a form without a
 // timer must not leave a negative count behind for the form below it.
@@ -39,12 +30,9 @@ void addElapsed(int16_t& counter, short dt)
     counter = saturate16(int32_t(counter) + dt);
 }
 
-bool receiverLinkAlive()
-{
-    return packetTimeout1.load() < 1000 || packetTimeout2.load() < 1000 || packetTimeout900.load() < 1000;
-}
-
 }  // namespace
+
+FormServices* formServices = nullptr;
 
 FormManager::FormManager()
     : returnValue(0), rootAdapter(nullptr), headerElapsed(0), headerPeriod(0), formElapsed(0), formPeriod(0),
@@ -112,57 +100,11 @@ int FormManager::run()
             return 0;
         }
 
-        // The power-off form opens on the bottom form, once the power key has unwound the stack.
-        const bool charging = shutDownWhenCharging() && (config.getPowerStatus() & 0x04);
-        if ((charging || powerFormBtnPressed) && !powerFormDisabled) {
-            powerFormDisabled = 1;
-            short delay = 0;
-            if (receiverLinkAlive()) {
-                Form::setStatusMessage(Locale::get(MSG_RECEIVER_FIRST), 3);
-                delay = 2000;
-            }
-            addForm(new FormPower(delay, charging), true);
-            powerFormDisabled = 0;
-            powerFormBtnPressed = 0;
-        }
-
-        if ((keyMask & DECODED_KEYS) != DECODED_KEYS && Config::getTimestamp() % 4 == 0)
-            Form::setStatusMessage(Locale::get(MSG_RELEASE_BUTTON), 1);
-
-        if (config.isTurningOff())
+        // The power-off form and the held-key reminder; the transmitter may be turning off.
+        if (formServices && formServices->afterTick())
             return 0;
         txSleep(20);
     }
-}
-
-void FormManager::runModelCycle(short dt, Vector<short>* outputs)
-{
-    Model& model = config.model;
-
-    VibrationReportType vibration = VIB_ALL;
-    Model::startEditing();
-    AudioItem* sound = model.getActualTimerSound(&vibration);
-    if (model.runState == 3)
-        model.runState = 4;
-    model.finishEditing(false);
-    if (sound)
-        playAudioItem(sound, vibration, false);
-
-    Model::startEditing();
-    model.updateValues();
-    if (DeviceSimulate::INSTANCE)
-        DeviceSimulate::INSTANCE->run(dt);
-    model.updateSwitches(dt);
-    model.updateSequencer(dt);
-    model.updateTimers(dt);
-    model.updateAuxiliary(dt);
-    if (outputs) {
-        model.transform(*outputs, dt);
-    } else {
-        Vector<short> temporary;  // capacity 8, grows to one value per channel
-        model.transform(temporary, dt);
-    }
-    model.finishEditing(false);
 }
 
 bool FormManager::tick(bool noRedraw)
@@ -177,24 +119,9 @@ bool FormManager::tick(bool noRedraw)
     const short dt = short(diff <= 1 ? 1 : (diff > 199 ? 200 : diff));
     lastTickTime = now;
 
-    // 2. Periodic checks.
-    checkReceiverBind(&config.model, dt);
-    checkScreenshot();
-    checkDeviceCommand(&config.model);
-
-    // 3.-5. Backlight.
-    const uint16_t voltage = txVoltage;
-    if (voltage < 340 && Display::getMaxBacklight() > 300)
-        Display::setMaxBacklight(300);
-    else if (voltage > 350 && Display::getMaxBacklight() <= 999)
-        Display::setMaxBacklight(1000);
-    if (config.backlightMode == 0) {
-        Display::setBacklight(0);
-        config.setLED(0);
-    } else if (!config.backlightAuto) {
-        config.setLED(config.backlightIntensity);
-        Display::setBacklight(config.backlightIntensity);
-    }
+    // 2.-5. Periodic checks and the backlight settings, then the backlight's countdown.
+    if (formServices)
+        formServices->beginTick(dt);
     if (displayTimeout >= 0) {
         displayTimeout -= TICK_BACKLIGHT_STEP;
         if (displayTimeout <= 0) {
@@ -209,32 +136,13 @@ bool FormManager::tick(bool noRedraw)
         // 6. Without forms only the keys are decoded.
         if (buttonPressed(txReadButtons(), &repeat, dt) != KEY_NONE) {
             keyConsumed = 0;
-            config.resetInactivity();
+            if (formServices)
+                formServices->keyDecoded(false);
         }
     } else {
-        // 7. Services of the system and of the current model, outside the model access.
-        Model& model = config.model;
-        config.checkSystemAlarms(dt);
-        config.updateVolumes();
-        ModelServices::updateEventSounds(model, dt);
-        ModelServices::updateAlarmSounds(model, dt);
-        ModelServices::updateVoiceOutput(model, dt);
-        ModelServices::updateAudioPlayer(model, dt);
-        ModelServices::checkSaveTelemetry(model, dt);
-        model.checkTrims(dt);
-        Lua::runStep(Lua::APP_LOOP, 0);
-
-        // 8.-9. Timer sound and the model cycle.
-        runModelCycle(dt);
-
-        // 10. Lua reload.
-        if (Lua::isReloadRequest()) {
-            Lua::clearReloadRequest();
-            if (Lua::isActive()) {
-                Form::disableLuaBackup();
-                Form::enableLuaLoad(0);
-            }
-        }
+        // 7.-10. The system's and the model's cycle, Lua reload.
+        if (formServices)
+            formServices->runCycle(dt, outputs);
 
         // 11. Keys.
         const ButtonCode key = buttonPressed(txReadButtons(), &repeat, dt);
@@ -275,8 +183,8 @@ bool FormManager::tick(bool noRedraw)
 void FormManager::handleKey(ButtonCode key, int repeat, bool& result)
 {
     keyConsumed = 0;
-    config.resetInactivity();
-    displayTimeout = config.backlightMode == 1 ? 10000 : (config.backlightMode == 2 ? 60000 : -1);
+    if (formServices)
+        formServices->keyDecoded(true);
     Display::backlightEnable();
 
     Form* top = topForm();
@@ -300,7 +208,8 @@ void FormManager::handleKey(ButtonCode key, int repeat, bool& result)
     // repeat it returns to the main screen.
     const bool cjk = Locale::isChineseActive() || Locale::isJapaneseActive();
     if (!cjk && helpArmed && key == KEY_RELEASED) {
-        TxHelp::RunHelp(top->helpPage);
+        if (formServices)
+            formServices->openHelp(top->helpPage);
         helpArmed = 0;
     } else if (key == KEY_MENU && repeat == 1) {
         helpArmed = 1;
@@ -387,15 +296,17 @@ void FormManager::redraw()
     const int height = LCD_HEIGHT - y;
     rootAdapter.setDimensions(0, y, width, height);
 
-    Model& model = config.model;
-    if (top->backgroundImage && model.imgBg && model.imgBgPath.length) {
+    int transparency = 0;
+    const String* picturePath
+        = top->backgroundImage && formServices ? formServices->backgroundPicture(&transparency) : nullptr;
+    if (picturePath) {
         Current_Color = GetColor(COLOR_BACKGROUND);
-        const Media::MediaImage* picture = GetBgImage(model.imgBgPath);
+        const Media::MediaImage* picture = GetBgImage(*picturePath);
         if (!picture->isEmpty()) {
             DisplayAdapter view(&rootAdapter);
             view.setDimensions((width - picture->width) / 2, (height - picture->height) / 2, picture->width,
                                picture->height);
-            const int opacity = std::clamp(255 - (255 * model.imgBgT) / 100, 0, 255);
+            const int opacity = std::clamp(255 - (255 * transparency) / 100, 0, 255);
             DisplayAdapter::useFixedBg = 1;
             view.drawBitmap(picture->pixels, 0, 0, picture->width, picture->height, uint8_t(opacity),
                             picture->bpp);
@@ -454,4 +365,9 @@ Form* FormManager::getHeader()
     return header;
 }
 
-// setReceiverDifferentTimeout and the periodic checks: formmanager_checks.cpp.
+void FormManager::setReceiverDifferentTimeout(short ms)
+{
+    rejectTimeout = std::max(rejectTimeout, int16_t(ms));
+}
+
+// The periodic checks: app/formmanager_checks.cpp.

@@ -3,8 +3,10 @@
 // The firmware's main loop. The manager owns the stack of open forms and shows each one modally:
 // addForm pushes a form and runs a nested loop that returns only when that form has closed, so
 // the call stack of run loops mirrors the form stack. Every pass of a loop is one tick: the
-// periodic checks, the backlight, the model's per-cycle computation, sounds and Lua, key decoding
-// with auto-repeat, the timers and the redraw.
+// periodic checks and the backlight, the model's per-cycle computation with its sounds and Lua,
+// key decoding with auto-repeat, the timers and the redraw. What the tick does beyond the forms
+// (the checks, the model, the power-off form, the help) the registered services do
+// (gui/formservices.h).
 
 #include "gui/bformcomponent.h"
 #include "gui/display.h"
@@ -60,14 +62,15 @@ public:
     int setHeader(Form* form);
     Form* getHeader();
 
-    // The current model's per-cycle work (the timer sound with the run state 3 -> 4 in one model
-    // access, then the cycle in another), as the tick runs it. The channel outputs go into
-    // `outputs` when given, else into a temporary vector.
-    void runModelCycle(short dt, Vector<short>* outputs = nullptr);
+    // The channel outputs of the last model cycle the tick ran (empty before the first).
+    const Vector<short>& getOutputs() const { return outputs; }
 
-    // The periodic checks of the receivers, the screenshot switch and the device commands
-    // (formmanager_checks.cpp).
+    // Keeps the receiver-bind check quiet for at least `ms` (a form that expects a receiver
+    // change asks for it).
     void setReceiverDifferentTimeout(short ms);
+    // The periodic checks of the receivers, the screenshot switch and the device commands, which
+    // the services run first in every tick. They open system forms and read the model, so they
+    // are built with the firmware's top layer (app/formmanager_checks.cpp).
     void checkReceiverBind(Model* model, short dt);
     void checkScreenshot();
     void checkDeviceCommand(Model* model);
@@ -76,6 +79,8 @@ public:
     FormManager& operator=(const FormManager&) = delete;
 
 private:
+    Vector<short> outputs;  // the tick's model cycle writes them
+
     FormManager();
 
     Form* topForm() const;

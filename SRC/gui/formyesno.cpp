@@ -5,12 +5,10 @@
 #include "gui/formmanager.h"
 #include "platform/lcd.h"
 #include "runtime/localecpp.h"
+#include "runtime/messageids.h"
 
 namespace {
 
-constexpr LocaleMessages MSG_YES = 8;
-constexpr LocaleMessages MSG_NO = 9;
-constexpr LocaleMessages MSG_OK = 10;
 constexpr int16_t TIMER_PERIOD = 100;
 
 // Draws text centred on the adapter's visible width at row y.

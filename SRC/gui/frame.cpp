@@ -66,9 +66,12 @@ ResultCode Frame::addComponent(FormComponent* c)
 {
     if (!c)
         return 1;
-    // The parent is set even when the array cannot take the child.
     c->parent = this;
-    return children.append(c) ? 1 : 0;
+    if (children.append(c)) {
+        delete c;  // callers hand over `new X`: nobody else would free it
+        return 1;
+    }
+    return 0;
 }
 
 FormComponent* Frame::getComponent(int index)

@@ -7,6 +7,7 @@
 #include "gui/theme.h"
 #include "platform/lcd.h"
 #include "runtime/localecpp.h"
+#include "runtime/messageids.h"
 #include "runtime/utils.h"
 
 #include <algorithm>
@@ -14,17 +15,10 @@
 
 namespace {
 
-constexpr LocaleMessages MSG_OFF = 7;  // "Off"
-
 // n / d rounded to the nearest integer, halves away from zero.
 int64_t roundedDivide(int64_t n, int64_t d)
 {
     return ((n < 0) != (d < 0) ? n - d / 2 : n + d / 2) / d;
-}
-
-uint32_t withAlpha(uint32_t colour, uint32_t alpha)
-{
-    return (colour & 0x00FFFFFFu) | (alpha << 24);
 }
 
 }  // namespace

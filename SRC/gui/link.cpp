@@ -83,7 +83,7 @@ void Link::printComponent(DisplayAdapter* adapter, bool selected)
     const Font_Enum captionFont = Font::getFont(2);
     adapter->string(o.x + x, o.y + 4, caption.text, captionFont);
     if (subtitle.length) {
-        Current_Color = (textColour & 0x00FFFFFFu) | (SUBTITLE_ALPHA << 24);
+        Current_Color = withAlpha(textColour, SUBTITLE_ALPHA);
         adapter->string(o.x + x, o.y + 4 + Font::getFontHeight(captionFont), subtitle.text, Font::getFont(0));
         Current_Color = textColour;
     }

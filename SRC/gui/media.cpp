@@ -4,6 +4,7 @@
 #include "runtime/ioc.h"
 #include "runtime/json_fs.h"
 #include "runtime/localecpp.h"
+#include "runtime/messageids.h"
 #include "runtime/sdram_allocator.h"
 #include "runtime/stringcpp.h"
 #include "runtime/utils.h"
@@ -213,7 +214,7 @@ int createJpgFromFile(uint8_t** pixels, uint32_t* w, uint32_t* h, const char* pa
     FILE* file = nullptr;
     const int opened = openFileRead(path, &file);
     if (opened != 0) {
-        setErrorMessage(318);  // "Error opening file"
+        setErrorMessage(MSG_ERROR_OPENING_FILE);
         return opened;
     }
     void* work = sdram_malloc(JPEG_WORK_SIZE);
@@ -228,6 +229,11 @@ int createJpgFromFile(uint8_t** pixels, uint32_t* w, uint32_t* h, const char* pa
     job->errorManager.error_exit = errorExit;
     job->errorManager.output_message = silentMessage;
     jpeg_create_decompress(&job->cinfo);
+    // libjpeg's own buffers come from the C heap. A progressive file keeps
+    // every coefficient of the whole picture, so a few kilobytes claiming
+    // 12000 x 12000 would take hundreds of megabytes: give it no more than
+    // the picture heap holds, and what needs more fails (result 6).
+    job->cinfo.mem->max_memory_to_use = SDRAM_HEAP_SIZE;
     job->source.init_source = initSource;
     job->source.fill_input_buffer = fillInput;
     job->source.skip_input_data = skipInput;
@@ -260,14 +266,14 @@ int MediaImage::createPngFromFileAlpha(MediaImage* image, const char* path)
     FILE* file = nullptr;
     const int opened = openFileRead(path, &file);
     if (opened != 0) {
-        setErrorMessage(318);  // "Error opening file"
+        setErrorMessage(MSG_ERROR_OPENING_FILE);
         return opened;
     }
     const uint32_t size = fSize(&file);
     uint8_t* data = static_cast<uint8_t*>(sdram_malloc(size ? size : 1));
     if (!data) {
         closeFile(&file);
-        setErrorMessage(314);  // "Low on memory"
+        setErrorMessage(MSG_LOW_ON_MEMORY);
         return 1;
     }
     int count = 0;
@@ -275,7 +281,7 @@ int MediaImage::createPngFromFileAlpha(MediaImage* image, const char* path)
     closeFile(&file);
     if (read != 0 && uint32_t(count) != size) {
         sdram_free(data);
-        setErrorMessage(318);
+        setErrorMessage(MSG_ERROR_OPENING_FILE);
         return 5;
     }
     const size_t length = size_t(count);
@@ -311,7 +317,7 @@ int MediaImage::createPngFromFileAlpha(MediaImage* image, const char* path)
     if (!pixels) {
         lodepng_state_cleanup(&state);
         sdram_free(data);
-        setErrorMessage(314);
+        setErrorMessage(MSG_LOW_ON_MEMORY);
         return 1;
     }
     state.info_raw.colortype = rgb ? LCT_RGB : LCT_RGBA;
@@ -381,6 +387,12 @@ void MediaImage::createImage(uint16_t w, uint16_t h, uint8_t depth)
 
 int MediaImage::getCropped(MediaImage* dst, uint32_t x, uint32_t y, uint32_t w, uint32_t h) const
 {
+    // An image holds 16-bit sizes: a larger rectangle would be copied past a
+    // destination made from the cut-down sizes.
+    if (w > 0xFFFF || h > 0xFFFF) {
+        dst->reset();
+        return 1;
+    }
     dst->createImage(uint16_t(w), uint16_t(h), bpp);
     if (!dst->pixels)
         return 1;

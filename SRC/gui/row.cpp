@@ -53,8 +53,12 @@ ResultCode Row::addComponent(FormComponent* child)
 
 ResultCode Row::addComponent(FormComponent* child, short width)
 {
-    if (!child || childCount >= MAX_CHILDREN)
+    if (!child)
         return 1;
+    if (childCount >= MAX_CHILDREN) {
+        delete child;  // callers hand over `new X`: nobody else would free it
+        return 1;
+    }
     child->parent = this;
     columnWidths[childCount] = width;
     children[childCount] = child;

@@ -9,6 +9,7 @@
 #include "model/functioncodes.h"
 #include "model/saveall.h"
 #include "runtime/localecpp.h"
+#include "runtime/messageids.h"
 #include "runtime/statusline.h"
 
 uint8_t txTestStatus = 0;
@@ -22,11 +23,6 @@ bool alarmFirstCall = true;
 int16_t lowSignalTmr = 0;
 
 namespace {
-
-constexpr LocaleMessages MSG_RECEIVER_BOUND = 380;  // "Receiver Bound"
-constexpr LocaleMessages MSG_LOW_TX_VOLTAGE = 381;  // "Low TX Voltage"
-constexpr LocaleMessages MSG_LOW_SIGNAL = 433;      // "Low Signal"
-constexpr LocaleMessages MSG_SHUTTING_DOWN = 696;   // "Shutting down..."
 
 constexpr int ALARM_SLOTS = 12;
 constexpr int16_t ALARM_HOLD_MS = 1000;
@@ -313,7 +309,7 @@ void Config::updateVolumes()
             l.audio = l.volume;
         }
     }
-    playbackStopped = playbackStopSwitch.isAssigned() && playbackStopSwitch.getValue() > 0;
+    playbackStopped = playbackStopSwitch.isOn();
 }
 
 SwitchItem* Config::getVolumeControl(VolumeControl v)

@@ -4,9 +4,10 @@
 #include <cstring>
 
 #include "model/config.h"
-#include "runtime/devicesimulate.h"
+#include "model/model_save_load.h"
 #include "runtime/hostcontrols.h"
 #include "runtime/json_fs.h"
+#include "runtime/radiolink.h"
 #include "runtime/safesave.h"
 #include "runtime/system.h"
 #include "runtime/utils.h"
@@ -290,6 +291,10 @@ bool Control::getValues(bool check)
     bool all = true;
     for (int i = 0; i < CONTROL_COUNT; i++)
         all = items[i].setValue(getHostPosition(i), check) && all;
+    // The window's controls follow the types, also while the boot and later forms change them.
+    // Each type stands alone, so relaxed stores do.
+    for (int i = 0; i < HOST_POSITION_COUNT; i++)
+        hostControlTypes[i].store(items[i].type, std::memory_order_relaxed);
     accelInputs[0] = getHostPosition(0);
     accelInputs[1] = getHostPosition(1);
     accelInputs[2] = -2000;
@@ -377,18 +382,10 @@ JsonError writeCalibration(Json& json, void* context)
     for (int i = 0; i < CONTROL_COUNT && r == JSON_OK; i++) {
         const ControlItem& item = control->items[i];
         json.openObject();
-        json.openObjectVar("control-Id");
-        json.addInt(item.id);
-        json.closeObjectVar();
-        json.openObjectVar("Min");
-        json.addInt(item.calMin);
-        json.closeObjectVar();
-        json.openObjectVar("Max");
-        json.addInt(item.calMax);
-        json.closeObjectVar();
-        json.openObjectVar("Center");
-        json.addInt(item.calCenter);
-        json.closeObjectVar();
+        ModelFile::writeInt(json, "control-Id", item.id);
+        ModelFile::writeInt(json, "Min", item.calMin);
+        ModelFile::writeInt(json, "Max", item.calMax);
+        ModelFile::writeInt(json, "Center", item.calCenter);
         r = json.closeObject();
     }
     if (r == JSON_OK)

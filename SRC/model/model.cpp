@@ -7,6 +7,7 @@
 
 #include "model/config.h"
 #include "runtime/localecpp.h"
+#include "runtime/messageids.h"
 #include "runtime/standinlog.h"
 #include "telemetry/devicestruct.h"
 
@@ -14,10 +15,6 @@ bool modelEditing = false;
 int modelAccessErrors = 0;
 
 namespace {
-
-constexpr LocaleMessages MSG_MORSE_FIRST = 405;       // "Altitude.wav" for A .. 430 for Z
-constexpr LocaleMessages MSG_LOW_VOLTAGE_FILE = 425;  // "Low_U.wav"
-constexpr LocaleMessages MSG_DEFAULT = 750;           // "Default"
 
 // A nested or unmatched model access is a programming error: it is reported
 // and execution goes on.

@@ -390,7 +390,12 @@ public:
     // Clears the run-time state of every telemetry record for a new flight.
     void resetTelemetry();
 
-    // ---- the per-cycle computation (model_cycle.cpp), firmware thread, inside the model access
+    // ---- the per-cycle computation (model_cycle.cpp), firmware thread
+    // One tick's model work, each part in its own model access: the timer sound (with the run
+    // state 3 -> 4), then the controls, the radio link's step, switches, sequencer, timers,
+    // auxiliary inputs and the channel outputs into `out`.
+    void runCycle(short dt, Vector<short>& out);
+    // Inside the model access:
     // Reads every control; in run states 1 and 2 also the pre-flight position test.
     void updateValues();
     // Ends the pre-flight check: 1 done (or no model), 0 while still loading (run state 1).
@@ -687,3 +692,7 @@ private:
     short rawStepTrim(short index, bool up);
     void copyTrimToGroup(int index);
 };
+
+// Steps the trim chained to trim key `trim` in the current model (model trims 5 and 6 whose
+// switch is that key); false when none moved.
+bool moveChainedTrim(short trim, bool up, short* newValue);

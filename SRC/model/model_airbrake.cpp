@@ -15,11 +15,6 @@ int64_t clampTo(int64_t v, int64_t lo, int64_t hi)
     return v < lo ? lo : v > hi ? hi : v;
 }
 
-bool isOn(SwitchItem& s)
-{
-    return s.isAssigned() && s.getValue() > 0;
-}
-
 // The adjust amounts of a flight mode: byte 0 the differential share, then aileron, flap,
 // elevator.
 enum { ADJUST_DIFF = 0, ADJUST_AILERON = 1, ADJUST_FLAP = 2, ADJUST_ELEVATOR = 3 };
@@ -227,9 +222,9 @@ void Model::updateSnapRoll(FlightMode* fm, short dt)
     SnapRoll& sr = fm->snapRoll;
     int found = -1;
     // In "Master" mode the direction switches count only while the master switch is on.
-    if ((sr.mode & 0x01) || isOn(sr.masterSwitch)) {
+    if ((sr.mode & 0x01) || sr.masterSwitch.isOn()) {
         for (int j = 0; j < 4 && found < 0; j++) {
-            if (isOn(sr.directionSwitches[j]))
+            if (sr.directionSwitches[j].isOn())
                 found = j;
         }
     }

@@ -17,7 +17,7 @@ FlightMode* Model::getActualFlightMode(bool evaluate)
         actualFlightMode = 0;
         for (int i = 1; i < flightModeCount && i < MAX_FLIGHT_MODES; i++) {
             SwitchItem& sw = flightModes[i].sw;
-            if (sw.isAssigned() && sw.getValue() > 0) {
+            if (sw.isOn()) {
                 actualFlightMode = i;
                 break;
             }

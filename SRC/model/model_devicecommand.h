@@ -23,7 +23,7 @@ public:
     uint8_t flags = 0;     // COMMAND_*
     uint8_t interval = 0;  // firmware cycles
     int32_t value = 0;
-    FixedString<40> text;
+    FixedString<41> text;   // 40 bytes and the terminator
     uint8_t inputType = 0;  // "InputType": 0 control, 1 channel, 2 constant
     SwitchItem control;     // "Control"
     int8_t constant = 0;    // "Const", percent

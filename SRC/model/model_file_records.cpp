@@ -179,7 +179,9 @@ int Model::loadFunctionSpec(JsonObject* o)
     const int r = flightModeOf(o, flightModeCount, &mode);
     if (r != 0)
         return r > 0 ? r : 0;
-    if (!isFunctionCode(*code))
+    // A setting of a function the model lacks would be paired with another
+    // function once the settings are sorted: as bad as a repeated one.
+    if (!isFunctionCode(*code) || !hasFunction(static_cast<short>(*code)))
         return LOAD_REJECTED;
     Vector<FunctionSpec>& specs = flightModes[mode].functionSpecs;
     for (unsigned i = 0; i < specs.count; i++) {

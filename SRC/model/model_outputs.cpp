@@ -38,11 +38,6 @@ int snapShare(const Model& m, const int8_t (&amounts)[4])
     return amounts[s] * m.snapRollValue / 100;
 }
 
-bool isOn(SwitchItem& s)
-{
-    return s.isAssigned() && s.getValue() > 0;
-}
-
 // Codes of the helicopter functions that take their value unmixed.
 bool isHeliFunction(int16_t code)
 {
@@ -294,10 +289,10 @@ short Model::assignThrotleServo(ModelFunction& fn, ModelServo& servo, FlightMode
     int64_t digital = getTrimByFunction(&fn, false, &mode);
     if (modelType == MODEL_AERO || modelType == MODEL_HELI || modelType == MODEL_COPTER
         || (modelFlags & MODEL_MOTOR_SINGLE_DIRECTION)) {
-        if (isOn(throttleIdleSwitch))
+        if (throttleIdleSwitch.isOn())
             digital += int64_t(throttleIdleValue) * 40;
         // The cut value is a channel value as it stands.
-        if (isOn(throttleCutSwitch)) {
+        if (throttleCutSwitch.isOn()) {
             input = throttleCutValue;
             physical = 0;
             digital = 0;

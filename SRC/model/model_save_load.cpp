@@ -13,14 +13,15 @@
 #include "runtime/ioc.h"
 #include "runtime/json_fs.h"
 #include "runtime/localecpp.h"
+#include "runtime/messageids.h"
 #include "runtime/safesave.h"
 #include "runtime/utils.h"
 
 namespace {
 
-constexpr LocaleMessages MSG_DEFAULT = 750;  // "Default"
 constexpr char MODEL_FOLDER[] = "./Model";
-// The document is written here completely before it replaces the model file.
+// The document is written here (with "." and the process id added)
+// completely before it replaces the model file.
 constexpr char TEMP_FILE[] = "./tmp";
 constexpr size_t FILENAME_CHARS = sizeof(Model::filename) - 1;
 

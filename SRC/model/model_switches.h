@@ -90,6 +90,8 @@ public:
     }
 
     bool isAssigned() const { return id > 0 || sourceKind >= 0; }
+    // Assigned and reading above 0.
+    bool isOn() { return isAssigned() && getValue() > 0; }
 
     // Stores a switch parsed from a file; the control index of a physical
     // control is looked up by its id.

@@ -9,6 +9,7 @@
 #include "model/telemetry_scramble.h"
 #include "runtime/bluetooth.h"
 #include "runtime/localecpp.h"
+#include "runtime/resultcode.h"
 #include "runtime/statusline.h"
 #include "runtime/telemetry_units.h"
 #include "telemetry/devicestruct.h"
@@ -30,7 +31,6 @@ constexpr unsigned MAX_UNIT = 4;
 constexpr unsigned MAX_MESSAGE_TEXT = 17;
 constexpr int MESSAGE_CHARS = 31;
 constexpr int MESSAGE_SECONDS = 3;
-constexpr LocaleMessages MSG_RESULT_BASE = 313;  // + a result code: its text
 constexpr int LAST_RESULT_CODE = 22;
 constexpr uint8_t VKM_PAYLOAD_VALUES = 7;  // payload offset of address 0
 constexpr uint8_t VKM_BUFFER = 30;
@@ -364,5 +364,5 @@ void Model::checkVKMTelemetry(short elapsedMs)
     const unsigned short elapsed = elapsedMs > 0 ? static_cast<unsigned short>(elapsedMs) : 0;
     const int r = vkmtelemetrydb.updateBuffer(buffer, length, elapsed);
     if (r > 0 && r <= LAST_RESULT_CODE)
-        StatusLine::setStatusMessage(Locale::get(MSG_RESULT_BASE + r), MESSAGE_SECONDS);
+        StatusLine::setStatusMessage(Locale::get(resultMessage(r)), MESSAGE_SECONDS);
 }

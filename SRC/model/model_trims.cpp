@@ -289,3 +289,33 @@ void Model::resetTrimsAutozero()
         }
     }
 }
+
+// ---- chained trims ---------------------------------------------------------------------------
+
+namespace {
+
+// A trim key as a switch source: kind 106 + trim.
+constexpr int SOURCE_TRIM_KEY = 106;
+
+}  // namespace
+
+bool moveChainedTrim(short trim, bool up, short* newValue)
+{
+    Model& model = config.model;
+    FlightMode* mode = model.getActualFlightMode(false);
+    if (!mode)
+        return false;
+    for (int j = 0; j < 2; ++j) {
+        if (mode->trimControls[j].sourceKind != SOURCE_TRIM_KEY + trim)
+            continue;
+        const short index = short(4 + j);
+        const int value = model.getTrim(index, false, nullptr);
+        if (up ? value <= 99 : value >= -99) {
+            const short stepped = up ? model.trimUp(index) : model.trimDown(index);
+            if (newValue)
+                *newValue = stepped;
+            return true;
+        }
+    }
+    return false;
+}

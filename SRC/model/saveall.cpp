@@ -9,6 +9,7 @@
 #include "model/config.h"
 #include "runtime/ioc.h"
 #include "runtime/localecpp.h"
+#include "runtime/resultcode.h"
 #include "runtime/safesave.h"
 #include "runtime/statusline.h"
 
@@ -19,7 +20,6 @@ const uint8_t MCU_ID_ORDER[11] = {5, 6, 2, 3, 7, 0, 1, 4, 8, 10, 255};
 
 namespace {
 
-constexpr LocaleMessages MSG_RESULT_BASE = 313;  // + code: the failure's text
 constexpr int STATUS_SECONDS = 3;
 constexpr int MCU_ID_READ = 512;  // bytes of the old file compared
 // FAT attributes read-only, hidden and system; fileChmod ignores them here.
@@ -64,8 +64,16 @@ ResultCode saveAll()
         std::unique_ptr<Model> copy = std::make_unique<Model>(config.model);
         config.model.finishEditing(false);
         r = copy->save(true);
-        copyTextSlot(config.model.filename, copy->filename);
-        config.setModelFile(copy->filename);
+        if (copy->runState != 0) {
+            copyTextSlot(config.model.filename, copy->filename);
+            config.setModelFile(copy->filename);
+        } else {
+            // No model was loaded (its file was missing or broken), so none was written: the
+            // configuration keeps naming the file, and a repaired file loads at the next start.
+            char kept[sizeof config.modelFile];
+            copyTextSlot(kept, config.modelFile);
+            config.setModelFile(kept);  // the configuration is still written, as on every save-all
+        }
     }
     // Never a configuration that names a model file that was not written.
     if (r == 0)
@@ -73,7 +81,7 @@ ResultCode saveAll()
     if (r == 0)
         r = updateMcuIdFile();
     if (r != 0)
-        StatusLine::setStatusMessage(Locale::get(MSG_RESULT_BASE + r), STATUS_SECONDS);
+        StatusLine::setStatusMessage(Locale::get(resultMessage(r)), STATUS_SECONDS);
     return r;
 }
 
@@ -139,17 +147,17 @@ bool canOpen(const char* path)
 
 bool isUpdateFile1()
 {
-    return canOpen("/Update/ta24ii.bin");
+    return canOpen("./Update/ta24ii.bin");
 }
 
 bool isUpdateFile2()
 {
-    return canOpen("/Update/tb24ii.bin");
+    return canOpen("./Update/tb24ii.bin");
 }
 
 bool isUpdateFileTB14()
 {
-    return canOpen("/Update/tb14ii.bin") || canOpen("/Update/ta14ii.bin");
+    return canOpen("./Update/tb14ii.bin") || canOpen("./Update/ta14ii.bin");
 }
 
 bool isBackupFile()

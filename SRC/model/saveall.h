@@ -47,9 +47,11 @@ ResultCode updateMcuIdFile();
 
 // ---- update and backup files ------------------------------------------------------------
 
-bool isUpdateFile1();     // "/Update/ta24ii.bin"
-bool isUpdateFile2();     // "/Update/tb24ii.bin"
-bool isUpdateFileTB14();  // "/Update/tb14ii.bin" or "/Update/ta14ii.bin"
+// The transmitter's "/" is the user-data folder: the update files are looked
+// for in its ./Update folder.
+bool isUpdateFile1();     // "./Update/ta24ii.bin"
+bool isUpdateFile2();     // "./Update/tb24ii.bin"
+bool isUpdateFileTB14();  // "./Update/tb14ii.bin" or "./Update/ta14ii.bin"
 bool isBackupFile();      // "./Backup.jsn"
 
 // ---- the model list -----------------------------------------------------------------------

@@ -98,12 +98,25 @@ void DisplayDriver::bitmap(const uint8_t* data, int16_t x, int16_t y, uint16_t w
 void DisplayDriver::switchLayer()
 {
     QMutexLocker lock(&m_mutex);
+    // The firmware redraws the whole screen every few ticks; an unchanged picture is no new frame.
+    if (std::memcmp(m_shownLayer, m_drawLayer, LAYER_BYTES) == 0)
+        return;
     std::memcpy(m_shownLayer, m_drawLayer, LAYER_BYTES);
+    m_frameCount.fetch_add(1, std::memory_order_release);
+}
+
+bool DisplayDriver::updateOnNewFrame()
+{
+    if (frameCount() == m_paintedFrame)
+        return false;
+    update();
+    return true;
 }
 
 void DisplayDriver::paintEvent(QPaintEvent*)
 {
     QMutexLocker lock(&m_mutex);
+    m_paintedFrame = m_frameCount.load(std::memory_order_relaxed);  // stable under the lock
     // Wraps the shown layer without copying; the image must not outlive the lock.
     const QImage frame(m_shownLayer, WIDTH, HEIGHT, STRIDE, QImage::Format_RGB888);
     QPainter painter(this);

@@ -9,6 +9,7 @@
 #include <QMutex>
 #include <QWidget>
 
+#include <atomic>
 #include <cstdint>
 
 class QPaintEvent;
@@ -29,8 +30,15 @@ public:
     void clear(uint32_t colour);
     void bitmap(const uint8_t* data, int16_t x, int16_t y, uint16_t width, uint16_t srcX, uint16_t srcY,
                 uint16_t srcW, uint16_t srcH, uint8_t alpha, uint8_t bpp);
+    // Publishes the draw layer; a frame that differs from the shown one counts as new.
     void switchLayer();
     uint8_t* drawLayer() { return m_drawLayer; }
+
+    // Frames published with new content so far; any thread may read it.
+    uint32_t frameCount() const { return m_frameCount.load(std::memory_order_acquire); }
+    // GUI thread: schedules a repaint when a frame was published since the last paint, so a
+    // still screen costs no painting. True when it did.
+    bool updateOnNewFrame();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -40,6 +48,9 @@ private:
     uint8_t m_drawLayer[LAYER_BYTES];
     uint8_t m_shownLayer[LAYER_BYTES];
     QMutex m_mutex;  // guards m_shownLayer
+    // Written under m_mutex with each new shown frame; read by the GUI thread without it.
+    std::atomic<uint32_t> m_frameCount{0};
+    uint32_t m_paintedFrame = 0;  // GUI thread only: the frame count the last paint showed
 };
 
 // The one driver the entry points use; null until the host builds it.

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "model/config.h"
 #include "platform/folders.h"
 #include "runtime/json.h"
 #include "runtime/json_fs.h"
+#include "runtime/messageids.h"
 
 char LocaleBuffer[LOCALE_BUFFER_SIZE];
 
@@ -94,8 +94,8 @@ Locale::Locale() : messages(MESSAGE_COUNT, true), codes(MAX_LANGUAGES, true), na
     for (uint16_t i = 0; i < MESSAGE_COUNT; ++i)
         messages.append(String());
     resetToDefault();
-    noYes[0] = &messages[9];
-    noYes[1] = &messages[8];
+    noYes[0] = &messages[MSG_NO];
+    noYes[1] = &messages[MSG_YES];
 }
 
 Locale::~Locale()
@@ -199,11 +199,17 @@ int Locale::getIndexByCode(const char* code) const
 
 bool Locale::isChineseActive()
 {
-    // An index of -1 (nothing chosen) never matches a missing code.
-    return config.languageIndex >= 0 && config.languageIndex == locale.getIndexByCode("zh");
+    return isConfigured("zh");
 }
 
 bool Locale::isJapaneseActive()
 {
-    return config.languageIndex >= 0 && config.languageIndex == locale.getIndexByCode("jp");
+    return isConfigured("jp");
+}
+
+bool Locale::isConfigured(const char* code)
+{
+    // An index of -1 (nothing chosen) never matches a missing code.
+    const int16_t index = configuredIndex ? *configuredIndex : -1;
+    return index >= 0 && index == locale.getIndexByCode(code);
 }

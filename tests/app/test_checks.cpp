@@ -10,9 +10,9 @@
 #include "gui/formmanager.h"
 #include "gui/formyesno.h"
 #include "model/config.h"
-#include "runtime/devicesimulate.h"
 #include "runtime/globals.h"
 #include "runtime/hostcontrols.h"
+#include "runtime/radiolink.h"
 #include "runtime/standinlog.h"
 #include "telemetry/devicestruct.h"
 

@@ -10,6 +10,7 @@
 #include "audio/voicerecognition.h"
 #include "gui/form.h"
 #include "gui/formmanager.h"
+#include "gui/formservices.h"
 #include "gui/media.h"
 #include "gui/theme.h"
 #include "lua/luaapps.h"
@@ -20,9 +21,10 @@
 #include "model/saveall.h"
 #include "platform/firmware_clock.h"
 #include "platform/hostfiles.h"
-#include "runtime/devicesimulate.h"
 #include "runtime/globals.h"
+#include "runtime/hostcontrols.h"
 #include "runtime/localecpp.h"
+#include "runtime/radiolink.h"
 #include "telemetry/devicestruct.h"
 #include "telemetry/vkmtelemetry.h"
 
@@ -147,7 +149,7 @@ TEST(Globals, RecordsStartIdle)
     EXPECT_EQ(serial.configured, 0);
     EXPECT_EQ(serial.ownerKind, 0);
     EXPECT_STREQ(serial.portName, "");
-    // The parser's alarm letters and the VKM feed's counter; the link hands its packets to the model.
+    // The parser's alarm letters, the VKM feed's counter and the device layer's settable answers.
     EXPECT_EQ(morseAlarm, 0);
     EXPECT_EQ(varioAlarm, 0);
     EXPECT_EQ(varioAlarmTimeout, 0);
@@ -155,9 +157,6 @@ TEST(Globals, RecordsStartIdle)
     EXPECT_EQ(vkmtelemetrydb.updateResult, 0);
     EXPECT_FALSE(deviceSettings.receiveResult);
     EXPECT_EQ(deviceSettings.vkmPendingLength, 0);
-    EXPECT_NE(DeviceSimulate::packetSink, nullptr);
-    EXPECT_NE(DeviceSimulate::receiverSink, nullptr);
-    EXPECT_EQ(DeviceSimulate::pendingFeed(), 0u);
 }
 
 TEST(Globals, HostObjectsStartUnused)
@@ -165,6 +164,7 @@ TEST(Globals, HostObjectsStartUnused)
     EXPECT_TRUE(fileName.isEmpty());
     EXPECT_EQ(zt_log_file.fileName(), QStringLiteral("zt.log"));
     EXPECT_FALSE(zt_log_file.isOpen());
+    EXPECT_EQ(linkHost, nullptr);
 }
 
 TEST(Globals, FormFrameworkStartsAtRest)
@@ -255,4 +255,12 @@ TEST(Globals, ModelStartsWithoutTelemetryAndWithItsReceiverAlarm)
     EXPECT_EQ(rx.state, 0x01 | 0x04);  // active; raised-since-allowed
     EXPECT_STREQ(rx.file, "Low_U.wav");
     EXPECT_FALSE(rx.sw.isAssigned());
+}
+
+TEST(Globals, LowerLayersSeeTheFirmwareAboveThem)
+{
+    EXPECT_EQ(Locale::configuredIndex, &config.languageIndex);
+    ASSERT_NE(firmwareTurningOff, nullptr);
+    EXPECT_EQ(firmwareTurningOff(), config.isTurningOff());
+    EXPECT_NE(formServices, nullptr);
 }

@@ -22,6 +22,8 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 using formharness::Harness;
@@ -198,6 +200,40 @@ TEST(FormLoad, StartUpPathsOpenTheirScreensInOrder)
         EXPECT_EQ(powerFormDisabled, 0);
         EXPECT_TRUE(startCaught);
     }
+}
+
+// Temporary files of saves that a process never finished are removed at
+// start-up; those of a process that still runs, and other names, stay.
+TEST(FormLoad, StartUpRemovesStaleTemporaryFiles)
+{
+    Boot b;
+    const pid_t ended = fork();
+    if (ended == 0)
+        _exit(0);
+    ASSERT_GT(ended, 0);
+    ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+    const std::string dead = std::to_string(ended), live = std::to_string(getppid());
+    const std::string own = std::to_string(getpid());
+    struct Case {
+        std::string name;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"Config.jsn.tmp." + dead, false},
+        {"tmp." + dead, false},
+        {".MCU_ID.tmp." + dead, false},
+        {"Calib.jsn.tmp." + own, false},  // an earlier process with this one's id
+        {"Config.jsn.tmp." + live, true},
+        {"notes.tmp", true},
+        {"tmp.12ab", true},
+        {"atmp." + dead, true},
+        {"Config.jsn", true},
+    };
+    for (const Case& c : cases)
+        writeText(c.name.c_str(), "x");
+    b.run();
+    for (const Case& c : cases)
+        EXPECT_EQ(access(c.name.c_str(), F_OK) == 0, c.kept) << c.name;
 }
 
 TEST(FormLoad, SdCardMessageOutlivesTheStartUp)

@@ -12,10 +12,10 @@
 #include "lua/luaengine.h"
 #include "model/config.h"
 #include "platform/driver_display.h"
-#include "runtime/devicesimulate.h"
 #include "runtime/globals.h"
 #include "runtime/hostcontrols.h"
 #include "runtime/localecpp.h"
+#include "runtime/radiolink.h"
 #include "runtime/standinlog.h"
 #include "testcomponents.h"
 

@@ -13,7 +13,7 @@
 #include "lua/luaengine.h"
 #include "model/config.h"
 #include "platform/driver_display.h"
-#include "runtime/devicesimulate.h"
+#include "runtime/radiolink.h"
 #include "testcomponents.h"
 
 #include <chrono>

@@ -13,8 +13,8 @@
 #include "model/config.h"
 #include "platform/driver_display.h"
 #include "platform/firmware_clock.h"
-#include "runtime/devicesimulate.h"
 #include "runtime/localecpp.h"
+#include "runtime/radiolink.h"
 #include "runtime/standinlog.h"
 #include "testcomponents.h"
 

@@ -7,8 +7,8 @@
 
 #include "model/config.h"
 #include "modeltest.h"
-#include "runtime/devicesimulate.h"
 #include "runtime/hostcontrols.h"
+#include "runtime/radiolink.h"
 
 // Tests change the current model freely; this restores it afterwards.
 class CurrentModelGuard {

@@ -220,7 +220,7 @@ TEST_F(ModelFileSections, EachModelTypeLoadsItsKeysAndSavesTheSameFileTwice)
 
         ASSERT_EQ(m.save(true), 0);
         const std::string first = modelFile(c.file);
-        EXPECT_FALSE(exists("tmp"));
+        EXPECT_FALSE(exists(tempFileName("tmp")));
         Model again(24);
         ASSERT_EQ(again.load(c.file, false), 0);
         expectModelWideSections(again, c.modelType);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "filesizelimit.h"
 #include "gui/form.h"
 #include "model/config.h"
 #include "model/saveall.h"
@@ -133,10 +135,24 @@ TEST(SaveAll, LeavesTheRunningTransmitterAsItIs)
     config.model.name = "";
 }
 
+TEST(SaveAll, KeepsTheConfiguredModelFileWhenNoModelWasLoaded)
+{
+    SaveAllGuard keep;
+    TempUserDir dir;
+    config.model.runState = 0;  // the boot could not load the configured file
+    config.model.filename[0] = '\0';
+    std::strcpy(config.modelFile, "0001Plane.jsn");
+    ASSERT_EQ(saveAll(), 0);
+    EXPECT_STREQ(config.modelFile, "0001Plane.jsn");
+    EXPECT_STREQ(config.model.filename, "");
+    EXPECT_NE(dir.readFile("Config.jsn").find(R"("model-File":"0001Plane.jsn")"), std::string::npos);
+    EXPECT_FALSE(exists("Model/0001Plane.jsn"));
+}
+
 TEST(SaveAll, StopsAtTheFirstFailureAndShowsIt)
 {
     struct Case {
-        const char* fullDevice;  // the temporary file that lands on a full device
+        const char* blocked;  // the temporary file that a folder keeps from being made
         int result;
         const char* message;
         bool configWritten, idWritten;
@@ -144,15 +160,16 @@ TEST(SaveAll, StopsAtTheFirstFailureAndShowsIt)
     const Case cases[] = {
         {"tmp", 20, "Unable to save model file", false, false},
         {"Config.jsn.tmp", 18, "Unable to save configuration", false, false},
-        {".MCU_ID.tmp", 2, "Device failure", true, false},
+        {".MCU_ID.tmp", 5, "Error opening file", true, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.fullDevice);
+        SCOPED_TRACE(c.blocked);
         SaveAllGuard keep;
         TempUserDir dir;
         dir.writeFile("Config.jsn", "{\"old\":1}");
         dir.writeFile(".MCU_ID", "old");
-        ASSERT_EQ(symlink("/dev/full", c.fullDevice), 0);
+        // Permissions would not stop a test running as root.
+        ASSERT_EQ(mkdir(tempFileName(c.blocked).c_str(), 0755), 0);
         config.model.runState = 4;
         std::strcpy(config.model.filename, "0007Kept.jsn");
         config.dirty = true;
@@ -161,7 +178,37 @@ TEST(SaveAll, StopsAtTheFirstFailureAndShowsIt)
         EXPECT_EQ(dir.readFile("Config.jsn") != "{\"old\":1}", c.configWritten);
         EXPECT_EQ(config.dirty, !c.configWritten);
         EXPECT_EQ(dir.readFile(".MCU_ID"), c.idWritten ? MCU_ID_TEXT : "old");
-        EXPECT_FALSE(exists(c.fullDevice));
+    }
+}
+
+// A link planted at a temporary file's name is removed, not written through:
+// the file it points at, outside the folder, stays as it was. The temporary
+// file of another process saving into the same folder is not touched.
+TEST(SaveAll, TemporaryFilesNeverFollowALinkNorTouchAnotherProcesssFile)
+{
+    for (const char* temp : {"tmp", "Config.jsn.tmp", ".MCU_ID.tmp"}) {
+        SCOPED_TRACE(temp);
+        SaveAllGuard keep;
+        TempUserDir outside;
+        outside.writeFile("precious.txt", "mine");
+        TempUserDir dir;
+        ASSERT_EQ(symlink((outside.path() + "/precious.txt").c_str(), tempFileName(temp).c_str()), 0);
+        const std::string theirs = std::string(temp) + "." + std::to_string(getppid());
+        dir.writeFile(theirs, "half written");
+        dir.writeFile(temp, "an older program's");
+        config.model.runState = 4;
+        std::strcpy(config.model.filename, "0007Kept.jsn");
+        config.dirty = true;
+        EXPECT_EQ(saveAll(), 0);
+        EXPECT_EQ(outside.readFile("precious.txt"), "mine");
+        for (const char* saved : {"Model/0007Kept.jsn", "Config.jsn", ".MCU_ID"}) {
+            struct stat st;
+            ASSERT_EQ(lstat(saved, &st), 0) << saved;
+            EXPECT_TRUE(S_ISREG(st.st_mode)) << saved;
+        }
+        EXPECT_FALSE(exists(tempFileName(temp).c_str()));
+        EXPECT_EQ(dir.readFile(theirs), "half written");
+        EXPECT_EQ(dir.readFile(temp), "an older program's");
     }
 }
 
@@ -216,9 +263,12 @@ TEST(McuIdFile, FailuresKeepTheOldFile)
 
     TempUserDir other;
     other.writeFile(".MCU_ID", "old");
-    ASSERT_EQ(symlink("/dev/full", ".MCU_ID.tmp"), 0);
-    EXPECT_EQ(updateMcuIdFile(), 2);
+    {
+        FileSizeLimit full(100);  // the new file is cut short
+        EXPECT_EQ(updateMcuIdFile(), 2);
+    }
     EXPECT_EQ(other.readFile(".MCU_ID"), "old");
+    EXPECT_FALSE(exists(tempFileName(".MCU_ID.tmp").c_str()));
 }
 
 TEST(TurnOff, GoesOfflineAndRequestsPowerOff)
@@ -230,16 +280,26 @@ TEST(TurnOff, GoesOfflineAndRequestsPowerOff)
     EXPECT_FALSE(config.isOnline());
 }
 
-TEST(UpdateFiles, FoundOnlyWhenPresent)
+TEST(UpdateFiles, FoundInTheUserDataFolderOnlyWhenPresent)
 {
-    TempUserDir dir;
-    EXPECT_FALSE(isBackupFile());
-    dir.writeFile("Backup.jsn", "{}");
-    EXPECT_TRUE(isBackupFile());
-    // The update files live at the root of the file system.
-    EXPECT_EQ(isUpdateFile1(), exists("/Update/ta24ii.bin"));
-    EXPECT_EQ(isUpdateFile2(), exists("/Update/tb24ii.bin"));
-    EXPECT_EQ(isUpdateFileTB14(), exists("/Update/tb14ii.bin") || exists("/Update/ta14ii.bin"));
+    struct Case {
+        const char* file;
+        bool (*check)();
+    };
+    const Case cases[] = {
+        {"Backup.jsn", isBackupFile},
+        {"Update/ta24ii.bin", isUpdateFile1},
+        {"Update/tb24ii.bin", isUpdateFile2},
+        {"Update/tb14ii.bin", isUpdateFileTB14},
+        {"Update/ta14ii.bin", isUpdateFileTB14},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        TempUserDir dir;
+        EXPECT_FALSE(c.check());
+        dir.writeFile(c.file, "x");
+        EXPECT_TRUE(c.check());
+    }
 }
 
 TEST(ModelList, PagesOfThePlaceholderList)

@@ -1,6 +1,5 @@
 // Telemetry packets into the model: alarm letters, description, data and message frames (plain
-// and scrambled), the VKM slots, the per-cycle VKM feed, hostile packets, and the same frames
-// through the simulated link in real form-manager ticks.
+// and scrambled), the VKM slots, the per-cycle VKM feed and hostile packets.
 
 #include <gtest/gtest.h>
 
@@ -9,10 +8,8 @@
 #include <random>
 #include <string>
 
-#include "formharness.h"
 #include "gui/form.h"
 #include "modeltest.h"
-#include "runtime/devicesimulate.h"
 #include "runtime/localecpp.h"
 #include "runtime/standinlog.h"
 #include "telemetrytest.h"
@@ -508,68 +505,4 @@ TEST_F(TelemetryFrames, RandomAndMutatedFramesNeverReadPastThePacket)
         ASSERT_TRUE(sortedAndBounded(m)) << "packet " << i;
     }
     EXPECT_GT(m.telemDetect.count, 0);
-}
-
-TEST(TelemetryThroughTheLink, FramesFedToTheLinkReachTheModelInRealTicks)
-{
-    TelemetryGuard guard;
-    formharness::Harness h;
-    ConfigGuard configGuard;
-    Model& model = config.model;
-    const Model saved(model);
-    stopPairing(model);
-    config.loggingStatus = LOGGING_ON;
-    model.telemDetect.clear();
-    DeviceSimulate link;
-    DeviceSimulate::clearFeed();
-    packetTimeout1 = 0;
-    packetTimeout2 = 0;
-
-    const Bytes packets[] = {description(VARIO, 0, "Vario", ""), description(VARIO, 2, "Altitude", "m"),
-                             data(VARIO, {0x21, 0xE8, 0x03})};
-    for (const Bytes& p : packets)
-        ASSERT_TRUE(DeviceSimulate::feedPacket(p.data(), static_cast<unsigned>(p.size())));
-    ASSERT_TRUE(DeviceSimulate::feedReceiver(0x1234));
-    int ticks = 0;
-    h.onPause = [&] {
-        if (++ticks == 1) {
-            // The first tick drained the feed inside the model access.
-            const Bytes later = data(VARIO, {0x21, 0xD0, 0x07});
-            DeviceSimulate::feedPacket(later.data(), static_cast<unsigned>(later.size()));
-        }
-        if (ticks == 3)
-            h.stop();
-    };
-    h.run(new formharness::ProbeForm());
-    EXPECT_EQ(DeviceSimulate::pendingFeed(), 0u);
-    EXPECT_EQ(model.telemDetect.count, 2);
-    EXPECT_EQ(valueOf(model, VARIO, 2), 2000);
-    EXPECT_EQ(model.getTelemetryByIdPtr(VARIO, 2, nullptr)->firstValue, 1000);
-    EXPECT_EQ(rxIdentifier1, 0x1234u);
-    // Receiver 1 answered, so its timeout restarted; the other links only aged.
-    EXPECT_LT(packetTimeout1.load(), 100);
-    EXPECT_GE(packetTimeout2.load(), 40);
-    rxIdentifier1 = 0;
-    model.copyFrom(saved, false);
-}
-
-TEST(TelemetryThroughTheLink, TheFeedRefusesWhatItCannotHold)
-{
-    DeviceSimulate::clearFeed();
-    const uint8_t big[256] = {2};
-    EXPECT_FALSE(DeviceSimulate::feedPacket(big, 256));
-    EXPECT_FALSE(DeviceSimulate::feedPacket(big, 0));
-    EXPECT_FALSE(DeviceSimulate::feedPacket(nullptr, 4));
-    for (size_t i = 0; i < DeviceSimulate::FEED_CAPACITY; i++)
-        ASSERT_TRUE(DeviceSimulate::feedPacket(big, 255));
-    EXPECT_FALSE(DeviceSimulate::feedReceiver(1));
-    DeviceSimulate::clearFeed();
-    // Timeouts age by dt and stop at the top.
-    DeviceSimulate link;
-    packetTimeout900 = 65500;
-    link.run(100);
-    EXPECT_EQ(packetTimeout900.load(), 65535);
-    packetTimeout900 = 0;
-    packetTimeout1 = 0;
-    packetTimeout2 = 0;
 }

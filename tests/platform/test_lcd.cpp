@@ -240,4 +240,50 @@ TEST_F(Lcd, WorkerPublishesWhileTheWindowPaints)
     EXPECT_GE(grabs, 3);
 }
 
+// Counts the paint events of a widget.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) : widget(widget) { widget->installEventFilter(this); }
+    ~PaintCounter() override { widget->removeEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return QObject::eventFilter(object, event);
+    }
+
+private:
+    QWidget* widget;
+};
+
+TEST_F(Lcd, OnlyANewFrameAsksForARepaint)
+{
+    DisplayDriver& lcd = lcdhost::driver();
+    LCD_Clear(0xFF0000FF);
+    LCD_SwitchLayer();
+    lcd.grab();  // paints what is published now
+    const uint32_t shown = lcd.frameCount();
+    PaintCounter counter(&lcd);
+
+    // The firmware redraws the same picture: no new frame, nothing to paint.
+    LCD_Clear(0xFF0000FF);
+    LCD_SwitchLayer();
+    EXPECT_EQ(lcd.frameCount(), shown);
+    EXPECT_FALSE(lcd.updateOnNewFrame());
+
+    // Two changed pictures before the next paint: two new frames, one repaint that shows the last.
+    LCD_WritePixel(1, 1, 0xFFFFFFFF);
+    LCD_SwitchLayer();
+    LCD_WritePixel(2, 2, 0xFFFFFFFF);
+    LCD_SwitchLayer();
+    EXPECT_EQ(lcd.frameCount(), shown + 2);
+    EXPECT_TRUE(lcd.updateOnNewFrame());
+    lcd.grab();  // the repaint
+    EXPECT_EQ(counter.paints, 1);
+    EXPECT_FALSE(lcd.updateOnNewFrame());
+    EXPECT_EQ(lcdhost::shownLayer().pixel(2, 2) & 0xFFFFFF, 0xFFFFFFu);
+}
+
 }  // namespace

@@ -9,8 +9,8 @@
 #include "model/model_services_standin.h"
 #include "platform/driver_display.h"
 #include "platform/firmware_clock.h"
-#include "runtime/devicesimulate.h"
 #include "runtime/globals.h"
+#include "runtime/radiolink.h"
 #include "runtime/standinlog.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include "model/config.h"
 #include "platform/driver_display.h"
 #include "platform/firmware_clock.h"
-#include "runtime/devicesimulate.h"
+#include "devicesimulate.h"
 #include "runtime/globals.h"
 #include "runtime/vector.h"
 #include "sxcontrol.h"
@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLockFile>
 #include <QRegularExpression>
 #include <QSlider>
 #include <QTimer>
@@ -172,6 +173,7 @@ HostDriver::HostDriver()
 HostDriver::~HostDriver()
 {
     delete mainWindow;  // switches off and joins the firmware thread
+    folderLock.reset();
     // A later window in this test program starts from a manager without pending requests.
     FormManager* manager = FormManager::instance();
     manager->returnHome = 0;
@@ -201,6 +203,12 @@ bool HostDriver::keep(const QString& folder) const
 {
     QDir(folder).removeRecursively();
     return copyTree(userFolder(), folder);
+}
+
+int HostDriver::prepareFolder()
+{
+    folderLock.reset();
+    return MainWindow::prepareUserDataFolder(folderLock);
 }
 
 MainWindow& HostDriver::start()

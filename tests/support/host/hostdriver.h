@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <memory>
 
 // A whole file's bytes (empty when it cannot be read), and a whole file written (false when it
 // could not be), for the checks of host tests.
@@ -40,6 +41,9 @@ public:
     bool seed(const QString& folder);
     // Copies the user-data folder, as it stands, to `folder` (created; what it held is replaced).
     bool keep(const QString& folder) const;
+    // Prepares the user-data folder as the window does, holding its lock until the next call or
+    // the driver's end; the window's result code.
+    int prepareFolder();
 
     // Builds the window (which prepares the folder); the firmware starts on the first tick.
     MainWindow& start();
@@ -81,5 +85,6 @@ private:
     QByteArray previousHome;
     bool hadHome = false;
     QString previousDir;
+    std::unique_ptr<QLockFile> folderLock;
     MainWindow* mainWindow = nullptr;
 };

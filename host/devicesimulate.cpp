@@ -1,5 +1,6 @@
-#include "runtime/devicesimulate.h"
+#include "devicesimulate.h"
 
+#include "model/config.h"
 #include "runtime/standinlog.h"
 
 #include <cstring>
@@ -20,14 +21,18 @@ void age(std::atomic<uint16_t>& timeout, short dt)
 
 DeviceSimulate::DeviceSimulate()
 {
-    if (!INSTANCE)
+    if (!INSTANCE) {
         INSTANCE = this;
+        linkHost = this;
+    }
 }
 
 DeviceSimulate::~DeviceSimulate()
 {
-    if (INSTANCE == this)
+    if (INSTANCE == this) {
         INSTANCE = nullptr;
+        linkHost = nullptr;
+    }
 }
 
 void DeviceSimulate::run(short dt)
@@ -48,12 +53,10 @@ void DeviceSimulate::run(short dt)
         }
         // Receiver 1's link answered.
         packetTimeout1.store(0, std::memory_order_relaxed);
-        if (item.length == 0) {
-            if (receiverSink)
-                receiverSink(item.receiver);
-        } else if (packetSink) {
-            packetSink(item.bytes, item.length);
-        }
+        if (item.length == 0)
+            rxIdentifier1 = item.receiver;
+        else
+            config.model.parseTelemetry(item.bytes, item.length);
     }
 }
 
