@@ -9,6 +9,7 @@
 #include <string>
 
 #include "gui/form.h"
+#include "lua/luaengine.h"
 #include "modeltest.h"
 #include "runtime/localecpp.h"
 #include "runtime/standinlog.h"
@@ -132,6 +133,28 @@ TEST_F(TelemetryFrames, DescriptionsBuildTheSortedListWithDisplayUnits)
                  "\xB0"
                  "C");
     EXPECT_EQ(handedOn(), 5u);
+}
+
+TEST_F(TelemetryFrames, TheUnscrambledCopyIsHandedOn)
+{
+    struct Case {
+        Bytes packet;
+        bool scrambled;
+    };
+    const Case cases[] = {
+        {description(VARIO, 1, "Climb", "m/s"), true},
+        {data(VARIO, {0x10, 0x05}), true},
+        {description(PLAIN, 1, "Climb", "m/s"), false},
+        {{2, 0x00, 0x23, 0x41}, false},
+    };
+    for (const Case& c : cases) {
+        feed(m, c.packet);
+        Bytes clear = c.packet;
+        if (c.scrambled)
+            unscrambleTelemetry(clear.data(), static_cast<uint8_t>(clear.size()));
+        ASSERT_EQ(Lua::lastZTStreamLength, clear.size());
+        EXPECT_EQ(Bytes(Lua::lastZTStream, Lua::lastZTStream + clear.size()), clear);
+    }
 }
 
 TEST_F(TelemetryFrames, BadDescriptionsAreDroppedButHandedOn)
