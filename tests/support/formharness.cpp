@@ -336,7 +336,7 @@ bool Harness::saveFrame(const std::string& name) const
 }
 
 int Harness::textMismatch(const QImage& frame, int x, int y, const char* text, Font_Enum font,
-                          uint32_t colour, uint32_t background)
+                          uint32_t colour, uint32_t background, int rows)
 {
     // The reference is drawn into the draw layer, which the next redraw clears anyway.
     const uint32_t bgWord
@@ -350,7 +350,8 @@ int Harness::textMismatch(const QImage& frame, int x, int y, const char* text, F
     const int h = Font::getFontHeight(font);
     int drawn = 0;
     int mismatches = 0;
-    for (int py = std::max(0, y - 2); py < std::min(480, y + h + 2); ++py) {
+    const int bottom = rows >= 0 ? y + rows : y + h + 2;
+    for (int py = std::max(0, y - 2); py < std::min(480, bottom); ++py) {
         for (int px = std::max(0, x - 2); px < std::min(480, x + w + 2); ++px) {
             const uint32_t r = reference.pixel(px, py) & 0xFFFFFFu;
             if (r != background)

@@ -113,9 +113,10 @@ public:
     bool saveFrame(const std::string& name) const;
 
     // Pixels in the text's line box at (x, y) that differ between `frame` and the text drawn in
-    // `colour` (0xAABBGGRR) over `background` (0xRRGGBB); -1 when the text draws no pixel.
+    // `colour` (0xAABBGGRR) over `background` (0xRRGGBB); -1 when the text draws no pixel. With
+    // `rows` >= 0 only the box's rows above y + rows count (to leave out a cursor under the text).
     static int textMismatch(const QImage& frame, int x, int y, const char* text, Font_Enum font,
-                            uint32_t colour, uint32_t background);
+                            uint32_t colour, uint32_t background, int rows = -1);
 
     // The call log since the last clear: "name" or "name(arg)" with withArgs; a '@' before the
     // name marks a call made inside the model access.

@@ -1,17 +1,20 @@
 #include "hostdriver.h"  // first: the window's header takes Qt's application header before the firmware
 
+#include "devicesimulate.h"
 #include "gui/form.h"
 #include "gui/formmanager.h"
 #include "model/config.h"
 #include "platform/driver_display.h"
 #include "platform/firmware_clock.h"
-#include "devicesimulate.h"
 #include "runtime/globals.h"
 #include "runtime/vector.h"
 #include "sxcontrol.h"
+#include "testscreens.h"
 
 #include <QAbstractButton>
+#include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -19,8 +22,10 @@
 #include <QLockFile>
 #include <QRegularExpression>
 #include <QSlider>
+#include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <cctype>
 
 // Leak checking of programs that show the window: fontconfig (the widgets' fonts) and D-Bus (the
@@ -45,6 +50,24 @@ extern "C" const char* __tsan_default_suppressions()
 }
 
 namespace {
+
+// The host's clock, with the firmware's loop passes counted: a key the driver holds is held
+// until the firmware has read it, however slowly the machine runs.
+constexpr int KEY_SYNC_TIMEOUT_MS = 10000;
+std::atomic<uint32_t> firmwarePasses{0};
+
+uint32_t countedNow()
+{
+    return uint32_t(QDateTime::currentMSecsSinceEpoch());
+}
+
+void countedSleep(uint32_t ms)
+{
+    firmwarePasses.fetch_add(1, std::memory_order_release);
+    QThread::msleep(ms);
+}
+
+const FirmwareClock countingClock{countedNow, countedSleep};
 
 QApplication* ensureApplication()
 {
@@ -136,8 +159,8 @@ bool feedTelemetry(const QStringList& words)
 {
     QByteArray packet;
     return parseHexPacket(words, &packet)
-           && DeviceSimulate::feedPacket(reinterpret_cast<const uint8_t*>(packet.constData()),
-                                         static_cast<unsigned>(packet.size()));
+        && DeviceSimulate::feedPacket(reinterpret_cast<const uint8_t*>(packet.constData()),
+                                      static_cast<unsigned>(packet.size()));
 }
 
 bool feedReceiver(const QString& word)
@@ -172,16 +195,8 @@ HostDriver::HostDriver()
 
 HostDriver::~HostDriver()
 {
-    delete mainWindow;  // switches off and joins the firmware thread
+    finish();
     folderLock.reset();
-    // A later window in this test program starts from a manager without pending requests.
-    FormManager* manager = FormManager::instance();
-    manager->returnHome = 0;
-    manager->closeRequested = 0;
-    ConfigFlags.fetch_and(uint16_t(~CONFIG_TURNING_OFF));
-    buttonStates.store(0);
-    DeviceSimulate::clearFeed();
-
     QDir::setCurrent(previousDir);
     if (hadHome)
         qputenv("XDG_CONFIG_HOME", previousHome);
@@ -211,11 +226,30 @@ int HostDriver::prepareFolder()
     return MainWindow::prepareUserDataFolder(folderLock);
 }
 
+void HostDriver::finish()
+{
+    if (!mainWindow)
+        return;
+    delete mainWindow;  // switches off and joins the firmware thread
+    mainWindow = nullptr;
+    setFirmwareClock(nullptr);
+    // A later window in this test program starts from a manager without pending requests.
+    FormManager* manager = FormManager::instance();
+    manager->returnHome = 0;
+    manager->closeRequested = 0;
+    ConfigFlags.fetch_and(uint16_t(~CONFIG_TURNING_OFF));
+    buttonStates.store(0);
+    DeviceSimulate::clearFeed();
+}
+
 MainWindow& HostDriver::start()
 {
     if (!mainWindow) {
         ConfigFlags.fetch_and(uint16_t(~CONFIG_TURNING_OFF));
+        setFirmwareClock(&countingClock);  // before the firmware thread starts
         mainWindow = new MainWindow();
+        if (mainScreen)
+            mainWindow->firmwareThread()->setMainScreenFactory(mainScreen);
         mainWindow->setWindowTitle(QStringLiteral("Orva TA/TB-24II Emulator"));
         ::window = mainWindow;
         mainWindow->show();
@@ -262,12 +296,28 @@ bool HostDriver::release(const QString& name, bool autoRepeat)
     return true;
 }
 
+void HostDriver::waitForFirmware(int minimumMs)
+{
+    // Two passes: the one under way may have read the keys before they changed; the next one
+    // starts after that and reads them.
+    const uint32_t start = firmwarePasses.load(std::memory_order_acquire);
+    wait(minimumMs);
+    waitUntil(
+        [this, start] {
+            return firmwarePasses.load(std::memory_order_acquire) - start >= 2 || !mainWindow
+                || !mainWindow->firmwareRunning();
+        },
+        KEY_SYNC_TIMEOUT_MS);
+}
+
 bool HostDriver::key(const QString& name, int holdMs)
 {
     if (!press(name))
         return false;
-    wait(holdMs);
-    return release(name);
+    waitForFirmware(holdMs);
+    const bool released = release(name);
+    waitForFirmware(0);
+    return released;
 }
 
 bool HostDriver::button(const QString& objectName, int holdMs)
@@ -276,8 +326,9 @@ bool HostDriver::button(const QString& objectName, int holdMs)
     if (!b)
         return false;
     emit b->pressed();
-    wait(holdMs);
+    waitForFirmware(holdMs);
     emit b->released();
+    waitForFirmware(0);
     return true;
 }
 
@@ -349,7 +400,13 @@ QString HostDriver::runScript(const QString& script)
             ok = setSwitch(w[1], number(2, 0, &numberOk)) && numberOk;
         else if (verb == QLatin1String("png") && w.size() == 2)
             ok = saveFrame(w[1]);
-        else if (verb == QLatin1String("telemetry") && w.size() >= 2)
+        else if (verb == QLatin1String("ready") && w.size() == 2) {
+            const int ms = number(1, 0, &numberOk);
+            ok = numberOk && waitUntil(testScreenShown, ms);
+        } else if (verb == QLatin1String("off") && w.size() == 2) {
+            const int ms = number(1, 0, &numberOk);
+            ok = numberOk && started() && waitUntil([this] { return mainWindow->firmwareReturned(); }, ms);
+        } else if (verb == QLatin1String("telemetry") && w.size() >= 2)
             ok = feedTelemetry(w);
         else if (verb == QLatin1String("receiver") && w.size() == 2)
             ok = feedReceiver(w[1]);

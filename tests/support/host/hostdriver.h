@@ -26,8 +26,7 @@ public:
     // Prepares the temporary configuration home (and an offscreen application when none
     // exists); the window is built by start().
     HostDriver();
-    // Quits like "Close immediately": the window's destructor switches off and joins the
-    // firmware thread. Restores the working directory and XDG_CONFIG_HOME.
+    // finish(), then restores the working directory and XDG_CONFIG_HOME.
     ~HostDriver();
     HostDriver(const HostDriver&) = delete;
     HostDriver& operator=(const HostDriver&) = delete;
@@ -44,9 +43,15 @@ public:
     // Prepares the user-data folder as the window does, holding its lock until the next call or
     // the driver's end; the window's result code.
     int prepareFolder();
+    // The screen the firmware shows after the boot form, in place of the main screen; before
+    // start().
+    void setMainScreen(MainScreenFactory factory) { mainScreen = factory; }
 
     // Builds the window (which prepares the folder); the firmware starts on the first tick.
     MainWindow& start();
+    // Quits like "Close immediately": the window's destructor switches off and joins the
+    // firmware thread. The user-data folder stays until the driver goes.
+    void finish();
     MainWindow& window() { return *mainWindow; }
     bool started() const { return mainWindow != nullptr; }
 
@@ -59,9 +64,10 @@ public:
     // 1..5, A..J; "Shift+A" moves a switch left.
     bool press(const QString& key, bool autoRepeat = false);
     bool release(const QString& key, bool autoRepeat = false);
-    // Press, hold for ms, release.
+    // Press, hold for ms and until the firmware has read the key, release, and wait until it has
+    // read the release.
     bool key(const QString& key, int holdMs = 100);
-    // An on-screen push button by object name, held for ms.
+    // An on-screen push button by object name, held as a key.
     bool button(const QString& objectName, int holdMs = 100);
     // A slider by object name, moved as the mouse would.
     bool slider(const QString& objectName, int value);
@@ -75,16 +81,23 @@ public:
     // Runs a script of statements separated by ';' or line breaks:
     //   key NAME [MS] | press NAME | release NAME | button NAME [MS] | wait MS |
     //   slider NAME VALUE | switch NAME POSITION | png PATH |
+    //   ready MS (waits at most MS for a test screen to be drawn) |
+    //   off MS (waits at most MS for the firmware to end, as after a power-off and its saves) |
     //   telemetry HEX... (one packet for the radio link, bytes in hex, blanks allowed) |
     //   receiver ID (receiver 1 reports its id, decimal or 0x hex)
     // The error text names the first statement that failed; empty on success.
     QString runScript(const QString& script);
 
 private:
+    // Runs the event loop for at least ms and until the firmware has run two loop passes (or
+    // has stopped).
+    void waitForFirmware(int minimumMs);
+
     QTemporaryDir home;
     QByteArray previousHome;
     bool hadHome = false;
     QString previousDir;
     std::unique_ptr<QLockFile> folderLock;
     MainWindow* mainWindow = nullptr;
+    MainScreenFactory mainScreen = nullptr;
 };
