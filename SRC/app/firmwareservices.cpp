@@ -73,7 +73,7 @@ void FirmwareServices::runCycle(short dt, Vector<short>& outputs)
     ModelServices::updateAlarmSounds(model, dt);
     ModelServices::updateVoiceOutput(model, dt);
     ModelServices::updateAudioPlayer(model, dt);
-    ModelServices::checkSaveTelemetry(model, dt);
+    model.checkSaveTelemetry(dt);
     model.checkTrims(dt);
     Lua::runStep(Lua::APP_LOOP, 0);
 

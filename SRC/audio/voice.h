@@ -26,6 +26,9 @@ public:
     // language.
     void translateLabel(char* label) const;
 
+    // Voice language data present: label translation and spoken values run only then. Nothing
+    // loads it here; tests set it.
+    bool dataLoaded = false;
     char lastCode[8] = {};     // the last code asked for, cut to 7 bytes ("" for null)
     int8_t result = 0;         // what setLocale answers
     int8_t messageResult = 2;  // what processVoiceMessage answers (no voice loaded)

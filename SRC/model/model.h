@@ -9,6 +9,7 @@
 // with the copy constructor or copyFrom(other, false).
 
 #include <cstdint>
+#include <cstdio>
 
 #include "audio/vario.h"
 #include "lua/luaappcfg.h"
@@ -43,8 +44,14 @@ struct Command;
 
 // Set while one piece of code holds the model access (Model::startEditing).
 extern bool modelEditing;
-// What Model::isTelemetrySaving answers until the telemetry log writer exists.
-extern bool telemetryLogOpen;
+// The telemetry log writer's state (its row, telemetryBuffer, is in runtime/globals.h): a log is
+// open (telemFile), the 500 ms counter of the receiver rows and the 200 ms counter of the Lua
+// rows. After a failed write telemWriteFailed holds off a new log until the trigger drops.
+extern uint8_t telemOpened;
+extern FILE* telemFile;
+extern uint16_t voltageTimeout;
+extern uint16_t txAlmTimeout;
+extern uint8_t telemWriteFailed;
 // Alarm letters of the last alarm packets: a Morse letter, and the vario's letter with the time
 // since it came (reset to 0 by each).
 extern int morseAlarm;
@@ -544,8 +551,14 @@ public:
     bool setVKMTelemetryParam(unsigned char slot, const VKMParam& param);
     // Feeds the VKM decoder once per cycle; opens the model access around taking its buffer.
     void checkVKMTelemetry(short elapsedMs);
+    // Ages the sensor list and VKM slots by the cycle, translates labels; whether the log's
+    // trigger holds.
+    bool ageTelemetry(short elapsedMs);
     // The telemetry log file is open and the log's trigger holds.
     bool isTelemetrySaving();
+    // Once per cycle, outside the model access: ages the values, and opens, writes and closes
+    // the telemetry log (model_telemetry_log.cpp).
+    void checkSaveTelemetry(short elapsedMs);
 
     // ---- the model file (model_save_load.cpp, model_file_sections.cpp)
     // Reads ./Model/<name>, or the path `name` with fullPath: 0, or 21 when the

@@ -25,13 +25,6 @@ void updateAudioPlayer(Model&, short dt)
     StandInLog::record("Model::updateAudioPlayer", dt);
 }
 
-void checkSaveTelemetry(Model& model, short dt)
-{
-    StandInLog::record("Model::checkSaveTelemetry", dt);
-    // The log writer feeds the VKM decoder first, whether or not it logs.
-    model.checkVKMTelemetry(dt);
-}
-
 }  // namespace ModelServices
 
 // STAND-IN (accelerometer and auxiliary inputs): Model::updateAuxiliary records its call (argument dt); no

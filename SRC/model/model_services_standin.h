@@ -1,7 +1,7 @@
 #pragma once
 
 // The services of the current model that the form manager's tick calls and that later work
-// builds: the model's sounds and telemetry log. Each placeholder records its call in the call log
+// builds: the model's sounds. Each placeholder records its call in the call log
 // (standinlog.h) and otherwise changes nothing.
 //
 // When the real services land, the calls move onto Model under the same names:
@@ -12,8 +12,8 @@
 
 #include "model/model.h"
 
-// STAND-IN (model sounds and telemetry log): ModelServices::updateEventSounds, updateAlarmSounds,
-// updateVoiceOutput, updateAudioPlayer and checkSaveTelemetry record their calls
+// STAND-IN (model sounds): ModelServices::updateEventSounds, updateAlarmSounds,
+// updateVoiceOutput and updateAudioPlayer record their calls
 namespace ModelServices {
 
 // Outside the model access, in this order, once per tick (before Model::checkTrims).
@@ -21,6 +21,5 @@ void updateEventSounds(Model& model, short dt);
 void updateAlarmSounds(Model& model, short dt);
 void updateVoiceOutput(Model& model, short dt);
 void updateAudioPlayer(Model& model, short dt);
-void checkSaveTelemetry(Model& model, short dt);
 
 }  // namespace ModelServices
