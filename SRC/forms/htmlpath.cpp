@@ -44,6 +44,8 @@ bool htmlJoinPath(const char* base, const char* reference, String2& out)
     if (!reference || !*reference || reference[0] == '/' || hasScheme(reference))
         return false;
     const size_t refLength = std::strcspn(reference, "#?");
+    if (refLength == 0)
+        return false;  // a place in the page itself, no file
     const bool ok = addParts(base ? base : "", base ? std::strlen(base) : 0, out)
         && addParts(reference, refLength, out) && !out.error && !out.empty();
     if (!ok)

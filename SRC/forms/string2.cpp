@@ -9,6 +9,14 @@ namespace {
 // Firmware thread only, like the heap itself.
 bool s_creating = false;
 bool s_failed = false;
+int64_t s_failAfter = -1;
+
+bool injectedFailure()
+{
+    if (s_failAfter < 0)
+        return false;
+    return s_failAfter-- == 0;
+}
 
 void* noted(void* p, size_t size)
 {
@@ -20,17 +28,27 @@ void* noted(void* p, size_t size)
 
 void* html_malloc(size_t size)
 {
-    return noted(sdram_malloc(size), size);
+    return noted(injectedFailure() ? nullptr : sdram_malloc(size), size);
 }
 
 void* html_realloc(void* ptr, size_t size)
 {
-    return noted(sdram_realloc(ptr, size), size);
+    return noted(injectedFailure() ? nullptr : sdram_realloc(ptr, size), size);
 }
 
 void html_free(void* ptr)
 {
     sdram_free(ptr);
+}
+
+void html_failAfter(int64_t n)
+{
+    s_failAfter = n < 0 ? -1 : n;
+}
+
+bool html_failureArmed()
+{
+    return s_failAfter >= 0;
 }
 
 HtmlCreationScope::HtmlCreationScope() : m_previous(s_creating), m_previousFailed(s_failed)

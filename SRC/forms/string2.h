@@ -13,6 +13,10 @@
 void* html_malloc(size_t size);
 void* html_realloc(void* ptr, size_t size);
 void html_free(void* ptr);
+// Fault injection for tests: after `n` more allocations succeed, the next one fails (and the
+// hook disarms); a negative n disarms it. It starts disarmed.
+void html_failAfter(int64_t n);
+bool html_failureArmed();
 
 class HtmlCreationScope {
 public:
