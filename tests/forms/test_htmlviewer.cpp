@@ -6,6 +6,7 @@
 #include "forms/htmlviewer.h"
 #include "gui/display.h"
 #include "gui/font.h"
+#include "gui/formmanager.h"
 #include "gui/theme.h"
 #include "htmlviewscreen.h"
 #include "lcdhost.h"
@@ -433,6 +434,226 @@ TEST_F(HtmlViewerTest, ShowsTextFilesUnescapedAndTheNoticeForMissingPages)
     EXPECT_LE(Harness::textMismatch(frame, 5, 5 + h0, "Help/none.htm", font, 0xFFFFFFFFu, 0), 4);
     EXPECT_LE(Harness::textMismatch(frame, 5, 5 + 2 * h0, "was not loaded.", font, 0xFFFFFFFFu, 0), 4);
     EXPECT_EQ(Harness::textMismatch(frame, 5, 5 + h0, "Help/other.htm", font, 0xFFFFFFFFu, 0) > 20, true);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the viewer's keys through the form manager, on virtual time --------------------------
+
+struct Snapshot {
+    int64_t cursor;
+    int32_t target, current;
+    int docHeight, clientHeight;
+    std::string file;
+    uint64_t history;
+};
+
+// Runs the screen over `path`; keys are pressed 40 ms each at the given harness times and the
+// viewer's state is noted at every `at` of `notes`.
+struct KeyRun {
+    Harness& h;
+    std::vector<std::pair<uint32_t, uint32_t>> keys;  // (at, key)
+    std::vector<uint32_t> notes;
+    std::vector<Snapshot> seen;
+    HtmlViewScreen* screen = nullptr;
+    bool closed = false;
+
+    void run(const char* path, int ticks)
+    {
+        screen = new HtmlViewScreen(path);
+        HtmlViewScreen* s = screen;
+        const uint32_t start = h.now();
+        for (auto [at, key] : keys)
+            h.press(key, start + at, 40);
+        size_t next = 0;
+        h.onPause = [&, s, start] {
+            while (next < notes.size() && h.now() - start >= notes[next]) {
+                const HTMLViewer& v = s->viewer;
+                seen.push_back({v.cursor(), v.target, v.current, v.documentHeight(), v.clientHeight(),
+                                v.fileName().c_str(), v.historyCount()});
+                ++next;
+            }
+        };
+        h.run(screen, ticks);
+        h.onPause = nullptr;
+        while (seen.size() < notes.size())
+            seen.push_back(seen.empty() ? Snapshot{} : seen.back());
+    }
+};
+
+std::string linesOf(int n)
+{
+    std::string text;
+    for (int i = 0; i < n; ++i)
+        text += "<p>line " + std::to_string(i) + "</p>";
+    return text;
+}
+
+TEST_F(HtmlViewerTest, RotaryKeysWalkLinksThenScroll)
+{
+    put("View/index.htm",
+        "<html><body><a href=a.htm>one</a><br><a href=b.htm>two</a><br><a href=c.htm>three</a>" + linesOf(40)
+            + "</body></html>");
+    const int h0 = Font::getFontHeight(Font::getFont(0));
+    KeyRun r{h};
+    r.keys = {{100, KEY_UP}, {200, KEY_UP}, {300, KEY_UP},   {400, KEY_UP},
+              {600, KEY_1},  {1000, KEY_2}, {1400, KEY_DOWN}};
+    r.notes = {90, 180, 280, 380, 480, 580, 980, 1380, 1800};
+    r.run("./View/index.htm", 100);
+    const auto& s = r.seen;
+    EXPECT_EQ(s[0].cursor, -1);
+    EXPECT_EQ(s[0].target, 0);
+    EXPECT_EQ(s[1].cursor, 0);
+    EXPECT_EQ(s[2].cursor, 1);
+    EXPECT_EQ(s[3].cursor, 2);
+    EXPECT_EQ(s[3].target, 0);        // walking links does not scroll
+    EXPECT_EQ(s[4].target, -2 * h0);  // past the last link: two lines
+    EXPECT_LT(s[5].current, 0);
+    EXPECT_GE(s[5].current, s[5].target);                        // gliding there
+    EXPECT_EQ(s[6].target, s[6].clientHeight - s[6].docHeight);  // F1: the end
+    EXPECT_EQ(s[6].cursor, -1);                                  // the cursor link left the view
+    EXPECT_EQ(s[7].target, 0);                                   // F2: the top
+    EXPECT_EQ(s[7].current, 0);
+    EXPECT_EQ(s[8].cursor, 2);  // backward with no cursor: the last visible link
+}
+
+TEST_F(HtmlViewerTest, GlideMovesAtLeastAPixelAndNeverPastTheTarget)
+{
+    put("long.htm", "<html><body>" + linesOf(80) + "</body></html>");
+    HTMLViewer viewer;
+    ASSERT_TRUE(viewer.loadHtml("long.htm", -1, 0));
+    view.draw(viewer);
+    viewer.target = -100;
+    view.draw(viewer, 1);
+    EXPECT_EQ(viewer.current, -1);  // elapsed x distance within 127: one pixel
+    viewer.target = -1000;
+    std::vector<int32_t> path;
+    for (int i = 0; i < 400 && viewer.current != viewer.target; ++i) {
+        const int32_t before = viewer.current;
+        view.draw(viewer, 20);
+        ASSERT_LT(viewer.current, before);
+        ASSERT_GE(viewer.current, viewer.target);
+        path.push_back(viewer.current);
+    }
+    EXPECT_EQ(viewer.current, -1000);
+    EXPECT_EQ(path.front(), -1 - 999 * 20 / 64);  // elapsed 20 of 64 of the distance
+    viewer.target = 0;
+    for (int i = 0; i < 400 && viewer.current != 0; ++i) {
+        const int32_t before = viewer.current;
+        view.draw(viewer, 200);
+        ASSERT_GT(viewer.current, before);
+        ASSERT_LE(viewer.current, 0);
+    }
+    EXPECT_EQ(viewer.current, 0);
+    const uint32_t layouts = viewer.layouts();
+    view.draw(viewer, 20);
+    EXPECT_EQ(viewer.layouts(), layouts);  // no relayout while the area stays
+}
+
+TEST_F(HtmlViewerTest, ShortDocumentSitsAtTheBottomAfterAScrollKey)
+{
+    put("View/index.htm", "<html><body><p>short</p></body></html>");
+    KeyRun r{h};
+    r.keys = {{100, KEY_UP}};
+    r.notes = {80, 500};
+    r.run("./View/index.htm", 40);
+    EXPECT_EQ(r.seen[0].target, 0);
+    EXPECT_GT(r.seen[1].clientHeight - r.seen[1].docHeight, 0);
+    EXPECT_EQ(r.seen[1].target, r.seen[1].clientHeight - r.seen[1].docHeight);
+    EXPECT_EQ(r.seen[1].current, r.seen[1].target);
+}
+
+TEST_F(HtmlViewerTest, FollowsLinksAndGoesBackThroughFivePages)
+{
+    for (int i = 0; i < 7; ++i)
+        put("View/p" + std::to_string(i) + ".htm",
+            "<html><body><p>page " + std::to_string(i) + "</p><a href=\"p" + std::to_string(i + 1)
+                + ".htm\">next</a></body></html>");
+    KeyRun r{h};
+    uint32_t t = 100;
+    for (int i = 0; i < 6; ++i, t += 200) {
+        r.keys.push_back({t, KEY_UP});
+        r.keys.push_back({t + 100, KEY_ENTER});
+    }
+    r.notes.push_back(t);
+    for (int i = 0; i < 6; ++i, t += 100) {
+        r.keys.push_back({t + 50, KEY_ESC});
+        r.notes.push_back(t + 100);
+    }
+    r.run("View/p0.htm", 200);
+    EXPECT_EQ(r.seen[0].file, "p6.htm");
+    EXPECT_EQ(r.seen[0].history, 5u);
+    const char* back[] = {"p5.htm", "p4.htm", "p3.htm", "p2.htm", "p1.htm"};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(r.seen[1 + i].file, back[i]);
+        EXPECT_EQ(r.seen[1 + i].cursor, 0) << back[i];  // the link it was left by
+    }
+    EXPECT_EQ(r.seen[6].history, 0u);
+    EXPECT_TRUE(h.manager().returnValue == 0);  // the sixth Esc closed the form
+}
+
+TEST_F(HtmlViewerTest, DataIndexSetsAndCentresTheCursorOnTheTarget)
+{
+    put("View/index.htm",
+        "<html><body><a href=\"t.htm\" data-i=\"2\">with</a> <a href=\"t.htm\">without</a>"
+        "</body></html>");
+    put("View/t.htm",
+        "<html><body>" + linesOf(20) + "<a href=x>0</a><br><a href=x>1</a><br><a href=x>2</a>" + linesOf(30)
+            + "</body></html>");
+    HTMLViewer viewer;
+    ASSERT_TRUE(viewer.loadHtml("View/index.htm", -1, 0));
+    view.draw(viewer);
+    viewer.scrollDown(2);
+    ASSERT_EQ(viewer.cursor(), 0);
+    EXPECT_TRUE(viewer.click());
+    EXPECT_STREQ(viewer.fileName().c_str(), "t.htm");
+    view.draw(viewer);
+    EXPECT_EQ(viewer.cursor(), 2);
+    int top = viewer.link(2)->get_child(0)->get_placement().y;
+    EXPECT_EQ(viewer.current, VIEW_H / 2 - top);
+    EXPECT_LT(viewer.current, 0);
+    EXPECT_TRUE(viewer.back());
+    view.draw(viewer);
+    viewer.scrollDown(2);
+    ASSERT_EQ(viewer.cursor(), 1);
+    EXPECT_TRUE(viewer.click());
+    view.draw(viewer);
+    EXPECT_EQ(viewer.cursor(), -1);
+    EXPECT_EQ(viewer.current, 0);
+}
+
+// ---- drawn pages under two colour profiles ------------------------------------------------
+
+TEST_F(HtmlViewerTest, DrawsTextLinksBordersAndPicturesInTheProfilesColours)
+{
+    writeSite();
+    const uint8_t original = uint8_t(CurrentProfile->id);
+    for (int index : {0, 3}) {
+        const ColorProfile* profile = &COLOR_PROFILES[index];
+        SetColorProfile(uint8_t(profile->id));
+        KeyRun r{h};
+        r.keys = {{100, KEY_UP}};  // highlights the first link
+        r.notes = {400};
+        r.run("./View/index.htm", 25);
+        ASSERT_EQ(r.seen[0].cursor, 0);
+        const QImage frame = h.frame();
+        h.saveFrame("htmlview_profile" + std::to_string(index));
+        auto count = [&](uint32_t colour) {
+            int n = 0;
+            for (int y = 40; y < 480; ++y)
+                for (int x = 0; x < 480; ++x)
+                    n += (frame.pixel(x, y) & 0xFFFFFFu) == rgb(colour);
+            return n;
+        };
+        EXPECT_GT(count(GetColor(COLOR_TEXT)), 100) << index;      // body text
+        EXPECT_GT(count(GetColor(COLOR_FOCUS)), 100) << index;     // links and the cursor underline
+        EXPECT_GT(count(GetColor(COLOR_EDIT)), 3 * 100) << index;  // the 3-pixel box border
+        EXPECT_EQ(count(0xFF0000FFu), 800) << index;               // the 40 x 20 picture
+        h.closeAll();
+    }
+    SetColorProfile(original);
 }
 
 }  // namespace
