@@ -1,5 +1,6 @@
 #include "testscreens.h"
 
+#include "htmlviewscreen.h"
 #include "textentryscreen.h"
 
 #include <atomic>
@@ -16,11 +17,18 @@ Form* newTextEntryScreen()
     return new TextEntryScreen();
 }
 
+Form* newHtmlViewScreen()
+{
+    markTestScreenShown();
+    return new HtmlViewScreen();
+}
+
 const struct {
     const char* name;
     MainScreenFactory factory;
 } SCREENS[] = {
     {"textentry", newTextEntryScreen},
+    {"htmlview", newHtmlViewScreen},
 };
 
 }  // namespace
