@@ -10,6 +10,7 @@ namespace {
 bool s_creating = false;
 bool s_failed = false;
 int64_t s_failAfter = -1;
+int64_t s_liveBlocks = 0;
 
 bool injectedFailure()
 {
@@ -28,17 +29,27 @@ void* noted(void* p, size_t size)
 
 void* html_malloc(size_t size)
 {
-    return noted(injectedFailure() ? nullptr : sdram_malloc(size), size);
+    void* p = noted(injectedFailure() ? nullptr : sdram_malloc(size), size);
+    s_liveBlocks += p != nullptr;
+    return p;
 }
 
 void* html_realloc(void* ptr, size_t size)
 {
-    return noted(injectedFailure() ? nullptr : sdram_realloc(ptr, size), size);
+    void* p = noted(injectedFailure() ? nullptr : sdram_realloc(ptr, size), size);
+    s_liveBlocks += (ptr == nullptr && p != nullptr) - (ptr != nullptr && size == 0);
+    return p;
 }
 
 void html_free(void* ptr)
 {
+    s_liveBlocks -= ptr != nullptr;
     sdram_free(ptr);
+}
+
+int64_t html_liveBlocks()
+{
+    return s_liveBlocks;
 }
 
 void html_failAfter(int64_t n)

@@ -17,6 +17,9 @@ void html_free(void* ptr);
 // hook disarms); a negative n disarms it. It starts disarmed.
 void html_failAfter(int64_t n);
 bool html_failureArmed();
+// Blocks the HTML layer holds on the heap (the font engine shares the heap, so its used size
+// alone cannot tell a leak).
+int64_t html_liveBlocks();
 
 class HtmlCreationScope {
 public:

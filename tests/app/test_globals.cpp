@@ -189,6 +189,7 @@ TEST(Globals, HtmlLayerStartsWithoutMemoryOrFaults)
     // The HTML layer owns nothing until a page loads, and its fault injection is off.
     EXPECT_FALSE(html_failureArmed());
     EXPECT_FALSE(HtmlCreationScope::active());
+    EXPECT_EQ(html_liveBlocks(), 0);
 }
 
 TEST(Globals, TextEntryTablesAreBuilt)

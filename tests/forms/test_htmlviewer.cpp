@@ -854,31 +854,38 @@ TEST_F(HtmlViewerTest, FailingEachAllocationOfALoadNeverCrashesOrLeaks)
 {
     writeSite();
     put("View/list.txt", "text file");
+    // One run of a viewer's life: load, draw, walk, follow, go back, show a text file.
+    auto life = [&] {
+        HTMLViewer viewer;
+        const bool ok = viewer.loadHtml("View/index.htm", 0, 0);
+        view.draw(viewer);
+        view.draw(viewer);
+        viewer.scrollDown(2);
+        if (ok && viewer.click())
+            view.draw(viewer);
+        viewer.back();
+        viewer.loadHtml("View/list.txt", -1, 0);
+        view.draw(viewer);
+    };
+    const int64_t blocks = html_liveBlocks();
     const size_t used = get_used_size(sdram_heap);
     int completed = 0;
     for (int64_t n = 0; n < 2000; ++n) {
-        {
-            HTMLViewer viewer;
-            html_failAfter(n);
-            const bool ok = viewer.loadHtml("View/index.htm", 0, 0);
-            view.draw(viewer);
-            view.draw(viewer);
-            viewer.scrollDown(2);
-            if (ok && viewer.click())
-                view.draw(viewer);
-            viewer.back();
-            viewer.loadHtml("View/list.txt", -1, 0);
-            view.draw(viewer);
-            completed += html_failureArmed() ? 1 : 0;
-            if (html_failureArmed())
-                break;  // every allocation of the run has been failed once
-        }
+        html_failAfter(n);
+        life();
+        const bool allFailed = html_failureArmed();  // the run made fewer than n + 1 allocations
         html_failAfter(-1);
-        ASSERT_EQ(get_used_size(sdram_heap), used) << n;
+        ASSERT_EQ(html_liveBlocks(), blocks) << n;
+        // The font engine's glyph cache on the same heap may grow while the first pages draw.
+        ASSERT_LE(get_used_size(sdram_heap), used + 256 * 1024) << n;
+        if (allFailed) {
+            completed = int(n);
+            break;
+        }
     }
     html_failAfter(-1);
-    EXPECT_EQ(completed, 1);
-    EXPECT_EQ(get_used_size(sdram_heap), used);
+    EXPECT_GT(completed, 10);  // every allocation of the run was failed once
+    EXPECT_EQ(html_liveBlocks(), blocks);
 }
 
 }  // namespace
