@@ -723,8 +723,8 @@ TEST_F(HtmlViewerTest, HostilePagesGiveACleanResult)
     for (int i = 0; i < 100000; ++i)
         nested += "<div>";
     std::string shallow;
-    for (int i = 0; i < 200; ++i)
-        shallow += "<div>";
+    for (int i = 0; i < HTMLViewer::MAX_NESTING - 10; ++i)  // as deep as a page may be
+        shallow += i % 2 ? "<div style=\"border-left:1px solid\">" : "<span>";
     std::string huge = "<html><body>";
     for (int i = 0; i < 2000; ++i)
         huge += "<p>Paragraph " + std::to_string(i) + " with <b>some</b> <a href=x.htm>text</a>.</p>";
