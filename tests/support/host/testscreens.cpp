@@ -1,5 +1,6 @@
 #include "testscreens.h"
 
+#include "curvescreen.h"
 #include "htmlviewscreen.h"
 #include "textentryscreen.h"
 
@@ -23,12 +24,18 @@ Form* newHtmlViewScreen()
     return new HtmlViewScreen();
 }
 
+Form* newCurveScreen()
+{
+    return new CurveScreen();
+}
+
 const struct {
     const char* name;
     MainScreenFactory factory;
 } SCREENS[] = {
     {"textentry", newTextEntryScreen},
     {"htmlview", newHtmlViewScreen},
+    {"curves", newCurveScreen},
 };
 
 }  // namespace
