@@ -1,6 +1,7 @@
 #include "testscreens.h"
 
 #include "curvescreen.h"
+#include "htmlviewscreen.h"
 #include "textentryscreen.h"
 
 #include <atomic>
@@ -17,6 +18,12 @@ Form* newTextEntryScreen()
     return new TextEntryScreen();
 }
 
+Form* newHtmlViewScreen()
+{
+    markTestScreenShown();
+    return new HtmlViewScreen();
+}
+
 Form* newCurveScreen()
 {
     return new CurveScreen();
@@ -27,6 +34,7 @@ const struct {
     MainScreenFactory factory;
 } SCREENS[] = {
     {"textentry", newTextEntryScreen},
+    {"htmlview", newHtmlViewScreen},
     {"curves", newCurveScreen},
 };
 
