@@ -12,6 +12,7 @@
 #include "gui/selectbox.h"
 #include "gui/theme.h"
 #include "keyschedule.h"
+#include "lcdhost.h"
 #include "runtime/localecpp.h"
 #include "runtime/messageids.h"
 #include "runtime/stringcpp.h"
@@ -102,6 +103,7 @@ TEST(Selectbox, EditsInPlaceKeyByKey)
 
 TEST(Selectbox, OptionListsOfAnyShape)
 {
+    lcdhost::ensureHeap();  // FreeType's memory: before the first font
     testgui::ensureLcd();
     const Font start(FONT_STD);
     const int reserve = 2 * 5 + Images::ListIcon.width + 5;
@@ -155,6 +157,7 @@ TEST(Selectbox, OptionListsOfAnyShape)
 
 TEST(KeyValueSelectbox, KeysAndTheirSideEffects)
 {
+    lcdhost::ensureHeap();  // FreeType's memory: before the first font
     testgui::ensureLcd();
     const Font start(FONT_STD);
     const uint16_t keys[] = {10, 20, 0xFFFF, 40};
