@@ -18,6 +18,23 @@ int16_t snap(int value)
     return int16_t(value);
 }
 
+namespace {
+
+// Rows of the bar; below 1 draws nothing. Each direction is scaled by the range as given, so a
+// negative range turns the bar away.
+int barHeight(int h, int value, int range, bool centred)
+{
+    if (range == 0)
+        return 0;  // no proportion to show
+    if (!centred)
+        return value > 0 ? int(std::min<int64_t>(int64_t(value) * (h - 2) / range, h - 2)) : 0;
+    const int half = (h - 2) / 2;
+    const int64_t scaled = value > 0 ? int64_t(half) * value / range : int64_t(half) * value / -range;
+    return int(std::min<int64_t>(scaled, half));
+}
+
+}  // namespace
+
 void print(DisplayAdapter* adapter, int right, int h, int value, int range, bool centred, bool selected)
 {
     const DisplayAdapter::PositionOffset o = adapter->origin();
@@ -29,21 +46,13 @@ void print(DisplayAdapter* adapter, int right, int h, int value, int range, bool
     adapter->rectangle(x, o.y, WIDTH, h);
 
     Current_Color = GetColor(COLOR_EDIT);
-    if (range == 0)
-        return;  // no proportion to show
-    if (centred) {
-        const int middle = h / 2;
-        adapter->hLineOrdered(x, x + WIDTH - 1, o.y + middle);
-        const int half = (h - 2) / 2;
-        const int bar = int(std::min<int64_t>(int64_t(std::abs(value)) * half / std::abs(range), half));
-        if (bar < 1)
-            return;
-        const bool up = (value > 0) == (range > 0);
-        adapter->filledRectangle(x + 1, o.y + (up ? middle - bar : middle + 1), WIDTH - 2, bar);
-    } else if (value > 0) {
-        const int bar = int(std::min<int64_t>(int64_t(value) * (h - 2) / std::abs(range), h - 2));
-        if (bar >= 1)
-            adapter->filledRectangle(x + 1, o.y + h - 1 - bar, WIDTH - 2, bar);
+    if (centred)
+        adapter->hLineOrdered(x, x + WIDTH - 1, o.y + h / 2);
+    const int bar = barHeight(h, value, range, centred);
+    if (bar >= 1) {
+        // Centred: positive values grow up from the middle line, negative ones down.
+        const int top = !centred ? h - 1 - bar : value > 0 ? h / 2 - bar : h / 2 + 1;
+        adapter->filledRectangle(x + 1, o.y + top, WIDTH - 2, bar);
     }
     Current_Color = frame;
 }
