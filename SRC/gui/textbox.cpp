@@ -3,8 +3,6 @@
 #include "gui/display.h"
 #include "gui/formmanager.h"
 #include "gui/formtextbox.h"
-#include "gui/formtextboxjp.h"
-#include "gui/formtextboxzh.h"
 #include "gui/image.h"
 #include "gui/theme.h"
 #include "platform/lcd.h"
@@ -51,13 +49,8 @@ bool Textbox::buttonClicked(ButtonCode code, int repeat)
     const bool used = FormComponent::buttonClicked(code, repeat);
     if (used || code != KEY_ENTER)
         return used;
-    Form* entry = nullptr;
-    if (Locale::isChineseActive())
-        entry = new FormTextboxZh(&text, maxLength, false, countBytes != 0);
-    else if (Locale::isJapaneseActive())
-        entry = new FormTextboxJp(&text, maxLength, false, countBytes != 0);
-    else
-        entry = new FormTextbox(&text, maxLength, false, countBytes != 0);
+    // Chinese, Japanese or Latin, by the active language.
+    Form* entry = newTextEntryForm(&text, maxLength, false, countBytes != 0);
     FormManager::instance()->addForm(entry, true);
     if (changeCallback)
         changeCallback(callbackContext, this);
