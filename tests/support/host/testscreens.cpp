@@ -1,5 +1,6 @@
 #include "testscreens.h"
 
+#include "fieldsscreen.h"
 #include "textentryscreen.h"
 
 #include <atomic>
@@ -11,6 +12,11 @@ namespace {
 // Set on the firmware thread, read on the window's.
 std::atomic<bool> shown{false};
 
+Form* newFieldsScreen()
+{
+    return new FieldsScreen();
+}
+
 Form* newTextEntryScreen()
 {
     return new TextEntryScreen();
@@ -21,6 +27,7 @@ const struct {
     MainScreenFactory factory;
 } SCREENS[] = {
     {"textentry", newTextEntryScreen},
+    {"fields", newFieldsScreen},
 };
 
 }  // namespace
