@@ -248,3 +248,14 @@ TEST(FileSelectbox, PicksOnTheSecondPageThroughTheForm)
                                     "file25.wav", FONT_STD, GetColor(COLOR_FOCUS_TEXT), bar, fh),
               0);
 }
+
+TEST(FormFilebox, AnEmptyListIgnoresClrAndEnter)
+{
+    Harness h;
+    FileSelectbox box(nullptr, 0, FONT_STD);
+    FormFilebox* f = new FormFilebox(&box);
+    h.run(f, ticksFor(schedule(h, "3 E 5 U D E")));
+    EXPECT_EQ(box.index, -1);
+    EXPECT_EQ(f->result, 0);  // still open: nothing to pick
+    EXPECT_EQ(f->componentCount(), 2);
+}
