@@ -337,6 +337,18 @@ bool Harness::saveFrame(const std::string& name) const
 int Harness::textMismatch(const QImage& frame, int x, int y, const char* text, Font_Enum font,
                           uint32_t colour, uint32_t background, int rows)
 {
+    return compareText(frame, x, y, text, font, colour, background, rows, false);
+}
+
+int Harness::inkMismatch(const QImage& frame, int x, int y, const char* text, Font_Enum font, uint32_t colour,
+                         uint32_t background)
+{
+    return compareText(frame, x, y, text, font, colour, background, -1, true);
+}
+
+int Harness::compareText(const QImage& frame, int x, int y, const char* text, Font_Enum font, uint32_t colour,
+                         uint32_t background, int rows, bool inkOnly)
+{
     // The reference is drawn into the draw layer, which the next redraw clears anyway.
     const uint32_t bgWord
         = 0xFF000000u | ((background & 0xFF) << 16) | (background & 0xFF00) | ((background >> 16) & 0xFF);
@@ -355,6 +367,8 @@ int Harness::textMismatch(const QImage& frame, int x, int y, const char* text, F
             const uint32_t r = reference.pixel(px, py) & 0xFFFFFFu;
             if (r != background)
                 ++drawn;
+            else if (inkOnly)
+                continue;
             if (r != (frame.pixel(px, py) & 0xFFFFFFu))
                 ++mismatches;
         }

@@ -117,6 +117,9 @@ public:
     // `rows` >= 0 only the box's rows above y + rows count (to leave out a cursor under the text).
     static int textMismatch(const QImage& frame, int x, int y, const char* text, Font_Enum font,
                             uint32_t colour, uint32_t background, int rows = -1);
+    // The same over the text's own ink only, for texts set closer than the line box to others.
+    static int inkMismatch(const QImage& frame, int x, int y, const char* text, Font_Enum font,
+                           uint32_t colour, uint32_t background);
 
     // The call log since the last clear: "name" or "name(arg)" with withArgs; a '@' before the
     // name marks a call made inside the model access.
@@ -124,6 +127,9 @@ public:
     void clearCalls();
 
 private:
+    static int compareText(const QImage& frame, int x, int y, const char* text, Font_Enum font,
+                           uint32_t colour, uint32_t background, int rows, bool inkOnly);
+
     TempUserDir m_dir;
     std::unique_ptr<TestHeader> m_header;
     uint32_t m_origin;

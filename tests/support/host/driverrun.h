@@ -26,27 +26,6 @@ namespace driverrun {
 
 constexpr uint8_t PROFILE = 1;  // the colour profile the seeded configuration chooses
 
-// Writes ./Model/0001Test.jsn into `folder` through the model's own writer.
-inline bool writeModel(const QString& folder)
-{
-    const QString previous = QDir::currentPath();
-    QDir().mkpath(folder + "/Model");
-    QDir::setCurrent(folder);
-    config.control.detectControls();
-    Model model(24);
-    model.name.assign("Test");
-    model.runState = 1;
-    const bool written = model.save(true) == 0 && std::string(model.filename) == "0001Test.jsn";
-    QDir::setCurrent(previous);
-    return written;
-}
-
-inline bool writeText(const QString& path, const QByteArray& text)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
-}
-
 // Key statements of the driver; each key is held until the firmware has read it and released
 // until it has read the release.
 inline QString keys(const std::vector<const char*>& names)
@@ -89,7 +68,7 @@ struct DriverRun {
         const QString seed = path("seed");
         const QByteArray config = QByteArray(R"({"version":"4.24","model-File":"0001Test.jsn","language":")")
             + language + R"(","fast-Start":1,"color":)" + QByteArray::number(PROFILE) + "}";
-        if (!writeModel(seed) || !writeText(seed + "/Config.jsn", config)) {
+        if (!writeTestModel(seed) || !writeFileBytes(seed + "/Config.jsn", config)) {
             error = "cannot seed";
             return;
         }

@@ -3,6 +3,7 @@
 #include "gui/form.h"
 #include "gui/formmanager.h"
 #include "model/config.h"
+#include "model/model.h"
 #include "platform/driver_display.h"
 #include "platform/firmware_clock.h"
 #include "runtime/globals.h"
@@ -151,6 +152,20 @@ bool writeFileBytes(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+bool writeTestModel(const QString& folder)
+{
+    const QString previous = QDir::currentPath();
+    QDir().mkpath(folder + "/Model");
+    QDir::setCurrent(folder);
+    config.control.detectControls();
+    Model model(24);
+    model.name.assign("Test");
+    model.runState = 1;
+    const bool written = model.save(true) == 0 && std::string(model.filename) == "0001Test.jsn";
+    QDir::setCurrent(previous);
+    return written;
 }
 
 HostDriver::HostDriver()

@@ -20,6 +20,9 @@
 // could not be), for the checks of host tests.
 QByteArray readFileBytes(const QString& path);
 bool writeFileBytes(const QString& path, const QByteArray& bytes);
+// Writes ./Model/0001Test.jsn (the model the default Config.jsn names) into `folder` through the
+// model's own writer, for seeding; false when it could not.
+bool writeTestModel(const QString& folder);
 
 class HostDriver {
 public:

@@ -1,5 +1,6 @@
 #include "testscreens.h"
 
+#include "curvescreen.h"
 #include "fieldsscreen.h"
 #include "textentryscreen.h"
 
@@ -22,12 +23,18 @@ Form* newTextEntryScreen()
     return new TextEntryScreen();
 }
 
+Form* newCurveScreen()
+{
+    return new CurveScreen();
+}
+
 const struct {
     const char* name;
     MainScreenFactory factory;
 } SCREENS[] = {
     {"textentry", newTextEntryScreen},
     {"fields", newFieldsScreen},
+    {"curves", newCurveScreen},
 };
 
 }  // namespace
