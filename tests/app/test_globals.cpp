@@ -152,6 +152,14 @@ TEST(Globals, RecordsStartIdle)
     EXPECT_EQ(serial.configured, 0);
     EXPECT_EQ(serial.ownerKind, 0);
     EXPECT_STREQ(serial.portName, "");
+    // The parser's alarm letters, the VKM feed's counter and the device layer's settable answers.
+    EXPECT_EQ(morseAlarm, 0);
+    EXPECT_EQ(varioAlarm, 0);
+    EXPECT_EQ(varioAlarmTimeout, 0);
+    EXPECT_EQ(vkmSimulationCount, 0);
+    EXPECT_EQ(vkmtelemetrydb.updateResult, 0);
+    EXPECT_FALSE(deviceSettings.receiveResult);
+    EXPECT_EQ(deviceSettings.vkmPendingLength, 0);
 }
 
 TEST(Globals, HostObjectsStartUnused)

@@ -117,6 +117,7 @@ void resetFirmwareState()
     packetTimeout900.store(5000);
     USB_Connected.store(0);
 
+    vkmSimulationCount = 0;
     Lua::engineActive = false;
     Lua::loadResult = 0;
     Lua::clearReloadRequest();

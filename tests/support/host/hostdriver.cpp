@@ -1,5 +1,6 @@
 #include "hostdriver.h"  // first: the window's header takes Qt's application header before the firmware
 
+#include "devicesimulate.h"
 #include "gui/form.h"
 #include "gui/formmanager.h"
 #include "model/config.h"
@@ -26,6 +27,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <cctype>
 
 // Leak checking of programs that show the window: fontconfig (the widgets' fonts) and D-Bus (the
 // X11 platform) keep their caches for the process's life.
@@ -140,6 +142,35 @@ bool copyTree(const QString& from, const QString& to)
     return true;
 }
 
+// A packet written as hex digits, blanks allowed between bytes: false for anything else.
+bool parseHexPacket(const QStringList& words, QByteArray* out)
+{
+    const QString digits = words.mid(1).join(QString());
+    if (digits.isEmpty() || digits.size() % 2 != 0)
+        return false;
+    for (QChar c : digits) {
+        if (!isxdigit(c.toLatin1()))
+            return false;
+    }
+    *out = QByteArray::fromHex(digits.toLatin1());
+    return true;
+}
+
+bool feedTelemetry(const QStringList& words)
+{
+    QByteArray packet;
+    return parseHexPacket(words, &packet)
+        && DeviceSimulate::feedPacket(reinterpret_cast<const uint8_t*>(packet.constData()),
+                                      static_cast<unsigned>(packet.size()));
+}
+
+bool feedReceiver(const QString& word)
+{
+    bool ok = false;
+    const uint32_t id = word.toUInt(&ok, 0);
+    return ok && DeviceSimulate::feedReceiver(id);
+}
+
 }  // namespace
 
 QByteArray readFileBytes(const QString& path)
@@ -223,6 +254,7 @@ void HostDriver::finish()
     manager->closeRequested = 0;
     ConfigFlags.fetch_and(uint16_t(~CONFIG_TURNING_OFF));
     buttonStates.store(0);
+    DeviceSimulate::clearFeed();
 }
 
 MainWindow& HostDriver::start()
@@ -389,7 +421,10 @@ QString HostDriver::runScript(const QString& script)
         } else if (verb == QLatin1String("off") && w.size() == 2) {
             const int ms = number(1, 0, &numberOk);
             ok = numberOk && started() && waitUntil([this] { return mainWindow->firmwareReturned(); }, ms);
-        }
+        } else if (verb == QLatin1String("telemetry") && w.size() >= 2)
+            ok = feedTelemetry(w);
+        else if (verb == QLatin1String("receiver") && w.size() == 2)
+            ok = feedReceiver(w[1]);
         if (!ok)
             return QStringLiteral("failed: ") + statement.trimmed();
     }

@@ -85,7 +85,9 @@ public:
     //   key NAME [MS] | press NAME | release NAME | button NAME [MS] | wait MS |
     //   slider NAME VALUE | switch NAME POSITION | png PATH |
     //   ready MS (waits at most MS for a test screen to be drawn) |
-    //   off MS (waits at most MS for the firmware to end, as after a power-off and its saves)
+    //   off MS (waits at most MS for the firmware to end, as after a power-off and its saves) |
+    //   telemetry HEX... (one packet for the radio link, bytes in hex, blanks allowed) |
+    //   receiver ID (receiver 1 reports its id, decimal or 0x hex)
     // The error text names the first statement that failed; empty on success.
     QString runScript(const QString& script);
 

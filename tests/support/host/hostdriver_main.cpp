@@ -10,6 +10,9 @@
 // the script and copies the user-data folder to OUT.
 // Offscreen unless QT_QPA_PLATFORM says otherwise. Exit code 0 when every statement ran and every
 // copy was made.
+// Besides keys, buttons, sliders, switches, waits and png, a script can put traffic on the
+// simulated radio link: "receiver 0x1234" (receiver 1 reports its id) and "telemetry 020F..."
+// (one packet, kind byte first, in hex).
 
 #include "hostdriver.h"
 #include "testscreens.h"
