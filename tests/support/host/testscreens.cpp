@@ -1,6 +1,7 @@
 #include "testscreens.h"
 
 #include "curvescreen.h"
+#include "fieldsscreen.h"
 #include "htmlviewscreen.h"
 #include "textentryscreen.h"
 
@@ -12,6 +13,11 @@ namespace {
 
 // Set on the firmware thread, read on the window's.
 std::atomic<bool> shown{false};
+
+Form* newFieldsScreen()
+{
+    return new FieldsScreen();
+}
 
 Form* newTextEntryScreen()
 {
@@ -35,6 +41,7 @@ const struct {
 } SCREENS[] = {
     {"textentry", newTextEntryScreen},
     {"htmlview", newHtmlViewScreen},
+    {"fields", newFieldsScreen},
     {"curves", newCurveScreen},
 };
 
