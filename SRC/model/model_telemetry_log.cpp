@@ -314,7 +314,8 @@ bool Model::ageTelemetry(short elapsedMs)
     }
     for (VKMParam& slot : vkmData)
         slot.dataMarker = agedBy(slot.dataMarker, steps);
-    finishEditing(true);
+    // Ageing is no edit: the model stays unchanged.
+    finishEditing(false);
     // The switch takes the model access itself.
     return (alarmFlags & ALARM_LOG_MODE) ? loggingSwitch.getValue() > 0 : timerButtonState == 1;
 }

@@ -114,7 +114,7 @@ TEST_F(TelemetryLog, AgesValuesAndVKMSlotsByRoundedUpStepsUpTo255)
     EXPECT_EQ(m.telemDetect.data[0].age, 7);
     EXPECT_EQ(m.telemDetect.data[1].age, 2);
     EXPECT_EQ(m.vkmData[3].dataMarker, 255);
-    EXPECT_EQ(m.modelChanged, 1);  // the access closes as changed
+    EXPECT_EQ(m.modelChanged, 0);  // ageing is no edit of the model
 }
 
 TEST_F(TelemetryLog, TranslatesLabelsOnlyWithVoiceDataAndOnlyOnce)
