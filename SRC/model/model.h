@@ -52,6 +52,11 @@ extern FILE* telemFile;
 extern uint16_t voltageTimeout;
 extern uint16_t txAlmTimeout;
 extern uint8_t telemWriteFailed;
+// The alarm evaluation's memory between cycles (model_alarms.cpp): the hold-off in ms before
+// the next alarm may show, the alarm raised last, and a Morse letter was handled last time.
+extern int alarmSoundTimeout;
+extern int16_t alarmSoundIndex;
+extern uint8_t lastMorse;
 // Alarm letters of the last alarm packets: a Morse letter, and the vario's letter with the time
 // since it came (reset to 0 by each).
 extern int morseAlarm;
@@ -560,6 +565,37 @@ public:
     // the telemetry log (model_telemetry_log.cpp).
     void checkSaveTelemetry(short elapsedMs);
 
+    // ---- alarms (model_alarms.cpp): once per cycle, outside the model access
+    // Null for an index outside the list.
+    AlarmSound* getAlarm(int index);
+    // 0 appended, 1 the list is full.
+    int addAlarmSound(AlarmSound& alarm);
+    // Alarm 0 (the receiver alarm) stays.
+    void deleteAlarmSound(int index);
+    bool isPreflightAlarmActive();
+    void resetPreflightAlarms();
+    // Raises alarm 0 on a low receiver voltage or a reported low voltage or restart.
+    bool checkRxAlarm(short voltage, unsigned char status, bool soundProfileVoice);
+    void updateAlarmSounds(short elapsedMs);
+    // The receiver voltage the alarms and announcements watch, 0.01 V: receiver 1, or by
+    // "Dbl-Mode" with two receivers.
+    short getRxVoltage() const;
+
+    // ---- event, control and flight-mode sounds, the audio player (model_sounds.cpp)
+    EventSound* getEventSound(int index);
+    int addEventSound();
+    void deleteEventSound(int index);
+    void updateEventSounds(short elapsedMs);
+    void updateFlighModeSound(bool* played);
+    void updateSoundOfControl(bool* played);
+    void updateAudioPlayer(short elapsedMs);
+
+    // ---- voice output of values (model_voice.cpp)
+    VoiceTelemetry* getVoiceTelemetry(int index);
+    int addVoiceTelemetry();
+    void deleteVoiceTelemetry(int index);
+    void updateVoiceOutput(short elapsedMs);
+
     // ---- the model file (model_save_load.cpp, model_file_sections.cpp)
     // Reads ./Model/<name>, or the path `name` with fullPath: 0, or 21 when the
     // file cannot be read or is rejected (the model is then a default one).
@@ -704,6 +740,21 @@ private:
     short stepTrim(short index, bool up);
     short rawStepTrim(short index, bool up);
     void copyTrimToGroup(int index);
+    // Pieces of updateAlarmSounds: true when something was shown.
+    bool checkMorseAlarm();
+    bool evaluateSensorAlarm(AlarmSound& alarm);
+    // Pieces of updateVoiceOutput (model_voice.cpp), inside the model access.
+    struct VoiceItem;
+    struct VoiceCycle;
+    bool voiceTimerDue(bool switchOn, VoiceCycle& cycle);
+    bool hasRepMarks() const;
+    bool voiceItemAt(int position, VoiceItem* item);
+    bool nextVoiceItem(bool start, VoiceItem* found);
+    void startVoiceSequence(bool periodicStart, VoiceCycle& cycle);
+    void continueVoiceSequence(VoiceCycle& cycle);
+    void announceVoiceItem(const VoiceItem& item, VoiceCycle& cycle);
+    void announceListItem(VoiceTelemetry& entry, VoiceCycle& cycle);
+    void voiceIdleStep(VoiceCycle& cycle);
 };
 
 // Steps the trim chained to trim key `trim` in the current model (model trims 5 and 6 whose

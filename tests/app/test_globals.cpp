@@ -191,6 +191,9 @@ TEST(Globals, FormFrameworkStartsAtRest)
     EXPECT_EQ(voltageTimeout, 0);
     EXPECT_EQ(txAlmTimeout, 0);
     EXPECT_EQ(telemWriteFailed, 0);
+    EXPECT_EQ(alarmSoundTimeout, 0);
+    EXPECT_EQ(alarmSoundIndex, 0);
+    EXPECT_EQ(lastMorse, 0);
     EXPECT_EQ(Lua::publishedValue, nullptr);
     EXPECT_EQ(helpTimeout, 0);
     EXPECT_EQ(Form::messageNew, 0);

@@ -6,7 +6,6 @@
 #include "lcdhost.h"
 #include "lua/luaengine.h"
 #include "model/config.h"
-#include "model/model_services_standin.h"
 #include "platform/driver_display.h"
 #include "platform/firmware_clock.h"
 #include "runtime/globals.h"
