@@ -360,6 +360,10 @@ void DeviceSimulate::runFeed()
             item = feed.front();
             feed.pop_front();
         }
+        if (item.request) {
+            deviceSettings.addBuffer(item.bytes, item.length, 1);
+            continue;
+        }
         // Receiver 1's link answered.
         packetTimeout1.store(0, std::memory_order_relaxed);
         if (item.length == 0)
@@ -383,6 +387,17 @@ bool DeviceSimulate::feedPacket(const uint8_t* packet, unsigned length)
     FeedItem item;
     if (!packet || length == 0 || length > sizeof item.bytes)
         return false;
+    item.length = static_cast<uint8_t>(length);
+    std::memcpy(item.bytes, packet, length);
+    return push(item);
+}
+
+bool DeviceSimulate::feedRequest(const uint8_t* packet, unsigned length)
+{
+    FeedItem item;
+    if (!packet || length < 2 || length > PACKET_MAX)
+        return false;
+    item.request = true;
     item.length = static_cast<uint8_t>(length);
     std::memcpy(item.bytes, packet, length);
     return push(item);

@@ -76,6 +76,9 @@ public:
     // empty or too long, or the queue is full.
     static bool feedPacket(const uint8_t* packet, unsigned length);
     static bool feedReceiver(uint32_t id);
+    // A request for the device layer's queue (2..30 bytes, sequence byte first), queued on the
+    // next step as if a firmware requester had queued it.
+    static bool feedRequest(const uint8_t* packet, unsigned length);
     static size_t pendingFeed();
     static void clearFeed();
 
@@ -115,6 +118,7 @@ private:
 
     struct FeedItem {
         uint32_t receiver = 0;  // a receiver report when length is 0
+        bool request = false;   // a request for the device layer, not telemetry
         uint8_t length = 0;
         uint8_t bytes[255] = {};
     };

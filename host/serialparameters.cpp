@@ -11,6 +11,17 @@ namespace {
 
 const char* const ORGANISATION = "ORVA model";
 
+// The stored value, or the default written back.
+QVariant readOrDefault(QSettings& s, const char* key, const QVariant& fallback)
+{
+    if (s.contains(key))
+        return s.value(key);
+    s.setValue(key, fallback);
+    return fallback;
+}
+
+}  // namespace
+
 // The native store on this platform is an ini file under the configuration home; resolving it
 // here (rather than through Qt's once-per-process cache) lets tests move that home.
 std::unique_ptr<QSettings> serialSettings()
@@ -22,17 +33,6 @@ std::unique_ptr<QSettings> serialSettings()
     s->beginGroup("Serial");
     return s;
 }
-
-// The stored value, or the default written back.
-QVariant readOrDefault(QSettings& s, const char* key, const QVariant& fallback)
-{
-    if (s.contains(key))
-        return s.value(key);
-    s.setValue(key, fallback);
-    return fallback;
-}
-
-}  // namespace
 
 SerialParameters::SerialParameters(QObject* parent) : QObject(parent)
 {

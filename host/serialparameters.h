@@ -7,6 +7,10 @@
 #include <QSerialPort>
 #include <QString>
 
+#include <memory>
+
+class QSettings;
+
 class SerialParameters : public QObject {
     Q_OBJECT
 
@@ -39,6 +43,10 @@ private:
     int simRx = 0;
     int simTx = 0;
 };
+
+// The link's settings store (the platform's native place under the configuration home), opened
+// on the group "Serial". Resolved on each call, so a test's temporary configuration home holds it.
+std::unique_ptr<QSettings> serialSettings();
 
 // A serial port that reports every change of its open state.
 class SafeSerialPort : public QSerialPort {

@@ -95,11 +95,10 @@ TEST_F(SerialLink, StartsWithEmptyCountersAndWritesTheDefaultsOfAFirstStart)
     EXPECT_EQ(p->simAddress(), "127.0.0.1");
     EXPECT_EQ(p->simPortRx(), 49000);
     EXPECT_EQ(p->simPortTx(), 49003);
-    QSettings s(home.path() + "/ORVA model/" + QCoreApplication::applicationName() + ".conf",
-                QSettings::IniFormat);
-    EXPECT_FALSE(s.contains("Serial/port"));
-    EXPECT_EQ(s.value("Serial/simPortTx").toInt(), 49003);
-    EXPECT_EQ(s.value("Serial/simAddr").toString(), "127.0.0.1");
+    auto s = serialSettings();
+    EXPECT_FALSE(s->contains("port"));
+    EXPECT_EQ(s->value("simPortTx").toInt(), 49003);
+    EXPECT_EQ(s->value("simAddr").toString(), "127.0.0.1");
 }
 
 TEST_F(SerialLink, WithoutAPortRequestsAreStillConsumedAndNothingIsWritten)

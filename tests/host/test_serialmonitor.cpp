@@ -34,9 +34,8 @@ protected:
 
     void storePort(const QString& name)
     {
-        QSettings s(home.path() + "/ORVA model/" + QCoreApplication::applicationName() + ".conf",
-                    QSettings::IniFormat);
-        s.setValue("Serial/port", name);
+        auto s = serialSettings();
+        s->setValue("port", name);
     }
 
     SettingsHome home;

@@ -164,6 +164,14 @@ bool feedTelemetry(const QStringList& words)
                                       static_cast<unsigned>(packet.size()));
 }
 
+bool feedRequest(const QStringList& words)
+{
+    QByteArray packet;
+    return parseHexPacket(words, &packet)
+        && DeviceSimulate::feedRequest(reinterpret_cast<const uint8_t*>(packet.constData()),
+                                       static_cast<unsigned>(packet.size()));
+}
+
 bool feedReceiver(const QString& word)
 {
     bool ok = false;
@@ -423,6 +431,8 @@ QString HostDriver::runScript(const QString& script)
             ok = numberOk && started() && waitUntil([this] { return mainWindow->firmwareReturned(); }, ms);
         } else if (verb == QLatin1String("telemetry") && w.size() >= 2)
             ok = feedTelemetry(w);
+        else if (verb == QLatin1String("request") && w.size() >= 2)
+            ok = feedRequest(w);
         else if (verb == QLatin1String("receiver") && w.size() == 2)
             ok = feedReceiver(w[1]);
         if (!ok)
