@@ -225,3 +225,40 @@ TEST_F(SerialLink, AnOpenFailureForgetsThePortAndKeepsTheError)
     EXPECT_TRUE(
         link.getParameters()->errorString().startsWith("Unable to open serial port /nonexistent/ttyNONE."));
 }
+
+TEST_F(SerialLink, APacketRestartsTheTimeOutOfTheLinkWhoseReceiverSentIt)
+{
+    DeviceSimulate link;
+    Model& model = config.model;
+    const uint32_t saved[3] = {model.receiverId1, model.receiverId2, model.rxId900};
+    model.receiverId1 = 0x01010101;
+    model.receiverId2 = 0x02020202;
+    model.rxId900 = 0x09090909;
+    struct Case {
+        LinkBytes packet;
+        int link;  // 0, 1, 2: packetTimeout1, 2, 900
+    } cases[] = {
+        {{1, 'e', 4, 0x02, 0x02, 0x02, 0x02}, 1},
+        {{2, 'e', 4, 0x09, 0x09, 0x09, 0x09}, 2},
+        {{3, ':', 6, 0, 0, 0x02, 0x02, 0x02, 0x02}, 1},  // a telemetry answer: its sender id
+        {{4, 'e', 1, 7}, 0},                             // no id: the line's module
+        {{5, 'e', 4, 0x33, 0x33, 0x33, 0x33}, 0},        // an unknown id: the line's module
+    };
+    std::atomic<uint16_t>* timeouts[3] = {&packetTimeout1, &packetTimeout2, &packetTimeout900};
+    for (const Case& c : cases) {
+        for (auto* t : timeouts)
+            t->store(0xFFF0);
+        link.run(100);  // saturates
+        for (auto* t : timeouts)
+            EXPECT_EQ(t->load(), 0xFFFF);
+        const LinkBytes f = peerFrame(0x3B, 1, c.packet);
+        link.receiveBytes(f.data(), f.size());
+        for (int i = 0; i < 3; i++)
+            EXPECT_EQ(timeouts[i]->load(), i == c.link ? 0 : 0xFFFF) << "packet " << int(c.packet[0]);
+    }
+    model.receiverId1 = saved[0];
+    model.receiverId2 = saved[1];
+    model.rxId900 = saved[2];
+    for (auto* t : timeouts)
+        t->store(0);
+}
