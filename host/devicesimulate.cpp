@@ -14,6 +14,7 @@
 
 std::atomic<DeviceSimulate*> DeviceSimulate::INSTANCE{nullptr};
 LinkCounters DeviceSimulate::counters;
+std::shared_mutex DeviceSimulate::instanceLock;
 std::mutex DeviceSimulate::feedLock;
 std::deque<DeviceSimulate::FeedItem> DeviceSimulate::feed;
 
@@ -76,13 +77,42 @@ DeviceSimulate::~DeviceSimulate()
 {
     if (INSTANCE != this)
         return;
-    INSTANCE = nullptr;
+    {
+        // Waits for a window reader still holding the parameters; later ones find no link.
+        std::unique_lock<std::shared_mutex> lock(instanceLock);
+        INSTANCE = nullptr;
+    }
     linkHost = nullptr;
     if (port->isOpen())
         port->close();
     delete port;
     delete joystick;
     delete simulator;
+}
+
+LinkStatus DeviceSimulate::status()
+{
+    std::shared_lock<std::shared_mutex> lock(instanceLock);
+    LinkStatus s;
+    DeviceSimulate* link = INSTANCE.load(std::memory_order_acquire);
+    if (!link)
+        return s;
+    s.exists = true;
+    s.open = link->parameters->isOpen();
+    s.portName = link->parameters->portName();
+    s.error = link->parameters->errorString();
+    return s;
+}
+
+bool DeviceSimulate::choosePort(const QString& name)
+{
+    std::shared_lock<std::shared_mutex> lock(instanceLock);
+    DeviceSimulate* link = INSTANCE.load(std::memory_order_acquire);
+    if (!link)
+        return false;
+    if (name != link->parameters->portName())
+        link->parameters->setPortName(name);
+    return true;
 }
 
 void DeviceSimulate::run(short dt)

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <shared_mutex>
 
 class SerialParameters;
 class SafeSerialPort;
@@ -31,6 +32,14 @@ struct LinkCounters {
     std::atomic<uint32_t> answeredLocally{0};  // requests the simulated devices answered
     std::atomic<uint32_t> refused{0};          // queued packets over 30 bytes, not sent
     void clear();
+};
+
+// The link's shared status as the window sees it, copied while the link cannot go away.
+struct LinkStatus {
+    bool exists = false;  // a link is built (the firmware thread runs)
+    bool open = false;
+    QString portName;
+    QString error;
 };
 
 class DeviceSimulate : public QObject, public LinkHost {
@@ -62,6 +71,13 @@ public:
     // Feeds received bytes to the receive machine (what readResponse does with the port's).
     void receiveBytes(const uint8_t* bytes, size_t count);
 
+    // The window's way to the link (GUI thread): the status, and a port the user chose, stored
+    // when it differs from the stored one (false without a link). Both hold the link alive for
+    // the copy, so the firmware thread's end cannot free the parameters under them.
+    static LinkStatus status();
+    static bool choosePort(const QString& name);
+
+    // The link's own thread (and tests that own the link) only.
     SerialParameters* getParameters() const { return parameters; }
     SDLJoystick* getJoystick() const { return joystick; }
     XSim* getSimulator() const { return simulator; }
@@ -124,6 +140,9 @@ private:
     };
     static bool push(const FeedItem& item);
 
+    // Held shared by the window while it reads or writes the parameters, exclusively by the
+    // destructor while it clears INSTANCE.
+    static std::shared_mutex instanceLock;
     static std::mutex feedLock;
     static std::deque<FeedItem> feed;
 };

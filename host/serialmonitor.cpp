@@ -1,7 +1,6 @@
 #include "serialmonitor.h"
 
 #include "devicesimulate.h"
-#include "serialparameters.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,12 +13,6 @@ namespace {
 
 constexpr int STEP_MS = 100;
 constexpr int ERROR_MS = 5000;
-
-SerialParameters* linkParameters()
-{
-    DeviceSimulate* link = DeviceSimulate::INSTANCE.load(std::memory_order_acquire);
-    return link ? link->getParameters() : nullptr;
-}
 
 }  // namespace
 
@@ -44,14 +37,14 @@ void SerialComboBox::fillPortsInfo()
 {
     clear();
     addItem(tr("None"));
-    SerialParameters* p = linkParameters();
-    if (!p)
+    const LinkStatus link = DeviceSimulate::status();
+    if (!link.exists)
         return;
-    const QString stored = p->portName();
+    const QString& stored = link.portName;
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
         addItem(info.portName(), info.portName());
     int index = findData(stored);
-    if (index < 0 && !stored.isEmpty() && p->isOpen()) {
+    if (index < 0 && !stored.isEmpty() && link.open) {
         addItem(stored, stored);
         index = count() - 1;
     }
@@ -61,12 +54,7 @@ void SerialComboBox::fillPortsInfo()
 
 void SerialComboBox::setSerialPort()
 {
-    SerialParameters* p = linkParameters();
-    if (!p)
-        return;
-    const QString chosen = currentData().toString();
-    if (chosen != p->portName())
-        p->setPortName(chosen);
+    DeviceSimulate::choosePort(currentData().toString());
 }
 
 SerialMonitor::SerialMonitor(QWidget* parent)
@@ -94,14 +82,14 @@ void SerialMonitor::showIcon(bool isConnected)
 
 void SerialMonitor::step()
 {
-    updateToolTip();
-    SerialParameters* p = linkParameters();
-    if (!p || !p->isOpen()) {
+    const LinkStatus link = DeviceSimulate::status();
+    updateToolTip(link);
+    if (!link.exists || !link.open) {
         combo->setCurrentIndex(0);
         showIcon(false);
         return;
     }
-    const QString stored = p->portName();
+    const QString& stored = link.portName;
     if (combo->currentText() == stored || (stored.isEmpty() && combo->currentIndex() == 0)) {
         showIcon(true);
         return;
@@ -114,19 +102,18 @@ void SerialMonitor::step()
     showIcon(true);
 }
 
-void SerialMonitor::updateToolTip()
+void SerialMonitor::updateToolTip(const LinkStatus& link)
 {
-    SerialParameters* p = linkParameters();
-    if (!p) {
+    if (!link.exists) {
         setToolTip(tr("No serial link"));
         return;
     }
     const LinkCounters& c = DeviceSimulate::counters;
-    const QString error = p->errorString();
-    const QString port = p->portName().isEmpty() ? tr("None") : p->portName();
+    const QString& error = link.error;
+    const QString port = link.portName.isEmpty() ? tr("None") : link.portName;
     setToolTip(tr("Port: %1 (%2)\nFrames written: %3\nPackets forwarded: %4, dropped: %5\n"
                   "CRC errors: %6, abandoned: %7\nAnswered locally: %8, refused: %9\nLast error: %10")
-                   .arg(port, p->isOpen() ? tr("open") : tr("closed"))
+                   .arg(port, link.open ? tr("open") : tr("closed"))
                    .arg(c.framesWritten.load())
                    .arg(c.forwarded.load())
                    .arg(c.dropped.load())

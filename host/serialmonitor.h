@@ -9,6 +9,7 @@
 #include <QWidget>
 
 class QLabel;
+struct LinkStatus;
 
 class SerialComboBox : public QComboBox {
     Q_OBJECT
@@ -39,7 +40,7 @@ public:
 
 private:
     void showIcon(bool isConnected);
-    void updateToolTip();
+    void updateToolTip(const LinkStatus& link);
 
     QPixmap connectedIcon;
     QPixmap disconnectedIcon;

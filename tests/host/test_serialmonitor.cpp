@@ -16,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -76,6 +78,56 @@ TEST_F(Monitor, AStoredPortOpensOnTheFirstStepAndNoneClosesIt)
     monitor->step();
     EXPECT_EQ(monitor->comboBox()->currentText(), "None");
     EXPECT_FALSE(monitor->showsConnected());
+}
+
+TEST_F(Monitor, ChoosingASecondPortMovesTheLinkAndTheChooserToIt)
+{
+    PtyPeer first, second;
+    ASSERT_TRUE(first.ok() && second.ok());
+    const QString firstPath = QString::fromStdString(first.path());
+    const QString secondPath = QString::fromStdString(second.path());
+    storePort(firstPath);
+    DeviceSimulate link;
+    link.run(20);
+    monitor->step();
+    ASSERT_EQ(monitor->comboBox()->currentText(), firstPath);
+
+    // The user's choice, as the chooser stores it.
+    ASSERT_TRUE(DeviceSimulate::choosePort(secondPath));
+    first.drain();
+    deviceSettings.addBuffer(reinterpret_cast<const uint8_t*>("\x07\x57\x07\x78\x56\x34\x12"), 7, 1);
+    link.run(20);
+    monitor->step();
+    EXPECT_EQ(monitor->comboBox()->currentText(), secondPath);
+    EXPECT_TRUE(monitor->showsConnected());
+    EXPECT_TRUE(monitor->toolTip().contains("Port: " + secondPath + " (open)"));
+    EXPECT_EQ(serialSettings()->value("port").toString(), secondPath);
+    // The queue was reset on the switch, so the new line gets an idle frame; the old one nothing.
+    const LinkBytes idle = {0x3E, 0x01, 0x0C, 0x00, 0x31, 0x04, 0xE0, 0x2E, 0xE0, 0x2E, 0x27, 0xE1};
+    EXPECT_EQ(second.drain(), idle);
+    EXPECT_TRUE(first.drain().empty());
+}
+
+TEST_F(Monitor, ALinkEndingOnItsThreadNeverLeavesTheMonitorAFreedLink)
+{
+    // The firmware thread builds and drops links while the window's monitor keeps stepping: a
+    // monitor that kept the link's parameters across its step would read freed memory.
+    std::atomic<bool> done{false};
+    std::thread firmware([&done] {
+        for (int i = 0; i < 200; i++) {
+            DeviceSimulate link;
+            link.run(20);
+        }
+        done = true;
+    });
+    while (!done) {
+        monitor->step();
+        DeviceSimulate::choosePort(QString());
+    }
+    firmware.join();
+    monitor->step();
+    EXPECT_FALSE(monitor->showsConnected());
+    EXPECT_EQ(monitor->toolTip(), "No serial link");
 }
 
 TEST_F(Monitor, AnOpenFailureShowsNoneAndTheErrorInTheStatusBar)
