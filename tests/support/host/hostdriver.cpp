@@ -28,6 +28,8 @@
 
 #include <atomic>
 #include <cctype>
+#include <condition_variable>
+#include <mutex>
 
 // Leak checking of programs that show the window: fontconfig (the widgets' fonts) and D-Bus (the
 // X11 platform) keep their caches for the process's life.
@@ -57,15 +59,54 @@ namespace {
 constexpr int KEY_SYNC_TIMEOUT_MS = 10000;
 std::atomic<uint32_t> firmwarePasses{0};
 
+// Emulated time (HostDriver::setEmulatedTime): the firmware's clock counts only its own pauses,
+// and a pause that would pass the driver's budget waits until the driver grants more, so the
+// firmware runs exactly as far as a test lets it, however loaded the machine is.
+struct EmulatedTime {
+    std::mutex lock;
+    std::condition_variable moved;
+    bool on = false;
+    uint32_t now = 0;
+    uint32_t budget = 0;
+};
+EmulatedTime emulated;
+
 uint32_t countedNow()
 {
+    {
+        std::lock_guard<std::mutex> lock(emulated.lock);
+        if (emulated.on)
+            return emulated.now;
+    }
     return uint32_t(QDateTime::currentMSecsSinceEpoch());
 }
 
 void countedSleep(uint32_t ms)
 {
     firmwarePasses.fetch_add(1, std::memory_order_release);
-    QThread::msleep(ms);
+    std::unique_lock<std::mutex> lock(emulated.lock);
+    if (!emulated.on) {
+        lock.unlock();
+        QThread::msleep(ms);
+        return;
+    }
+    // A switched-off firmware is let go at once, so the window's join never waits on the budget.
+    emulated.moved.wait(lock, [ms] {
+        return !emulated.on || int32_t(emulated.budget - (emulated.now + ms)) >= 0 || config.isTurningOff();
+    });
+    if (emulated.on)
+        emulated.now += ms;
+    emulated.moved.notify_all();
+}
+
+void setEmulated(bool on)
+{
+    {
+        std::lock_guard<std::mutex> lock(emulated.lock);
+        emulated.on = on;
+        emulated.now = emulated.budget = uint32_t(QDateTime::currentMSecsSinceEpoch());
+    }
+    emulated.moved.notify_all();
 }
 
 const FirmwareClock countingClock{countedNow, countedSleep};
@@ -193,6 +234,13 @@ bool writeFileBytes(const QString& path, const QByteArray& bytes)
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
+void saveForReview(const QImage& image, const char* name)
+{
+    const QByteArray folder = qgetenv("ORVA_TEST_FRAMES");
+    if (!folder.isEmpty())
+        image.save(QString::fromLocal8Bit(folder) + "/" + name + ".png");
+}
+
 bool writeTestModel(const QString& folder)
 {
     const QString previous = QDir::currentPath();
@@ -253,7 +301,14 @@ void HostDriver::finish()
 {
     if (!mainWindow)
         return;
-    delete mainWindow;  // switches off and joins the firmware thread
+    // The window's destructor switches off; a firmware held in a pause must see it.
+    {
+        std::lock_guard<std::mutex> lock(emulated.lock);  // so the pause cannot miss it
+        config.setTurnOff();
+    }
+    emulated.moved.notify_all();
+    delete mainWindow;
+    setEmulated(false);  // switches off and joins the firmware thread
     mainWindow = nullptr;
     setFirmwareClock(nullptr);
     // A later window in this test program starts from a manager without pending requests.
@@ -269,6 +324,7 @@ MainWindow& HostDriver::start()
 {
     if (!mainWindow) {
         ConfigFlags.fetch_and(uint16_t(~CONFIG_TURNING_OFF));
+        setEmulated(emulatedTime);
         setFirmwareClock(&countingClock);  // before the firmware thread starts
         mainWindow = new MainWindow();
         if (mainScreen)
@@ -317,6 +373,32 @@ bool HostDriver::release(const QString& name, bool autoRepeat)
     QKeyEvent event(QEvent::KeyRelease, keySpec.key, keySpec.modifiers, keySpec.text, autoRepeat);
     QCoreApplication::sendEvent(mainWindow, &event);
     return true;
+}
+
+bool HostDriver::advance(uint32_t ms, int timeoutMs)
+{
+    uint32_t target = 0;
+    {
+        std::lock_guard<std::mutex> lock(emulated.lock);
+        if (!emulated.on)
+            return false;
+        emulated.budget += ms;
+        target = emulated.budget;
+    }
+    emulated.moved.notify_all();
+    // The firmware stops in the pause that would pass the target: within one pass (20 ms) of it.
+    return waitUntil(
+        [target] {
+            std::lock_guard<std::mutex> lock(emulated.lock);
+            return int32_t(target - emulated.now) < 20;
+        },
+        timeoutMs);
+}
+
+uint32_t HostDriver::emulatedNow() const
+{
+    std::lock_guard<std::mutex> lock(emulated.lock);
+    return emulated.now;
 }
 
 void HostDriver::waitForFirmware(int minimumMs)
