@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -47,50 +48,50 @@ SerialParameters::SerialParameters(QObject* parent) : QObject(parent)
 
 QString SerialParameters::portName() const
 {
-    QReadLocker l(&lock);
+    std::shared_lock<std::shared_mutex> l(lock);
     return port;
 }
 
 QString SerialParameters::errorString() const
 {
-    QReadLocker l(&lock);
+    std::shared_lock<std::shared_mutex> l(lock);
     return error;
 }
 
 bool SerialParameters::isOpen() const
 {
-    QReadLocker l(&lock);
+    std::shared_lock<std::shared_mutex> l(lock);
     return open;
 }
 
 bool SerialParameters::simEnabled() const
 {
-    QReadLocker l(&lock);
+    std::shared_lock<std::shared_mutex> l(lock);
     return sim;
 }
 
 QString SerialParameters::simAddress() const
 {
-    QReadLocker l(&lock);
+    std::shared_lock<std::shared_mutex> l(lock);
     return simAddr;
 }
 
 int SerialParameters::simPortRx() const
 {
-    QReadLocker l(&lock);
+    std::shared_lock<std::shared_mutex> l(lock);
     return simRx;
 }
 
 int SerialParameters::simPortTx() const
 {
-    QReadLocker l(&lock);
+    std::shared_lock<std::shared_mutex> l(lock);
     return simTx;
 }
 
 void SerialParameters::setPortName(const QString& name)
 {
     {
-        QWriteLocker l(&lock);
+        std::unique_lock<std::shared_mutex> l(lock);
         port = name;
     }
     // The store is written outside the lock: the lock guards only the fields.
@@ -99,13 +100,13 @@ void SerialParameters::setPortName(const QString& name)
 
 void SerialParameters::setOpenStatus(bool isOpen)
 {
-    QWriteLocker l(&lock);
+    std::unique_lock<std::shared_mutex> l(lock);
     open = isOpen;
 }
 
 void SerialParameters::setErrorString(const QString& text)
 {
-    QWriteLocker l(&lock);
+    std::unique_lock<std::shared_mutex> l(lock);
     error = text;
 }
 

@@ -3,11 +3,11 @@
 // settings object is the only thing the window's thread and the firmware thread share of the link.
 
 #include <QObject>
-#include <QReadWriteLock>
 #include <QSerialPort>
 #include <QString>
 
 #include <memory>
+#include <shared_mutex>
 
 class QSettings;
 
@@ -34,7 +34,9 @@ public slots:
     void setErrorString(const QString& error);
 
 private:
-    mutable QReadWriteLock lock;
+    // A standard read-write lock rather than Qt's: the thread checker sees its ordering (Qt's
+    // library is not built for it), so every access to the fields below stays checked.
+    mutable std::shared_mutex lock;
     QString port;
     QString error;
     bool open = false;

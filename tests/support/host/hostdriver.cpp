@@ -66,8 +66,9 @@ struct EmulatedTime {
     std::mutex lock;
     std::condition_variable moved;
     bool on = false;
-    uint32_t now = 0;
-    uint32_t budget = 0;
+    // Atomic besides the lock, so the driver's polls and the firmware's clock reads are plain loads.
+    std::atomic<uint32_t> now{0};
+    std::atomic<uint32_t> budget{0};
 };
 EmulatedTime emulated;
 
@@ -76,7 +77,7 @@ uint32_t countedNow()
     {
         std::lock_guard<std::mutex> lock(emulated.lock);
         if (emulated.on)
-            return emulated.now;
+            return emulated.now.load();
     }
     return uint32_t(QDateTime::currentMSecsSinceEpoch());
 }
@@ -92,7 +93,8 @@ void countedSleep(uint32_t ms)
     }
     // A switched-off firmware is let go at once, so the window's join never waits on the budget.
     emulated.moved.wait(lock, [ms] {
-        return !emulated.on || int32_t(emulated.budget - (emulated.now + ms)) >= 0 || config.isTurningOff();
+        return !emulated.on || int32_t(emulated.budget.load() - (emulated.now.load() + ms)) >= 0
+            || config.isTurningOff();
     });
     if (emulated.on)
         emulated.now += ms;
@@ -104,7 +106,9 @@ void setEmulated(bool on)
     {
         std::lock_guard<std::mutex> lock(emulated.lock);
         emulated.on = on;
-        emulated.now = emulated.budget = uint32_t(QDateTime::currentMSecsSinceEpoch());
+        const uint32_t start = uint32_t(QDateTime::currentMSecsSinceEpoch());
+        emulated.now = start;
+        emulated.budget = start;
     }
     emulated.moved.notify_all();
 }
@@ -383,22 +387,21 @@ bool HostDriver::advance(uint32_t ms, int timeoutMs)
         if (!emulated.on)
             return false;
         emulated.budget += ms;
-        target = emulated.budget;
+        target = emulated.budget.load();
     }
     emulated.moved.notify_all();
     // The firmware stops in the pause that would pass the target: within one pass (20 ms) of it.
     return waitUntil(
         [target] {
             std::lock_guard<std::mutex> lock(emulated.lock);
-            return int32_t(target - emulated.now) < 20;
+            return int32_t(target - emulated.now.load()) < 20;
         },
         timeoutMs);
 }
 
 uint32_t HostDriver::emulatedNow() const
 {
-    std::lock_guard<std::mutex> lock(emulated.lock);
-    return emulated.now;
+    return emulated.now.load();
 }
 
 void HostDriver::waitForFirmware(int minimumMs)
