@@ -114,27 +114,6 @@ struct Checks {
         h.onPause = [this] { pause(); };
     }
 
-    ~Checks()
-    {
-        h.closeAll();
-        config.model.runState = 0;
-        config.model.commands.clear();
-        config.model.alarmFlags = ALARM_G_SNAPR;
-        config.model.powerSwitchFlags = 0;
-        config.model.rcSwitch.reset();
-        config.model.rcSwitchId = 0;
-        config.screenshotSwitch.reset();
-        rxPowerStatus.store(0);
-        notifyRXTimeout = 0;
-        powerRXTimeout = 0;
-        warningPowerRxTimeout = 0;
-        powerFormRequest = 0;
-        setSa(0);
-        config.control.items[SA].type = CONTROL_NONE;
-        deviceSettings.reset(true);
-        config.setOnline(true);
-    }
-
     static constexpr uint32_t OPEN = UINT32_MAX;
 
     // Dialogs closed so far.

@@ -79,16 +79,6 @@ struct Boot {
         txPowerStatus = 0;
         Lua::loadResult = 0;
     }
-    ~Boot()
-    {
-        h.closeAll();
-        config.model.init(true);
-        config.model.runState = 0;
-        config.fastStart = false;
-        config.setOnline(true);
-        txPowerStatus = 0;
-        Lua::loadResult = 0;
-    }
 
     void run(int maxTicks = 500)
     {

@@ -61,7 +61,7 @@ struct PowerRun {
     uint32_t openedAt = 0;
 };
 
-// Restores what a power form changes beyond the harness's own reset.
+// A power form over the harness, with the transmitter online and unlocked.
 struct PowerFixture {
     Harness h;
     PowerRun run;
@@ -75,18 +75,6 @@ struct PowerFixture {
         config.model.powerSwitchFlags = 0;
         telemetryLogOpen = false;
     }
-    ~PowerFixture()
-    {
-        h.closeAll();
-        config.setOnline(true);
-        config.lockCode = 255;
-        config.model.powerSwitchFlags = 0;
-        config.model.rcSwitchId = 0;
-        config.model.alarmFlags &= uint8_t(~ALARM_RCSWITCH_ENABLED);
-        txPowerStatus = 0;
-        rxPowerStatus.store(0);
-    }
-
     // Opens FormPower(delay, charging) from a base form and runs until it returns, or maxTicks.
     void open(short delay, bool charging, int maxTicks = 200)
     {
@@ -388,13 +376,6 @@ struct ViolatedFixture {
             config.control.items[id - 1].violated = 1;
         config.model.modelFlags |= MODEL_PREFLIGHT_VIOLATED;
     }
-    ~ViolatedFixture()
-    {
-        h.closeAll();
-        for (ControlItem& item : config.control.items)
-            item.violated = 0;
-        config.model.modelFlags &= uint8_t(~MODEL_PREFLIGHT_VIOLATED);
-    }
 };
 
 // A model in its pre-flight check with Sa required low but held up: the model's own cycle
@@ -410,17 +391,6 @@ struct PreflightFixture {
         sa.setRequiredPosition(REQUIRED_LOW, false);
         setHostPosition(SA, 4000);
         config.model.runState = 2;
-    }
-    ~PreflightFixture()
-    {
-        h.closeAll();
-        ControlItem& sa = config.control.items[SA];
-        sa.setRequiredPosition(REQUIRED_NONE, false);
-        sa.type = CONTROL_NONE;
-        sa.violated = 0;
-        setHostPosition(SA, 0);
-        config.model.runState = 0;
-        config.model.modelFlags &= uint8_t(~MODEL_PREFLIGHT_VIOLATED);
     }
 };
 

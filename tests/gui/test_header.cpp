@@ -105,27 +105,6 @@ struct HeaderFixture {
         timeOffset = 0;
         header.timerCallback();
     }
-    ~HeaderFixture()
-    {
-        Model& m = config.model;
-        m.clockId = 0;
-        m.clockPar = 0;
-        m.clockType = 2;
-        m.telemDetect.clear();
-        m.modelTime = 0;
-        m.runState = 0;
-        m.flightModes[0].label.assign("");
-        config.setOnline(true);
-        config.trainerMode = TRAINER_OFF;
-        config.setVolumeValue(VOLUME_MAIN, 10);
-        txPercent1.store(0);
-        txPercent2.store(0);
-        rxVoltage1.store(0);
-        txPowerStatus = 0;
-        Lua::publishedValue = nullptr;
-        Lua::engineActive = false;
-    }
-
     void addSensor(int32_t value, uint8_t age, uint8_t flags) { addSensor(2, value, age, flags); }
     void addSensor(uint8_t param, int32_t value, uint8_t age, uint8_t flags)
     {

@@ -1,5 +1,7 @@
 #include "formharness.h"
 
+#include "firmwarestate.h"
+
 #include "gui/display.h"
 #include "gui/driver_display.h"
 #include "gui/firmware_clock.h"
@@ -74,81 +76,14 @@ void clockSleep(uint32_t ms)
 
 const FirmwareClock virtualClock{clockNow, clockSleep};
 
-// Back to the state of a freshly started firmware, as far as the tests rely on it.
-void resetFirmwareState()
+// What the screens run under in the harness, beyond a program start: no receiver link answers,
+// the system alarms are past their first call and the backlight is on.
+void prepareFirmware()
 {
-    FormManager& m = *FormManager::instance(nullptr);
-    while (formVec.count) {
-        Form* f = formVec.data[formVec.count - 1];
-        formVec.removeLast();
-        delete f;
-    }
-    m.setHeader(nullptr);
-    m.returnValue = 0;
-    m.headerElapsed = 0;
-    m.headerPeriod = 0;
-    m.formElapsed = 0;
-    m.formPeriod = 0;
-    m.redrawElapsed = 0;
-    m.closeRequested = 0;
-    m.returnHome = 0;
-    m.helpArmed = 0;
-    m.keyConsumed = 0;
-    m.screenshotLatch = 0;
-    m.keyMask = 0xFFFFFFFFu;
-    // One keyless decode clears the key decoder's remembered state.
-    int repeat = 0;
-    m.buttonPressed(0, &repeat, 0);
-    m.ignoreHeldKey = 1;
-
-    buttonStates.store(0);
-    helpTimeout = 0;
-    displayTimeout = 10000;
-    powerFormDisabled = 0;
-    powerFormBtnPressed = 0;
-    powerFormRequest = 0;
-    rejectTimeout = 0;
-    displayMemory = 0;
-    Form::setStatusMessage(static_cast<const char*>(nullptr), 0);
-    Form::helpDisplayed = 0;
-    // No receiver link answers.
     packetTimeout1.store(5000);
     packetTimeout2.store(5000);
     packetTimeout900.store(5000);
-    USB_Connected.store(0);
-
-    Lua::engineActive = false;
-    Lua::loadResult = 0;
-    Lua::clearReloadRequest();
-    clearTurnOff();
-    txPowerStatus = 0;
-    txVoltage = 380;
-    // The system alarms at rest: their first call made, nothing held, counting or vibrating.
     alarmFirstCall = false;
-    alarmTimersRunning = false;
-    lowSignalTmr = 0;
-    lowTxVoltageCounter = 0;
-    config.alarmHoldTimer = 0;
-    config.alarmSlot = 0;
-    config.startVibration(0);
-
-    config.backlightMode = 0;
-    config.backlightAuto = false;
-    config.backlightIntensity = 1000;
-    config.reversedNavigation = false;
-    config.languageIndex = -1;
-    Model& model = config.model;
-    model.runState = 0;
-    model.imgBg = 0;
-    model.actualFlightMode = 0;
-    for (FlightMode& mode : model.flightModes) {
-        for (TrimParams& t : mode.trims) {
-            t.value = 0;
-            t.function = 0;
-        }
-        for (SwitchItem& s : mode.trimControls)
-            s.reset();
-    }
     Display::backlightEnable();
 }
 
@@ -218,24 +153,23 @@ std::vector<ButtonCode> ProbeForm::codes() const
 
 Harness::Harness(bool withHeader)
 {
-    lcdhost::ensureHeap();
     lcdhost::driver();
-    static const Font first(FONT_STD);  // starts FreeType, as the window does before the firmware
-    (void)first;
-    CurrentProfile = &COLOR_PROFILES[0];
-    setFirmwareClock(&virtualClock);
-    active = this;
     script.clear();
     stopAfterPauses = -1;
-    resetFirmwareState();
 
     // Settles the manager's clock on the virtual one: the first tick after this one sees 20 ms.
+    // Around it everything else goes back to a program start.
+    firmwarestate::restore();
+    setFirmwareClock(&virtualClock);
     virtualNow = CLOCK_START;
     FormManager::instance(nullptr)->tick(true);
+    firmwarestate::restore();
+    setFirmwareClock(&virtualClock);
+    active = this;
     virtualNow += TICK_MS;
     m_origin = virtualNow;
     origin = m_origin;
-    resetFirmwareState();
+    prepareFirmware();
     if (withHeader) {
         m_header = std::make_unique<TestHeader>();
         FormManager::instance(nullptr)->setHeader(m_header.get());
@@ -246,10 +180,9 @@ Harness::Harness(bool withHeader)
 Harness::~Harness()
 {
     closeAll();
-    resetFirmwareState();
     script.clear();
-    setFirmwareClock(nullptr);
     active = nullptr;
+    firmwarestate::restore();  // also the host's clock again
 }
 
 FormManager& Harness::manager()

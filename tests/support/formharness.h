@@ -6,7 +6,8 @@
 // clock that every loop pause moves by 20 ms. A key script is written into buttonStates between
 // ticks; a run ends when its form closes or, after a given number of ticks, through the
 // turn-off request, which every loop obeys. The published LCD frame can be read and saved, and
-// the placeholder services' call log read.
+// the placeholder services' call log read. A harness starts from the firmware's program-start
+// state and puts it back when it ends (firmwarestate.h), so cases run in a loop start alike.
 
 #include "gui/bformcomponent.h"
 #include "gui/font.h"

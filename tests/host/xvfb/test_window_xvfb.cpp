@@ -4,6 +4,7 @@
 
 #include "hostdriver.h"  // first: the window's header takes Qt's application header before the firmware
 
+#include "firmwarestate.h"
 #include "gui/firmware_clock.h"
 #include "sxcontrol.h"
 
@@ -178,5 +179,7 @@ int main(int argc, char** argv)
     if (!mode.isEmpty())
         return runChild(argc, argv, mode == "nested");
     testing::InitGoogleTest(&argc, argv);
+    firmwarestate::capture();
+    testing::UnitTest::GetInstance()->listeners().Append(new firmwarestate::RestoreAfterEachTest);
     return RUN_ALL_TESTS();
 }
