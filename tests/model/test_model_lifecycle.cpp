@@ -309,7 +309,6 @@ TEST(ModelInit, FullResetEmptiesListsAndRecordsButKeepsDescAndShortNames)
 
 TEST(ModelCopy, CopiesPersistentMembersAndResetsRunTimeOnes)
 {
-    ConfigGuard keep;
     Model src(24);
     fill(src);
     src.modelChanged = 1;
@@ -388,7 +387,6 @@ TEST(ModelCopy, CopiesPersistentMembersAndResetsRunTimeOnes)
 
 TEST(ModelCopy, RunStateFollowsTheSourceAndTheWizardMark)
 {
-    ConfigGuard keep;
     struct Case {
         int32_t sourceState;
         bool wizard;
@@ -408,7 +406,6 @@ TEST(ModelCopy, RunStateFollowsTheSourceAndTheWizardMark)
 
 TEST(ModelCopy, CopiesOnlyTheCountedFlightModes)
 {
-    ConfigGuard keep;
     Model src(24), dst(24);
     ModelFunction f = makeFunction(FUNC_ELEVATOR, 2);
     ASSERT_EQ(src.addFunction(f), 0);
@@ -430,7 +427,6 @@ TEST(ModelCopy, CopiesOnlyTheCountedFlightModes)
 
 TEST(ModelCopy, TargetTooSmallForAListKeepsItEmptyAndCopiesTheRest)
 {
-    ConfigGuard keep;
     Model src(24), dst(8);
     src.servos.data[20].servoCode = 300;
     src.name = "Big";
@@ -444,7 +440,6 @@ TEST(ModelCopy, TargetTooSmallForAListKeepsItEmptyAndCopiesTheRest)
 
 TEST(ModelCopy, AppliesControlSettingsTrainerAnd24ChannelMode)
 {
-    ConfigGuard keep;
     struct Case {
         uint8_t modelFlags;
         uint8_t mixModeFlags;
@@ -506,7 +501,6 @@ void buildWizardModel(Model& m, int32_t type, uint8_t modelFlags, int32_t tailTy
 
 TEST(ModelCopy, WizardModelsGetTheirTrimsByType)
 {
-    ConfigGuard keep;
     struct Case {
         const char* name;
         int32_t type;
@@ -538,7 +532,6 @@ TEST(ModelCopy, WizardModelsGetTheirTrimsByType)
 
 TEST(ModelCopy, WizardModelResetsControlsAndSetsTheThrottleSwitchPoints)
 {
-    ConfigGuard keep;
     Model src(24), dst(24);
     buildWizardModel(src, MODEL_AERO, MODEL_MOTOR_SINGLE_DIRECTION | MODEL_HF_DOUBLE, 2);
     ControlSuplement sup;  // ignored for a wizard model
@@ -571,7 +564,6 @@ TEST(ModelCopy, WizardModelResetsControlsAndSetsTheThrottleSwitchPoints)
 
 TEST(ModelCopy, OverlongFixedTextsLeaveTheirSlotsEmpty)
 {
-    ConfigGuard keep;
     Model src(24), dst(24);
     std::memset(src.filename, 'A', sizeof src.filename);  // no terminator
     std::memset(src.rcSwitchText2, 'B', sizeof src.rcSwitchText2);
@@ -639,7 +631,6 @@ TEST(ModelCopy, EachModelOwnsItsLuaValueLists)
 {
     static bool pool = init_memory_pool(SDRAM_HEAP_SIZE, sdram_heap) > 0;
     ASSERT_TRUE(pool);
-    ConfigGuard keep;
     size_t before = get_used_size(sdram_heap);
     {
         Model src(24), dst(24);
@@ -684,7 +675,6 @@ TEST(ModelCopy, EachModelOwnsItsLuaValueLists)
 
 TEST(ModelAccess, StartAndFinishMarkTheAccessAndTheChange)
 {
-    ConfigGuard keep;
     Model m(24);
     Model::startEditing();
     EXPECT_TRUE(modelEditing);
@@ -701,7 +691,6 @@ TEST(ModelAccess, StartAndFinishMarkTheAccessAndTheChange)
 
 TEST(ModelAccess, StartEditingIfInsideAnOpenAccessGivesFalse)
 {
-    ConfigGuard keep;
     Model m(24);
     ASSERT_TRUE(Model::startEditingIf());
     EXPECT_FALSE(Model::startEditingIf());  // the caller must not release it
@@ -714,7 +703,6 @@ TEST(ModelAccess, StartEditingIfInsideAnOpenAccessGivesFalse)
 
 TEST(ModelAccess, NestedOrUnmatchedAccessIsReportedAndGoesOn)
 {
-    ConfigGuard keep;
     Model m(24);
     int errors = modelAccessErrors;
     Model::startEditing();

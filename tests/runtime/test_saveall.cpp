@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "firmwarestate.h"
 #include "gui/form.h"
 #include "model/config.h"
 #include "runtime/json_fs.h"
@@ -32,43 +33,6 @@ const std::string MCU_ID_TEXT = "GUI 00000:00000 HW=0000 BL=0000 SW=0000\n"
                                 "ZTF 00000:00000 HW=0000 BL=0000 SW=0000\n"
                                 "ESP 00000:00000 HW=0000 BL=0000 SW=0000\n";
 
-// The current model and configuration state saveAll changes, put back.
-class SaveAllGuard {
-public:
-    SaveAllGuard()
-        : flags(ConfigFlags), dirty(config.dirty), runState(config.model.runState),
-          trainer(config.trainerMode), changed(config.model.modelChanged)
-    {
-        std::memcpy(modelFile, config.modelFile, sizeof modelFile);
-        std::memcpy(filename, config.model.filename, sizeof filename);
-        Form::setStatusMessage(static_cast<const char*>(nullptr), 0);
-    }
-    ~SaveAllGuard()
-    {
-        ConfigFlags = flags;
-        config.dirty = dirty;
-        config.model.runState = runState;
-        config.trainerMode = trainer;
-        config.model.modelChanged = changed;
-        std::memcpy(config.modelFile, modelFile, sizeof modelFile);
-        std::memcpy(config.model.filename, filename, sizeof filename);
-        std::memset(mcuIdRecords, 0, sizeof mcuIdRecords);
-        Form::setStatusMessage(static_cast<const char*>(nullptr), 0);
-        deviceSettings.reset(true);
-        modelEditing = false;
-    }
-    SaveAllGuard(const SaveAllGuard&) = delete;
-    SaveAllGuard& operator=(const SaveAllGuard&) = delete;
-
-private:
-    uint16_t flags;
-    bool dirty;
-    int32_t runState, trainer;
-    uint8_t changed;
-    char modelFile[sizeof config.modelFile];
-    char filename[sizeof config.model.filename];
-};
-
 bool exists(const char* path)
 {
     return access(path, F_OK) == 0;
@@ -78,7 +42,6 @@ bool exists(const char* path)
 
 TEST(SaveAll, SavesTheModelThenTheConfigurationThenTheIdentificationFile)
 {
-    SaveAllGuard keep;
     TempUserDir dir;
     config.model.runState = 4;
     config.model.filename[0] = '\0';
@@ -111,7 +74,7 @@ TEST(SaveAll, StopsAtTheFirstFailureAndShowsIt)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fullDevice);
-        SaveAllGuard keep;
+        firmwarestate::Scope restoreAtEnd;
         TempUserDir dir;
         dir.writeFile("Config.jsn", "{\"old\":1}");
         dir.writeFile(".MCU_ID", "old");
@@ -161,7 +124,6 @@ TEST(McuIdFile, RewrittenOnlyWhenALineIsMissingOrDiffers)
 
 TEST(McuIdFile, LinesCarryTheProcessorRecords)
 {
-    SaveAllGuard keep;
     TempUserDir dir;
     mcuIdRecords[5] = {0x0012, 0x00AB, 1, 65535, 0x0603};  // GUI
     mcuIdRecords[10] = {0xFFFF, 0, 42, 7, 0};              // ESP
@@ -186,7 +148,6 @@ TEST(McuIdFile, FailuresKeepTheOldFile)
 
 TEST(TurnOff, GoesOfflineAndRequestsPowerOff)
 {
-    SaveAllGuard keep;
     ConfigFlags.fetch_and(static_cast<uint16_t>(~(CONFIG_TURNING_OFF | CONFIG_RF_OFFLINE)));
     TurnOff();
     EXPECT_TRUE(config.isTurningOff());
@@ -234,7 +195,6 @@ TEST(ModelList, PagesOfThePlaceholderList)
 
 TEST(ModelList, SwapKeepsThePositionsAndFollowsTheCurrentModel)
 {
-    SaveAllGuard keep;
     ModelListItem a;
     a.receiverId = 1;
     a.name = "Alpha";
