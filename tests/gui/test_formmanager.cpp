@@ -436,9 +436,11 @@ TEST(FormManagerStack, PowerUnwindsAndOpensThePowerFormOnTheBottomForm)
         int16_t delay = -1;
         bool topGoneFirst = false;
         h.onPause = [&] {
-            if (delay < 0 && formVec.count == 2 && formVec.data[1] != top) {
+            // The power form by its type: it may take the address of the top form just deleted.
+            auto* power = formVec.count == 2 ? dynamic_cast<FormPower*>(formVec.data[1]) : nullptr;
+            if (delay < 0 && power) {
                 message = Form::statusMessage.text;
-                delay = static_cast<FormPower*>(formVec.data[1])->delay;
+                delay = power->delay;
                 topGoneFirst = StandInLog::count("~top") == 1;
             }
         };

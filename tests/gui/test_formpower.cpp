@@ -32,14 +32,6 @@ using formharness::ProbeForm;
 
 namespace {
 
-bool isOpen(const Form* form)
-{
-    for (int i = 0; i < formVec.count; ++i)
-        if (formVec.data[i] == form)
-            return true;
-    return false;
-}
-
 bool fileExists(const char* path)
 {
     struct stat st;
@@ -53,11 +45,11 @@ std::string status()
 
 // What became of a power form opened by a base form's first timer tick.
 struct PowerRun {
-    FormPower* form = nullptr;  // valid only while open
-    bool returned = false;      // addForm came back
-    bool turnedOff = false;     // ... because the transmitter switches off
-    bool stillOpen = false;     // ... with the power form still on the stack
-    uint32_t returnedAt = 0;    // harness ms
+    uint32_t serial = 0;      // the power form's opening serial
+    bool returned = false;    // addForm came back
+    bool turnedOff = false;   // ... because the transmitter switches off
+    bool stillOpen = false;   // ... with the power form still on the stack
+    uint32_t returnedAt = 0;  // harness ms
     uint32_t openedAt = 0;
 };
 
@@ -85,12 +77,12 @@ struct PowerFixture {
                 return false;
             done = true;
             run.openedAt = h.now();
-            run.form = new FormPower(delay, charging);
-            h.manager().addForm(run.form, true);
+            run.serial = h.manager().formsOpened + 1;  // the number addForm gives it
+            h.manager().addForm(new FormPower(delay, charging), true);
             run.returned = true;
             run.returnedAt = h.now();
             run.turnedOff = config.isTurningOff();
-            run.stillOpen = isOpen(run.form);
+            run.stillOpen = Harness::openForm(run.serial) != nullptr;
             h.stop();
             return false;
         };
@@ -98,7 +90,7 @@ struct PowerFixture {
     }
 
     // The form while it is open, else null.
-    FormPower* live() const { return isOpen(run.form) ? run.form : nullptr; }
+    FormPower* live() const { return static_cast<FormPower*>(Harness::openForm(run.serial)); }
 };
 
 }  // namespace

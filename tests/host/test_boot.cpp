@@ -76,7 +76,7 @@ TEST(HostBoot, FreshFolderBootsToTheNewModelScreenAndPowerSavesAndEnds)
     saveForReview(driver, "boot_power");
     EXPECT_TRUE(w.firmwareRunning());
     EXPECT_EQ(driver.runScript("wait 1800; key 5 100"), QString());
-    EXPECT_TRUE(driver.waitUntil([&w] { return w.firmwareReturned(); }, 5000));
+    ASSERT_TRUE(driver.waitUntil([&w] { return w.firmwareReturned(); }, 5000));
     driver.wait(200);
 
     // The thread has returned: its state can be read.

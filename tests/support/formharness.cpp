@@ -246,6 +246,25 @@ void Harness::closeAll()
     }
 }
 
+Form* Harness::top()
+{
+    return formVec.count ? formVec.data[formVec.count - 1] : nullptr;
+}
+
+uint32_t Harness::topSerial()
+{
+    const Form* f = top();
+    return f ? f->openSerial : 0;
+}
+
+Form* Harness::openForm(uint32_t serial)
+{
+    for (int i = 0; i < formVec.count; ++i)
+        if (formVec.data[i]->openSerial == serial)
+            return formVec.data[i];
+    return nullptr;
+}
+
 QImage Harness::frame() const
 {
     return lcdhost::shownLayer();

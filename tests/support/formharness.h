@@ -107,6 +107,13 @@ public:
     // Closes and deletes whatever the last run left open (also done by the destructor).
     void closeAll();
 
+    // Screens are told apart by their opening serial (Form::openSerial), never by address: the
+    // allocator hands a new screen the address of one just deleted. The top form, its serial (0
+    // with none open), and the open form with a serial (null when it has closed).
+    static Form* top();
+    static uint32_t topSerial();
+    static Form* openForm(uint32_t serial);
+
     // The last published frame, its pixel as 0xRRGGBB, and a PNG of it written into the folder
     // named by ORVA_TEST_FRAMES (true when written or when no folder is asked for).
     QImage frame() const;
