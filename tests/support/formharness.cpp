@@ -62,11 +62,14 @@ uint32_t clockNow()
 }
 
 int pauses = 0;
+// Moves on whenever the manager may have published a frame: at every pause, and around a run.
+uint64_t frameGeneration = 0;
 
 void clockSleep(uint32_t ms)
 {
     virtualNow += ms;
     ++pauses;
+    ++frameGeneration;
     applyKeys();
     if (stopAfterPauses >= 0 && pauses >= stopAfterPauses)
         config.setTurnOff();
@@ -198,6 +201,7 @@ uint32_t Harness::now() const
 void Harness::advance(int32_t ms)
 {
     virtualNow += uint32_t(ms);
+    ++frameGeneration;
 }
 
 void Harness::press(uint32_t keys, uint32_t at, uint32_t hold)
@@ -226,7 +230,9 @@ int Harness::run(Form* form, int maxTicks)
     stopAfterPauses = std::max(0, maxTicks - 1);
     if (stopAfterPauses == 0)
         config.setTurnOff();
+    ++frameGeneration;
     const int result = manager().addForm(form, true);
+    ++frameGeneration;
     stopAfterPauses = -1;
     clearTurnOff();
     return result;
@@ -239,6 +245,7 @@ void Harness::stop()
 
 void Harness::closeAll()
 {
+    ++frameGeneration;
     while (formVec.count) {
         Form* f = formVec.data[formVec.count - 1];
         formVec.removeLast();
@@ -267,15 +274,18 @@ Form* Harness::openForm(uint32_t serial)
 
 QImage Harness::frame() const
 {
-    return lcdhost::shownLayer();
+    m_frame = lcdhost::shownLayer();
+    m_frameGeneration = frameGeneration;
+    return m_frame;
 }
 
 uint32_t Harness::pixel(int x, int y) const
 {
-    const QImage f = frame();
-    if (x < 0 || y < 0 || x >= f.width() || y >= f.height())
+    if (m_frame.isNull() || m_frameGeneration != frameGeneration)
+        frame();
+    if (x < 0 || y < 0 || x >= m_frame.width() || y >= m_frame.height())
         return 0xFFFFFFFFu;
-    return f.pixel(x, y) & 0xFFFFFFu;
+    return m_frame.pixel(x, y) & 0xFFFFFFu;
 }
 
 bool Harness::saveFrame(const std::string& name) const

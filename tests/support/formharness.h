@@ -115,7 +115,8 @@ public:
     static Form* openForm(uint32_t serial);
 
     // The last published frame, its pixel as 0xRRGGBB, and a PNG of it written into the folder
-    // named by ORVA_TEST_FRAMES (true when written or when no folder is asked for).
+    // named by ORVA_TEST_FRAMES (true when written or when no folder is asked for). pixel reads
+    // the frame taken last, and takes it again only once a pause or a run may have changed it.
     QImage frame() const;
     uint32_t pixel(int x, int y) const;
     bool saveFrame(const std::string& name) const;
@@ -134,6 +135,8 @@ private:
     TempUserDir m_dir;
     std::unique_ptr<TestHeader> m_header;
     uint32_t m_origin;
+    mutable QImage m_frame;
+    mutable uint64_t m_frameGeneration = 0;
 };
 
 }  // namespace formharness
