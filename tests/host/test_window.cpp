@@ -3,6 +3,8 @@
 
 #include "hostdriver.h"  // first: the window's header takes Qt's application header before the firmware
 
+#include "keysampler.h"
+
 #include "gui/firmware_clock.h"
 #include "lua/luaengine.h"
 #include "model/config.h"
@@ -419,26 +421,12 @@ TEST(HostWindow, CloseRequestHoldsPowerAndTheWindowStays)
     HostDriver driver;
     MainWindow& w = driver.start();
     driver.wait(300);
-    std::atomic<bool> sampling{true};
-    std::atomic<int> heldMs{0};
-    std::thread sampler([&] {
-        using clock = std::chrono::steady_clock;
-        clock::time_point first{};
-        while (sampling) {
-            if (buttonStates.load() & KEY_POWER) {
-                if (first == clock::time_point{})
-                    first = clock::now();
-                heldMs = int(
-                    std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - first).count());
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    });
+    KeySampler power(KEY_POWER);
     EXPECT_FALSE(w.close());
-    sampling = false;
-    sampler.join();
-    EXPECT_GE(heldMs.load(), 280);
-    EXPECT_LT(heldMs.load(), 1000);
+    ASSERT_TRUE(driver.waitUntil([&power] { return power.released(); }, 5000));
+    power.stop();
+    EXPECT_GE(power.heldAtMost(), 280);
+    EXPECT_LT(power.heldAtLeast(), 1000);
     EXPECT_EQ(mask(), 0u);
     EXPECT_TRUE(w.isVisible());
     driver.wait(200);
