@@ -12,7 +12,6 @@
 
 #include <QFile>
 #include <QImage>
-#include <QTimer>
 
 #include <string>
 #include <vector>
@@ -90,9 +89,4 @@ TEST(HostBoot, FreshFolderBootsToTheNewModelScreenAndPowerSavesAndEnds)
     EXPECT_TRUE(config.isTurningOff());
     EXPECT_TRUE(readAll(folder + "/Config.jsn").contains("\"version\":\"6.03\""));
     EXPECT_TRUE(QFile::exists(folder + "/.MCU_ID"));
-
-    // The window quit the application when its firmware ended; an application run lets that quit
-    // take its course, so later event loops in this program run again.
-    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
-    QCoreApplication::exec();
 }

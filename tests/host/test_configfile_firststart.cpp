@@ -104,7 +104,9 @@ TEST(ConfigFirstStart, PowerOffFormSavesEverything)
     // "Yes" on the power-off form.
     // "Yes" waits 2 s while a receiver may still be on.
     EXPECT_EQ(driver.runScript("key 5 60; wait 400; button pushButton_6 60; wait 2500; key 5 60"), QString());
-    EXPECT_TRUE(driver.waitUntil([&] { return config.isTurningOff(); }, 5000));
+    // The files are read once the firmware thread has ended.
+    ASSERT_TRUE(driver.waitUntil([&driver] { return driver.window().firmwareReturned(); }, 10000));
+    EXPECT_TRUE(config.isTurningOff());
     const QByteArray saved = readAll(folder + "/Config.jsn");
     EXPECT_TRUE(saved.contains(R"("version":"6.03")")) << saved.left(120).toStdString();
     EXPECT_TRUE(QFile::exists(folder + "/.MCU_ID"));

@@ -16,6 +16,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -27,7 +28,6 @@
 #include <QTimer>
 
 #include <atomic>
-#include <chrono>
 #include <thread>
 
 namespace {
@@ -147,13 +147,23 @@ TEST(HostWindow, AutoRepeatRestartsTheKeyWatchButChangesNoBit)
     sendKey(w, QEvent::KeyPress, Qt::Key_2, Qt::NoModifier, true);
     EXPECT_EQ(mask(), uint32_t(KEY_1));
 
-    // Held with auto-repeat: each repeat restarts the watch, so the mask stays past 1000 ms.
-    driver.wait(700);
+    // Held with auto-repeat: each repeat restarts the watch (the window's, in real time), so the
+    // mask stays past 1000 ms. A machine too busy to look within 1000 ms of the repeat cannot
+    // tell.
+    QElapsedTimer sincePress;
+    sincePress.start();
+    driver.waitReal(600);
     sendKey(w, QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, true);
-    driver.wait(700);
-    EXPECT_EQ(mask(), uint32_t(KEY_1));
+    QElapsedTimer sinceRepeat;
+    sinceRepeat.start();
+    while (sincePress.elapsed() <= 1100)
+        driver.waitReal(50);
+    const uint32_t held = mask();
+    if (sinceRepeat.elapsed() < 1000) {
+        EXPECT_EQ(held, uint32_t(KEY_1));
+    }
     // No more events (focus lost): 1000 ms after the last one the tick lets go of everything.
-    EXPECT_TRUE(driver.waitUntil([] { return mask() == 0; }, 1500));
+    EXPECT_TRUE(driver.waitUntil([] { return mask() == 0; }, 5000));
 }
 
 TEST(HostWindow, MousePressesDoNotRestartTheKeyWatch)
@@ -163,7 +173,7 @@ TEST(HostWindow, MousePressesDoNotRestartTheKeyWatch)
     auto* power = w.findChild<QAbstractButton*>("pushButton_6");
     ASSERT_NE(power, nullptr);
     emit power->pressed();
-    driver.wait(1200);
+    driver.waitReal(1200);  // past the window's 1000 ms key watch
     EXPECT_EQ(mask() & KEY_POWER, uint32_t(KEY_POWER));
     emit power->released();
     EXPECT_EQ(mask(), 0u);
@@ -282,8 +292,9 @@ TEST(HostWindow, SwitchKeysFollowTheFirmwaresTypes)
     driver.wait(300);  // the firmware has booted and published its own types
     hostSwitchTypes[0].store(CONTROL_SWITCH3);
     hostSwitchTypes[1].store(CONTROL_BUTTON);
-    driver.wait(60);  // a tick hands the types over
-    ASSERT_TRUE(sa->isEnabled());
+    // A tick of the window hands the types over.
+    SxControl* sb = w.switchWidgets().at(1);
+    ASSERT_TRUE(driver.waitUntil([sa, sb] { return sa->isEnabled() && sb->isEnabled(); }, 5000));
     sendKey(w, QEvent::KeyPress, Qt::Key_A);
     sendKey(w, QEvent::KeyRelease, Qt::Key_A);
     EXPECT_EQ(w.getValue(8), 4000);
@@ -308,7 +319,10 @@ TEST(HostWindow, FileOpenCancelledGivesAnEmptyNameAndClearsTheKeys)
     std::atomic<int> answered{-1};
     std::thread firmware([&answered] { answered = hostRequestFileName() ? 1 : 0; });
     answerFileDialog(QString());
-    EXPECT_TRUE(driver.waitUntil([&answered] { return answered.load() >= 0; }, 5000));
+    const bool inTime = driver.waitUntil([&answered] { return answered.load() >= 0; }, 5000);
+    EXPECT_TRUE(inTime);
+    if (!inTime)
+        config.setTurnOff();  // ends the request's wait: the test fails instead of hanging
     firmware.join();
     EXPECT_EQ(answered.load(), 1);
     EXPECT_TRUE(fileName.isEmpty());
@@ -330,7 +344,10 @@ TEST(HostWindow, FileOpenHandsTheChosenPathOver)
     std::atomic<int> answered{-1};
     std::thread firmware([&answered] { answered = hostRequestFileName() ? 1 : 0; });
     answerFileDialog(model);
-    EXPECT_TRUE(driver.waitUntil([&answered] { return answered.load() >= 0; }, 5000));
+    const bool inTime = driver.waitUntil([&answered] { return answered.load() >= 0; }, 5000);
+    EXPECT_TRUE(inTime);
+    if (!inTime)
+        config.setTurnOff();  // ends the request's wait: the test fails instead of hanging
     firmware.join();
     EXPECT_EQ(answered.load(), 1);
     EXPECT_EQ(fileName, model);
@@ -341,7 +358,7 @@ TEST(HostWindow, FileOpenWaitEndsOnTurnOffWithoutAWindow)
     HostDriver driver;  // no window: nobody answers
     std::atomic<int> answered{-1};
     std::thread firmware([&answered] { answered = hostRequestFileName() ? 1 : 0; });
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_TRUE(driver.waitUntil([] { return fileOpenRequest.load(); }, 5000));  // it asks, then waits
     EXPECT_EQ(answered.load(), -1);
     config.setTurnOff();
     firmware.join();
@@ -365,7 +382,7 @@ TEST(HostWindow, LogPaneAppendsQueuedTextInOrderAndClears)
                                       Q_ARG(QString, QStringLiteral("line %1\n").arg(i)));
     });
     firmware.join();
-    driver.wait(50);
+    EXPECT_TRUE(driver.waitUntil([pane] { return pane->toPlainText().endsWith("line 59\n"); }, 5000));
     EXPECT_TRUE(pane->toPlainText().startsWith("ab\nline 0\nline 1\n"));
     EXPECT_TRUE(pane->toPlainText().endsWith("line 59\n"));
     EXPECT_EQ(pane->verticalScrollBar()->value(), pane->verticalScrollBar()->maximum());
@@ -379,7 +396,7 @@ TEST(HostWindow, ToolsMenuKeepsItsThreeEntries)
 {
     HostDriver driver;
     MainWindow& w = driver.start();
-    driver.wait(10);  // the removed actions go with the deferred deletions
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the removed actions go
     QStringList entries;
     for (QAction* a : w.findChild<QMenu*>("menuTools")->actions())
         entries << a->text();

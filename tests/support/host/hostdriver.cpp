@@ -2,20 +2,21 @@
 
 #include "gui/driver_display.h"
 #include "gui/firmware_clock.h"
-#include "gui/form.h"
-#include "gui/formmanager.h"
 #include "model/config.h"
-#include "runtime/globals.h"
-#include "runtime/vector.h"
 #include "sxcontrol.h"
 
 #include <QAbstractButton>
+#include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QRegularExpression>
 #include <QSlider>
+#include <QThread>
 #include <QTimer>
+
+#include <atomic>
 
 // Leak checking of programs that show the window: fontconfig (the widgets' fonts) and D-Bus (the
 // X11 platform) keep their caches for the process's life.
@@ -39,6 +40,25 @@ extern "C" const char* __tsan_default_suppressions()
 }
 
 namespace {
+
+// The firmware's clock (see the header): read by both threads, moved by the firmware's.
+std::atomic<uint32_t> firmwareNow{0};
+
+uint32_t drivenNow()
+{
+    return firmwareNow.load();
+}
+
+void drivenSleep(uint32_t ms)
+{
+    firmwareNow.fetch_add(ms);
+    QThread::msleep((ms + 3) / 4);  // lets the window's thread run
+}
+
+const FirmwareClock drivenClock{drivenNow, drivenSleep};
+
+// A firmware whose clock stood still this long (real time) has stalled.
+constexpr qint64 STALL_MS = 60000;
 
 QApplication* ensureApplication()
 {
@@ -103,13 +123,16 @@ HostDriver::HostDriver()
 
 HostDriver::~HostDriver()
 {
+    const bool firmwareEnded = mainWindow && mainWindow->firmwareReturned();
     delete mainWindow;  // switches off and joins the firmware thread
-    // A later window in this test program starts from a manager without pending requests.
-    FormManager* manager = FormManager::instance();
-    manager->returnHome = 0;
-    manager->closeRequested = 0;
-    ConfigFlags.fetch_and(uint16_t(~CONFIG_TURNING_OFF));
-    buttonStates.store(0);
+    setFirmwareClock(nullptr);
+    // A firmware that ended made the window exit the application, which stops every later event
+    // loop of the thread until the application runs again: a short run lets the exit take its
+    // course, so the next window of this program ticks and its dialogs open.
+    if (firmwareEnded) {
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+    }
 
     QDir::setCurrent(previousDir);
     if (hadHome)
@@ -127,6 +150,8 @@ MainWindow& HostDriver::start()
 {
     if (!mainWindow) {
         ConfigFlags.fetch_and(uint16_t(~CONFIG_TURNING_OFF));
+        firmwareNow.store(uint32_t(QDateTime::currentMSecsSinceEpoch()));
+        setFirmwareClock(&drivenClock);  // before the window's first tick starts the thread
         mainWindow = new MainWindow();
         mainWindow->setWindowTitle(QStringLiteral("Orva TA/TB-24II Emulator"));
         ::window = mainWindow;
@@ -135,7 +160,37 @@ MainWindow& HostDriver::start()
     return *mainWindow;
 }
 
-void HostDriver::wait(int ms)
+uint32_t HostDriver::firmwareTime()
+{
+    return firmwareNow.load();
+}
+
+bool HostDriver::wait(int ms)
+{
+    const uint32_t until = firmwareNow.load() + uint32_t(ms);
+    QElapsedTimer real;
+    real.start();
+    QElapsedTimer still;  // since the firmware's clock last moved
+    still.start();
+    uint32_t seen = firmwareNow.load();
+    for (;;) {
+        const uint32_t now = firmwareNow.load();
+        if (int32_t(until - now) <= 0)
+            return true;
+        const bool running = mainWindow && mainWindow->firmwareRunning();
+        if (!running && real.elapsed() >= ms)
+            return true;
+        if (now != seen) {
+            seen = now;
+            still.restart();
+        } else if (running && still.elapsed() > STALL_MS) {
+            return false;
+        }
+        waitReal(1);
+    }
+}
+
+void HostDriver::waitReal(int ms)
 {
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
@@ -149,7 +204,7 @@ bool HostDriver::waitUntil(const std::function<bool()>& done, int timeoutMs)
     while (!done()) {
         if (clock.elapsed() >= timeoutMs)
             return false;
-        wait(10);
+        waitReal(10);
     }
     return true;
 }
@@ -178,8 +233,8 @@ bool HostDriver::key(const QString& name, int holdMs)
 {
     if (!press(name))
         return false;
-    wait(holdMs);
-    return release(name);
+    const bool held = wait(holdMs);
+    return release(name) && held;
 }
 
 bool HostDriver::button(const QString& objectName, int holdMs)
@@ -188,9 +243,9 @@ bool HostDriver::button(const QString& objectName, int holdMs)
     if (!b)
         return false;
     emit b->pressed();
-    wait(holdMs);
+    const bool held = wait(holdMs);
     emit b->released();
-    return true;
+    return held;
 }
 
 bool HostDriver::slider(const QString& objectName, int value)
@@ -252,9 +307,7 @@ QString HostDriver::runScript(const QString& script)
             ok = button(w[1], number(2, 100, &numberOk)) && numberOk;
         else if (verb == QLatin1String("wait") && w.size() == 2) {
             const int ms = number(1, 0, &numberOk);
-            ok = numberOk && ms >= 0;
-            if (ok)
-                wait(ms);
+            ok = numberOk && ms >= 0 && wait(ms);
         } else if (verb == QLatin1String("slider") && w.size() == 3)
             ok = slider(w[1], number(2, 0, &numberOk)) && numberOk;
         else if (verb == QLatin1String("switch") && w.size() == 3)

@@ -1,8 +1,12 @@
 #pragma once
-// Test-only headless driver: the real window and firmware thread, offscreen and in real time,
-// over a temporary user-data folder (XDG_CONFIG_HOME points into a fresh temporary folder).
-// Keys go through the window's own key handlers into the real key mask; the LCD frame the
-// window shows can be saved as PNG.
+// Test-only headless driver: the real window and firmware thread, offscreen, over a temporary
+// user-data folder (XDG_CONFIG_HOME points into a fresh temporary folder). Keys go through the
+// window's own key handlers into the real key mask; the LCD frame the window shows can be saved
+// as PNG.
+//
+// The firmware runs on a clock of its own: its milliseconds move on only by its own loop pauses
+// (each also a short real pause, a quarter of it), so a key held for 60 ms spans three of its
+// ticks however busy the machine is. The window itself keeps real time.
 //
 // Include it before any header that pulls in Qt's application header.
 
@@ -34,18 +38,23 @@ public:
     MainWindow& window() { return *mainWindow; }
     bool started() const { return mainWindow != nullptr; }
 
-    // Runs the event loop for ms milliseconds of real time.
-    void wait(int ms);
-    // Runs the event loop until done() or timeoutMs pass; true when done() held.
+    // Runs the event loop while the firmware's clock moves on by ms (in real time while no
+    // firmware runs); false when the firmware stalled for a minute of real time.
+    bool wait(int ms);
+    // Runs the event loop for ms milliseconds of real time: for the window's own timing.
+    void waitReal(int ms);
+    // Runs the event loop until done() or timeoutMs of real time pass; true when done() held.
     bool waitUntil(const std::function<bool()>& done, int timeoutMs);
+    // The firmware's clock, in milliseconds.
+    static uint32_t firmwareTime();
 
     // Keys through the window's handlers. Names: Enter, Esc, Menu (Space), Up, Down, Left, Right,
     // 1..5, A..J; "Shift+A" moves a switch left.
     bool press(const QString& key, bool autoRepeat = false);
     bool release(const QString& key, bool autoRepeat = false);
-    // Press, hold for ms, release.
+    // Press, hold for ms of the firmware's clock, release.
     bool key(const QString& key, int holdMs = 100);
-    // An on-screen push button by object name, held for ms.
+    // An on-screen push button by object name, held for ms of the firmware's clock.
     bool button(const QString& objectName, int holdMs = 100);
     // A slider by object name, moved as the mouse would.
     bool slider(const QString& objectName, int value);
@@ -56,7 +65,7 @@ public:
     QImage frame();
     bool saveFrame(const QString& path);
 
-    // Runs a script of statements separated by ';' or line breaks:
+    // Runs a script of statements separated by ';' or line breaks (times on the firmware's clock):
     //   key NAME [MS] | press NAME | release NAME | button NAME [MS] | wait MS |
     //   slider NAME VALUE | switch NAME POSITION | png PATH
     // The error text names the first statement that failed; empty on success.
