@@ -26,7 +26,6 @@
 #include "testcomponents.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -539,8 +538,8 @@ TEST(FormManagerTick, LuaReloadRequestRestartsActiveApps)
 
 TEST(FormManagerTick, MaskedKeysAskForTheirReleaseEveryFourSeconds)
 {
-    // The check reads the configuration's real-time seconds, so this runs (in real time) until a
-    // second that is a multiple of 4 has been seen twice in a row, at most about 4.5 s.
+    // The check reads the configuration's seconds; they follow the harness's clock here, from the
+    // second before a multiple of 4. This runs until such a second has been seen twice in a row.
     struct Case {
         uint32_t mask;
         bool expectMessage;
@@ -548,8 +547,8 @@ TEST(FormManagerTick, MaskedKeysAskForTheirReleaseEveryFourSeconds)
     for (const Case c : {Case{0xFFFFFFFEu, true}, Case{0xFFFFFFFFu, false}}) {
         SCOPED_TRACE(c.mask);
         Harness h(false);
+        h.timestampsFollowTheClock(4 * 1000 - 1);
         h.manager().keyMask = c.mask;
-        const auto start = std::chrono::steady_clock::now();
         uint32_t previous = 1;
         int checked = 0;
         h.onPause = [&] {
@@ -563,10 +562,10 @@ TEST(FormManagerTick, MaskedKeysAskForTheirReleaseEveryFourSeconds)
                 ++checked;
             }
             previous = ts;
-            if (checked > 2 || std::chrono::steady_clock::now() - start > std::chrono::milliseconds(4500))
+            if (checked > 2)
                 h.stop();
         };
-        h.run(new ProbeForm(), 1000000);
+        h.run(new ProbeForm(), 500);
         EXPECT_GT(checked, 0);
     }
 }

@@ -79,6 +79,13 @@ void clockSleep(uint32_t ms)
 
 const FirmwareClock virtualClock{clockNow, clockSleep};
 
+uint32_t timestampAtOrigin = 0;
+
+uint32_t virtualTimestamp()
+{
+    return timestampAtOrigin + (virtualNow - origin) / 1000;
+}
+
 // What the screens run under in the harness, beyond a program start: no receiver link answers,
 // the system alarms are past their first call and the backlight is on.
 void prepareFirmware()
@@ -202,6 +209,12 @@ void Harness::advance(int32_t ms)
 {
     virtualNow += uint32_t(ms);
     ++frameGeneration;
+}
+
+void Harness::timestampsFollowTheClock(uint32_t seconds)
+{
+    timestampAtOrigin = seconds;
+    Config::setTimestampSource(virtualTimestamp);
 }
 
 void Harness::press(uint32_t keys, uint32_t at, uint32_t hold)

@@ -88,6 +88,9 @@ public:
     static constexpr uint32_t WRAP_AT = 8172;
     uint32_t now() const;
     void advance(int32_t ms);
+    // Config::getTimestamp follows the virtual clock from then on: `seconds` (since 2000) at
+    // harness time 0.
+    void timestampsFollowTheClock(uint32_t seconds);
 
     // Key script: `keys` held from `at` ms (harness time) for `hold` ms. Entries add up.
     void press(uint32_t keys, uint32_t at, uint32_t hold);
