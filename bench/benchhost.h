@@ -4,8 +4,8 @@
 
 #include "qtapplication.h"  // first: keeps X11's Display typedef out of the firmware's way
 
-#include "gui/driver_display.h"
 #include "gui/font.h"
+#include "platform/driver_display.h"
 #include "runtime/ioc.h"
 #include "runtime/sdram_allocator.h"
 

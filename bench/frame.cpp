@@ -4,10 +4,10 @@
 
 #include "gui/display.h"
 
-#include "gui/driver_display.h"
 #include "gui/frame.h"
 #include "gui/row.h"
 #include "gui/theme.h"
+#include "platform/driver_display.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,8 +26,7 @@ public:
     {
         if (!isVisible())
             return;
-        DisplayAdapter::PositionOffset o{0, 0};
-        adapter->getPositionOffset(o);
+        const DisplayAdapter::PositionOffset o = adapter->origin();
         Current_Color = selected ? GetColor(COLOR_FOCUS_TEXT) : colour;
         adapter->filledRectangle(o.x + 2, o.y + 4, adapter->getWidth() - 4, adapter->getHeight() - 8);
     }

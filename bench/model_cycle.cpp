@@ -5,7 +5,6 @@
 // flaps, airbrake, snap roll) and a helicopter (three-servo swash plate with ring, throttle
 // limiter, gyro and governor).
 
-#include "gui/formmanager.h"
 #include "model/config.h"
 #include "model/model.h"
 #include "runtime/hostcontrols.h"
@@ -273,7 +272,6 @@ void buildHeli()
 // Sticks sweep; the flight-mode and snap-roll switches change now and then.
 void runCycles(benchmark::State& state)
 {
-    FormManager* manager = FormManager::instance();
     Vector<short> outputs;
     int step = 0;
     for (auto _ : state) {
@@ -284,7 +282,7 @@ void runCycles(benchmark::State& state)
         setHostPosition(9, (step / 300) % 2 ? 4000 : -4000);
         setHostPosition(10, (step / 50) % 2 ? 4000 : -4000);
         setHostPosition(11, static_cast<int16_t>((step / 120) % 3 * 4000 - 4000));
-        manager->runModelCycle(20, &outputs);
+        config.model.runCycle(20, outputs);
         benchmark::DoNotOptimize(outputs.data);
         if (++step % 4096 == 0)
             StandInLog::clear();

@@ -1,6 +1,7 @@
-// Load and save of the full-feature model file (an aeroplane and a
-// helicopter with three flight modes and every list record) through real
-// files in a temporary user-data folder.
+// Load and save of the full-feature model files (an aeroplane and a
+// helicopter with three flight modes and every list record, and the
+// aeroplane with every telemetry and sound record) through real files in a
+// temporary user-data folder.
 
 #include <benchmark/benchmark.h>
 
@@ -12,7 +13,7 @@
 #include <fstream>
 #include <string>
 
-#include "../tests/model/fixtures/modelfile2_full.h"
+#include "../tests/model/fixtures/modelfile3_full.h"
 #include "model/model.h"
 
 namespace {
@@ -20,7 +21,7 @@ namespace {
 // A temporary folder made current with the fixture as ./Model/full.jsn.
 class BenchFolder {
 public:
-    explicit BenchFolder(modelfile2::Variant v) : previous(std::filesystem::current_path())
+    explicit BenchFolder(const std::string& document) : previous(std::filesystem::current_path())
     {
         char pattern[] = "/tmp/orva-bench-model-XXXXXX";
         if (!mkdtemp(pattern)) {
@@ -30,7 +31,7 @@ public:
         folder = pattern;
         std::filesystem::current_path(folder);
         std::filesystem::create_directory("Model");
-        std::ofstream("Model/full.jsn") << modelfile2::fullDocument(v);
+        std::ofstream("Model/full.jsn") << document;
     }
     ~BenchFolder()
     {
@@ -45,14 +46,28 @@ private:
     std::filesystem::path folder;
 };
 
-modelfile2::Variant variantOf(const benchmark::State& state)
+// Argument 0 the aeroplane, 1 the helicopter, 2 the aeroplane with telemetry and sounds.
+std::string documentOf(const benchmark::State& state)
 {
-    return state.range(0) == 0 ? modelfile2::Variant::Aero : modelfile2::Variant::Heli;
+    switch (state.range(0)) {
+    case 0:
+        return modelfile2::fullDocument(modelfile2::Variant::Aero);
+    case 1:
+        return modelfile2::fullDocument(modelfile2::Variant::Heli);
+    default:
+        return modelfile3::fullDocument();
+    }
+}
+
+const char* labelOf(const benchmark::State& state)
+{
+    static const char* const labels[] = {"aero", "heli", "telemetry and sounds"};
+    return labels[state.range(0) < 2 ? state.range(0) : 2];
 }
 
 void BM_ModelLoad(benchmark::State& state)
 {
-    BenchFolder folder(variantOf(state));
+    BenchFolder folder(documentOf(state));
     Model m(24);
     for (auto _ : state) {
         if (m.load("full.jsn", false) != 0) {
@@ -60,13 +75,13 @@ void BM_ModelLoad(benchmark::State& state)
             break;
         }
     }
-    state.SetLabel(state.range(0) == 0 ? "aero" : "heli");
+    state.SetLabel(labelOf(state));
 }
-BENCHMARK(BM_ModelLoad)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ModelLoad)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 void BM_ModelSave(benchmark::State& state)
 {
-    BenchFolder folder(variantOf(state));
+    BenchFolder folder(documentOf(state));
     Model m(24);
     if (m.load("full.jsn", false) != 0) {
         state.SkipWithError("the fixture did not load");
@@ -78,8 +93,8 @@ void BM_ModelSave(benchmark::State& state)
             break;
         }
     }
-    state.SetLabel(state.range(0) == 0 ? "aero" : "heli");
+    state.SetLabel(labelOf(state));
 }
-BENCHMARK(BM_ModelSave)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ModelSave)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -4,9 +4,9 @@
 
 #include "gui/display.h"
 
-#include "gui/driver_display.h"
 #include "gui/media.h"
 #include "gui/theme.h"
+#include "platform/driver_display.h"
 #include "runtime/ioc.h"
 #include "runtime/sdram_allocator.h"
 

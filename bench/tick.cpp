@@ -4,13 +4,13 @@
 #include "benchhost.h"
 
 #include "gui/display.h"
-#include "gui/driver_display.h"
-#include "gui/firmware_clock.h"
 #include "gui/font.h"
 #include "gui/form.h"
 #include "gui/formmanager.h"
 #include "gui/row.h"
 #include "gui/theme.h"
+#include "platform/driver_display.h"
+#include "platform/firmware_clock.h"
 #include "runtime/globals.h"
 #include "runtime/sdram_allocator.h"
 #include "runtime/standinlog.h"
@@ -47,8 +47,7 @@ public:
     int16_t componentHeight() const override { return 40; }
     void printComponent(DisplayAdapter* adapter, bool selected) override
     {
-        DisplayAdapter::PositionOffset o{0, 0};
-        adapter->getPositionOffset(o);
+        const DisplayAdapter::PositionOffset o = adapter->origin();
         Current_Color = selected ? GetColor(COLOR_FOCUS) : colour;
         adapter->filledRoundedRectangle(o.x + 2, o.y + 4, adapter->getWidth() - 4, adapter->getHeight() - 8,
                                         5);

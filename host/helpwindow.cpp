@@ -3,6 +3,10 @@
 #include "helpwindow.h"
 #include "ui_helpwindow.h"
 
+#include <QTextDocument>
+
+#include <cmath>
+
 #if defined(__clang__)
 #define COMPILER_TEXT "Clang " __clang_version__
 #elif defined(__GNUC__)
@@ -22,4 +26,21 @@ HelpWindow::HelpWindow(QWidget* parent) : QDialog(parent), ui(new Ui::HelpWindow
 HelpWindow::~HelpWindow()
 {
     delete ui;
+}
+
+void HelpWindow::showEvent(QShowEvent* event)
+{
+    // The children have their widths now and the window is not on screen yet.
+    QDialog::showEvent(event);
+    fitToText();
+}
+
+void HelpWindow::fitToText()
+{
+    QTextEdit* keys = ui->textEdit;
+    keys->document()->setTextWidth(keys->viewport()->width());
+    keys->setFixedHeight(int(std::ceil(keys->document()->size().height())) + 2 * keys->frameWidth());
+    const int height = layout()->totalHeightForWidth(width());
+    if (height > this->height())
+        resize(width(), height);
 }

@@ -14,6 +14,13 @@ public:
     explicit HelpWindow(QWidget* parent = nullptr);
     ~HelpWindow() override;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    // Grows the window to its text at its width: the keys box without a scroll bar, every
+    // line of the labels.
+    void fitToText();
+
     Ui::HelpWindow* ui;
 };

@@ -1,5 +1,6 @@
 #include "mainwindow.h"  // first: it takes Qt's application header before the firmware's Display
 
+#include "devicesimulate.h"
 #include "helpwindow.h"
 #include "serialmonitor.h"
 #include "sxcontrol.h"
@@ -9,18 +10,18 @@
 #include "../tools/localedevconverter.h"
 #include "../tools/voicetester.h"
 
+#include "forms/formheader.h"
+#include "forms/formload.h"
 #include "forms/formmainpage.h"
 #include "gui/display.h"
-#include "gui/driver_display.h"
-#include "gui/firmware_clock.h"
 #include "gui/font.h"
 #include "gui/form.h"
-#include "gui/formheader.h"
-#include "gui/formload.h"
 #include "gui/formmanager.h"
 #include "lua/luaengine.h"
 #include "model/config.h"
-#include "runtime/devicesimulate.h"
+#include "platform/driver_display.h"
+#include "platform/firmware_clock.h"
+#include "platform/hostfiles.h"
 #include "runtime/globals.h"
 #include "runtime/hostcontrols.h"
 #include "runtime/sdram_allocator.h"
@@ -29,9 +30,13 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
 #include <QKeyEvent>
+#include <QLocale>
+#include <QLockFile>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QScrollBar>
 #include <QStandardPaths>
@@ -39,6 +44,19 @@
 #include <QUrl>
 
 MainWindow* window = nullptr;
+
+int runEmulator()
+{
+    // Toolkit number formatting never uses a national decimal separator.
+    QLocale::setDefault(QLocale::c());
+    MainWindow mainWindow;
+    if (const int refused = mainWindow.startupError())
+        return refused;
+    mainWindow.setWindowTitle(QStringLiteral("Orva TA/TB-24II Emulator"));
+    window = &mainWindow;
+    mainWindow.show();
+    return QApplication::exec();
+}
 
 namespace {
 
@@ -87,6 +105,15 @@ int switchIndex(const QKeyEvent* event)
     return key >= Qt::Key_A && key <= Qt::Key_J ? key - Qt::Key_A : -1;
 }
 
+// A key the window's handlers give to the transmitter; with Ctrl, Alt or Meta it stays a
+// shortcut of the widget that has the focus (Ctrl+C copies from the log pane).
+bool isTransmitterKey(const QKeyEvent* event)
+{
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    return keyCode(event) != KEY_NONE || switchIndex(event) >= 0;
+}
+
 QString binary(uint32_t value, int digits)
 {
     return QString::number(value, 2).rightJustified(digits, QLatin1Char('0'));
@@ -108,9 +135,7 @@ void MyThread::run()
     auto* link = new DeviceSimulate();
     formManager = FormManager::instance(display);
     formManager->setHeader(new FormHeader());
-    publishSwitchTypes();
     formManager->addForm(new FormLoad(), true);
-    publishSwitchTypes();
     // Returns only once the transmitter is switched off.
     formManager->addForm(new FormMainPage(), true);
     // Every modal loop has returned; the forms still stacked and the header go with the thread,
@@ -122,12 +147,6 @@ void MyThread::run()
     delete installedHeader;
     delete link;
     returned.store(true, std::memory_order_release);
-}
-
-void MyThread::publishSwitchTypes()
-{
-    for (int i = 0; i < HOST_SWITCH_COUNT; ++i)
-        hostSwitchTypes[i].store(config.control.items[HOST_FIRST_SWITCH + i].type, std::memory_order_relaxed);
 }
 
 bool ScreenChangeFilter::eventFilter(QObject* watched, QEvent* event)
@@ -170,7 +189,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
         ui->horizontalLayoutA->addWidget(sx);
     }
 
-    prepareUserDataFolder();
+    startupCode = prepareUserDataFolder(folderLock);
 
     // Tools that the emulator does not offer.
     ui->actionAudio_tester->deleteLater();
@@ -180,6 +199,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     ui->actionTests->deleteLater();
 
     tickTimer = new QTimer(this);
+    tickTimer->setObjectName(QStringLiteral("tickTimer"));
     thread = new MyThread(display);
     connect(
         thread, &QThread::finished, this,
@@ -189,23 +209,26 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
         },
         Qt::QueuedConnection);
     connect(tickTimer, &QTimer::timeout, this, &MainWindow::tickEvent);
-    tickTimer->start(TICK_MS);
+    // Without its folder the firmware never starts: it would write wherever the program was started.
+    if (startupCode == 0)
+        tickTimer->start(TICK_MS);
 
     statusBar()->addPermanentWidget(new SerialMonitor(this));
 
     // The firmware reads the controls through the position table, never the widgets.
-    const QSlider* sliders[] = {ui->chan1Slider, ui->chan2Slider, ui->chan4Slider, ui->chan3Slider,
-                                ui->chan5Slider, ui->chan6Slider, ui->chan7Slider, ui->chan8Slider};
-    for (int n = 0; n < 8; ++n)
-        connect(sliders[n], &QSlider::valueChanged, this, [n](int v) { setHostPosition(n, int16_t(v)); });
-    connect(ui->skSlider, &QSlider::valueChanged, this, [](int v) { setHostPosition(18, int16_t(v)); });
-    connect(ui->slSlider, &QSlider::valueChanged, this, [](int v) { setHostPosition(19, int16_t(v)); });
+    for (int n = 0; n < HOST_POSITION_COUNT; ++n) {
+        if (QSlider* slider = positionSlider(n))
+            connect(slider, &QSlider::valueChanged, this, [n](int v) { setHostPosition(n, int16_t(v)); });
+    }
     for (int i = 0; i < switches.size(); ++i) {
         SxControl* sx = switches[i];
         connect(sx, &SxControl::positionChanged, this,
                 [sx, i] { setHostPosition(HOST_FIRST_SWITCH + i, int16_t(sx->getPos())); });
     }
     mirrorPositions();
+
+    // A click gives the log pane the focus; the transmitter's keys must still reach the LCD.
+    ui->dbgText->installEventFilter(this);
 
     lcd->setFocus();
     setMaximumSize(minimumSizeHint());
@@ -234,16 +257,37 @@ void MainWindow::fitDisplay()
     ui->graphicsView->scene()->setSceneRect(lcdProxy->sceneBoundingRect());
 }
 
+QSlider* MainWindow::positionSlider(int n) const
+{
+    QSlider* const sliders[] = {ui->chan1Slider, ui->chan2Slider, ui->chan4Slider, ui->chan3Slider,
+                                ui->chan5Slider, ui->chan6Slider, ui->chan7Slider, ui->chan8Slider};
+    if (n >= 0 && n < 8)
+        return sliders[n];
+    if (n == 18)
+        return ui->skSlider;
+    return n == 19 ? ui->slSlider : nullptr;
+}
+
 void MainWindow::mirrorPositions()
 {
-    const QSlider* sliders[] = {ui->chan1Slider, ui->chan2Slider, ui->chan4Slider, ui->chan3Slider,
-                                ui->chan5Slider, ui->chan6Slider, ui->chan7Slider, ui->chan8Slider};
-    for (int n = 0; n < 8; ++n)
-        setHostPosition(n, int16_t(sliders[n]->value()));
+    for (int n = 0; n < HOST_POSITION_COUNT; ++n) {
+        if (QSlider* slider = positionSlider(n))
+            setHostPosition(n, int16_t(slider->value()));
+    }
     for (int i = 0; i < switches.size(); ++i)
         setHostPosition(HOST_FIRST_SWITCH + i, int16_t(switches[i]->getPos()));
-    setHostPosition(18, int16_t(ui->skSlider->value()));
-    setHostPosition(19, int16_t(ui->slSlider->value()));
+}
+
+void MainWindow::followControlTypes()
+{
+    for (int i = 0; i < switches.size() && i < HOST_SWITCH_COUNT; ++i)
+        switches[i]->setType(
+            ControlType(hostControlTypes[HOST_FIRST_SWITCH + i].load(std::memory_order_relaxed)));
+    // A slider stands for a control this transmitter may not have.
+    for (int n = 0; n < HOST_POSITION_COUNT; ++n) {
+        if (QSlider* slider = positionSlider(n))
+            slider->setEnabled(hostControlTypes[n].load(std::memory_order_relaxed) != CONTROL_ABSENT);
+    }
 }
 
 bool MainWindow::firmwareRunning() const
@@ -265,10 +309,8 @@ void MainWindow::tickEvent()
         thread->start(QThread::InheritPriority);
     }
 
-    for (int i = 0; i < switches.size() && i < HOST_SWITCH_COUNT; ++i)
-        switches[i]->setType(ControlType(hostSwitchTypes[i].load(std::memory_order_relaxed)));
-
-    lcd->update();
+    followControlTypes();
+    lcd->updateOnNewFrame();
 
     if (keyWatch.isValid() && keyWatch.elapsed() > KEY_RELEASE_MS) {
         keyWatch.invalidate();
@@ -297,6 +339,21 @@ void MainWindow::closeEvent(QCloseEvent* event)
 }
 
 // ---- keys ----------------------------------------------------------------------------------
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (watched != ui->dbgText || (type != QEvent::KeyPress && type != QEvent::KeyRelease))
+        return QMainWindow::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (!isTransmitterKey(key))
+        return QMainWindow::eventFilter(watched, event);
+    if (type == QEvent::KeyPress)
+        keyPressEvent(key);
+    else
+        keyReleaseEvent(key);
+    return true;
+}
 
 void MainWindow::keyPressEvent(QKeyEvent* event)
 {
@@ -543,13 +600,20 @@ void MainWindow::on_Chan4Reset_clicked()
 
 void MainWindow::on_actionSave_screenshot_triggered()
 {
-    const QString name
+    QString name
         = QFileDialog::getSaveFileName(this, tr("Save screenshot"), QString(), tr("PNG files (*.png)"));
     if (name.isEmpty())
         return;
+    // The suffix picks the format: without one nothing would be written.
+    if (QFileInfo(name).suffix().isEmpty())
+        name += QStringLiteral(".png");
     QPixmap pixmap(lcd->size());
     lcd->render(&pixmap, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
-    pixmap.save(name);  // the suffix picks the format; without one nothing is written
+    if (!pixmap.save(name)) {
+        QMessageBox::warning(
+            this, tr("Save screenshot"),
+            tr("The screenshot could not be saved as %1.").arg(QDir::toNativeSeparators(name)));
+    }
 }
 
 void MainWindow::on_actionClose_triggered()
@@ -561,7 +625,12 @@ void MainWindow::on_actionClose_triggered()
 
 void MainWindow::on_actionOpen_data_folder_triggered()
 {
-    QDesktopServices::openUrl(QUrl(QStringLiteral("file:///") + userDataFolder()));
+    const QString folder = userDataFolder();
+    if (QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+        return;
+    // No file manager to hand it to: the user can still go there.
+    QMessageBox::information(this, tr("Open data folder"),
+                             tr("The user data folder is:\n%1").arg(QDir::toNativeSeparators(folder)));
 }
 
 void MainWindow::on_actionAbout_triggered()

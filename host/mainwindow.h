@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "gui/bformcomponent.h"
 
@@ -19,6 +20,8 @@ class DisplayDriver;
 class FormManager;
 class QGraphicsProxyWidget;
 class QGraphicsScene;
+class QLockFile;
+class QSlider;
 class QTimer;
 class SxControl;
 
@@ -42,9 +45,6 @@ protected:
     void run() override;
 
 private:
-    // Hands the firmware's types of the switches Sa..Sj to the window's tick.
-    static void publishSwitchTypes();
-
     Display* display;
     FormManager* formManager = nullptr;
     std::atomic<bool> returned{false};
@@ -81,14 +81,22 @@ public:
 
     // The user-data folder; the firmware's relative paths resolve in it.
     static QString userDataFolder();
-    // Makes the folder ready (installs the default files when it is new or holds a
-    // configuration of another version) and makes it the current directory.
-    static void prepareUserDataFolder();
+    // Makes the folder ready and the current directory: creates it, takes its lock into `lock`
+    // (to be kept while the emulator runs), installs the default files when the folder is new or
+    // holds a configuration of another version. 0, or the program's exit code when the folder
+    // cannot be made or another emulator holds it; a message box has then told the user.
+    static int prepareUserDataFolder(std::unique_ptr<QLockFile>& lock);
     static void copyFile(const QString& source, const QString& destination, bool overwrite);
+
+    // 0 when the window can run; otherwise the exit code (the user has been told why).
+    int startupError() const { return startupCode; }
 
     DisplayDriver* lcdWidget() const { return lcd; }
     const QList<SxControl*>& switchWidgets() const { return switches; }
     bool firmwareRunning() const;
+    // Gives the switch widgets and sliders the control types the firmware published last; the
+    // tick calls it.
+    void followControlTypes();
     // The firmware thread's run() has returned; its state may be read from here on.
     bool firmwareReturned() const { return thread && thread->hasReturned(); }
 
@@ -97,6 +105,8 @@ public slots:
     void appendLog(const QString& text);
 
 protected:
+    // Keys that reach the log pane, which takes the focus when clicked, go to the transmitter.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -169,6 +179,8 @@ private slots:
 
 private:
     void fitDisplay();
+    // The slider of host input n, null for the switches and inputs without one.
+    QSlider* positionSlider(int n) const;
     void mirrorPositions();
     void showButtonStates(bool withTerminalKeys);
 
@@ -181,7 +193,13 @@ private:
     QList<SxControl*> switches;
     QGraphicsProxyWidget* lcdProxy = nullptr;
     bool firstTick = true;
+    std::unique_ptr<QLockFile> folderLock;  // held until the window is gone
+    int startupCode = 0;
 };
 
 // The one main window, set by main before the event loop starts.
 extern MainWindow* window;
+
+// The program after its application object: the window over the user-data folder and the event
+// loop. The exit code; non-zero without a folder of its own.
+int runEmulator();

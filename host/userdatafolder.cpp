@@ -7,8 +7,11 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLockFile>
 #include <QMessageBox>
 #include <QStandardPaths>
+
+#include <cstdlib>
 
 namespace {
 
@@ -16,6 +19,9 @@ namespace {
 const QString CONFIG_VERSION = QStringLiteral("6.03");
 
 const char* const LANGUAGE_CODES[] = {"cz", "jp", "en", "de", "fr", "it", "es", "pt", "se", "zh"};
+
+// Held by the running emulator; the system lets go of it with the process.
+const QString LOCK_FILE = QStringLiteral(".Emulator.lock");
 
 // Decides whether the folder needs the default files.
 bool needsDefaults(const QString& folder)
@@ -37,13 +43,10 @@ bool needsDefaults(const QString& folder)
     return true;
 }
 
+// The folder exists: the sub-folders and the default files.
 void installDefaults(const QString& folder)
 {
     QDir dir(folder);
-    if (!dir.mkpath(QStringLiteral("."))) {
-        QMessageBox::warning(nullptr, QObject::tr("Error"), QObject::tr("Error creating user data"),
-                             QMessageBox::Ok);
-    }
     for (const char* sub : {"Model", "Log", "Img", "Lang", "Apps"})
         dir.mkpath(QString::fromLatin1(sub));
 
@@ -60,6 +63,32 @@ void installDefaults(const QString& folder)
     }
 }
 
+// Tells the user why the emulator cannot run over the folder; the exit code of the program.
+int refuseFolder(const QString& text, const QString& folder)
+{
+    QMessageBox box(QMessageBox::Warning, QObject::tr("Error"), text, QMessageBox::Ok);
+    box.setInformativeText(QDir::toNativeSeparators(folder));
+    box.exec();
+    return EXIT_FAILURE;
+}
+
+// One emulator per folder: two would write each other's files. A lock left by a process that
+// no longer runs is taken over.
+int lockFolder(const QString& folder, std::unique_ptr<QLockFile>& lock)
+{
+    lock = std::make_unique<QLockFile>(QDir(folder).absoluteFilePath(LOCK_FILE));
+    lock->setStaleLockTime(0);  // a live emulator's lock never ages
+    if (lock->tryLock(0))
+        return 0;
+    const bool inUse = lock->error() == QLockFile::LockFailedError;
+    lock.reset();
+    if (inUse)
+        return refuseFolder(QObject::tr("Another emulator is running with this user data folder. "
+                                        "Close it before starting a new one."),
+                            folder);
+    return refuseFolder(QObject::tr("Error creating user data"), folder);
+}
+
 }  // namespace
 
 void initHostResources();
@@ -70,13 +99,24 @@ QString MainWindow::userDataFolder()
         + QStringLiteral("/ORVA-Tessaro/Emulator");
 }
 
-void MainWindow::prepareUserDataFolder()
+int MainWindow::prepareUserDataFolder(std::unique_ptr<QLockFile>& lock)
 {
     initHostResources();
     const QString folder = userDataFolder();
+    // Every file of the emulator belongs in the folder; without it the program cannot run (it
+    // would write into the folder it was started from).
+    if (!QDir().mkpath(folder))
+        return refuseFolder(QObject::tr("Error creating user data"), folder);
+    if (const int refused = lockFolder(folder, lock))
+        return refused;
+    // A new folder holds only the lock, so it counts as one without a configuration.
     if (needsDefaults(folder))
         installDefaults(folder);
-    QDir::setCurrent(folder);
+    if (!QDir::setCurrent(folder)) {
+        lock.reset();
+        return refuseFolder(QObject::tr("Error creating user data"), folder);
+    }
+    return 0;
 }
 
 void MainWindow::copyFile(const QString& source, const QString& destination, bool overwrite)

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -32,9 +33,11 @@ const Language LANGUAGES[] = {
 constexpr int UNUSED_A = 587;
 constexpr int UNUSED_B = 588;
 
-int writeLanguage(const std::string& folder, const Language& language)
+// Writes <code>.jsn into the current folder (the firmware's file API writes
+// relative paths only).
+int writeLanguage(const Language& language)
 {
-    const std::string path = folder + "/" + language.code + ".jsn";
+    const std::string path = std::string(language.code) + ".jsn";
     Json json;
     json.openFile(WriteBuffer, path.c_str());
     json.openArray();
@@ -66,8 +69,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: orva-langgen OUTPUT-FOLDER\n");
         return 2;
     }
+    if (chdir(argv[1]) != 0) {
+        std::fprintf(stderr, "orva-langgen: cannot enter %s\n", argv[1]);
+        return 1;
+    }
     for (const Language& language : LANGUAGES) {
-        if (writeLanguage(argv[1], language) != JSON_OK)
+        if (writeLanguage(language) != JSON_OK)
             return 1;
     }
     return 0;

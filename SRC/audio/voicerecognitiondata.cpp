@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "runtime/stringcpp.h"
 #include "runtime/utils.h"
 
 int VoiceRecognitionData::load(Vector<JsonKeyValue*>* members)
@@ -21,11 +22,7 @@ int VoiceRecognitionData::load(Vector<JsonKeyValue*>* members)
         const String* label = Json::findString(i, list);
         if (!label)
             break;
-        int n = label->length > LABEL_MAX ? LABEL_MAX : label->length;
-        // Never keep half of a UTF-8 character.
-        if (n < label->length)
-            while (n > 0 && (static_cast<uint8_t>(label->text[n]) & 0xC0) == 0x80)
-                n--;
+        const size_t n = utf8CutLength(label->text, label->length, LABEL_MAX);
         std::memcpy(labels[i], label->text, n);
         std::memset(labels[i] + n, 0, sizeof labels[i] - n);
     }

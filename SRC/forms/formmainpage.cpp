@@ -1,8 +1,8 @@
 #include "forms/formmainpage.h"
 
+#include "forms/formpower.h"
 #include "forms/formselectmodel.h"
 #include "gui/formmanager.h"
-#include "gui/formpower.h"
 #include "gui/formyesno.h"
 #include "model/config.h"
 #include "runtime/standinlog.h"

@@ -1,6 +1,6 @@
 #include "gui/bformcomponent.h"
 
-#include "model/config.h"
+#include "gui/formservices.h"
 
 uint8_t FormComponent::ticksFromLastRollup = 0;
 
@@ -246,7 +246,8 @@ bool FormComponent::stepFocus(bool forward)
             // Nested containers give up at their end so that their parent moves on.
             if (parent)
                 return false;
-            if (!config.rolloverNavigation || ticksFromLastRollup < ROLLUP_TICKS) {
+            const bool rollover = !formServices || formServices->rolloverNavigation();
+            if (!rollover || ticksFromLastRollup < ROLLUP_TICKS) {
                 ticksFromLastRollup = 0;
                 return false;
             }

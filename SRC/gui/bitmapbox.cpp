@@ -1,10 +1,9 @@
 #include "gui/bitmapbox.h"
 
 #include "gui/display.h"
-#include "gui/driver_display.h"
 #include "gui/image.h"
 #include "gui/theme.h"
-#include "runtime/system.h"
+#include "platform/lcd.h"
 
 namespace {
 
@@ -94,8 +93,7 @@ void Bitmapbox::printComponent(DisplayAdapter* adapter, bool selected)
         return;
     }
 
-    DisplayAdapter::PositionOffset o{0, 0};
-    adapter->getPositionOffset(o);
+    const DisplayAdapter::PositionOffset o = adapter->origin();
     adapter->string(o.x, o.y, IMAGE_ERROR_TEXT, Font::getFont(3));
     if (visible >= 3 && h >= 3)
         adapter->rectangle(o.x + 1, o.y + 1, visible - 2, h - 2);

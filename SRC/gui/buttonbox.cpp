@@ -1,9 +1,9 @@
 #include "gui/buttonbox.h"
 
 #include "gui/display.h"
-#include "gui/driver_display.h"
 #include "gui/image.h"
 #include "gui/theme.h"
+#include "platform/lcd.h"
 #include "runtime/stringcpp.h"
 
 #include <algorithm>
@@ -21,7 +21,7 @@ Buttonbox::~Buttonbox()
 
 int Buttonbox::captionWidth() const
 {
-    return caption ? Font::getFontWidth(font, caption->text, String::MAX_LENGTH) : 0;
+    return caption ? Font::getTextWidth(font, caption->text) : 0;
 }
 
 int16_t Buttonbox::componentWidth() const
@@ -45,8 +45,7 @@ void Buttonbox::printComponent(DisplayAdapter* adapter, bool selected)
         return;
     const int W = adapter->getWidth();
     const int H = adapter->getHeight();
-    DisplayAdapter::PositionOffset o{0, 0};
-    adapter->getPositionOffset(o);
+    const DisplayAdapter::PositionOffset o = adapter->origin();
 
     if (checked && !selected) {
         Current_Color = GetColor(COLOR_EDIT);

@@ -1,6 +1,6 @@
 #include "gui/display.h"
 
-#include "gui/driver_display.h"
+#include "platform/lcd.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,11 +12,6 @@ namespace {
 
 constexpr int32_t ROOT_SIZE = 32767;
 
-inline uint32_t withAlpha(uint32_t colour, uint32_t alpha)
-{
-    return (colour & 0x00FFFFFF) | (alpha << 24);
-}
-
 // Coverage of the fractional part of v, scaled to the alpha a.
 inline uint32_t edgeAlpha(float v, uint32_t a)
 {
@@ -26,8 +21,8 @@ inline uint32_t edgeAlpha(float v, uint32_t a)
 }  // namespace
 
 DisplayAdapter::DisplayAdapter(const DisplayAdapter* parent)
-    : m_parent(parent), m_clipX(0), m_clipY(0), m_clipW(DisplayDriver::WIDTH), m_clipH(DisplayDriver::HEIGHT),
-      m_offsetX(0), m_offsetY(0), m_width(ROOT_SIZE), m_height(ROOT_SIZE)
+    : m_parent(parent), m_clipX(0), m_clipY(0), m_clipW(LCD_WIDTH), m_clipH(LCD_HEIGHT), m_offsetX(0),
+      m_offsetY(0), m_width(ROOT_SIZE), m_height(ROOT_SIZE)
 {
     if (parent) {
         m_clipX = parent->m_clipX;
@@ -45,6 +40,13 @@ void DisplayAdapter::getPositionOffset(PositionOffset& acc) const
         acc.x += a->m_offsetX;
         acc.y += a->m_offsetY;
     }
+}
+
+DisplayAdapter::PositionOffset DisplayAdapter::origin() const
+{
+    PositionOffset o{0, 0};
+    getPositionOffset(o);
+    return o;
 }
 
 void DisplayAdapter::setDimensions(int x, int y, int w, int h)
@@ -73,13 +75,12 @@ void DisplayAdapter::resetDimensions()
 
 void DisplayAdapter::updateClipping()
 {
-    PositionOffset origin{0, 0};
-    getPositionOffset(origin);
+    const PositionOffset o = origin();
     const DisplayAdapter& p = *m_parent;
-    m_clipX = std::max(p.m_clipX, origin.x);
-    m_clipW = std::min(p.m_clipX + p.m_clipW, origin.x + m_width) - 1 - m_clipX + 1;
-    m_clipY = std::max(p.m_clipY, origin.y);
-    m_clipH = std::min(p.m_clipY + p.m_clipH, origin.y + m_height) - 1 - m_clipY + 1;
+    m_clipX = std::max(p.m_clipX, o.x);
+    m_clipW = std::min(p.m_clipX + p.m_clipW, o.x + m_width) - 1 - m_clipX + 1;
+    m_clipY = std::max(p.m_clipY, o.y);
+    m_clipH = std::min(p.m_clipY + p.m_clipH, o.y + m_height) - 1 - m_clipY + 1;
 }
 
 bool DisplayAdapter::outsideClip(int x, int y, int w, int h) const
@@ -92,8 +93,8 @@ void DisplayAdapter::attachBuffer(agg::rendering_buffer* buffer) const
     uint8_t* frame = LCD_CurrentFrameBuffer();
     if (isClipEmpty() || !buffer || !frame)
         return;
-    buffer->attach(frame + (m_clipY * DisplayDriver::WIDTH + m_clipX) * 3, unsigned(m_clipW),
-                   unsigned(m_clipH), DisplayDriver::STRIDE);
+    buffer->attach(frame + (m_clipY * LCD_WIDTH + m_clipX) * 3, unsigned(m_clipW), unsigned(m_clipH),
+                   LCD_STRIDE);
 }
 
 void DisplayAdapter::setPixel(int x, int y, uint32_t colour) const
@@ -130,8 +131,7 @@ void DisplayAdapter::drawLine(int x1, int y1, int x2, int y2, int width, bool un
 {
     if (isClipEmpty())
         return;
-    PositionOffset o{0, 0};
-    getPositionOffset(o);
+    const PositionOffset o = origin();
     x1 += o.x;
     x2 += o.x;
     y1 += o.y;
@@ -387,8 +387,7 @@ void DisplayAdapter::drawBitmapLocal(const uint8_t* data, int x, int y, int w, i
 {
     if (w < 1 || h < 1 || isClipEmpty())
         return;
-    PositionOffset o{0, 0};
-    getPositionOffset(o);
+    const PositionOffset o = origin();
     x += o.x;
     y += o.y;
     if (!data)

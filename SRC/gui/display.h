@@ -10,6 +10,12 @@
 
 class String;
 
+// A colour (0xAABBGGRR) with its alpha replaced by `alpha` (0..255).
+constexpr uint32_t withAlpha(uint32_t colour, uint32_t alpha)
+{
+    return (colour & 0x00FFFFFFu) | (alpha << 24);
+}
+
 // A nestable viewport: an absolute clip rectangle, an offset inside the parent and a size.
 // drawLine and drawBitmap take coordinates local to the viewport; every other primitive takes
 // absolute screen coordinates (callers add getPositionOffset themselves).
@@ -27,6 +33,8 @@ public:
     explicit DisplayAdapter(const DisplayAdapter* parent);
 
     void getPositionOffset(PositionOffset& acc) const;
+    // The viewport's origin in screen coordinates: what every absolute primitive adds.
+    PositionOffset origin() const;
     void setDimensions(int x, int y, int w, int h);
     void resetDimensions();
     void attachBuffer(agg::rendering_buffer* buffer) const;

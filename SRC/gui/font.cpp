@@ -10,6 +10,7 @@
 #include FT_GLYPH_H
 #include FT_MODULE_H
 
+#include <climits>
 #include <cstring>
 
 // The embedded faces (generated at build time from installed font packages and our icon
@@ -116,6 +117,18 @@ FT_Face lookupFace(const char* faceName)
     if (FTC_Manager_LookupFace(Font::s_cachemanager, const_cast<char*>(faceName), &face) != 0)
         return nullptr;
     return face;
+}
+
+// A face metric (ascender, height) of a font value in whole pixels, rounded up; 0 when the
+// face cannot be opened.
+int faceMetric(Font_Enum font, FT_Short FT_FaceRec::*metric)
+{
+    Font::FONT_FACE face;
+    uint32_t px;
+    if (!Font::faceAndSize(font, &face, &px))
+        return 0;
+    FT_Face f = lookupFace(Font::FONT_FILES[face]);
+    return f ? scaleUp(f->*metric, px, f->units_per_EM) : 0;
 }
 
 }  // namespace
@@ -280,27 +293,23 @@ GlyphBitmap Font::getUtfChar(uint32_t codePoint) const
 
 int Font::getFontAscend(Font_Enum font)
 {
-    FONT_FACE face;
-    uint32_t px;
-    if (!faceAndSize(font, &face, &px))
-        return 0;
-    FT_Face f = lookupFace(FONT_FILES[face]);
-    return f ? scaleUp(f->ascender, px, f->units_per_EM) : 0;
+    return faceMetric(font, &FT_FaceRec::ascender);
 }
 
 int Font::getFontHeight(Font_Enum font)
 {
-    FONT_FACE face;
-    uint32_t px;
-    if (!faceAndSize(font, &face, &px))
-        return 0;
-    FT_Face f = lookupFace(FONT_FILES[face]);
-    return f ? scaleUp(f->height, px, f->units_per_EM) : 0;
+    return faceMetric(font, &FT_FaceRec::height);
 }
 
 int Font::getFontWidth(Font_Enum font, int codePoint)
 {
     return Font(font).getUtfChar(static_cast<uint32_t>(codePoint)).advance;
+}
+
+int Font::getTextWidth(Font_Enum font, const char* text)
+{
+    // The walk stops at the terminator, so no count needs to be taken first.
+    return getFontWidth(font, text, INT_MAX);
 }
 
 int Font::getFontWidth(Font_Enum font, const char* text, int n)

@@ -111,6 +111,8 @@ public:
     static int getFontWidth(Font_Enum font, int codePoint);
     // Sum of the advances of at most n code points; 0 for a null text or n below 1.
     static int getFontWidth(Font_Enum font, const char* text, int n);
+    // Width of a whole NUL-terminated text; 0 for a null text.
+    static int getTextWidth(Font_Enum font, const char* text);
 
     // Face and pixel size of a font value (flags masked off); false for an index past the map.
     static bool faceAndSize(Font_Enum font, FONT_FACE* face, uint32_t* px);

@@ -1,24 +1,21 @@
 #include "gui/form.h"
 
 #include "gui/display.h"
-#include "gui/driver_display.h"
-#include "gui/firmware_clock.h"
 #include "gui/font.h"
 #include "gui/formmanager.h"
+#include "gui/formservices.h"
 #include "gui/image.h"
-#include "lua/luaengine.h"
-#include "model/config.h"
-#include "runtime/devicesimulate.h"
+#include "platform/firmware_clock.h"
+#include "platform/lcd.h"
 #include "runtime/localecpp.h"
+#include "runtime/messageids.h"
+#include "runtime/stringcpp.h"
 #include "runtime/system.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
-
-constexpr LocaleMessages MSG_LUA_LOAD_ERROR = 692;  // "Error loading Lua apps"
-constexpr LocaleMessages MSG_HELP_HINT = 710;       // "Press Menu for help"
 
 constexpr int TITLE_RADIUS = 5;
 constexpr int MESSAGE_RADIUS = 5;
@@ -43,67 +40,20 @@ constexpr SoftKeyStyle SOFTKEY_STYLES[] = {
 // The trim keys, pairs of up and down per trim.
 constexpr uint32_t TRIM_KEYS = KEY_TRIM1_UP | KEY_TRIM1_DOWN | KEY_TRIM2_UP | KEY_TRIM2_DOWN | KEY_TRIM3_UP
     | KEY_TRIM3_DOWN | KEY_TRIM4_UP | KEY_TRIM4_DOWN;
-// A trim key as a switch source: kind 106 + trim.
-constexpr int SOURCE_TRIM_KEY = 106;
 
 uint32_t roleAlpha(ColorRole role, int alpha)
 {
-    return (GetColor(role) & 0x00FFFFFFu) | (uint32_t(std::clamp(alpha, 0, 255)) << 24);
-}
-
-DisplayAdapter::PositionOffset originOf(const DisplayAdapter* adapter)
-{
-    DisplayAdapter::PositionOffset o{0, 0};
-    adapter->getPositionOffset(o);
-    return o;
-}
-
-int textWidth(Font_Enum font, const char* text)
-{
-    return Font::getFontWidth(font, text, int(std::strlen(text)));
-}
-
-// Copies text into the status line, cut at a character boundary when it is longer than the line
-// holds (the line's String refuses, rather than cuts, a text that does not fit).
-void setMessageText(const char* text)
-{
-    const size_t room = Form::statusMessage.capacity ? Form::statusMessage.capacity - 1u : 0u;
-    size_t n = std::strlen(text);
-    if (n > room) {
-        n = room;
-        while (n > 0 && (uint8_t(text[n]) & 0xC0) == 0x80)
-            --n;
-    }
-    char cut[256];
-    std::memcpy(cut, text, n);
-    cut[n] = 0;
-    Form::statusMessage.assign(cut);
-}
-
-void clearMessage()
-{
-    Form::statusMessage.clear();
-    Form::messageClass = 0;
-    Form::messageTimeout = 0;
-    Form::messageType = 0;
-    Form::messageVoiceWaiting = 0;
-    Form::messageNew = 0;
-}
-
-// Text and expiry; an empty or null text clears the line.
-void setMessageTextAndExpiry(const char* text, int seconds)
-{
-    if (text && *text) {
-        setMessageText(text);
-        Form::messageNew = 1;
-    } else {
-        Form::statusMessage.clear();
-        Form::messageNew = 0;
-    }
-    Form::messageTimeout = txGetTime() + uint32_t(seconds) * 1000u;
+    return withAlpha(GetColor(role), uint32_t(std::clamp(alpha, 0, 255)));
 }
 
 }  // namespace
+
+String& Form::statusMessage = StatusLine::statusMessage;
+uint8_t& Form::messageNew = StatusLine::messageNew;
+uint32_t& Form::messageTimeout = StatusLine::messageTimeout;
+uint8_t& Form::messageClass = StatusLine::messageClass;
+uint8_t& Form::messageType = StatusLine::messageType;
+uint8_t& Form::messageVoiceWaiting = StatusLine::messageVoiceWaiting;
 
 Form::Form()
     : Frame(-1, 5, true, false), title(nullptr), border(10), usableWidth(480), usableHeight(405),
@@ -129,7 +79,8 @@ bool Form::buttonClicked(ButtonCode code, int repeat)
         return true;
     if (code != KEY_UP && code != KEY_DOWN)
         return false;
-    const bool forward = (code == KEY_UP) != config.reversedNavigation;
+    const bool reversed = formServices && formServices->reversedNavigation();
+    const bool forward = (code == KEY_UP) != reversed;
     return forward ? focusNext() : focusPrev();
 }
 
@@ -181,72 +132,20 @@ void Form::removeForm()
     FormManager::instance()->closeRequested = 1;
 }
 
-void Form::setStatusMessage(const char* text, int seconds)
-{
-    setMessageTextAndExpiry(text, seconds);
-    messageClass = 0;
-    messageType = 0;
-    messageVoiceWaiting = 0;
-}
-
-void Form::setStatusMessage(String* text, int seconds)
-{
-    if (!text)
-        setStatusMessage(static_cast<const char*>(nullptr), 0);
-    else
-        setStatusMessage(text->text, seconds);
-}
-
-void Form::setStatusMessage(const char* text, uint8_t cls, uint8_t type, int seconds)
-{
-    setMessageTextAndExpiry(text, seconds);
-    // The same announcement is not repeated while it stands.
-    if (cls != messageClass || type != messageType) {
-        messageClass = cls;
-        messageType = type;
-        messageVoiceWaiting = 1;
-    }
-}
-
-void Form::setStatusMessage(String* text, uint8_t cls, uint8_t type, int seconds)
-{
-    if (!text)
-        setStatusMessage(static_cast<const char*>(nullptr), 0);
-    else
-        setStatusMessage(text->text, cls, type, seconds);
-}
-
-void Form::getNewVoiceMessage(uint8_t* cls, uint8_t* type)
-{
-    if (!messageVoiceWaiting)
-        return;
-    if (type)
-        *type = messageType;
-    if (cls)
-        *cls = messageClass;
-    messageVoiceWaiting = 0;
-}
-
 bool Form::disableLuaBackup()
 {
-    if (!Lua::isActive())
-        return false;
-    Lua::backupAppParams(&config.model.lua);
-    return Lua::close() != nullptr;
+    return formServices && formServices->disableLuaBackup();
 }
 
 void Form::enableLuaLoad(int argument)
 {
-    if (Lua::isActive())
-        return;
-    if (Lua::loadApps(&config.model.lua, false) != 0)
-        setStatusMessage(Locale::get(MSG_LUA_LOAD_ERROR), 3);
-    Lua::runStep(Lua::APP_INIT, argument);
+    if (formServices)
+        formServices->enableLuaLoad(argument);
 }
 
 void Form::printTitle(DisplayAdapter* adapter)
 {
-    const DisplayAdapter::PositionOffset o = originOf(adapter);
+    const DisplayAdapter::PositionOffset o = adapter->origin();
     const int width = adapter->getClipWidth();
 
     if (displayMemory) {
@@ -294,7 +193,7 @@ void Form::printTitle(DisplayAdapter* adapter)
     if (hintAlpha > 0) {
         const Font_Enum hintFont = Font::getFont(3);
         const char* hint = Locale::get(MSG_HELP_HINT)->text;
-        const int w = textWidth(hintFont, hint);
+        const int w = Font::getTextWidth(hintFont, hint);
         Current_Color = roleAlpha(COLOR_PANEL, hintAlpha);
         adapter->filledRoundedRectangle(o.x + iconX - w - 20, o.y + 1, w + 54, 30, TITLE_RADIUS);
         Current_Color = roleAlpha(COLOR_TEXT, hintAlpha);
@@ -308,7 +207,7 @@ void Form::printStatusMessage(DisplayAdapter* adapter)
 {
     const uint32_t now = txGetTime();
     if (txTimeReached(now, messageTimeout) || statusMessage.length == 0) {
-        clearMessage();
+        StatusLine::clearStatusMessage();
         return;
     }
 
@@ -329,7 +228,7 @@ void Form::printStatusMessage(DisplayAdapter* adapter)
     const int boxHeight = second ? 2 * h + 28 : h + 24;
     // The box fades out during its last 255 ms.
     const int alpha = std::min<int32_t>(int32_t(messageTimeout - now), 255);
-    const DisplayAdapter::PositionOffset o = originOf(adapter);
+    const DisplayAdapter::PositionOffset o = adapter->origin();
     const int width = adapter->getClipWidth();
 
     Current_Color = roleAlpha(COLOR_PANEL, alpha);
@@ -337,16 +236,16 @@ void Form::printStatusMessage(DisplayAdapter* adapter)
     Current_Color = roleAlpha(COLOR_EDIT, alpha / 3);
     adapter->filledRoundedRectangle(o.x, o.y, width, boxHeight, MESSAGE_RADIUS);
     Current_Color = roleAlpha(COLOR_EDIT, alpha);
-    adapter->string(o.x + (width - textWidth(font, first)) / 2, o.y + 10, first, font);
+    adapter->string(o.x + (width - Font::getTextWidth(font, first)) / 2, o.y + 10, first, font);
     if (second)
-        adapter->string(o.x + (width - textWidth(font, second)) / 2, o.y + h + 14, second, font);
+        adapter->string(o.x + (width - Font::getTextWidth(font, second)) / 2, o.y + h + 14, second, font);
 }
 
 void Form::printButtons(DisplayAdapter* adapter)
 {
     if (!buttonsShown)
         return;
-    const DisplayAdapter::PositionOffset o = originOf(adapter);
+    const DisplayAdapter::PositionOffset o = adapter->origin();
     const int W = adapter->getClipWidth() - 20;
     const int slotWidth = W / 5;
     const int y = adapter->getClipHeight() - BUTTONS_SPACE;
@@ -372,7 +271,7 @@ void Form::printButtons(DisplayAdapter* adapter)
         case SOFTKEY_TEXT:
             if (b.text) {
                 const Font_Enum f = b.type == SOFTKEY_TEXT_ALT ? keyFont | FONT_REVERSED : keyFont;
-                adapter->string(o.x + centreX - textWidth(f, b.text->text) / 2,
+                adapter->string(o.x + centreX - Font::getTextWidth(f, b.text->text) / 2,
                                 o.y + y + (KEY_HEIGHT - lineHeight) / 2, b.text->text, f);
             }
             break;
@@ -442,40 +341,6 @@ bool Form::buttonClickedDefault(ButtonCode code, int)
 
 void Form::handleTrim(int trim, bool up)
 {
-    FormManager* manager = FormManager::instance();
-    // The transmitter serves a USB host: trims stay as they are.
-    if (USB_Connected.load()) {
-        manager->ignoreHeldKey = 1;
-        return;
-    }
-    Model& model = config.model;
-    const int before = model.getTrim(trim, false, nullptr);
-    const int after = up ? model.trimUp(short(trim)) : model.trimDown(short(trim));
-    short chained = 0;
-    const bool moved = moveChainedTrim(short(trim), up, &chained);
-    // A held trim key steps until the trim reaches an end or the centre, then waits for a new press.
-    const bool stop = after != before ? (after == 100 || after == 0 || after == -100) : !moved;
-    if (stop)
-        manager->ignoreHeldKey = 1;
-}
-
-bool moveChainedTrim(short trim, bool up, short* newValue)
-{
-    Model& model = config.model;
-    FlightMode* mode = model.getActualFlightMode(false);
-    if (!mode)
-        return false;
-    for (int j = 0; j < 2; ++j) {
-        if (mode->trimControls[j].sourceKind != SOURCE_TRIM_KEY + trim)
-            continue;
-        const short index = short(4 + j);
-        const int value = model.getTrim(index, false, nullptr);
-        if (up ? value <= 99 : value >= -99) {
-            const short stepped = up ? model.trimUp(index) : model.trimDown(index);
-            if (newValue)
-                *newValue = stepped;
-            return true;
-        }
-    }
-    return false;
+    if (formServices)
+        formServices->moveTrim(trim, up);
 }

@@ -9,6 +9,7 @@
 #include "gui/display.h"
 #include "gui/frame.h"
 #include "gui/theme.h"
+#include "runtime/statusline.h"
 #include "runtime/stringcpp.h"
 
 #include <cstdint>
@@ -59,14 +60,15 @@ public:
     // before. A screen that follows a deleted one of its size may get its address, not its serial.
     uint32_t openSerial;
 
-    // The status message every form shows on top while it stands.
-    static String statusMessage;     // capacity 60
-    static uint8_t messageNew;       // a message was set
-    static uint32_t messageTimeout;  // txGetTime at which it expires
-    static uint8_t messageClass;     // the voice announcement that goes with it
-    static uint8_t messageType;
-    static uint8_t messageVoiceWaiting;  // that announcement is still to be spoken
-    static uint8_t helpDisplayed;        // the help hint has run its course
+    // The status message every form shows on top while it stands: the status line of
+    // runtime/statusline.h under the names the screens use.
+    static String& statusMessage;     // capacity 60
+    static uint8_t& messageNew;       // a message was set
+    static uint32_t& messageTimeout;  // txGetTime at which it expires
+    static uint8_t& messageClass;     // the voice announcement that goes with it
+    static uint8_t& messageType;
+    static uint8_t& messageVoiceWaiting;  // that announcement is still to be spoken
+    static uint8_t helpDisplayed;         // the help hint has run its course
 
     Form();
     ~Form() override;
@@ -87,16 +89,25 @@ public:
     // Asks the manager to close the top form at the end of the current tick.
     static void removeForm();
 
-    static void setStatusMessage(const char* text, int seconds);
-    static void setStatusMessage(String* text, int seconds);
+    static void setStatusMessage(const char* text, int seconds)
+    {
+        StatusLine::setStatusMessage(text, seconds);
+    }
+    static void setStatusMessage(String* text, int seconds) { StatusLine::setStatusMessage(text, seconds); }
     // With a voice announcement: raised only when class or type differ from the standing one.
-    static void setStatusMessage(const char* text, uint8_t cls, uint8_t type, int seconds);
-    static void setStatusMessage(String* text, uint8_t cls, uint8_t type, int seconds);
+    static void setStatusMessage(const char* text, uint8_t cls, uint8_t type, int seconds)
+    {
+        StatusLine::setStatusMessage(text, cls, type, seconds);
+    }
+    static void setStatusMessage(String* text, uint8_t cls, uint8_t type, int seconds)
+    {
+        StatusLine::setStatusMessage(text, cls, type, seconds);
+    }
     // Hands out a waiting announcement once; leaves both untouched when none waits.
-    static void getNewVoiceMessage(uint8_t* cls, uint8_t* type);
+    static void getNewVoiceMessage(uint8_t* cls, uint8_t* type) { StatusLine::getNewVoiceMessage(cls, type); }
 
     // Stop the Lua apps (saving their parameters) before a screen that must not run them, and
-    // start them again afterwards.
+    // start them again afterwards; the registered services do it (gui/formservices.h).
     static bool disableLuaBackup();
     static void enableLuaLoad(int argument);
 
@@ -105,14 +116,11 @@ public:
     void printButtons(DisplayAdapter* adapter);
     void doPrintSequence(DisplayAdapter* adapter);
 
-    // Power and trim keys, offered by the manager before the top form sees a key.
+    // Power and trim keys, offered by the manager before the top form sees a key. A trim key
+    // steps the model's trims through the registered services (gui/formservices.h).
     static bool buttonClickedDefault(ButtonCode code, int repeat);
     static void handleTrim(int trim, bool up);
 };
-
-// Steps the trim chained to trim key `trim` (model trims 5 and 6 whose switch is that key);
-// false when none moved.
-bool moveChainedTrim(short trim, bool up, short* newValue);
 
 // Debug overlay of the title bar, and its values.
 extern uint8_t displayMemory;

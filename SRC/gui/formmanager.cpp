@@ -1,27 +1,20 @@
 #include "gui/formmanager.h"
 
-#include "audio/playaudio.h"
-#include "forms/txhelp.h"
-#include "gui/driver_display.h"
-#include "gui/firmware_clock.h"
 #include "gui/form.h"
-#include "gui/formpower.h"
+#include "gui/formservices.h"
 #include "gui/theme.h"
-#include "lua/luaengine.h"
-#include "model/config.h"
-#include "model/model_services_standin.h"
-#include "runtime/devicesimulate.h"
+#include "platform/firmware_clock.h"
+#include "platform/lcd.h"
 #include "runtime/globals.h"
 #include "runtime/localecpp.h"
+#include "runtime/messageids.h"
 #include "runtime/system.h"
+#include "runtime/utils.h"
 
 #include <algorithm>
 #include <climits>
 
 namespace {
-
-constexpr LocaleMessages MSG_RELEASE_BUTTON = 468;  // "Release button"
-constexpr LocaleMessages MSG_RECEIVER_FIRST = 684;  // "Turn off the receiver first."
 
 constexpr uint32_t FIRST_REPEAT_MS = 800;
 constexpr uint32_t NEXT_REPEAT_MS = 100;
@@ -29,26 +22,22 @@ constexpr int32_t REPEAT_CARRY_MAX = 80;
 constexpr uint16_t HELP_TIMEOUT_MAX = 32000;
 constexpr int16_t REDRAW_PERIOD = 40;
 constexpr int32_t TICK_BACKLIGHT_STEP = 20;  // the backlight countdown counts ticks, not time
-constexpr uint32_t DECODED_KEYS = 0x00FFFFFF;
 
 // Adds dt to an elapsed counter, holding it at the top instead of wrapping: a form without a
 // timer must not leave a negative count behind for the form below it.
 void addElapsed(int16_t& counter, short dt)
 {
-    counter = int16_t(std::min<int32_t>(int32_t(counter) + dt, INT16_MAX));
-}
-
-bool receiverLinkAlive()
-{
-    return packetTimeout1.load() < 1000 || packetTimeout2.load() < 1000 || packetTimeout900.load() < 1000;
+    counter = saturate16(int32_t(counter) + dt);
 }
 
 }  // namespace
 
+FormServices* formServices = nullptr;
+
 FormManager::FormManager()
     : returnValue(0), rootAdapter(nullptr), headerElapsed(0), headerPeriod(0), formElapsed(0), formPeriod(0),
       redrawElapsed(0), closeRequested(0), returnHome(0), helpArmed(0), ignoreHeldKey(1), keyConsumed(0),
-      screenshotLatch(0), keyMask(0xFFFFFFFFu), formsOpened(0)
+      screenshotLatch(0), keyMask(0xFFFFFFFFu), formsOpened(0), lastTickTime(0), tickStarted(0)
 {
 }
 
@@ -112,91 +101,28 @@ int FormManager::run()
             return 0;
         }
 
-        // The power-off form opens on the bottom form, once the power key has unwound the stack.
-        const bool charging = shutDownWhenCharging() && (config.getPowerStatus() & 0x04);
-        if ((charging || powerFormBtnPressed) && !powerFormDisabled) {
-            powerFormDisabled = 1;
-            short delay = 0;
-            if (receiverLinkAlive()) {
-                Form::setStatusMessage(Locale::get(MSG_RECEIVER_FIRST), 3);
-                delay = 2000;
-            }
-            addForm(new FormPower(delay, charging), true);
-            powerFormDisabled = 0;
-            powerFormBtnPressed = 0;
-        }
-
-        if ((keyMask & DECODED_KEYS) != DECODED_KEYS && Config::getTimestamp() % 4 == 0)
-            Form::setStatusMessage(Locale::get(MSG_RELEASE_BUTTON), 1);
-
-        if (config.isTurningOff())
+        // The power-off form and the held-key reminder; the transmitter may be turning off.
+        if (formServices && formServices->afterTick())
             return 0;
         txSleep(20);
     }
 }
 
-void FormManager::runModelCycle(short dt, Vector<short>* outputs)
-{
-    Model& model = config.model;
-
-    VibrationReportType vibration = VIB_ALL;
-    Model::startEditing();
-    AudioItem* sound = model.getActualTimerSound(&vibration);
-    if (model.runState == 3)
-        model.runState = 4;
-    model.finishEditing(false);
-    if (sound)
-        playAudioItem(sound, vibration, false);
-
-    Model::startEditing();
-    model.updateValues();
-    if (DeviceSimulate::INSTANCE)
-        DeviceSimulate::INSTANCE->run(dt);
-    model.updateSwitches(dt);
-    model.updateSequencer(dt);
-    model.updateTimers(dt);
-    model.updateAuxiliary(dt);
-    if (outputs) {
-        model.transform(*outputs, dt);
-    } else {
-        Vector<short> temporary;  // capacity 8, grows to one value per channel
-        model.transform(temporary, dt);
-    }
-    model.finishEditing(false);
-}
-
 bool FormManager::tick(bool noRedraw)
 {
     // 1. Elapsed time, 1..200 ms; a step of the clock backwards counts as a slow cycle.
-    static uint32_t lastTime = 0;
-    static bool started = false;
     const uint32_t now = txGetTime();
-    if (!started) {
-        lastTime = now;
-        started = true;
+    if (!tickStarted) {
+        lastTickTime = now;
+        tickStarted = 1;
     }
-    const uint32_t diff = now - lastTime;
+    const uint32_t diff = now - lastTickTime;
     const short dt = short(diff <= 1 ? 1 : (diff > 199 ? 200 : diff));
-    lastTime = now;
+    lastTickTime = now;
 
-    // 2. Periodic checks.
-    checkReceiverBind(&config.model, dt);
-    checkScreenshot();
-    checkDeviceCommand(&config.model);
-
-    // 3.-5. Backlight.
-    const uint16_t voltage = txVoltage;
-    if (voltage < 340 && Display::getMaxBacklight() > 300)
-        Display::setMaxBacklight(300);
-    else if (voltage > 350 && Display::getMaxBacklight() <= 999)
-        Display::setMaxBacklight(1000);
-    if (config.backlightMode == 0) {
-        Display::setBacklight(0);
-        config.setLED(0);
-    } else if (!config.backlightAuto) {
-        config.setLED(config.backlightIntensity);
-        Display::setBacklight(config.backlightIntensity);
-    }
+    // 2.-5. Periodic checks and the backlight settings, then the backlight's countdown.
+    if (formServices)
+        formServices->beginTick(dt);
     if (displayTimeout >= 0) {
         displayTimeout -= TICK_BACKLIGHT_STEP;
         if (displayTimeout <= 0) {
@@ -211,32 +137,13 @@ bool FormManager::tick(bool noRedraw)
         // 6. Without forms only the keys are decoded.
         if (buttonPressed(txReadButtons(), &repeat, dt) != KEY_NONE) {
             keyConsumed = 0;
-            config.resetInactivity();
+            if (formServices)
+                formServices->keyDecoded(false);
         }
     } else {
-        // 7. Services of the system and of the current model, outside the model access.
-        Model& model = config.model;
-        config.checkSystemAlarms(dt);
-        config.updateVolumes();
-        ModelServices::updateEventSounds(model, dt);
-        ModelServices::updateAlarmSounds(model, dt);
-        ModelServices::updateVoiceOutput(model, dt);
-        ModelServices::updateAudioPlayer(model, dt);
-        ModelServices::checkSaveTelemetry(model, dt);
-        model.checkTrims(dt);
-        Lua::runStep(Lua::APP_LOOP, 0);
-
-        // 8.-9. Timer sound and the model cycle.
-        runModelCycle(dt);
-
-        // 10. Lua reload.
-        if (Lua::isReloadRequest()) {
-            Lua::clearReloadRequest();
-            if (Lua::isActive()) {
-                Form::disableLuaBackup();
-                Form::enableLuaLoad(0);
-            }
-        }
+        // 7.-10. The system's and the model's cycle, Lua reload.
+        if (formServices)
+            formServices->runCycle(dt, outputs);
 
         // 11. Keys.
         const ButtonCode key = buttonPressed(txReadButtons(), &repeat, dt);
@@ -277,8 +184,8 @@ bool FormManager::tick(bool noRedraw)
 void FormManager::handleKey(ButtonCode key, int repeat, bool& result)
 {
     keyConsumed = 0;
-    config.resetInactivity();
-    displayTimeout = config.backlightMode == 1 ? 10000 : (config.backlightMode == 2 ? 60000 : -1);
+    if (formServices)
+        formServices->keyDecoded(true);
     Display::backlightEnable();
 
     Form* top = topForm();
@@ -302,7 +209,8 @@ void FormManager::handleKey(ButtonCode key, int repeat, bool& result)
     // repeat it returns to the main screen.
     const bool cjk = Locale::isChineseActive() || Locale::isJapaneseActive();
     if (!cjk && helpArmed && key == KEY_RELEASED) {
-        TxHelp::RunHelp(top->helpPage);
+        if (formServices)
+            formServices->openHelp(top->helpPage);
         helpArmed = 0;
     } else if (key == KEY_MENU && repeat == 1) {
         helpArmed = 1;
@@ -317,62 +225,52 @@ void FormManager::handleKey(ButtonCode key, int repeat, bool& result)
 
 ButtonCode FormManager::buttonPressed(uint32_t keys, int* repeat, short elapsed)
 {
-    static uint32_t state = 0;
-    static int32_t counterHold = 0;
-    static uint8_t firstPressed = 1;
-    static uint32_t button = 0;
-    static int32_t count = 0;
-
+    KeyRepeat& k = keyRepeat;
     keys &= keyMask;
     if (!keys) {
         helpTimeout = uint16_t(std::min<int32_t>(int32_t(helpTimeout) + elapsed, HELP_TIMEOUT_MAX));
         ignoreHeldKey = 0;
-        counterHold = 0;
-        firstPressed = 1;
-        button = 0;
-        count = 0;
-        const ButtonCode released = state ? KEY_RELEASED : KEY_NONE;
-        state = 0;
+        const ButtonCode released = k.held ? KEY_RELEASED : KEY_NONE;
+        k = KeyRepeat();
         return released;
     }
 
     helpTimeout = 0;
     if (ignoreHeldKey) {
-        // state stays, so the release still reports KEY_RELEASED.
-        counterHold = 0;
-        firstPressed = 1;
-        button = 0;
-        count = 0;
+        // The held combination stays, so the release still reports KEY_RELEASED.
+        const uint32_t held = k.held;
+        k = KeyRepeat();
+        k.held = held;
         return KEY_NONE;
     }
 
-    if (keys == state) {
+    if (keys == k.held) {
         // Held: reported again after 800 ms, then every 100 ms. The counter is tested before the
         // tick's time is added, so each step lands one tick later.
-        const int32_t period = firstPressed ? FIRST_REPEAT_MS : NEXT_REPEAT_MS;
-        if (counterHold < period) {
-            counterHold += elapsed;
+        const int32_t period = k.firstRepeat ? FIRST_REPEAT_MS : NEXT_REPEAT_MS;
+        if (k.heldMs < period) {
+            k.heldMs += elapsed;
             return KEY_NONE;
         }
-        firstPressed = 0;
-        counterHold = std::min(counterHold - period, REPEAT_CARRY_MAX);
-        ++count;
+        k.firstRepeat = 0;
+        k.heldMs = std::min(k.heldMs - period, REPEAT_CARRY_MAX);
+        ++k.count;
         if (repeat)
-            *repeat = count;
-        return ButtonCode(button);
+            *repeat = k.count;
+        return ButtonCode(k.button);
     }
 
     // A new combination: its lowest newly pressed key. The held time carries over.
-    firstPressed = 1;
-    uint32_t fresh = keys & ~state;
+    k.firstRepeat = 1;
+    uint32_t fresh = keys & ~k.held;
     if (!fresh)
         fresh = keys;
-    state = keys;
-    button = fresh & (0u - fresh);
-    count = 1;
+    k.held = keys;
+    k.button = fresh & (0u - fresh);
+    k.count = 1;
     if (repeat)
         *repeat = 1;
-    return ButtonCode(button);
+    return ButtonCode(k.button);
 }
 
 void FormManager::redraw()
@@ -395,19 +293,21 @@ void FormManager::redraw()
         LCD_SwitchLayer();
         return;
     }
-    const int width = DisplayDriver::WIDTH;
-    const int height = DisplayDriver::HEIGHT - y;
+    const int width = LCD_WIDTH;
+    const int height = LCD_HEIGHT - y;
     rootAdapter.setDimensions(0, y, width, height);
 
-    Model& model = config.model;
-    if (top->backgroundImage && model.imgBg && model.imgBgPath.length) {
+    int transparency = 0;
+    const String* picturePath
+        = top->backgroundImage && formServices ? formServices->backgroundPicture(&transparency) : nullptr;
+    if (picturePath) {
         Current_Color = GetColor(COLOR_BACKGROUND);
-        const Media::MediaImage* picture = GetBgImage(model.imgBgPath);
+        const Media::MediaImage* picture = GetBgImage(*picturePath);
         if (!picture->isEmpty()) {
             DisplayAdapter view(&rootAdapter);
             view.setDimensions((width - picture->width) / 2, (height - picture->height) / 2, picture->width,
                                picture->height);
-            const int opacity = std::clamp(255 - (255 * model.imgBgT) / 100, 0, 255);
+            const int opacity = std::clamp(255 - (255 * transparency) / 100, 0, 255);
             DisplayAdapter::useFixedBg = 1;
             view.drawBitmap(picture->pixels, 0, 0, picture->width, picture->height, uint8_t(opacity),
                             picture->bpp);
@@ -466,4 +366,9 @@ Form* FormManager::getHeader()
     return header;
 }
 
-// setReceiverDifferentTimeout and the periodic checks: formmanager_checks.cpp.
+void FormManager::setReceiverDifferentTimeout(short ms)
+{
+    rejectTimeout = std::max(rejectTimeout, int16_t(ms));
+}
+
+// The periodic checks: app/formmanager_checks.cpp.

@@ -3,8 +3,10 @@
 // The firmware's main loop. The manager owns the stack of open forms and shows each one modally:
 // addForm pushes a form and runs a nested loop that returns only when that form has closed, so
 // the call stack of run loops mirrors the form stack. Every pass of a loop is one tick: the
-// periodic checks, the backlight, the model's per-cycle computation, sounds and Lua, key decoding
-// with auto-repeat, the timers and the redraw.
+// periodic checks and the backlight, the model's per-cycle computation with its sounds and Lua,
+// key decoding with auto-repeat, the timers and the redraw. What the tick does beyond the forms
+// (the checks, the model, the power-off form, the help) the registered services do
+// (gui/formservices.h).
 
 #include "gui/bformcomponent.h"
 #include "gui/display.h"
@@ -34,6 +36,18 @@ public:
     uint32_t keyMask;      // key bits that are decoded
     uint32_t formsOpened;  // forms addForm has pushed; numbers them (Form::openSerial)
 
+    // Key decoding from one tick to the next (buttonPressed).
+    struct KeyRepeat {
+        uint32_t held = 0;        // the key combination seen last; 0 = none
+        int32_t heldMs = 0;       // time held towards the next repeat
+        uint8_t firstRepeat = 1;  // the next repeat is the first, slower one
+        uint32_t button = 0;      // the key reported for the held combination
+        int32_t count = 0;        // reports of the held combination so far
+    };
+    KeyRepeat keyRepeat;
+    uint32_t lastTickTime;  // txGetTime at the last tick
+    uint8_t tickStarted;    // lastTickTime holds a reading
+
     // The singleton, built on first use.
     static FormManager* instance(Display* display = nullptr);
 
@@ -49,14 +63,15 @@ public:
     int setHeader(Form* form);
     Form* getHeader();
 
-    // The current model's per-cycle work (the timer sound with the run state 3 -> 4 in one model
-    // access, then the cycle in another), as the tick runs it. The channel outputs go into
-    // `outputs` when given, else into a temporary vector.
-    void runModelCycle(short dt, Vector<short>* outputs = nullptr);
+    // The channel outputs of the last model cycle the tick ran (empty before the first).
+    const Vector<short>& getOutputs() const { return outputs; }
 
-    // The periodic checks of the receivers, the screenshot switch and the device commands
-    // (formmanager_checks.cpp).
+    // Keeps the receiver-bind check quiet for at least `ms` (a form that expects a receiver
+    // change asks for it).
     void setReceiverDifferentTimeout(short ms);
+    // The periodic checks of the receivers, the screenshot switch and the device commands, which
+    // the services run first in every tick. They open system forms and read the model, so they
+    // are built with the firmware's top layer (app/formmanager_checks.cpp).
     void checkReceiverBind(Model* model, short dt);
     void checkScreenshot();
     void checkDeviceCommand(Model* model);
@@ -65,11 +80,21 @@ public:
     FormManager& operator=(const FormManager&) = delete;
 
 private:
+    Vector<short> outputs;  // the tick's model cycle writes them
+
     FormManager();
 
     Form* topForm() const;
     void restoreFocus(Form* form);
     void handleKey(ButtonCode key, int repeat, bool& result);
+
+    // The receiver-bind check's decisions that open forms (formmanager_checks.cpp). A receiver
+    // the model does not know: true when one was heard (the rest of the check then waits).
+    bool checkNewReceiver(Model* model);
+    void checkPowerSwitch(Model* model);
+    // The question whether to switch the receiver behind the Rellix on or off.
+    void offerReceiverPower(bool on, bool forced);
+    void openWaitingPowerForm();
 };
 
 // The open forms, bottom = main screen (globals.h), and the header drawn above them.

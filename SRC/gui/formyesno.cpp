@@ -1,18 +1,14 @@
 #include "gui/formyesno.h"
 
 #include "gui/display.h"
-#include "gui/driver_display.h"
 #include "gui/font.h"
 #include "gui/formmanager.h"
+#include "platform/lcd.h"
 #include "runtime/localecpp.h"
-
-#include <cstring>
+#include "runtime/messageids.h"
 
 namespace {
 
-constexpr LocaleMessages MSG_YES = 8;
-constexpr LocaleMessages MSG_NO = 9;
-constexpr LocaleMessages MSG_OK = 10;
 constexpr int16_t TIMER_PERIOD = 100;
 
 // Draws text centred on the adapter's visible width at row y.
@@ -20,9 +16,8 @@ void centred(DisplayAdapter* adapter, const String* text, int y, Font_Enum font)
 {
     if (!text)
         return;
-    DisplayAdapter::PositionOffset o{0, 0};
-    adapter->getPositionOffset(o);
-    const int w = Font::getFontWidth(font, text->text, int(std::strlen(text->text)));
+    const DisplayAdapter::PositionOffset o = adapter->origin();
+    const int w = Font::getTextWidth(font, text->text);
     adapter->string(o.x + (adapter->getClipWidth() - w) / 2, o.y + y, text->text, font);
 }
 
@@ -119,8 +114,7 @@ void FormYesNo::printForm(DisplayAdapter* adapter)
     centred(adapter, line2, 65, Font::getFont(0));
     centred(adapter, question, 110, Font::getFont(2));
     if (timeout >= 1 && timeout <= 2999) {
-        DisplayAdapter::PositionOffset o{0, 0};
-        adapter->getPositionOffset(o);
+        const DisplayAdapter::PositionOffset o = adapter->origin();
         adapter->number(timeout / 1000 + 1, o.x + 280, o.y + 150, Font::getFont(2), nullptr);
     }
 }

@@ -1,8 +1,8 @@
 #include "gui/frame.h"
 
 #include "gui/display.h"
-#include "gui/driver_display.h"
 #include "gui/theme.h"
+#include "platform/lcd.h"
 
 #include <algorithm>
 #include <climits>
@@ -66,9 +66,12 @@ ResultCode Frame::addComponent(FormComponent* c)
 {
     if (!c)
         return 1;
-    // The parent is set even when the array cannot take the child.
     c->parent = this;
-    return children.append(c) ? 1 : 0;
+    if (children.append(c)) {
+        delete c;  // callers hand over `new X`: nobody else would free it
+        return 1;
+    }
+    return 0;
 }
 
 FormComponent* Frame::getComponent(int index)
@@ -239,8 +242,7 @@ void Frame::printDecoration(const DisplayAdapter& a)
         return;
     const uint32_t fill = frameColour(fillColor, frameStyle & STYLE_FILL_ROLE);
     const uint32_t border = frameColour(borderColor, frameStyle & STYLE_BORDER_ROLE);
-    DisplayAdapter::PositionOffset origin{0, 0};
-    a.getPositionOffset(origin);
+    const DisplayAdapter::PositionOffset origin = a.origin();
     const int W = a.getWidth();
     const int H = a.getHeight();
 
@@ -467,8 +469,7 @@ void Frame::printSlider(DisplayAdapter* adapter)
     const int Hv = adapter->getClipHeight();
     const int H = getComponentsHeight();
     const int p = padding;
-    DisplayAdapter::PositionOffset origin{0, 0};
-    adapter->getPositionOffset(origin);
+    const DisplayAdapter::PositionOffset origin = adapter->origin();
 
     Current_Color = GetColor(COLOR_FOCUS) & 0x60FFFFFF;
     if (!adapter->isClipEmpty()) {

@@ -40,6 +40,8 @@ public:
 
     int16_t componentHeight() const override;
     void printComponent(DisplayAdapter* adapter, bool selected) override;
+    // 1 for a null child, or when the array cannot grow: the refused child is
+    // then deleted (the caller handed it over and must not use it after a refusal).
     ResultCode addComponent(FormComponent* child) override;
     FormComponent* getComponent(int index) override;
     int componentCount() const override;

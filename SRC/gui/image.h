@@ -1,6 +1,6 @@
 #pragma once
 
-// Built-in pictures and vector icons. The pictures' pixels are drawn by our build
+// Built-in pictures, one-bit BMP files and vector icons. The pictures' pixels are drawn by our build
 // (resources/images) and compiled in; the vector icons stack glyphs of the icon face.
 
 #include <cstddef>
@@ -39,6 +39,16 @@ extern const FormImage FormImages[];
 // The picture of the first FormImages entry whose name equals `name` exactly (case
 // matters, the ':' belongs to the name); null when there is none.
 const Image* getInternalImage(const char* name);
+
+// Loads a one-bit BMP file into a new Image (one block on the large-buffer heap, to be
+// released with FreeBitmap). 0 done; 1 no memory or a null argument; 4 not a 1-bit picture
+// of at most 480 x 480, 32,000 pixels and a width that is a multiple of 8; 5 cannot open or
+// seek; 6 the file ends inside the picture; 7 not a BMP file.
+int LoadBitmap(const char* path, Image** out);
+void FreeBitmap(Image* image);
+
+// Draws the transmitter-line logo at (x, y + 10), local to the adapter.
+void printLogo(DisplayAdapter* adapter, int x, int y);
 
 namespace Images {
 extern const Image Add;                  // 30 x 23, 1 bpp

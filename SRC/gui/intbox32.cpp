@@ -1,39 +1,24 @@
 #include "gui/intbox32.h"
 
 #include "gui/display.h"
-#include "gui/driver_display.h"
 #include "gui/form.h"
 #include "gui/formmanager.h"
 #include "gui/image.h"
 #include "gui/theme.h"
+#include "platform/lcd.h"
 #include "runtime/localecpp.h"
+#include "runtime/messageids.h"
+#include "runtime/utils.h"
 
 #include <algorithm>
 #include <cstdint>
 
 namespace {
 
-constexpr LocaleMessages MSG_OFF = 7;  // "Off"
-
-int widthOf(Font_Enum font, const char* text)
-{
-    return Font::getFontWidth(font, text, String::MAX_LENGTH);
-}
-
-int32_t saturate(int64_t v)
-{
-    return int32_t(std::min<int64_t>(INT32_MAX, std::max<int64_t>(INT32_MIN, v)));
-}
-
 // n / d rounded to the nearest integer, halves away from zero.
 int64_t roundedDivide(int64_t n, int64_t d)
 {
     return ((n < 0) != (d < 0) ? n - d / 2 : n + d / 2) / d;
-}
-
-uint32_t withAlpha(uint32_t colour, uint32_t alpha)
-{
-    return (colour & 0x00FFFFFFu) | (alpha << 24);
 }
 
 }  // namespace
@@ -101,13 +86,14 @@ String Intbox32::getTextFormatted(int& textWidth, int& reservedWidth) const
         if (suffix)
             text.append(*suffix);
     }
-    textWidth = widthOf(font, text.text);
+    textWidth = Font::getTextWidth(font, text.text);
 
     // The field keeps its width while the value changes: room for minWidth digits and the
     // suffix, or for "Off".
-    int layout = Font::getFontWidth(font, '0') * minWidth + (suffix ? widthOf(font, suffix->text) : 0);
+    int layout
+        = Font::getFontWidth(font, '0') * minWidth + (suffix ? Font::getTextWidth(font, suffix->text) : 0);
     if (off)
-        layout = std::max(layout, widthOf(font, Locale::get(MSG_OFF)->text));
+        layout = std::max(layout, Font::getTextWidth(font, Locale::get(MSG_OFF)->text));
     reservedWidth = std::max(textWidth, layout);
     return text;
 }
@@ -133,7 +119,7 @@ int16_t Intbox32::componentHeight() const
 int32_t Intbox32::scaledStep() const
 {
     static const int32_t powers[4] = {1, 10, 100, 1000};
-    return saturate(int64_t(step) * powers[multiplier & 3]);
+    return saturate32(int64_t(step) * powers[multiplier & 3]);
 }
 
 bool Intbox32::buttonClicked(ButtonCode code, int repeat)
@@ -181,10 +167,10 @@ bool Intbox32::buttonClicked(ButtonCode code, int repeat)
         return true;
     }
     case KEY_UP:
-        setValue(saturate(int64_t(value) + scaledStep()), false);
+        setValue(saturate32(int64_t(value) + scaledStep()), false);
         return true;
     case KEY_DOWN:
-        setValue(saturate(int64_t(value) - scaledStep()), false);
+        setValue(saturate32(int64_t(value) - scaledStep()), false);
         return true;
     case KEY_ESC:
         focusFlags &= uint8_t(~FOCUS_EDITING);
@@ -206,8 +192,7 @@ void Intbox32::printComponent(DisplayAdapter* adapter, bool selected)
         return;
     const int W = adapter->getWidth();
     const int H = adapter->getHeight();
-    DisplayAdapter::PositionOffset o{0, 0};
-    adapter->getPositionOffset(o);
+    const DisplayAdapter::PositionOffset o = adapter->origin();
     const uint32_t colour = GetColor(selected ? COLOR_FOCUS_TEXT : COLOR_BAR_TEXT);
     const bool editing = isEditing();
     const bool bar = (flags & FLAG_BAR) != 0;
@@ -246,8 +231,7 @@ void Intbox32::printComponent(DisplayAdapter* adapter, bool selected)
 void Intbox32::printBar(DisplayAdapter* adapter, int barWidth, bool selected)
 {
     const int H = adapter->getHeight();
-    DisplayAdapter::PositionOffset o{0, 0};
-    adapter->getPositionOffset(o);
+    const DisplayAdapter::PositionOffset o = adapter->origin();
     const bool editing = isEditing();
 
     const int wb = (barWidth - 1) | 1;  // odd, so the centre line has a middle

@@ -1,17 +1,12 @@
 #include "gui/label.h"
 
 #include "gui/display.h"
-#include "gui/driver_display.h"
 #include "gui/theme.h"
+#include "platform/lcd.h"
 
 #include <algorithm>
 
 namespace {
-
-int widthOf(Font_Enum font, const char* text)
-{
-    return Font::getFontWidth(font, text, String::MAX_LENGTH);
-}
 
 // Height a widget lays its text out in: the fixed height when set.
 int layoutHeightOf(const FormComponent& c)
@@ -35,7 +30,7 @@ Label::~Label()
 
 int16_t Label::componentWidth() const
 {
-    return int16_t(widthOf(font, text.text) + 2 * padding);
+    return int16_t(Font::getTextWidth(font, text.text) + 2 * padding);
 }
 
 int16_t Label::componentHeight() const
@@ -49,7 +44,7 @@ void Label::printComponent(DisplayAdapter* adapter, bool selected)
         return;
     const int W = adapter->getWidth();
     const int H = adapter->getHeight();
-    const int tw = widthOf(font, text.text);
+    const int tw = Font::getTextWidth(font, text.text);
 
     int x = alignment == ALIGN_CENTRE ? (W - tw) / 2 : alignment == ALIGN_RIGHT ? W - padding - tw : padding;
 
@@ -69,8 +64,7 @@ void Label::printComponent(DisplayAdapter* adapter, bool selected)
 
     Current_Color = GetColor(selected ? COLOR_FOCUS_TEXT : COLOR_BAR_TEXT);
     const int y = (H - layoutHeightOf(*this)) / 2;
-    DisplayAdapter::PositionOffset o{0, 0};
-    adapter->getPositionOffset(o);
+    const DisplayAdapter::PositionOffset o = adapter->origin();
     adapter->string(o.x + x, o.y + y, text.text, font);
 }
 
@@ -144,7 +138,7 @@ void LabelFormatted::printComponent(DisplayAdapter* adapter, bool selected)
     if (!isVisible())
         return;
     const String text = expand();
-    const int tw = widthOf(font, text.text);
+    const int tw = Font::getTextWidth(font, text.text);
     const int visible = adapter->getClipWidth();
     const int x = (flags & FLAG_RIGHT) ? visible - padding - tw
         : (flags & FLAG_CENTRE)        ? (visible - tw) / 2
@@ -152,8 +146,7 @@ void LabelFormatted::printComponent(DisplayAdapter* adapter, bool selected)
     const int y = (layoutHeightOf(*this) - Font::getFontHeight(font)) / 2;
 
     Current_Color = GetColor(selected ? COLOR_FOCUS_TEXT : COLOR_TEXT);
-    DisplayAdapter::PositionOffset o{0, 0};
-    adapter->getPositionOffset(o);
+    const DisplayAdapter::PositionOffset o = adapter->origin();
     adapter->string(o.x + x, o.y + y, text.text, font);
 }
 

@@ -5,8 +5,8 @@
 
 #include "gui/bformcomponent.h"
 #include "gui/font.h"
+#include "runtime/expr.h"
 #include "runtime/stringcpp.h"
-#include "telemetry/expr.h"
 
 #include <cstdint>
 

@@ -1,10 +1,10 @@
 #include "gui/link.h"
 
 #include "gui/display.h"
-#include "gui/driver_display.h"
 #include "gui/form.h"
 #include "gui/formmanager.h"
 #include "gui/theme.h"
+#include "platform/lcd.h"
 
 #include <cstring>
 
@@ -12,11 +12,6 @@ namespace {
 
 const char ARROW_FORWARD[] = ">>";
 const char ARROW_BACK[] = "<<";
-
-int widthOf(Font_Enum font, const char* text)
-{
-    return Font::getFontWidth(font, text, String::MAX_LENGTH);
-}
 
 }  // namespace
 
@@ -58,8 +53,7 @@ void Link::printComponent(DisplayAdapter* adapter, bool selected)
         return;
     const int W = adapter->getWidth();
     const int H = adapter->getHeight();
-    DisplayAdapter::PositionOffset o{0, 0};
-    adapter->getPositionOffset(o);
+    const DisplayAdapter::PositionOffset o = adapter->origin();
 
     // In a Frame the draw flag is false, so the focused link shows the selected look; inside a
     // selected row the focused one stands out the other way round.
@@ -89,7 +83,7 @@ void Link::printComponent(DisplayAdapter* adapter, bool selected)
     const Font_Enum captionFont = Font::getFont(2);
     adapter->string(o.x + x, o.y + 4, caption.text, captionFont);
     if (subtitle.length) {
-        Current_Color = (textColour & 0x00FFFFFFu) | (SUBTITLE_ALPHA << 24);
+        Current_Color = withAlpha(textColour, SUBTITLE_ALPHA);
         adapter->string(o.x + x, o.y + 4 + Font::getFontHeight(captionFont), subtitle.text, Font::getFont(0));
         Current_Color = textColour;
     }
@@ -154,12 +148,11 @@ void LinkSmall::printComponent(DisplayAdapter* adapter, bool selected)
         return;
     const int W = adapter->getWidth();
     const int H = adapter->getHeight();
-    DisplayAdapter::PositionOffset o{0, 0};
-    adapter->getPositionOffset(o);
+    const DisplayAdapter::PositionOffset o = adapter->origin();
 
-    const int tw = widthOf(font, text.text);
-    const int arrow = (flags & FLAG_ARROW) ? widthOf(font, ARROW_FORWARD) : 0;
-    const int back = (flags & FLAG_BACK_ARROW) ? widthOf(font, ARROW_BACK) : 0;
+    const int tw = Font::getTextWidth(font, text.text);
+    const int arrow = (flags & FLAG_ARROW) ? Font::getTextWidth(font, ARROW_FORWARD) : 0;
+    const int back = (flags & FLAG_BACK_ARROW) ? Font::getTextWidth(font, ARROW_BACK) : 0;
     const int x = (flags & FLAG_RIGHT) ? W - padding - tw - arrow : padding + back;
     const int y = (H - Font::getFontHeight(font)) / 2;
 

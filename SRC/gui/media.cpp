@@ -1,10 +1,13 @@
 #include "gui/media.h"
 
-#include "gui/driver_display.h"
+#include "platform/lcd.h"
 #include "runtime/ioc.h"
 #include "runtime/json_fs.h"
 #include "runtime/localecpp.h"
+#include "runtime/messageids.h"
 #include "runtime/sdram_allocator.h"
+#include "runtime/stringcpp.h"
+#include "runtime/utils.h"
 
 #include <lodepng.h>
 
@@ -17,7 +20,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <strings.h>
 
 namespace Media {
 
@@ -31,12 +33,7 @@ constexpr uint32_t BIN_BLOCK = 512;        // enciphered BIN pictures are stored
 void setErrorText(const char* text)
 {
     char buffer[40];
-    size_t n = std::strlen(text);
-    if (n >= sizeof buffer) {
-        n = sizeof buffer - 1;
-        while (n > 0 && (uint8_t(text[n]) & 0xC0) == 0x80)
-            --n;
-    }
+    const size_t n = utf8CutLength(text, std::strlen(text), sizeof buffer - 1);
     std::memcpy(buffer, text, n);
     buffer[n] = 0;
     errorText.assign(buffer);
@@ -49,7 +46,7 @@ void setErrorMessage(LocaleMessages id)
 
 bool extensionIs(const char* path, const char* ext)
 {
-    return path && strcasecmp(getExt(path), ext) == 0;
+    return path && asciiCaseCompare(getExt(path), ext) == 0;
 }
 
 // Replaces the image's pixels by a freshly decoded buffer.
@@ -217,7 +214,7 @@ int createJpgFromFile(uint8_t** pixels, uint32_t* w, uint32_t* h, const char* pa
     FILE* file = nullptr;
     const int opened = openFileRead(path, &file);
     if (opened != 0) {
-        setErrorMessage(318);  // "Error opening file"
+        setErrorMessage(MSG_ERROR_OPENING_FILE);
         return opened;
     }
     void* work = sdram_malloc(JPEG_WORK_SIZE);
@@ -232,6 +229,11 @@ int createJpgFromFile(uint8_t** pixels, uint32_t* w, uint32_t* h, const char* pa
     job->errorManager.error_exit = errorExit;
     job->errorManager.output_message = silentMessage;
     jpeg_create_decompress(&job->cinfo);
+    // libjpeg's own buffers come from the C heap. A progressive file keeps
+    // every coefficient of the whole picture, so a few kilobytes claiming
+    // 12000 x 12000 would take hundreds of megabytes: give it no more than
+    // the picture heap holds, and what needs more fails (result 6).
+    job->cinfo.mem->max_memory_to_use = SDRAM_HEAP_SIZE;
     job->source.init_source = initSource;
     job->source.fill_input_buffer = fillInput;
     job->source.skip_input_data = skipInput;
@@ -264,14 +266,14 @@ int MediaImage::createPngFromFileAlpha(MediaImage* image, const char* path)
     FILE* file = nullptr;
     const int opened = openFileRead(path, &file);
     if (opened != 0) {
-        setErrorMessage(318);  // "Error opening file"
+        setErrorMessage(MSG_ERROR_OPENING_FILE);
         return opened;
     }
     const uint32_t size = fSize(&file);
     uint8_t* data = static_cast<uint8_t*>(sdram_malloc(size ? size : 1));
     if (!data) {
         closeFile(&file);
-        setErrorMessage(314);  // "Low on memory"
+        setErrorMessage(MSG_LOW_ON_MEMORY);
         return 1;
     }
     int count = 0;
@@ -279,7 +281,7 @@ int MediaImage::createPngFromFileAlpha(MediaImage* image, const char* path)
     closeFile(&file);
     if (read != 0 && uint32_t(count) != size) {
         sdram_free(data);
-        setErrorMessage(318);
+        setErrorMessage(MSG_ERROR_OPENING_FILE);
         return 5;
     }
     const size_t length = size_t(count);
@@ -315,7 +317,7 @@ int MediaImage::createPngFromFileAlpha(MediaImage* image, const char* path)
     if (!pixels) {
         lodepng_state_cleanup(&state);
         sdram_free(data);
-        setErrorMessage(314);
+        setErrorMessage(MSG_LOW_ON_MEMORY);
         return 1;
     }
     state.info_raw.colortype = rgb ? LCT_RGB : LCT_RGBA;
@@ -385,6 +387,12 @@ void MediaImage::createImage(uint16_t w, uint16_t h, uint8_t depth)
 
 int MediaImage::getCropped(MediaImage* dst, uint32_t x, uint32_t y, uint32_t w, uint32_t h) const
 {
+    // An image holds 16-bit sizes: a larger rectangle would be copied past a
+    // destination made from the cut-down sizes.
+    if (w > 0xFFFF || h > 0xFFFF) {
+        dst->reset();
+        return 1;
+    }
     dst->createImage(uint16_t(w), uint16_t(h), bpp);
     if (!dst->pixels)
         return 1;
@@ -547,11 +555,7 @@ namespace {
 // The number of a ./Screen<N>.png name (any letter case), or -1 for any other name.
 int screenshotNumber(const char* name)
 {
-    static const char prefix[] = "SCREEN";
-    for (int i = 0; i < 6; ++i)
-        if (!name[i] || (name[i] & ~0x20) != prefix[i])
-            return -1;
-    if (strcasecmp(getExt(name), "PNG") != 0)
+    if (asciiCaseCompare(name, "SCREEN", 6) != 0 || asciiCaseCompare(getExt(name), "PNG") != 0)
         return -1;
     int n = 0;
     for (const char* p = name + 6; *p >= '0' && *p <= '9'; ++p) {
@@ -590,10 +594,10 @@ int MediaImage::SaveBitmap(DisplayAdapter*, String* message)
     // The last frame drawn, in the frame's own red, green, blue order.
     const uint8_t* frame = LCD_CurrentFrameBuffer();
     MediaImage shot;
-    shot.createImage(DisplayDriver::WIDTH, DisplayDriver::HEIGHT, 24);
+    shot.createImage(LCD_WIDTH, LCD_HEIGHT, 24);
     if (!shot.pixels || !frame)
         return 1;
-    std::memcpy(shot.pixels, frame, DisplayDriver::LAYER_BYTES);
+    std::memcpy(shot.pixels, frame, LCD_LAYER_BYTES);
 
     LodePNGState state;
     lodepng_state_init(&state);
@@ -610,8 +614,7 @@ int MediaImage::SaveBitmap(DisplayAdapter*, String* message)
     state.encoder.zlibsettings.lazymatching = 0;
     unsigned char* encoded = nullptr;
     size_t encodedSize = 0;
-    const unsigned error = lodepng_encode(&encoded, &encodedSize, shot.pixels, DisplayDriver::WIDTH,
-                                          DisplayDriver::HEIGHT, &state);
+    const unsigned error = lodepng_encode(&encoded, &encodedSize, shot.pixels, LCD_WIDTH, LCD_HEIGHT, &state);
     lodepng_state_cleanup(&state);
     shot.reset();
     if (error) {

@@ -50,7 +50,8 @@ public:
     // PNG decoding, also for enciphered "BIN" files.
     static int createPngFromFileAlpha(MediaImage* image, const char* path);
 
-    // Copies the rectangle into dst (same depth); 1 when dst cannot be allocated.
+    // Copies the rectangle into dst (same depth); 1 (dst empty) when dst cannot
+    // be allocated or the rectangle is wider or higher than 65,535.
     int getCropped(MediaImage* dst, uint32_t x, uint32_t y, uint32_t w, uint32_t h) const;
     // A bilinear copy of w x h (or fitted into it) in dst; 0 (dst empty when memory ran out).
     int getResized(MediaImage* dst, uint32_t w, uint32_t h, ResizeOperation op) const;

@@ -1,10 +1,11 @@
 #include "gui/row.h"
 
 #include "gui/display.h"
-#include "gui/driver_display.h"
 #include "gui/theme.h"
+#include "platform/lcd.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -52,8 +53,12 @@ ResultCode Row::addComponent(FormComponent* child)
 
 ResultCode Row::addComponent(FormComponent* child, short width)
 {
-    if (!child || childCount >= MAX_CHILDREN)
+    if (!child)
         return 1;
+    if (childCount >= MAX_CHILDREN) {
+        delete child;  // callers hand over `new X`: nobody else would free it
+        return 1;
+    }
     child->parent = this;
     columnWidths[childCount] = width;
     children[childCount] = child;
@@ -277,8 +282,7 @@ void Row::printComponent(DisplayAdapter* adapter, bool)
     const int W = adapter->getWidth();
     const int H = adapter->getHeight();
     const int p = padding;
-    DisplayAdapter::PositionOffset origin{0, 0};
-    adapter->getPositionOffset(origin);
+    const DisplayAdapter::PositionOffset origin = adapter->origin();
 
     FormComponent* focused = getFocusedComponent();
     const bool rowFocused = focused == this;

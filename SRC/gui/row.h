@@ -32,7 +32,8 @@ public:
 
     using FormComponent::setFocus;
 
-    // 1 for a null child or a ninth one (neither added nor owned); width -1 = automatic.
+    // 1 for a null child or a ninth one (deleted here: the caller handed it
+    // over and must not use it after a refusal); width -1 = automatic.
     ResultCode addComponent(FormComponent* child, short width);
 
 private:

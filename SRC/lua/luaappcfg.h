@@ -8,6 +8,7 @@
 
 #include "model/model_switches.h"
 #include "runtime/sdram_allocator.h"
+#include "runtime/vector.h"
 
 namespace Lua {
 
@@ -106,4 +107,43 @@ struct LuaAppCfg {
     int32_t appID = 0;
     uint8_t flag = 0;                     // reserved, always 0
     Lua::DynamicParam* params = nullptr;  // owned by the model holding the entry
+};
+
+// A model's list of applications. It owns each entry's saved values: a copy copies them, and
+// clear and the destructor release them.
+class LuaAppList : public Vector<LuaAppCfg> {
+public:
+    explicit LuaAppList(uint16_t limit, bool fixed = false) : Vector<LuaAppCfg>(limit, fixed) {}
+    LuaAppList(const LuaAppList& o) : Vector<LuaAppCfg>(o) { copyValues(o); }
+    LuaAppList& operator=(const LuaAppList& o)
+    {
+        if (this == &o)
+            return *this;
+        releaseValues();
+        Vector<LuaAppCfg>::operator=(o);
+        copyValues(o);
+        return *this;
+    }
+    ~LuaAppList() { releaseValues(); }
+
+    void clear()
+    {
+        releaseValues();
+        Vector<LuaAppCfg>::clear();
+    }
+
+private:
+    void releaseValues()
+    {
+        for (unsigned i = 0; i < count; i++) {
+            Lua::DynamicParam::destroyList(data[i].params);
+            data[i].params = nullptr;
+        }
+    }
+    // After the entries were copied (as many as fitted): each gets its own list.
+    void copyValues(const LuaAppList& o)
+    {
+        for (unsigned i = 0; i < count; i++)
+            data[i].params = Lua::DynamicParam::copyList(o.data[i].params);
+    }
 };

@@ -1,14 +1,16 @@
 #include "model/config.h"
 
+#include <cstdio>
 #include <cstring>
 
-#include "gui/form.h"
 #include "gui/formmanager.h"
 #include "gui/theme.h"
 #include "lua/luaengine.h"
-#include "runtime/devicesimulate.h"
 #include "runtime/hostcontrols.h"
 #include "runtime/localecpp.h"
+#include "runtime/messageids.h"
+#include "runtime/radiolink.h"
+#include "runtime/statusline.h"
 #include "runtime/telemetry_units.h"
 
 std::atomic<uint16_t> ConfigFlags{0};
@@ -36,7 +38,6 @@ int32_t inactivityTimeout = 0;
 
 namespace {
 
-constexpr LocaleMessages MSG_LANGUAGE_NOT_SUPPORTED = 759;  // "Language not supported"
 constexpr int MODEL_FILE_MAX = 14;
 
 void setFlags(uint16_t bits)
@@ -170,6 +171,7 @@ void Config::setWarningSignal(int16_t v)
 void Config::setInactivityValue(int16_t minutes)
 {
     inactivity = minutes;
+    resetInactivity();  // a deadline armed under the old setting must not fire any more
     dirty = true;
 }
 
@@ -410,12 +412,18 @@ bool Config::setLocked(char code, bool lock)
 
 void Config::applyLanguage(const char* code, int16_t index)
 {
-    language[0] = code[0];
-    language[1] = code[0] ? code[1] : '\0';
-    language[2] = '\0';
+    // The code names a folder of ./Lang: 2 or 3 letters, as the callers have checked.
+    std::snprintf(language, sizeof language, "%s", code);
     languageIndex = index;
+    keepLanguage(language);
     dirty = true;
     locale.setLocale(language, true);
+}
+
+void Config::keepLanguage(const char* code)
+{
+    if (isLanguageCode(code))
+        std::snprintf(configuredLanguage, sizeof configuredLanguage, "%s", code);
 }
 
 void Config::setLanguage(String& code)
@@ -448,7 +456,7 @@ void Config::setLanguageIndex(int16_t i)
     if (!code)
         return;
     if (!fontInstalled && (std::strncmp(code, "zh", 2) == 0 || std::strncmp(code, "jp", 2) == 0)) {
-        Form::setStatusMessage(Locale::get(MSG_LANGUAGE_NOT_SUPPORTED), 3);
+        StatusLine::setStatusMessage(Locale::get(MSG_LANGUAGE_NOT_SUPPORTED), 3);
         return;
     }
     if (i == languageIndex || !isLanguageCode(code))
@@ -695,7 +703,7 @@ uint32_t Config::getTimestamp()
 
 void Config::resetInactivity()
 {
-    inactivityTimeout = inactivity != 0 ? static_cast<int32_t>(getTimestamp() + inactivity * 60) : 0;
+    inactivityTimeout = inactivity > 0 ? static_cast<int32_t>(getTimestamp() + inactivity * 60) : 0;
 }
 
 bool Config::getStats(Stats* stats, bool flag)

@@ -172,9 +172,12 @@ public:
 
 class Config {
 public:
-    char language[3] = {'e', 'n', '\0'};  // two-letter UI language code
-    int16_t languageIndex = -1;           // its index in the installed language list
-    int32_t transmitterMode = 0;          // stick mode 0..3
+    char language[4] = {'e', 'n', '\0', '\0'};  // 2-3 letter code of the UI language shown
+    // The language Config.jsn keeps: the user's choice, also while it cannot be shown (its
+    // ./Lang folder is missing) and another language stands in.
+    char configuredLanguage[4] = {'e', 'n', '\0', '\0'};
+    int16_t languageIndex = -1;   // its index in the installed language list
+    int32_t transmitterMode = 0;  // stick mode 0..3
     bool soundEnabled = true;
     int32_t soundProfile = 2;  // 0 quiet .. 3 voice only
     int32_t distanceFeet = 0;
@@ -419,6 +422,8 @@ private:
     // plain file name of at most 14 characters.
     void storeModelFile(const char* name);
     void applyLanguage(const char* code, int16_t index);
+    // Takes a 2-3 letter code as the configured language; anything else changes nothing.
+    void keepLanguage(const char* code);
 };
 
 extern Config config;

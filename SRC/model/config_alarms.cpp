@@ -6,8 +6,11 @@
 #include "audio/playaudio.h"
 #include "gui/form.h"
 #include "model/config.h"
+#include "model/functioncodes.h"
+#include "model/saveall.h"
 #include "runtime/localecpp.h"
-#include "runtime/saveall.h"
+#include "runtime/messageids.h"
+#include "runtime/statusline.h"
 
 uint8_t txTestStatus = 0;
 int8_t inactivityValues[4] = {};
@@ -20,11 +23,6 @@ bool alarmFirstCall = true;
 int16_t lowSignalTmr = 0;
 
 namespace {
-
-constexpr LocaleMessages MSG_RECEIVER_BOUND = 380;  // "Receiver Bound"
-constexpr LocaleMessages MSG_LOW_TX_VOLTAGE = 381;  // "Low TX Voltage"
-constexpr LocaleMessages MSG_LOW_SIGNAL = 433;      // "Low Signal"
-constexpr LocaleMessages MSG_SHUTTING_DOWN = 696;   // "Shutting down..."
 
 constexpr int ALARM_SLOTS = 12;
 constexpr int16_t ALARM_HOLD_MS = 1000;
@@ -131,10 +129,10 @@ void Config::checkSystemAlarms(short dt)
     }
 
     bool voicePlayed = false;
-    if (Form::messageVoiceWaiting) {
+    if (StatusLine::messageVoiceWaiting) {
         uint8_t cls = 0;
         uint8_t type = 0;
-        Form::getNewVoiceMessage(&cls, &type);
+        StatusLine::getNewVoiceMessage(&cls, &type);
         if (cls != 0 || type != 0) {
             AudioItem item;
             if (locale.voice.processVoiceMessage(cls, type, &item) == 0) {
@@ -164,7 +162,7 @@ void Config::checkSystemAlarms(short dt)
                             rxVoltStatus = 0;
                             lowSignalReported = 0;
                         }
-                        Form::setStatusMessage(Locale::get(MSG_RECEIVER_BOUND), 3);
+                        StatusLine::setStatusMessage(Locale::get(MSG_RECEIVER_BOUND), 3);
                         taken = true;
                     }
                     break;
@@ -172,7 +170,7 @@ void Config::checkSystemAlarms(short dt)
                     const bool charging = (txPowerStatus & 0x08) != 0;
                     if (!(charging && txVoltage > CHARGING_NO_ALARM_VOLTAGE) && txVoltage <= warnVoltage
                         && txVoltage > 0) {
-                        Form::setStatusMessage(Locale::get(MSG_LOW_TX_VOLTAGE), 3);
+                        StatusLine::setStatusMessage(Locale::get(MSG_LOW_TX_VOLTAGE), 3);
                         taken = true;
                     }
                     break;
@@ -181,7 +179,7 @@ void Config::checkSystemAlarms(short dt)
                     if (signal < warnSignal && weak) {
                         String text(*Locale::get(MSG_LOW_SIGNAL));
                         text.append(": A1/A2");
-                        Form::setStatusMessage(&text, 3);
+                        StatusLine::setStatusMessage(&text, 3);
                         taken = true;
                     }
                     break;
@@ -218,7 +216,7 @@ void Config::checkSystemAlarms(short dt)
             TurnOff();
         } else {
             if (lowTxVoltageCounter > SHUTDOWN_WARNING_MS)
-                Form::setStatusMessage(Locale::get(MSG_SHUTTING_DOWN), 1);
+                StatusLine::setStatusMessage(Locale::get(MSG_SHUTTING_DOWN), 1);
             lowTxVoltageCounter = static_cast<int16_t>(lowTxVoltageCounter + dt);
         }
     } else {
@@ -311,7 +309,7 @@ void Config::updateVolumes()
             l.audio = l.volume;
         }
     }
-    playbackStopped = playbackStopSwitch.isAssigned() && playbackStopSwitch.getValue() > 0;
+    playbackStopped = playbackStopSwitch.isOn();
 }
 
 SwitchItem* Config::getVolumeControl(VolumeControl v)
@@ -401,34 +399,34 @@ int Config::getStickIndex(int16_t functionCode) const
         return n;
     };
     switch (functionCode) {
-    case 1:
-    case 2:
-    case 3:
-    case 4:
+    case FUNC_AILERON:
+    case FUNC_ELEVATOR:
+    case FUNC_RUDDER:
+    case FUNC_THROTTLE:
         if (transmitterMode < 0 || transmitterMode > 3)
             return -1;
-        return STICKS[transmitterMode][functionCode - 1];
-    case 5: {  // airbrake: the second two-way proportional control from index 4 on
+        return STICKS[transmitterMode][functionCode - FUNC_AILERON];
+    case FUNC_BRAKE: {  // the second two-way proportional control from index 4 on
         int seen = 0;
         for (int i = 4; i < CONTROL_COUNT; i++)
             if (typeAt(i) == CONTROL_PROPORTIONAL2 && ++seen == 2)
                 return i;
         return 5;
     }
-    case 6:  // flaps
+    case FUNC_FLAP:
         for (int i = 4; i < CONTROL_COUNT; i++)
             if (typeAt(i) == CONTROL_PROPORTIONAL2 || typeAt(i) == CONTROL_PROPORTIONAL_DEAD)
                 return i;
         return 4;
-    case 7: {  // gear
+    case FUNC_GEAR: {
         const int i = highest(CONTROL_SWITCH2, 1);
         return i >= 0 ? i : highest(CONTROL_SWITCH3, 1);
     }
-    case 12: {  // gyro
+    case FUNC_GYRO1: {
         const int i = highest(CONTROL_SWITCH3, 1);
         return i >= 0 ? i : highest(CONTROL_SWITCH2, 1);
     }
-    case 13: {  // governor
+    case FUNC_GOVERNOR: {
         const int threeWay = countUpTo17(CONTROL_SWITCH3);
         if (threeWay >= 2)
             return highest(CONTROL_SWITCH3, 2);

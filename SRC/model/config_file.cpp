@@ -3,6 +3,7 @@
 // leaves the configuration as it was; saving goes through a temporary file,
 // so a failed save leaves the old file as it was.
 
+#include <cstdint>
 #include <cstring>
 
 #include "audio/audioitem.h"
@@ -97,7 +98,7 @@ JsonError writeConfig(Json& json, void* context)
     writeString(json, "build", CONFIG_BUILD);
     writeInt(json, "hw", CONFIG_HW);
     writeString(json, "model-File", c.modelFile);
-    writeString(json, "language", c.language);
+    writeString(json, "language", c.configuredLanguage);
     writeInt(json, "transmitter-Mode-No", c.transmitterMode);
     writeInt(json, "distance-Feet", c.distanceFeet);
     writeInt(json, "temperature-Fahrenheit", c.temperatureFahrenheit);
@@ -185,7 +186,8 @@ int Config::load()
             storeModelFile(file->text);
     }
     const String* languageKey = Json::findString("language", o);
-    String code(languageKey ? languageKey->text : "en");
+    const char* storedLanguage = languageKey ? languageKey->text : "en";
+    String code(storedLanguage);
     setLanguage(code);
     readInt(o, "transmitter-Mode-No", 0, 3, &transmitterMode);
     readInt(o, "distance-Feet", 0, 1, &distanceFeet);
@@ -216,7 +218,8 @@ int Config::load()
     ModelFile::readClamped(o, "contrast-Intensity", 0, 1000, contrastIntensity);
     ModelFile::readClamped(o, "warn-Signal", 0, 3, warnSignal);
     ModelFile::readClamped(o, "warn-Voltage", 325, 410, warnVoltage);
-    ModelFile::readRaw(o, "inact", inactivity);
+    // Minutes: a negative value would make the alarm fall due at once.
+    ModelFile::readClamped(o, "inact", 0, INT16_MAX, inactivity);
     readLowByte(o, "vib1", vibration1);
     readLowByte(o, "vib2", vibration2);
     if (readFlag(o, "rf900", power900High)) {
@@ -254,7 +257,7 @@ int Config::load()
     readSwitch(o, "B-Vol-Ctrl", beepVolumeSwitch);
     readSwitch(o, "P-Vol-Ctrl", playbackVolumeSwitch);
     readSwitch(o, "P-Stop-Ctrl", playbackStopSwitch);
-    playbackStopped = playbackStopSwitch.isAssigned() && playbackStopSwitch.getValue() > 0;
+    playbackStopped = playbackStopSwitch.isOn();
     ModelFile::readClamped(o, "B-Vol", 0, 100, beepVolume);
     AUDIO_beepVolume = beepVolume;
     ModelFile::readClamped(o, "V-Vol", 0, 100, varioVolume);
@@ -297,6 +300,8 @@ int Config::load()
         String english("en");
         setLanguage(english);
     }
+    // What cannot be shown now stays the user's choice for the next save.
+    keepLanguage(storedLanguage);
     dirty = false;
     return 0;
 }

@@ -4,11 +4,13 @@
 #include <cstring>
 
 #include "model/config.h"
-#include "runtime/devicesimulate.h"
+#include "model/model_save_load.h"
 #include "runtime/hostcontrols.h"
 #include "runtime/json_fs.h"
+#include "runtime/radiolink.h"
 #include "runtime/safesave.h"
 #include "runtime/system.h"
+#include "runtime/utils.h"
 
 const ControlType DEFAULT_PROPORTIONAL_TYPES[8] = {
     CONTROL_PROPORTIONAL,      CONTROL_PROPORTIONAL,      CONTROL_PROPORTIONAL,  CONTROL_PROPORTIONAL,
@@ -289,6 +291,10 @@ bool Control::getValues(bool check)
     bool all = true;
     for (int i = 0; i < CONTROL_COUNT; i++)
         all = items[i].setValue(getHostPosition(i), check) && all;
+    // The window's controls follow the types, also while the boot and later forms change them.
+    // Each type stands alone, so relaxed stores do.
+    for (int i = 0; i < HOST_POSITION_COUNT; i++)
+        hostControlTypes[i].store(items[i].type, std::memory_order_relaxed);
     accelInputs[0] = getHostPosition(0);
     accelInputs[1] = getHostPosition(1);
     accelInputs[2] = -2000;
@@ -350,11 +356,6 @@ int16_t Control::getGyroInput(uint8_t axis)
 
 namespace {
 
-int16_t clampInt16(int v)
-{
-    return static_cast<int16_t>(v < INT16_MIN ? INT16_MIN : v > INT16_MAX ? INT16_MAX : v);
-}
-
 // One calibration object: applied to its control and dropped; anything that
 // is not an object stays with the enclosing array.
 bool calibrationCallback(JsonValue* value, JsonError*, void* user)
@@ -370,7 +371,7 @@ bool calibrationCallback(JsonValue* value, JsonError*, void* user)
     if (!id || *id <= 0 || *id > INT16_MAX || !min || !max || !center)
         return false;
     if (ControlItem* item = control->getItemById(static_cast<int16_t>(*id)))
-        item->setCalibrationData(clampInt16(*min), clampInt16(*max), clampInt16(*center));
+        item->setCalibrationData(saturate16(*min), saturate16(*max), saturate16(*center));
     return false;
 }
 
@@ -381,18 +382,10 @@ JsonError writeCalibration(Json& json, void* context)
     for (int i = 0; i < CONTROL_COUNT && r == JSON_OK; i++) {
         const ControlItem& item = control->items[i];
         json.openObject();
-        json.openObjectVar("control-Id");
-        json.addInt(item.id);
-        json.closeObjectVar();
-        json.openObjectVar("Min");
-        json.addInt(item.calMin);
-        json.closeObjectVar();
-        json.openObjectVar("Max");
-        json.addInt(item.calMax);
-        json.closeObjectVar();
-        json.openObjectVar("Center");
-        json.addInt(item.calCenter);
-        json.closeObjectVar();
+        ModelFile::writeInt(json, "control-Id", item.id);
+        ModelFile::writeInt(json, "Min", item.calMin);
+        ModelFile::writeInt(json, "Max", item.calMax);
+        ModelFile::writeInt(json, "Center", item.calCenter);
         r = json.closeObject();
     }
     if (r == JSON_OK)

@@ -112,8 +112,9 @@ public:
 
     Control();
 
-    // Reads all 26 host positions (and the accelerometer and gyro); true
-    // when some control is off its required position (checked with `check`).
+    // Reads all 26 host positions (and the accelerometer and gyro) and
+    // publishes the types of the window's controls; true when some control
+    // is off its required position (checked with `check`).
     bool getValues(bool check);
     // Once: the hardware types of the switch slots and of P7, P8.
     void detectControls();

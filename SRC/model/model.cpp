@@ -4,10 +4,10 @@
 #include "model/model.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "model/config.h"
 #include "runtime/localecpp.h"
+#include "runtime/messageids.h"
 #include "runtime/standinlog.h"
 #include "telemetry/devicestruct.h"
 
@@ -15,10 +15,6 @@ bool modelEditing = false;
 int modelAccessErrors = 0;
 
 namespace {
-
-constexpr LocaleMessages MSG_MORSE_FIRST = 405;       // "Altitude.wav" for A .. 430 for Z
-constexpr LocaleMessages MSG_LOW_VOLTAGE_FILE = 425;  // "Low_U.wav"
-constexpr LocaleMessages MSG_DEFAULT = 750;           // "Default"
 
 // A nested or unmatched model access is a programming error: it is reported
 // and execution goes on.
@@ -50,7 +46,20 @@ TrainerSwitch defaultTrainerSwitch()
 
 }  // namespace
 
-Model::Model(short servoCount) : servos(static_cast<uint16_t>(servoCount > 0 ? servoCount : 0), true)
+ModelFlightModes& ModelFlightModes::operator=(const ModelFlightModes& o)
+{
+    flightModeCount = o.flightModeCount <= MAX_FLIGHT_MODES ? o.flightModeCount : MAX_FLIGHT_MODES;
+    for (int i = 0; i < flightModeCount; i++)
+        flightModes[i] = o.flightModes[i];
+    return *this;
+}
+
+ModelSettings::ModelSettings(short servoCount)
+    : servos(static_cast<uint16_t>(servoCount > 0 ? servoCount : 0), true)
+{
+}
+
+Model::Model(short servoCount) : ModelSettings(servoCount)
 {
     for (TrainerSwitch& t : trSwitches)
         t = defaultTrainerSwitch();
@@ -88,22 +97,19 @@ Model::Model(short servoCount) : servos(static_cast<uint16_t>(servoCount > 0 ? s
     modelFlags &= ~MODEL_LOGGING_STARTED;
 }
 
-Model::~Model()
+Model::Model(const Model& o) : ModelSettings(o)
 {
-    releaseLuaLists();
+    settleCopy(o);
 }
 
-void Model::releaseLuaLists()
+void Model::resetRunState()
 {
-    for (unsigned i = 0; i < lua.count; i++) {
-        Lua::DynamicParam::destroyList(lua.data[i].params);
-        lua.data[i].params = nullptr;
-    }
+    static_cast<ModelRunState&>(*this) = ModelRunState();
 }
 
 void Model::init(bool fullReset)
 {
-    modelChanged = 0;
+    resetRunState();
     receiverId1 = receiverId2 = 0;
     rcSwitchId = 0;
     rcSwitchChannel = 0;
@@ -121,13 +127,9 @@ void Model::init(bool fullReset)
     copyTextSlot(rcSwitchText2, "");
     modelTime = 0;
     timeReset = 1;
-    deviceRequestState = 0;
     modelFlags &= ~(MODEL_TRIM_FORM_OPEN | MODEL_THROTTLE_LOCK);
     logFlags &= ~LOG_JUST_LOADED;
     rx900Switch.setProportionalWhenAllowed();
-    airbrakeValue = airbrakeValue2 = 0;
-    throttleLimitValue = -4000;
-    runState = 0;
     colorP2 = config.colorProfile;
     clockId = 0;
     clockPar = 0;
@@ -135,9 +137,6 @@ void Model::init(bool fullReset)
     imgBg = 0;
     imgBgT = 0;
     mpUiOpacity = 217;
-    snapRollState = 0;
-    snapRollValue = 0;
-    heldFunction = 0;
     controlK = config.getStickControl(false);
     controlL = config.getStickControl(true);
     vario.reset();
@@ -183,7 +182,6 @@ void Model::init(bool fullReset)
             p.reset();
         for (LuaControl& c : luaCtrl)
             c.clear();
-        releaseLuaLists();
         lua.clear();
     }
 
@@ -205,7 +203,6 @@ void Model::init(bool fullReset)
     gyroFlags = GYRO_G_GOVERNOR | GYRO_G_GYRO | GYRO_G_GYRO2;
     commonFlags = 0xFF;
     alarmFlags = (alarmFlags & ~(ALARM_MORSE | ALARM_LOG_MODE)) | ALARM_G_SNAPR;
-    trimShowCount = 0;
     gimbal = 0;
     throttleStartCount = 0;
     morseEnabled = 0x03FFFFFF;
@@ -214,176 +211,60 @@ void Model::init(bool fullReset)
     logFlags |= LOG_ALMS;
     for (int i = 0; i < MORSE_LETTERS; i++)
         copyTextSlot(morseFiles[i], Locale::get(MSG_MORSE_FIRST + i)->text);
-    for (int i = 0; i < 6; i++) {
-        gTrims[i] = 1;
-        trimAccumulators[i] = 0;
-    }
+    for (uint8_t& g : gTrims)
+        g = 1;
     throttleCutValue = -4000;
     throttleIdleValue = 0;
-    actualFlightMode = 0;
-    previousFlightMode = -1;
-    flightModeSoundLast = 64;
     stopTelemetry();
 }
 
 Model& Model::operator=(const Model& o)
 {
-    if (this == &o)
-        return *this;
-
-    // Identity, geometry and settings; run-time members start afresh.
-    receiverId1 = o.receiverId1;
-    receiverId2 = o.receiverId2;
-    rcSwitchId = o.rcSwitchId;
-    rcSwitchChannel = o.rcSwitchChannel;
-    sTxId = o.sTxId;
-    tTxId = o.tTxId;
-    name = o.name;
-    desc = o.desc;
-    img = o.img;
-    imgBgPath = o.imgBgPath;
-    radioFlags = o.radioFlags & ~RADIO_PAIRING900;
-    rxId900 = o.rxId900;
-    rx900Switch = o.rx900Switch;
-    copyTextSlot(filename, o.filename);
-    modelType = o.modelType;
-    modelTime = o.modelTime;
-    timeReset = o.timeReset;
-    modelChanged = 0;
-
-    wingType = o.wingType;
-    tailType = o.tailType;
-    motorCount = o.motorCount;
-    gearServos = o.gearServos;
-    airbrakeServos = o.airbrakeServos;
-    swashType = o.swashType;
-    heli = o.heli;
-    mixModeFlags = o.mixModeFlags;
-    std::memcpy(leverLengths, o.leverLengths, sizeof leverLengths);
-    swashAileron = o.swashAileron;
-    swashElevator = o.swashElevator;
-    swashCollective = o.swashCollective;
-    servoAngle = o.servoAngle;
-    servoRotation = o.servoRotation;
-    swashRingValue = o.swashRingValue;
-
-    gyroFlags = o.gyroFlags;
-    commonFlags = o.commonFlags;
-    alarmFlags = o.alarmFlags
-        & ~(ALARM_PAIRING_RX1 | ALARM_PAIRING_RX2 | ALARM_PAIRING_RCSWITCH | ALARM_RECEIVERS_CHANGED);
-    powerSwitchFlags = o.powerSwitchFlags & ~POWER_BIND_CHECK_STATE;
-
-    rcSwitch = o.rcSwitch;
-    copyTextSlot(rcSwitchText1, o.rcSwitchText1);
-    copyTextSlot(rcSwitchText2, o.rcSwitchText2);
-    trimShowCount = 0;
-    gimbal = o.gimbal;
-    std::memcpy(gTrims, o.gTrims, sizeof gTrims);
-    std::memcpy(trimSwitchState, o.trimSwitchState, sizeof trimSwitchState);
-    std::memset(trimAccumulators, 0, sizeof trimAccumulators);
-    modelFlags = o.modelFlags & ~(MODEL_TRIM_FORM_OPEN | MODEL_THROTTLE_LOCK);
-    logFlags = o.logFlags;
-
-    airbrakeValue = airbrakeValue2 = 0;
-    throttleLimitValue = -4000;
-    autotrimSwitch = o.autotrimSwitch;
-    trainerSwitch = o.trainerSwitch;
-    loggingSwitch = o.loggingSwitch;
-    markerSwitch = o.markerSwitch;
-    telemetryVoiceSwitch = o.telemetryVoiceSwitch;
-    throttleCutSwitch = o.throttleCutSwitch;
-    throttleCutValue = o.throttleCutValue;
-    throttleIdleSwitch = o.throttleIdleSwitch;
-    throttleIdleValue = o.throttleIdleValue;
-    throttleStartCount = o.throttleStartCount;
-    menuLeftSwitch = o.menuLeftSwitch;
-    menuRightSwitch = o.menuRightSwitch;
-    fmAnnounceSwitch = o.fmAnnounceSwitch;
-    for (int i = 0; i < 4; i++)
-        saveCtrl[i] = o.saveCtrl[i];
-    controlK = o.controlK;
-    controlL = o.controlL;
-    for (int i = 0; i < MORSE_LETTERS; i++)
-        copyTextSlot(morseFiles[i], o.morseFiles[i]);
-    morseEnabled = o.morseEnabled;
-    clockId = o.clockId;
-    clockPar = o.clockPar;
-    clockType = o.clockType;
-    colorP2 = o.colorP2;
-    imgBg = o.imgBg;
-    imgBgT = o.imgBgT;
-    mpUiOpacity = o.mpUiOpacity;
-    for (int i = 0; i < 4; i++)
-        trSwitches[i] = o.trSwitches[i];
-    snapRollState = 0;
-    snapRollValue = 0;
-    heldFunction = 0;
-    bool wizard = (o.creationFlags & CREATION_WIZARD_NEW) != 0;
-    creationFlags
-        = (o.creationFlags & ~(CREATION_WIZARD_NEW | CREATION_WIZARD_CREATED | CREATION_SELECT_MODEL_REQUEST))
-        | (wizard ? CREATION_WIZARD_CREATED : 0);
-    transmitterDifferent = o.transmitterDifferent;
-    controlDifferent = o.controlDifferent;
-    runState = 0;
-    deviceRequestState = 0;
-
-    // The device list holds this model's receivers only.
-    if (DeviceStruct* d = getDeviceStruct())
-        d->reset(true);
-    setBasicDevices();
-
-    // The lists; a target list too small for the source's stays empty.
-    servos = o.servos;
-    logSwitches = o.logSwitches;
-    functions = o.functions;
-    flightModeCount = o.flightModeCount <= MAX_FLIGHT_MODES ? o.flightModeCount : MAX_FLIGHT_MODES;
-    for (int i = 0; i < flightModeCount; i++)
-        flightModes[i] = o.flightModes[i];
-    mixesMain = o.mixesMain;
-    timers = o.timers;
-    userMenu = o.userMenu;
-    telemDetect = o.telemDetect;
-    telemControls = o.telemControls;
-    telemVoice = o.telemVoice;
-    alarms = o.alarms;
-    eventSounds = o.eventSounds;
-    controls = o.controls;
-    vario = o.vario;
-    voice = o.voice;
-    for (int i = 0; i < 10; i++)
-        sequence[i] = o.sequence[i];
-    accel = o.accel;
-    audio = o.audio;
-    voiceRec = o.voiceRec;
-    commands = o.commands;
-    for (int i = 0; i < 6; i++)
-        ctrlSound[i] = o.ctrlSound[i];
-    for (int i = 0; i < 16; i++)
-        vkmData[i] = o.vkmData[i];
-    for (int i = 0; i < 10; i++)
-        luaCtrl[i] = o.luaCtrl[i];
-    releaseLuaLists();
-    lua = o.lua;
-    for (unsigned i = 0; i < lua.count; i++)
-        lua.data[i].params = Lua::DynamicParam::copyList(o.lua.data[i].params);
-
-    actualFlightMode = 0;
-    flightModeSoundLast = 64;
-    previousFlightMode = -1;
-
-    applyToTransmitter(o);
-    if (wizard)
-        applyWizardTrims();
-
-    runState = (o.runState != 0 || wizard) ? 1 : 0;
-    stopTelemetry();
+    copyFrom(o, true);
     return *this;
 }
 
-void Model::applyToTransmitter(const Model& source)
+void Model::copyFrom(const Model& o, bool apply)
 {
+    if (this == &o)
+        return;
+    ModelSettings::operator=(o);
+    resetRunState();
+    settleCopy(o);
+    if (apply)
+        applyToTransmitter((o.creationFlags & CREATION_WIZARD_NEW) != 0);
+}
+
+void Model::settleCopy(const Model& source)
+{
+    // Texts that do not fit their slots stay empty, as any text slot does.
+    copyTextSlot(filename, source.filename);
+    copyTextSlot(rcSwitchText1, source.rcSwitchText1);
+    copyTextSlot(rcSwitchText2, source.rcSwitchText2);
+    for (int i = 0; i < MORSE_LETTERS; i++)
+        copyTextSlot(morseFiles[i], source.morseFiles[i]);
+
+    // The run-time bits of the flag bytes.
+    radioFlags &= ~RADIO_PAIRING900;
+    alarmFlags &= ~(ALARM_PAIRING_RX1 | ALARM_PAIRING_RX2 | ALARM_PAIRING_RCSWITCH | ALARM_RECEIVERS_CHANGED);
+    powerSwitchFlags &= ~POWER_BIND_CHECK_STATE;
+    modelFlags &= ~(MODEL_TRIM_FORM_OPEN | MODEL_THROTTLE_LOCK);
+    const bool wizard = (source.creationFlags & CREATION_WIZARD_NEW) != 0;
+    creationFlags
+        = (creationFlags & ~(CREATION_WIZARD_NEW | CREATION_WIZARD_CREATED | CREATION_SELECT_MODEL_REQUEST))
+        | (wizard ? CREATION_WIZARD_CREATED : 0);
+    if (wizard)
+        applyWizardTrims();
+
+    // A model that ran, and a new one, start with the start-up checks.
+    runState = (source.runState != 0 || wizard) ? 1 : 0;
+}
+
+void Model::applyToTransmitter(bool wizardModel)
+{
+    resetDevices();
     Control& control = config.control;
-    if (!(source.creationFlags & CREATION_WIZARD_NEW)) {
+    if (!wizardModel) {
         for (unsigned i = 0; i < controls.count; i++) {
             const ControlSuplement& c = controls.data[i];
             if (ControlItem* item = control.getItemById(c.controlId)) {
@@ -411,6 +292,7 @@ void Model::applyToTransmitter(const Model& source)
         config.set24ChanEnabled();
     else
         config.set24ChanDisabled();
+    stopTelemetry();
 }
 
 void Model::applyWizardTrims()

@@ -5,16 +5,31 @@
 //
 // The current model is `config.model`; other models are temporaries that are
 // copied into it with operator=, which also applies the model to the
-// transmitter.
+// transmitter. A copy that should not touch the transmitter (a save) is made
+// with the copy constructor or copyFrom(other, false).
 
 #include <cstdint>
 
 #include "audio/vario.h"
 #include "lua/luaappcfg.h"
-#include "model/model_support.h"
+#include "model/model_accelerometer.h"
+#include "model/model_controlsuplement.h"
+#include "model/model_devicecommand.h"
+#include "model/model_flightmode.h"
+#include "model/model_function.h"
+#include "model/model_logicswitch.h"
+#include "model/model_luacontrol.h"
+#include "model/model_mix.h"
+#include "model/model_record.h"
+#include "model/model_sequencer.h"
+#include "model/model_servo.h"
+#include "model/model_sounds.h"
 #include "model/model_switches.h"
-#include "model/telemetry.h"
+#include "model/model_telemetrycontrol.h"
+#include "model/model_timer.h"
+#include "model/model_voice.h"
 #include "runtime/stringcpp.h"
+#include "runtime/telemetry.h"
 #include "runtime/vector.h"
 #include "telemetry/vkmparam.h"
 
@@ -108,8 +123,22 @@ struct TrainerSwitch {
 
 constexpr uint8_t MORSE_LETTERS = 26;
 
-class Model {
-public:
+// The model's flight modes. A copy takes the modes in use only: the slots past the count keep
+// what they held.
+struct ModelFlightModes {
+    FlightMode flightModes[MAX_FLIGHT_MODES];
+    uint8_t flightModeCount = 1;
+
+    ModelFlightModes() = default;
+    ModelFlightModes(const ModelFlightModes&) = default;
+    ModelFlightModes& operator=(const ModelFlightModes& o);
+};
+
+// Everything a copy of a model takes: what its file keeps, and a few run-time markers that
+// describe the loaded file or outlive a copy. Model::copyFrom copies it as one block, so a member
+// added here is copied without another line. Some flag bytes carry run-time bits, which the copy
+// clears afterwards.
+struct ModelSettings : ModelFlightModes {
     // Identity, receivers and file.
     uint32_t receiverId1 = 0;  // "Receiver-ID1"
     uint32_t receiverId2 = 0;  // "Receiver-ID2"
@@ -128,7 +157,6 @@ public:
     int32_t modelType = MODEL_AERO;      // "Model-Type"
     uint64_t modelTime = 0;              // "Model-Time2", ms
     int32_t timeReset = 1;               // "Time-Reset"
-    uint8_t modelChanged = 0;            // run time: unsaved changes
 
     // Type-specific geometry.
     int32_t wingType = 0;       // "Wing-Type"
@@ -157,20 +185,15 @@ public:
     SwitchItem rcSwitch;  // first item of "Rellix"
     char rcSwitchText1[15] = {};
     char rcSwitchText2[15] = {};
-    uint8_t trimShowCount = 0;               // run time
     uint8_t gimbal = 0;                      // "Gimbal"
     uint8_t gTrims[6] = {1, 1, 1, 1, 1, 1};  // "G-Trims"
-    int8_t trimSwitchState[2] = {};          // run time
-    int16_t trimAccumulators[6] = {};        // run time
+    int8_t trimSwitchState[2] = {};          // run time, kept by a copy
     uint8_t modelFlags = MODEL_MOTOR_SINGLE_DIRECTION | MODEL_LOG_RX;
     uint8_t logFlags = LOG_ALMS;
 
-    // Containers, switches and per-cycle values.
+    // Containers and switches.
     Vector<ModelServo> servos;                  // "Servos", as many as the constructor's count
     Vector<LogicSwitch> logSwitches{24, true};  // "LogSwitch"
-    int16_t airbrakeValue = 0;                  // run time
-    int16_t airbrakeValue2 = 0;                 // run time
-    int16_t throttleLimitValue = -4000;         // run time
     SwitchItem autotrimSwitch;                  // "Autotrim-Switch"
     SwitchItem trainerSwitch{false, true};      // "Trainer-Switch"
     SwitchItem loggingSwitch;                   // "Logging-Switch"
@@ -180,7 +203,7 @@ public:
     int16_t throttleCutValue = -4000;
     SwitchItem throttleIdleSwitch{false, true};  // "Throtle-Idle-Switch"
     int16_t throttleIdleValue = 0;
-    uint8_t throttleStartCount = 0;           // run time
+    uint8_t throttleStartCount = 0;           // run time, kept by a copy
     SwitchItem menuLeftSwitch;                // "Mnu-lft"
     SwitchItem menuRightSwitch;               // "Mnu-rgt"
     SwitchItem fmAnnounceSwitch;              // "FM-Annonc"
@@ -197,19 +220,10 @@ public:
     uint8_t imgBgT = 0;           // "ImgBgT"
     uint8_t mpUiOpacity = 217;    // "MPUiOpacity"
     TrainerSwitch trSwitches[4];  // "Tr-Switches"
-    int8_t snapRollState = 0;     // run time
-    int16_t snapRollValue = 0;    // run time
-    int16_t heldFunction = 0;     // run time
     uint8_t creationFlags = 0;    // CREATION_*
     int16_t transmitterDifferent = 0;
-    uint8_t flightModeSoundLast = 64;  // run time; 64 = none
-    int32_t runState = 0;
     Vector<ModelFunction> functions{MAX_FUNCTIONS, true};  // "Functions", kept sorted
-    FlightMode flightModes[MAX_FLIGHT_MODES];
-    uint8_t flightModeCount = 1;
-    Vector<FunctionMixDest> mixesMain{MAX_MIXES, true};  // "Mixes-Main"
-    int32_t actualFlightMode = 0;                        // run time
-    int32_t previousFlightMode = -1;                     // run time
+    Vector<FunctionMixDest> mixesMain{MAX_MIXES, true};    // "Mixes-Main"
     uint32_t controlDifferent = 0;
     Vector<Timer> timers{10, true};                    // "Timers"
     Vector<uint8_t> userMenu{57, true};                // "User-Menu"
@@ -226,17 +240,43 @@ public:
     AudioPlayerSetting audio;                          // "Audio"
     VoiceRecognitionSettings voiceRec;                 // "VoiceRec"
     Vector<DeviceControlCommand> commands{24, true};   // "Commands", sorted
-    uint8_t deviceRequestState = 0;                    // run time
     SoundOfControl ctrlSound[6];                       // "CtrlSound"
     VKMParam vkmData[16];                              // "VKMData"
     LuaControl luaCtrl[10];                            // "Lua-Ctrl"
-    Vector<LuaAppCfg> lua{10, true};                   // "Lua"
+    LuaAppList lua{10, true};                          // "Lua"
 
+    explicit ModelSettings(short servoCount);
+};
+
+// The model's run-time state, reset as one block whenever the model takes another's settings.
+struct ModelRunState {
+    uint8_t modelChanged = 0;            // unsaved changes
+    int32_t runState = 0;                // 0 no model .. 4 normal operation
+    uint8_t deviceRequestState = 0;      // the device-request update's state
+    uint8_t trimShowCount = 0;           // ticks the main screen still shows a stepped trim
+    int16_t trimAccumulators[6] = {};    // per trim, of the per-cycle computation
+    int16_t airbrakeValue = 0;           // the airbrake, slewed to its control
+    int16_t airbrakeValue2 = 0;          // its adjust value
+    int16_t throttleLimitValue = -4000;  // the throttle limiter, slewed to its control
+    int8_t snapRollState = 0;            // the snap-roll direction
+    int16_t snapRollValue = 0;
+    int16_t heldFunction = 0;          // the function the servo set-up holds, 0 none
+    int32_t actualFlightMode = 0;      // index of the active flight mode
+    int32_t previousFlightMode = -1;   // -1 none
+    uint8_t flightModeSoundLast = 64;  // the last flight mode announced; 64 none
+};
+
+class Model : public ModelSettings, public ModelRunState {
+public:
     explicit Model(short servoCount);
-    ~Model();
-    Model(const Model&) = delete;
-    // Deep copy, then applies the model to the transmitter.
+    // A copy of the data alone (copyFrom without the apply step), as a save writes one.
+    explicit Model(const Model& o);
+    // The model becomes this one: copyFrom with the apply step.
     Model& operator=(const Model& o);
+    // Takes the other model's settings, with the run-time state afresh (a model that ran starts
+    // its start-up checks again, a wizard model gets its trims). With `apply` the transmitter
+    // then follows this model (applyToTransmitter): only where it becomes the current one.
+    void copyFrom(const Model& o, bool apply);
 
     // Back to the defaults; a full reset also empties or resets every list
     // and inline record (before a file is loaded).
@@ -335,7 +375,12 @@ public:
     // Clears the run-time state of every telemetry record for a new flight.
     void resetTelemetry();
 
-    // ---- the per-cycle computation (model_cycle.cpp), firmware thread, inside the model access
+    // ---- the per-cycle computation (model_cycle.cpp), firmware thread
+    // One tick's model work, each part in its own model access: the timer sound (with the run
+    // state 3 -> 4), then the controls, the radio link's step, switches, sequencer, timers,
+    // auxiliary inputs and the channel outputs into `out`.
+    void runCycle(short dt, Vector<short>& out);
+    // Inside the model access:
     // Reads every control; in run states 1 and 2 also the pre-flight position test.
     void updateValues();
     // Ends the pre-flight check: 1 done (or no model), 0 while still loading (run state 1).
@@ -548,12 +593,58 @@ public:
     void saveSnapRolls(Json& json) const;
     void saveSequences(Json& json) const;
 
+    // Telemetry records (model_file_telemetry.cpp): the sensor list, the
+    // main-screen items, telemetry controls, VKM slots and app controls.
+    int loadTelemetry(Vector<JsonKeyValue*>* o);
+    int loadDisplayedTelemetry(Vector<JsonKeyValue*>* o);
+    int loadTelemetryControl(Vector<JsonKeyValue*>* o);
+    int loadVKMTelemetry(Vector<JsonKeyValue*>* o);
+    int loadLuaCtrl(Vector<JsonKeyValue*>* o);
+    static void saveTelemetry(Json& json, const Telemetry& t);
+    static void saveDisplayedItem(Json& json, const TimerTelemList& item, int flightMode);
+    static void saveTelemetryControl(Json& json, const TelemetryControl& c, int index);
+    static void saveVKMTelemetry(Json& json, const VKMParam& slot);
+    static void saveLuaCtrl(Json& json, const LuaControl& c);
+    void saveTelemDetect(Json& json) const;
+    void saveDisplayedTelemetry(Json& json) const;
+    void saveTelemetryControls(Json& json) const;
+    void saveVKMData(Json& json) const;
+    void saveLuaCtrls(Json& json) const;
+
+    // Sound records (model_file_sound.cpp): alarms, event and control sounds,
+    // voice output and the vario.
+    int loadAlarm(Vector<JsonKeyValue*>* o);
+    int loadEventSounds(Vector<JsonKeyValue*>* o);
+    int loadSoundOfControl(Vector<JsonKeyValue*>* o);
+    int loadVoiceTelemetry(Vector<JsonKeyValue*>* o);
+    int loadVoice(Vector<JsonKeyValue*>* o);
+    int loadVario(Vector<JsonKeyValue*>* o);
+    static void loadVarioSettings(Vector<JsonKeyValue*>* o, VarioSettings& s);
+    static void saveAlarm(Json& json, const AlarmSound& a);
+    static void saveEventSound(Json& json, const EventSound& e);
+    static void saveSoundOfControl(Json& json, const SoundOfControl& s);
+    static void saveVoiceTelemetry(Json& json, const VoiceTelemetry& v);
+    void saveAlarms(Json& json) const;
+    void saveEventSounds(Json& json) const;
+    void saveCtrlSounds(Json& json) const;
+    void saveTelemVoice(Json& json) const;
+    void saveVoice(Json& json) const;
+    void saveVario(Json& json) const;
+
 private:
     int16_t highestFlightModeId(int count) const;
-    void applyToTransmitter(const Model& source);
+    void resetRunState();
+    // The rest of a copy, once the settings were taken from `source`.
+    void settleCopy(const Model& source);
+    // The device list holds this model's receivers; the control settings, the trainer and the
+    // 24-channel modes follow it; the timers stop and the telemetry log closes.
+    void applyToTransmitter(bool wizardModel);
     void applyWizardTrims();
     short stepTrim(short index, bool up);
     short rawStepTrim(short index, bool up);
     void copyTrimToGroup(int index);
-    void releaseLuaLists();
 };
+
+// Steps the trim chained to trim key `trim` in the current model (model trims 5 and 6 whose
+// switch is that key); false when none moved.
+bool moveChainedTrim(short trim, bool up, short* newValue);

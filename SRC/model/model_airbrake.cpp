@@ -6,22 +6,13 @@
 #include <cstdint>
 
 #include "model/model.h"
+#include "runtime/utils.h"
 
 namespace {
-
-int16_t saturate16(int64_t v)
-{
-    return static_cast<int16_t>(v < INT16_MIN ? INT16_MIN : v > INT16_MAX ? INT16_MAX : v);
-}
 
 int64_t clampTo(int64_t v, int64_t lo, int64_t hi)
 {
     return v < lo ? lo : v > hi ? hi : v;
-}
-
-bool isOn(SwitchItem& s)
-{
-    return s.isAssigned() && s.getValue() > 0;
 }
 
 // The adjust amounts of a flight mode: byte 0 the differential share, then aileron, flap,
@@ -231,9 +222,9 @@ void Model::updateSnapRoll(FlightMode* fm, short dt)
     SnapRoll& sr = fm->snapRoll;
     int found = -1;
     // In "Master" mode the direction switches count only while the master switch is on.
-    if ((sr.mode & 0x01) || isOn(sr.masterSwitch)) {
+    if ((sr.mode & 0x01) || sr.masterSwitch.isOn()) {
         for (int j = 0; j < 4 && found < 0; j++) {
-            if (isOn(sr.directionSwitches[j]))
+            if (sr.directionSwitches[j].isOn())
                 found = j;
         }
     }

@@ -3,15 +3,16 @@
 // into the channel outputs with its delays, throttle start lock and automatic trim.
 
 #include "audio/audioitem.h"
-#include "gui/form.h"
+#include "audio/playaudio.h"
 #include "model/config.h"
 #include "model/model.h"
-#include "runtime/devicesimulate.h"
 #include "runtime/localecpp.h"
+#include "runtime/messageids.h"
+#include "runtime/radiolink.h"
+#include "runtime/statusline.h"
 
 namespace {
 
-constexpr LocaleMessages MSG_CHECK_PREFLIGHT = 313;  // "Check Pre-Flight position of controls"
 constexpr uint64_t MODEL_TIME_MAX = 35999999999ull;  // 9999:59:59.999
 constexpr int16_t THROTTLE_START_CYCLES = 10;
 
@@ -40,6 +41,31 @@ int64_t roundedSeconds(int64_t ms)
 
 }  // namespace
 
+// ---- one tick ------------------------------------------------------------------------------------
+
+void Model::runCycle(short dt, Vector<short>& out)
+{
+    VibrationReportType vibration = VIB_ALL;
+    startEditing();
+    AudioItem* sound = getActualTimerSound(&vibration);
+    if (runState == 3)
+        runState = 4;
+    finishEditing(false);
+    if (sound)
+        playAudioItem(sound, vibration, false);
+
+    startEditing();
+    updateValues();
+    if (linkHost)
+        linkHost->run(dt);
+    updateSwitches(dt);
+    updateSequencer(dt);
+    updateTimers(dt);
+    updateAuxiliary(dt);
+    transform(out, dt);
+    finishEditing(false);
+}
+
 // ---- controls and the pre-flight check ----------------------------------------------------------
 
 void Model::updateValues()
@@ -50,7 +76,7 @@ void Model::updateValues()
         return;
     }
     bool violated = config.control.getValues(true);
-    if (autotrimSwitch.isAssigned() && autotrimSwitch.getValue() > 0)
+    if (autotrimSwitch.isOn())
         violated = true;
     if (!violated) {
         modelFlags &= ~MODEL_PREFLIGHT_VIOLATED;
@@ -59,7 +85,7 @@ void Model::updateValues()
     modelFlags |= MODEL_PREFLIGHT_VIOLATED;
     timerButtonState = 0;
     if (controlDifferent == 0)
-        Form::setStatusMessage(Locale::get(MSG_CHECK_PREFLIGHT), 1);
+        StatusLine::setStatusMessage(Locale::get(MSG_CHECK_PREFLIGHT), 1);
 }
 
 int Model::stopPreflightCheck()
@@ -233,7 +259,7 @@ void Model::transform(Vector<short>& out, short dt)
             ModelFunction* fn = &functions.data[i];
             const bool linkUp
                 = (mode == TRAINER_TEACHER && packetTimeout2.load() <= 1999) || mode == TRAINER_TEACHER_PPM;
-            if (linkUp && trainerSwitch.isAssigned() && trainerSwitch.getValue() > 0) {
+            if (linkUp && trainerSwitch.isOn()) {
                 const int16_t s = fn->trainerChannel >= 1
                     ? Control::getStudentInput(static_cast<uint8_t>(fn->trainerChannel - 1))
                     : 0;
@@ -379,7 +405,8 @@ short Model::transformFunction(ModelFunction* fn, int index, short x, short dt)
     fn->negativeTotal = fn->mirroredOutput;
 
     // Automatic trim: while the trim form is open a held stick walks its trim.
-    if (code != FUNC_THROTTLE && code != 10 && (fn->control.flags & SWITCH_FULL_RANGE) && runState == 4) {
+    if (code != FUNC_THROTTLE && code != FUNC_COLLECTIVE && (fn->control.flags & SWITCH_FULL_RANGE)
+        && runState == 4) {
         int t = -1;
         for (int k = 0; k < 4 && t < 0; k++) {
             if (fm->trims[k].function == code)

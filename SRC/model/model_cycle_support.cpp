@@ -8,6 +8,7 @@
 #include "model/config.h"
 #include "model/model.h"
 #include "runtime/standinlog.h"
+#include "runtime/utils.h"
 
 FlightMode* Model::getActualFlightMode(bool evaluate)
 {
@@ -16,7 +17,7 @@ FlightMode* Model::getActualFlightMode(bool evaluate)
         actualFlightMode = 0;
         for (int i = 1; i < flightModeCount && i < MAX_FLIGHT_MODES; i++) {
             SwitchItem& sw = flightModes[i].sw;
-            if (sw.isAssigned() && sw.getValue() > 0) {
+            if (sw.isOn()) {
                 actualFlightMode = i;
                 break;
             }
@@ -85,8 +86,7 @@ int16_t Timer::getPropControlTime() const
 {
     const int64_t initial = initTime, destination = destTime, t = time;
     if (initial == destination) {
-        const int64_t v = (t - destination) / 100 * 4;
-        return static_cast<int16_t>(v < -4000 ? -4000 : v > 4000 ? 4000 : v);
+        return clamp4000((t - destination) / 100 * 4);
     }
     if (destination > initial) {
         if (t < initial)

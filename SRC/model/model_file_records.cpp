@@ -12,28 +12,11 @@ namespace {
 
 constexpr int LOAD_REJECTED = 1;
 
-// Servo codes: 256 is the output without a function.
-constexpr int SERVO_CODE_FIRST = 256;
-constexpr int SERVO_CODE_LAST = 311;
 constexpr int SERVO_CURVE_POINTS = 13;
 
 bool isFunctionCode(int code)
 {
     return code >= 1 && code <= FUNC_LAST;
-}
-
-// The flight-mode position of a per-flight-mode record: 0 and *index set
-// when it names an existing flight mode; LOAD_REJECTED when it is missing or
-// negative; -1 (ignore the record) when the flight mode does not exist.
-int flightModeOf(JsonObject* o, int flightModeCount, int* index)
-{
-    const int* v = Json::findInt("Flight-Mode", o);
-    if (!v || *v < 0)
-        return LOAD_REJECTED;
-    if (*v >= flightModeCount)
-        return -1;
-    *index = *v;
-    return 0;
 }
 
 // Pairs of positive and negative values stored interleaved per dual-rate
@@ -55,6 +38,17 @@ void writeInterleaved(Json& json, const char* key, const int8_t (&fields)[6], in
 }
 
 }  // namespace
+
+int ModelFile::flightModeOf(JsonObject* o, int flightModeCount, int* index)
+{
+    const int* v = Json::findInt("Flight-Mode", o);
+    if (!v || *v < 0)
+        return LOAD_REJECTED;
+    if (*v >= flightModeCount)
+        return -1;
+    *index = *v;
+    return 0;
+}
 
 // ---- "Servo" ------------------------------------------------------------------------------------
 
@@ -185,7 +179,9 @@ int Model::loadFunctionSpec(JsonObject* o)
     const int r = flightModeOf(o, flightModeCount, &mode);
     if (r != 0)
         return r > 0 ? r : 0;
-    if (!isFunctionCode(*code))
+    // A setting of a function the model lacks would be paired with another
+    // function once the settings are sorted: as bad as a repeated one.
+    if (!isFunctionCode(*code) || !hasFunction(static_cast<short>(*code)))
         return LOAD_REJECTED;
     Vector<FunctionSpec>& specs = flightModes[mode].functionSpecs;
     for (unsigned i = 0; i < specs.count; i++) {

@@ -1,8 +1,9 @@
 #pragma once
 // Helpers shared by the readers and writers of the model file's list records
 // (servos, functions, flight modes, function settings, mixes, snap rolls,
-// sequencers, timers, logical switches, device commands): fixed-size integer
-// and switch arrays, element by element.
+// sequencers, timers, logical switches, device commands, and the telemetry
+// and sound records): fixed-size integer and switch arrays element by
+// element, bounded texts, flight-mode references and list appends.
 
 #include <cstddef>
 #include <cstdint>
@@ -102,6 +103,49 @@ template<class T> bool readFlagBit(JsonObject* o, const char* key, T& bits, unsi
     if (!v)
         return false;
     bits = static_cast<T>(*v != 0 ? bits | mask : bits & ~mask);
+    return true;
+}
+
+// UTF-8 text into a fixed char field of N bytes: at most N - 1 bytes, ending
+// after the last whole character that fits (an invalid sequence ends the text).
+template<size_t N> void copyTextCut(char (&field)[N], const char* text)
+{
+    if (!text)
+        text = "";
+    size_t n = 0;
+    for (const char* p = text; p;) {
+        const char* next = String::utf8_decode(p, nullptr);
+        if (!next || static_cast<size_t>(next - text) > N - 1)
+            break;
+        n = static_cast<size_t>(next - text);
+        p = next;
+    }
+    copyString(field, text, n);
+    std::memset(field + n, 0, N - n);
+}
+
+// The flight-mode position of a per-flight-mode record: 0 and *index set
+// when it names an existing flight mode; 1 (reject the file) when it is
+// missing or negative; -1 (ignore the record) when the flight mode does not
+// exist.
+int flightModeOf(JsonObject* o, int flightModeCount, int* index);
+
+// Appends a record to a model list: 0, also when a full list ignores it; 5
+// (stop the load) when the list could not grow for want of memory.
+template<class T> int appendRecord(Vector<T>& list, const T& record)
+{
+    if (list.append(record) != 0 && (list.flags & VECTOR_ALLOC_FAILED))
+        return 5;
+    return 0;
+}
+
+// A sound file name of at most 14 bytes; a longer one leaves the field empty.
+template<size_t N> bool readFileName(JsonObject* o, const char* key, char (&field)[N])
+{
+    const String* text = Json::findString(key, o);
+    if (!text)
+        return false;
+    copyTextSlot(field, text->text);
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "model/config.h"
 #include "model/model_save_load.h"
 #include "runtime/system.h"
+#include "runtime/utils.h"
 
 using namespace ModelFile;
 
@@ -216,7 +217,7 @@ int Model::loadTypeSpecific(JsonObject* o)
         {"General", &Model::loadInfoGeneral},
     };
     for (const Kind& k : kinds) {
-        if (sameText(k.name, type->text))
+        if (asciiCaseCompare(k.name, type->text) == 0)
             return (this->*k.load)(o);
     }
     return 0;  // a kind this transmitter does not know: the section is ignored

@@ -249,6 +249,10 @@ void Model::saveLogSwitches(Json& json) const
 
 int Model::loadCommand(JsonObject* o)
 {
+    // Commands past the list's 24 are ignored: the writer never makes them,
+    // and the rest of a user's model still loads.
+    if (commands.count >= commands.limit)
+        return 0;
     static const char* const required[] = {"InputType", "Ch", "Const"};
     String* control = Json::findString("Control", o);
     JsonArray* cmd = Json::findArray("Cmd", o);

@@ -3,12 +3,7 @@
 
 #include "model/model.h"
 #include "runtime/localecpp.h"
-
-namespace {
-
-constexpr LocaleMessages MSG_AUTOROTATION = 349;  // "Autorot."
-
-}  // namespace
+#include "runtime/messageids.h"
 
 int16_t Model::highestFlightModeId(int count) const
 {

@@ -162,32 +162,38 @@ void Model::sortFunctions()
 
 short Model::convertServoToFunction(short c)
 {
-    // Function code per servo code 257..310 (288..303 are the user functions).
-    static const int8_t table[54] = {
-        1,  1,  1,  1,                                       // 257-260 Ail
-        6,  6,  6,  6,                                       // 261-264 Flp
-        3,  3,                                               // 265-266 Rud
-        2,  2,  2,  2,                                       // 267-270 Ele
-        4,  4,  4,  4,                                       // 271-274 Thr
-        7,  7,  7,  7,                                       // 275-278 Gea
-        5,  5,                                               // 279-280 Brk
-        10, 10, 10, 10,                                      // 281-284 Pit
-        11,                                                  // 285 Yaw
-        13,                                                  // 286 Gov
-        12,                                                  // 287 Gy1
-        0,  0,  0,  0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 288-303: mapped above
-        0,                                                   // 304
-        33, 34,                                              // 305-306 Gy2, Gy3
-        38, 39, 40,                                          // 307-309 Rol, Pit, Yaw
-        37,                                                  // 310 Mod
+    struct Role {
+        int16_t first, last;  // servo codes
+        int16_t function;
+    };
+    static const Role roles[] = {
+        {SERVO_AIL_FIRST, SERVO_AIL_LAST, FUNC_AILERON},
+        {SERVO_FLP_FIRST, SERVO_FLP_LAST, FUNC_FLAP},
+        {SERVO_RUD_FIRST, SERVO_RUD_LAST, FUNC_RUDDER},
+        {SERVO_ELE_FIRST, SERVO_ELE_LAST, FUNC_ELEVATOR},
+        {SERVO_THR_FIRST, SERVO_THR_LAST, FUNC_THROTTLE},
+        {SERVO_GEA_FIRST, SERVO_GEA_LAST, FUNC_GEAR},
+        {SERVO_BRK_FIRST, SERVO_BRK_LAST, FUNC_BRAKE},
+        {SERVO_PIT_FIRST, SERVO_PIT_LAST, FUNC_COLLECTIVE},
+        {SERVO_YAW, SERVO_YAW, FUNC_YAW},
+        {SERVO_GOVERNOR, SERVO_GOVERNOR, FUNC_GOVERNOR},
+        {SERVO_GYRO1, SERVO_GYRO1, FUNC_GYRO1},
+        {SERVO_GYRO2, SERVO_GYRO2, FUNC_GYRO2},
+        {SERVO_GYRO3, SERVO_GYRO3, FUNC_GYRO3},
+        {SERVO_GIMBAL_ROLL, SERVO_GIMBAL_ROLL, FUNC_GIMBAL_ROLL},
+        {SERVO_GIMBAL_PITCH, SERVO_GIMBAL_PITCH, FUNC_GIMBAL_PITCH},
+        {SERVO_GIMBAL_YAW, SERVO_GIMBAL_YAW, FUNC_GIMBAL_YAW},
+        {SERVO_MODE, SERVO_MODE, FUNC_MODE},
     };
     if (c >= 1 && c <= FUNC_LAST)
         return c;
-    if (c >= 288 && c <= 303)
-        return static_cast<short>(c - 274);
-    if (c >= 257 && c <= 310)
-        return table[c - 257];
-    return 0;
+    if (c >= SERVO_USER_FIRST && c <= SERVO_USER_LAST)
+        return static_cast<short>(FUNC_USER_FIRST + (c - SERVO_USER_FIRST));
+    for (const Role& r : roles) {
+        if (c >= r.first && c <= r.last)
+            return r.function;
+    }
+    return FUNC_NONE;
 }
 
 short Model::getServoCount(short code) const

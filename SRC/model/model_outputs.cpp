@@ -10,38 +10,6 @@
 
 namespace {
 
-// Servo codes of the multi-servo functions' roles.
-enum : int16_t {
-    SERVO_AIL_FIRST = 257,
-    SERVO_AIL_LAST = 260,
-    SERVO_FLP_FIRST = 261,
-    SERVO_FLP_LAST = 264,
-    SERVO_RUD_FIRST = 265,
-    SERVO_RUD_LAST = 266,
-    SERVO_ELE_FIRST = 267,
-    SERVO_ELE_LAST = 270,
-    SERVO_THR_FIRST = 271,
-    SERVO_THR_LAST = 274,
-    SERVO_GEA_FIRST = 275,
-    SERVO_GEA_LAST = 278,
-    SERVO_BRK_FIRST = 279,
-    SERVO_BRK_LAST = 280,
-    SERVO_PIT_FIRST = 281,
-    SERVO_PIT_LAST = 284,
-};
-
-// Function codes that only the output stage names.
-enum : int16_t {
-    FUNC_ROLL = 8,         // helicopter roll
-    FUNC_NICK = 9,         // helicopter elevator
-    FUNC_COLLECTIVE = 10,  // helicopter pitch, drives the swash plate
-};
-
-int16_t saturate16(int64_t v)
-{
-    return static_cast<int16_t>(v < INT16_MIN ? INT16_MIN : v > INT16_MAX ? INT16_MAX : v);
-}
-
 // The servo code of a role; a servo carrying the function's plain code counts as the first role.
 int16_t roleCode(const ModelServo& servo, int16_t first, int16_t last)
 {
@@ -70,24 +38,19 @@ int snapShare(const Model& m, const int8_t (&amounts)[4])
     return amounts[s] * m.snapRollValue / 100;
 }
 
-bool isOn(SwitchItem& s)
-{
-    return s.isAssigned() && s.getValue() > 0;
-}
-
 // Codes of the helicopter functions that take their value unmixed.
 bool isHeliFunction(int16_t code)
 {
     switch (code) {
-    case 11:  // Yaw
+    case FUNC_YAW:
     case FUNC_GYRO1:
     case FUNC_GOVERNOR:
     case FUNC_GYRO2:
     case FUNC_GYRO3:
-    case 37:  // Mod
-    case 38:  // Rol
-    case 39:  // Pit
-    case 40:  // Yaw
+    case FUNC_MODE:
+    case FUNC_GIMBAL_ROLL:
+    case FUNC_GIMBAL_PITCH:
+    case FUNC_GIMBAL_YAW:
         return true;
     default:
         return false;
@@ -326,10 +289,10 @@ short Model::assignThrotleServo(ModelFunction& fn, ModelServo& servo, FlightMode
     int64_t digital = getTrimByFunction(&fn, false, &mode);
     if (modelType == MODEL_AERO || modelType == MODEL_HELI || modelType == MODEL_COPTER
         || (modelFlags & MODEL_MOTOR_SINGLE_DIRECTION)) {
-        if (isOn(throttleIdleSwitch))
+        if (throttleIdleSwitch.isOn())
             digital += int64_t(throttleIdleValue) * 40;
         // The cut value is a channel value as it stands.
-        if (isOn(throttleCutSwitch)) {
+        if (throttleCutSwitch.isOn()) {
             input = throttleCutValue;
             physical = 0;
             digital = 0;

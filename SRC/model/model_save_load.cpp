@@ -13,14 +13,15 @@
 #include "runtime/ioc.h"
 #include "runtime/json_fs.h"
 #include "runtime/localecpp.h"
+#include "runtime/messageids.h"
 #include "runtime/safesave.h"
 #include "runtime/utils.h"
 
 namespace {
 
-constexpr LocaleMessages MSG_DEFAULT = 750;  // "Default"
 constexpr char MODEL_FOLDER[] = "./Model";
-// The document is written here completely before it replaces the model file.
+// The document is written here (with "." and the process id added)
+// completely before it replaces the model file.
 constexpr char TEMP_FILE[] = "./tmp";
 constexpr size_t FILENAME_CHARS = sizeof(Model::filename) - 1;
 
@@ -30,7 +31,7 @@ using SectionReader = int (*)(Model& model, JsonObject* object);
 
 struct ModelFileType {
     const char* type;
-    SectionReader read;  // null: released unread
+    SectionReader read;
 };
 
 // Every Type the reader knows. Wrapper Types ("Servos", "Functions", ...)
@@ -57,30 +58,27 @@ const ModelFileType TYPES[] = {
     {"Timer", [](Model& m, JsonObject* o) { return m.loadTimer(o); }},
     {"Log-Sw", [](Model& m, JsonObject* o) { return m.loadLogSwitch(o); }},
     {"Command", [](Model& m, JsonObject* o) { return m.loadCommand(o); }},
-    // STAND-IN (telemetry and sound model file): the records of telemetry values, main-screen items,
-    // telemetry controls, VKM slots, app controls, alarms, sounds, voice output and vario are released unread
-    // (also the older items carrying only "UnitIDX"), and their members are written empty
-    {"Telem-Dx", nullptr},
-    {"Telemetry", nullptr},
-    {"Tel-Ctrl", nullptr},
-    {"VKMData", nullptr},
-    {"Lua-Ctrl", nullptr},
-    {"Alarm", nullptr},
-    {"Event-Sounds", nullptr},
-    {"CtrlSound", nullptr},
-    {"Telem-Voice", nullptr},
-    {"Voice", nullptr},
-    {"Vario", nullptr},
+    {"Telem-Dx", [](Model& m, JsonObject* o) { return m.loadTelemetry(o); }},
+    {"Telemetry", [](Model& m, JsonObject* o) { return m.loadDisplayedTelemetry(o); }},
+    {"Tel-Ctrl", [](Model& m, JsonObject* o) { return m.loadTelemetryControl(o); }},
+    {"VKMData", [](Model& m, JsonObject* o) { return m.loadVKMTelemetry(o); }},
+    {"Lua-Ctrl", [](Model& m, JsonObject* o) { return m.loadLuaCtrl(o); }},
+    {"Alarm", [](Model& m, JsonObject* o) { return m.loadAlarm(o); }},
+    {"Event-Sounds", [](Model& m, JsonObject* o) { return m.loadEventSounds(o); }},
+    {"CtrlSound", [](Model& m, JsonObject* o) { return m.loadSoundOfControl(o); }},
+    {"Telem-Voice", [](Model& m, JsonObject* o) { return m.loadVoiceTelemetry(o); }},
+    {"Voice", [](Model& m, JsonObject* o) { return m.loadVoice(o); }},
+    {"Vario", [](Model& m, JsonObject* o) { return m.loadVario(o); }},
 };
 
 // An object without "Type" but with an integer "UnitIDX": an older
 // "Telem-Dx" record.
-const SectionReader UNIT_IDX_READER = nullptr;
+const SectionReader UNIT_IDX_READER = [](Model& m, JsonObject* o) { return m.loadTelemetry(o); };
 
 SectionReader findReader(const char* type)
 {
     for (const ModelFileType& t : TYPES) {
-        if (ModelFile::sameText(t.type, type))
+        if (asciiCaseCompare(t.type, type) == 0)
             return t.read;
     }
     return nullptr;
@@ -95,20 +93,6 @@ struct ModelFileMember {
     SectionWriter write;  // writes the member's whole value
 };
 
-void writeEmptySection(Json& json, const char* type, bool hasData)
-{
-    ModelFile::beginSection(json, type);
-    if (hasData)
-        ModelFile::writeEmptyData(json);
-    json.closeObject();
-}
-
-void writeEmptyArray(Json& json)
-{
-    json.openArray();
-    json.closeArray();
-}
-
 const ModelFileMember MEMBERS[] = {
     {"Global", [](Json& j, Model& m) { m.saveGlobal(j); }},
     {"Type-Specific", [](Json& j, Model& m) { m.saveTypeSpecific(j); }},
@@ -116,30 +100,30 @@ const ModelFileMember MEMBERS[] = {
     {"Commands", [](Json& j, Model& m) { m.saveCommands(j); }},
     {"Servos", [](Json& j, Model& m) { m.saveServos(j); }},
     {"LogSwitch", [](Json& j, Model& m) { m.saveLogSwitches(j); }},
-    {"Tel-Ctrl", [](Json& j, Model&) { writeEmptySection(j, "TelemControl", true); }},
-    {"Event-Sounds", [](Json& j, Model&) { writeEmptySection(j, "Event-Sounds", true); }},
+    {"Tel-Ctrl", [](Json& j, Model& m) { m.saveTelemetryControls(j); }},
+    {"Event-Sounds", [](Json& j, Model& m) { m.saveEventSounds(j); }},
     {"Functions", [](Json& j, Model& m) { m.saveFunctions(j); }},
     {"Mixes-Main", [](Json& j, Model& m) { m.saveMixesMain(j); }},
     {"Timers", [](Json& j, Model& m) { m.saveTimers(j); }},
-    {"Telem-Detect", [](Json& j, Model&) { writeEmptySection(j, "Telem-Detect", true); }},
-    {"Telem-Voice", [](Json& j, Model&) { writeEmptySection(j, "Telem-Voice", true); }},
-    {"VKMData", [](Json& j, Model&) { writeEmptySection(j, "VKMData", true); }},
-    {"Alarms", [](Json& j, Model&) { writeEmptySection(j, "Alarms", true); }},
-    {"CtrlSound", [](Json& j, Model&) { writeEmptySection(j, "CtrlSound", true); }},
+    {"Telem-Detect", [](Json& j, Model& m) { m.saveTelemDetect(j); }},
+    {"Telem-Voice", [](Json& j, Model& m) { m.saveTelemVoice(j); }},
+    {"VKMData", [](Json& j, Model& m) { m.saveVKMData(j); }},
+    {"Alarms", [](Json& j, Model& m) { m.saveAlarms(j); }},
+    {"CtrlSound", [](Json& j, Model& m) { m.saveCtrlSounds(j); }},
     {"Flight-Modes", [](Json& j, Model& m) { m.saveFlightModes(j); }},
     {"Function-Specs", [](Json& j, Model& m) { m.saveFunctionSpecs(j); }},
     {"Mixes-Values", [](Json& j, Model& m) { m.saveMixesValues(j); }},
-    {"Displayed-Telemetry", [](Json& j, Model&) { writeEmptyArray(j); }},
+    {"Displayed-Telemetry", [](Json& j, Model& m) { m.saveDisplayedTelemetry(j); }},
     {"SnapRolls", [](Json& j, Model& m) { m.saveSnapRolls(j); }},
     {"Accel", [](Json& j, Model& m) { m.saveAccelerometer(j); }},
     {"Audio", [](Json& j, Model& m) { m.saveAudioSettings(j); }},
     {"VoiceRec", [](Json& j, Model& m) { m.saveVoiceRecSettings(j); }},
     {"User-Menu", [](Json& j, Model& m) { m.saveUserMenu(j); }},
-    {"Vario", [](Json& j, Model&) { writeEmptySection(j, "Vario", false); }},
-    {"Voice", [](Json& j, Model&) { writeEmptySection(j, "Voice", false); }},
+    {"Vario", [](Json& j, Model& m) { m.saveVario(j); }},
+    {"Voice", [](Json& j, Model& m) { m.saveVoice(j); }},
     {"Sequence", [](Json& j, Model& m) { m.saveSequences(j); }},
     {"Lua", [](Json& j, Model& m) { Lua::saveJson(j, &m.lua); }},
-    {"Lua-Ctrl", [](Json& j, Model&) { writeEmptySection(j, "Lua-Ctrl", true); }},
+    {"Lua-Ctrl", [](Json& j, Model& m) { m.saveLuaCtrls(j); }},
     {"Controls", [](Json& j, Model& m) { m.saveControls(j); }},
 };
 static_assert(sizeof MEMBERS / sizeof MEMBERS[0] == 31, "the model file has 31 members");
@@ -407,14 +391,11 @@ bool Model::loadSwitch(String* text, SwitchItem& item)
     if (count < 8)
         return false;
 
-    auto toInt16 = [](int32_t v) {
-        return static_cast<int16_t>(v < INT16_MIN ? INT16_MIN : v > INT16_MAX ? INT16_MAX : v);
-    };
     const int8_t kind = static_cast<int8_t>(numbers[6] < 0         ? SOURCE_CONTROL
                                                 : numbers[6] > 127 ? 127
                                                                    : numbers[6]);
-    item.loadSwitch(toInt16(numbers[0]), kind, numbers[1] != 0, numbers[2] != 0, numbers[4] != 0, false,
-                    toInt16(numbers[5]), numbers[7] == -1);
+    item.loadSwitch(saturate16(numbers[0]), kind, numbers[1] != 0, numbers[2] != 0, numbers[4] != 0, false,
+                    saturate16(numbers[5]), numbers[7] == -1);
     return true;
 }
 
@@ -493,22 +474,6 @@ void saveCurve(Json& json, int32_t type, const int8_t* in, const int8_t* out)
 // ---- value forms ----------------------------------------------------------------------------
 
 namespace ModelFile {
-
-bool sameText(const char* a, const char* b)
-{
-    for (;; a++, b++) {
-        int ca = static_cast<unsigned char>(*a);
-        int cb = static_cast<unsigned char>(*b);
-        if (ca >= 'A' && ca <= 'Z')
-            ca += 'a' - 'A';
-        if (cb >= 'A' && cb <= 'Z')
-            cb += 'a' - 'A';
-        if (ca != cb)
-            return false;
-        if (ca == 0)
-            return true;
-    }
-}
 
 void recordFilename(Model& model, const char* name)
 {
@@ -597,14 +562,6 @@ void writeSwitch(Json& json, const char* key, const SwitchItem& item, bool unass
 {
     json.openObjectVar(key);
     Model::saveSwitch(json, item, unassignedBySlot);
-    json.closeObjectVar();
-}
-
-void writeEmptyData(Json& json)
-{
-    json.openObjectVar("Data");
-    json.openArray();
-    json.closeArray();
     json.closeObjectVar();
 }
 

@@ -34,8 +34,6 @@ int curvePointCount(int32_t type);
 
 namespace ModelFile {
 
-// ASCII letters compared without regard to case (independent of the C locale).
-bool sameText(const char* a, const char* b);
 // The model's file name; a name longer than 14 characters keeps its last 14.
 void recordFilename(Model& model, const char* name);
 
@@ -82,7 +80,5 @@ void writeString(Json& json, const char* key, const char* text);
 // unassignedBySlot: the model file writes an unassigned switch by its slot alone; the
 // configuration file keeps the item's own flags, so its volume switches stay proportional.
 void writeSwitch(Json& json, const char* key, const SwitchItem& item, bool unassignedBySlot = true);
-// "Data": [] — the empty list of a section object.
-void writeEmptyData(Json& json);
 
 }  // namespace ModelFile

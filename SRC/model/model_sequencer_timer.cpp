@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "model/model_support.h"
+#include "model/model_sequencer.h"
+#include "model/model_timer.h"
 #include "runtime/utils.h"
 
 // ---- Sequencer -------------------------------------------------------------------
@@ -160,6 +161,18 @@ void Sequencer::update(int dt)
         setFlag(SEQ_FORWARD, cyc);
         flags |= SEQ_RUNNING | SEQ_ARMED;
     };
+    // Runs the time on toward `end`, a list's last point; true while short of it. At the end
+    // the time stops there and the run is over.
+    auto runToward = [&](int32_t end) {
+        time += dt;
+        const bool reached = time > end;
+        if (reached) {
+            time = end;
+            flags &= ~SEQ_RUNNING;
+        }
+        value = interpolatePoints();
+        return !reached;
+    };
 
     if (forwardBit() != on)
         flags |= SEQ_RUNNING;
@@ -182,15 +195,8 @@ void Sequencer::update(int dt)
             }
             return;
         }
-        int32_t end = forward.times[n - 1] * 100;
-        time += dt;
-        if (time <= end) {
-            value = interpolatePoints();
+        if (runToward(forward.times[n - 1] * 100))
             return;
-        }
-        time = end;
-        value = interpolatePoints();
-        flags &= ~SEQ_RUNNING;
         if (finish && !on) {
             flags &= ~SEQ_FORWARD;
             flags |= SEQ_RUNNING;
@@ -235,15 +241,8 @@ void Sequencer::update(int dt)
         }
         return;
     }
-    int32_t end = back.times[nb - 1] * 100;
-    time += dt;
-    if (time <= end) {
-        value = interpolatePoints();
+    if (runToward(back.times[nb - 1] * 100))
         return;
-    }
-    time = end;
-    value = interpolatePoints();
-    flags &= ~SEQ_RUNNING;
     if (!on)
         return;
     if (finish) {
@@ -375,7 +374,7 @@ void Timer::updateTime(int dt, bool frozen)
 
 bool Timer::isReset()
 {
-    return resetSwitch.isAssigned() && resetSwitch.getValue() > 0;
+    return resetSwitch.isOn();
 }
 
 void Timer::checkReset()

@@ -12,11 +12,6 @@ namespace {
 
 constexpr int CURVE_LAST = 12;  // points 0..12 at -6000, -5000, ..., 6000
 
-int16_t saturate16(int64_t v)
-{
-    return static_cast<int16_t>(v < INT16_MIN ? INT16_MIN : v > INT16_MAX ? INT16_MAX : v);
-}
-
 // Travel and trim of a value that is not reversed (or already negated for reversing), by trim
 // mode; every division truncates toward zero. Modes 5..7 pass the value through.
 int64_t travel(int mode, int64_t v, int64_t t, int64_t m, int64_t maxPositive, int64_t maxNegative)

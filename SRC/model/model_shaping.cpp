@@ -297,50 +297,28 @@ void FunctionMix::updateInputs(int16_t dt, FunctionMixDest& dest, Model* model, 
         l = direction ? m : -m;
     } else if (!master) {
         m = l = 0;
-    } else if (master->code == FUNC_AILERON || master->code == FUNC_RUDDER) {
-        if (direction) {
-            m = mLink == 0 ? master->output : sgn * master->previousPositiveTotal;
-            if (mTrim)
-                m += trim(false);
-            l = m;
-        } else {
-            if (mLink == 0) {
-                m = master->output;
-                l = master->mirroredOutput;
-            } else {
-                m = sgn * master->previousPositiveTotal;
-                l = sgn * master->previousNegativeTotal;
-            }
-            if (mTrim) {
+    } else {
+        // The master's two sides: its outputs, or with M-Link its last cycle's totals.
+        m = mLink == 0 ? master->output : sgn * master->previousPositiveTotal;
+        l = mLink == 0 ? master->mirroredOutput : sgn * master->previousNegativeTotal;
+        if (master->code == FUNC_AILERON || master->code == FUNC_RUDDER) {
+            // Each side keeps its own trim; one direction takes the first side for both.
+            if (direction) {
+                if (mTrim)
+                    m += trim(false);
+                l = m;
+            } else if (mTrim) {
                 l += trim(true);
                 m += trim(false);
             }
-        }
-    } else if (direction) {
-        if (mLink == 0) {
-            m = master->output;
-            l = master->mirroredOutput;
         } else {
-            m = sgn * master->previousPositiveTotal;
-            l = sgn * master->previousNegativeTotal;
-        }
-        if (mTrim) {
-            const int64_t t = trim(false);
-            m += t;
-            l += t;
-        }
-    } else {
-        if (mLink == 0) {
-            m = master->output;
-            l = -int64_t(master->mirroredOutput);
-        } else {
-            m = sgn * master->previousPositiveTotal;
-            l = -(sgn * master->previousNegativeTotal);
-        }
-        if (mTrim) {
-            const int64_t t = trim(false);
-            m += t;
-            l -= t;
+            if (!direction)
+                l = -l;
+            if (mTrim) {
+                const int64_t t = trim(false);
+                m += t;
+                l += direction ? t : -t;
+            }
         }
     }
     // A one-directional motor mixes over its travel from the low end.

@@ -1,20 +1,12 @@
-#include "model/model_support.h"
+// The small operations of the model's records (functions, flight modes, servos, logical
+// switches, telemetry controls, sequencers, sounds), declared in their own headers.
 
-#include <climits>
 #include <cstdint>
 
 #include "model/model.h"
+#include "runtime/utils.h"
 
 int timerButtonState = 0;
-
-namespace {
-
-int16_t clamp4000(int v)
-{
-    return static_cast<int16_t>(v < -4000 ? -4000 : v > 4000 ? 4000 : v);
-}
-
-}  // namespace
 
 // ---- ModelFunction -------------------------------------------------------------
 
@@ -262,8 +254,7 @@ int16_t slew(int16_t from, int16_t to, int8_t time, uint8_t kind, int16_t dt, in
     }
     if (kind == 1) {
         if (timer < span) {
-            const int grown = timer + dt;
-            timer = static_cast<int16_t>(grown > INT16_MAX ? INT16_MAX : grown);
+            timer = saturate16(timer + dt);
             return from;
         }
         // What the timer ran past the delay counts toward the next one.

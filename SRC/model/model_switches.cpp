@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "model/config.h"
+#include "runtime/utils.h"
 
 bool TeacherActive = false;
 
@@ -13,7 +14,7 @@ const char* const VOICECMD_NAMES[16] = {"KEY", "V01", "V02", "V03", "V04", "V05"
                                         "V08", "V09", "V10", "V11", "V12", "V13", "V14", "V15"};
 const char* const ACCELR_NAMES[8] = {"GX", "GY", "GZ", "G/L", "G/R", "GXL", "GXR", "GHi"};
 const char* const TIMER_NAMES[10] = {"T01", "T02", "T03", "T04", "T05", "T06", "T07", "T08", "T09", "T10"};
-const char* const FUNC_NAMES[43] = {
+const char* const FUNC_NAMES[FUNC_LAST + 1] = {
     "...", "Ail", "Ele", "Rud", "Thr", "Brk", "Flp", "Gea", "Rol", "Ele", "Pit", "Yaw", "Gy1", "Gov", "U1",
     "U2",  "U3",  "U4",  "U5",  "U6",  "U7",  "U8",  "U9",  "U10", "U11", "U12", "U13", "U14", "U15", "U16",
     "",    "But", "Snp", "Gy2", "Gy3", "Trm", "TrZ", "Mod", "Rol", "Pit", "Yaw", "TrS", "TrR",
@@ -30,11 +31,6 @@ const char* const LOG_MAX_NAME = "MAX";
 namespace {
 
 const char* const UNKNOWN_LABEL = "??";
-
-int16_t clamp4000(int v)
-{
-    return static_cast<int16_t>(v < -4000 ? -4000 : v > 4000 ? 4000 : v);
-}
 
 bool inRange(int kind, int first, int last)
 {

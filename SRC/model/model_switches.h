@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "model/functioncodes.h"
+
 enum : uint8_t {
     SWITCH_REVERSED = 0x01,        // the result is inverted
     SWITCH_PROPORTIONAL = 0x02,    // read as a proportional value, not as a switch
@@ -53,10 +55,10 @@ extern bool TeacherActive;
 // Labels of the derived sources.
 extern const char* const VOICECMD_NAMES[16];  // "KEY", "V01".."V15"
 extern const char* const ACCELR_NAMES[8];
-extern const char* const TIMER_NAMES[10];    // "T01".."T10", by list position
-extern const char* const FUNC_NAMES[43];     // by function code 0..42
-extern const char* const CHANNEL_NAMES[24];  // "O1".."O24"
-extern const char* const FM_NAMES[10];       // "FM0".."FM9", by list position
+extern const char* const TIMER_NAMES[10];            // "T01".."T10", by list position
+extern const char* const FUNC_NAMES[FUNC_LAST + 1];  // by function code 0..42
+extern const char* const CHANNEL_NAMES[24];          // "O1".."O24"
+extern const char* const FM_NAMES[10];               // "FM0".."FM9", by list position
 extern const char* const SEQUENCER_NAMES[10];
 extern const char* const PPM_NAMES[8];
 extern const char* const TRIM_NAMES[6];
@@ -88,6 +90,8 @@ public:
     }
 
     bool isAssigned() const { return id > 0 || sourceKind >= 0; }
+    // Assigned and reading above 0.
+    bool isOn() { return isAssigned() && getValue() > 0; }
 
     // Stores a switch parsed from a file; the control index of a physical
     // control is looked up by its id.

@@ -2,9 +2,9 @@
 // the sum per function, the key steps, the automatic trim's raw steps, the trims driven by
 // controls and the flight reset.
 
-#include "gui/firmware_clock.h"
 #include "model/config.h"
 #include "model/model.h"
+#include "platform/firmware_clock.h"
 
 // ---- TrimParams ------------------------------------------------------------------------------
 
@@ -288,4 +288,34 @@ void Model::resetTrimsAutozero()
                 t.value = 0;
         }
     }
+}
+
+// ---- chained trims ---------------------------------------------------------------------------
+
+namespace {
+
+// A trim key as a switch source: kind 106 + trim.
+constexpr int SOURCE_TRIM_KEY = 106;
+
+}  // namespace
+
+bool moveChainedTrim(short trim, bool up, short* newValue)
+{
+    Model& model = config.model;
+    FlightMode* mode = model.getActualFlightMode(false);
+    if (!mode)
+        return false;
+    for (int j = 0; j < 2; ++j) {
+        if (mode->trimControls[j].sourceKind != SOURCE_TRIM_KEY + trim)
+            continue;
+        const short index = short(4 + j);
+        const int value = model.getTrim(index, false, nullptr);
+        if (up ? value <= 99 : value >= -99) {
+            const short stepped = up ? model.trimUp(index) : model.trimDown(index);
+            if (newValue)
+                *newValue = stepped;
+            return true;
+        }
+    }
+    return false;
 }

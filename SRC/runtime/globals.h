@@ -11,14 +11,10 @@
 #include "runtime/vector.h"
 
 class Form;
-class QString;
-class QFile;
 
 extern Vector<Form*> formVec;      // the stack of open forms, bottom = main screen
 extern String BT, Mic, MP3, Vibr;  // service screen labels
 extern String telemetryBuffer;     // the telemetry log row being built
-extern QString fileName;           // handed over by the host's file-open dialog
-extern QFile zt_log_file;          // the device link's packet trace, "zt.log"
 extern String MsgNoPorts;          // the device layer's "no free extension port" message
 
 // The factory service mode's data. Built before main with every member zero, right after

@@ -1,10 +1,9 @@
 #include "runtime/hostcontrols.h"
 
-#include "gui/firmware_clock.h"
-#include "model/config.h"
+#include "platform/firmware_clock.h"
 
 std::atomic<int16_t> hostPositions[HOST_POSITION_COUNT] = {};
-std::atomic<int32_t> hostSwitchTypes[HOST_SWITCH_COUNT] = {};
+std::atomic<int32_t> hostControlTypes[HOST_POSITION_COUNT] = {};
 std::atomic<uint8_t> VDButtons{0xF0};
 std::atomic<bool> fileOpenRequest{false};
 
@@ -25,6 +24,8 @@ void resetHostPositions()
 {
     for (auto& position : hostPositions)
         position.store(0, std::memory_order_relaxed);
+    for (auto& type : hostControlTypes)
+        type.store(0, std::memory_order_relaxed);
 }
 
 bool hostRequestFileName()
@@ -34,7 +35,7 @@ bool hostRequestFileName()
         // Acquire: the window wrote fileName before it cleared the flag.
         if (!fileOpenRequest.load(std::memory_order_acquire))
             return true;
-        if (config.isTurningOff()) {
+        if (firmwareTurningOff && firmwareTurningOff()) {
             // The window may already have stopped ticking; nobody will answer.
             fileOpenRequest.store(false, std::memory_order_relaxed);
             return false;

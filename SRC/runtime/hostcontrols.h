@@ -17,21 +17,26 @@ extern std::atomic<int16_t> hostPositions[HOST_POSITION_COUNT];
 // The raw position of host input n; 0 for any n outside the table.
 int16_t getHostPosition(int n);
 void setHostPosition(int n, int16_t value);
-// Back to the state before the window existed (all 0).
+// Positions and types back to the state before the window existed (all 0).
 void resetHostPositions();
 
-// ControlType of the switches Sa..Sj as the firmware last published it; the window's tick
-// hands it to its switch widgets. 0 (none) until the firmware publishes.
-extern std::atomic<int32_t> hostSwitchTypes[HOST_SWITCH_COUNT];
+// ControlType of host input n (same numbering as the positions) as the firmware last published
+// it: the firmware publishes with every read of the positions, and the window's tick mirrors
+// the types in its switch widgets and sliders. 0 (none) until the firmware publishes.
+extern std::atomic<int32_t> hostControlTypes[HOST_POSITION_COUNT];
 
 // Terminal-device key byte: bit 0 key mode, bits 1..2 module, bits 4..7 the four terminal
 // keys (active low). The window shows it in its status bar.
 extern std::atomic<uint8_t> VDButtons;
 
 // File-open hand-off: the firmware sets the flag; the window shows its open dialog, stores the
-// chosen path in the global QString fileName (empty when cancelled), clears the key mask and
+// chosen path in fileName (platform/hostfiles.h; empty when cancelled), clears the key mask and
 // then clears the flag with release order.
 extern std::atomic<bool> fileOpenRequest;
+
+// The transmitter is turning off. The turn-off state is the configuration's, which sits above the
+// runtime; the firmware's globals point this at it. Null counts as not turning off.
+extern bool (*firmwareTurningOff)();
 
 // The firmware's side of the hand-off: raises the request and waits in 1 ms steps until the
 // window has answered or the transmitter is turning off (the window may be gone by then).

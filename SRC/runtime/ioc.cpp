@@ -107,12 +107,85 @@ public:
         return true;
     }
     const char* c_str() const { return text; }
+    char* data() { return text; }
 
 private:
     char* text = nullptr;
     size_t length = 0;
     size_t room = 0;
 };
+
+bool isDotComponent(const char* p, size_t n)
+{
+    return (n == 1 && p[0] == '.') || (n == 2 && p[0] == '.' && p[1] == '.');
+}
+
+// Whether a path about to be created, replaced or deleted stays inside the
+// user-data folder (the current folder): relative, without a "." or ".."
+// component (a leading "./" names the folder itself) and without a symbolic
+// link among the folders that lead to it. The last component may be a link:
+// it is then removed or replaced itself, never followed. Names such as
+// "a..b" are fine: only whole components count.
+bool staysInside(const char* path)
+{
+    if (!path || path[0] == '/')
+        return false;
+    if (path[0] == '.' && path[1] == '/')
+        path += 2;
+    PathBuffer work;
+    if (!*path || !work.set(path))
+        return false;
+    char* const text = work.data();
+    for (char* p = text;;) {
+        char* const end = std::strchr(p, '/');
+        const size_t n = end ? size_t(end - p) : std::strlen(p);
+        if (isDotComponent(p, n))
+            return false;
+        if (!end)
+            return true;
+        if (n > 0) {
+            *end = 0;
+            struct stat st;
+            const bool link = lstat(text, &st) == 0 && S_ISLNK(st.st_mode);
+            *end = '/';
+            if (link)
+                return false;
+        }
+        p = end + 1;
+    }
+}
+
+// Opens `path` without waiting on it (a FIFO or a device could block the
+// firmware thread for ever) and keeps it only when it is a regular file: a
+// folder, FIFO or device is no file here, as on the card. -1 otherwise.
+int openRegular(const char* path, int flags)
+{
+    const int fd = open(path, flags | O_NONBLOCK, 0666);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    // Blocking again once it is known to be a file: reads and writes wait as usual.
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fcntl(fd, F_SETFL, 0) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Wraps an open descriptor in a stream; 0, or 5 with the descriptor closed.
+int openStream(int fd, const char* mode, const char* path, FILE** handle)
+{
+    if (fd < 0)
+        return 5;
+    FILE* f = fdopen(fd, mode);
+    if (!f) {
+        close(fd);
+        return 5;
+    }
+    *handle = f;
+    logLine(mode[0] == 'r' ? "Opened file (read): " : "Opened file (write): ", path);
+    return 0;
+}
 
 // Empties the folder open as `dirFd` (which this takes over). Works relative
 // to directory descriptors opened without following links, so a symbolic
@@ -162,30 +235,32 @@ int openFileRead(const char* path, FILE** handle)
 {
     if (!path || !handle)
         return 1;
-    FILE* f = std::fopen(path, "rb");
-    if (!f)
-        return 5;
-    // A folder opens as a stream here but holds no bytes; as on the card, it is no file.
-    struct stat st;
-    if (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
-        std::fclose(f);
-        return 5;
-    }
-    *handle = f;
-    logLine("Opened file (read): ", path);
-    return 0;
+    // Non-blocking, so that a FIFO is looked at instead of waited on.
+    return openStream(openRegular(path, O_RDONLY | O_CLOEXEC), "rb", path, handle);
 }
 
 int openFileWrite(const char* path, FILE** handle)
 {
     if (!path || !handle)
         return 1;
-    FILE* f = std::fopen(path, "wb");
-    if (!f)
+    if (!staysInside(path))
         return 5;
-    *handle = f;
-    logLine("Opened file (write): ", path);
-    return 0;
+    // Never through a link at the name.
+    return openStream(openRegular(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC), "wb", path,
+                      handle);
+}
+
+int openFileWriteNew(const char* path, FILE** handle)
+{
+    if (!path || !handle)
+        return 1;
+    if (!staysInside(path))
+        return 5;
+    // Whatever holds the name (a planted link, an old file with other links) goes first,
+    // so the bytes can only land in a file made here.
+    unlink(path);
+    return openStream(open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666), "wb", path,
+                      handle);
 }
 
 int closeFile(FILE** handle)
@@ -259,6 +334,8 @@ int moveFile(const char* from, const char* to)
 {
     if (!from || !to)
         return 1;
+    if (!staysInside(from) || !staysInside(to))
+        return 5;
     return std::rename(from, to) == 0 ? 0 : 2;
 }
 
@@ -266,6 +343,8 @@ int unlinkFile(const char* path)
 {
     if (!path)
         return 1;
+    if (!staysInside(path))
+        return 5;
     return unlink(path) == 0 ? 0 : 2;
 }
 
@@ -387,8 +466,11 @@ int readLineBuffered(String* line, FILE** handle, Buffer128* buf, bool trim)
 
 int createDir(const char* path)
 {
-    if (path)
-        mkdir(path, 0777);
+    if (!path)
+        return 0;
+    if (!staysInside(path))
+        return 5;
+    mkdir(path, 0777);
     return 0;
 }
 
@@ -396,13 +478,10 @@ int createDirRecursive(const char* path, bool isFileName)
 {
     if (!path)
         return 0;
-    // A leading "." or ".." folder and then one '/' are dropped.
-    if (path[0] == '.' && path[1] == '.' && (path[2] == '/' || path[2] == 0))
+    if (path[0] == '.' && path[1] == '/')
         path += 2;
-    else if (path[0] == '.' && (path[1] == '/' || path[1] == 0))
-        path += 1;
-    if (*path == '/')
-        ++path;
+    if (!*path)
+        return 0;
 
     char work[256];
     size_t len = std::strlen(path);
@@ -412,6 +491,9 @@ int createDirRecursive(const char* path, bool isFileName)
     work[len] = 0;
     if (len > 0 && work[len - 1] == '/')
         work[--len] = 0;
+    // Checked as cut: the cut may end in a new last component.
+    if (!staysInside(work))
+        return 5;
 
     for (size_t i = 1; i < len; ++i) {
         if (work[i] == '/') {
@@ -440,25 +522,28 @@ int readDir(const char* path, DIR** dir, FileFolder* folder, int)
 {
     if (!dir || !*dir || !folder)
         return 1;
-    struct dirent* e;
-    do {
-        e = readdir(*dir);
+    for (;;) {
+        struct dirent* e = readdir(*dir);
         if (!e) {
             folder->name.clear();  // callers that loop until an empty name stop here
             return 5;
         }
         // A name longer than a String holds cannot be used by the firmware: skip it.
-    } while (folder->name.assign(e->d_name) != 0);
-
-    PathBuffer full;
-    bool built = path && *path
-        ? full.set(path) && full.append("/", 1) && full.append(e->d_name, std::strlen(e->d_name))
-        : full.set(e->d_name);
-    struct stat st;
-    if (!built || stat(full.c_str(), &st) != 0)
-        return 5;
-    fillInfo(st, folder);
-    return 0;
+        if (folder->name.assign(e->d_name) != 0)
+            continue;
+        PathBuffer full;
+        const bool built = path && *path
+            ? full.set(path) && full.append("/", 1) && full.append(e->d_name, std::strlen(e->d_name))
+            : full.set(e->d_name);
+        if (!built)
+            return 5;
+        // A link that leads nowhere is listed as itself; an entry gone meanwhile is skipped.
+        struct stat st;
+        if (stat(full.c_str(), &st) == 0 || lstat(full.c_str(), &st) == 0) {
+            fillInfo(st, folder);
+            return 0;
+        }
+    }
 }
 
 int closeDir(DIR** dir)
@@ -474,6 +559,8 @@ int unlinkDir(const char* path)
 {
     if (!path)
         return 1;
+    if (!staysInside(path))
+        return 5;
     int fd = open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return 5;

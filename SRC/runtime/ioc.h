@@ -5,8 +5,13 @@
 //   0 done
 //   1 a required argument is null
 //   2 write, close, rename, delete or folder removal failed
-//   5 cannot open; end of a directory listing or of a line stream
+//   5 cannot open; end of a directory listing or of a line stream; path refused
 //   6 short read that is not at the end of the file; seek refused
+//
+// Every call that creates, replaces or deletes refuses (5) a path that could
+// reach outside the user-data folder: an absolute path, a "." or ".."
+// component (a leading "./" names the folder itself) or a symbolic link among
+// the folders on the way. A link as the last component is never followed.
 
 #include <cstdint>
 #include <cstdio>
@@ -41,9 +46,13 @@ void setFileLogSink(FileLogSink sink);
 
 // Files. The handle is passed by reference and owned by the caller until
 // closeFile, which clears it (a second close is a no-op).
-int openFileRead(const char* path, FILE** handle);   // 0, 5 (also for a folder)
+// Only regular files open; a folder, FIFO or device gives 5 at once, never a wait.
+int openFileRead(const char* path, FILE** handle);   // 0, 5
 int openFileWrite(const char* path, FILE** handle);  // 0, 5; creates or truncates
-int closeFile(FILE** handle);                        // 0, 2 when the final flush or close failed
+// Removes whatever has the name, then creates the file anew (never through a
+// link, never into a file that exists): the way to open a temporary file.
+int openFileWriteNew(const char* path, FILE** handle);  // 0, 5
+int closeFile(FILE** handle);                           // 0, 2 when the final flush or close failed
 // Reads up to n bytes, their number into *count: 0 when all n came or the end
 // of the file was reached, else 6.
 int readFile(void* buf, int n, FILE** handle, int* count);
@@ -52,8 +61,8 @@ int fSeek(uint32_t offset, FILE** handle);              // absolute; 0, 6 when r
 uint32_t fTell(FILE** handle);                          // 0 when it cannot be told
 uint32_t fSize(FILE** handle);                          // the position is kept
 int isEOF(FILE** handle);                               // 1 when the position is at the end
-int moveFile(const char* from, const char* to);         // replaces `to` in one step; 0, 2
-int unlinkFile(const char* path);                       // 0, 2
+int moveFile(const char* from, const char* to);         // replaces `to` in one step; 0, 2, 5
+int unlinkFile(const char* path);                       // 0, 2, 5
 // 1 when `path` exists, with size, date and attributes filled (not name); 0 when not.
 int fileInfo(const char* path, FileFolder* folder);
 int fileChmod(const char* path, uint8_t mode);  // no file attributes here; 0
@@ -77,11 +86,12 @@ int readLine(String* line, FILE** handle, bool* atEnd, bool trim);
 int readLineBuffered(String* line, FILE** handle, Buffer128* buf, bool trim);
 
 // Folders.
-int createDir(const char* path);                            // one folder; always 0
-int createDirRecursive(const char* path, bool isFileName);  // every folder along path; always 0
+int createDir(const char* path);                            // one folder; 0, 5 when refused
+int createDirRecursive(const char* path, bool isFileName);  // every folder along path; 0, 5 when refused
 int openDir(const char* path, DIR** dir);                   // "" = the current folder; 0, 5
-// Next entry of the open folder, examined as path + "/" + name: 0, or 5 at
-// the end of the listing or when the entry cannot be examined (name emptied).
+// Next entry of the open folder, examined as path + "/" + name (a link that
+// leads nowhere as the link itself): 0, or 5 at the end of the listing (name
+// emptied). An entry that cannot be examined at all is skipped.
 int readDir(const char* path, DIR** dir, FileFolder* folder, int unused = 0);
 int closeDir(DIR** dir);  // closes when open and clears the handle; 0
 // Deletes a folder with everything in it. Symbolic links inside are removed

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "runtime/utils.h"
+
 // ---- tree nodes ------------------------------------------------------------------
 
 static void freeElements(Vector<JsonValue*>* elements)
@@ -410,22 +412,6 @@ JsonError Json::Parse(JsonReadCallback read, JsonSelectCallback selectValue, con
 
 // ---- lookups --------------------------------------------------------------------------
 
-// ASCII-only case folding: strcasecmp would follow the C locale, which Qt sets
-// from the user's environment.
-static int compareKeys(const char* a, const char* b)
-{
-    for (;; a++, b++) {
-        int ca = static_cast<unsigned char>(*a);
-        int cb = static_cast<unsigned char>(*b);
-        if (ca >= 'A' && ca <= 'Z')
-            ca += 'a' - 'A';
-        if (cb >= 'A' && cb <= 'Z')
-            cb += 'a' - 'A';
-        if (ca != cb || ca == 0)
-            return ca - cb;
-    }
-}
-
 // Shell sort with halving gaps; reorders the members in place.
 static void sortMembers(Vector<JsonKeyValue*>* members)
 {
@@ -433,7 +419,7 @@ static void sortMembers(Vector<JsonKeyValue*>* members)
     JsonKeyValue** a = members->data;
     for (int gap = n / 2; gap > 0; gap /= 2) {
         for (int i = 0; i < n - gap; i++) {
-            for (int j = i; j >= 0 && compareKeys(a[j]->key.text, a[j + gap]->key.text) > 0; j -= gap) {
+            for (int j = i; j >= 0 && asciiCaseCompare(a[j]->key.text, a[j + gap]->key.text) > 0; j -= gap) {
                 JsonKeyValue* t = a[j];
                 a[j] = a[j + gap];
                 a[j + gap] = t;
@@ -454,7 +440,7 @@ static JsonValue* findMember(const char* key, Vector<JsonKeyValue*>* members)
     int high = members->count - 1;
     while (low <= high) {
         int mid = (low + high) / 2;
-        int c = compareKeys(members->data[mid]->key.text, key);
+        int c = asciiCaseCompare(members->data[mid]->key.text, key);
         if (c == 0)
             return &members->data[mid]->value;
         if (c > 0)

@@ -46,7 +46,9 @@ static int closeWrite()
     return r;
 }
 
-int WriteBuffer(Buffer128* buf, bool open, bool close, const void* path)
+using FileOpener = int (*)(const char* path, FILE** handle);
+
+static int writeChunk(Buffer128* buf, bool open, bool close, const void* path, FileOpener opener)
 {
     if (ropened)
         return -1;
@@ -54,7 +56,7 @@ int WriteBuffer(Buffer128* buf, bool open, bool close, const void* path)
         // A writer that never closed its file must not get the next one's bytes.
         if (wopened)
             closeWrite();
-        if (!path || openFileWrite(static_cast<const char*>(path), &rwFile) != 0)
+        if (!path || opener(static_cast<const char*>(path), &rwFile) != 0)
             return -1;
         wopened = true;
     } else if (!wopened) {
@@ -71,6 +73,16 @@ int WriteBuffer(Buffer128* buf, bool open, bool close, const void* path)
     if (close)
         return closeWrite() == 0 ? 0 : -1;
     return 1;
+}
+
+int WriteBuffer(Buffer128* buf, bool open, bool close, const void* path)
+{
+    return writeChunk(buf, open, close, path, openFileWrite);
+}
+
+int WriteBufferNew(Buffer128* buf, bool open, bool close, const void* path)
+{
+    return writeChunk(buf, open, close, path, openFileWriteNew);
 }
 
 // ---- XXTEA ----------------------------------------------------------------------------

@@ -27,6 +27,9 @@ int ReadChunk(unsigned char* buf, int len, bool open, const void* path);
 // close fails (the file is then closed), for any call while a JSON read is
 // open, and for a call without the open flag while no write is open.
 int WriteBuffer(Buffer128* buf, bool open, bool close, const void* path);
+// The same, but the open call makes `path` anew (openFileWriteNew): for
+// temporary files, which must never be written through what holds the name.
+int WriteBufferNew(Buffer128* buf, bool open, bool close, const void* path);
 
 // XXTEA (corrected Block TEA) in place over n 32-bit words with a key of four
 // words: n > 1 enciphers n words, n < -1 deciphers -n words; nothing for a

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "runtime/stringcpp.h"
+
 // ---- writer -------------------------------------------------------------------------------
 
 // Collects a byte in the chunk and hands the chunk to the write callback when
@@ -52,12 +54,8 @@ void Json::putEscaped(const char* text)
 {
     if (!text)
         text = "";
-    int length = static_cast<int>(strnlen(text, JSON_MAX_STRING + 1));
-    if (length > JSON_MAX_STRING) {
-        length = JSON_MAX_STRING;
-        while (length > 0 && (static_cast<uint8_t>(text[length]) & 0xC0) == 0x80)
-            length--;
-    }
+    const int length
+        = static_cast<int>(utf8CutLength(text, strnlen(text, JSON_MAX_STRING + 1), JSON_MAX_STRING));
     put('"');
     for (int i = 0; i < length; i++) {
         uint8_t c = static_cast<uint8_t>(text[i]);

@@ -3,14 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include <QByteArray>
-#include <QDir>
-#include <QFile>
-#include <QStringList>
-
-#include "model/config.h"
+#include "platform/folders.h"
 #include "runtime/json.h"
 #include "runtime/json_fs.h"
+#include "runtime/messageids.h"
 
 char LocaleBuffer[LOCALE_BUFFER_SIZE];
 
@@ -98,8 +94,8 @@ Locale::Locale() : messages(MESSAGE_COUNT, true), codes(MAX_LANGUAGES, true), na
     for (uint16_t i = 0; i < MESSAGE_COUNT; ++i)
         messages.append(String());
     resetToDefault();
-    noYes[0] = &messages[9];
-    noYes[1] = &messages[8];
+    noYes[0] = &messages[MSG_NO];
+    noYes[1] = &messages[MSG_YES];
 }
 
 Locale::~Locale()
@@ -156,31 +152,32 @@ int Locale::setLocaleFromFile(const char* code)
 Vector<String*>* Locale::getLanguages()
 {
     clearLanguages();
-    const QStringList folders
-        = QDir(QString::fromLatin1(LANG_FOLDER))
-              .entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
-    for (const QString& folder : folders) {
-        if (names.count >= MAX_LANGUAGES && codes.count >= MAX_LANGUAGES)
-            break;  // the lists are full; later folders are not listed
-        const QByteArray f = QFile::encodeName(folder);
-        char path[300];
-        JsonError r = JSON_ERR_IO;
-        if (languageFilePath(path, sizeof path, f.constData())) {
-            Json json;
-            r = json.Parse(ReadChunk, nameProbeCallback, path, &names);
-        }
-        if (r != JSON_ERR_STOPPED && names.count < MAX_LANGUAGES) {
-            String* name = new String(f.constData());
-            if (names.append(name) != 0)
-                delete name;
-        }
-        if (codes.count < MAX_LANGUAGES) {
-            LanguageCode c;
-            std::strncpy(c.code, f.constData(), sizeof c.code - 1);
-            codes.append(c);
-        }
-    }
+    txListFolders(LANG_FOLDER, addLanguageFolder, this);
     return &names;
+}
+
+bool Locale::addLanguageFolder(const char* folder, void* context)
+{
+    Locale* self = static_cast<Locale*>(context);
+    if (self->names.count >= MAX_LANGUAGES && self->codes.count >= MAX_LANGUAGES)
+        return false;  // the lists are full; later folders are not listed
+    char path[300];
+    JsonError r = JSON_ERR_IO;
+    if (languageFilePath(path, sizeof path, folder)) {
+        Json json;
+        r = json.Parse(ReadChunk, nameProbeCallback, path, &self->names);
+    }
+    if (r != JSON_ERR_STOPPED && self->names.count < MAX_LANGUAGES) {
+        String* name = new String(folder);
+        if (self->names.append(name) != 0)
+            delete name;
+    }
+    if (self->codes.count < MAX_LANGUAGES) {
+        LanguageCode c;
+        std::strncpy(c.code, folder, sizeof c.code - 1);
+        self->codes.append(c);
+    }
+    return true;
 }
 
 const char* Locale::getCodeByIndex(int i) const
@@ -202,11 +199,17 @@ int Locale::getIndexByCode(const char* code) const
 
 bool Locale::isChineseActive()
 {
-    // An index of -1 (nothing chosen) never matches a missing code.
-    return config.languageIndex >= 0 && config.languageIndex == locale.getIndexByCode("zh");
+    return isConfigured("zh");
 }
 
 bool Locale::isJapaneseActive()
 {
-    return config.languageIndex >= 0 && config.languageIndex == locale.getIndexByCode("jp");
+    return isConfigured("jp");
+}
+
+bool Locale::isConfigured(const char* code)
+{
+    // An index of -1 (nothing chosen) never matches a missing code.
+    const int16_t index = configuredIndex ? *configuredIndex : -1;
+    return index >= 0 && index == locale.getIndexByCode(code);
 }

@@ -11,8 +11,6 @@
 #include "runtime/stringcpp.h"
 #include "runtime/vector.h"
 
-using LocaleMessages = unsigned int;  // a UI message number, 0 .. MESSAGE_COUNT - 1
-
 constexpr uint16_t LOCALE_BUFFER_SIZE = 18432;
 constexpr uint8_t MAX_LANGUAGES = 10;
 constexpr uint8_t MAX_LANGUAGE_NAME = 15;  // bytes of a language's own name in the list
@@ -34,7 +32,7 @@ public:
     uint16_t bufferUsed = 0;      // bytes of LocaleBuffer in use
     uint8_t languageChanged = 0;  // set when the user picked another language
     Voice voice;
-    String* noYes[2];  // messages 9 ("No") and 8 ("Yes"): a yes/no option list
+    String* noYes[2];  // MSG_NO and MSG_YES: a yes/no option list
 
     Locale();
     ~Locale();
@@ -64,10 +62,17 @@ public:
     // The configuration's language index names "zh" / "jp".
     static bool isChineseActive();
     static bool isJapaneseActive();
+    // The configuration's language index (-1: none chosen). The configuration sits above the
+    // runtime, so the firmware's globals point this at its index; null counts as none.
+    static const int16_t* configuredIndex;
 
 private:
     void resetToDefault();
     void clearLanguages();
+    // The configured language is the listed language `code`.
+    static bool isConfigured(const char* code);
+    // Lists one folder of ./Lang (getLanguages' visitor); false once both lists are full.
+    static bool addLanguageFolder(const char* folder, void* context);
 };
 
 extern Locale locale;

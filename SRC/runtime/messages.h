@@ -6,5 +6,7 @@
 
 constexpr uint16_t MESSAGE_COUNT = 760;
 
+using LocaleMessages = unsigned int;  // a UI message number, 0 .. MESSAGE_COUNT - 1
+
 // Indexed 0 .. MESSAGE_COUNT - 1; never null (unused numbers hold "").
 extern const char* const Messages[MESSAGE_COUNT];

@@ -1,5 +1,12 @@
 #pragma once
 
+#include "runtime/messageids.h"
+
 // Firmware-wide result of an operation: 0 for success, 1..22 for failures.
-// A failure N is shown to the user as UI message 313 + N.
 typedef int ResultCode;
+
+// The UI message that tells the user of failure `code`.
+constexpr LocaleMessages resultMessage(ResultCode code)
+{
+    return MSG_RESULT_BASE + LocaleMessages(code);
+}

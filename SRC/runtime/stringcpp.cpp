@@ -417,6 +417,16 @@ int String::appendf(float value, uint8_t decimals, char separator, uint8_t width
 
 // --- UTF-8 -----------------------------------------------------------------
 
+size_t utf8CutLength(const char* text, size_t length, size_t max)
+{
+    if (length <= max)
+        return length;
+    size_t n = max;
+    while (n > 0 && isContinuation(text[n]))
+        n--;
+    return n;
+}
+
 const char* String::utf8_decode(const char* p, int* codePoint)
 {
     // The smallest value each sequence length may carry is one above these.

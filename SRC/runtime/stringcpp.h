@@ -3,11 +3,16 @@
 // NUL-terminated UTF-8 text of at most 254 bytes on the C heap, or a borrowed
 // constant text (capacity 0) that is never written nor released.
 
+#include <cstddef>
 #include <cstdint>
 
 enum : uint8_t {
     STRING_FIXED = 0x01,  // flags bit 0: the storage is never resized
 };
+
+// How many bytes of `text` (`length` bytes long) fit in `max` bytes without cutting a UTF-8
+// character in two: `length` when it fits, else `max` less a partial character's bytes.
+size_t utf8CutLength(const char* text, size_t length, size_t max);
 
 // Transliteration into the terminal device's 8-bit character set: a sorted
 // table of code points and, at the same index, the byte each becomes.

@@ -1,13 +1,11 @@
 #pragma once
 
-// Identification texts, memory status, one-bit BMP loading, the start-up logo and the
-// predicates that say which transmitter variant and radio region the firmware is built for.
+// Identification texts, memory status and the predicates that say which transmitter variant
+// and radio region the firmware is built for.
 
 #include <cstdint>
 
-class DisplayAdapter;
 class String;
-struct Image;
 
 // Appends the product name.
 void appendTxName(String& s);
@@ -22,16 +20,6 @@ void appendLogRowHeader(String& s, uint32_t time, uint32_t id);
 void fillExtRam(String& s, const char* label);
 // s := label, "N/A".
 void fillIntRam(String& s, const char* label);
-
-// Draws the transmitter-line logo at (x, y + 10), local to the adapter.
-void printLogo(DisplayAdapter* adapter, int x, int y);
-
-// Loads a one-bit BMP file into a new Image (one block on the large-buffer heap, to be
-// released with FreeBitmap). 0 done; 1 no memory or a null argument; 4 not a 1-bit picture
-// of at most 480 x 480, 32,000 pixels and a width that is a multiple of 8; 5 cannot open or
-// seek; 6 the file ends inside the picture; 7 not a BMP file.
-int LoadBitmap(const char* path, Image** out);
-void FreeBitmap(Image* image);
 
 // This transmitter's own identifier: written into every model file ("txID") and into the
 // transmitter rows of the telemetry log (low half 12345, high half 57890).

@@ -1,7 +1,8 @@
 #include "runtime/telemetry_units.h"
 
-#include "model/telemetry.h"
 #include "runtime/stringcpp.h"
+#include "runtime/telemetry.h"
+#include "runtime/utils.h"
 
 #include <cstring>
 
@@ -70,15 +71,6 @@ const Family* familyOfKind(uint8_t kind)
             return &f;
     }
     return nullptr;
-}
-
-int32_t saturate32(int64_t v)
-{
-    if (v > INT32_MAX)
-        return INT32_MAX;
-    if (v < INT32_MIN)
-        return INT32_MIN;
-    return static_cast<int32_t>(v);
 }
 
 }  // namespace

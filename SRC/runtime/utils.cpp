@@ -1,7 +1,7 @@
 #include "runtime/utils.h"
 
-#include <QDateTime>
-#include <QDebug>
+#include "platform/firmware_clock.h"
+#include "platform/hostlog.h"
 
 // ---- integer trigonometry --------------------------------------------------
 
@@ -39,15 +39,6 @@ int wrapDegrees(int64_t deg)
 {
     int64_t d = deg % 360;
     return static_cast<int>(d < 0 ? d + 360 : d);
-}
-
-int32_t saturate32(int64_t v)
-{
-    if (v > INT32_MAX)
-        return INT32_MAX;
-    if (v < INT32_MIN)
-        return INT32_MIN;
-    return static_cast<int32_t>(v);
 }
 
 }  // namespace
@@ -279,16 +270,7 @@ int rtc_gettime(RTC_t* rtc)
 {
     if (!rtc)
         return 1;
-    const QDateTime now = QDateTime::currentDateTime();
-    const QDate date = now.date();
-    const QTime time = now.time();
-    rtc->year = static_cast<uint16_t>(date.year());
-    rtc->month = static_cast<uint8_t>(date.month());
-    rtc->day = static_cast<uint8_t>(date.day());
-    rtc->weekday = static_cast<uint8_t>(date.dayOfWeek() % 7);  // Qt: 7 = Sunday
-    rtc->hour = static_cast<uint8_t>(time.hour());
-    rtc->minute = static_cast<uint8_t>(time.minute());
-    rtc->second = static_cast<uint8_t>(time.second());
+    counter_to_struct(txGetLocalTime(), rtc);
     rtc->reserved = 0;
     rtc->reservedWord = 0;
     return 1;
@@ -299,7 +281,7 @@ int rtc_settime(RTC_t* rtc)
     if (!rtc)
         return 1;
     counter_to_struct(struct_to_counter(rtc), rtc);
-    qDebug("Date: %d. %d. %d, day: %d", rtc->day, rtc->month, rtc->year, rtc->weekday);
+    txDebug("Date: %d. %d. %d, day: %d", rtc->day, rtc->month, rtc->year, rtc->weekday);
     return 1;
 }
 
@@ -324,6 +306,21 @@ char* _strupr(char* s)
             *p = static_cast<char>(*p - 'a' + 'A');
     }
     return s;
+}
+
+int asciiCaseCompare(const char* a, const char* b, size_t n)
+{
+    for (; n > 0; a++, b++, n--) {
+        int ca = static_cast<unsigned char>(*a);
+        int cb = static_cast<unsigned char>(*b);
+        if (ca >= 'A' && ca <= 'Z')
+            ca += 'a' - 'A';
+        if (cb >= 'A' && cb <= 'Z')
+            cb += 'a' - 'A';
+        if (ca != cb || ca == 0)
+            return ca - cb;
+    }
+    return 0;
 }
 
 size_t orva_strlcpy(char* dst, const char* src, size_t size)

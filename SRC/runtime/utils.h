@@ -33,6 +33,21 @@ int16_t constrain_int16(int16_t v, int16_t lo, int16_t hi);
 float constrain_float(float x, float lo, float hi);
 int applyDeadband(int v, int band);
 
+// Saturating narrowing: the value, or the limit of the narrower type it passes.
+constexpr int16_t saturate16(int64_t v)
+{
+    return static_cast<int16_t>(v < INT16_MIN ? INT16_MIN : v > INT16_MAX ? INT16_MAX : v);
+}
+constexpr int32_t saturate32(int64_t v)
+{
+    return static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
+}
+// Control and function values run from -4000 to 4000.
+constexpr int16_t clamp4000(int64_t v)
+{
+    return static_cast<int16_t>(v < -4000 ? -4000 : v > 4000 ? 4000 : v);
+}
+
 // ---- CRC-16 (reflected polynomial 0x8408, no final XOR) ---------------------
 
 extern const uint16_t crctable[256];
@@ -76,6 +91,9 @@ int rtc_settime(RTC_t* rtc);
 void copyString(char* dst, const char* src, size_t n);
 // Upper-cases ASCII letters in place, independent of the C locale.
 char* _strupr(char* s);
+// strncmp with ASCII letters folded to lower case (strcasecmp would follow the C locale,
+// which Qt sets from the user's environment): below 0, 0 or above 0.
+int asciiCaseCompare(const char* a, const char* b, size_t n = SIZE_MAX);
 
 // BSD bounded copy and append: at most size - 1 bytes and a terminator;
 // the result is the length the whole text would have had.

@@ -6,7 +6,6 @@
 #include "gui/canvas.h"
 #include "gui/delegate.h"
 #include "gui/display.h"
-#include "gui/driver_display.h"
 #include "gui/form.h"
 #include "gui/frame.h"
 #include "gui/image.h"
@@ -14,6 +13,7 @@
 #include "gui/row.h"
 #include "gui/theme.h"
 #include "lcdhost.h"
+#include "platform/driver_display.h"
 #include "runtime/stringcpp.h"
 #include "testcomponents.h"
 

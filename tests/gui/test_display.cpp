@@ -1,8 +1,8 @@
 // Drawing viewports: clipping, and every primitive's pixels worked out by hand.
 
 #include "gui/display.h"
-#include "gui/driver_display.h"
 #include "lcdhost.h"
+#include "platform/driver_display.h"
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,11 @@
 // the text and number primitives of DisplayAdapter.
 
 #include "gui/display.h"
-#include "gui/driver_display.h"
 #include "gui/font.h"
 #include "gui/fontfile.h"
 #include "lcdhost.h"
 #include "model/config.h"
+#include "platform/driver_display.h"
 #include "runtime/ioc.h"
 #include "runtime/localecpp.h"
 #include "runtime/sdram_allocator.h"

@@ -1,20 +1,20 @@
-// Form: layout space, the status message, the help hint, the soft keys and the keys every form
+// Form: layout space, the status message box, the help hint, the soft keys and the keys every form
 // shares (rotary navigation, power and trims with chained trims), and the Lua stop and restart.
 
 #include <gtest/gtest.h>
 
 #include "formharness.h"
 #include "gui/display.h"
-#include "gui/driver_display.h"
-#include "gui/firmware_clock.h"
 #include "gui/form.h"
 #include "gui/formmanager.h"
 #include "gui/image.h"
 #include "lcdhost.h"
 #include "lua/luaengine.h"
 #include "model/config.h"
-#include "runtime/devicesimulate.h"
+#include "platform/driver_display.h"
+#include "platform/firmware_clock.h"
 #include "runtime/localecpp.h"
+#include "runtime/radiolink.h"
 #include "runtime/standinlog.h"
 #include "testcomponents.h"
 
@@ -81,62 +81,6 @@ TEST(Form, TitleAndSoftKeysChangeTheUsableHeight)
     EXPECT_EQ(form.scrollFrame, &form);
     form.flightModeIndex = 3;
     EXPECT_EQ(form.pageValue, 3);  // one field, two names
-}
-
-TEST(Form, StatusMessageTextAndVoiceAnnouncement)
-{
-    Harness h;
-    Form::setStatusMessage("Saved", 2);
-    EXPECT_STREQ(Form::statusMessage.text, "Saved");
-    EXPECT_EQ(Form::messageNew, 1);
-    EXPECT_EQ(Form::messageTimeout, txGetTime() + 2000);
-
-    // The same class and type do not raise the announcement again while it stands.
-    Form::setStatusMessage("Alarm", 3, 7, 2);
-    EXPECT_EQ(Form::messageVoiceWaiting, 1);
-    uint8_t cls = 0, type = 0;
-    Form::getNewVoiceMessage(&cls, &type);
-    EXPECT_EQ(cls, 3);
-    EXPECT_EQ(type, 7);
-    EXPECT_EQ(Form::messageVoiceWaiting, 0);
-    Form::setStatusMessage("Alarm", 3, 7, 2);
-    EXPECT_EQ(Form::messageVoiceWaiting, 0);
-    cls = type = 99;
-    Form::getNewVoiceMessage(&cls, &type);  // nothing waiting: untouched
-    EXPECT_EQ(cls, 99);
-    Form::setStatusMessage("Alarm", 3, 8, 2);
-    EXPECT_EQ(Form::messageVoiceWaiting, 1);
-    // A plain message clears the announcement.
-    Form::setStatusMessage("Plain", 2);
-    EXPECT_EQ(Form::messageVoiceWaiting, 0);
-    EXPECT_EQ(Form::messageClass, 0);
-    EXPECT_EQ(Form::messageType, 0);
-
-    // Empty and null texts clear the line.
-    Form::setStatusMessage("", 2);
-    EXPECT_EQ(Form::statusMessage.length, 0);
-    EXPECT_EQ(Form::messageNew, 0);
-    Form::setStatusMessage("Again", 2);
-    Form::setStatusMessage(static_cast<String*>(nullptr), 5);
-    EXPECT_EQ(Form::statusMessage.length, 0);
-    EXPECT_EQ(Form::messageTimeout, txGetTime());  // as with 0 seconds
-    Form::setStatusMessage("Again", 2);
-    Form::setStatusMessage(static_cast<String*>(nullptr), 1, 1, 5);
-    EXPECT_EQ(Form::statusMessage.length, 0);
-}
-
-TEST(Form, LongStatusMessageIsCutAtACharacterBoundary)
-{
-    Harness h;
-    std::string text(58, 'a');
-    text += "\xC3\xA9\xC3\xA9";  // two two-byte characters from byte 58 on
-    Form::setStatusMessage(text.c_str(), 1);
-    EXPECT_EQ(std::string(Form::statusMessage.text), std::string(58, 'a'));
-    const std::string exact(59, 'b');
-    Form::setStatusMessage(exact.c_str(), 1);
-    EXPECT_EQ(std::string(Form::statusMessage.text), exact);
-    Form::setStatusMessage(std::string(200, 'c').c_str(), 1);
-    EXPECT_EQ(Form::statusMessage.length, 59);
 }
 
 TEST(Form, StatusMessageBoxFadesOutAndClears)

@@ -9,19 +9,20 @@
 #include "forms/formconfig.h"
 #include "forms/forminputs.h"
 #include "forms/formpassword.h"
+#include "forms/formpower.h"
 #include "forms/formpowerrx.h"
 #include "forms/formstartup.h"
 #include "forms/formviolatedinputs.h"
 #include "forms/txhelp.h"
-#include "gui/firmware_clock.h"
 #include "gui/formmanager.h"
-#include "gui/formpower.h"
+#include "gui/formservices.h"
 #include "gui/formyesno.h"
 #include "lua/luaengine.h"
 #include "model/config.h"
-#include "runtime/devicesimulate.h"
+#include "platform/firmware_clock.h"
 #include "runtime/globals.h"
 #include "runtime/localecpp.h"
+#include "runtime/radiolink.h"
 #include "runtime/standinlog.h"
 #include "testcomponents.h"
 
@@ -38,6 +39,14 @@ using testgui::rgb;
 namespace {
 
 constexpr uint32_t RELEASED = KEY_RELEASED;
+
+// A link that records its step, registered as the host registers its own.
+struct RecordingLink : LinkHost {
+    LinkHost* previous = linkHost;
+    RecordingLink() { linkHost = this; }
+    ~RecordingLink() override { linkHost = previous; }
+    void run(short dt) override { StandInLog::record("LinkHost::run", dt); }
+};
 
 // Runs a probe form with the harness's key script for `ticks` ticks; what it received, as
 // "code x repeat @ ms" items.
@@ -161,7 +170,7 @@ TEST(FormManagerTick, ElapsedTimeIsClampedToOneTo200Milliseconds)
 TEST(FormManagerTick, CallsTheServicesInOrderWithTheModelCycleInOneAccess)
 {
     Harness h;
-    DeviceSimulate link;
+    RecordingLink link;
     h.run(new ProbeForm(), 1);
     // A timer that has just passed its fifth second, with a voice announcement for it.
     Model& model = config.model;
@@ -187,7 +196,7 @@ TEST(FormManagerTick, CallsTheServicesInOrderWithTheModelCycleInOneAccess)
         "Model::checkSaveTelemetry(20)",
         "Lua::runStep(loop)(0)",
         "playAudioItem(2)",  // after the timer sound's access
-        "@DeviceSimulate::run(20)",
+        "@LinkHost::run(20)",
     };
     for (unsigned i = 0; i < model.telemControls.count; ++i)
         expect.push_back("@TelemetryControl::updateValue(20)");
@@ -212,6 +221,22 @@ TEST(FormManagerTick, WithoutFormsOnlyTheChecksBacklightAndKeysRun)
     h.manager().tick(true);
     EXPECT_TRUE(h.calls().empty());
     EXPECT_NE(inactivityTimeout, 0);  // the key restarted the inactivity alarm
+}
+
+TEST(FormManagerTick, WithoutRegisteredServicesOnlyTheFormsRun)
+{
+    Harness h;
+    h.run(new ProbeForm(), 1);
+    FormServices* const registered = formServices;
+    formServices = nullptr;
+    h.advance(20);
+    h.clearCalls();
+    h.manager().tick(true);
+    const std::vector<std::string> calls = h.calls();
+    const bool luaStopped = Form::disableLuaBackup();
+    formServices = registered;
+    EXPECT_TRUE(calls.empty());  // no checks, no model cycle, no sounds, no Lua
+    EXPECT_FALSE(luaStopped);
 }
 
 TEST(FormManagerTick, RedrawsEvery40MillisecondsOrWhenAHandlerAsks)

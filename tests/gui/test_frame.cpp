@@ -1,10 +1,10 @@
 // Frames: heights and tops of the layouts, focus helpers, ownership, scrolling with its glide and
 // clamp, the slider and the decoration styles on the drawn frame.
 
-#include "gui/driver_display.h"
 #include "gui/frame.h"
 #include "gui/row.h"
 #include "gui/theme.h"
+#include "platform/driver_display.h"
 #include "runtime/vector.h"
 #include "testcomponents.h"
 
@@ -144,16 +144,18 @@ TEST(FrameChildren, ARefusedArrayHandsOutNothing)
     testgui::printInto(f, 0, 0, 200, 100);
     EXPECT_EQ(f.sliderShown, 0);
 
-    // Growing past 8 fails once: the ninth child is not kept, but its parent is set.
+    // Growing past 8 fails once: the ninth child is not kept, and the frame
+    // deletes it (the caller handed it over).
     for (int i = 0; i < 8; ++i)
         ASSERT_EQ(f.addComponent(new TestWidget()), 0);
     TestWidget* ninth = new TestWidget();
+    bool ninthGone = false;
+    ninth->deleted = &ninthGone;
     fwRefuseAllocation(1);
     EXPECT_EQ(f.addComponent(ninth), 1);
-    EXPECT_EQ(ninth->parent, &f);
+    EXPECT_TRUE(ninthGone);
     EXPECT_EQ(f.componentCount(), 8);
     EXPECT_EQ(f.getComponent(8), nullptr);
-    delete ninth;  // still ours
     TestWidget* tenth = new TestWidget();
     EXPECT_EQ(f.addComponent(tenth), 0);
     EXPECT_EQ(f.getComponent(8), tenth);

@@ -3,11 +3,11 @@
 // pictures and icons into ./review.
 
 #include "gui/display.h"
-#include "gui/driver_display.h"
 #include "gui/font.h"
 #include "gui/image.h"
 #include "gui/theme.h"
 #include "lcdhost.h"
+#include "platform/driver_display.h"
 
 #include <gtest/gtest.h>
 

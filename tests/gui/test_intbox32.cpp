@@ -3,7 +3,6 @@
 
 #include "formharness.h"
 #include "gui/display.h"
-#include "gui/driver_display.h"
 #include "gui/form.h"
 #include "gui/formmanager.h"
 #include "gui/image.h"
@@ -11,6 +10,7 @@
 #include "gui/label.h"
 #include "gui/theme.h"
 #include "lcdhost.h"
+#include "platform/driver_display.h"
 #include "runtime/localecpp.h"
 #include "testcomponents.h"
 

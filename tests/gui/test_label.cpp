@@ -3,7 +3,6 @@
 
 #include "formharness.h"
 #include "gui/display.h"
-#include "gui/driver_display.h"
 #include "gui/form.h"
 #include "gui/frame.h"
 #include "gui/intbox32.h"
@@ -11,7 +10,8 @@
 #include "gui/row.h"
 #include "gui/theme.h"
 #include "lcdhost.h"
-#include "telemetry/expr.h"
+#include "platform/driver_display.h"
+#include "runtime/expr.h"
 #include "testcomponents.h"
 
 #include <gtest/gtest.h>

@@ -4,13 +4,13 @@
 
 #include "formharness.h"
 #include "gui/display.h"
-#include "gui/driver_display.h"
 #include "gui/form.h"
 #include "gui/formmanager.h"
 #include "gui/image.h"
 #include "gui/link.h"
 #include "gui/theme.h"
 #include "lcdhost.h"
+#include "platform/driver_display.h"
 #include "runtime/globals.h"
 #include "testcomponents.h"
 

@@ -1,8 +1,8 @@
 // Pictures: PNG and JPEG decoding, crop, bilinear resize, alpha removal and screenshots.
 
-#include "gui/driver_display.h"
 #include "gui/media.h"
 #include "lcdhost.h"
+#include "platform/driver_display.h"
 #include "runtime/ioc.h"
 #include "runtime/sdram_allocator.h"
 #include "tempuserdir.h"
@@ -55,7 +55,7 @@ std::string encodePng(const std::vector<uint8_t>& raw, unsigned w, unsigned h, L
     return bytes;
 }
 
-std::string encodeJpeg(int w, int h, uint8_t r, uint8_t g, uint8_t b)
+std::string encodeJpeg(int w, int h, uint8_t r, uint8_t g, uint8_t b, bool progressive = false)
 {
     jpeg_compress_struct c;
     jpeg_error_mgr e;
@@ -70,6 +70,8 @@ std::string encodeJpeg(int w, int h, uint8_t r, uint8_t g, uint8_t b)
     c.in_color_space = JCS_RGB;
     jpeg_set_defaults(&c);
     jpeg_set_quality(&c, 95, TRUE);
+    if (progressive)
+        jpeg_simple_progression(&c);
     jpeg_start_compress(&c, TRUE);
     std::vector<uint8_t> row(size_t(w) * 3);
     for (int x = 0; x < w; ++x) {
@@ -100,11 +102,13 @@ std::string pngAnnouncing(uint32_t w, uint32_t h)
     return png;
 }
 
-// A JPEG whose frame header announces w x h.
-std::string jpegAnnouncing(uint16_t w, uint16_t h)
+// A JPEG whose frame header announces w x h. A progressive one holds the
+// scans of 16 x 16 pixels: the decoder meets the end of each scan early and
+// fills the rest of the picture in grey.
+std::string jpegAnnouncing(uint16_t w, uint16_t h, bool progressive = false)
 {
-    std::string jpg = encodeJpeg(16, 16, 1, 2, 3);
-    const size_t sof = jpg.find("\xFF\xC0");
+    std::string jpg = encodeJpeg(16, 16, 1, 2, 3, progressive);
+    const size_t sof = jpg.find(progressive ? "\xFF\xC2" : "\xFF\xC0");
     EXPECT_NE(sof, std::string::npos);
     jpg[sof + 5] = char(h >> 8);
     jpg[sof + 6] = char(h);
@@ -177,15 +181,18 @@ TEST_F(Media_, JpegScalesLargePicturesAndCropsTheRoundedUpSize)
         int w, h;
         bool thumbnail;
         int outW, outH;
+        bool progressive = false;
     };
     const Case cases[] = {
-        {900, 600, false, 450, 300},   {1000, 700, false, 250, 175}, {480, 480, false, 480, 480},
-        {481, 10, false, 240, 5},      {2000, 100, false, 250, 12},  {1001, 701, false, 250, 175},
-        {4000, 3000, false, 500, 375}, {480, 480, true, 60, 60},
+        {900, 600, false, 450, 300},        {1000, 700, false, 250, 175},
+        {480, 480, false, 480, 480},        {481, 10, false, 240, 5},
+        {2000, 100, false, 250, 12},        {1001, 701, false, 250, 175},
+        {4000, 3000, false, 500, 375},      {480, 480, true, 60, 60},
+        {1000, 700, false, 250, 175, true},  // progressive, within the heap's size
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
-        dir.writeFile("p.jpg", encodeJpeg(c.w, c.h, 200, 100, 50));
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << (c.progressive ? " progressive" : ""));
+        dir.writeFile("p.jpg", encodeJpeg(c.w, c.h, 200, 100, 50, c.progressive));
         uint8_t* pixels = nullptr;
         uint32_t w = 0, h = 0;
         ASSERT_EQ(Media::createJpgFromFile(&pixels, &w, &h, "p.jpg", c.thumbnail), 0);
@@ -238,6 +245,8 @@ TEST_F(Media_, FailuresGiveTheirCodesAndLeaveTheImageAlone)
         {"truncated jpeg", "cut.jpg", goodJpeg.substr(0, goodJpeg.size() / 2), 6, sentinel},
         {"jpeg cut in its header", "cut2.jpg", goodJpeg.substr(0, 120), 6, sentinel},
         {"jpeg larger than the heap", "huge.jpg", jpegAnnouncing(65000, 65000), 1, sentinel},
+        // Its scaled picture fits the heap, but its coefficients would take ~430 MB.
+        {"progressive jpeg of 12000 x 12000", "prog.jpg", jpegAnnouncing(12000, 12000, true), 6, sentinel},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -319,6 +328,13 @@ TEST_F(Media_, CroppedCopyTakesTheRectangle)
     ASSERT_EQ(part.bpp, 24);
     const std::vector<uint8_t> expected = {15, 16, 17, 18, 19, 20, 27, 28, 29, 30, 31, 32};
     EXPECT_EQ(std::vector<uint8_t>(part.pixels, part.pixels + 12), expected);
+
+    // Sizes an image cannot hold: refused, never copied into a destination
+    // made from the cut-down 16-bit sizes.
+    EXPECT_EQ(source.getCropped(&part, 0, 0, 65537, 2), 1);
+    EXPECT_TRUE(part.isEmpty());
+    EXPECT_EQ(source.getCropped(&part, 0, 0, 2, 65537), 1);
+    EXPECT_TRUE(part.isEmpty());
 }
 
 // Every byte of every pixel holds the same value: one grey plane.

@@ -164,15 +164,15 @@ TEST(RowChildren, ANinthChildOrANullOneIsRefused)
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(row.addComponent(kids[i], short(10 + i)), 0);
     EXPECT_EQ(row.addComponent(kids[8]), 1);
+    EXPECT_TRUE(deleted[8]) << "a refused child is deleted, not leaked";
     EXPECT_EQ(row.addComponent(nullptr), 1);
     EXPECT_EQ(row.childCount, 8);
     EXPECT_EQ(row.componentCount(), 8);
-    EXPECT_EQ(kids[8]->parent, nullptr) << "a refused child is not adopted";
     EXPECT_EQ(row.columnWidths[7], 17);
     EXPECT_EQ(row.getComponent(7), kids[7]);
     EXPECT_EQ(row.getComponent(8), nullptr);
     EXPECT_EQ(row.getComponent(-1), nullptr);
-    delete kids[8];
+    EXPECT_FALSE(deleted[7]);
 
     Row other(7);
     EXPECT_EQ(other.padding, 2);

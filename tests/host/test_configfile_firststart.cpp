@@ -9,13 +9,22 @@
 #include <QDir>
 #include <QFile>
 
+#include <cstring>
 #include <memory>
 
 #include "gui/theme.h"
 #include "model/config.h"
 #include "runtime/localecpp.h"
+#include "runtime/standinlog.h"
+#include "sxcontrol.h"
 
 namespace {
+
+// The screen below the header, which changes only with the screen shown.
+QImage body(const QImage& frame)
+{
+    return frame.copy(0, 45, 480, 435);
+}
 
 QByteArray readAll(const QString& path)
 {
@@ -37,7 +46,7 @@ TEST(ConfigFirstStart, DefaultFileLoadsInEnglishAndTheFirstSaveEndsTheReinstalls
     HostDriver driver;
     const uint16_t flags = ConfigFlags;
     const uint8_t flags2 = ConfigFlags2;
-    MainWindow::prepareUserDataFolder();
+    ASSERT_EQ(driver.prepareFolder(), 0);
     locale.getLanguages();
 
     std::unique_ptr<Config> c(new Config);
@@ -66,7 +75,7 @@ TEST(ConfigFirstStart, DefaultFileLoadsInEnglishAndTheFirstSaveEndsTheReinstalls
     EXPECT_EQ(c->save(), 0);
     EXPECT_EQ(readAll(QStringLiteral("Config.jsn")), installed);
     writeAll(QStringLiteral("Calib.jsn"), "[]");
-    MainWindow::prepareUserDataFolder();
+    ASSERT_EQ(driver.prepareFolder(), 0);
     EXPECT_EQ(readAll(QStringLiteral("Calib.jsn")), readAll(QStringLiteral(":/Resources/Calib.jsn")));
 
     // The first save rewrites the file whole with the program's version.
@@ -77,7 +86,7 @@ TEST(ConfigFirstStart, DefaultFileLoadsInEnglishAndTheFirstSaveEndsTheReinstalls
     EXPECT_TRUE(saved.contains(R"("vib1":1,"vib2":2,)"));
     EXPECT_FALSE(saved.contains("warn-SignalQ"));
     writeAll(QStringLiteral("Calib.jsn"), "[]");
-    MainWindow::prepareUserDataFolder();
+    ASSERT_EQ(driver.prepareFolder(), 0);
     EXPECT_EQ(readAll(QStringLiteral("Calib.jsn")), QByteArray("[]"));
 
     // And it loads back to the same settings.
@@ -92,22 +101,83 @@ TEST(ConfigFirstStart, DefaultFileLoadsInEnglishAndTheFirstSaveEndsTheReinstalls
     SetColorProfile(config.colorProfile);
 }
 
-TEST(ConfigFirstStart, PowerOffFormSavesEverything)
+TEST(ConfigFirstStart, LanguageThatCannotBeLoadedStaysTheUsersChoice)
+{
+    struct Case {
+        const char* name;
+        const char* removed;  // under the user-data folder
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"no language folders at all", "Lang", "en"},
+        {"no folder of the user's language", "Lang/de", "cz"},  // the first installed one
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostDriver driver;
+        ASSERT_EQ(driver.prepareFolder(), 0);
+        writeAll(QStringLiteral("Config.jsn"), R"({"version":"6.03","language":"de"})");
+        ASSERT_TRUE(QDir(QString::fromLatin1(c.removed)).removeRecursively());
+        locale.codes.clear();  // as at start: the list is made on first use
+
+        std::unique_ptr<Config> loaded(new Config);
+        ASSERT_EQ(loaded->load(), 0);
+        EXPECT_STREQ(loaded->language, c.shown);
+        loaded->setVibrationIntensity(1, 2);
+        ASSERT_EQ(loaded->save(), 0);
+        EXPECT_TRUE(readAll(QStringLiteral("Config.jsn")).contains(R"("language":"de")"));
+
+        // Installed again, the language is back.
+        ASSERT_TRUE(QDir().mkpath(QStringLiteral("Lang/de")));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(":/Resources/de.jsn"), QStringLiteral("Lang/de/lang.jsn")));
+        locale.codes.clear();
+        std::unique_ptr<Config> again(new Config);
+        ASSERT_EQ(again->load(), 0);
+        EXPECT_STREQ(again->language, "de");
+        locale.setLocale("en", true);  // the texts of the start
+        locale.codes.clear();
+    }
+}
+
+TEST(ConfigFirstStart, PowerOffAfterTheFailedModelLoadKeepsTheModelFile)
 {
     HostDriver driver;
-    driver.start();
-    driver.wait(800);
+    StandInLog::clear();  // the firmware thread is not running yet
+    MainWindow& w = driver.start();
     const QString folder = driver.userFolder();
     ASSERT_TRUE(readAll(folder + "/Config.jsn").contains(R"("version":"4.24")"));
 
-    // Ok on the start-up note that the default model file is missing, then the power key and
-    // "Yes" on the power-off form.
-    // "Yes" waits 2 s while a receiver may still be on.
-    EXPECT_EQ(driver.runScript("key 5 60; wait 400; button pushButton_6 60; wait 2500; key 5 60"), QString());
-    // The files are read once the firmware thread has ended.
-    ASSERT_TRUE(driver.waitUntil([&driver] { return driver.window().firmwareReturned(); }, 10000));
-    EXPECT_TRUE(config.isTurningOff());
+    // The configuration is loaded (the switches follow its types): the start-up screen waits.
+    ASSERT_TRUE(driver.waitUntil([&w] { return w.switchWidgets()[0]->type() == CONTROL_SWITCH3; }, 10000));
+    // F5 goes on; the default model file is not there, so the new-model screen comes up.
+    const QImage startup = body(driver.frame());
+    ASSERT_TRUE(driver.key("5"));
+    ASSERT_TRUE(driver.waitUntil([&] { return body(driver.frame()) != startup; }, 5000));
+    // The power key opens the power-off form.
+    const QImage newModel = body(driver.frame());
+    ASSERT_TRUE(driver.button("pushButton_6"));
+    ASSERT_TRUE(driver.waitUntil([&] { return body(driver.frame()) != newModel; }, 5000));
+    // "Yes" (F5) counts once the form's delay is over, which its soft key shows: F5 after every
+    // change of the screen until the firmware has switched off.
+    QImage seen = body(driver.frame());
+    const bool off = driver.waitUntil(
+        [&] {
+            const QImage now = body(driver.frame());
+            if (!w.firmwareReturned() && now != seen) {
+                seen = now;
+                driver.key("5");
+            }
+            return w.firmwareReturned();
+        },
+        15000);
+    ASSERT_TRUE(off);
+
+    bool modelLoadFailed = false;  // the boot showed the new-model screen
+    for (uint32_t i = 0; i < StandInLog::size(); ++i)
+        modelLoadFailed |= std::strcmp(StandInLog::at(i).name, "FormModelType") == 0;
+    EXPECT_TRUE(modelLoadFailed);
     const QByteArray saved = readAll(folder + "/Config.jsn");
     EXPECT_TRUE(saved.contains(R"("version":"6.03")")) << saved.left(120).toStdString();
+    EXPECT_TRUE(saved.contains(R"("model-File":"0001Test.jsn")")) << saved.left(120).toStdString();
     EXPECT_TRUE(QFile::exists(folder + "/.MCU_ID"));
 }

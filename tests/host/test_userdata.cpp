@@ -82,7 +82,7 @@ TEST(UserDataFolder, FirstStartInstallsEverythingAndBecomesCurrentDirectory)
     ASSERT_FALSE(QDir(folder).exists());
     EXPECT_EQ(MainWindow::userDataFolder(), folder);
 
-    MainWindow::prepareUserDataFolder();
+    ASSERT_EQ(driver.prepareFolder(), 0);
 
     EXPECT_EQ(QDir::currentPath(), QDir(folder).canonicalPath());
     for (const char* sub : {"Model", "Log", "Img", "Lang", "Apps"})
@@ -148,7 +148,7 @@ TEST(UserDataFolder, InstallDecisionFollowsTheStoredConfiguration)
         DebugLines::clear();
         {
             DebugLines capture;
-            MainWindow::prepareUserDataFolder();
+            ASSERT_EQ(driver.prepareFolder(), 0);
             EXPECT_EQ(capture.lines(), c.debug);
         }
 
@@ -189,7 +189,7 @@ TEST(UserDataFolder, CopyFileReplacesReadOnlyFilesOnlyWhenAskedTo)
 TEST(BuiltInFiles, DefaultConfigurationIsOneLineWithTheDoubledKey)
 {
     HostDriver driver;
-    MainWindow::prepareUserDataFolder();  // makes the resources available
+    ASSERT_EQ(driver.prepareFolder(), 0);  // makes the resources available
     const QByteArray config = readAll(":/Resources/Config.jsn");
     ASSERT_EQ(config.size(), 1151);
     EXPECT_TRUE(config.endsWith("}\n"));
@@ -208,7 +208,7 @@ TEST(BuiltInFiles, DefaultConfigurationIsOneLineWithTheDoubledKey)
 TEST(BuiltInFiles, DefaultCalibrationHoldsTwentyControls)
 {
     HostDriver driver;
-    MainWindow::prepareUserDataFolder();
+    ASSERT_EQ(driver.prepareFolder(), 0);
     const QJsonArray calib = QJsonDocument::fromJson(readAll(":/Resources/Calib.jsn")).array();
     ASSERT_EQ(calib.size(), 20);
     struct Case {
@@ -229,7 +229,7 @@ TEST(BuiltInFiles, DefaultCalibrationHoldsTwentyControls)
 TEST(BuiltInFiles, LanguageFilesCarryTheirNamesCountsAndIds)
 {
     HostDriver driver;
-    MainWindow::prepareUserDataFolder();
+    ASSERT_EQ(driver.prepareFolder(), 0);
     struct Case {
         const char* code;
         const char* name;
@@ -258,7 +258,7 @@ TEST(BuiltInFiles, LanguageFilesCarryTheirNamesCountsAndIds)
 TEST(BuiltInFiles, EnglishFileLoadsToTheBuiltInTexts)
 {
     HostDriver driver;
-    MainWindow::prepareUserDataFolder();  // the folder is the current directory now
+    ASSERT_EQ(driver.prepareFolder(), 0);  // the folder is the current directory now
     Locale english;
     ASSERT_EQ(english.setLocaleFromFile("en"), 0);
     for (int n = 0; n < MESSAGE_COUNT; ++n)

@@ -5,9 +5,11 @@
 
 #include "keysampler.h"
 
-#include "gui/firmware_clock.h"
 #include "lua/luaengine.h"
 #include "model/config.h"
+#include "platform/driver_display.h"
+#include "platform/firmware_clock.h"
+#include "platform/hostfiles.h"
 #include "runtime/globals.h"
 #include "runtime/hostcontrols.h"
 #include "sxcontrol.h"
@@ -16,19 +18,25 @@
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QScrollBar>
 #include <QSlider>
 #include <QStatusBar>
+#include <QTest>
 #include <QTextBrowser>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <atomic>
+#include <functional>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -37,11 +45,30 @@ uint32_t mask()
     return buttonStates.load();
 }
 
-void sendKey(MainWindow& w, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+void sendKey(QWidget& w, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
              bool autoRepeat = false)
 {
     QKeyEvent event(type, key, modifiers, QString(), autoRepeat);
     QCoreApplication::sendEvent(&w, &event);
+}
+
+// A keyboard key and the transmitter key bit it presses (0: none).
+struct KeyCase {
+    const char* name;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    uint32_t code;
+};
+
+// Presses and lets go of the key at `target`: the mask holds the case's bit in between.
+void expectKeyBit(QWidget& target, const KeyCase& c)
+{
+    SCOPED_TRACE(c.name);
+    buttonStates.store(0);
+    sendKey(target, QEvent::KeyPress, c.key, c.modifiers);
+    EXPECT_EQ(mask(), c.code);
+    sendKey(target, QEvent::KeyRelease, c.key, c.modifiers);
+    EXPECT_EQ(mask(), 0u);
 }
 
 QString status(MainWindow& w)
@@ -49,16 +76,25 @@ QString status(MainWindow& w)
     return w.statusBar()->currentMessage();
 }
 
-// Answers the next modal file dialog: selects `name` and accepts, or cancels when it is empty.
-void answerFileDialog(const QString& name)
+// Hands the next modal widget of type T to `answer` as soon as it shows.
+template<class T> void answerNextModal(const std::function<void(T*)>& answer)
 {
     auto* poll = new QTimer();
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, name] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer] {
+        auto* modal = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (!modal)
             return;
         poll->stop();
         poll->deleteLater();
+        answer(modal);
+    });
+    poll->start(10);
+}
+
+// Answers the next modal file dialog: selects `name` and accepts, or cancels when it is empty.
+void answerFileDialog(const QString& name)
+{
+    answerNextModal<QFileDialog>([name](QFileDialog* dialog) {
         if (name.isEmpty()) {
             dialog->reject();
         } else {
@@ -66,7 +102,15 @@ void answerFileDialog(const QString& name)
             static_cast<QDialog*>(dialog)->accept();
         }
     });
-    poll->start(10);
+}
+
+// Closes the next message box and keeps its text.
+void answerMessageBox(QString* text)
+{
+    answerNextModal<QMessageBox>([text](QMessageBox* box) {
+        *text = box->text();
+        box->accept();
+    });
 }
 
 }  // namespace
@@ -82,13 +126,7 @@ TEST(HostWindow, FirmwareStartsOnTheFirstTickNotInTheConstructor)
 
 TEST(HostWindow, KeyboardKeysPressAndReleaseTheirBits)
 {
-    struct Case {
-        const char* name;
-        int key;
-        Qt::KeyboardModifiers modifiers;
-        uint32_t code;
-    };
-    const Case cases[] = {
+    const KeyCase cases[] = {
         {"Space", Qt::Key_Space, Qt::NoModifier, KEY_MENU},
         {"1", Qt::Key_1, Qt::NoModifier, KEY_1},
         {"2", Qt::Key_2, Qt::NoModifier, KEY_2},
@@ -108,14 +146,8 @@ TEST(HostWindow, KeyboardKeysPressAndReleaseTheirBits)
     };
     HostDriver driver;
     MainWindow& w = driver.start();  // no event loop runs: the firmware stays off
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        buttonStates.store(0);
-        sendKey(w, QEvent::KeyPress, c.key, c.modifiers);
-        EXPECT_EQ(mask(), c.code);
-        sendKey(w, QEvent::KeyRelease, c.key, c.modifiers);
-        EXPECT_EQ(mask(), 0u);
-    }
+    for (const KeyCase& c : cases)
+        expectKeyBit(w, c);
 }
 
 TEST(HostWindow, StatusBarShowsTheMaskAndTheTerminalKeys)
@@ -277,10 +309,10 @@ TEST(HostWindow, GetValueReadsTheControlsInTheFirmwaresOrder)
     EXPECT_EQ(w.findChild<QLabel*>("Chan4LBL")->text(), "0");
 }
 
-TEST(HostWindow, SwitchKeysFollowTheFirmwaresTypes)
+TEST(HostWindow, SwitchKeysAndSlidersFollowThePublishedTypes)
 {
     HostDriver driver;
-    MainWindow& w = driver.start();
+    MainWindow& w = driver.start();  // no event loop runs: the firmware stays off and publishes nothing
     SxControl* sa = w.switchWidgets().at(0);
     ASSERT_EQ(w.switchWidgets().size(), 10);
     EXPECT_EQ(w.switchWidgets().at(9)->findChild<QLabel*>()->text(), "Sj");
@@ -289,12 +321,11 @@ TEST(HostWindow, SwitchKeysFollowTheFirmwaresTypes)
     sendKey(w, QEvent::KeyPress, Qt::Key_A);
     EXPECT_EQ(sa->slider()->value(), 0);
 
-    driver.wait(300);  // the firmware has booted and published its own types
-    hostSwitchTypes[0].store(CONTROL_SWITCH3);
-    hostSwitchTypes[1].store(CONTROL_BUTTON);
-    // A tick of the window hands the types over.
-    SxControl* sb = w.switchWidgets().at(1);
-    ASSERT_TRUE(driver.waitUntil([sa, sb] { return sa->isEnabled() && sb->isEnabled(); }, 5000));
+    hostControlTypes[HOST_FIRST_SWITCH].store(CONTROL_SWITCH3);
+    hostControlTypes[HOST_FIRST_SWITCH + 1].store(CONTROL_BUTTON);
+    hostControlTypes[18].store(CONTROL_ABSENT);  // Sk
+    w.followControlTypes();                      // what every tick does
+    ASSERT_TRUE(sa->isEnabled());
     sendKey(w, QEvent::KeyPress, Qt::Key_A);
     sendKey(w, QEvent::KeyRelease, Qt::Key_A);
     EXPECT_EQ(w.getValue(8), 4000);
@@ -306,8 +337,86 @@ TEST(HostWindow, SwitchKeysFollowTheFirmwaresTypes)
     EXPECT_EQ(w.getValue(9), 4000);
     sendKey(w, QEvent::KeyRelease, Qt::Key_B);
     EXPECT_EQ(w.getValue(9), -4000);
-    for (auto& t : hostSwitchTypes)
-        t.store(0);
+
+    // A control the transmitter does not have leaves its slider disabled, the others usable.
+    EXPECT_FALSE(w.findChild<QSlider*>("skSlider")->isEnabled());
+    for (const char* name : {"slSlider", "chan1Slider", "chan8Slider"})
+        EXPECT_TRUE(w.findChild<QSlider*>(name)->isEnabled()) << name;
+    hostControlTypes[18].store(CONTROL_SWITCH3);
+    w.followControlTypes();
+    EXPECT_TRUE(w.findChild<QSlider*>("skSlider")->isEnabled());
+}
+
+TEST(HostWindow, SwitchWidgetsFollowTheFirmwareWhileItBoots)
+{
+    HostDriver driver;
+    MainWindow& w = driver.start();
+    const auto& switches = w.switchWidgets();
+    // The start-up screen waits for a key, so the boot is still running here: the configuration
+    // has made Sa..Sh three-position switches; Si and Sj are not on this transmitter.
+    const bool following = driver.waitUntil(
+        [&switches] {
+            for (int i = 0; i < 8; ++i)
+                if (switches[i]->type() != CONTROL_SWITCH3)
+                    return false;
+            return true;
+        },
+        10000);
+    ASSERT_TRUE(following);
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_TRUE(switches[i]->isEnabled()) << i;
+        EXPECT_EQ(switches[i]->slider()->minimum(), -1) << i;
+    }
+    for (int i : {8, 9}) {
+        EXPECT_EQ(switches[i]->type(), CONTROL_ABSENT) << i;
+        EXPECT_FALSE(switches[i]->isEnabled()) << i;
+    }
+    for (const char* name : {"skSlider", "slSlider", "chan7Slider"})
+        EXPECT_TRUE(w.findChild<QSlider*>(name)->isEnabled()) << name;
+    EXPECT_TRUE(w.firmwareRunning());
+}
+
+// The frame count of the LCD at each of its paints.
+class FramePaints : public QObject {
+public:
+    explicit FramePaints(DisplayDriver* lcd) : lcd(lcd) { lcd->installEventFilter(this); }
+    ~FramePaints() override { lcd->removeEventFilter(this); }
+    std::vector<uint32_t> frames;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            frames.push_back(lcd->frameCount());
+        return QObject::eventFilter(object, event);
+    }
+
+private:
+    DisplayDriver* lcd;
+};
+
+TEST(HostWindow, TheLcdIsRepaintedOnlyWhenTheFirmwarePublishedANewFrame)
+{
+    HostDriver driver;
+    MainWindow& w = driver.start();
+    DisplayDriver* lcd = w.lcdWidget();
+    auto* tickTimer = w.findChild<QTimer*>("tickTimer");
+    ASSERT_NE(tickTimer, nullptr);
+    int ticks = 0;
+    QObject::connect(tickTimer, &QTimer::timeout, tickTimer, [&ticks] { ++ticks; });
+    // The boot has drawn its first screens; the start-up screen then waits for a key.
+    ASSERT_TRUE(driver.waitUntil([lcd] { return lcd->frameCount() > 1; }, 10000));
+
+    FramePaints paints(lcd);
+    const uint32_t firstFrame = lcd->frameCount();
+    const int firstTick = ticks;
+    ASSERT_TRUE(driver.waitUntil([&] { return ticks - firstTick >= 50; }, 20000));
+    const uint32_t newFrames = lcd->frameCount() - firstFrame;
+    // Every paint shows a frame the one before did not; a still screen is not painted again.
+    for (size_t i = 1; i < paints.frames.size(); ++i)
+        EXPECT_NE(paints.frames[i], paints.frames[i - 1]) << "paint " << i;
+    EXPECT_LE(paints.frames.size(), size_t(newFrames) + 1);
+    EXPECT_LT(paints.frames.size(), size_t(ticks - firstTick) / 2) << newFrames << " new frames";
 }
 
 TEST(HostWindow, FileOpenCancelledGivesAnEmptyNameAndClearsTheKeys)
@@ -392,6 +501,58 @@ TEST(HostWindow, LogPaneAppendsQueuedTextInOrderAndClears)
     EXPECT_TRUE(pane->toPlainText().isEmpty());
 }
 
+TEST(HostWindow, TransmitterKeysReachTheLcdAfterAClickIntoTheLogPane)
+{
+    HostDriver driver;
+    MainWindow& w = driver.start();
+    auto* pane = w.findChild<QTextBrowser*>("dbgText");
+    ASSERT_NE(pane, nullptr);
+    w.appendLog(QStringLiteral("some output\nto select\n"));
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w, 5000));
+    QTest::mouseClick(pane->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 5));
+    ASSERT_EQ(QApplication::focusWidget(), pane);
+
+    const KeyCase cases[] = {
+        {"Up", Qt::Key_Up, Qt::NoModifier, KEY_UP},
+        {"Down", Qt::Key_Down, Qt::NoModifier, KEY_DOWN},
+        {"Space", Qt::Key_Space, Qt::NoModifier, KEY_MENU},
+        {"Left", Qt::Key_Left, Qt::NoModifier, KEY_ESC},
+        {"Return", Qt::Key_Return, Qt::NoModifier, KEY_ENTER},
+        {"5", Qt::Key_5, Qt::NoModifier, KEY_5},
+        {"Ctrl+C copies from the pane", Qt::Key_C, Qt::ControlModifier, 0},
+        {"Ctrl+Up stays with the pane", Qt::Key_Up, Qt::ControlModifier, 0},
+    };
+    for (const KeyCase& c : cases)
+        expectKeyBit(*QApplication::focusWidget(), c);
+    // A switch key moves the switch as from the LCD.
+    hostControlTypes[HOST_FIRST_SWITCH].store(CONTROL_SWITCH2);
+    w.followControlTypes();
+    QKeyEvent a(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QCoreApplication::sendEvent(QApplication::focusWidget(), &a);
+    EXPECT_EQ(w.getValue(HOST_FIRST_SWITCH), 4000);
+}
+
+TEST(HostWindow, OpenDataFolderWithoutALauncherShowsWhereTheFolderIs)
+{
+    HostDriver driver;
+    MainWindow& w = driver.start();
+    QString shown;
+    auto* poll = new QTimer();
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, &shown] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        shown = box->text();
+        poll->deleteLater();
+        box->accept();
+    });
+    poll->start(10);
+    // The offscreen platform has no desktop services, like a desktop without a file manager.
+    w.findChild<QAction*>("actionOpen_data_folder")->trigger();
+    EXPECT_TRUE(shown.contains(driver.userFolder())) << shown.toStdString();
+}
+
 TEST(HostWindow, ToolsMenuKeepsItsThreeEntries)
 {
     HostDriver driver;
@@ -413,7 +574,7 @@ TEST(HostWindow, ReloadButtonRaisesTheLuaReloadRequest)
     Lua::clearReloadRequest();
 }
 
-TEST(HostWindow, ScreenshotWritesA480SquarePngOnlyWithASuffix)
+TEST(HostWindow, ScreenshotWritesA480SquarePngAndReportsAFailure)
 {
     HostDriver driver;
     MainWindow& w = driver.start();
@@ -424,13 +585,45 @@ TEST(HostWindow, ScreenshotWritesA480SquarePngOnlyWithASuffix)
     const QString png = driver.configHome() + "/shot.png";
     answerFileDialog(png);
     save->trigger();
-    QImage image(png);
-    EXPECT_EQ(image.size(), QSize(480, 480));
+    EXPECT_EQ(QImage(png).size(), QSize(480, 480));
 
-    const QString bare = driver.configHome() + "/shot";
+    // A name without a suffix gets ".png".
+    const QString bare = driver.configHome() + "/bare";
     answerFileDialog(bare);
     save->trigger();
     EXPECT_FALSE(QFile::exists(bare));
+    EXPECT_EQ(QImage(bare + ".png").size(), QSize(480, 480));
+
+    // A format nothing can write: the failure is shown, not swallowed.
+    const QString unknown = driver.configHome() + "/shot.xyz";
+    QString warning;
+    answerFileDialog(unknown);
+    answerMessageBox(&warning);
+    save->trigger();
+    EXPECT_TRUE(warning.contains("shot.xyz")) << warning.toStdString();
+    EXPECT_FALSE(QFile::exists(unknown));
+}
+
+TEST(HostWindow, AboutWindowShowsAllOfItsText)
+{
+    HostDriver driver;
+    MainWindow& w = driver.start();
+    w.findChild<QAction*>("actionAbout")->trigger();
+    QDialog* about = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == "HelpWindow" && top->isVisible())
+            about = qobject_cast<QDialog*>(top);
+    ASSERT_NE(about, nullptr);
+    const QByteArray frames = qgetenv("ORVA_TEST_FRAMES");
+    if (!frames.isEmpty())
+        about->grab().save(QString::fromLocal8Bit(frames) + "/about.png");
+    for (QLabel* label : about->findChildren<QLabel*>())
+        EXPECT_GE(label->height(), label->heightForWidth(label->width()))
+            << label->objectName().toStdString();
+    auto* box = about->findChild<QTextEdit*>("textEdit");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->verticalScrollBar()->maximum(), 0) << "the last lines of the controls are cut";
+    about->close();
 }
 
 TEST(HostWindow, CloseRequestHoldsPowerAndTheWindowStays)

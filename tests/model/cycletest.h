@@ -1,6 +1,6 @@
 #pragma once
 // The fixture of the per-cycle tests: the current model made afresh, the controls read from
-// the host positions, and the tick's model sequence (FormManager::runModelCycle) with its
+// the host positions, and the tick's model sequence (Model::runCycle) with its
 // channel outputs kept.
 
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "gui/form.h"
-#include "gui/formmanager.h"
+#include "model/config.h"
 #include "runtime/hostcontrols.h"
 #include "runtime/standinlog.h"
 #include "switchtest.h"
@@ -50,7 +50,7 @@ protected:
     }
 
     // One tick's model part, as the form manager runs it.
-    void cycle(short dt = 20) { FormManager::instance()->runModelCycle(dt, &out); }
+    void cycle(short dt = 20) { config.model.runCycle(dt, out); }
 
     // The arguments of the recorded calls of one stand-in.
     static std::vector<int32_t> argsOf(const char* name)

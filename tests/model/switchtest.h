@@ -7,8 +7,8 @@
 
 #include "model/config.h"
 #include "modeltest.h"
-#include "runtime/devicesimulate.h"
 #include "runtime/hostcontrols.h"
+#include "runtime/radiolink.h"
 
 // A physical control read as a switch at a position, or proportionally.
 inline SwitchItem controlSwitch(int index, int16_t threshold, uint8_t extraFlags = 0)

@@ -16,8 +16,8 @@
 #include "formharness.h"
 #include "gui/form.h"
 #include "modeltest.h"
-#include "runtime/devicesimulate.h"
 #include "runtime/localecpp.h"
+#include "runtime/radiolink.h"
 #include "runtime/standinlog.h"
 #include "tempuserdir.h"
 
@@ -308,9 +308,9 @@ TEST(Inactivity, AlarmAfterTheDeadlineThenEveryTwentySeconds)
     config.checkSystemAlarms(20);
     EXPECT_EQ(config.alarmSlot, 7);
 
-    // Switched off: the setting re-arms to no deadline.
-    config.inactivity = 0;
-    config.resetInactivity();
+    // Switched off while a deadline is armed: the setter re-arms to no deadline.
+    config.setInactivityValue(0);
+    EXPECT_EQ(inactivityTimeout, 0);
     fakeNow = 2000000;
     EXPECT_FALSE(config.checkInactivity());
     EXPECT_EQ(inactivityTimeout, 0);

@@ -734,6 +734,7 @@ TEST(ConfigSettings, LanguageByCodeOverTheInstalledList)
     }
     TempUserDir dir;
     installLanguages(dir);
+    dir.writeFile("Lang/kor/lang.jsn", "[{\"id\":1,\"text\":\"Hangugeo\"},{\"id\":3,\"text\":\"Annyeong\"}]");
     locale.codes.clear();  // as at start: the list is built on first use
 
     struct Case {
@@ -753,6 +754,7 @@ TEST(ConfigSettings, LanguageByCodeOverTheInstalledList)
         {"a path is not a code", "../en", "de", 0, "de", true, "Hallo"},
         {"a four-letter code is not either", "engl", "de", 0, "de", false, "Hallo"},
         {"jp without the font check", "jp", "jp", 2, "jp", true, "Konnichiwa"},
+        {"a three-letter code", "kor", "kor", 3, "kor", true, "Annyeong"},
     };
     for (const Case& cs : cases) {
         SCOPED_TRACE(cs.name);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "filesizelimit.h"
 #include "gui/theme.h"
 #include "modeltest.h"
 #include "runtime/json_fs.h"
@@ -95,7 +96,8 @@ TEST_F(ConfigFile, LoadsEachKeyAsTheTableSays)
              EXPECT_EQ(k.luaLimit, 0);
              EXPECT_EQ(k.noBindCheck, 3);
          }},
-        {R"("inact":70000)", [](Config& k) { EXPECT_EQ(k.inactivity, static_cast<int16_t>(70000)); }},
+        {R"("inact":70000)", [](Config& k) { EXPECT_EQ(k.inactivity, 32767); }},
+        {R"("inact":-3)", [](Config& k) { EXPECT_EQ(k.inactivity, 0); }},  // never due at once
         // "sound-Enabled" is read after "sound-Volume" and wins.
         {R"("sound-Enabled":1,"sound-Volume":0)",
          [](Config& k) {
@@ -295,12 +297,13 @@ TEST_F(ConfigFile, LanguageFallsBackWithoutTheFonts)
         const char* members;
         uint8_t fontInstalled;
         const char* language;
+        const char* kept;  // what the next save writes
     };
     const Case cases[] = {
-        {R"("language":"zh")", 1, "zh"},
-        {R"("language":"zh")", 0, "en"},
-        {R"("language":"xx")", 1, "de"},  // not installed: the first installed one
-        {R"("user-Name":"")", 1, "en"},   // absent: English
+        {R"("language":"zh")", 1, "zh", "zh"},    {R"("language":"zh")", 0, "en", "zh"},
+        {R"("language":"xx")", 1, "de", "xx"},     // not installed: the first installed one shows
+        {R"("language":"../en")", 1, "de", "de"},  // not a code: nothing to keep
+        {R"("user-Name":"")", 1, "en", "en"},      // absent: English
     };
     for (const Case& tc : cases) {
         SCOPED_TRACE(tc.members);
@@ -308,6 +311,7 @@ TEST_F(ConfigFile, LanguageFallsBackWithoutTheFonts)
         c->fontInstalled = tc.fontInstalled;
         ASSERT_EQ(load(tc.members), 0);
         EXPECT_STREQ(c->language, tc.language);
+        EXPECT_STREQ(c->configuredLanguage, tc.kept);
         EXPECT_FALSE(c->dirty);
     }
 }
@@ -441,7 +445,7 @@ TEST_F(ConfigFile, SaveLoadSaveIsByteIdentical)
     c->backlightMode = 3;
     c->colorProfile = 5;
     c->warnVoltage = 360;
-    c->inactivity = -3;
+    c->inactivity = 12;
     c->vibration1 = 2;
     c->power900High = 1;
     c->ppmType = 3;
@@ -487,14 +491,15 @@ TEST_F(ConfigFile, FailedSaveKeepsTheOldFileAndTheDirtyMark)
 {
     const std::string stored = R"({"user-Name":"Old","version":"4.24"})";
     dir.writeFile("Config.jsn", stored);
-    // The temporary file lands on a full device.
-    ASSERT_EQ(symlink("/dev/full", "Config.jsn.tmp"), 0);
     c->userName = "New";
     c->dirty = true;
-    EXPECT_EQ(c->save(), 18);
+    {
+        FileSizeLimit full(100);  // the temporary file is cut short
+        EXPECT_EQ(c->save(), 18);
+    }
     EXPECT_TRUE(c->dirty);
     EXPECT_EQ(file(), stored);
-    EXPECT_EQ(access("Config.jsn.tmp", F_OK), -1);
+    EXPECT_EQ(access(tempFileName("Config.jsn.tmp").c_str(), F_OK), -1);
 
     // The next save tries again.
     EXPECT_EQ(c->save(), 0);

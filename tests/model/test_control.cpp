@@ -13,8 +13,8 @@
 
 #include "model/config.h"
 #include "modeltest.h"
-#include "runtime/devicesimulate.h"
 #include "runtime/hostcontrols.h"
+#include "runtime/radiolink.h"
 #include "tempuserdir.h"
 
 namespace {
@@ -364,7 +364,7 @@ TEST(Calibration, SaveWritesAll26InOrderAndLoadsBack)
         at = text.find("\"control-Id\":" + std::to_string(id) + ",", at);
         ASSERT_NE(at, std::string::npos) << id;
     }
-    EXPECT_EQ(dir.readFile("Calib.jsn.tmp"), "");
+    EXPECT_EQ(dir.readFile(tempFileName("Calib.jsn.tmp")), "");
 
     Control back;
     ASSERT_EQ(back.load(), 0);
@@ -389,10 +389,10 @@ TEST(Calibration, FailedSaveGives18AndKeepsTheOldFile)
     // The temporary file cannot be created (a folder has its name); permissions
     // would not stop a test running as root.
     dir.writeFile("Calib.jsn", old);
-    ASSERT_EQ(mkdir("Calib.jsn.tmp", 0755), 0);
+    ASSERT_EQ(mkdir(tempFileName("Calib.jsn.tmp").c_str(), 0755), 0);
     EXPECT_EQ(c.save(), CALIB_SAVE_FAILED);
     EXPECT_EQ(dir.readFile("Calib.jsn"), old);
-    ASSERT_EQ(rmdir("Calib.jsn.tmp"), 0);
+    ASSERT_EQ(rmdir(tempFileName("Calib.jsn.tmp").c_str()), 0);
 
     // A short write: the file-size limit cuts the temporary file.
     struct rlimit saved;
@@ -407,7 +407,7 @@ TEST(Calibration, FailedSaveGives18AndKeepsTheOldFile)
     EXPECT_EQ(result, CALIB_SAVE_FAILED);
     EXPECT_EQ(dir.readFile("Calib.jsn"), old);
     struct stat st;
-    EXPECT_NE(stat("Calib.jsn.tmp", &st), 0);  // the partial file is gone
+    EXPECT_NE(stat(tempFileName("Calib.jsn.tmp").c_str(), &st), 0);  // the partial file is gone
 
     // And a save that can write replaces it.
     EXPECT_EQ(c.save(), 0);

@@ -1,5 +1,5 @@
 // The per-cycle computation inside the form manager's real ticks, with a form open on the
-// harness's virtual clock, against the same cycles run through FormManager::runModelCycle.
+// harness's virtual clock, against the same cycles run through Model::runCycle.
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "formharness.h"
-#include "gui/formmanager.h"
+#include "model/config.h"
 #include "runtime/hostcontrols.h"
 #include "runtime/standinlog.h"
 #include "switchtest.h"
@@ -71,8 +71,9 @@ TEST(CycleThroughTheTick, RealTicksWithAFormOpenComputeWhatTheSharedSequenceComp
 
     // The same model and cycles through the shared sequence give the same values.
     prepare(m);
+    Vector<short> out;
     for (int32_t dt : dts)
-        FormManager::instance()->runModelCycle(static_cast<short>(dt));
+        config.model.runCycle(static_cast<short>(dt), out);
     const Snapshot replayed = snapshot(m);
     EXPECT_EQ(replayed.runState, ticked.runState);
     EXPECT_EQ(replayed.output, ticked.output);

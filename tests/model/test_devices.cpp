@@ -84,7 +84,7 @@ TEST(DeviceCommands, AddFromADescriptionCopiesTheCommandPart)
     EXPECT_EQ(d.interval, 9);
     EXPECT_EQ(d.value, 0x12345678);
     EXPECT_EQ(text(d.text), "Gain");
-    EXPECT_EQ(d.text.capacity, 40);  // still the record's fixed text
+    EXPECT_EQ(d.text.capacity, 41);  // still the record's fixed text: 40 bytes and the terminator
     EXPECT_EQ(d.inputType, 0);
     EXPECT_FALSE(d.control.isAssigned());
     EXPECT_TRUE(d.control.flags & SWITCH_PROP_ALLOWED);

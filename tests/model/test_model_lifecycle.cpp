@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "modeltest.h"
@@ -475,6 +476,56 @@ TEST(ModelCopy, AppliesControlSettingsTrainerAnd24ChannelMode)
         EXPECT_EQ((ConfigFlags & CONFIG_DOUBLE_PATH) != 0, c.trainerMode == TRAINER_DOUBLE_PATH);
         EXPECT_EQ((ConfigFlags2 & CONFIG2_24CH) != 0, c.channels24);
     }
+}
+
+// The copy without the apply step (a save's) takes the same data as operator= and leaves the
+// transmitter as it is.
+TEST(ModelCopy, WithoutTheApplyStepTakesTheDataAndLeavesTheTransmitterAlone)
+{
+    Model src(24);
+    src.name = "Glider";
+    src.receiverId1 = 0x1234;
+    src.runState = 4;
+    src.trimAccumulators[2] = 9;
+    src.modelFlags |= MODEL_HF_DOUBLE | MODEL_THROTTLE_LOCK;
+    src.mixModeFlags = MIXMODE_24CH;
+    ControlSuplement sup;
+    sup.controlId = 9;  // Sa
+    sup.swOn = 1000;
+    src.controls.append(sup);
+
+    for (const bool constructed : {true, false}) {
+        SCOPED_TRACE(constructed ? "copy constructor" : "copyFrom without apply");
+        Model target(24);
+        config.setTrainerMode(TRAINER_TEACHER);
+        config.control.items[8].setSwitchOnOff(1, -1);
+        const uint8_t flags2 = ConfigFlags2;
+        timerButtonState = 1;
+        deviceSettings.reset(true);
+        deviceSettings.addDevice(0x5678, 0, 0, 0, 0, 0, 0, nullptr, 0, 0, 0);
+
+        std::unique_ptr<Model> made;
+        if (constructed)
+            made = std::make_unique<Model>(src);
+        else
+            target.copyFrom(src, false);
+        const Model& copy = constructed ? *made : target;
+
+        EXPECT_EQ(text(copy.name), "Glider");
+        EXPECT_EQ(copy.receiverId1, 0x1234u);
+        EXPECT_EQ(copy.controls.count, 1);
+        EXPECT_EQ(copy.runState, 1);
+        EXPECT_EQ(copy.trimAccumulators[2], 0);
+        EXPECT_EQ(copy.modelFlags, src.modelFlags & ~MODEL_THROTTLE_LOCK);
+
+        EXPECT_EQ(config.trainerMode, TRAINER_TEACHER);
+        EXPECT_EQ(config.control.items[8].onThreshold, 1);
+        EXPECT_EQ(ConfigFlags2, flags2);
+        EXPECT_EQ(timerButtonState, 1);
+        ASSERT_EQ(deviceSettings.devices.count, 1);
+        EXPECT_EQ(deviceSettings.devices.data[0].id, 0x5678u);
+    }
+    timerButtonState = 0;
 }
 
 namespace {

@@ -183,7 +183,7 @@ TEST(ModelRecords, OtherRecordsStartAsSpecified)
     EXPECT_EQ(sup.swOn, 3000);
     EXPECT_EQ(sup.swOff, -3000);
     DeviceControlCommand cmd;
-    EXPECT_EQ(cmd.text.capacity, 40);
+    EXPECT_EQ(cmd.text.capacity, 41);  // 40 bytes and the terminator
     EXPECT_TRUE(cmd.switchWasOn);
     Telemetry telemetry;
     EXPECT_EQ(telemetry.age, 255);

@@ -372,6 +372,8 @@ TEST_F(ModelFile2, RejectedFilesGive21AndADefaultModel)
          change(R"("Flight-Mode":1,"Function-Id":3,)", R"("Flight-Mode":1,"Function-Id":43,)")},
         {"repeated setting",
          change(R"("Flight-Mode":1,"Function-Id":3,)", R"("Flight-Mode":1,"Function-Id":2,)")},
+        {"setting of a function the model does not have",
+         change(R"("Flight-Mode":1,"Function-Id":3,)", R"("Flight-Mode":1,"Function-Id":30,)")},
         {"setting missing in a flight mode",
          change(R"({"Type":"Function-Spec","Flight-Mode":1,"Function-Id":3,)",
                 R"({"Type":"Function-Spec-Old","Flight-Mode":1,"Function-Id":3,)")},

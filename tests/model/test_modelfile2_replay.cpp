@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "gui/form.h"
-#include "gui/formmanager.h"
 #include "runtime/hostcontrols.h"
 #include "runtime/standinlog.h"
 #include "switchtest.h"
@@ -89,7 +88,7 @@ std::vector<CycleRecord> replay(Model& loaded)
 
     Vector<short> out;
     for (int i = 0; i < 10 && config.model.runState != 4; i++)
-        FormManager::instance()->runModelCycle(20, &out);
+        config.model.runCycle(20, out);
     EXPECT_EQ(config.model.runState, 4);
 
     std::vector<CycleRecord> records;
@@ -97,7 +96,7 @@ std::vector<CycleRecord> replay(Model& loaded)
         for (int n = 0; n < 11; n++)
             setHostPosition(n, step.positions[n]);
         for (int c = 0; c < step.cycles; c++) {
-            FormManager::instance()->runModelCycle(step.dt, &out);
+            config.model.runCycle(step.dt, out);
             records.push_back(record(config.model, out));
         }
     }

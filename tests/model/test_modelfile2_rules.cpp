@@ -391,7 +391,7 @@ TEST_F(ModelFile2Rules, DeviceCommandsKeepProportionalSourcesOnlyForProportional
               SWITCH_PROPORTIONAL | SWITCH_PROP_ALLOWED);
 }
 
-TEST_F(ModelFile2Rules, FullListsIgnoreFurtherRecordsButRefuseACommand)
+TEST_F(ModelFile2Rules, FullListsIgnoreFurtherRecords)
 {
     std::vector<std::string> fns;
     for (int code = 1; code <= 25; code++)
@@ -423,14 +423,16 @@ TEST_F(ModelFile2Rules, FullListsIgnoreFurtherRecordsButRefuseACommand)
     EXPECT_EQ(m.flightModes[0].functionSpecs.count, 24);
     EXPECT_TRUE(m.checkIntegrity());
 
+    // A 25th command is ignored like a further timer: the user's model still loads.
     const std::string oneMore = commands
         + R"(,{"Type":"Command","InputType":0,"Ch":0,"Const":0,)"
           R"("Control":"0,0,0,0,1,4000,-1,0","Cmd":[99,0,1,1,0,0,0,0,0,""]})";
-    Model refused(24);
-    EXPECT_EQ(loadText(refused, "full.jsn",
+    Model more(24);
+    ASSERT_EQ(loadText(more, "full.jsn",
                        aeroDoc(lists + R"(,"Commands":{"Type":"Commands","Data":[)" + oneMore + "]}")),
-              MODEL_LOAD_FAILED);
-    modelfile2::expectRejected(refused);
+              0);
+    ASSERT_EQ(more.commands.count, 24);
+    EXPECT_EQ(more.commands.data[23].deviceId, 23u);
 }
 
 TEST_F(ModelFile2Rules, TextsLongerThanTheirFieldsAreNotTaken)
@@ -449,7 +451,10 @@ TEST_F(ModelFile2Rules, TextsLongerThanTheirFieldsAreNotTaken)
           R"("Reset-Type":0,"All-Modes":0}]})"
         + R"(,"Commands":{"Type":"Commands","Data":[{"Type":"Command","InputType":0,"Ch":0,"Const":0,)"
           R"("Control":"0,0,0,0,1,4000,-1,0","Cmd":[1,0,1,1,0,0,0,0,0,")"
-        + tooLong + R"("]}]})");
+        + tooLong
+        + R"("]},{"Type":"Command","InputType":0,"Ch":0,"Const":0,)"
+          R"("Control":"0,0,0,0,1,4000,-1,0","Cmd":[2,0,1,1,0,0,0,0,0,")"
+        + std::string(40, 'z') + R"("]}]})");
     Model m(24);
     ASSERT_EQ(loadText(m, "texts.jsn", doc), 0);
     EXPECT_EQ(m.functions.data[0].label.length, 0);
@@ -460,8 +465,9 @@ TEST_F(ModelFile2Rules, TextsLongerThanTheirFieldsAreNotTaken)
     EXPECT_EQ(m.sequence[0].label.length, 0);
     ASSERT_EQ(m.timers.count, 1);
     EXPECT_EQ(m.timers.data[0].label.length, 0);
-    ASSERT_EQ(m.commands.count, 1);
+    ASSERT_EQ(m.commands.count, 2);
     EXPECT_EQ(m.commands.data[0].text.length, 0);
+    EXPECT_EQ(text(m.commands.data[1].text), std::string(40, 'z'));  // the writer allows 40
 }
 
 TEST_F(ModelFile2Rules, WriterPutsDownWhatTheReaderReadsBack)

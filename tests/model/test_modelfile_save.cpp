@@ -261,7 +261,7 @@ TEST_F(ModelFileSave, WritesOnlyWhatNeedsWriting)
     broken.functions.append(makeFunction(FUNC_AILERON));  // no setting in its flight mode
     EXPECT_EQ(broken.save(true), MODEL_SAVE_FAILED);
     EXPECT_FALSE(exists("Model/broken.jsn"));
-    EXPECT_FALSE(exists("tmp"));
+    EXPECT_FALSE(exists(tempFileName("tmp")));
 }
 
 TEST_F(ModelFileSave, AFailedWriteKeepsTheOldFileAndTheModelModified)
@@ -269,39 +269,44 @@ TEST_F(ModelFileSave, AFailedWriteKeepsTheOldFileAndTheModelModified)
     dir.writeFile("Model/keep.jsn", "old contents");
     Model m(24);
     prepare(m, "Keep", "keep.jsn");
-    ASSERT_EQ(mkdir("tmp", 0755), 0);  // permissions would not stop a test running as root
+    ASSERT_EQ(mkdir(tempFileName("tmp").c_str(), 0755),
+              0);  // permissions would not stop a test running as root
     EXPECT_EQ(m.save(true), MODEL_SAVE_FAILED);
     EXPECT_EQ(modelFile("keep.jsn"), "old contents");
     EXPECT_EQ(m.modelChanged, 1);
-    ASSERT_EQ(rmdir("tmp"), 0);
+    ASSERT_EQ(rmdir(tempFileName("tmp").c_str()), 0);
 
     EXPECT_EQ(m.save(false), 0);
     EXPECT_NE(modelFile("keep.jsn"), "old contents");
     EXPECT_EQ(m.modelChanged, 0);
-    EXPECT_FALSE(exists("tmp"));
+    EXPECT_FALSE(exists(tempFileName("tmp")));
 }
 
 TEST_F(ModelFileSave, AFailedRenameGives2AndKeepsTheOldFile)
 {
-    // ./Model on another file system: the new file cannot be renamed into it.
-    namespace fs = std::filesystem;
-    const fs::path other = fs::path("/dev/shm") / ("orva-model-" + std::to_string(getpid()));
-    struct stat here, there;
-    if (stat("/dev/shm", &there) != 0 || stat(".", &here) != 0 || here.st_dev == there.st_dev)
-        GTEST_SKIP() << "no second file system at /dev/shm";
-    fs::create_directories(other);
-    {
-        std::ofstream(other / "keep.jsn") << "old contents";
-    }
-    fs::create_directory_symlink(other, "Model");
+    // A folder holds the model file's name: the new file cannot be renamed over it.
+    dir.writeFile("Model/keep.jsn/inside", "old contents");
+    Model m(24);
+    prepare(m, "Keep", "keep.jsn");
+    EXPECT_EQ(m.save(true), MODEL_RENAME_FAILED);
+    EXPECT_EQ(modelFile("keep.jsn/inside"), "old contents");
+    EXPECT_EQ(m.modelChanged, 1);
+    EXPECT_FALSE(exists(tempFileName("tmp")));
+}
+
+TEST_F(ModelFileSave, AModelFolderThatIsALinkIsNotWrittenThrough)
+{
+    TempUserDir outside;
+    outside.writeFile("keep.jsn", "old contents");
+    std::filesystem::current_path(dir.path());  // back into the user-data folder
+    std::filesystem::create_directory_symlink(outside.path(), "Model");
 
     Model m(24);
     prepare(m, "Keep", "keep.jsn");
     EXPECT_EQ(m.save(true), MODEL_RENAME_FAILED);
-    EXPECT_EQ(modelFile("keep.jsn"), "old contents");
+    EXPECT_EQ(outside.readFile("keep.jsn"), "old contents");
     EXPECT_EQ(m.modelChanged, 1);
-    EXPECT_FALSE(exists("tmp"));
-    fs::remove_all(other);
+    EXPECT_FALSE(exists(tempFileName("tmp")));
 }
 
 TEST_F(ModelFileSave, MakesAFileNameThatStaysInsideTheModelFolder)

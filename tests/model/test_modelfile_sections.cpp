@@ -220,7 +220,7 @@ TEST_F(ModelFileSections, EachModelTypeLoadsItsKeysAndSavesTheSameFileTwice)
 
         ASSERT_EQ(m.save(true), 0);
         const std::string first = modelFile(c.file);
-        EXPECT_FALSE(exists("tmp"));
+        EXPECT_FALSE(exists(tempFileName("tmp")));
         Model again(24);
         ASSERT_EQ(again.load(c.file, false), 0);
         expectModelWideSections(again, c.modelType);
@@ -243,16 +243,16 @@ TEST_F(ModelFileSections, WritesSectionsInOrderWithTypeFirstAndDataSecond)
         R"("Commands":{"Type":"Commands","Data":[]})",
         R"("Servos":{"Type":"Servos","Data":[{"Type":"Servo","Index":0,"Servo-Code":257,)",
         R"("LogSwitch":{"Type":"LogSwitch","Data":[{"Type":"Log-Sw","Index":0,)",
-        R"("Tel-Ctrl":{"Type":"TelemControl","Data":[]})",
+        R"("Tel-Ctrl":{"Type":"TelemControl","Data":[{"Type":"Tel-Ctrl","Index":0,"Enabled":0,"Label":"",)",
         R"("Event-Sounds":{"Type":"Event-Sounds","Data":[]})",
         R"("Functions":{"Type":"Functions","Data":[]})",
         R"("Mixes-Main":{"Type":"Mixes-Main","Data":[]})",
         R"("Timers":{"Type":"Timers","Data":[]})",
-        R"("Telem-Detect":{"Type":"Telem-Detect","Data":[]})",
+        R"("Telem-Detect":{"Type":"Telem-Detect","Data":[{"Type":"Telem-Dx","ID":5,"Param":1,"Saving":1,)",
         R"("Telem-Voice":{"Type":"Telem-Voice","Data":[]})",
-        R"("VKMData":{"Type":"VKMData","Data":[]})",
-        R"("Alarms":{"Type":"Alarms","Data":[]})",
-        R"("CtrlSound":{"Type":"CtrlSound","Data":[]})",
+        R"("VKMData":{"Type":"VKMData","Data":[[0,0,0,0,0,0,"","",0],)",
+        R"("Alarms":{"Type":"Alarms","Data":[{"Type":"Alarm","Active":0,)",
+        R"("CtrlSound":{"Type":"CtrlSound","Data":[["0,0,0,1,1,4000,-1,0",0,""],)",
         R"("Flight-Modes":{"Type":"Flight-Modes","Data":[{"Type":"Fl-Mode","ID":1,"Label":"Default",)",
         R"("Function-Specs":[])",
         R"("Mixes-Values":[])",
@@ -263,11 +263,11 @@ TEST_F(ModelFileSections, WritesSectionsInOrderWithTypeFirstAndDataSecond)
         R"("Prev":"19,0,0,0,1,-4000,-1,-1","Cont":1})",
         R"("VoiceRec":{"Type":"VoiceRec","PTT":"18,0,0,0,1,4000,-1,-1","Mode":2,"Active":5})",
         R"("User-Menu":{"Type":"User-Menu","Data":[3,7,12]})",
-        R"("Vario":{"Type":"Vario"})",
-        R"("Voice":{"Type":"Voice"})",
+        R"("Vario":{"Type":"Vario","Mode":0,)",
+        R"("Voice":{"Type":"Voice","Timer-ID":0,)",
         R"("Sequence":[{"Type":"Seq","ID":1,)",
         R"("Lua":[])",
-        R"("Lua-Ctrl":{"Type":"Lua-Ctrl","Data":[]})",
+        R"("Lua-Ctrl":{"Type":"Lua-Ctrl","Data":[[0,0,"",""],)",
         R"("Controls":{"Type":"Controls","Data":[{"ID":1,"Con-Type":1,"Butt-Mem":0,"Req-Pos":1,"Sw-On":2000,)"
         R"("Sw-Off":-2500},{"ID":9,"Con-Type":0,"Butt-Mem":0,"Req-Pos":2,"Sw-On":3000,"Sw-Off":-3000}]}})",
     };

@@ -221,7 +221,7 @@ TEST(OutputsThroughTheTick, RealTicksGiveTheSameChannels)
     Vector<short> out;
     for (const Phase& f : frames) {
         setPositions(f);
-        FormManager::instance()->runModelCycle(20, &out);
+        config.model.runCycle(20, out);
         replayed.emplace_back(out.data, out.data + out.count);
     }
     ASSERT_EQ(replayed.back(), channels({0, 0, 1600, -1000, 2000, 2000, 0, 1600}));

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "gui/firmware_clock.h"
+#include "platform/firmware_clock.h"
 #include "switchtest.h"
 
 namespace {

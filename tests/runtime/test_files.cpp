@@ -1,5 +1,6 @@
 #include "runtime/ioc.h"
 
+#include "filesizelimit.h"
 #include "tempuserdir.h"
 
 #include <gtest/gtest.h>
@@ -8,8 +9,13 @@
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <utime.h>
 #include <vector>
@@ -164,6 +170,42 @@ TEST(FileApi, ResultCodes)
     EXPECT_EQ(dir.readFile("file.txt"), "x");
 }
 
+// Runs `call` in a child process that an alarm ends after 10 s: the result it
+// gave, or -1 when it hung.
+int resultUnlessItHangs(const std::function<int()>& call)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        alarm(10);
+        _exit(call());
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid)
+        return -2;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A FIFO or a device at a file's name is no file: the open gives 5 at once
+// instead of waiting for the other end for ever.
+TEST(FileApi, OnlyRegularFilesOpenAndNothingWaits)
+{
+    TempUserDir dir;
+    ASSERT_EQ(mkfifo("pipe.jsn", 0666), 0);
+    FILE* f = nullptr;
+    EXPECT_EQ(resultUnlessItHangs([&f] { return openFileRead("pipe.jsn", &f); }), 5);
+    EXPECT_EQ(resultUnlessItHangs([&f] { return openFileWrite("pipe.jsn", &f); }), 5);
+    // With a writer at the other end, the open would not wait, but a read would.
+    const int other = open("pipe.jsn", O_RDWR);
+    ASSERT_GE(other, 0);
+    EXPECT_EQ(openFileRead("pipe.jsn", &f), 5);
+    EXPECT_EQ(openFileWrite("pipe.jsn", &f), 5);
+    close(other);
+    EXPECT_EQ(f, nullptr);
+    if (exists("/dev/zero")) {
+        EXPECT_EQ(openFileRead("/dev/zero", &f), 5);
+    }
+}
+
 TEST(FileApi, ReadFromAWriteOnlyStreamIsAShortRead)
 {
     TempUserDir dir;
@@ -202,16 +244,19 @@ TEST(FileApi, MoveFileReplacesAnExistingTarget)
 
 // Bytes that never reach the disk must not be reported as written: either the
 // write or the close (which flushes) says so.
-TEST(FileApi, WriteToAFullDeviceIsReported)
+TEST(FileApi, WriteCutShortIsReported)
 {
-    if (!exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full";
+    TempUserDir dir;
     for (size_t bytes : {size_t(10), size_t(100000)}) {
         FILE* f = nullptr;
-        ASSERT_EQ(openFileWrite("/dev/full", &f), 0);
+        ASSERT_EQ(openFileWrite("cut.bin", &f), 0);
         std::string data(bytes, 'x');
-        int written = writeFile(data.data(), int(data.size()), &f);
-        int closed = closeFile(&f);
+        int written, closed;
+        {
+            FileSizeLimit full(4);
+            written = writeFile(data.data(), int(data.size()), &f);
+            closed = closeFile(&f);
+        }
         EXPECT_TRUE(written != 0 || closed != 0) << bytes;
         if (bytes == 10) {
             EXPECT_EQ(closed, 2);  // still buffered at the write: only the close can tell
@@ -457,15 +502,16 @@ TEST(Folders, CreateDirRecursiveMakesEveryFolderAlongThePath)
         bool isFileName;
         std::vector<std::string> folders;  // must exist afterwards
         std::vector<std::string> absent;   // must not
+        int result = 0;
     };
     const std::string deep
         = "d/" + std::string(120, 'a') + "/" + std::string(120, 'b') + "/" + std::string(60, 'c');
+    const std::string cutAtDots = std::string(252, 'e') + "/..x";  // cut to ".." at 255 bytes
     const Case cases[] = {
         {"./Log/day1/", false, {"Log", "Log/day1"}, {}},
         {"Model/x.jsn", true, {"Model"}, {"Model/x.jsn"}},
-        {"/Apps/game/", false, {"Apps", "Apps/game"}, {}},
-        {"../up/a", false, {"up", "up/a"}, {}},
         {".hidden/x", false, {".hidden", ".hidden/x"}, {"hidden"}},
+        {"a..b/c../..d", false, {"a..b", "a..b/c..", "a..b/c../..d"}, {}},
         {"plain", true, {}, {"plain"}},
         {"", false, {}, {}},
         // Cut at 255 bytes: the folders that fit are made, nothing past them.
@@ -473,10 +519,17 @@ TEST(Folders, CreateDirRecursiveMakesEveryFolderAlongThePath)
          false,
          {"d/" + std::string(120, 'a'), "d/" + std::string(120, 'a') + "/" + std::string(120, 'b')},
          {}},
+        // Refused: nothing is made, also not the folders before the bad component.
+        {"/Apps/game/", false, {}, {"Apps"}, 5},
+        {"../up/a", false, {}, {"up", "../up"}, 5},
+        {"Log/../../orva-escaped", false, {}, {"Log", "../orva-escaped"}, 5},
+        {"Log/./day1", false, {}, {"Log"}, 5},
+        {".", false, {}, {}, 5},
+        {cutAtDots.c_str(), false, {}, {std::string(252, 'e')}, 5},
     };
     for (const Case& c : cases) {
         TempUserDir dir;
-        EXPECT_EQ(createDirRecursive(c.path, c.isFileName), 0) << c.path;
+        EXPECT_EQ(createDirRecursive(c.path, c.isFileName), c.result) << c.path;
         for (const std::string& f : c.folders)
             EXPECT_TRUE(isFolder(f)) << c.path << ": " << f;
         for (const std::string& f : c.absent)
@@ -493,6 +546,99 @@ TEST(Folders, CreateDirMakesOneFolder)
     EXPECT_EQ(createDir("a/b"), 0);   // the parent is missing: nothing made
     EXPECT_TRUE(isFolder("Apps"));
     EXPECT_FALSE(exists("a"));
+    EXPECT_EQ(createDir("./Apps/.."), 5);
+}
+
+std::string contentsOf(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The whole tree around the user-data folder: every entry (links not
+// followed) with a file's contents or a link's target.
+std::vector<std::string> treeOf(const std::string& top)
+{
+    namespace fs = std::filesystem;
+    std::vector<std::string> entries;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(top)) {
+        std::string line = e.path().string();
+        if (e.is_symlink())
+            line += " -> " + fs::read_symlink(e.path()).string();
+        else if (e.is_regular_file())
+            line += ": " + contentsOf(e.path());
+        entries.push_back(line);
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+// Whichever way a path tries to leave the user-data folder ("..", ".", an
+// absolute path, a link among its folders), no entry that creates, replaces
+// or deletes reaches outside it: 5, and nothing changed anywhere.
+TEST(Folders, CreatingAndDeletingStayInsideTheUserDataFolder)
+{
+    TempUserDir outer;  // holds the user-data folder and, beside it, a folder a link leads to
+    const std::string keep = outer.path() + "/keep";
+    const std::string user = outer.path() + "/user";
+    struct Case {
+        const char* what;
+        std::function<int()> call;
+    };
+    FILE* f = nullptr;
+    const Case cases[] = {
+        {"unlinkDir ..", [] { return unlinkDir(".."); }},
+        {"unlinkDir sub/..", [] { return unlinkDir("sub/.."); }},
+        {"unlinkDir .", [] { return unlinkDir("."); }},
+        {"unlinkDir ./", [] { return unlinkDir("./"); }},
+        {"unlinkDir through a link", [] { return unlinkDir("link/inner"); }},
+        {"unlinkDir of a link with a slash", [] { return unlinkDir("link/"); }},
+        {"unlinkDir absolute", [&keep] { return unlinkDir(keep.c_str()); }},
+        {"createDirRecursive ../../x", [] { return createDirRecursive("../../x", false); }},
+        {"createDirRecursive through a link", [] { return createDirRecursive("link/made/", false); }},
+        {"createDir ..", [] { return createDir("../made"); }},
+        {"createDir absolute", [&keep] { return createDir((keep + "/made").c_str()); }},
+        {"openFileWrite ..", [&f] { return openFileWrite("../f.txt", &f); }},
+        {"openFileWrite absolute", [&f, &keep] { return openFileWrite((keep + "/f.txt").c_str(), &f); }},
+        {"openFileWrite through a link", [&f] { return openFileWrite("link/precious.txt", &f); }},
+        {"openFileWriteNew through a link", [&f] { return openFileWriteNew("link/precious.txt", &f); }},
+        {"unlinkFile through a link", [] { return unlinkFile("link/precious.txt"); }},
+        {"unlinkFile ..", [] { return unlinkFile("sub/../../keep/precious.txt"); }},
+        {"moveFile out of a link", [] { return moveFile("link/precious.txt", "stolen.txt"); }},
+        {"moveFile into a link", [] { return moveFile("Config.jsn", "link/Config.jsn"); }},
+        {"moveFile ..", [] { return moveFile("Config.jsn", "../Config.jsn"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(keep);
+        std::filesystem::remove_all(user);
+        outer.writeFile("keep/precious.txt", "mine");
+        outer.writeFile("keep/inner/x.txt", "x");
+        outer.writeFile("user/Config.jsn", "{}");
+        outer.writeFile("user/sub/a.txt", "a");
+        ASSERT_EQ(symlink(keep.c_str(), (user + "/link").c_str()), 0);
+        std::filesystem::current_path(user);
+        const std::vector<std::string> before = treeOf(outer.path());
+
+        EXPECT_EQ(c.call(), 5);
+        EXPECT_EQ(f, nullptr);
+        EXPECT_EQ(treeOf(outer.path()), before);
+        std::filesystem::current_path(outer.path());
+    }
+}
+
+// Names that only look like "." or "..": whole components count.
+TEST(Folders, NamesWithDotsInsideAreFine)
+{
+    TempUserDir dir;
+    ASSERT_EQ(createDirRecursive("a..b/..c/x.jsn", true), 0);
+    FILE* f = nullptr;
+    ASSERT_EQ(openFileWrite("./a..b/..c/x.jsn", &f), 0);
+    closeFile(&f);
+    EXPECT_EQ(moveFile("a..b/..c/x.jsn", "a..b/..c/y..jsn"), 0);
+    EXPECT_EQ(unlinkFile("a..b/..c/y..jsn"), 0);
+    EXPECT_EQ(unlinkDir("./a..b"), 0);
+    EXPECT_FALSE(exists("a..b"));
 }
 
 TEST(Folders, ReadDirListsEveryEntryWithItsDetails)
@@ -545,19 +691,26 @@ TEST(Folders, OpenDirOfTheEmptyPathListsTheCurrentFolder)
     EXPECT_EQ(d, nullptr);
 }
 
-TEST(Folders, ReadDirReportsAnEntryItCannotExamine)
+TEST(Folders, ReadDirListsABrokenLinkAndGoesOn)
 {
     TempUserDir dir;
-    ASSERT_EQ(mkdir("Apps", 0777), 0);
+    dir.writeFile("Apps/a.lua", "a");
+    dir.writeFile("Apps/z.lua", "z");
     ASSERT_EQ(symlink("nowhere", "Apps/dangling"), 0);
     DIR* d = nullptr;
     ASSERT_EQ(openDir("Apps", &d), 0);
     FileFolder entry;
+    std::vector<std::string> names;
     int r;
-    while ((r = readDir("Apps", &d, &entry)) == 0)
-        EXPECT_STRNE(entry.name.text, "dangling");
+    while ((r = readDir("Apps", &d, &entry)) == 0) {
+        names.push_back(entry.name.text);
+        if (names.back() == "dangling") {
+            EXPECT_EQ(entry.attributes, 0);
+        }
+    }
     EXPECT_EQ(r, 5);
-    EXPECT_STREQ(entry.name.text, "dangling");  // not the end of the listing
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".", "..", "a.lua", "dangling", "z.lua"}));
     closeDir(&d);
 }
 
@@ -612,12 +765,12 @@ TEST(Folders, UnlinkDirRemovesLinksButNeverTheirTargets)
     EXPECT_EQ(outside.readFile("keep/precious.txt"), "mine");
 }
 
-TEST(Folders, UnlinkDirEmptiesButCannotRemoveTheCurrentFolder)
+TEST(Folders, UnlinkDirRefusesToEmptyTheCurrentFolder)
 {
     TempUserDir dir;
     dir.writeFile("sub/a.txt", "x");
-    EXPECT_EQ(unlinkDir("."), 2);
-    EXPECT_FALSE(exists("sub"));
+    EXPECT_EQ(unlinkDir("."), 5);
+    EXPECT_EQ(dir.readFile("sub/a.txt"), "x");
 }
 
 TEST(Folders, UnlinkDirStopsAtAnEntryItCannotRemove)

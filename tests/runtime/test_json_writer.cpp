@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "filesizelimit.h"
 #include "runtime/json.h"
 #include "runtime/json_fs.h"
 #include "tempuserdir.h"
@@ -468,10 +469,12 @@ TEST(JsonFileStream, WritesAndReadsRealFiles)
     EXPECT_FALSE(wopened);
 }
 
-TEST(JsonFileStream, FullDeviceGivesTwo)
+TEST(JsonFileStream, WriteCutShortGivesTwo)
 {
+    TempUserDir dir;
+    FileSizeLimit full(2);
     Json json;
-    ASSERT_EQ(0, json.openFile(WriteBuffer, "/dev/full"));
+    ASSERT_EQ(0, json.openFile(WriteBuffer, "out.jsn"));
     ASSERT_EQ(0, json.addString("x"));
     EXPECT_EQ(2, json.closeFile());
     EXPECT_FALSE(wopened);
@@ -480,7 +483,7 @@ TEST(JsonFileStream, FullDeviceGivesTwo)
     for (int i = 0; i < 100; i++)
         elements->append(intValue(i));
     json.root.setValue(JSON_ARRAY, elements);
-    EXPECT_EQ(2, json.Serialize(WriteBuffer, "/dev/full"));
+    EXPECT_EQ(2, json.Serialize(WriteBuffer, "out.jsn"));
     EXPECT_FALSE(wopened);
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "runtime/messages.h"
+#include "runtime/resultcode.h"
 
 TEST(Messages, TableHas760EntriesNoneNull)
 {
@@ -71,4 +72,20 @@ TEST(Messages, UnusedNumbersHoldEmptyTexts)
     for (int i = 0; i < MESSAGE_COUNT; ++i)
         empty += Messages[i][0] == '\0';
     EXPECT_EQ(empty, 12);
+}
+
+TEST(Messages, ResultCodesNameTheirFailureTexts)
+{
+    struct Case {
+        ResultCode code;
+        const char* text;
+    };
+    const Case cases[] = {
+        {1, "Low on memory"},
+        {5, "Error opening file"},
+        {6, "File corrupted"},
+        {22, "Memory locked"},
+    };
+    for (const Case& c : cases)
+        EXPECT_STREQ(Messages[resultMessage(c.code)], c.text) << "result code " << c.code;
 }

@@ -484,6 +484,26 @@ TEST(String, Utf8DecodeAcceptsValidAndRejectsOverlongOrTooLong)
     }
 }
 
+TEST(String, Utf8CutLengthNeverSplitsACharacter)
+{
+    // "a", "é", "€" and U+1F600 take 1, 2, 3 and 4 bytes: characters start at 0, 1, 3 and 6.
+    const char text[] = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";
+    const size_t length = sizeof text - 1;
+    struct Case {
+        size_t max, expected;
+    };
+    const Case cases[] = {
+        {0, 0}, {1, 1}, {2, 1}, {3, 3}, {4, 3}, {5, 3}, {6, 6}, {7, 6}, {8, 6}, {9, 6}, {10, 10}, {11, 10},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(utf8CutLength(text, length, c.max), c.expected) << "max " << c.max;
+
+    // Only continuation bytes: nothing whole fits.
+    EXPECT_EQ(utf8CutLength("\x80\x80\x80", 3, 2), 0u);
+    // A length that fits is kept as it is, whatever the bytes.
+    EXPECT_EQ(utf8CutLength("\xC3", 1, 1), 1u);
+}
+
 TEST(String, UtfGetCharStepsAndStopsAtInvalidSequence)
 {
     String s("a\xC3\xA9\xE2\x82\xAC");

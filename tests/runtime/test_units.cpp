@@ -1,5 +1,5 @@
-#include "model/telemetry.h"
 #include "runtime/stringcpp.h"
+#include "runtime/telemetry.h"
 #include "runtime/telemetry_units.h"
 
 #include <gtest/gtest.h>

@@ -153,6 +153,38 @@ TEST(Clamp, ApplyDeadbandMovesTowardZero)
         EXPECT_EQ(applyDeadband(c.v, c.band), c.expected) << c.v << " band " << c.band;
 }
 
+TEST(Clamp, SaturatingNarrowingHoldsTheLimits)
+{
+    struct Case {
+        int64_t v;
+        int16_t to16;
+        int32_t to32;
+        int16_t to4000;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0},
+        {-4000, -4000, -4000, -4000},
+        {4000, 4000, 4000, 4000},
+        {4001, 4001, 4001, 4000},
+        {-4001, -4001, -4001, -4000},
+        {INT16_MAX, INT16_MAX, INT16_MAX, 4000},
+        {INT16_MAX + 1, INT16_MAX, INT16_MAX + 1, 4000},
+        {INT16_MIN, INT16_MIN, INT16_MIN, -4000},
+        {INT16_MIN - 1, INT16_MIN, INT16_MIN - 1, -4000},
+        {INT32_MAX, INT16_MAX, INT32_MAX, 4000},
+        {int64_t(INT32_MAX) + 1, INT16_MAX, INT32_MAX, 4000},
+        {INT32_MIN, INT16_MIN, INT32_MIN, -4000},
+        {int64_t(INT32_MIN) - 1, INT16_MIN, INT32_MIN, -4000},
+        {INT64_MAX, INT16_MAX, INT32_MAX, 4000},
+        {INT64_MIN, INT16_MIN, INT32_MIN, -4000},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(saturate16(c.v), c.to16) << c.v;
+        EXPECT_EQ(saturate32(c.v), c.to32) << c.v;
+        EXPECT_EQ(clamp4000(c.v), c.to4000) << c.v;
+    }
+}
+
 // ---- CRC-16 -------------------------------------------------------------------
 
 TEST(Crc16, MatchesCheckValuesOfBothStartValues)
@@ -337,6 +369,36 @@ TEST(CStrings, StruprFoldsAsciiOnly)
     char text[] = "abc-XYZ_09 \xC3\xA4z";  // UTF-8 "ä" stays as it is
     EXPECT_EQ(_strupr(text), text);
     EXPECT_STREQ(text, "ABC-XYZ_09 \xC3\xA4Z");
+}
+
+TEST(CStrings, AsciiCaseCompareFoldsAsciiLettersOnly)
+{
+    struct Case {
+        const char* a;
+        const char* b;
+        size_t n;
+        int sign;  // of the result
+    };
+    const Case cases[] = {
+        {"Screen", "SCREEN", SIZE_MAX, 0},
+        {"png", "PNG", SIZE_MAX, 0},
+        {"", "", SIZE_MAX, 0},
+        {"abc", "abd", SIZE_MAX, -1},
+        {"ABD", "abc", SIZE_MAX, 1},
+        {"ab", "abc", SIZE_MAX, -1},  // a prefix sorts first
+        {"abc", "ab", SIZE_MAX, 1},
+        {"Screen12.png", "SCREEN", 6, 0},
+        {"Scree", "SCREEN", 6, -1},  // shorter than n: the terminator differs
+        {"abc", "xyz", 0, 0},
+        {"_", "Z", SIZE_MAX, -1},                // letters order as lower case: '_' (0x5F) before 'z' (0x7A)
+        {"@", "`", SIZE_MAX, -1},                // the neighbours of the letter ranges do not fold
+        {"\xC3\x84", "\xC3\xA4", SIZE_MAX, -1},  // UTF-8 "Ä" and "ä" stay different
+    };
+    for (const Case& c : cases) {
+        const int r = asciiCaseCompare(c.a, c.b, c.n);
+        EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a << " / " << c.b << " n " << c.n;
+    }
+    EXPECT_EQ(asciiCaseCompare("Ab", "aB"), 0);  // the default reaches the terminator
 }
 
 TEST(CStrings, StrlcpyTruncatesAndReportsFullLength)

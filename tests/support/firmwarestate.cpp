@@ -3,12 +3,11 @@
 #include "audio/voicerecognition.h"
 #include "gui/bformcomponent.h"
 #include "gui/display.h"
-#include "gui/driver_display.h"
-#include "gui/firmware_clock.h"
 #include "gui/font.h"
 #include "gui/fontfile.h"
 #include "gui/form.h"
 #include "gui/formmanager.h"
+#include "gui/formservices.h"
 #include "gui/media.h"
 #include "gui/theme.h"
 #include "lua/luaapps.h"
@@ -18,17 +17,21 @@
 #include "model/control.h"
 #include "model/freesiximu.h"
 #include "model/model.h"
-#include "model/model_support.h"
 #include "model/model_switches.h"
-#include "runtime/devicesimulate.h"
+#include "model/model_timer.h"
+#include "model/saveall.h"
+#include "platform/driver_display.h"
+#include "platform/firmware_clock.h"
+#include "platform/hostfiles.h"
 #include "runtime/globals.h"
 #include "runtime/hostcontrols.h"
 #include "runtime/ioc.h"
 #include "runtime/json_fs.h"
 #include "runtime/localecpp.h"
-#include "runtime/saveall.h"
+#include "runtime/radiolink.h"
 #include "runtime/sdram_allocator.h"
 #include "runtime/standinlog.h"
+#include "runtime/statusline.h"
 #include "runtime/vector.h"
 #include "telemetry/devicestruct.h"
 #include "telemetry/vkmtelemetry.h"
@@ -194,11 +197,6 @@ const char* const RESET_BY_CALL[] = {
     "Lua::reloadRequest",
     "StandInLog::calls",  // StandInLog::clear()
     "StandInLog::total",
-    "FormManager::buttonPressed::button",  // a keyless decode clears the key decoder
-    "FormManager::buttonPressed::count",
-    "FormManager::buttonPressed::counterHold",
-    "FormManager::buttonPressed::state",
-    "FormManager::buttonPressed::firstPressed",
     "formVec",  // its forms are deleted, as the manager's stack owns them
     "rwFile",   // closed when a test left a file open
     "zt_log_file",
@@ -211,10 +209,8 @@ const char* const NOT_STATE[] = {
     // window's, which registers itself while it lives (its layers are cleared with the state).
     "DRIVER_INSTANCE",
     "QtPrivate::QMetaTypeInterfaceWrapper::metaType",
-    // The first tick of a loop measures from here; every loop that needs a known start ticks
-    // once first (the form harness does). Becomes a manager member with the key decoder.
-    "FormManager::tick::lastTime",
-    "FormManager::tick::started",
+    // The services the firmware's top layer registers: no state of their own.
+    "firmwareServices",
     // A fresh default element on every call.
     "Vector::fallback::spare",
     "Vector::fallback::storage",
@@ -232,13 +228,13 @@ const char* const NOT_STATE[] = {
 
 void keepRunTimeGlobals()
 {
-    // SRC/runtime/globals.cpp
-    KEEP(Form::statusMessage);
-    KEEP(Form::messageNew);
-    KEEP(Form::messageTimeout);
-    KEEP(Form::messageClass);
-    KEEP(Form::messageType);
-    KEEP(Form::messageVoiceWaiting);
+    // SRC/app/globals.cpp
+    KEEP(StatusLine::statusMessage);
+    KEEP(StatusLine::messageNew);
+    KEEP(StatusLine::messageTimeout);
+    KEEP(StatusLine::messageClass);
+    KEEP(StatusLine::messageType);
+    KEEP(StatusLine::messageVoiceWaiting);
     KEEP(Form::helpDisplayed);
     KEEP(displayMemory);
     KEEP(TestVar);
@@ -279,6 +275,11 @@ void keepRunTimeGlobals()
     KEEP(Lua::luaCurrentScript);
     KEEP(Lua::immediateForm);
     KEEP(serial);
+    // What the firmware's top layer registers with the layers below it, which a test may replace.
+    KEEP(formServices);
+    KEEP(linkHost);
+    KEEP(firmwareTurningOff);
+    KEEP(Locale::configuredIndex);
 }
 
 void keepRadioState()
@@ -365,7 +366,7 @@ void keepGuiState()
 void keepRuntimeState()
 {
     KEEP(hostPositions);
-    KEEP(hostSwitchTypes);
+    KEEP(hostControlTypes);
     KEEP(VDButtons);
     KEEP(fileOpenRequest);
     KEEP(BTEA_FileDate);
@@ -374,7 +375,6 @@ void keepRuntimeState()
     KEEP(wopened);
     KEEP_BYTES(LocaleBuffer);
     KEEP(mcuIdRecords);
-    KEEP(DeviceSimulate::INSTANCE);
     KEEP(Lua::engineActive);
     KEEP(Lua::loadResult);
     KEEP(Lua::publishedValue);
@@ -397,12 +397,39 @@ void keepHeap()
     KEEP_BYTES(ModelImages);
 }
 
-// The one manager: all its members are plain values (its key-repeat state among them).
+// The one manager: its members are plain values (its key-repeat state among them), kept as
+// bytes, but for the output vector of the last model cycle, which owns process memory and is
+// copied as a Vector.
+class ManagerSlot final : public Slot {
+public:
+    ManagerSlot() : Slot("FormManager::instance::manager"), m_outputs(outputs())
+    {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(FormManager::instance());
+        m_saved.assign(bytes, bytes + sizeof(FormManager));
+    }
+    void restore() override
+    {
+        auto* bytes = reinterpret_cast<uint8_t*>(FormManager::instance());
+        const size_t at = size_t(reinterpret_cast<uint8_t*>(&outputs()) - bytes);
+        std::memcpy(bytes, m_saved.data(), at);
+        const size_t after = at + sizeof(Vector<short>);
+        std::memcpy(bytes + after, m_saved.data() + after, sizeof(FormManager) - after);
+        outputs() = m_outputs;
+    }
+
+private:
+    static Vector<short>& outputs()
+    {
+        return const_cast<Vector<short>&>(FormManager::instance()->getOutputs());
+    }
+
+    Vector<short> m_outputs;
+    std::vector<uint8_t> m_saved;
+};
+
 void keepFormManager()
 {
-    static_assert(std::is_trivially_destructible_v<FormManager>,
-                  "the manager is kept as bytes: it must own nothing");
-    keepBytes("FormManager::instance::manager", *FormManager::instance());
+    kept.push_back(std::make_unique<ManagerSlot>());
 }
 
 bool isCaptured = false;
@@ -417,9 +444,6 @@ void closeForms()
         delete f;
     }
     FormManager::instance()->setHeader(nullptr);
-    // A keyless decode clears what the key decoder remembers.
-    int repeat = 0;
-    FormManager::instance()->buttonPressed(0, &repeat, 0);
 }
 
 void closeFiles()

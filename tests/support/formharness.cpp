@@ -3,16 +3,16 @@
 #include "firmwarestate.h"
 
 #include "gui/display.h"
-#include "gui/driver_display.h"
-#include "gui/firmware_clock.h"
 #include "gui/formmanager.h"
 #include "gui/theme.h"
 #include "lcdhost.h"
 #include "lua/luaengine.h"
 #include "model/config.h"
 #include "model/model_services_standin.h"
-#include "runtime/devicesimulate.h"
+#include "platform/driver_display.h"
+#include "platform/firmware_clock.h"
 #include "runtime/globals.h"
+#include "runtime/radiolink.h"
 #include "runtime/standinlog.h"
 
 #include <algorithm>
@@ -167,14 +167,13 @@ Harness::Harness(bool withHeader)
     script.clear();
     stopAfterPauses = -1;
 
-    // Settles the manager's clock on the virtual one: the first tick after this one sees 20 ms.
-    // Around it everything else goes back to a program start.
+    // Everything goes back to a program start, with the manager's clock settled on the virtual
+    // one: the first tick sees 20 ms.
     firmwarestate::restore();
     setFirmwareClock(&virtualClock);
     virtualNow = CLOCK_START;
-    FormManager::instance(nullptr)->tick(true);
-    firmwarestate::restore();
-    setFirmwareClock(&virtualClock);
+    FormManager::instance(nullptr)->lastTickTime = virtualNow;
+    FormManager::instance(nullptr)->tickStarted = 1;
     active = this;
     virtualNow += TICK_MS;
     m_origin = virtualNow;

@@ -1,6 +1,6 @@
 #include "lcdhost.h"
 
-#include "gui/driver_display.h"
+#include "platform/driver_display.h"
 #include "runtime/sdram_allocator.h"
 
 #include <QApplication>

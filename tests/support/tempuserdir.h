@@ -1,5 +1,13 @@
 #pragma once
 #include <string>
+#include <unistd.h>
+
+// The name this process gives the temporary file of a safe save made from
+// `base` ("tmp", "Config.jsn.tmp"): one per process.
+inline std::string tempFileName(const std::string& base)
+{
+    return base + "." + std::to_string(getpid());
+}
 
 // A fresh temporary user-data folder made the current directory for the
 // lifetime of the object; the previous directory is restored and the folder

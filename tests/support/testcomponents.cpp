@@ -1,8 +1,8 @@
 #include "testcomponents.h"
 
 #include "gui/display.h"
-#include "gui/driver_display.h"
 #include "lcdhost.h"
+#include "platform/driver_display.h"
 
 #include <algorithm>
 #include <cstdlib>

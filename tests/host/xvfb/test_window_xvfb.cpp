@@ -5,8 +5,8 @@
 #include "hostdriver.h"  // first: the window's header takes Qt's application header before the firmware
 
 #include "firmwarestate.h"
-#include "gui/firmware_clock.h"
 #include "keysampler.h"
+#include "platform/firmware_clock.h"
 #include "sxcontrol.h"
 
 #include <gtest/gtest.h>

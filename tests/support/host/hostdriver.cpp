@@ -1,8 +1,8 @@
 #include "hostdriver.h"  // first: the window's header takes Qt's application header before the firmware
 
-#include "gui/driver_display.h"
-#include "gui/firmware_clock.h"
 #include "model/config.h"
+#include "platform/driver_display.h"
+#include "platform/firmware_clock.h"
 #include "sxcontrol.h"
 
 #include <QAbstractButton>
@@ -10,7 +10,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
+#include <QLockFile>
 #include <QRegularExpression>
 #include <QSlider>
 #include <QThread>
@@ -110,7 +113,41 @@ bool parseKey(const QString& name, KeySpec* out)
     return false;
 }
 
+// Copies the tree below `from` into `to`, replacing files of the same name.
+bool copyTree(const QString& from, const QString& to)
+{
+    QDir source(from);
+    if (!source.exists() || !QDir().mkpath(to))
+        return false;
+    const QFileInfoList entries
+        = source.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (const QFileInfo& entry : entries) {
+        const QString target = to + QLatin1Char('/') + entry.fileName();
+        if (entry.isDir()) {
+            if (!copyTree(entry.filePath(), target))
+                return false;
+        } else {
+            QFile::remove(target);
+            if (!QFile::copy(entry.filePath(), target))
+                return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
+
+QByteArray readFileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFileBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
 
 HostDriver::HostDriver()
 {
@@ -125,6 +162,7 @@ HostDriver::~HostDriver()
 {
     const bool firmwareEnded = mainWindow && mainWindow->firmwareReturned();
     delete mainWindow;  // switches off and joins the firmware thread
+    folderLock.reset();
     setFirmwareClock(nullptr);
     // A firmware that ended made the window exit the application, which stops every later event
     // loop of the thread until the application runs again: a short run lets the exit take its
@@ -144,6 +182,23 @@ HostDriver::~HostDriver()
 QString HostDriver::userFolder() const
 {
     return home.path() + QStringLiteral("/ORVA-Tessaro/Emulator");
+}
+
+bool HostDriver::seed(const QString& folder)
+{
+    return !mainWindow && copyTree(folder, userFolder());
+}
+
+bool HostDriver::keep(const QString& folder) const
+{
+    QDir(folder).removeRecursively();
+    return copyTree(userFolder(), folder);
+}
+
+int HostDriver::prepareFolder()
+{
+    folderLock.reset();
+    return MainWindow::prepareUserDataFolder(folderLock);
 }
 
 MainWindow& HostDriver::start()

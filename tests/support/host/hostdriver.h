@@ -12,11 +12,18 @@
 
 #include "mainwindow.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 #include <QTemporaryDir>
 
 #include <functional>
+#include <memory>
+
+// A whole file's bytes (empty when it cannot be read), and a whole file written (false when it
+// could not be), for the checks of host tests.
+QByteArray readFileBytes(const QString& path);
+bool writeFileBytes(const QString& path, const QByteArray& bytes);
 
 class HostDriver {
 public:
@@ -32,6 +39,15 @@ public:
     // The temporary configuration home and the user-data folder inside it.
     QString configHome() const { return home.path(); }
     QString userFolder() const;
+
+    // Copies the files and folders of `folder` into the user-data folder (before start()); false
+    // when something could not be copied.
+    bool seed(const QString& folder);
+    // Copies the user-data folder, as it stands, to `folder` (created; what it held is replaced).
+    bool keep(const QString& folder) const;
+    // Prepares the user-data folder as the window does, holding its lock until the next call or
+    // the driver's end; the window's result code.
+    int prepareFolder();
 
     // Builds the window (which prepares the folder); the firmware starts on the first tick.
     MainWindow& start();
@@ -76,5 +92,6 @@ private:
     QByteArray previousHome;
     bool hadHome = false;
     QString previousDir;
+    std::unique_ptr<QLockFile> folderLock;
     MainWindow* mainWindow = nullptr;
 };

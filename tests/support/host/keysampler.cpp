@@ -1,6 +1,6 @@
 #include "keysampler.h"
 
-#include "gui/firmware_clock.h"
+#include "platform/firmware_clock.h"
 
 namespace {
 

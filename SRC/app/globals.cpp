@@ -1,0 +1,100 @@
+// The firmware's global objects, all in this one unit so that they are built
+// before main in exactly this order and destroyed in the reverse order at
+// exit. The build links this unit into every program directly (not through
+// the library), so none of them can be dropped.
+
+#include "runtime/globals.h"
+#include "app/firmwareservices.h"
+#include "audio/voicerecognition.h"
+#include "gui/form.h"
+#include "gui/formmanager.h"
+#include "gui/media.h"
+#include "gui/theme.h"
+#include "lua/luaapps.h"
+#include "lua/serialportwrapper.h"
+#include "model/config.h"
+#include "model/freesiximu.h"
+#include "platform/firmware_clock.h"
+#include "runtime/hostcontrols.h"
+#include "runtime/localecpp.h"
+#include "runtime/radiolink.h"
+#include "runtime/statusline.h"
+#include "telemetry/devicestruct.h"
+#include "telemetry/vkmtelemetry.h"
+
+Locale locale;
+Config config;
+ServiceMode service;
+
+// The runtime's views of the configuration (the runtime sits below it).
+namespace {
+bool configTurningOff()
+{
+    return config.isTurningOff();
+}
+}  // namespace
+const int16_t* Locale::configuredIndex = &config.languageIndex;
+bool (*firmwareTurningOff)() = configTurningOff;
+
+VoiceRecognition voiceRecognition;
+Vector<Form*> formVec;
+namespace StatusLine {
+String statusMessage(60);
+uint8_t messageNew = 0;
+uint32_t messageTimeout = 0;
+uint8_t messageClass = 0;
+uint8_t messageType = 0;
+uint8_t messageVoiceWaiting = 0;
+}  // namespace StatusLine
+uint8_t Form::helpDisplayed = 0;
+uint8_t displayMemory = 0;
+int32_t TestVar[5] = {};
+uint16_t helpTimeout = 0;
+Form* header = nullptr;
+int32_t displayTimeout = 10000;
+uint8_t powerFormDisabled = 0;
+uint8_t powerFormBtnPressed = 0;
+uint8_t powerFormRequest = 0;
+int16_t rejectTimeout = 0;
+// Written by the host's threads, read by the firmware thread.
+std::atomic<uint32_t> buttonStates{0};
+std::atomic<int8_t> txPercent1{0};
+std::atomic<int8_t> txPercent2{0};
+std::atomic<uint16_t> packetTimeout1{0};
+std::atomic<uint16_t> packetTimeout2{0};
+std::atomic<uint16_t> packetTimeout900{0};
+std::atomic<int16_t> rxVoltage1{0};
+std::atomic<int16_t> rxVoltage2{0};
+std::atomic<uint8_t> rxPowerStatus{0};
+std::atomic<uint8_t> USB_Connected{0};
+LinkHost* linkHost = nullptr;
+String BT("BT");
+String Mic("MIC");
+String MP3("MP3");
+String Vibr("Bzzz");
+String telemetryBuffer(128);
+DeviceStruct deviceSettings;
+VKMTelemetry vkmtelemetrydb;
+FreeSixIMU imu;
+String MsgNoPorts("Not enough EXT ports of parent device");
+
+namespace Media {
+String errorText(40);
+}  // namespace Media
+Theme THEME;
+Media::MediaImage BgImage;
+String ModelImagePath;
+String BgImagePath;
+
+namespace Lua {
+ConsoleLine lines[CONSOLE_LINES];
+Vector<AppData> luaScriptData(MAX_APPS, true);
+Vector<AppLogVar> luaLoggedData(MAX_LOG_VARS, true);
+Vector<short> luaCurrentScript;
+AppForm immediateForm;
+}  // namespace Lua
+
+SerialPortWrapper serial;
+
+// The transmitter's work around the screens, registered with the form framework.
+FirmwareServices firmwareServices;

@@ -1,0 +1,57 @@
+#pragma once
+
+// One servo output of the model: travel, limits, delays, fail-safe and balance curve.
+
+#include <cstdint>
+
+class Model;
+
+enum : uint8_t {
+    SERVO_SWEEP_UP = 0x01,
+    SERVO_TEST_RUNNING = 0x02,
+    SERVO_REVERSED = 0x04,
+};
+
+class ModelServo {
+public:
+    int16_t servoCode = -1;      // "Servo-Code", -1 = none
+    int16_t middle = 0;          // "Middle"
+    int16_t maxPositive = 100;   // "Max-Positive"
+    int16_t maxNegative = -100;  // "Max-Negative"
+    int16_t maxPositiveLimit = 125;
+    int16_t maxNegativeLimit = -125;
+    int16_t failSafe = 0;  // "Fail-Safe-Pos"
+    int16_t delayPositive = 0;
+    int16_t delayNegative = 0;
+    int8_t curve[13] = {};  // "Curve"
+    int16_t offset = 0;     // "Offset"
+    int16_t testCycle = 0;
+    uint8_t flags = SERVO_SWEEP_UP;
+    // Run time.
+    int16_t sweepPosition = 0;  // test sweep position, or the remaining fade
+    int16_t fadeStep = 0;
+    uint8_t outputIndex = 0;  // channel 0..23; kept by init
+    int16_t lastValue = 0;
+    int16_t valueBeforeCurve = 0;
+    int16_t trimOffset = 0;
+    int16_t trimValue = 0;
+    int32_t trimMode = 0;
+
+    ModelServo() { init(); }
+    void init();
+
+    // (model_servo.cpp) The channel value for the input `value` (a function's value plus its
+    // mixes): sequencer override, test sweep, travel and trims by trim mode, reverse, middle,
+    // the flight-mode fade (fadeTime in 0.1 s, started when modeChanged), slow-down, balance
+    // curve and limits. Kept as the last value. `code` is the function code.
+    int16_t getValue(Model* model, int16_t code, int16_t value, int16_t dt, int16_t fadeTime,
+                     bool modeChanged);
+    // The balance curve: x shifted by the Catmull-Rom spline through the 13 points.
+    int16_t applyCurve(int16_t x) const;
+    // The back-and-forth test sweep, one way in `cycle` x 0.1 s; stopped, the input counts again.
+    void startServoTest(int16_t cycle);
+    void stopServoTest();
+
+    int16_t getLastValue() const { return lastValue; }
+    int16_t getLastValueNoCurve() const { return valueBeforeCurve; }
+};

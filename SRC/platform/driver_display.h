@@ -1,0 +1,57 @@
+#pragma once
+
+// The Qt widget behind the LCD entry points (platform/lcd.h): two layers of 480 x 480 pixels.
+// The firmware draws into the draw layer; LCD_SwitchLayer copies it to the shown layer, which the
+// widget paints. Only the host and the tests include this header.
+
+#include "platform/lcd.h"
+
+#include <QMutex>
+#include <QWidget>
+
+#include <atomic>
+#include <cstdint>
+
+class QPaintEvent;
+
+class DisplayDriver : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int WIDTH = LCD_WIDTH;
+    static constexpr int HEIGHT = LCD_HEIGHT;
+    static constexpr int STRIDE = LCD_STRIDE;
+    static constexpr int LAYER_BYTES = LCD_LAYER_BYTES;
+
+    explicit DisplayDriver(QWidget* parent = nullptr);
+    ~DisplayDriver() override;
+
+    void writePixel(uint16_t x, uint16_t y, uint32_t colour);
+    void clear(uint32_t colour);
+    void bitmap(const uint8_t* data, int16_t x, int16_t y, uint16_t width, uint16_t srcX, uint16_t srcY,
+                uint16_t srcW, uint16_t srcH, uint8_t alpha, uint8_t bpp);
+    // Publishes the draw layer; a frame that differs from the shown one counts as new.
+    void switchLayer();
+    uint8_t* drawLayer() { return m_drawLayer; }
+
+    // Frames published with new content so far; any thread may read it.
+    uint32_t frameCount() const { return m_frameCount.load(std::memory_order_acquire); }
+    // GUI thread: schedules a repaint when a frame was published since the last paint, so a
+    // still screen costs no painting. True when it did.
+    bool updateOnNewFrame();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    // Layers are frames of 480 rows x 1440 bytes, red, green, blue per pixel.
+    uint8_t m_drawLayer[LAYER_BYTES];
+    uint8_t m_shownLayer[LAYER_BYTES];
+    QMutex m_mutex;  // guards m_shownLayer
+    // Written under m_mutex with each new shown frame; read by the GUI thread without it.
+    std::atomic<uint32_t> m_frameCount{0};
+    uint32_t m_paintedFrame = 0;  // GUI thread only: the frame count the last paint showed
+};
+
+// The one driver the entry points use; null until the host builds it.
+extern DisplayDriver* DRIVER_INSTANCE;

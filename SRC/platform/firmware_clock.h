@@ -1,0 +1,37 @@
+#pragma once
+
+// The firmware's view of time and of the key word: the millisecond clock, the pause of every
+// pass of a modal loop, the calendar behind the real-time clock and the form manager's one read
+// of the keys per tick. The program runs on the host's clock (QDateTime, QThread::msleep); tests
+// install a virtual clock instead.
+
+#include <atomic>
+#include <cstdint>
+
+// Key bits (ButtonCode) of the keys held now. Written by the host window's thread, read once
+// per tick by the firmware thread through txReadButtons.
+extern std::atomic<uint32_t> buttonStates;
+
+// Milliseconds, the low 32 bits of the host clock; it wraps, so compare with txTimeReached.
+uint32_t txGetTime();
+// The pause of a modal loop pass (20 ms).
+void txSleep(uint32_t ms);
+// The host's local date and time as the real-time clock counts it: seconds since 2000-01-01
+// 00:00:00 (0 for an earlier host clock). Not affected by an installed clock.
+uint64_t txGetLocalTime();
+// The key word as the tick sees it: one load of buttonStates.
+uint32_t txReadButtons();
+
+// True once the clock has reached `deadline`, also across the wrap of the 32-bit counter
+// (deadlines lie less than 24 days ahead).
+inline bool txTimeReached(uint32_t now, uint32_t deadline)
+{
+    return int32_t(deadline - now) <= 0;
+}
+
+// A replacement clock; install it before the firmware thread starts. Null restores the host's.
+struct FirmwareClock {
+    uint32_t (*now)();
+    void (*sleep)(uint32_t ms);
+};
+void setFirmwareClock(const FirmwareClock* clock);

@@ -1,0 +1,258 @@
+// The firmware's global objects as they stand when main starts.
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QString>
+#include <cstring>
+#include <string>
+
+#include "audio/voicerecognition.h"
+#include "gui/form.h"
+#include "gui/formmanager.h"
+#include "gui/formservices.h"
+#include "gui/media.h"
+#include "gui/theme.h"
+#include "lua/luaapps.h"
+#include "lua/luaengine.h"
+#include "lua/serialportwrapper.h"
+#include "model/config.h"
+#include "model/freesiximu.h"
+#include "model/saveall.h"
+#include "platform/firmware_clock.h"
+#include "platform/hostfiles.h"
+#include "runtime/globals.h"
+#include "runtime/hostcontrols.h"
+#include "runtime/localecpp.h"
+#include "runtime/radiolink.h"
+#include "telemetry/devicestruct.h"
+#include "telemetry/vkmtelemetry.h"
+
+namespace {
+
+struct StringState {
+    const char* text;
+    uint8_t capacity;  // checked for fixed Strings only
+    bool fixed;
+};
+
+template<class T>
+void expectVector(const Vector<T>& v, uint16_t capacity, uint16_t limit, bool fixed, const char* name)
+{
+    SCOPED_TRACE(name);
+    EXPECT_EQ(v.count, 0);
+    EXPECT_EQ(v.capacity, capacity);
+    EXPECT_EQ(v.limit, limit);
+    EXPECT_EQ((v.flags & VECTOR_FIXED) != 0, fixed);
+    EXPECT_EQ(v.flags & VECTOR_ALLOC_FAILED, 0);
+    EXPECT_NE(v.data, nullptr);
+}
+
+bool allZero(const void* p, size_t n)
+{
+    const unsigned char* b = static_cast<const unsigned char*>(p);
+    for (size_t i = 0; i < n; ++i)
+        if (b[i])
+            return false;
+    return true;
+}
+
+}  // namespace
+
+TEST(Globals, LocaleAndConfigStartEnglish)
+{
+    EXPECT_EQ(locale.messages.count, MESSAGE_COUNT);
+    EXPECT_EQ(Locale::get(0)->text, Messages[0]);
+    EXPECT_EQ(Locale::get(759)->text, Messages[759]);
+    EXPECT_EQ(locale.noYes[0], Locale::get(9));
+    EXPECT_EQ(locale.noYes[1], Locale::get(8));
+    EXPECT_EQ(locale.codes.count, 0);
+    EXPECT_EQ(locale.names.count, 0);
+    EXPECT_EQ(locale.bufferUsed, 0);
+    EXPECT_STREQ(config.language, "en");
+    EXPECT_EQ(config.languageIndex, -1);
+}
+
+TEST(Globals, StringsStartAsTheTableGivesThem)
+{
+    struct Case {
+        const char* name;
+        const String& s;
+        StringState expect;
+    };
+    const Case cases[] = {
+        {"Form::statusMessage", Form::statusMessage, {"", 60, true}},
+        {"BT", BT, {"BT", 0, false}},
+        {"Mic", Mic, {"MIC", 0, false}},
+        {"MP3", MP3, {"MP3", 0, false}},
+        {"Vibr", Vibr, {"Bzzz", 0, false}},
+        {"telemetryBuffer", telemetryBuffer, {"", 128, true}},
+        {"MsgNoPorts", MsgNoPorts, {"Not enough EXT ports of parent device", 0, false}},
+        {"Lua::immediateForm.label", Lua::immediateForm.label, {"", 32, true}},
+        {"Media::errorText", Media::errorText, {"", 40, true}},
+        {"ModelImagePath", ModelImagePath, {"", 0, false}},
+        {"BgImagePath", BgImagePath, {"", 0, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(std::string(c.s.text, c.s.length), c.expect.text);
+        EXPECT_EQ((c.s.flags & STRING_FIXED) != 0, c.expect.fixed);
+        if (c.expect.fixed) {
+            EXPECT_EQ(c.s.capacity, c.expect.capacity);
+        } else {
+            EXPECT_GT(c.s.capacity, c.s.length);  // owned
+        }
+    }
+}
+
+TEST(Globals, ContainersStartEmptyWithTheirStorage)
+{
+    expectVector(formVec, 8, 0, false, "formVec");
+    expectVector(deviceSettings.devices, 16, 16, true, "deviceSettings.devices");
+    expectVector(Lua::luaScriptData, 10, 10, true, "Lua::luaScriptData");
+    expectVector(Lua::luaLoggedData, 24, 24, true, "Lua::luaLoggedData");
+    expectVector(Lua::luaCurrentScript, 8, 0, false, "Lua::luaCurrentScript");
+    expectVector(THEME.profiles, 8, 0, false, "THEME.profiles");
+    expectVector(THEME.names, 8, 0, false, "THEME.names");
+}
+
+TEST(Globals, PicturesStartEmpty)
+{
+    EXPECT_EQ(THEME.loaded, 0);
+    EXPECT_EQ(THEME.ownsProfiles, 0);
+    EXPECT_EQ(THEME.currentIndex, -1);
+    EXPECT_EQ(BgImage.pixels, nullptr);
+    EXPECT_EQ(BgImage.width, 0);
+    EXPECT_EQ(BgImage.height, 0);
+    EXPECT_EQ(BgImage.bpp, 0);
+    EXPECT_EQ(ModelImagePath.capacity, 8);
+    EXPECT_EQ(BgImagePath.capacity, 8);
+}
+
+TEST(Globals, RecordsStartIdle)
+{
+    EXPECT_EQ(voiceRecognition.enabled, 0);
+    EXPECT_EQ(voiceRecognition.initialised, 0);
+    EXPECT_STREQ(vkmtelemetrydb.language, "");
+    EXPECT_EQ(vkmtelemetrydb.discovery, 0);
+    EXPECT_TRUE(allZero(&imu, sizeof imu));
+    for (const Lua::ConsoleLine& line : Lua::lines) {
+        EXPECT_EQ(line.text, nullptr);
+        EXPECT_EQ(line.kind, 0);
+        EXPECT_EQ(line.flags, 0);
+    }
+    EXPECT_EQ(Lua::immediateForm.index, 0);
+    EXPECT_EQ(Lua::immediateForm.menu, 0);
+    for (int32_t ref : {Lua::immediateForm.initRef, Lua::immediateForm.keyRef, Lua::immediateForm.printRef,
+                        Lua::immediateForm.closeRef})
+        EXPECT_EQ(ref, Lua::NO_REF);
+    EXPECT_EQ(serial.configured, 0);
+    EXPECT_EQ(serial.ownerKind, 0);
+    EXPECT_STREQ(serial.portName, "");
+}
+
+TEST(Globals, HostObjectsStartUnused)
+{
+    EXPECT_TRUE(fileName.isEmpty());
+    EXPECT_EQ(zt_log_file.fileName(), QStringLiteral("zt.log"));
+    EXPECT_FALSE(zt_log_file.isOpen());
+    EXPECT_EQ(linkHost, nullptr);
+}
+
+TEST(Globals, FormFrameworkStartsAtRest)
+{
+    EXPECT_EQ(formVec.count, 0);
+    EXPECT_EQ(header, nullptr);
+    EXPECT_EQ(buttonStates.load(), 0u);
+    EXPECT_EQ(displayTimeout, 10000);
+    EXPECT_EQ(powerFormDisabled, 0);
+    EXPECT_EQ(powerFormBtnPressed, 0);
+    EXPECT_EQ(powerFormRequest, 0);
+    EXPECT_EQ(rejectTimeout, 0);
+    EXPECT_EQ(notifyRXTimeout, 0);
+    EXPECT_EQ(powerRXTimeout, 0);
+    EXPECT_EQ(warningPowerRxTimeout, 0);
+    EXPECT_FALSE(telemetryLogOpen);
+    EXPECT_EQ(Lua::publishedValue, nullptr);
+    EXPECT_EQ(helpTimeout, 0);
+    EXPECT_EQ(Form::messageNew, 0);
+    EXPECT_EQ(Form::statusMessage.length, 0);
+    EXPECT_EQ(USB_Connected.load(), 0);
+}
+
+TEST(Globals, SystemAlarmsStartQuiet)
+{
+    EXPECT_EQ(txVoltage, 380);  // a healthy battery before the first reading
+    EXPECT_EQ(txTestStatus, 0);
+    EXPECT_EQ(lowTxVoltageCounter, 0);
+    EXPECT_EQ(VibrationPWM, 0);
+    EXPECT_EQ(vibrationState1 | vibrationState2, 0);
+    EXPECT_EQ(vibrationTimer1 | vibrationTimer2, 0);
+    EXPECT_TRUE(alarmFirstCall);
+    EXPECT_FALSE(alarmTimersRunning);
+    EXPECT_EQ(lowSignalTmr, 0);
+    EXPECT_EQ(inactivityTimeout, 0);
+    for (int8_t v : inactivityValues)
+        EXPECT_EQ(v, 0);
+    for (const McuIdRecord& r : mcuIdRecords)
+        EXPECT_EQ(r.hardware | r.bootloader | r.serialLow | r.serialHigh | r.software, 0);
+    EXPECT_EQ(config.voiceReady, 0);
+    EXPECT_EQ(config.voiceRecognition.loaded, 0);
+}
+
+TEST(Globals, ChannelOutputsStartAtRest)
+{
+    const Model& m = config.model;
+    ASSERT_GT(m.servos.count, 0);
+    for (unsigned i = 0; i < m.servos.count; i++) {
+        const ModelServo& s = m.servos.data[i];
+        EXPECT_EQ(s.outputIndex, i);
+        EXPECT_EQ(s.servoCode, -1);
+        EXPECT_EQ(s.getLastValue(), 0);
+        EXPECT_EQ(s.getLastValueNoCurve(), 0);
+        EXPECT_EQ(s.testCycle, 0);
+        EXPECT_FALSE(s.flags & SERVO_TEST_RUNNING);
+    }
+    EXPECT_EQ(m.airbrakeValue, 0);
+    EXPECT_EQ(m.airbrakeValue2, 0);
+    EXPECT_EQ(m.throttleLimitValue, -4000);
+    EXPECT_EQ(m.snapRollState, 0);
+    EXPECT_EQ(m.snapRollValue, 0);
+}
+
+TEST(Globals, ModelStartsWithoutTelemetryAndWithItsReceiverAlarm)
+{
+    const Model& m = config.model;
+    EXPECT_EQ(m.telemDetect.count, 0);
+    EXPECT_EQ(m.telemVoice.count, 0);
+    EXPECT_EQ(m.eventSounds.count, 0);
+    for (int i = 0; i < MAX_FLIGHT_MODES; i++)
+        EXPECT_EQ(m.flightModes[i].displayedItems.count, 0);
+    ASSERT_EQ(m.telemControls.count, 16);
+    EXPECT_STREQ(m.telemControls.data[0].shortName, "Mx1");
+    EXPECT_STREQ(m.telemControls.data[15].shortName, "M16");
+    for (const VKMParam& slot : m.vkmData)
+        EXPECT_EQ(slot.deviceId, 0u);
+    for (const LuaControl& c : m.luaCtrl)
+        EXPECT_EQ(c.appId, 0u);
+
+    // The receiver-voltage alarm: active at 4.50 V, kind 2, repeated once.
+    ASSERT_EQ(m.alarms.count, 1);
+    const AlarmSound& rx = m.alarms.data[0];
+    EXPECT_EQ(rx.sensorId, 0u);
+    EXPECT_EQ(rx.sensorParam, 1);
+    EXPECT_EQ(rx.threshold, 450);
+    EXPECT_EQ(rx.decimals, 2);
+    EXPECT_EQ(rx.settings, 2 | 1 << 3);
+    EXPECT_EQ(rx.state, 0x01 | 0x04);  // active; raised-since-allowed
+    EXPECT_STREQ(rx.file, "Low_U.wav");
+    EXPECT_FALSE(rx.sw.isAssigned());
+}
+
+TEST(Globals, LowerLayersSeeTheFirmwareAboveThem)
+{
+    EXPECT_EQ(Locale::configuredIndex, &config.languageIndex);
+    ASSERT_NE(firmwareTurningOff, nullptr);
+    EXPECT_EQ(firmwareTurningOff(), config.isTurningOff());
+    EXPECT_NE(formServices, nullptr);
+}

@@ -1,0 +1,436 @@
+// The boot form in the harness: the start-up runs in its first timer tick under a live manager,
+// with the placeholder screens answering keys, over files the tests write into a temporary
+// user-data folder. Checked: the order of the opened screens with the status message each one
+// shows, what is loaded, and the Lua start.
+
+#include <gtest/gtest.h>
+
+#include "formharness.h"
+#include "forms/formload.h"
+#include "forms/standinform.h"
+#include "gui/formmanager.h"
+#include "lcdhost.h"
+#include "lua/luaengine.h"
+#include "model/config.h"
+#include "platform/driver_display.h"
+#include "platform/firmware_clock.h"
+#include "runtime/globals.h"
+#include "runtime/standinlog.h"
+#include "testcomponents.h"
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+using formharness::Harness;
+
+namespace {
+
+const char* const CONFIG_WITH_MODEL = R"({"model-File": "0001Glid.jsn"})";
+const char* const CONFIG_FAST = R"({"model-File": "0001Glid.jsn", "fast-Start": 1})";
+const char* const CALIBRATION = "{}";
+
+std::string status()
+{
+    return Form::statusMessage.length ? Form::statusMessage.text : "";
+}
+
+void writeText(const char* path, const char* text)
+{
+    FILE* f = std::fopen(path, "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs(text, f);
+    std::fclose(f);
+}
+
+// Writes ./Model/0001Glid.jsn through the model's own writer.
+void writeGlider(const std::function<void(Model&)>& edit = nullptr)
+{
+    // Stored with the transmitter's own control types, as a loaded configuration sets them.
+    config.control.detectControls();
+    Model m(24);
+    m.name.assign("Glider");
+    m.runState = 1;
+    if (edit)
+        edit(m);
+    ASSERT_EQ(m.save(true), 0);
+    ASSERT_STREQ(m.filename, "0001Glid.jsn");
+}
+
+// A boot in the harness. Each placeholder screen that opens is recorded as
+// "name|status message|powerFormDisabled" and answered with its key from `keys` (F5 by default)
+// 100 ms after it appeared.
+struct Boot {
+    Harness h;
+    std::map<std::string, uint32_t> keys;
+    std::vector<std::string> screens;
+    std::function<void(const std::string&)> onScreen;
+
+    Boot()
+    {
+        config.model.init(true);
+        config.model.runState = 0;
+        config.setModelFile("");
+        config.fastStart = false;
+        config.lockCode = 255;
+        startCaught = false;
+        txPowerStatus = 0;
+        Lua::loadResult = 0;
+    }
+
+    void run(int maxTicks = 500)
+    {
+        uint32_t seen = 0;
+        h.onPause = [this, &seen] {
+            if (Harness::topSerial() == seen)
+                return;
+            seen = Harness::topSerial();
+            auto* standIn = dynamic_cast<StandInForm*>(Harness::top());
+            if (!standIn)
+                return;
+            screens.push_back(std::string(standIn->name) + "|" + status() + "|"
+                              + std::to_string(powerFormDisabled));
+            if (onScreen)
+                onScreen(standIn->name);
+            const auto k = keys.find(standIn->name);
+            h.press(k == keys.end() ? KEY_5 : k->second, h.now() + 100, 40);
+        };
+        h.run(new FormLoad(), maxTicks);
+    }
+
+    // The placeholder screens and Lua calls in the order they were made.
+    std::vector<std::string> order() const
+    {
+        std::vector<std::string> out;
+        for (const std::string& call : h.calls(true)) {
+            if (call.rfind("Lua::runStep(loop)", 0) == 0 || call.rfind("Lua::clearReloadRequest", 0) == 0)
+                continue;
+            if (call.rfind("Form", 0) == 0 || call.rfind("Lua::", 0) == 0)
+                out.push_back(call);
+        }
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST(FormLoad, StartUpPathsOpenTheirScreensInOrder)
+{
+    const std::string sd = "Error reading SD card!!";
+    const std::string noConfig = "Unable to open configuration";
+    const std::string noModel = "Unable to open model file";
+    const std::vector<std::string> luaStart = {"Lua::loadApps(0)", "Lua::runStep(init)(1)"};
+    struct Case {
+        const char* name;
+        const char* configFile;  // null: none
+        const char* calibration;
+        bool model;
+        std::vector<std::string> screens;
+        std::vector<std::string> order;
+        bool loaded;
+    };
+    const Case cases[] = {
+        {"configuration missing",
+         nullptr,
+         nullptr,
+         false,
+         {"FormStartup|" + sd + "|1", "FormConfig|" + sd + "|0", "FormInputs|" + noConfig + "|0",
+          "FormModelType|" + noModel + "|0"},
+         {"FormStartup(0)", "FormConfig(0)", "FormInputs(0)", "FormModelType(0)"},
+         false},
+        {"configuration unreadable",
+         "this is not JSON",
+         CALIBRATION,
+         true,
+         {"FormStartup|" + noConfig + "|1", "FormConfig|" + noConfig + "|0",
+          "FormModelType|" + noModel + "|0"},
+         {"FormStartup(0)", "FormConfig(0)", "FormModelType(0)"},
+         false},
+        {"calibration unreadable",
+         CONFIG_WITH_MODEL,
+         nullptr,
+         true,
+         {"FormStartup||1", "FormInputs|" + noConfig + "|0"},
+         {"FormStartup(0)", "FormInputs(0)", luaStart[0], luaStart[1]},
+         true},
+        {"model file missing",
+         CONFIG_WITH_MODEL,
+         CALIBRATION,
+         false,
+         {"FormStartup||1", "FormModelType|" + noModel + "|0"},
+         {"FormStartup(0)", "FormModelType(0)"},
+         false},
+        {"everything in place",
+         CONFIG_WITH_MODEL,
+         CALIBRATION,
+         true,
+         {"FormStartup||1"},
+         {"FormStartup(0)", luaStart[0], luaStart[1]},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Boot b;
+        if (c.configFile)
+            writeText("Config.jsn", c.configFile);
+        if (c.calibration)
+            writeText("Calib.jsn", c.calibration);
+        if (c.model)
+            writeGlider();
+        b.run();
+        EXPECT_EQ(b.screens, c.screens);
+        EXPECT_EQ(b.order(), c.order);
+        EXPECT_EQ(std::string(config.model.name.text), c.loaded ? "Glider" : "");
+        EXPECT_EQ(formVec.count, 0);  // the boot form has closed
+        EXPECT_EQ(powerFormDisabled, 0);
+        EXPECT_TRUE(startCaught);
+    }
+}
+
+// Temporary files of saves that a process never finished are removed at
+// start-up; those of a process that still runs, and other names, stay.
+TEST(FormLoad, StartUpRemovesStaleTemporaryFiles)
+{
+    Boot b;
+    const pid_t ended = fork();
+    if (ended == 0)
+        _exit(0);
+    ASSERT_GT(ended, 0);
+    ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+    const std::string dead = std::to_string(ended), live = std::to_string(getppid());
+    const std::string own = std::to_string(getpid());
+    struct Case {
+        std::string name;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"Config.jsn.tmp." + dead, false},
+        {"tmp." + dead, false},
+        {".MCU_ID.tmp." + dead, false},
+        {"Calib.jsn.tmp." + own, false},  // an earlier process with this one's id
+        {"Config.jsn.tmp." + live, true},
+        {"notes.tmp", true},
+        {"tmp.12ab", true},
+        {"atmp." + dead, true},
+        {"Config.jsn", true},
+    };
+    for (const Case& c : cases)
+        writeText(c.name.c_str(), "x");
+    b.run();
+    for (const Case& c : cases)
+        EXPECT_EQ(access(c.name.c_str(), F_OK) == 0, c.kept) << c.name;
+}
+
+TEST(FormLoad, SdCardMessageOutlivesTheStartUp)
+{
+    Boot b;
+    uint32_t left = 0;
+    b.onScreen = [&](const std::string& name) {
+        if (name == "FormStartup")
+            left = Form::messageTimeout - txGetTime();
+    };
+    b.run();
+    EXPECT_GT(left, 65000u * 1000u);
+    EXPECT_EQ(status(), "Unable to open model file");  // replaced only by the next message
+}
+
+TEST(FormLoad, FastStartSkipsThePowerOnScreenUnlessAKeyOrTheChargerSaysNo)
+{
+    struct Case {
+        const char* name;
+        uint32_t held;  // while the start-up runs (the first 60 ms)
+        int16_t powerStatus;
+        bool startupShown;
+    };
+    const Case cases[] = {
+        {"no key held", 0, 0, false},
+        {"rotary and power held", KEY_UP | KEY_DOWN | KEY_POWER, 0, false},
+        {"soft key held", KEY_1, 0, true},
+        {"Menu held", KEY_MENU, 0, true},
+        {"power status bit 6", 0, 0x40, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Boot b;
+        writeText("Config.jsn", CONFIG_FAST);
+        writeText("Calib.jsn", CALIBRATION);
+        writeGlider();
+        txPowerStatus = c.powerStatus;
+        if (c.held)
+            b.h.press(c.held, 0, 60);
+        b.run();
+        EXPECT_EQ(StandInLog::count("FormStartup"), c.startupShown ? 1u : 0u);
+        EXPECT_STREQ(config.model.name.text, "Glider");
+        EXPECT_TRUE(config.isOnline());  // fast start answers 0 without switching off
+    }
+}
+
+TEST(FormLoad, StartupAnswersSwitchOffOrOpenTheModelSelection)
+{
+    struct Case {
+        const char* name;
+        uint32_t startupKey;
+        uint32_t selectKey;
+        std::vector<std::string> order;
+        bool online;
+        const char* model;
+    };
+    const Case cases[] = {
+        // Switching off only marks it: the calibration, model and Lua steps still run.
+        {"off",
+         KEY_ESC,
+         0,
+         {"FormStartup(0)", "FormInputs(0)", "Lua::loadApps(0)", "Lua::runStep(init)(1)"},
+         false,
+         "Glider"},
+        // A model chosen in the selection is in use: no second load from the configured file.
+        {"models, one chosen",
+         KEY_3,
+         KEY_5,
+         {"FormStartup(0)", "FormInputs(0)", "FormSelectModel(0)"},
+         true,
+         ""},
+        {"models, none chosen",
+         KEY_3,
+         KEY_ESC,
+         {"FormStartup(0)", "FormInputs(0)", "FormSelectModel(0)", "Lua::loadApps(0)",
+          "Lua::runStep(init)(1)"},
+         true,
+         "Glider"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Boot b;
+        writeText("Config.jsn", CONFIG_WITH_MODEL);
+        writeGlider();  // no calibration: FormInputs follows the start-up screen
+        b.keys["FormStartup"] = c.startupKey;
+        b.keys["FormSelectModel"] = c.selectKey;
+        uint8_t recheck = 0;
+        b.onScreen = [&](const std::string& name) {
+            if (name == "FormSelectModel")
+                recheck = config.model.powerSwitchFlags & BIND_RECHECK_REQUESTED;
+        };
+        b.run();
+        EXPECT_EQ(b.order(), c.order);
+        EXPECT_EQ(config.isOnline(), c.online);
+        EXPECT_STREQ(config.model.name.text, c.model);
+        if (c.startupKey == KEY_3) {
+            EXPECT_TRUE(recheck);
+        }
+    }
+}
+
+TEST(FormLoad, ModelIsBoundAndItsLuaAppsStart)
+{
+    struct Case {
+        const char* name;
+        int luaResult;
+        bool controlsDifferent;
+        std::vector<std::string> order;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"plain", 0, false, {"FormStartup(0)", "Lua::loadApps(0)", "Lua::runStep(init)(1)"}, ""},
+        {"controls differ",
+         0,
+         true,
+         {"FormStartup(0)", "FormViolatedInputs(0)", "Lua::loadApps(0)", "Lua::runStep(init)(1)"},
+         ""},
+        {"Lua fails",
+         1,
+         false,
+         {"FormStartup(0)", "Lua::loadApps(0)", "Lua::runStep(init)(1)"},
+         "Error loading Lua apps"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Boot b;
+        writeText("Config.jsn", CONFIG_WITH_MODEL);
+        writeText("Calib.jsn", CALIBRATION);
+        writeGlider([&](Model& m) {
+            m.alarmFlags |= ALARM_RCSWITCH_ENABLED;
+            m.rcSwitchId = 0x4444;
+            if (c.controlsDifferent) {
+                ControlSuplement sc;
+                sc.controlId = 11;  // Sc, stored with another type than the transmitter's
+                sc.conType = CONTROL_BUTTON;
+                m.controls.append(sc);
+            }
+        });
+        Lua::loadResult = c.luaResult;
+        ConfigFlags.fetch_and(uint16_t(~CONFIG_REBIND));
+        rxPowerFlags = 0;
+        const int errors = modelAccessErrors;
+        b.run();
+        EXPECT_EQ(b.order(), c.order);
+        EXPECT_EQ(status(), c.message);
+        // Copied, bound, rebind requested and the Rellix looked for, in one model access.
+        EXPECT_TRUE(config.model.alarmFlags & ALARM_PAIRING_RX1);
+        EXPECT_TRUE(ConfigFlags.load() & CONFIG_REBIND);
+        EXPECT_EQ(rxPowerFlags, 8);
+        EXPECT_EQ(modelAccessErrors, errors);
+        EXPECT_EQ(config.model.controlDifferent != 0, c.controlsDifferent);
+    }
+}
+
+TEST(FormLoad, StartUpRunsInTheFirstTimerTickUnderALiveManager)
+{
+    Boot b;
+    b.keys["FormStartup"] = 0;  // answered below, after a while
+    b.h.clearCalls();
+    FormLoad* form = new FormLoad();
+    EXPECT_EQ(powerFormDisabled, 1);
+    EXPECT_TRUE(b.h.calls().empty());  // the constructor loads nothing
+    uint32_t startupAt = 0;
+    int headerTicksWhileWaiting = 0;
+    b.onScreen = [&](const std::string& name) {
+        if (name == "FormStartup") {
+            startupAt = b.h.now();
+            headerTicksWhileWaiting = -b.h.header()->timerCalls;
+            b.h.press(KEY_5, b.h.now() + 1000, 40);
+        }
+    };
+    uint32_t seen = 0;
+    b.h.onPause = [&] {
+        if (Harness::topSerial() != seen) {
+            seen = Harness::topSerial();
+            if (auto* s = dynamic_cast<StandInForm*>(Harness::top())) {
+                b.onScreen(s->name);
+                if (std::string(s->name) != "FormStartup")
+                    b.h.press(KEY_5, b.h.now() + 100, 40);
+            }
+        }
+        if (startupAt && b.h.now() == startupAt + 900)
+            headerTicksWhileWaiting += b.h.header()->timerCalls;
+    };
+    b.h.run(form, 500);
+    EXPECT_EQ(startupAt, 20u);              // 20 ms after opening
+    EXPECT_GE(headerTicksWhileWaiting, 8);  // the manager kept ticking under the nested screen
+    EXPECT_EQ(formVec.count, 0);
+    EXPECT_EQ(powerFormDisabled, 0);
+}
+
+TEST(FormLoad, DrawsTheStartUpLogo)
+{
+    Harness h;
+    FormLoad form;
+    LCD_Clear(GetColor(COLOR_BACKGROUND));
+    DisplayAdapter root(nullptr);
+    DisplayAdapter area(&root);
+    area.setDimensions(10, 50, 460, 375);
+    form.printForm(&area);
+    const QImage frame = lcdhost::drawLayer();
+    testgui::saveFrame("formload");
+    // The logo picture covers 205 x 59 at (0, 50) of the form.
+    int logo = 0;
+    const uint32_t bg = testgui::rgb(GetColor(COLOR_BACKGROUND));
+    for (int y = 100; y < 159; ++y)
+        for (int x = 10; x < 215; ++x)
+            logo += (frame.pixel(x, y) & 0xFFFFFF) != bg;
+    EXPECT_GT(logo, 500);
+    EXPECT_EQ(powerFormDisabled, 1);
+}

@@ -1,0 +1,197 @@
+// Whole emulator processes over one user-data folder (offscreen): a folder that cannot be made
+// ends the program before it writes anything, a second emulator over a folder in use is refused,
+// and a killed emulator does not lock its folder for good. The children are this program, which
+// runs the emulator as main does and answers its message boxes.
+
+#include "hostdriver.h"  // first: the window's header takes Qt's application header before the firmware
+
+#include "model/config.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QMessageBox>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+namespace {
+
+const char* const CHILD_MODE = "ORVA_PROCESS_CHILD";
+const int CHILD_MS = 60000;  // a sanitizer build on a loaded machine starts slowly
+
+// The emulator as main runs it. Message boxes are printed ("box: title | text | informative")
+// and answered; "firmware running" is printed once the firmware thread runs, and with `quit` the
+// program then ends as "Close immediately" ends it.
+int runChild(int argc, char** argv, bool quit)
+{
+    QApplication application(argc, argv);
+    QTimer watch;
+    bool running = false;
+    QObject::connect(&watch, &QTimer::timeout, [&running, quit] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            std::printf("box: %s | %s | %s\n", qPrintable(box->windowTitle()), qPrintable(box->text()),
+                        qPrintable(box->informativeText()));
+            std::fflush(stdout);
+            box->accept();
+        }
+        if (!running && window && window->firmwareRunning()) {
+            running = true;
+            std::printf("firmware running\n");
+            std::fflush(stdout);
+            if (quit)
+                QCoreApplication::exit(0);
+        }
+    });
+    watch.start(10);
+    return runEmulator();
+}
+
+// Starts this program as an emulator over the configuration home `home`, in the folder `work`.
+void startEmulator(QProcess& child, const char* mode, const QString& home, const QString& work)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(CHILD_MODE, mode);
+    env.insert("XDG_CONFIG_HOME", home);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    child.setProcessEnvironment(env);
+    child.setWorkingDirectory(work);
+    child.start(QCoreApplication::applicationFilePath(), {});
+}
+
+// Reads the child's output until it holds `line` or the child ends; the output read.
+QString waitForLine(QProcess& child, const QString& line, QString output = QString())
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!output.contains(line) && clock.elapsed() < CHILD_MS && child.state() != QProcess::NotRunning) {
+        child.waitForReadyRead(100);
+        output += QString::fromLocal8Bit(child.readAllStandardOutput());
+    }
+    return output;
+}
+
+QString finish(QProcess& child)
+{
+    child.waitForFinished(CHILD_MS);
+    return QString::fromLocal8Bit(child.readAllStandardOutput());
+}
+
+QStringList entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+}  // namespace
+
+TEST(UserDataFolderProcess, FolderThatCannotBeMadeEndsTheProgramBeforeItWritesAnything)
+{
+    QTemporaryDir root;
+    const QString home = root.path() + "/home";
+    const QString work = root.path() + "/work";
+    ASSERT_TRUE(QDir().mkpath(home) && QDir().mkpath(work));
+    {
+        QFile inTheWay(home + "/ORVA-Tessaro");  // a file where the folder's parent should be
+        ASSERT_TRUE(inTheWay.open(QIODevice::WriteOnly));
+    }
+
+    QProcess child;
+    startEmulator(child, "quit", home, work);
+    const QString out = finish(child);
+    ASSERT_EQ(child.state(), QProcess::NotRunning) << out.toStdString();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_NE(child.exitCode(), 0);
+    EXPECT_TRUE(out.contains("box: Error | Error creating user data | " + home + "/ORVA-Tessaro/Emulator"))
+        << out.toStdString();
+    EXPECT_FALSE(out.contains("firmware running"));
+    EXPECT_EQ(entries(work), QStringList());
+    EXPECT_EQ(entries(home), QStringList({"ORVA-Tessaro"}));
+}
+
+TEST(UserDataFolderProcess, SecondEmulatorIsRefusedWhileTheFirstKeepsSaving)
+{
+    HostDriver driver;
+    driver.start();  // the first emulator holds the folder; no event loop runs, so its firmware stays off
+    const QString folder = driver.userFolder();
+
+    // The first one saves its configuration over and over, as its firmware may at any time.
+    std::atomic<bool> saving{true};
+    std::atomic<int> saves{0}, failed{0}, broken{0};
+    std::thread saver([&] {
+        while (saving) {
+            config.dirty = true;
+            failed += config.save() != 0;
+            QFile file(folder + "/Config.jsn");
+            broken += !file.open(QIODevice::ReadOnly) || !QJsonDocument::fromJson(file.readAll()).isObject();
+            ++saves;
+        }
+    });
+
+    QTemporaryDir work;
+    QProcess second;
+    startEmulator(second, "quit", driver.configHome(), work.path());
+    const QString out = finish(second);
+    // Enough saves overlapped the second start, also on a slow machine.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (saves < 20 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    saving = false;
+    saver.join();
+    config.dirty = false;
+
+    ASSERT_EQ(second.state(), QProcess::NotRunning) << out.toStdString();
+    EXPECT_NE(second.exitCode(), 0);
+    EXPECT_TRUE(out.contains("box: Error | Another emulator is running with this user data folder. "
+                             "Close it before starting a new one. | "
+                             + folder))
+        << out.toStdString();
+    EXPECT_FALSE(out.contains("firmware running"));
+    EXPECT_GE(saves.load(), 20);
+    EXPECT_EQ(failed.load(), 0);
+    EXPECT_EQ(broken.load(), 0);
+    EXPECT_EQ(entries(work.path()), QStringList());
+}
+
+TEST(UserDataFolderProcess, KilledEmulatorDoesNotBlockTheNextStart)
+{
+    QTemporaryDir home;
+    QTemporaryDir work;
+    QProcess first;
+    startEmulator(first, "run", home.path(), work.path());
+    const QString firstOut = waitForLine(first, "firmware running");
+    ASSERT_TRUE(firstOut.contains("firmware running")) << firstOut.toStdString();
+    first.kill();
+    ASSERT_TRUE(first.waitForFinished(CHILD_MS));
+    EXPECT_EQ(first.exitStatus(), QProcess::CrashExit);
+    // The killed emulator could not remove its lock.
+    EXPECT_TRUE(QFile::exists(home.path() + "/ORVA-Tessaro/Emulator/.Emulator.lock"));
+
+    QProcess next;
+    startEmulator(next, "quit", home.path(), work.path());
+    const QString out = finish(next);
+    ASSERT_EQ(next.state(), QProcess::NotRunning) << out.toStdString();
+    EXPECT_EQ(next.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(next.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("firmware running")) << out.toStdString();
+    EXPECT_FALSE(out.contains("box: ")) << out.toStdString();
+}
+
+int main(int argc, char** argv)
+{
+    const QByteArray mode = qgetenv(CHILD_MODE);
+    if (!mode.isEmpty())
+        return runChild(argc, argv, mode == "quit");
+    testing::InitGoogleTest(&argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);  // the tests' own, which the driver's window uses too
+    return RUN_ALL_TESTS();
+}
