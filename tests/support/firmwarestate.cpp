@@ -193,6 +193,7 @@ const char* const RESET_BY_CALL[] = {
     "current",          // the firmware clock: setFirmwareClock(nullptr), the host's
     "timestampSource",  // Config::setTimestampSource(nullptr), the host's local time
     "logSink",          // setFileLogSink(nullptr), standard error
+    "entryRemover",     // setEntryRemover(nullptr), the system's unlinkat
     "refuseIn",         // fwRefuseAllocation(0): no refusal pending
     "Lua::reloadRequest",
     "StandInLog::calls",  // StandInLog::clear()
@@ -470,6 +471,7 @@ void resetByCall()
     setFirmwareClock(nullptr);
     Config::setTimestampSource(nullptr);
     setFileLogSink(nullptr);
+    setEntryRemover(nullptr);
     fwRefuseAllocation(0);
     if (Lua::isReloadRequest() != reloadAsked) {
         if (reloadAsked)
