@@ -14,6 +14,7 @@
 #include "runtime/globals.h"
 #include "runtime/radiolink.h"
 #include "runtime/standinlog.h"
+#include "testcomponents.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -333,6 +334,17 @@ int Harness::textMismatch(const QImage& frame, int x, int y, const char* text, F
         }
     }
     return drawn ? mismatches : -1;
+}
+
+int Harness::softKeyTextMismatch(const QImage& frame, int slot, const char* text, bool highlighted)
+{
+    constexpr int FIRST_X = 10, PITCH = 93, CENTRE = 44, TOP = 40 + 395, HEIGHT = 40;
+    const Font_Enum font = Font::getFont(2);
+    const int x = FIRST_X + slot * PITCH + CENTRE - Font::getFontWidth(font, text, 10) / 2;
+    const int y = TOP + (HEIGHT - Font::getFontHeight(font)) / 2;
+    const uint32_t colour = GetColor(highlighted ? COLOR_KEY_ALT_TEXT : COLOR_KEY_TEXT);
+    const uint32_t background = testgui::rgb(GetColor(highlighted ? COLOR_KEY_ALT : COLOR_PANEL));
+    return textMismatch(frame, x, y, text, font, colour, background);
 }
 
 std::vector<std::string> Harness::calls(bool withArgs, bool markAccess) const

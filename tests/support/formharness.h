@@ -128,6 +128,9 @@ public:
     // `colour` (0xAABBGGRR) over `background` (0xRRGGBB); -1 when the text draws no pixel.
     static int textMismatch(const QImage& frame, int x, int y, const char* text, Font_Enum font,
                             uint32_t colour, uint32_t background);
+    // textMismatch for the text of soft key `slot` (0..4, 88 wide, 93 apart, at the bottom),
+    // centred as a key draws it: in the key colours, or the highlighted ones.
+    static int softKeyTextMismatch(const QImage& frame, int slot, const char* text, bool highlighted);
 
     // The call log since the last clear: "name" or "name(arg)" with withArgs; a '@' before the
     // name marks a call made inside the model access.
