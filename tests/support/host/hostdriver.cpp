@@ -160,17 +160,17 @@ HostDriver::HostDriver()
 
 HostDriver::~HostDriver()
 {
-    const bool firmwareEnded = mainWindow && mainWindow->firmwareReturned();
-    delete mainWindow;  // switches off and joins the firmware thread
-    folderLock.reset();
-    setFirmwareClock(nullptr);
     // A firmware that ended made the window exit the application, which stops every later event
-    // loop of the thread until the application runs again: a short run lets the exit take its
-    // course, so the next window of this program ticks and its dialogs open.
-    if (firmwareEnded) {
+    // loop of the thread until the application runs again: a short run while the window still
+    // stands lets the exit take its course, so the next window of this program ticks and its
+    // dialogs open.
+    if (mainWindow && mainWindow->firmwareReturned()) {
         QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
         QCoreApplication::exec();
     }
+    delete mainWindow;  // switches off and joins the firmware thread
+    folderLock.reset();
+    setFirmwareClock(nullptr);
 
     QDir::setCurrent(previousDir);
     if (hadHome)
@@ -247,9 +247,15 @@ bool HostDriver::wait(int ms)
 
 void HostDriver::waitReal(int ms)
 {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
+    // Events are taken as they come rather than by a nested event loop, which the window's exit
+    // at the firmware's end would stop at once (the wait would then spin).
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QThread::msleep(1);
+    } while (clock.elapsed() < ms);
 }
 
 bool HostDriver::waitUntil(const std::function<bool()>& done, int timeoutMs)
