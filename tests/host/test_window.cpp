@@ -76,10 +76,11 @@ QString status(MainWindow& w)
     return w.statusBar()->currentMessage();
 }
 
-// Hands the next modal widget of type T to `answer` as soon as it shows.
+// Hands the next modal widget of type T to `answer` as soon as it shows. The watch goes with the
+// test's window, so one left waiting cannot answer a later test's dialog.
 template<class T> void answerNextModal(const std::function<void(T*)>& answer)
 {
-    auto* poll = new QTimer();
+    auto* poll = new QTimer(::window);
     QObject::connect(poll, &QTimer::timeout, poll, [poll, answer] {
         auto* modal = qobject_cast<T*>(QApplication::activeModalWidget());
         if (!modal)
