@@ -14,6 +14,8 @@ PACKAGES=(
   liblitehtml-dev libgumbo-dev
   # font sources embedded at build time, icon font generator
   fonts-roboto-unhinted fonts-noto-core fonts-wqy-microhei python3-fontforge
+  # character data behind the kana and pinyin tables of the text entry forms
+  unicode-data
   # headless window tests and the emulator on machines without a display
   xvfb xauth libxcb1-dev
 )

@@ -137,7 +137,7 @@ void MyThread::run()
     formManager->setHeader(new FormHeader());
     formManager->addForm(new FormLoad(), true);
     // Returns only once the transmitter is switched off.
-    formManager->addForm(new FormMainPage(), true);
+    formManager->addForm(mainScreen(), true);
     // Every modal loop has returned; the forms still stacked and the header go with the thread,
     // so nothing of the firmware's screens outlives it.
     while (formVec.count > 0)
@@ -147,6 +147,11 @@ void MyThread::run()
     delete installedHeader;
     delete link;
     returned.store(true, std::memory_order_release);
+}
+
+Form* MyThread::newMainPage()
+{
+    return new FormMainPage();
 }
 
 bool ScreenChangeFilter::eventFilter(QObject* watched, QEvent* event)

@@ -29,6 +29,11 @@ namespace Ui {
 class MainWindow;
 }
 
+class Form;
+
+// Makes the screen the firmware thread shows after the boot form.
+using MainScreenFactory = Form* (*)();
+
 // The firmware's thread: boot form, then the main screen until the transmitter turns off.
 class MyThread : public QThread {
     Q_OBJECT
@@ -36,6 +41,9 @@ class MyThread : public QThread {
 public:
     explicit MyThread(Display* display);
     ~MyThread() override;
+
+    // Another main screen (tests show theirs); set before the thread starts.
+    void setMainScreenFactory(MainScreenFactory factory) { mainScreen = factory; }
 
     // True once run() has returned. Read after wait(), it also makes the join visible to the
     // thread checker, which cannot see inside Qt's own wait.
@@ -45,8 +53,11 @@ protected:
     void run() override;
 
 private:
+    static Form* newMainPage();
+
     Display* display;
     FormManager* formManager = nullptr;
+    MainScreenFactory mainScreen = newMainPage;
     std::atomic<bool> returned{false};
 };
 
@@ -99,6 +110,8 @@ public:
     void followControlTypes();
     // The firmware thread's run() has returned; its state may be read from here on.
     bool firmwareReturned() const { return thread && thread->hasReturned(); }
+    // Starts on the first tick.
+    MyThread* firmwareThread() const { return thread; }
 
 public slots:
     void tickEvent();

@@ -75,6 +75,10 @@ String Vibr("Bzzz");
 String telemetryBuffer(128);
 DeviceStruct deviceSettings;
 VKMTelemetry vkmtelemetrydb;
+int morseAlarm = 0;
+uint8_t varioAlarm = 0;
+uint8_t varioAlarmTimeout = 0;
+uint8_t vkmSimulationCount = 0;
 FreeSixIMU imu;
 String MsgNoPorts("Not enough EXT ports of parent device");
 

@@ -19,6 +19,11 @@ int Voice::setLocale(const char* code)
     return result;
 }
 
+void Voice::translateLabel(char*) const
+{
+    StandInLog::record("Voice::translateLabel");
+}
+
 int Voice::processVoiceMessage(int messageClass, int, AudioItem*) const
 {
     StandInLog::record("Voice::processVoiceMessage", messageClass);

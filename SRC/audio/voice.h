@@ -21,6 +21,10 @@ public:
     // call (argument the class) and answers `messageResult`, leaving the item
     // as it is; 2 means the language has no voice.
     int processVoiceMessage(int messageClass, int id, AudioItem* item) const;
+    // STAND-IN (sound subsystem): Voice::translateLabel records its call and leaves the label unchanged (no
+    // translation table is loaded) Replaces a sensor label (45-byte buffer) by its translation in the voice
+    // language.
+    void translateLabel(char* label) const;
 
     char lastCode[8] = {};     // the last code asked for, cut to 7 bytes ("" for null)
     int8_t result = 0;         // what setLocale answers

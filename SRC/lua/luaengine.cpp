@@ -1,5 +1,7 @@
 #include "lua/luaengine.h"
 
+#include <cstring>
+
 #include "runtime/json.h"
 #include "runtime/standinlog.h"
 
@@ -87,6 +89,17 @@ const int32_t* publishedValue = nullptr;
 const int32_t* getTelemetry(uint32_t, uint8_t)
 {
     return publishedValue;
+}
+
+unsigned char lastZTStream[256] = {};
+unsigned char lastZTStreamLength = 0;
+
+void publishZTStream(const unsigned char* packet, unsigned char length)
+{
+    StandInLog::record("Lua::publishZTStream", length);
+    lastZTStreamLength = packet ? length : 0;
+    if (packet)
+        std::memcpy(lastZTStream, packet, length);
 }
 
 void runPrintTelemetry(uint32_t, uint8_t param, DisplayAdapter*)

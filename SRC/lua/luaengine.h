@@ -46,6 +46,12 @@ const int32_t* getTelemetry(uint32_t appId, uint8_t param);
 void runPrintTelemetry(uint32_t appId, uint8_t param, DisplayAdapter* adapter);
 extern const int32_t* publishedValue;  // what getTelemetry answers
 
+// STAND-IN (Lua engine): publishZTStream records its call (argument the length) and keeps the packet in
+// lastZTStream; no application receives it Hands one telemetry packet to the running applications.
+void publishZTStream(const unsigned char* packet, unsigned char length);
+extern unsigned char lastZTStream[256];  // the last packet handed on, lastZTStreamLength bytes of it
+extern unsigned char lastZTStreamLength;
+
 extern bool engineActive;  // what isActive answers
 extern int loadResult;     // what loadApps answers
 

@@ -34,6 +34,7 @@
 #include "telemetry/vkmparam.h"
 
 class DeviceStruct;
+class VKMTelemetry;
 class Json;
 class JsonValue;
 struct JsonKeyValue;
@@ -44,6 +45,20 @@ struct Command;
 extern bool modelEditing;
 // What Model::isTelemetrySaving answers until the telemetry log writer exists.
 extern bool telemetryLogOpen;
+// Alarm letters of the last alarm packets: a Morse letter, and the vario's letter with the time
+// since it came (reset to 0 by each).
+extern int morseAlarm;
+extern uint8_t varioAlarm;
+extern uint8_t varioAlarmTimeout;
+// Counts Model::checkVKMTelemetry's calls modulo 50 for the simulated VKM device.
+extern uint8_t vkmSimulationCount;
+
+// The sensor list's room, device-name entries included.
+constexpr uint16_t MAX_SENSORS = 80;
+// Device ids 0..99 are the transmitter's own values; id 14 parameters 1..16 its VKM slots.
+constexpr uint32_t INNER_DEVICE_LAST = 99;
+constexpr uint32_t INNER_DEVICE_VKM = 14;
+constexpr uint8_t VKM_SLOTS = 16;
 // How many nested openings or unmatched closings of the access were reported.
 extern int modelAccessErrors;
 
@@ -503,8 +518,32 @@ public:
     Telemetry* getTelemetry(int i);
     // The record of that sensor value, or null; *index (when given) gets its position or -1.
     Telemetry* getTelemetryByIdPtr(uint32_t deviceId, uint8_t param, int* index);
-    // Device 14's parameters 1..16 are the inner device's slots; an empty record otherwise.
+    // A copy of that record: ids 0..99 from getInnerTelemetry; an absent one is a default record.
+    Telemetry getTelemetryById(uint32_t deviceId, uint8_t param);
+    // Device 14's parameters 1..16 as records of the VKM slots; a default record otherwise.
     Telemetry getInnerTelemetry(uint32_t deviceId, uint8_t param);
+    // `out` becomes a copy of the sensor list followed by one record per used VKM slot.
+    void getTelemetryAll(Vector<Telemetry>& out);
+    // 1-based rank of a device-name entry among those with the same label; 0 when unique.
+    int getSensorLabelOrder(const Telemetry* entry);
+    // Null for an index outside the telemetry controls.
+    TelemetryControl* getTelemetryControl(int index);
+
+    // ---- telemetry frames and VKM slots (model_telemetry_frames.cpp), firmware thread, inside
+    // the model access
+    // One packet from the radio link: kind byte, then the device layer's payload.
+    void parseTelemetry(const unsigned char* packet, unsigned char length);
+    // VKM values of a device-link payload into every slot of that device and pin.
+    void parseVKMTelPacket(const unsigned char* payload, unsigned char length);
+    VKMTelemetry* getVKMTelemetry();
+    // Slot 0..15, or null.
+    VKMParam* getVKMTelemetryParam(unsigned char slot);
+    // The first slot with the same device id, pin and address, or null.
+    VKMParam* findVKMTelemetryParam(const VKMParam& param);
+    // False for a slot past 15.
+    bool setVKMTelemetryParam(unsigned char slot, const VKMParam& param);
+    // Feeds the VKM decoder once per cycle; opens the model access around taking its buffer.
+    void checkVKMTelemetry(short elapsedMs);
     // The telemetry log file is open and the log's trigger holds.
     bool isTelemetrySaving();
 
@@ -633,6 +672,15 @@ public:
 
 private:
     int16_t highestFlightModeId(int count) const;
+    // Pieces of parseTelemetry; `q` is the packet (unscrambled), `n` its length.
+    bool telemetryPairing() const;
+    void parseDescription(const uint8_t* q, uint8_t n, uint32_t id);
+    void parseData(const uint8_t* q, uint8_t n, uint32_t id);
+    void parseMessage(const uint8_t* q, uint8_t n, uint32_t id);
+    // Removes every record of the device, its name entry included.
+    void removeTelemetryDevice(uint32_t id);
+    // The list sorted when needed, then the record's position, or -1.
+    int findTelemetry(uint32_t deviceId, uint8_t param);
     void resetRunState();
     // The rest of a copy, once the settings were taken from `source`.
     void settleCopy(const Model& source);

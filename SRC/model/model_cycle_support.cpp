@@ -59,13 +59,6 @@ void Model::checkRCSwitchStatus()
         config.setDiscoveryTX3(true);
 }
 
-// STAND-IN (telemetry values): Model::resetTelemetry records its call; the sensor list's run-time state is
-// not cleared
-void Model::resetTelemetry()
-{
-    StandInLog::record("Model::resetTelemetry");
-}
-
 int16_t Sequencer::getValue(bool proportional)
 {
     if (proportional)

@@ -25,8 +25,6 @@ constexpr size_t TELEMETRY_UNIT_BYTES = sizeof(Telemetry::unit) - 1;
 constexpr uint8_t TELCTRL_ENABLED = 0x01;
 constexpr uint8_t TELCTRL_PROP = 0x02;
 
-constexpr int VKM_SLOTS = sizeof(Model::vkmData) / sizeof(Model::vkmData[0]);
-constexpr uint8_t VKM_SIZE_MASK = 0x0F;
 constexpr int VKM_REQUIRED_INTS = 6;  // device id, pin, protocol, index, address, size
 constexpr int LUA_CONTROLS = sizeof(Model::luaCtrl) / sizeof(Model::luaCtrl[0]);
 

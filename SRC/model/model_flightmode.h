@@ -8,7 +8,7 @@
 #include "model/model_curve.h"
 #include "model/model_displayeditem.h"
 #include "model/model_function.h"
-#include "model/model_functionspec.h"
+#include "model/model_functionshaping.h"
 #include "model/model_mix.h"
 #include "model/functioncodes.h"
 #include "model/model_record.h"

@@ -1,5 +1,6 @@
 #include "model/model_services_standin.h"
 
+#include "model/model.h"
 #include "runtime/standinlog.h"
 
 namespace ModelServices {
@@ -24,9 +25,11 @@ void updateAudioPlayer(Model&, short dt)
     StandInLog::record("Model::updateAudioPlayer", dt);
 }
 
-void checkSaveTelemetry(Model&, short dt)
+void checkSaveTelemetry(Model& model, short dt)
 {
     StandInLog::record("Model::checkSaveTelemetry", dt);
+    // The log writer feeds the VKM decoder first, whether or not it logs.
+    model.checkVKMTelemetry(dt);
 }
 
 }  // namespace ModelServices

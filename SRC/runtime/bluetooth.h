@@ -9,3 +9,7 @@
 uint8_t ESP32_IsEnabled();
 // Ready exactly while enabled.
 uint8_t ESP32_IsReady();
+
+// STAND-IN (desktop host): ESP_BLE_SendTelem records its call (argument the length) and answers 1; no
+// low-energy link sends anything Takes one telemetry block for low-energy sending.
+int ESP_BLE_SendTelem(const void* data, uint8_t length);

@@ -464,6 +464,18 @@ const char* String::utf8_decode(const char* p, int* codePoint)
     return p + more + 1;
 }
 
+const char* String::utf8_at(const char* text, int index)
+{
+    if (!text || index < 0)
+        return nullptr;
+    for (; index > 0; --index) {
+        text = utf8_decode(text, nullptr);
+        if (!text)
+            return nullptr;
+    }
+    return utf8_decode(text, nullptr) ? text : nullptr;
+}
+
 int String::utfGetChar()
 {
     if (cursor >= length)

@@ -70,6 +70,9 @@ public:
     // Decodes one UTF-8 sequence at p: the pointer past it, or null at a NUL
     // byte or an invalid (overlong, too long, past U+10FFFF) sequence.
     static const char* utf8_decode(const char* p, int* codePoint);
+    // The start of character `index` of a NUL-terminated UTF-8 text of any length; null when the
+    // text ends (or turns invalid) before it.
+    static const char* utf8_at(const char* text, int index);
     int utfGetChar();  // next code point at the cursor, -1 at the end or when invalid
 
     // Character-indexed editing.

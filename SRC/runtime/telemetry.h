@@ -26,6 +26,14 @@ struct Telemetry {
     Telemetry() = default;
     Telemetry(unsigned int deviceId, unsigned char parameter) : id(deviceId), param(parameter) {}
 
+    // Forgets the values for a new flight (a GPS position, type 9, keeps them); age 255.
+    void reset();
+    // Stores one received value of a frame's value type with its decimal places.
+    void setValue(unsigned char type, int v, unsigned char decimalPlaces);
+    // The unit label to show: the chosen display unit of the family, Fahrenheit as the terminal
+    // device writes it, or the unit as sent.
+    const char* getConvertedUnit() const;
+
     // The sensor list's order: device id (unsigned), then parameter.
     bool operator<(const Telemetry& o) const { return id != o.id ? id < o.id : param < o.param; }
 };

@@ -28,10 +28,11 @@ const char degreeFahrenheit[] = "\xC2\xB0"
 struct UnitText {
     char text[sizeof(Telemetry::unit) + 1];
     size_t length;
-    explicit UnitText(const Telemetry* t)
+    explicit UnitText(const Telemetry* t) : UnitText(t->unit) {}
+    explicit UnitText(const char* unit)
     {
-        length = strnlen(t->unit, sizeof t->unit);
-        memcpy(text, t->unit, length);
+        length = strnlen(unit, sizeof(Telemetry::unit));
+        memcpy(text, unit, length);
         text[length] = 0;
     }
     bool is(const char* unit) const { return strcmp(text, unit) == 0; }
@@ -108,6 +109,16 @@ void loadStringFromVandrel(String& s, const char* text)
 {
     s.clear();
     appendStringFromVandrel(s, text);
+}
+
+bool getTelemetryFamily(const char* unit, TelemetryFamily* out)
+{
+    const Family* f = unit ? familyOfUnit(UnitText(unit)) : nullptr;
+    if (!f)
+        return false;
+    if (out)
+        *out = {f->labels, f->coeffs, f->count};
+    return true;
 }
 
 uint8_t GetTelemetryType(const Telemetry* t)

@@ -39,6 +39,15 @@ void appendStringFromVandrel(String& s, const char* text, bool raw);
 // Empties `s`, then appends `text` converted.
 void loadStringFromVandrel(String& s, const char* text);
 
+// A unit family: its display-unit labels and factors, index 0 the unit as sent.
+struct TelemetryFamily {
+    const char* const* labels;
+    const float* coeffs;
+    uint8_t count;
+};
+// The family of a stored unit text (at most 5 bytes, zero-terminated or not); false for none.
+bool getTelemetryFamily(const char* unit, TelemetryFamily* out);
+
 // The kind of a value from its unit text and display-unit index.
 uint8_t GetTelemetryType(const Telemetry* t);
 // x in display unit `index` of family `kind`; an index outside the family

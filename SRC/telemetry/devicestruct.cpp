@@ -1,5 +1,7 @@
 #include "telemetry/devicestruct.h"
 
+#include "runtime/standinlog.h"
+
 #include <cstring>
 
 namespace {
@@ -105,4 +107,23 @@ Device* DeviceStruct::getDeviceById(uint32_t id)
         if (devices.data[i].id == id)
             return &devices.data[i];
     return nullptr;
+}
+
+bool DeviceStruct::receivePacket(const unsigned char*, unsigned char length)
+{
+    StandInLog::record("DeviceStruct::receivePacket", length);
+    return receiveResult;
+}
+
+bool DeviceStruct::getVKMTelemetry(unsigned char* out, unsigned char* length, unsigned char* flag)
+{
+    if (vkmPendingLength == 0 || !out || !length)
+        return false;
+    const unsigned char n = vkmPendingLength > sizeof vkmPending ? sizeof vkmPending : vkmPendingLength;
+    std::memcpy(out, vkmPending, n);
+    *length = n;
+    if (flag)
+        *flag = 0;
+    vkmPendingLength = 0;
+    return true;
 }

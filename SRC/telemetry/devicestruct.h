@@ -39,6 +39,18 @@ public:
     void reset(bool clearDevices);
     // The entry with that id, or null.
     Device* getDeviceById(uint32_t id);
+
+    // STAND-IN (device layer): DeviceStruct::receivePacket records its call (argument the length) and
+    // answers receiveResult (false: no request is pending); getVKMTelemetry hands out the buffer a test
+    // left in vkmPending Takes an answer packet of 2..30 bytes for the pending request with its sequence
+    // byte.
+    bool receivePacket(const unsigned char* packet, unsigned char length);
+    // The pending VKM buffer (at most 30 bytes) into out, its length and flag 0; false when none.
+    bool getVKMTelemetry(unsigned char* out, unsigned char* length, unsigned char* flag);
+
+    bool receiveResult = false;  // what receivePacket answers
+    unsigned char vkmPending[30] = {};
+    unsigned char vkmPendingLength = 0;  // 0: nothing pending
 };
 
 extern DeviceStruct deviceSettings;

@@ -1,19 +1,24 @@
 #pragma once
 // One described value of a servo of the VKM family; the model keeps 16 of
-// them as its VKM slots.
+// them as its VKM slots. Its identity is (device id, pin, address).
 
 #include <cstdint>
 #include <cstring>
 
-// STAND-IN (device layer): VKMParam is the record with its clearing and its
-// value read; nothing decodes VKM packets into it yet.
+enum : uint8_t {
+    VKM_SIZE_MASK = 0x0F,  // value size in bytes: 1, 2 or 4 (3 decodes as 0)
+    VKM_FRESH = 0x10,      // the model's own decoding stored a value
+    VKM_NAME_ADDRESS = 255,
+    VKM_NO_DATA = 0xFF,
+};
+
 struct VKMParam {
     uint32_t deviceId = 0;
     uint8_t pin = 0;
     uint8_t protocol = 0;
     uint8_t index = 0;    // 0 = the device-name entry
     uint8_t address = 0;  // payload offset of the value; 255 = device-name entry
-    uint8_t flags = 0;    // bits 0-3 value size, bit 4 fresh value, bits 5-7 kept
+    uint8_t flags = 0;    // VKM_SIZE_MASK value size, VKM_FRESH fresh value, bits 5-7 kept
     uint8_t decimals = 0;
     uint8_t dataMarker = 0xFF;  // 0xFF = no value received yet
     char label[45] = {};

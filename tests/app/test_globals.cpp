@@ -5,12 +5,15 @@
 #include <QFile>
 #include <QString>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "audio/voicerecognition.h"
 #include "gui/form.h"
 #include "gui/formmanager.h"
 #include "gui/formservices.h"
+#include "gui/formtextboxjp.h"
+#include "gui/formtextboxzh.h"
 #include "gui/media.h"
 #include "gui/theme.h"
 #include "lua/luaapps.h"
@@ -149,6 +152,14 @@ TEST(Globals, RecordsStartIdle)
     EXPECT_EQ(serial.configured, 0);
     EXPECT_EQ(serial.ownerKind, 0);
     EXPECT_STREQ(serial.portName, "");
+    // The parser's alarm letters, the VKM feed's counter and the device layer's settable answers.
+    EXPECT_EQ(morseAlarm, 0);
+    EXPECT_EQ(varioAlarm, 0);
+    EXPECT_EQ(varioAlarmTimeout, 0);
+    EXPECT_EQ(vkmSimulationCount, 0);
+    EXPECT_EQ(vkmtelemetrydb.updateResult, 0);
+    EXPECT_FALSE(deviceSettings.receiveResult);
+    EXPECT_EQ(deviceSettings.vkmPendingLength, 0);
 }
 
 TEST(Globals, HostObjectsStartUnused)
@@ -178,6 +189,38 @@ TEST(Globals, FormFrameworkStartsAtRest)
     EXPECT_EQ(Form::messageNew, 0);
     EXPECT_EQ(Form::statusMessage.length, 0);
     EXPECT_EQ(USB_Connected.load(), 0);
+}
+
+TEST(Globals, TextEntryTablesAreBuilt)
+{
+    const struct {
+        const char* name;
+        const String* table;
+        size_t entries;
+        size_t expected;
+    } tables[] = {
+        {"HiraganaChars", HiraganaChars, std::size(HiraganaChars), 59},
+        {"KatakanaChars", KatakanaChars, std::size(KatakanaChars), 59},
+        {"HiraganaDakutenStr", HiraganaDakutenStr, std::size(HiraganaDakutenStr), 25},
+        {"HiraganaDakutenRepl", HiraganaDakutenRepl, std::size(HiraganaDakutenRepl), 25},
+        {"KatakanaDakutenStr", KatakanaDakutenStr, std::size(KatakanaDakutenStr), 25},
+        {"KatakanaDakutenRepl", KatakanaDakutenRepl, std::size(KatakanaDakutenRepl), 25},
+        {"HiraganaHandakutenStr", HiraganaHandakutenStr, std::size(HiraganaHandakutenStr), 10},
+        {"HiraganaHandakutenRepl", HiraganaHandakutenRepl, std::size(HiraganaHandakutenRepl), 10},
+        {"KatakanaHandakutenStr", KatakanaHandakutenStr, std::size(KatakanaHandakutenStr), 10},
+        {"KatakanaHandakutenRepl", KatakanaHandakutenRepl, std::size(KatakanaHandakutenRepl), 10},
+    };
+    for (const auto& t : tables) {
+        SCOPED_TRACE(t.name);
+        ASSERT_EQ(t.entries, t.expected);
+        for (size_t i = 0; i < t.entries; ++i)
+            EXPECT_GT(t.table[i].length, 0) << i;
+    }
+    EXPECT_STREQ(HiraganaChars[49].text, "X");
+    EXPECT_STREQ(KatakanaChars[49].text, "X");
+    EXPECT_EQ(HiraganaSkips[0], 49);
+    EXPECT_EQ(KatakanaSkips[0], 49);
+    EXPECT_EQ(FormTextboxZh::lastActiveCharIndex, 0);
 }
 
 TEST(Globals, SystemAlarmsStartQuiet)

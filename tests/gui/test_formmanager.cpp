@@ -194,6 +194,7 @@ TEST(FormManagerTick, CallsTheServicesInOrderWithTheModelCycleInOneAccess)
         "Model::updateVoiceOutput(20)",
         "Model::updateAudioPlayer(20)",
         "Model::checkSaveTelemetry(20)",
+        "VKMTelemetry::updateBuffer(0)",  // the log writer feeds the VKM decoder first
         "Lua::runStep(loop)(0)",
         "playAudioItem(2)",  // after the timer sound's access
         "@LinkHost::run(20)",

@@ -69,9 +69,10 @@ TEST(HostBoot, FreshFolderBootsToTheNewModelScreenAndPowerSavesAndEnds)
     EXPECT_NE(newModel, startup);
     EXPECT_TRUE(w.firmwareRunning());
 
-    // Power: the new-model screen unwinds, the power form opens with its 2 s delay (the link
-    // reads as alive: nothing ages its packet time-outs here); F5 during the delay is ignored.
-    EXPECT_EQ(driver.runScript("button pushButton_6 100; wait 300; key 5 100; wait 500"), QString());
+    // Power: the new-model screen unwinds, the power form opens with its 2 s delay (a packet
+    // just came, so the link reads as alive); F5 during the delay is ignored.
+    EXPECT_EQ(driver.runScript("telemetry 0200; button pushButton_6 100; wait 300; key 5 100; wait 500"),
+              QString());
     saveForReview(driver, "boot_power");
     EXPECT_TRUE(w.firmwareRunning());
     EXPECT_EQ(driver.runScript("wait 1800; key 5 100"), QString());

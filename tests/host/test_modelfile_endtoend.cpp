@@ -105,7 +105,7 @@ TEST(ModelFileEndToEnd, PowerOffSaveKeepsTheTelemetryAndSoundSectionsAsTheyWere)
                  {"--boot", "2500", "--seed", seed, "--keep", out, "--png", work.path() + "/frame.png",
                   "--script",
                   "key 5 100; wait 1500; key 3 100; wait 1500; button pushButton_6 100; wait 3500; key 5 "
-                  "100; wait 1500; key 5 100"});
+                  "100; wait 1500; key 5 100; off 10000"});
     ASSERT_TRUE(driver.waitForFinished(120000));
     EXPECT_EQ(driver.exitCode(), 0) << driver.readAllStandardError().toStdString();
 

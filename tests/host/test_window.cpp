@@ -185,12 +185,12 @@ TEST(HostWindow, AutoRepeatRestartsTheKeyWatchButChangesNoBit)
     // tell.
     QElapsedTimer sincePress;
     sincePress.start();
-    driver.waitReal(600);
+    driver.wait(600);
     sendKey(w, QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, true);
     QElapsedTimer sinceRepeat;
     sinceRepeat.start();
     while (sincePress.elapsed() <= 1100)
-        driver.waitReal(50);
+        driver.wait(50);
     const uint32_t held = mask();
     if (sinceRepeat.elapsed() < 1000) {
         EXPECT_EQ(held, uint32_t(KEY_1));
@@ -206,7 +206,7 @@ TEST(HostWindow, MousePressesDoNotRestartTheKeyWatch)
     auto* power = w.findChild<QAbstractButton*>("pushButton_6");
     ASSERT_NE(power, nullptr);
     emit power->pressed();
-    driver.waitReal(1200);  // past the window's 1000 ms key watch
+    driver.wait(1200);  // past the window's 1000 ms key watch
     EXPECT_EQ(mask() & KEY_POWER, uint32_t(KEY_POWER));
     emit power->released();
     EXPECT_EQ(mask(), 0u);

@@ -217,10 +217,16 @@ TEST(ConfigSettings, EverySetterWithItsDirtyMark)
     c->dirty = false;
     c->setTrainerMode(TRAINER_DOUBLE_PATH);
     EXPECT_FALSE(c->dirty);
-    // Logging off also resets the sensor list.
-    StandInLog::clear();
+    // Logging off also resets the sensor list; logging on leaves it.
+    Telemetry sensor(0xA821, 1);
+    sensor.setValue(1, 123, 1);
+    c->model.telemDetect.append(sensor);
+    c->setLogStatus(LOGGING_ON);
+    EXPECT_EQ(c->model.telemDetect.data[0].age, 0);
     c->setLogStatus(LOGGING_OFF);
-    EXPECT_EQ(StandInLog::count("Model::resetTelemetry"), 1u);
+    EXPECT_EQ(c->model.telemDetect.data[0].age, 255);
+    EXPECT_EQ(c->model.telemDetect.data[0].value, 0);
+    EXPECT_EQ(c->model.telemDetect.data[0].flags & 0x06, 0);
 }
 
 TEST(ConfigSettings, ModelFileStaysAPlainNameOfAtMost14)

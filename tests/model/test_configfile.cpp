@@ -266,6 +266,20 @@ TEST_F(ConfigFile, VolumeSwitchesApplyAfterTheVolumeKeys)
     EXPECT_FALSE(c->dirty);  // the volume change does not count as unsaved
 }
 
+TEST_F(ConfigFile, LoggingOffResetsTheSensorValuesOnLoad)
+{
+    for (int32_t mode : {LOGGING_ON, LOGGING_OFF}) {
+        Telemetry sensor(0xA821, 1);
+        sensor.setValue(1, 123, 1);
+        c->model.telemDetect.clear();
+        ASSERT_EQ(c->model.telemDetect.append(sensor), 0);
+        ASSERT_EQ(load(R"("logging-Status-Type":)" + std::to_string(mode)), 0);
+        const Telemetry& t = c->model.telemDetect.data[0];
+        EXPECT_EQ(t.age, mode == LOGGING_OFF ? 255 : 0) << mode;
+        EXPECT_EQ(t.value, mode == LOGGING_OFF ? 0 : 123) << mode;
+    }
+}
+
 TEST_F(ConfigFile, LoadFinishesWithVoiceListsControlsAndLanguage)
 {
     StandInLog::clear();

@@ -521,6 +521,39 @@ TEST(String, UtfGetCharStepsAndStopsAtInvalidSequence)
     EXPECT_EQ(bad.utfGetChar(), -1);  // stays put
 }
 
+TEST(String, Utf8AtFindsACharacterOfATextLongerThanAString)
+{
+    // 100 three-byte characters: 300 bytes, more than a String holds.
+    std::string long3;
+    for (int i = 0; i < 100; ++i)
+        long3 += "\xE4\xB8\x80";
+    long3.back() = '\x81';  // the last one is U+4E01
+    struct Case {
+        const char* text;
+        int index;
+        long offset;  // -1: none
+    };
+    const Case cases[] = {
+        {"a\xC3\xA9z", 0, 0},
+        {"a\xC3\xA9z", 1, 1},
+        {"a\xC3\xA9z", 2, 3},
+        {"a\xC3\xA9z", 3, -1},
+        {"", 0, -1},
+        {"a\xC3\xA9z", -1, -1},
+        {"x\xC0\x80y", 1, -1},
+        {long3.c_str(), 99, 297},
+        {long3.c_str(), 100, -1},
+    };
+    for (const Case& c : cases) {
+        const char* p = String::utf8_at(c.text, c.index);
+        EXPECT_EQ(p ? p - c.text : -1, c.offset) << c.index;
+    }
+    int cp = 0;
+    String::utf8_decode(String::utf8_at(long3.c_str(), 99), &cp);
+    EXPECT_EQ(cp, 0x4E01);
+    EXPECT_EQ(String::utf8_at(nullptr, 0), nullptr);
+}
+
 TEST(String, UtfInsertAtCharacterIndex)
 {
     struct Case {

@@ -8,6 +8,7 @@
 #include "gui/form.h"
 #include "gui/formmanager.h"
 #include "gui/formservices.h"
+#include "gui/formtextboxzh.h"
 #include "gui/media.h"
 #include "gui/theme.h"
 #include "lua/luaapps.h"
@@ -223,6 +224,20 @@ const char* const NOT_STATE[] = {
     "menuMissing",
     "s_fontFileRelease",
     "EmbeddedFonts::Fonts",
+    // The kana key tables, built from the generated texts at program start and only read after.
+    "HiraganaChars",
+    "KatakanaChars",
+    "HiraganaDakutenStr",
+    "HiraganaDakutenRepl",
+    "HiraganaHandakutenStr",
+    "HiraganaHandakutenRepl",
+    "KatakanaDakutenStr",
+    "KatakanaDakutenRepl",
+    "KatakanaHandakutenStr",
+    "KatakanaHandakutenRepl",
+    "HiraganaSkips",
+    "KatakanaSkips",
+    "kanaTables",
     // Only whether the voice stand-in's note went to standard error yet.
     "Voice::setLocale::logged",
 };
@@ -348,6 +363,10 @@ void keepModelState()
     KEEP(receiverDifferent);
     KEEP(timerButtonState);
     KEEP(TeacherActive);
+    KEEP(morseAlarm);
+    KEEP(varioAlarm);
+    KEEP(varioAlarmTimeout);
+    KEEP(vkmSimulationCount);
 }
 
 void keepGuiState()
@@ -379,6 +398,9 @@ void keepRuntimeState()
     KEEP(Lua::engineActive);
     KEEP(Lua::loadResult);
     KEEP(Lua::publishedValue);
+    KEEP(Lua::lastZTStream);
+    KEEP(Lua::lastZTStreamLength);
+    KEEP(FormTextboxZh::lastActiveCharIndex);
 }
 
 // The large-buffer heap, and what points into it from outside: FreeType's handles, the font

@@ -94,6 +94,16 @@ void prepareFirmware()
     packetTimeout1.store(5000);
     packetTimeout2.store(5000);
     packetTimeout900.store(5000);
+    USB_Connected.store(0);
+
+    vkmSimulationCount = 0;
+    Lua::engineActive = false;
+    Lua::loadResult = 0;
+    Lua::clearReloadRequest();
+    clearTurnOff();
+    txPowerStatus = 0;
+    txVoltage = 380;
+    // The system alarms at rest: their first call made, nothing held, counting or vibrating.
     alarmFirstCall = false;
     Display::backlightEnable();
 }
@@ -310,7 +320,19 @@ bool Harness::saveFrame(const std::string& name) const
 }
 
 int Harness::textMismatch(const QImage& frame, int x, int y, const char* text, Font_Enum font,
-                          uint32_t colour, uint32_t background)
+                          uint32_t colour, uint32_t background, int rows)
+{
+    return compareText(frame, x, y, text, font, colour, background, rows, false);
+}
+
+int Harness::inkMismatch(const QImage& frame, int x, int y, const char* text, Font_Enum font, uint32_t colour,
+                         uint32_t background)
+{
+    return compareText(frame, x, y, text, font, colour, background, -1, true);
+}
+
+int Harness::compareText(const QImage& frame, int x, int y, const char* text, Font_Enum font, uint32_t colour,
+                         uint32_t background, int rows, bool inkOnly)
 {
     // The reference is drawn into the draw layer, which the next redraw clears anyway.
     const uint32_t bgWord
@@ -324,11 +346,14 @@ int Harness::textMismatch(const QImage& frame, int x, int y, const char* text, F
     const int h = Font::getFontHeight(font);
     int drawn = 0;
     int mismatches = 0;
-    for (int py = std::max(0, y - 2); py < std::min(480, y + h + 2); ++py) {
+    const int bottom = rows >= 0 ? y + rows : y + h + 2;
+    for (int py = std::max(0, y - 2); py < std::min(480, bottom); ++py) {
         for (int px = std::max(0, x - 2); px < std::min(480, x + w + 2); ++px) {
             const uint32_t r = reference.pixel(px, py) & 0xFFFFFFu;
             if (r != background)
                 ++drawn;
+            else if (inkOnly)
+                continue;
             if (r != (frame.pixel(px, py) & 0xFFFFFFu))
                 ++mismatches;
         }

@@ -125,9 +125,13 @@ public:
     bool saveFrame(const std::string& name) const;
 
     // Pixels in the text's line box at (x, y) that differ between `frame` and the text drawn in
-    // `colour` (0xAABBGGRR) over `background` (0xRRGGBB); -1 when the text draws no pixel.
+    // `colour` (0xAABBGGRR) over `background` (0xRRGGBB); -1 when the text draws no pixel. With
+    // `rows` >= 0 only the box's rows above y + rows count (to leave out a cursor under the text).
     static int textMismatch(const QImage& frame, int x, int y, const char* text, Font_Enum font,
-                            uint32_t colour, uint32_t background);
+                            uint32_t colour, uint32_t background, int rows = -1);
+    // The same over the text's own ink only, for texts set closer than the line box to others.
+    static int inkMismatch(const QImage& frame, int x, int y, const char* text, Font_Enum font,
+                           uint32_t colour, uint32_t background);
     // textMismatch for the text of soft key `slot` (0..4, 88 wide, 93 apart, at the bottom),
     // centred as a key draws it: in the key colours, or the highlighted ones.
     static int softKeyTextMismatch(const QImage& frame, int slot, const char* text, bool highlighted);
@@ -138,6 +142,9 @@ public:
     void clearCalls();
 
 private:
+    static int compareText(const QImage& frame, int x, int y, const char* text, Font_Enum font,
+                           uint32_t colour, uint32_t background, int rows, bool inkOnly);
+
     TempUserDir m_dir;
     std::unique_ptr<TestHeader> m_header;
     uint32_t m_origin;

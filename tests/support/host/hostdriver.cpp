@@ -1,14 +1,21 @@
 #include "hostdriver.h"  // first: the window's header takes Qt's application header before the firmware
 
+#include "devicesimulate.h"
+#include "gui/form.h"
+#include "gui/formmanager.h"
 #include "model/config.h"
+#include "model/model.h"
 #include "platform/driver_display.h"
 #include "platform/firmware_clock.h"
+#include "runtime/globals.h"
+#include "runtime/vector.h"
 #include "sxcontrol.h"
+#include "testscreens.h"
 
 #include <QAbstractButton>
 #include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
+#include <QDirIterator>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +27,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <cctype>
 
 // Leak checking of programs that show the window: fontconfig (the widgets' fonts) and D-Bus (the
 // X11 platform) keep their caches for the process's life.
@@ -44,24 +52,23 @@ extern "C" const char* __tsan_default_suppressions()
 
 namespace {
 
-// The firmware's clock (see the header): read by both threads, moved by the firmware's.
-std::atomic<uint32_t> firmwareNow{0};
+// The host's clock, with the firmware's loop passes counted: a key the driver holds is held
+// until the firmware has read it, however slowly the machine runs.
+constexpr int KEY_SYNC_TIMEOUT_MS = 10000;
+std::atomic<uint32_t> firmwarePasses{0};
 
-uint32_t drivenNow()
+uint32_t countedNow()
 {
-    return firmwareNow.load();
+    return uint32_t(QDateTime::currentMSecsSinceEpoch());
 }
 
-void drivenSleep(uint32_t ms)
+void countedSleep(uint32_t ms)
 {
-    firmwareNow.fetch_add(ms);
-    QThread::msleep((ms + 3) / 4);  // lets the window's thread run
+    firmwarePasses.fetch_add(1, std::memory_order_release);
+    QThread::msleep(ms);
 }
 
-const FirmwareClock drivenClock{drivenNow, drivenSleep};
-
-// A firmware whose clock stood still this long (real time) has stalled.
-constexpr qint64 STALL_MS = 60000;
+const FirmwareClock countingClock{countedNow, countedSleep};
 
 QApplication* ensureApplication()
 {
@@ -135,6 +142,35 @@ bool copyTree(const QString& from, const QString& to)
     return true;
 }
 
+// A packet written as hex digits, blanks allowed between bytes: false for anything else.
+bool parseHexPacket(const QStringList& words, QByteArray* out)
+{
+    const QString digits = words.mid(1).join(QString());
+    if (digits.isEmpty() || digits.size() % 2 != 0)
+        return false;
+    for (QChar c : digits) {
+        if (!isxdigit(c.toLatin1()))
+            return false;
+    }
+    *out = QByteArray::fromHex(digits.toLatin1());
+    return true;
+}
+
+bool feedTelemetry(const QStringList& words)
+{
+    QByteArray packet;
+    return parseHexPacket(words, &packet)
+        && DeviceSimulate::feedPacket(reinterpret_cast<const uint8_t*>(packet.constData()),
+                                      static_cast<unsigned>(packet.size()));
+}
+
+bool feedReceiver(const QString& word)
+{
+    bool ok = false;
+    const uint32_t id = word.toUInt(&ok, 0);
+    return ok && DeviceSimulate::feedReceiver(id);
+}
+
 }  // namespace
 
 QByteArray readFileBytes(const QString& path)
@@ -149,6 +185,20 @@ bool writeFileBytes(const QString& path, const QByteArray& bytes)
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
+bool writeTestModel(const QString& folder)
+{
+    const QString previous = QDir::currentPath();
+    QDir().mkpath(folder + "/Model");
+    QDir::setCurrent(folder);
+    config.control.detectControls();
+    Model model(24);
+    model.name.assign("Test");
+    model.runState = 1;
+    const bool written = model.save(true) == 0 && std::string(model.filename) == "0001Test.jsn";
+    QDir::setCurrent(previous);
+    return written;
+}
+
 HostDriver::HostDriver()
 {
     ensureApplication();
@@ -160,18 +210,8 @@ HostDriver::HostDriver()
 
 HostDriver::~HostDriver()
 {
-    // A firmware that ended made the window exit the application, which stops every later event
-    // loop of the thread until the application runs again: a short run while the window still
-    // stands lets the exit take its course, so the next window of this program ticks and its
-    // dialogs open.
-    if (mainWindow && mainWindow->firmwareReturned()) {
-        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
-        QCoreApplication::exec();
-    }
-    delete mainWindow;  // switches off and joins the firmware thread
+    finish();
     folderLock.reset();
-    setFirmwareClock(nullptr);
-
     QDir::setCurrent(previousDir);
     if (hadHome)
         qputenv("XDG_CONFIG_HOME", previousHome);
@@ -201,13 +241,38 @@ int HostDriver::prepareFolder()
     return MainWindow::prepareUserDataFolder(folderLock);
 }
 
+void HostDriver::finish()
+{
+    if (!mainWindow)
+        return;
+    // A firmware that ended made the window exit the application, which stops every later event
+    // loop of the thread until the application runs again: a short run while the window still
+    // stands lets the exit take its course, so the next window of this program ticks and its
+    // dialogs open.
+    if (mainWindow->firmwareReturned()) {
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+    }
+    delete mainWindow;  // switches off and joins the firmware thread
+    mainWindow = nullptr;
+    setFirmwareClock(nullptr);
+    // A later window in this test program starts from a manager without pending requests.
+    FormManager* manager = FormManager::instance();
+    manager->returnHome = 0;
+    manager->closeRequested = 0;
+    ConfigFlags.fetch_and(uint16_t(~CONFIG_TURNING_OFF));
+    buttonStates.store(0);
+    DeviceSimulate::clearFeed();
+}
+
 MainWindow& HostDriver::start()
 {
     if (!mainWindow) {
         ConfigFlags.fetch_and(uint16_t(~CONFIG_TURNING_OFF));
-        firmwareNow.store(uint32_t(QDateTime::currentMSecsSinceEpoch()));
-        setFirmwareClock(&drivenClock);  // before the window's first tick starts the thread
+        setFirmwareClock(&countingClock);  // before the firmware thread starts
         mainWindow = new MainWindow();
+        if (mainScreen)
+            mainWindow->firmwareThread()->setMainScreenFactory(mainScreen);
         mainWindow->setWindowTitle(QStringLiteral("Orva TA/TB-24II Emulator"));
         ::window = mainWindow;
         mainWindow->show();
@@ -215,37 +280,7 @@ MainWindow& HostDriver::start()
     return *mainWindow;
 }
 
-uint32_t HostDriver::firmwareTime()
-{
-    return firmwareNow.load();
-}
-
-bool HostDriver::wait(int ms)
-{
-    const uint32_t until = firmwareNow.load() + uint32_t(ms);
-    QElapsedTimer real;
-    real.start();
-    QElapsedTimer still;  // since the firmware's clock last moved
-    still.start();
-    uint32_t seen = firmwareNow.load();
-    for (;;) {
-        const uint32_t now = firmwareNow.load();
-        if (int32_t(until - now) <= 0)
-            return true;
-        const bool running = mainWindow && mainWindow->firmwareRunning();
-        if (!running && real.elapsed() >= ms)
-            return true;
-        if (now != seen) {
-            seen = now;
-            still.restart();
-        } else if (running && still.elapsed() > STALL_MS) {
-            return false;
-        }
-        waitReal(1);
-    }
-}
-
-void HostDriver::waitReal(int ms)
+void HostDriver::wait(int ms)
 {
     // Events are taken as they come rather than by a nested event loop, which the window's exit
     // at the firmware's end would stop at once (the wait would then spin).
@@ -265,7 +300,7 @@ bool HostDriver::waitUntil(const std::function<bool()>& done, int timeoutMs)
     while (!done()) {
         if (clock.elapsed() >= timeoutMs)
             return false;
-        waitReal(10);
+        wait(10);
     }
     return true;
 }
@@ -290,12 +325,28 @@ bool HostDriver::release(const QString& name, bool autoRepeat)
     return true;
 }
 
+void HostDriver::waitForFirmware(int minimumMs)
+{
+    // Two passes: the one under way may have read the keys before they changed; the next one
+    // starts after that and reads them.
+    const uint32_t start = firmwarePasses.load(std::memory_order_acquire);
+    wait(minimumMs);
+    waitUntil(
+        [this, start] {
+            return firmwarePasses.load(std::memory_order_acquire) - start >= 2 || !mainWindow
+                || !mainWindow->firmwareRunning();
+        },
+        KEY_SYNC_TIMEOUT_MS);
+}
+
 bool HostDriver::key(const QString& name, int holdMs)
 {
     if (!press(name))
         return false;
-    const bool held = wait(holdMs);
-    return release(name) && held;
+    waitForFirmware(holdMs);
+    const bool released = release(name);
+    waitForFirmware(0);
+    return released;
 }
 
 bool HostDriver::button(const QString& objectName, int holdMs)
@@ -304,9 +355,10 @@ bool HostDriver::button(const QString& objectName, int holdMs)
     if (!b)
         return false;
     emit b->pressed();
-    const bool held = wait(holdMs);
+    waitForFirmware(holdMs);
     emit b->released();
-    return held;
+    waitForFirmware(0);
+    return true;
 }
 
 bool HostDriver::slider(const QString& objectName, int value)
@@ -368,13 +420,25 @@ QString HostDriver::runScript(const QString& script)
             ok = button(w[1], number(2, 100, &numberOk)) && numberOk;
         else if (verb == QLatin1String("wait") && w.size() == 2) {
             const int ms = number(1, 0, &numberOk);
-            ok = numberOk && ms >= 0 && wait(ms);
+            ok = numberOk && ms >= 0;
+            if (ok)
+                wait(ms);
         } else if (verb == QLatin1String("slider") && w.size() == 3)
             ok = slider(w[1], number(2, 0, &numberOk)) && numberOk;
         else if (verb == QLatin1String("switch") && w.size() == 3)
             ok = setSwitch(w[1], number(2, 0, &numberOk)) && numberOk;
         else if (verb == QLatin1String("png") && w.size() == 2)
             ok = saveFrame(w[1]);
+        else if (verb == QLatin1String("ready") && w.size() == 2) {
+            const int ms = number(1, 0, &numberOk);
+            ok = numberOk && waitUntil(testScreenShown, ms);
+        } else if (verb == QLatin1String("off") && w.size() == 2) {
+            const int ms = number(1, 0, &numberOk);
+            ok = numberOk && started() && waitUntil([this] { return mainWindow->firmwareReturned(); }, ms);
+        } else if (verb == QLatin1String("telemetry") && w.size() >= 2)
+            ok = feedTelemetry(w);
+        else if (verb == QLatin1String("receiver") && w.size() == 2)
+            ok = feedReceiver(w[1]);
         if (!ok)
             return QStringLiteral("failed: ") + statement.trimmed();
     }

@@ -1,12 +1,8 @@
 #pragma once
-// Test-only headless driver: the real window and firmware thread, offscreen, over a temporary
-// user-data folder (XDG_CONFIG_HOME points into a fresh temporary folder). Keys go through the
-// window's own key handlers into the real key mask; the LCD frame the window shows can be saved
-// as PNG.
-//
-// The firmware runs on a clock of its own: its milliseconds move on only by its own loop pauses
-// (each also a short real pause, a quarter of it), so a key held for 60 ms spans three of its
-// ticks however busy the machine is. The window itself keeps real time.
+// Test-only headless driver: the real window and firmware thread, offscreen and in real time,
+// over a temporary user-data folder (XDG_CONFIG_HOME points into a fresh temporary folder).
+// Keys go through the window's own key handlers into the real key mask; the LCD frame the
+// window shows can be saved as PNG.
 //
 // Include it before any header that pulls in Qt's application header.
 
@@ -24,14 +20,16 @@
 // could not be), for the checks of host tests.
 QByteArray readFileBytes(const QString& path);
 bool writeFileBytes(const QString& path, const QByteArray& bytes);
+// Writes ./Model/0001Test.jsn (the model the default Config.jsn names) into `folder` through the
+// model's own writer, for seeding; false when it could not.
+bool writeTestModel(const QString& folder);
 
 class HostDriver {
 public:
     // Prepares the temporary configuration home (and an offscreen application when none
     // exists); the window is built by start().
     HostDriver();
-    // Quits like "Close immediately": the window's destructor switches off and joins the
-    // firmware thread. Restores the working directory and XDG_CONFIG_HOME.
+    // finish(), then restores the working directory and XDG_CONFIG_HOME.
     ~HostDriver();
     HostDriver(const HostDriver&) = delete;
     HostDriver& operator=(const HostDriver&) = delete;
@@ -48,29 +46,31 @@ public:
     // Prepares the user-data folder as the window does, holding its lock until the next call or
     // the driver's end; the window's result code.
     int prepareFolder();
+    // The screen the firmware shows after the boot form, in place of the main screen; before
+    // start().
+    void setMainScreen(MainScreenFactory factory) { mainScreen = factory; }
 
     // Builds the window (which prepares the folder); the firmware starts on the first tick.
     MainWindow& start();
+    // Quits like "Close immediately": the window's destructor switches off and joins the
+    // firmware thread. The user-data folder stays until the driver goes.
+    void finish();
     MainWindow& window() { return *mainWindow; }
     bool started() const { return mainWindow != nullptr; }
 
-    // Runs the event loop while the firmware's clock moves on by ms (in real time while no
-    // firmware runs); false when the firmware stalled for a minute of real time.
-    bool wait(int ms);
-    // Runs the event loop for ms milliseconds of real time: for the window's own timing.
-    void waitReal(int ms);
-    // Runs the event loop until done() or timeoutMs of real time pass; true when done() held.
+    // Runs the event loop for ms milliseconds of real time.
+    void wait(int ms);
+    // Runs the event loop until done() or timeoutMs pass; true when done() held.
     bool waitUntil(const std::function<bool()>& done, int timeoutMs);
-    // The firmware's clock, in milliseconds.
-    static uint32_t firmwareTime();
 
     // Keys through the window's handlers. Names: Enter, Esc, Menu (Space), Up, Down, Left, Right,
     // 1..5, A..J; "Shift+A" moves a switch left.
     bool press(const QString& key, bool autoRepeat = false);
     bool release(const QString& key, bool autoRepeat = false);
-    // Press, hold for ms of the firmware's clock, release.
+    // Press, hold for ms and until the firmware has read the key, release, and wait until it has
+    // read the release.
     bool key(const QString& key, int holdMs = 100);
-    // An on-screen push button by object name, held for ms of the firmware's clock.
+    // An on-screen push button by object name, held as a key.
     bool button(const QString& objectName, int holdMs = 100);
     // A slider by object name, moved as the mouse would.
     bool slider(const QString& objectName, int value);
@@ -81,17 +81,26 @@ public:
     QImage frame();
     bool saveFrame(const QString& path);
 
-    // Runs a script of statements separated by ';' or line breaks (times on the firmware's clock):
+    // Runs a script of statements separated by ';' or line breaks:
     //   key NAME [MS] | press NAME | release NAME | button NAME [MS] | wait MS |
-    //   slider NAME VALUE | switch NAME POSITION | png PATH
+    //   slider NAME VALUE | switch NAME POSITION | png PATH |
+    //   ready MS (waits at most MS for a test screen to be drawn) |
+    //   off MS (waits at most MS for the firmware to end, as after a power-off and its saves) |
+    //   telemetry HEX... (one packet for the radio link, bytes in hex, blanks allowed) |
+    //   receiver ID (receiver 1 reports its id, decimal or 0x hex)
     // The error text names the first statement that failed; empty on success.
     QString runScript(const QString& script);
 
 private:
+    // Runs the event loop for at least ms and until the firmware has run two loop passes (or
+    // has stopped).
+    void waitForFirmware(int minimumMs);
+
     QTemporaryDir home;
     QByteArray previousHome;
     bool hadHome = false;
     QString previousDir;
     std::unique_ptr<QLockFile> folderLock;
     MainWindow* mainWindow = nullptr;
+    MainScreenFactory mainScreen = nullptr;
 };

@@ -1,33 +1,54 @@
 // Command-line front end of the headless driver, for reviewers: boots the emulator over a fresh
 // temporary user-data folder, plays a key script and saves the LCD frame.
 //
-//   orva-hostdriver [--boot MS] [--seed DIR] [--keep OUT] [--script "key Menu; wait 300; ..."]
-//                   [--png frame.png] [--window window.png]
+//   orva-hostdriver [--seed DIR] [--screen NAME] [--boot MS] [--script "key Menu; wait 300; ..."]
+//                   [--png frame.png] [--window window.png] [--keep OUT]
 //
-// --seed copies DIR's files into the user-data folder before the emulator starts; --keep waits
-// (up to 10 s) for the firmware to end after the script, as a power-off does, and copies the
-// user-data folder to OUT. Offscreen unless QT_QPA_PLATFORM says otherwise. Exit code 0 when
-// every statement ran and every copy was made.
+// --seed copies DIR's files into the user-data folder before the window prepares it (a model
+// placed as DIR/Model/0001Test.jsn is the one the default Config.jsn names); --screen shows a
+// test screen in place of the main screen after the boot form; --keep stops the firmware after
+// the script and copies the user-data folder to OUT.
+// Offscreen unless QT_QPA_PLATFORM says otherwise. Exit code 0 when every statement ran and every
+// copy was made.
+// Besides keys, buttons, sliders, switches, waits and png, a script can put traffic on the
+// simulated radio link: "receiver 0x1234" (receiver 1 reports its id) and "telemetry 020F..."
+// (one packet, kind byte first, in hex).
 
 #include "hostdriver.h"
+#include "testscreens.h"
 
 #include <cstdio>
 #include <cstring>
 
 namespace {
 
-// Once the firmware has ended (the script switched the transmitter off), the folder as it left it.
+// The folder as the firmware left it: the firmware is stopped first (a script that switches the
+// transmitter off ends with "off MS" to let its saves finish).
 bool keepFolder(HostDriver& driver, const QString& out)
 {
-    if (!driver.waitUntil([&driver] { return driver.window().firmwareReturned(); }, 10000)) {
-        std::fprintf(stderr, "the firmware did not end; nothing kept\n");
-        return false;
-    }
+    driver.finish();
     if (!driver.keep(out)) {
         std::fprintf(stderr, "cannot copy the user-data folder to %s\n", qPrintable(out));
         return false;
     }
     return true;
+}
+
+int usage()
+{
+    std::fprintf(
+        stderr,
+        "usage: orva-hostdriver [--seed DIR] [--screen NAME] [--boot MS] [--script TEXT] [--png FILE]\n"
+        "                       [--window FILE] [--keep OUT]\n"
+        "screens: %s\n",
+        testScreenNames().c_str());
+    return 2;
+}
+
+QString absolute(const char* path)
+{
+    // Paths are taken where the caller is, not in the temporary user-data folder.
+    return QDir::current().absoluteFilePath(QString::fromLocal8Bit(path));
 }
 
 }  // namespace
@@ -36,10 +57,11 @@ int main(int argc, char** argv)
 {
     int bootMs = 1000;
     QString script;
-    QString png = QStringLiteral("frame.png");
+    QString png = absolute("frame.png");
     QString windowPng;  // the whole window as Qt renders it
     QString seed;
     QString keep;
+    MainScreenFactory screen = nullptr;
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
         if (!std::strcmp(argv[i], "--boot") && hasValue)
@@ -47,25 +69,18 @@ int main(int argc, char** argv)
         else if (!std::strcmp(argv[i], "--script") && hasValue)
             script = QString::fromLocal8Bit(argv[++i]);
         else if (!std::strcmp(argv[i], "--png") && hasValue)
-            png = QString::fromLocal8Bit(argv[++i]);
+            png = absolute(argv[++i]);
         else if (!std::strcmp(argv[i], "--window") && hasValue)
-            windowPng = QString::fromLocal8Bit(argv[++i]);
+            windowPng = absolute(argv[++i]);
         else if (!std::strcmp(argv[i], "--seed") && hasValue)
-            seed = QDir::current().absoluteFilePath(QString::fromLocal8Bit(argv[++i]));
+            seed = absolute(argv[++i]);
         else if (!std::strcmp(argv[i], "--keep") && hasValue)
-            keep = QDir::current().absoluteFilePath(QString::fromLocal8Bit(argv[++i]));
-        else {
-            std::fprintf(
-                stderr,
-                "usage: orva-hostdriver [--boot MS] [--seed DIR] [--keep OUT] [--script TEXT] [--png FILE]"
-                " [--window FILE]\n");
-            return 2;
-        }
+            keep = absolute(argv[++i]);
+        else if (!std::strcmp(argv[i], "--screen") && hasValue && (screen = testScreenFactory(argv[i + 1])))
+            ++i;
+        else
+            return usage();
     }
-    // The PNG goes where the caller is, not into the temporary user-data folder.
-    png = QDir::current().absoluteFilePath(png);
-    if (!windowPng.isEmpty())
-        windowPng = QDir::current().absoluteFilePath(windowPng);
 
     int result = 0;
     {
@@ -74,6 +89,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "cannot seed the user-data folder from %s\n", qPrintable(seed));
             return 1;
         }
+        driver.setMainScreen(screen);
         driver.start();
         driver.wait(bootMs);
         const QString error = driver.runScript(script);

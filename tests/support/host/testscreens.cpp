@@ -1,0 +1,59 @@
+#include "testscreens.h"
+
+#include "curvescreen.h"
+#include "textentryscreen.h"
+
+#include <atomic>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// Set on the firmware thread, read on the window's.
+std::atomic<bool> shown{false};
+
+Form* newTextEntryScreen()
+{
+    return new TextEntryScreen();
+}
+
+Form* newCurveScreen()
+{
+    return new CurveScreen();
+}
+
+const struct {
+    const char* name;
+    MainScreenFactory factory;
+} SCREENS[] = {
+    {"textentry", newTextEntryScreen},
+    {"curves", newCurveScreen},
+};
+
+}  // namespace
+
+MainScreenFactory testScreenFactory(const char* name)
+{
+    for (const auto& s : SCREENS)
+        if (name && std::strcmp(s.name, name) == 0)
+            return s.factory;
+    return nullptr;
+}
+
+std::string testScreenNames()
+{
+    std::string names;
+    for (const auto& s : SCREENS)
+        names += (names.empty() ? "" : " ") + std::string(s.name);
+    return names;
+}
+
+bool testScreenShown()
+{
+    return shown.load(std::memory_order_acquire);
+}
+
+void markTestScreenShown()
+{
+    shown.store(true, std::memory_order_release);
+}
