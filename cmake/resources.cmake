@@ -66,6 +66,8 @@ orva_embed(font_symbols.cpp - bin2c_NotoSansSymbols2_Regular_ttf=${ORVA_FONT_SYM
 orva_embed(font_cjk.cpp - bin2c_Alibaba_PuHuiTi_Regular_ttf=${ORVA_FONT_CJK}
            bin2c_Alibaba_PuHuiTi_Bold_ttf=@bin2c_Alibaba_PuHuiTi_Regular_ttf)
 orva_embed(font_icons.cpp EmbeddedFonts __TATB_ttf=${ORVA_ICON_FONT})
+# The HTML viewer's master style sheet: our own (the engine's Debian package ships none).
+orva_embed(html_master_css.cpp - html_master_css=${CMAKE_SOURCE_DIR}/resources/html/master.css)
 
 # --- built-in pictures -------------------------------------------------------------------
 set(ORVA_IMAGES_CPP ${ORVA_GEN_DIR}/images_data.cpp)

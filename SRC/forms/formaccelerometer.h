@@ -2,7 +2,7 @@
 
 // The accelerometer settings screen, opened from the menu through its factory.
 
-#include "forms/standinform.h"
+#include "gui/standinform.h"
 
 // STAND-IN (main screen, menus and system forms): FormAccelerometer, whose factory instance(context) makes a
 // screen that records its opening and closes on its first tick

@@ -2,7 +2,7 @@
 
 // The system configuration screen.
 
-#include "forms/standinform.h"
+#include "gui/standinform.h"
 
 // STAND-IN (main screen, menus and system forms): FormConfig shows its name and closes on F5 or Esc,
 // answering 0; nothing is edited or saved

@@ -2,7 +2,7 @@
 
 // The inputs view with the calibration of the controls.
 
-#include "forms/standinform.h"
+#include "gui/standinform.h"
 
 // STAND-IN (main screen, menus and system forms): FormInputs shows its name and closes on F5 or Esc,
 // answering 0; nothing is calibrated

@@ -2,7 +2,7 @@
 
 // Step 1 of the new-model wizard: the model type.
 
-#include "forms/standinform.h"
+#include "gui/standinform.h"
 #include "model/config.h"
 
 // STAND-IN (model set-up forms): FormModelType records its opening, sets the current model's

@@ -2,7 +2,7 @@
 
 // The model-lock passphrase screen.
 
-#include "forms/standinform.h"
+#include "gui/standinform.h"
 #include "model/config.h"
 
 // STAND-IN (main screen, menus and system forms): FormPassword shows its name and closes on F5 (answer 1,

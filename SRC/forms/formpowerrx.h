@@ -2,7 +2,7 @@
 
 // Confirmation of the receiver power switch command; a non-zero answer means yes.
 
-#include "forms/standinform.h"
+#include "gui/standinform.h"
 
 // STAND-IN (main screen, menus and system forms): FormPowerRx records its opening (argument turnOn), shows
 // its name and closes on F5 (answer 1) or F1 and Esc (answer 0); it sends no command and never closes by

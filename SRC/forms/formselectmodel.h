@@ -2,7 +2,7 @@
 
 // The model selection list; choosing a model makes it the current model.
 
-#include "forms/standinform.h"
+#include "gui/standinform.h"
 #include "model/config.h"
 
 // STAND-IN (model set-up forms): FormSelectModel(fromMenu) records its opening (argument fromMenu), sets the

@@ -2,7 +2,7 @@
 
 // The warning listing controls whose type stored in the model differs from the transmitter's.
 
-#include "forms/standinform.h"
+#include "gui/standinform.h"
 #include "model/config.h"
 
 // STAND-IN (main screen, menus and system forms): FormViolatedInputs shows its name and closes on F3 (answer

@@ -6,7 +6,7 @@
 
 #include "formharness.h"
 #include "forms/formpower.h"
-#include "forms/standinform.h"
+#include "gui/standinform.h"
 #include "gui/formmanager.h"
 #include "gui/formyesno.h"
 #include "model/config.h"

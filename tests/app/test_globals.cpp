@@ -9,6 +9,7 @@
 #include <string>
 
 #include "audio/voicerecognition.h"
+#include "forms/string2.h"
 #include "gui/form.h"
 #include "gui/formmanager.h"
 #include "gui/formservices.h"
@@ -189,6 +190,14 @@ TEST(Globals, FormFrameworkStartsAtRest)
     EXPECT_EQ(Form::messageNew, 0);
     EXPECT_EQ(Form::statusMessage.length, 0);
     EXPECT_EQ(USB_Connected.load(), 0);
+}
+
+TEST(Globals, HtmlLayerStartsWithoutMemoryOrFaults)
+{
+    // The HTML layer owns nothing until a page loads, and its fault injection is off.
+    EXPECT_FALSE(html_failureArmed());
+    EXPECT_FALSE(HtmlCreationScope::active());
+    EXPECT_EQ(html_liveBlocks(), 0);
 }
 
 TEST(Globals, TextEntryTablesAreBuilt)

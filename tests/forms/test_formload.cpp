@@ -7,7 +7,7 @@
 
 #include "formharness.h"
 #include "forms/formload.h"
-#include "forms/standinform.h"
+#include "gui/standinform.h"
 #include "gui/formmanager.h"
 #include "lcdhost.h"
 #include "lua/luaengine.h"

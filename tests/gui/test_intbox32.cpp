@@ -9,6 +9,7 @@
 #include "gui/intbox32.h"
 #include "gui/label.h"
 #include "gui/theme.h"
+#include "keyschedule.h"
 #include "lcdhost.h"
 #include "platform/driver_display.h"
 #include "runtime/localecpp.h"
@@ -577,44 +578,6 @@ TEST_F(Intbox32Test, ZeroShownAsOffKeepsItsBox)
 namespace {
 
 using formharness::Harness;
-
-// Schedules a key script from `start` (harness ms): E Enter, U Up, D Down, M Menu, X Esc, each
-// held 40 ms with 40 ms between; H Enter held for 1500 ms (long enough to repeat three times).
-// Returns the time after the last release.
-uint32_t schedule(Harness& h, const char* keys, uint32_t start = 100)
-{
-    uint32_t t = start;
-    for (const char* p = keys; *p; ++p) {
-        uint32_t code = 0;
-        uint32_t hold = 40;
-        switch (*p) {
-        case 'E':
-            code = KEY_ENTER;
-            break;
-        case 'H':
-            code = KEY_ENTER;
-            hold = 1500;
-            break;
-        case 'U':
-            code = KEY_UP;
-            break;
-        case 'D':
-            code = KEY_DOWN;
-            break;
-        case 'M':
-            code = KEY_MENU;
-            break;
-        case 'X':
-            code = KEY_ESC;
-            break;
-        default:
-            continue;
-        }
-        h.press(code, t, hold);
-        t += hold + 40;
-    }
-    return t;
-}
 
 // A row of a label and a field, added to the form.
 struct FieldRow {

@@ -3,7 +3,7 @@
 // of the main screen, keys into the real window. The frames are compared with the expected texts
 // drawn here by the same fonts.
 
-#include "hostdriver.h"  // first: the window's header takes Qt's application header before the firmware
+#include "driverrun.h"  // first: the window's header takes Qt's application header before the firmware
 
 #include "gui/formtextboxzh.h"
 #include "lcdhost.h"
@@ -27,97 +27,20 @@ using namespace textentry;
 
 namespace {
 
-constexpr uint8_t PROFILE = 1;  // the colour profile the seeded configuration chooses
+using driverrun::keys;
+using driverrun::Reference;
+using driverrun::repeat;
 
-bool writeText(const QString& path, const QByteArray& text)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
-}
-
-// Key statements of the driver; each key is held until the firmware has read it and released
-// until it has read the release.
-QString keys(const std::vector<const char*>& names)
-{
-    QString script;
-    for (const char* name : names)
-        script += QStringLiteral("key %1 40; ").arg(QLatin1String(name));
-    return script;
-}
-
-QString repeat(const char* name, int times)
-{
-    return keys(std::vector<const char*>(size_t(times), name));
-}
-
-// The emulator run for one language: its frames by name, and the kept user-data folder.
-struct DriverRun {
-    QTemporaryDir dir;
-    QString error;
-
-    QString path(const char* name) const { return dir.path() + "/" + name; }
-    // Into the folder ORVA_TEST_FRAMES names, when it names one.
-    void keepForReview(const char* language) const
+// The emulator run for one language: its frames by name, and the kept user-data folder. Once the
+// test screen stands, Enter opens the form; the typing (which may save frames with
+// "png %DIR%/name.png") ends with a frame of it, F5 accepts.
+struct DriverRun : driverrun::DriverRun {
+    DriverRun(const char* language, const QString& typing)
+        : driverrun::DriverRun(language, "textentry",
+                               keys({"Enter"}) + typing + "png %DIR%/entry.png; " + keys({"5"}))
     {
-        const QString folder = qEnvironmentVariable("ORVA_TEST_FRAMES");
-        for (const char* name : {"page.png", "entry.png", "final.png"})
-            if (!folder.isEmpty() && QFile::exists(path(name)))
-                QFile::copy(path(name), folder + "/textentry_" + language + "_" + name);
+        keepForReview((std::string("textentry_") + language).c_str(), {"page.png", "entry.png", "final.png"});
     }
-    QImage frame(const char* name) const { return QImage(path(name)).convertToFormat(QImage::Format_RGB32); }
-
-    // `typing` may save frames with "png %DIR%/name.png".
-    DriverRun(const char* language, QString typing)
-    {
-        typing.replace(QStringLiteral("%DIR%"), dir.path());
-        const QString seed = path("seed");
-        const QByteArray config = QByteArray(R"({"version":"4.24","model-File":"0001Test.jsn","language":")")
-            + language + R"(","fast-Start":1,"color":)" + QByteArray::number(PROFILE) + "}";
-        if (!writeTestModel(seed) || !writeText(seed + "/Config.jsn", config)) {
-            error = "cannot seed";
-            return;
-        }
-        // Once the test screen stands, Enter opens the form; the typing ends with a frame of it,
-        // F5 accepts.
-        const QString script
-            = "ready 60000; " + keys({"Enter"}) + typing + "png " + path("entry.png") + "; " + keys({"5"});
-        QProcess driver;
-        driver.setProcessChannelMode(QProcess::MergedChannels);
-        driver.start(QStringLiteral(ORVA_HOSTDRIVER),
-                     {"--seed", seed, "--screen", "textentry", "--boot", "0", "--script", script, "--png",
-                      path("final.png"), "--keep", path("kept")});
-        const bool finished = driver.waitForFinished(180000);
-        if (!finished || driver.exitStatus() != QProcess::NormalExit || driver.exitCode() != 0)
-            error = "orva-hostdriver failed:\n" + QString::fromLocal8Bit(driver.readAll().right(3000));
-        keepForReview(language);
-    }
-};
-
-// Draws the references into the test LCD with the firmware's fonts in the emulator's colours and
-// language, and puts everything back afterwards.
-class Reference {
-public:
-    explicit Reference(const char* language)
-    {
-        lcdhost::ensureHeap();
-        DRIVER_INSTANCE = &lcdhost::driver();
-        const Font start(FONT_STD);
-        for (const ColorProfile& p : COLOR_PROFILES)
-            if (uint8_t(p.id) == PROFILE)
-                CurrentProfile = &p;
-        if (std::strcmp(language, "en") != 0)
-            active = std::make_unique<ActiveLanguage>(language);
-    }
-    ~Reference()
-    {
-        CurrentProfile = savedProfile;
-        DRIVER_INSTANCE = savedDriver;
-    }
-
-private:
-    DisplayDriver* savedDriver = DRIVER_INSTANCE;
-    const ColorProfile* savedProfile = CurrentProfile;
-    std::unique_ptr<ActiveLanguage> active;
 };
 
 // The edit line shows `text` (above the cursor bar).

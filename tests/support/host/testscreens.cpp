@@ -1,6 +1,8 @@
 #include "testscreens.h"
 
 #include "curvescreen.h"
+#include "fieldsscreen.h"
+#include "htmlviewscreen.h"
 #include "textentryscreen.h"
 
 #include <atomic>
@@ -12,9 +14,20 @@ namespace {
 // Set on the firmware thread, read on the window's.
 std::atomic<bool> shown{false};
 
+Form* newFieldsScreen()
+{
+    return new FieldsScreen();
+}
+
 Form* newTextEntryScreen()
 {
     return new TextEntryScreen();
+}
+
+Form* newHtmlViewScreen()
+{
+    markTestScreenShown();
+    return new HtmlViewScreen();
 }
 
 Form* newCurveScreen()
@@ -27,6 +40,8 @@ const struct {
     MainScreenFactory factory;
 } SCREENS[] = {
     {"textentry", newTextEntryScreen},
+    {"htmlview", newHtmlViewScreen},
+    {"fields", newFieldsScreen},
     {"curves", newCurveScreen},
 };
 

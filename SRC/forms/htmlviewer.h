@@ -1,0 +1,149 @@
+#pragma once
+// Shows an HTML page or a text file on the LCD: the document container of the HTML engine.
+// The engine parses, styles and lays out; the container measures and draws text, backgrounds,
+// borders, list markers and pictures with the firmware's fonts through DisplayAdapter. Around
+// that: loading, a theme sheet in the colour profile's colours, smooth scrolling, a link
+// cursor moved by the rotary keys, following links and a short history. Nothing is read from
+// outside the user-data folder and nothing from the network; no scripts run.
+
+#include "forms/imagecache.h"
+#include "forms/string2.h"
+#include "forms/vectordef.h"
+
+#include <litehtml/litehtml.h>
+
+#include <cstdint>
+
+class DisplayAdapter;
+
+namespace PageStack {
+// A page left by following a link.
+struct PageData {
+    String2 path;
+    int64_t linkIndex = -1;
+    int32_t scroll = 0;
+};
+}  // namespace PageStack
+
+class HTMLViewer : public litehtml::document_container {
+public:
+    enum Mode : int32_t { MODE_NONE = 0, MODE_HTML = 1, MODE_TEXT = 2 };
+    static constexpr int HISTORY_SIZE = 5;
+    static constexpr int32_t NO_POSITION = 1;  // C and T before the first layout
+    // Deeper tag nesting than this is refused before parsing: the engine walks the tree
+    // recursively and would run out of stack.
+    static constexpr int MAX_NESTING = 400;
+
+    HTMLViewer();
+    virtual ~HTMLViewer();
+    HTMLViewer(const HTMLViewer&) = delete;
+    HTMLViewer& operator=(const HTMLViewer&) = delete;
+
+    bool loadHtml(const char* path, int linkIndex, int scroll);
+    void drawHtml(DisplayAdapter* adapter, int elapsed);
+    void scrollDown(int steps);
+    bool click();
+    bool back();
+    void validateLink();
+    void removeDocument();
+    void initDocumentLinks(int index);
+
+    // What the viewer form and the tests read.
+    Mode mode() const { return m_mode; }
+    bool hasDocument() const { return bool(m_document); }
+    litehtml::document::ptr document() const { return m_document; }
+    int documentHeight() const { return m_document ? m_document->height() : 0; }
+    int clientHeight() const { return m_client.height; }
+    int clientWidth() const { return m_client.width; }
+    int64_t cursor() const { return m_cursor; }
+    uint64_t linkCount() const { return m_links.count(); }
+    litehtml::element* link(uint64_t i) const { return i < m_links.count() ? m_links.data()[i] : nullptr; }
+    uint64_t historyCount() const { return m_history.count(); }
+    const String2& baseUrl() const { return m_baseUrl; }
+    const String2& fileName() const { return m_fileName; }
+    const String2& caption() const { return m_caption; }
+    ImageCache& images() { return m_images; }
+    uint32_t layouts() const { return m_layouts; }
+
+    // The scroll positions: C drawn, T aimed at (0 top, negative further down).
+    int32_t current = NO_POSITION;
+    int32_t target = NO_POSITION;
+
+    // Container operations called by the engine.
+    litehtml::uint_ptr create_font(const litehtml::tchar_t* faceName, int size, int weight,
+                                   litehtml::font_style italic, unsigned int decoration,
+                                   litehtml::font_metrics* fm) override;
+    void delete_font(litehtml::uint_ptr hFont) override;
+    int text_width(const litehtml::tchar_t* text, litehtml::uint_ptr hFont) override;
+    void draw_text(litehtml::uint_ptr hdc, const litehtml::tchar_t* text, litehtml::uint_ptr hFont,
+                   litehtml::web_color color, const litehtml::position& pos) override;
+    int pt_to_px(int pt) const override;
+    int get_default_font_size() const override;
+    const litehtml::tchar_t* get_default_font_name() const override;
+    void draw_list_marker(litehtml::uint_ptr hdc, const litehtml::list_marker& marker) override;
+    void load_image(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl,
+                    bool redraw_on_ready) override;
+    void get_image_size(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl,
+                        litehtml::size& sz) override;
+    void draw_background(litehtml::uint_ptr hdc, const litehtml::background_paint& bg) override;
+    void draw_borders(litehtml::uint_ptr hdc, const litehtml::borders& borders,
+                      const litehtml::position& draw_pos, bool root) override;
+    void set_caption(const litehtml::tchar_t* caption) override;
+    void set_base_url(const litehtml::tchar_t* base_url) override;
+    void link(const std::shared_ptr<litehtml::document>& doc, const litehtml::element::ptr& el) override;
+    void on_anchor_click(const litehtml::tchar_t* url, const litehtml::element::ptr& el) override;
+    void set_cursor(const litehtml::tchar_t* cursor) override;
+    void transform_text(litehtml::tstring& text, litehtml::text_transform tt) override;
+    void import_css(litehtml::tstring& text, const litehtml::tstring& url,
+                    litehtml::tstring& baseurl) override;
+    void set_clip(const litehtml::position& pos, const litehtml::border_radiuses& bdr_radius, bool valid_x,
+                  bool valid_y) override;
+    void del_clip() override;
+    void get_client_rect(litehtml::position& client) const override;
+    std::shared_ptr<litehtml::element>
+    create_element(const litehtml::tchar_t* tag_name, const litehtml::string_map& attributes,
+                   const std::shared_ptr<litehtml::document>& doc) override;
+    void get_media_features(litehtml::media_features& media) const override;
+    void get_language(litehtml::tstring& language, litehtml::tstring& culture) const override;
+
+    // The UI font index behind a font handle (handles are index + 1, so index 0 is not "none");
+    // -1 for no font.
+    static int fontIndex(litehtml::uint_ptr handle);
+
+private:
+    bool splitPath(const char* path);
+    void buildTheme();
+    bool createDocument(const char* text);
+    void layout(int width, int height);
+    void renderAgain();
+    void animate(int elapsed);
+    void highlight(litehtml::element* el, bool on);
+    bool linkBounds(litehtml::element* el, int* top, int* bottom) const;
+    bool fullyVisible(litehtml::element* el) const;
+    bool stepCursor(int steps);
+    void pushHistory();
+    void freeHistory();
+    void drawNotice(DisplayAdapter* adapter);
+
+    Mode m_mode = MODE_NONE;
+    String2 m_baseUrl;
+    String2 m_fileName;
+    ImageCache m_images{&m_baseUrl};
+    litehtml::context m_context;
+    litehtml::position m_client;
+    litehtml::css m_theme;
+    bool m_themeBuilt = false;
+    VectorLong<litehtml::element*> m_links;
+    int64_t m_cursor = -1;
+    litehtml::document::ptr m_document;
+    String2 m_caption;
+    VectorLong<PageStack::PageData*> m_history{HISTORY_SIZE};
+    DisplayAdapter* m_adapter = nullptr;  // the adapter of the draw in progress
+    uint32_t m_layouts = 0;               // renders since construction
+};
+
+// Case change of the engine's text-transform over one- and two-byte UTF-8 characters
+// (Latin-1 and Latin Extended-A); longer characters stay as they are.
+void htmlTransformText(std::string& text, int transform);
+// True when the text's tag nesting could pass `limit` (an estimate that errs on the deep side).
+bool htmlNestingExceeds(const char* text, int limit);

@@ -1,0 +1,246 @@
+// The HTML document container against hostile pages, escapes from the user-data folder and an
+// exhausted heap: a clean result, never a crash or a leak.
+#include "forms/el_ol.h"
+#include "gui/font.h"
+#include "gui/formmanager.h"
+#include "gui/theme.h"
+#include "htmlviewertest.h"
+#include "htmlviewscreen.h"
+#include "runtime/ioc.h"
+
+#include <random>
+#include <vector>
+
+using namespace htmltest;
+
+namespace {
+
+// ---- hostile pages, escapes and an exhausted heap ---------------------------------------
+
+std::vector<std::string> openedFiles;
+
+void noteOpened(const char* line)
+{
+    openedFiles.push_back(line);
+}
+
+TEST_F(HtmlViewerTest, NeverReadsOutsideTheUserDataFolder)
+{
+    const std::string secret = "secret_" + std::to_string(::getpid());
+    put("../" + secret + ".htm", "<html><body>secret</body></html>");
+    put("../" + secret + ".css", "body{color:#ff0000}");
+    put("../" + secret + ".png", picture(8, 8, QColor(255, 0, 0), "PNG"));
+    // The page lies in View/: one ".." reaches the user-data folder, two climb out of it.
+    const std::string links[] = {"../../" + secret + ".htm", "sub/../../../" + secret + ".htm", "/etc/passwd",
+                                 "file:///etc/passwd",       "http://example.org/x.htm",        "#top"};
+    std::string body = "<link rel=stylesheet href=\"../../" + secret + ".css\"><img src=\"../../" + secret
+        + ".png\"><img src=\"/etc/hostname\">";
+    for (const std::string& l : links)
+        body += "<a href=\"" + l + "\">link</a><br>";
+    put("View/index.htm", "<html><body>" + body + "</body></html>");
+    put("View/based.htm",
+        "<html><head><base href=\"../../\"></head><body><a href=\"" + secret + ".htm\">x</a></body></html>");
+
+    setFileLogSink(noteOpened);
+    openedFiles.clear();
+    HTMLViewer viewer;
+    EXPECT_FALSE(viewer.loadHtml(("../" + secret + ".htm").c_str(), -1, 0));
+    EXPECT_FALSE(viewer.loadHtml(("View/../../" + secret + ".htm").c_str(), -1, 0));
+    ASSERT_TRUE(viewer.loadHtml("View/index.htm", -1, 0));
+    for (int i = 0; i < 3; ++i)
+        view.draw(viewer);
+    ASSERT_EQ(viewer.linkCount(), std::size(links));
+    for (size_t i = 0; i < std::size(links); ++i) {
+        HTMLViewer fresh;
+        ASSERT_TRUE(fresh.loadHtml("View/index.htm", int(i), 0));
+        view.draw(fresh);
+        EXPECT_FALSE(fresh.click()) << links[i];
+        EXPECT_STREQ(fresh.fileName().c_str(), "index.htm") << links[i];
+        EXPECT_EQ(fresh.historyCount(), 0u);
+    }
+    ASSERT_TRUE(viewer.loadHtml("View/based.htm", 0, 0));
+    view.draw(viewer);
+    viewer.click();
+    EXPECT_FALSE(viewer.hasDocument() && std::string(viewer.fileName().c_str()) == secret + ".htm");
+    setFileLogSink(nullptr);
+    for (const std::string& line : openedFiles) {
+        EXPECT_EQ(line.find(secret), std::string::npos) << line;
+        EXPECT_EQ(line.find("/etc/"), std::string::npos) << line;
+    }
+    std::filesystem::remove("../" + secret + ".htm");
+    std::filesystem::remove("../" + secret + ".css");
+    std::filesystem::remove("../" + secret + ".png");
+}
+
+TEST_F(HtmlViewerTest, HostilePagesGiveACleanResult)
+{
+    std::string nested;
+    for (int i = 0; i < 100000; ++i)
+        nested += "<div>";
+    std::string shallow;
+    for (int i = 0; i < HTMLViewer::MAX_NESTING - 10; ++i)  // as deep as a page may be
+        shallow += i % 2 ? "<div style=\"border-left:1px solid\">" : "<span>";
+    std::string huge = "<html><body>";
+    for (int i = 0; i < 2000; ++i)
+        huge += "<p>Paragraph " + std::to_string(i) + " with <b>some</b> <a href=x.htm>text</a>.</p>";
+    std::string bigText;
+    for (int i = 0; i < 10000; ++i)
+        bigText += "line " + std::to_string(i) + " of a long log file\n";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"nested.htm", nested + "deep", false},
+        {"nested.txt", std::string(50000, '<') + "b>x", true},
+        {"tags.txt", nested, false},
+        {"shallow.htm", shallow + "ok", true},
+        {"huge.htm", huge, true},
+        {"big.txt", bigText, true},
+        {"utf8.htm",
+         "<html><body>\xFF\xFE bad \xC3 \xE2\x82 <a href=\"\xC0\xAF\">\xF0\x9F</a> <ol><li>\x80"
+         "</ol><img src=\"\xFF.png\"></body></html>",
+         true},
+        {"empty.htm", "", true},
+        {"nul.htm", std::string("<p>before\0after</p>", 19), true},
+        {"missing.htm", "<img src=gone.png><img src=gone.jpg><img src=\"\"><img>", true},
+        {"styles.htm",
+         "<style>@import url(../x.css); @media screen { p { color: red } } *{width:99999999px}"
+         "</style><p style=\"font-size:9999px;margin:-9999px\">x</p><table><tr><td colspan=99999>"
+         "y</table>",
+         true},
+    };
+    for (const Case& c : cases) {
+        put(c.name, c.bytes);
+        HTMLViewer viewer;
+        EXPECT_EQ(viewer.loadHtml(c.name, -1, 0), c.loads) << c.name;
+        for (int i = 0; i < 3; ++i) {
+            view.draw(viewer);
+            viewer.scrollDown(i % 2 ? 5 : -3);
+            viewer.click();
+        }
+        viewer.target = viewer.clientHeight() - viewer.documentHeight();
+        view.draw(viewer, 200);
+    }
+}
+
+TEST_F(HtmlViewerTest, RandomAndMutatedPagesNeverCrash)
+{
+    writeSite();
+    std::mt19937 random(20261214);
+    const std::string pieces[] = {"<a href=\"index.htm\">",
+                                  "</a>",
+                                  "<ol>",
+                                  "<li>",
+                                  "</ol>",
+                                  "<ul>",
+                                  "<img src=red.png>",
+                                  "<div style=\"border:2px solid\">",
+                                  "</div>",
+                                  "<p>",
+                                  "<b>",
+                                  "text ",
+                                  "<table><tr><td>",
+                                  "&amp;",
+                                  "&#x1F600;",
+                                  "<pre>",
+                                  "\xC3\xA9",
+                                  "<br>",
+                                  "<style>a{color:red}</style>"};
+    for (int round = 0; round < 60; ++round) {
+        std::string page;
+        if (round % 2) {
+            page = PAGE;
+            for (int k = 0; k < 8; ++k) {
+                const size_t at = random() % page.size();
+                switch (random() % 4) {
+                case 0:
+                    page[at] = char(random() % 256);
+                    break;
+                case 1:
+                    page.erase(at, random() % 20);
+                    break;
+                case 2:
+                    page.insert(at, pieces[random() % std::size(pieces)]);
+                    break;
+                default:
+                    page.insert(at, page.substr(random() % page.size(), random() % 40));
+                }
+            }
+        } else {
+            for (int k = 0; k < 60; ++k)
+                page += pieces[random() % std::size(pieces)];
+        }
+        put("View/r.htm", page);
+        HTMLViewer viewer;
+        viewer.loadHtml("View/r.htm", int(random() % 4) - 1, 0);
+        for (int i = 0; i < 3; ++i) {
+            view.draw(viewer);
+            viewer.scrollDown(int(random() % 5) - 2);
+        }
+        if (viewer.click())
+            view.draw(viewer);
+        viewer.back();
+        view.draw(viewer);
+    }
+}
+
+TEST_F(HtmlViewerTest, ExhaustedHeapGivesNoDocumentAndTheNotice)
+{
+    writeSite();
+    // Fill the heap: large blocks first, then ever smaller ones.
+    std::vector<void*> blocks;
+    for (size_t size = 1 << 20; size >= 16; size /= 2)
+        while (void* p = sdram_malloc(size))
+            blocks.push_back(p);
+    HTMLViewer viewer;
+    EXPECT_FALSE(viewer.loadHtml("View/index.htm", -1, 0));
+    EXPECT_FALSE(viewer.hasDocument());
+    for (void* p : blocks)
+        sdram_free(p);
+    view.draw(viewer);
+    EXPECT_EQ(Harness::textMismatch(lcdhost::drawLayer(), 5, 5, "Requested document", Font::getFont(0),
+                                    0xFFFFFFFFu, 0),
+              0);
+}
+
+TEST_F(HtmlViewerTest, FailingEachAllocationOfALoadNeverCrashesOrLeaks)
+{
+    writeSite();
+    put("View/list.txt", "text file");
+    // One run of a viewer's life: load, draw, walk, follow, go back, show a text file.
+    auto life = [&] {
+        HTMLViewer viewer;
+        const bool ok = viewer.loadHtml("View/index.htm", 0, 0);
+        view.draw(viewer);
+        view.draw(viewer);
+        viewer.scrollDown(2);
+        if (ok && viewer.click())
+            view.draw(viewer);
+        viewer.back();
+        viewer.loadHtml("View/list.txt", -1, 0);
+        view.draw(viewer);
+    };
+    const int64_t blocks = html_liveBlocks();
+    const size_t used = get_used_size(sdram_heap);
+    int completed = 0;
+    for (int64_t n = 0; n < 2000; ++n) {
+        html_failAfter(n);
+        life();
+        const bool allFailed = html_failureArmed();  // the run made fewer than n + 1 allocations
+        html_failAfter(-1);
+        ASSERT_EQ(html_liveBlocks(), blocks) << n;
+        // The font engine's glyph cache on the same heap may grow while the first pages draw.
+        ASSERT_LE(get_used_size(sdram_heap), used + 256 * 1024) << n;
+        if (allFailed) {
+            completed = int(n);
+            break;
+        }
+    }
+    html_failAfter(-1);
+    EXPECT_GT(completed, 10);  // every allocation of the run was failed once
+    EXPECT_EQ(html_liveBlocks(), blocks);
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+#pragma once
+// Shared by the end-to-end tests through orva-hostdriver: a temporary user-data folder seeded
+// with a model file and a Config.jsn choosing the language and colour profile, key statements of
+// the driver's script, one run of the driver, and the references drawn here with the same fonts
+// and colours.
+
+#include "hostdriver.h"  // first: the window's header takes Qt's application header before the firmware
+
+#include "lcdhost.h"
+#include "model/config.h"
+#include "platform/driver_display.h"
+#include "textentrytest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace driverrun {
+
+constexpr uint8_t PROFILE = 1;  // the colour profile the seeded configuration chooses
+
+// Key statements of the driver; each key is held until the firmware has read it and released
+// until it has read the release.
+inline QString keys(const std::vector<const char*>& names)
+{
+    QString script;
+    for (const char* name : names)
+        script += QStringLiteral("key %1 40; ").arg(QLatin1String(name));
+    return script;
+}
+
+inline QString repeat(const char* name, int times)
+{
+    return keys(std::vector<const char*>(size_t(times), name));
+}
+
+// One run of the driver over a seeded folder, the test screen `screen` in place of the main
+// screen. "%DIR%" in the script names the run's folder (for "png %DIR%/name.png"); the last frame
+// is final.png and the user-data folder is kept as "kept".
+struct DriverRun {
+    QTemporaryDir dir;
+    QString error;
+
+    QString path(const char* name) const { return dir.path() + "/" + name; }
+    QImage frame(const char* name) const { return QImage(path(name)).convertToFormat(QImage::Format_RGB32); }
+    // Into the folder ORVA_TEST_FRAMES names, when it names one.
+    void keepForReview(const char* prefix, std::initializer_list<const char*> names) const
+    {
+        const QString folder = qEnvironmentVariable("ORVA_TEST_FRAMES");
+        for (const char* name : names)
+            if (!folder.isEmpty() && QFile::exists(path(name))) {
+                const QString target = folder + "/" + prefix + "_" + name;
+                QFile::remove(target);  // a frame of an earlier run
+                QFile::copy(path(name), target);
+            }
+    }
+
+    DriverRun(const char* language, const char* screen, QString script)
+    {
+        script.replace(QStringLiteral("%DIR%"), dir.path());
+        const QString seed = path("seed");
+        const QByteArray config = QByteArray(R"({"version":"4.24","model-File":"0001Test.jsn","language":")")
+            + language + R"(","fast-Start":1,"color":)" + QByteArray::number(PROFILE) + "}";
+        if (!writeTestModel(seed) || !writeFileBytes(seed + "/Config.jsn", config)) {
+            error = "cannot seed";
+            return;
+        }
+        QProcess driver;
+        driver.setProcessChannelMode(QProcess::MergedChannels);
+        driver.start(QStringLiteral(ORVA_HOSTDRIVER),
+                     {"--seed", seed, "--screen", screen, "--boot", "0", "--script", "ready 60000; " + script,
+                      "--png", path("final.png"), "--keep", path("kept")});
+        const bool finished = driver.waitForFinished(180000);
+        if (!finished || driver.exitStatus() != QProcess::NormalExit || driver.exitCode() != 0)
+            error = "orva-hostdriver failed:\n" + QString::fromLocal8Bit(driver.readAll().right(3000));
+    }
+};
+
+// Draws the references into the test LCD with the firmware's fonts in the emulator's colours and
+// language, and puts everything back afterwards.
+class Reference {
+public:
+    explicit Reference(const char* language)
+    {
+        lcdhost::ensureHeap();
+        DRIVER_INSTANCE = &lcdhost::driver();
+        const Font start(FONT_STD);
+        for (const ColorProfile& p : COLOR_PROFILES)
+            if (uint8_t(p.id) == PROFILE)
+                CurrentProfile = &p;
+        if (std::strcmp(language, "en") != 0)
+            active = std::make_unique<textentry::ActiveLanguage>(language);
+    }
+    ~Reference()
+    {
+        CurrentProfile = savedProfile;
+        DRIVER_INSTANCE = savedDriver;
+    }
+    Reference(const Reference&) = delete;
+    Reference& operator=(const Reference&) = delete;
+
+private:
+    DisplayDriver* savedDriver = DRIVER_INSTANCE;
+    const ColorProfile* savedProfile = CurrentProfile;
+    std::unique_ptr<textentry::ActiveLanguage> active;
+};
+
+}  // namespace driverrun
