@@ -1,6 +1,7 @@
 #include "firmwarestate.h"
 
 #include "audio/voicerecognition.h"
+#include "forms/string2.h"
 #include "gui/bformcomponent.h"
 #include "gui/display.h"
 #include "gui/font.h"
@@ -196,6 +197,7 @@ const char* const RESET_BY_CALL[] = {
     "logSink",          // setFileLogSink(nullptr), standard error
     "entryRemover",     // setEntryRemover(nullptr), the system's unlinkat
     "refuseIn",         // fwRefuseAllocation(0): no refusal pending
+    "s_failAfter",      // html_failAfter(-1): the HTML layer's heap fails nothing
     "Lua::reloadRequest",
     "StandInLog::calls",  // StandInLog::clear()
     "StandInLog::total",
@@ -238,6 +240,11 @@ const char* const NOT_STATE[] = {
     "HiraganaSkips",
     "KatakanaSkips",
     "kanaTables",
+    // The HTML layer's heap: a failure noted within one document's creation only, and a running
+    // count of its blocks that tests compare before and after.
+    "s_creating",
+    "s_failed",
+    "s_liveBlocks",
     // Only whether the voice stand-in's note went to standard error yet.
     "Voice::setLocale::logged",
 };
@@ -495,6 +502,7 @@ void resetByCall()
     setFileLogSink(nullptr);
     setEntryRemover(nullptr);
     fwRefuseAllocation(0);
+    html_failAfter(-1);
     if (Lua::isReloadRequest() != reloadAsked) {
         if (reloadAsked)
             Lua::requestReload();
