@@ -57,7 +57,8 @@ uint8_t& Form::messageVoiceWaiting = StatusLine::messageVoiceWaiting;
 
 Form::Form()
     : Frame(-1, 5, true, false), title(nullptr), border(10), usableWidth(480), usableHeight(405),
-      pageValue(0), backgroundImage(0), flightModeForm(0), buttonsShown(1), scrollFrame(this), helpPage(0)
+      pageValue(0), backgroundImage(0), flightModeForm(0), buttonsShown(1), scrollFrame(this), helpPage(0),
+      openSerial(0)
 {
     for (SoftButton& b : softButtons) {
         b.type = SOFTKEY_EMPTY;

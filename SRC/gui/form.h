@@ -56,6 +56,9 @@ public:
     SoftButton softButtons[SOFTKEY_COUNT];
     Frame* scrollFrame;  // a gliding scroll here keeps the manager redrawing
     uint8_t helpPage;    // opened by a short MENU press; 0 = none
+    // Set by FormManager::addForm to the number of forms opened so far, this one included; 0
+    // before. A screen that follows a deleted one of its size may get its address, not its serial.
+    uint32_t openSerial;
 
     // The status message every form shows on top while it stands: the status line of
     // runtime/statusline.h under the names the screens use.

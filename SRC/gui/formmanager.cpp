@@ -37,7 +37,7 @@ FormServices* formServices = nullptr;
 FormManager::FormManager()
     : returnValue(0), rootAdapter(nullptr), headerElapsed(0), headerPeriod(0), formElapsed(0), formPeriod(0),
       redrawElapsed(0), closeRequested(0), returnHome(0), helpArmed(0), ignoreHeldKey(1), keyConsumed(0),
-      screenshotLatch(0), keyMask(0xFFFFFFFFu), lastTickTime(0), tickStarted(0)
+      screenshotLatch(0), keyMask(0xFFFFFFFFu), formsOpened(0), lastTickTime(0), tickStarted(0)
 {
 }
 
@@ -73,6 +73,7 @@ ResultCode FormManager::addForm(Form* form, bool ignoreHeld)
         formPeriod = previousPeriod;
         return 1;
     }
+    form->openSerial = ++formsOpened;
     // A new form takes its first selectable row; a form shown again keeps its focus.
     if (form->focusedIndex < 0)
         form->focusNext();

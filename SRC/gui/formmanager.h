@@ -33,7 +33,8 @@ public:
     uint8_t ignoreHeldKey;       // ignore keys until all are released
     uint8_t keyConsumed;         // set by a form to keep the current key from the form
     uint8_t screenshotLatch;
-    uint32_t keyMask;  // key bits that are decoded
+    uint32_t keyMask;      // key bits that are decoded
+    uint32_t formsOpened;  // forms addForm has pushed; numbers them (Form::openSerial)
 
     // Key decoding from one tick to the next (buttonPressed).
     struct KeyRepeat {

@@ -46,12 +46,15 @@ void DisplayDriver::writePixel(uint16_t x, uint16_t y, uint32_t colour)
 void DisplayDriver::clear(uint32_t colour)
 {
     const uint8_t r = colour & 0xFF, g = (colour >> 8) & 0xFF, b = (colour >> 16) & 0xFF;
-    // The colour is made opaque, so every pixel is simply stored.
-    for (int i = 0; i < LAYER_BYTES; i += 3) {
+    // The colour is made opaque, so every pixel is simply stored: the first row pixel by pixel,
+    // the others as copies of it (a redraw starts here, every tick).
+    for (int i = 0; i < STRIDE; i += 3) {
         m_drawLayer[i] = r;
         m_drawLayer[i + 1] = g;
         m_drawLayer[i + 2] = b;
     }
+    for (int row = 1; row < HEIGHT; ++row)
+        std::memcpy(m_drawLayer + row * STRIDE, m_drawLayer, STRIDE);
 }
 
 void DisplayDriver::bitmap(const uint8_t* data, int16_t x, int16_t y, uint16_t width, uint16_t srcX,

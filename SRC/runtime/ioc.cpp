@@ -18,6 +18,7 @@ void logToStderr(const char* line)
 }
 
 std::atomic<FileLogSink> logSink{logToStderr};
+std::atomic<EntryRemover> entryRemover{unlinkat};
 
 void logLine(const char* prefix, const char* path = nullptr)
 {
@@ -213,9 +214,9 @@ bool emptyFolder(int dirFd)
             ok = false;
         } else if (S_ISDIR(st.st_mode)) {
             int sub = openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            ok = sub >= 0 && emptyFolder(sub) && unlinkat(dirFd, name, AT_REMOVEDIR) == 0;
+            ok = sub >= 0 && emptyFolder(sub) && entryRemover.load()(dirFd, name, AT_REMOVEDIR) == 0;
         } else {
-            ok = unlinkat(dirFd, name, 0) == 0;
+            ok = entryRemover.load()(dirFd, name, 0) == 0;
         }
     }
     closedir(d);
@@ -227,6 +228,11 @@ bool emptyFolder(int dirFd)
 void setFileLogSink(FileLogSink sink)
 {
     logSink.store(sink ? sink : logToStderr);
+}
+
+void setEntryRemover(EntryRemover remover)
+{
+    entryRemover.store(remover ? remover : unlinkat);
 }
 
 // --- files ---------------------------------------------------------------------

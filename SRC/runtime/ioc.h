@@ -103,3 +103,8 @@ int closeDir(DIR** dir);  // closes when open and clears the handle; 0
 // as links; their targets are never touched. 0, 5 when the folder cannot be
 // opened, 2 when something in it or the folder itself cannot be removed.
 int unlinkDir(const char* path);
+// The call that removes one entry of a folder unlinkDir empties (unlinkat's
+// arguments and result). Tests put a refusing one in its place, as no folder
+// permission binds root; null restores the system's.
+using EntryRemover = int (*)(int dirFd, const char* name, int flags);
+void setEntryRemover(EntryRemover remover);

@@ -114,27 +114,6 @@ struct Checks {
         h.onPause = [this] { pause(); };
     }
 
-    ~Checks()
-    {
-        h.closeAll();
-        config.model.runState = 0;
-        config.model.commands.clear();
-        config.model.alarmFlags = ALARM_G_SNAPR;
-        config.model.powerSwitchFlags = 0;
-        config.model.rcSwitch.reset();
-        config.model.rcSwitchId = 0;
-        config.screenshotSwitch.reset();
-        rxPowerStatus.store(0);
-        notifyRXTimeout = 0;
-        powerRXTimeout = 0;
-        warningPowerRxTimeout = 0;
-        powerFormRequest = 0;
-        setSa(0);
-        config.control.items[SA].type = CONTROL_NONE;
-        deviceSettings.reset(true);
-        config.setOnline(true);
-    }
-
     static constexpr uint32_t OPEN = UINT32_MAX;
 
     // Dialogs closed so far.
@@ -155,7 +134,7 @@ struct Checks {
         // Forms gone from the stack since the last pause, then forms new on it.
         while (!stack.empty()
                && (formVec.count < stack.back().depth
-                   || formVec.data[stack.back().depth - 1] != stack.back().form)) {
+                   || formVec.data[stack.back().depth - 1]->openSerial != stack.back().serial)) {
             closedAt[stack.back().index] = h.now();
             stack.pop_back();
         }
@@ -172,7 +151,7 @@ struct Checks {
                 dialogs.push_back("?");
             openedAt.push_back(h.now());
             closedAt.push_back(OPEN);
-            stack.push_back(Entry{d, f, dialogs.size() - 1});
+            stack.push_back(Entry{d, f->openSerial, dialogs.size() - 1});
             const size_t n = dialogs.size() - 1;
             if (n < answers.size() && answers[n].key)
                 h.press(answers[n].key, h.now() + answers[n].after, 40);
@@ -202,7 +181,7 @@ struct Checks {
 
     struct Entry {
         int depth;
-        Form* form;
+        uint32_t serial;  // never the address: a dialog may take the address of one just closed
         size_t index;
     };
     int base = 1;

@@ -81,26 +81,15 @@ struct Boot {
         txPowerStatus = 0;
         Lua::loadResult = 0;
     }
-    ~Boot()
-    {
-        h.closeAll();
-        config.model.init(true);
-        config.model.runState = 0;
-        config.fastStart = false;
-        config.setOnline(true);
-        txPowerStatus = 0;
-        Lua::loadResult = 0;
-    }
 
     void run(int maxTicks = 500)
     {
-        Form* seen = nullptr;
+        uint32_t seen = 0;
         h.onPause = [this, &seen] {
-            Form* top = formVec.count ? formVec.data[formVec.count - 1] : nullptr;
-            if (top == seen)
+            if (Harness::topSerial() == seen)
                 return;
-            seen = top;
-            auto* standIn = dynamic_cast<StandInForm*>(top);
+            seen = Harness::topSerial();
+            auto* standIn = dynamic_cast<StandInForm*>(Harness::top());
             if (!standIn)
                 return;
             screens.push_back(std::string(standIn->name) + "|" + status() + "|"
@@ -405,12 +394,11 @@ TEST(FormLoad, StartUpRunsInTheFirstTimerTickUnderALiveManager)
             b.h.press(KEY_5, b.h.now() + 1000, 40);
         }
     };
-    Form* seen = nullptr;
+    uint32_t seen = 0;
     b.h.onPause = [&] {
-        Form* top = formVec.count ? formVec.data[formVec.count - 1] : nullptr;
-        if (top != seen) {
-            seen = top;
-            if (auto* s = dynamic_cast<StandInForm*>(top)) {
+        if (Harness::topSerial() != seen) {
+            seen = Harness::topSerial();
+            if (auto* s = dynamic_cast<StandInForm*>(Harness::top())) {
                 b.onScreen(s->name);
                 if (std::string(s->name) != "FormStartup")
                     b.h.press(KEY_5, b.h.now() + 100, 40);

@@ -32,14 +32,6 @@ using formharness::ProbeForm;
 
 namespace {
 
-bool isOpen(const Form* form)
-{
-    for (int i = 0; i < formVec.count; ++i)
-        if (formVec.data[i] == form)
-            return true;
-    return false;
-}
-
 bool fileExists(const char* path)
 {
     struct stat st;
@@ -53,15 +45,15 @@ std::string status()
 
 // What became of a power form opened by a base form's first timer tick.
 struct PowerRun {
-    FormPower* form = nullptr;  // valid only while open
-    bool returned = false;      // addForm came back
-    bool turnedOff = false;     // ... because the transmitter switches off
-    bool stillOpen = false;     // ... with the power form still on the stack
-    uint32_t returnedAt = 0;    // harness ms
+    uint32_t serial = 0;      // the power form's opening serial
+    bool returned = false;    // addForm came back
+    bool turnedOff = false;   // ... because the transmitter switches off
+    bool stillOpen = false;   // ... with the power form still on the stack
+    uint32_t returnedAt = 0;  // harness ms
     uint32_t openedAt = 0;
 };
 
-// Restores what a power form changes beyond the harness's own reset.
+// A power form over the harness, with the transmitter online and unlocked.
 struct PowerFixture {
     Harness h;
     PowerRun run;
@@ -74,18 +66,6 @@ struct PowerFixture {
         config.model.rcSwitchId = 0;
         config.model.powerSwitchFlags = 0;
     }
-    ~PowerFixture()
-    {
-        h.closeAll();
-        config.setOnline(true);
-        config.lockCode = 255;
-        config.model.powerSwitchFlags = 0;
-        config.model.rcSwitchId = 0;
-        config.model.alarmFlags &= uint8_t(~ALARM_RCSWITCH_ENABLED);
-        txPowerStatus = 0;
-        rxPowerStatus.store(0);
-    }
-
     // Opens FormPower(delay, charging) from a base form and runs until it returns, or maxTicks.
     void open(short delay, bool charging, int maxTicks = 200)
     {
@@ -96,12 +76,12 @@ struct PowerFixture {
                 return false;
             done = true;
             run.openedAt = h.now();
-            run.form = new FormPower(delay, charging);
-            h.manager().addForm(run.form, true);
+            run.serial = h.manager().formsOpened + 1;  // the number addForm gives it
+            h.manager().addForm(new FormPower(delay, charging), true);
             run.returned = true;
             run.returnedAt = h.now();
             run.turnedOff = config.isTurningOff();
-            run.stillOpen = isOpen(run.form);
+            run.stillOpen = Harness::openForm(run.serial) != nullptr;
             h.stop();
             return false;
         };
@@ -109,7 +89,7 @@ struct PowerFixture {
     }
 
     // The form while it is open, else null.
-    FormPower* live() const { return isOpen(run.form) ? run.form : nullptr; }
+    FormPower* live() const { return static_cast<FormPower*>(Harness::openForm(run.serial)); }
 };
 
 }  // namespace
@@ -387,13 +367,6 @@ struct ViolatedFixture {
             config.control.items[id - 1].violated = 1;
         config.model.modelFlags |= MODEL_PREFLIGHT_VIOLATED;
     }
-    ~ViolatedFixture()
-    {
-        h.closeAll();
-        for (ControlItem& item : config.control.items)
-            item.violated = 0;
-        config.model.modelFlags &= uint8_t(~MODEL_PREFLIGHT_VIOLATED);
-    }
 };
 
 // A model in its pre-flight check with Sa required low but held up: the model's own cycle
@@ -409,17 +382,6 @@ struct PreflightFixture {
         sa.setRequiredPosition(REQUIRED_LOW, false);
         setHostPosition(SA, 4000);
         config.model.runState = 2;
-    }
-    ~PreflightFixture()
-    {
-        h.closeAll();
-        ControlItem& sa = config.control.items[SA];
-        sa.setRequiredPosition(REQUIRED_NONE, false);
-        sa.type = CONTROL_NONE;
-        sa.violated = 0;
-        setHostPosition(SA, 0);
-        config.model.runState = 0;
-        config.model.modelFlags &= uint8_t(~MODEL_PREFLIGHT_VIOLATED);
     }
 };
 

@@ -16,10 +16,8 @@
 #include "runtime/radiolink.h"
 #include "testcomponents.h"
 
-#include <chrono>
 #include <functional>
 #include <string>
-#include <thread>
 
 using formharness::Harness;
 using testgui::rgb;
@@ -46,19 +44,22 @@ QImage draw(FormHeader& header)
     return lcdhost::drawLayer();
 }
 
-// Draws within one second of the wanted parity (the header blinks on the real clock's seconds).
+// The header blinks on the configuration's seconds; these are an odd and an even one.
+uint32_t oddSecond()
+{
+    return 86401;
+}
+
+uint32_t evenSecond()
+{
+    return 86400;
+}
+
+// Draws in a second of the wanted parity.
 QImage drawInSecond(FormHeader& header, bool odd)
 {
-    for (;;) {
-        const uint32_t t = Config::getTimestamp();
-        if ((t % 2 == 1) != odd) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            continue;
-        }
-        QImage frame = draw(header);
-        if (Config::getTimestamp() == t)
-            return frame;
-    }
+    Config::setTimestampSource(odd ? oddSecond : evenSecond);
+    return draw(header);
 }
 
 int mismatch(const QImage& frame, int x, int y, const char* text, int uiFont, uint32_t colour = 0)
@@ -105,27 +106,6 @@ struct HeaderFixture {
         timeOffset = 0;
         header.timerCallback();
     }
-    ~HeaderFixture()
-    {
-        Model& m = config.model;
-        m.clockId = 0;
-        m.clockPar = 0;
-        m.clockType = 2;
-        m.telemDetect.clear();
-        m.modelTime = 0;
-        m.runState = 0;
-        m.flightModes[0].label.assign("");
-        config.setOnline(true);
-        config.trainerMode = TRAINER_OFF;
-        config.setVolumeValue(VOLUME_MAIN, 10);
-        txPercent1.store(0);
-        txPercent2.store(0);
-        rxVoltage1.store(0);
-        txPowerStatus = 0;
-        Lua::publishedValue = nullptr;
-        Lua::engineActive = false;
-    }
-
     void addSensor(int32_t value, uint8_t age, uint8_t flags) { addSensor(2, value, age, flags); }
     void addSensor(uint8_t param, int32_t value, uint8_t age, uint8_t flags)
     {

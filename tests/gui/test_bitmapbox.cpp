@@ -2,6 +2,7 @@
 // loading on the first visible draw, heap given back while drawn hidden and taken again when
 // shown, and a failed load that shows "Img error" and is never retried.
 
+#include "bmpfile.h"
 #include "formharness.h"
 #include "gui/bitmapbox.h"
 #include "gui/buttonbox.h"
@@ -33,39 +34,6 @@ namespace {
 constexpr uint32_t GREY = 0xFF808080;
 constexpr int X = 10, Y = 10, W = 100, H = 40;  // the picture's viewport
 
-void put16(std::string& s, size_t at, uint16_t v)
-{
-    s[at] = char(v & 0xFF);
-    s[at + 1] = char(v >> 8);
-}
-
-void put32(std::string& s, size_t at, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        s[at + i] = char((v >> (8 * i)) & 0xFF);
-}
-
-// A one-bit BMP of w x h (w a multiple of 8) with every pixel set.
-std::string solidBmp(int w, int h)
-{
-    const int rowBytes = (w / 8 + 3) & ~3;
-    const std::string pixels(size_t(rowBytes) * h, char(0xFF));
-    const uint32_t offset = 14 + 40 + 8;
-    std::string s(offset, '\0');
-    s[0] = 'B';
-    s[1] = 'M';
-    put32(s, 2, offset + uint32_t(pixels.size()));
-    put32(s, 10, offset);
-    put32(s, 14, 40);
-    put32(s, 18, uint32_t(w));
-    put32(s, 22, uint32_t(h));
-    put16(s, 26, 1);
-    put16(s, 28, 1);
-    put32(s, 14 + 40, 0x00FFFFFF);  // palette: white, black
-    put32(s, 14 + 40 + 4, 0);
-    return s + pixels;
-}
-
 // A w x h picture of one colour, encoded as format ("PNG", "JPG").
 std::string solidPicture(int w, int h, QColor colour, const char* format)
 {
@@ -89,11 +57,11 @@ protected:
         DisplayAdapter(nullptr).string(0, 0, "Img error", Font::getFont(3));
         dir.writeFile("Img/red.png", solidPicture(40, 20, QColor(255, 0, 0), "PNG"));
         dir.writeFile("Img/blue.jpg", solidPicture(40, 20, QColor(0, 0, 255), "JPG"));
-        dir.writeFile("Img/mark.bmp", solidBmp(16, 8));
+        dir.writeFile("Img/mark.bmp", bmpfile::solid(16, 8));
         dir.writeFile("Img/bad.png", "\x89PNG\r\n\x1a\nthis is no picture");
         dir.writeFile("Img/bad.jpg", "\xFF\xD8\xFF garbage");
         dir.writeFile("Img/bad.bmp", "BM garbage");
-        dir.writeFile("Img/cut.bmp", solidBmp(16, 8).substr(0, 70));  // ends inside the pixels
+        dir.writeFile("Img/cut.bmp", bmpfile::solid(16, 8).substr(0, 70));  // ends inside the pixels
         dir.writeFile("Img/colour.bmp", solidPicture(16, 8, QColor(0, 255, 0), "BMP"));  // 32-bit
     }
 
@@ -251,7 +219,7 @@ TEST_F(BitmapboxTest, FailedLoadIsNeverRetried)
     };
     const Case cases[] = {
         {"Img/later.png", true, solidPicture(40, 20, QColor(255, 0, 0), "PNG")},
-        {"Img/later.bmp", false, solidBmp(16, 8)},
+        {"Img/later.bmp", false, bmpfile::solid(16, 8)},
     };
     for (const Case& c : cases) {
         Bitmapbox box(c.name, c.filePicture, FONT_STD);
@@ -305,7 +273,7 @@ TEST_F(BitmapboxTest, PlacementAndSelectedColour)
 
     // Taller than h - 2: centred, overflowing equally: y = (h - 2 - 48) / 2 + 2 = -8 for h 30,
     // so the last of its 48 rows is row 39 of a viewport taller than the layout height.
-    dir.writeFile("Img/tall.bmp", solidBmp(16, 48));
+    dir.writeFile("Img/tall.bmp", bmpfile::solid(16, 48));
     Bitmapbox tall("Img/tall.bmp", false, FONT_STD);
     tall.fixedHeight = 30;
     testgui::printInto(tall, X, Y, W, 100, 1, GREY);

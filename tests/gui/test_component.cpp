@@ -106,13 +106,7 @@ private:
 
 class Focus : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        savedRollover = config.rolloverNavigation;
-        FormComponent::ticksFromLastRollup = 0;
-    }
-    void TearDown() override { config.rolloverNavigation = savedRollover; }
-    bool savedRollover = true;
+    void SetUp() override { FormComponent::ticksFromLastRollup = 0; }
 };
 
 TEST_F(Focus, SetFocusRecordsThePathInEveryAncestor)
@@ -355,11 +349,7 @@ protected:
             root->addComponent(rows[i]);
         }
     }
-    void TearDown() override
-    {
-        delete root;
-        Focus::TearDown();
-    }
+    void TearDown() override { delete root; }
     void prints(int n)
     {
         for (int i = 0; i < n; ++i)

@@ -165,7 +165,6 @@ TEST(Form, TitleAndSoftKeysOnTheDrawnFrame)
 
     // Slots: 88 wide, 93 apart, at y 40 + 395, 40 high.
     const int y = 40 + 395;
-    const int lh = Font::getFontHeight(titleFont);
     struct Slot {
         int index;
         ColorRole background;  // COLOR_TRANSPARENT: nothing drawn
@@ -178,14 +177,9 @@ TEST(Form, TitleAndSoftKeysOnTheDrawnFrame)
                                                                   : rgb(GetColor(s.background));
         EXPECT_EQ(h.pixel(10 + s.index * 93 + 6, y + 20), expect);
     }
-    auto textAt = [&](int slot, const char* text, ColorRole role, ColorRole background) {
-        const int w = Font::getFontWidth(titleFont, text, 10);
-        return Harness::textMismatch(frame, 10 + slot * 93 + 44 - w / 2, y + (40 - lh) / 2, text, titleFont,
-                                     GetColor(role), rgb(GetColor(background)));
-    };
-    EXPECT_EQ(textAt(0, "Yes", COLOR_KEY_ALT_TEXT, COLOR_KEY_ALT), 0);
-    EXPECT_EQ(textAt(1, "Edit", COLOR_KEY_TEXT, COLOR_PANEL), 0);
-    EXPECT_GT(textAt(0, "No", COLOR_KEY_ALT_TEXT, COLOR_KEY_ALT), 0);
+    EXPECT_EQ(Harness::softKeyTextMismatch(frame, 0, "Yes", true), 0);
+    EXPECT_EQ(Harness::softKeyTextMismatch(frame, 1, "Edit", false), 0);
+    EXPECT_GT(Harness::softKeyTextMismatch(frame, 0, "No", true), 0);
     // The icon of slot 4 sits centred on the slot.
     const int iconX = 10 + 4 * 93 + 44 - Images::Add.width / 2;
     int iconPixels = 0;

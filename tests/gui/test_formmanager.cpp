@@ -27,7 +27,6 @@
 #include "testcomponents.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -458,9 +457,11 @@ TEST(FormManagerStack, PowerUnwindsAndOpensThePowerFormOnTheBottomForm)
         int16_t delay = -1;
         bool topGoneFirst = false;
         h.onPause = [&] {
-            if (delay < 0 && formVec.count == 2 && formVec.data[1] != top) {
+            // The power form by its type: it may take the address of the top form just deleted.
+            auto* power = formVec.count == 2 ? dynamic_cast<FormPower*>(formVec.data[1]) : nullptr;
+            if (delay < 0 && power) {
                 message = Form::statusMessage.text;
-                delay = static_cast<FormPower*>(formVec.data[1])->delay;
+                delay = power->delay;
                 topGoneFirst = StandInLog::count("~top") == 1;
             }
         };
@@ -559,8 +560,8 @@ TEST(FormManagerTick, LuaReloadRequestRestartsActiveApps)
 
 TEST(FormManagerTick, MaskedKeysAskForTheirReleaseEveryFourSeconds)
 {
-    // The check reads the configuration's real-time seconds, so this runs (in real time) until a
-    // second that is a multiple of 4 has been seen twice in a row, at most about 4.5 s.
+    // The check reads the configuration's seconds; they follow the harness's clock here, from the
+    // second before a multiple of 4. This runs until such a second has been seen twice in a row.
     struct Case {
         uint32_t mask;
         bool expectMessage;
@@ -568,8 +569,8 @@ TEST(FormManagerTick, MaskedKeysAskForTheirReleaseEveryFourSeconds)
     for (const Case c : {Case{0xFFFFFFFEu, true}, Case{0xFFFFFFFFu, false}}) {
         SCOPED_TRACE(c.mask);
         Harness h(false);
+        h.timestampsFollowTheClock(4 * 1000 - 1);
         h.manager().keyMask = c.mask;
-        const auto start = std::chrono::steady_clock::now();
         uint32_t previous = 1;
         int checked = 0;
         h.onPause = [&] {
@@ -583,10 +584,10 @@ TEST(FormManagerTick, MaskedKeysAskForTheirReleaseEveryFourSeconds)
                 ++checked;
             }
             previous = ts;
-            if (checked > 2 || std::chrono::steady_clock::now() - start > std::chrono::milliseconds(4500))
+            if (checked > 2)
                 h.stop();
         };
-        h.run(new ProbeForm(), 1000000);
+        h.run(new ProbeForm(), 500);
         EXPECT_GT(checked, 0);
     }
 }

@@ -73,12 +73,6 @@ TEST(FormYesNo, TimeOutAnswersNoAfterCountingDown)
     Harness h;
     FormYesNo* dialog = new FormYesNo(&question, &line1, &line2, 5000, false, 0);
     const Font_Enum font = Font::getFont(2);
-    const int lh = Font::getFontHeight(font);
-    auto keyText = [&](const QImage& frame, int slot, const char* text) {
-        const int w = Font::getFontWidth(font, text, 10);
-        return Harness::textMismatch(frame, 10 + slot * 93 + 44 - w / 2, 435 + (40 - lh) / 2, text, font,
-                                     GetColor(COLOR_KEY_ALT_TEXT), rgb(GetColor(COLOR_KEY_ALT)));
-    };
     // The countdown digit of the frame drawn at each sampled time.
     std::vector<std::string> digits;
     h.onPause = [&] {
@@ -86,8 +80,8 @@ TEST(FormYesNo, TimeOutAnswersNoAfterCountingDown)
         if (t == 40) {
             // "No" and "Yes" from the start.
             const QImage frame = h.frame();
-            EXPECT_EQ(keyText(frame, 0, "No"), 0);
-            EXPECT_EQ(keyText(frame, 4, "Yes"), 0);
+            EXPECT_EQ(Harness::softKeyTextMismatch(frame, 0, "No", true), 0);
+            EXPECT_EQ(Harness::softKeyTextMismatch(frame, 4, "Yes", true), 0);
         }
         if (t == 1000 || t == 2200 || t == 3200 || t == 4200) {
             const QImage frame = h.frame();
@@ -137,19 +131,13 @@ TEST(FormYesNo, KeyDelayHidesTheKeysAndRefusesAnswers)
     h.press(KEY_ENTER, 1000, 40);
     h.press(KEY_ESC, 1500, 40);
     h.press(KEY_5, 2500, 40);
-    const Font_Enum font = Font::getFont(2);
-    const int lh = Font::getFontHeight(font);
-    auto keyText = [&](const QImage& frame, int slot, const char* text) {
-        const int w = Font::getFontWidth(font, text, 10);
-        return Harness::textMismatch(frame, 10 + slot * 93 + 44 - w / 2, 435 + (40 - lh) / 2, text, font,
-                                     GetColor(COLOR_KEY_ALT_TEXT), rgb(GetColor(COLOR_KEY_ALT)));
-    };
     std::vector<int> yesShown;
     std::vector<uint32_t> slotColour;
     h.onPause = [&] {
         if (h.now() == 1800 || h.now() == 2200) {
             const QImage frame = h.frame();
-            yesShown.push_back(keyText(frame, 4, "Yes") == 0 && keyText(frame, 0, "No") == 0);
+            yesShown.push_back(Harness::softKeyTextMismatch(frame, 4, "Yes", true) == 0
+                               && Harness::softKeyTextMismatch(frame, 0, "No", true) == 0);
             slotColour.push_back(frame.pixel(10 + 4 * 93 + 6, 455) & 0xFFFFFFu);
         }
     };

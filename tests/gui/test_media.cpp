@@ -129,11 +129,7 @@ protected:
         heapAtStart = get_used_size(sdram_heap);
         Media::errorText.assign("untouched");
     }
-    void TearDown() override
-    {
-        setFileLogSink(nullptr);
-        EXPECT_EQ(get_used_size(sdram_heap), heapAtStart) << "heap not returned";
-    }
+    void TearDown() override { EXPECT_EQ(get_used_size(sdram_heap), heapAtStart) << "heap not returned"; }
 };
 
 // --- decoding ----------------------------------------------------------------------

@@ -156,13 +156,6 @@ protected:
         lcdhost::ensureHeap();
         setFileLogSink([](const char*) {});
     }
-    void TearDown() override
-    {
-        // Empty paths release the cached pixels.
-        GetModelImage(String(""), 0);
-        GetBgImage(String(""));
-        setFileLogSink(nullptr);
-    }
 };
 
 TEST_F(PictureCache, ModelPictureIsScaledOncePerPath)

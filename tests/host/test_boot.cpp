@@ -12,7 +12,6 @@
 
 #include <QFile>
 #include <QImage>
-#include <QTimer>
 
 #include <string>
 #include <vector>
@@ -75,7 +74,7 @@ TEST(HostBoot, FreshFolderBootsToTheNewModelScreenAndPowerSavesAndEnds)
     saveForReview(driver, "boot_power");
     EXPECT_TRUE(w.firmwareRunning());
     EXPECT_EQ(driver.runScript("wait 1800; key 5 100"), QString());
-    EXPECT_TRUE(driver.waitUntil([&w] { return w.firmwareReturned(); }, 5000));
+    ASSERT_TRUE(driver.waitUntil([&w] { return w.firmwareReturned(); }, 5000));
     driver.wait(200);
 
     // The thread has returned: its state can be read.
@@ -89,9 +88,4 @@ TEST(HostBoot, FreshFolderBootsToTheNewModelScreenAndPowerSavesAndEnds)
     EXPECT_TRUE(config.isTurningOff());
     EXPECT_TRUE(readAll(folder + "/Config.jsn").contains("\"version\":\"6.03\""));
     EXPECT_TRUE(QFile::exists(folder + "/.MCU_ID"));
-
-    // The window quit the application when its firmware ended; an application run lets that quit
-    // take its course, so later event loops in this program run again.
-    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
-    QCoreApplication::exec();
 }

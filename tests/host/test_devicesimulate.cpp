@@ -50,7 +50,6 @@ TEST(TelemetryThroughTheLink, FramesFedToTheLinkReachTheModelInRealTicks)
 {
     TelemetryGuard guard;
     formharness::Harness h;
-    ConfigGuard configGuard;
     Model& model = config.model;
     const Model saved(model);
     stopPairing(model);

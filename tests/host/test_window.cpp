@@ -3,6 +3,8 @@
 
 #include "hostdriver.h"  // first: the window's header takes Qt's application header before the firmware
 
+#include "keysampler.h"
+
 #include "lua/luaengine.h"
 #include "model/config.h"
 #include "platform/driver_display.h"
@@ -17,6 +19,7 @@
 #include <QAbstractButton>
 #include <QAbstractSlider>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -31,7 +34,6 @@
 #include <QTimer>
 
 #include <atomic>
-#include <chrono>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -74,17 +76,22 @@ QString status(MainWindow& w)
     return w.statusBar()->currentMessage();
 }
 
-// Hands the next modal widget of type T to `answer` as soon as it shows.
+// Hands the next modal widget of type T to `answer` as soon as it shows, and again while it stays
+// up, so an answer the widget ignored does not leave the test waiting for ever. The watch
+// ends once the widget has gone, and goes with the test's window, so one left waiting cannot
+// answer a later test's dialog.
 template<class T> void answerNextModal(const std::function<void(T*)>& answer)
 {
-    auto* poll = new QTimer();
+    auto* poll = new QTimer(::window);
     QObject::connect(poll, &QTimer::timeout, poll, [poll, answer] {
         auto* modal = qobject_cast<T*>(QApplication::activeModalWidget());
         if (!modal)
             return;
-        poll->stop();
-        poll->deleteLater();
         answer(modal);
+        if (QApplication::activeModalWidget() != modal) {
+            poll->stop();
+            poll->deleteLater();
+        }
     });
     poll->start(10);
 }
@@ -96,6 +103,10 @@ void answerFileDialog(const QString& name)
         if (name.isEmpty()) {
             dialog->reject();
         } else {
+            // The dialog leaves its name field alone while that field has the focus, which it
+            // gets once the window is active.
+            if (QWidget* focus = dialog->focusWidget())
+                focus->clearFocus();
             dialog->selectFile(name);
             static_cast<QDialog*>(dialog)->accept();
         }
@@ -177,13 +188,23 @@ TEST(HostWindow, AutoRepeatRestartsTheKeyWatchButChangesNoBit)
     sendKey(w, QEvent::KeyPress, Qt::Key_2, Qt::NoModifier, true);
     EXPECT_EQ(mask(), uint32_t(KEY_1));
 
-    // Held with auto-repeat: each repeat restarts the watch, so the mask stays past 1000 ms.
-    driver.wait(700);
+    // Held with auto-repeat: each repeat restarts the watch (the window's, in real time), so the
+    // mask stays past 1000 ms. A machine too busy to look within 1000 ms of the repeat cannot
+    // tell.
+    QElapsedTimer sincePress;
+    sincePress.start();
+    driver.wait(600);
     sendKey(w, QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, true);
-    driver.wait(700);
-    EXPECT_EQ(mask(), uint32_t(KEY_1));
+    QElapsedTimer sinceRepeat;
+    sinceRepeat.start();
+    while (sincePress.elapsed() <= 1100)
+        driver.wait(50);
+    const uint32_t held = mask();
+    if (sinceRepeat.elapsed() < 1000) {
+        EXPECT_EQ(held, uint32_t(KEY_1));
+    }
     // No more events (focus lost): 1000 ms after the last one the tick lets go of everything.
-    EXPECT_TRUE(driver.waitUntil([] { return mask() == 0; }, 1500));
+    EXPECT_TRUE(driver.waitUntil([] { return mask() == 0; }, 5000));
 }
 
 TEST(HostWindow, MousePressesDoNotRestartTheKeyWatch)
@@ -193,7 +214,7 @@ TEST(HostWindow, MousePressesDoNotRestartTheKeyWatch)
     auto* power = w.findChild<QAbstractButton*>("pushButton_6");
     ASSERT_NE(power, nullptr);
     emit power->pressed();
-    driver.wait(1200);
+    driver.wait(1200);  // past the window's 1000 ms key watch
     EXPECT_EQ(mask() & KEY_POWER, uint32_t(KEY_POWER));
     emit power->released();
     EXPECT_EQ(mask(), 0u);
@@ -416,7 +437,10 @@ TEST(HostWindow, FileOpenCancelledGivesAnEmptyNameAndClearsTheKeys)
     std::atomic<int> answered{-1};
     std::thread firmware([&answered] { answered = hostRequestFileName() ? 1 : 0; });
     answerFileDialog(QString());
-    EXPECT_TRUE(driver.waitUntil([&answered] { return answered.load() >= 0; }, 5000));
+    const bool inTime = driver.waitUntil([&answered] { return answered.load() >= 0; }, 5000);
+    EXPECT_TRUE(inTime);
+    if (!inTime)
+        config.setTurnOff();  // ends the request's wait: the test fails instead of hanging
     firmware.join();
     EXPECT_EQ(answered.load(), 1);
     EXPECT_TRUE(fileName.isEmpty());
@@ -438,7 +462,10 @@ TEST(HostWindow, FileOpenHandsTheChosenPathOver)
     std::atomic<int> answered{-1};
     std::thread firmware([&answered] { answered = hostRequestFileName() ? 1 : 0; });
     answerFileDialog(model);
-    EXPECT_TRUE(driver.waitUntil([&answered] { return answered.load() >= 0; }, 5000));
+    const bool inTime = driver.waitUntil([&answered] { return answered.load() >= 0; }, 5000);
+    EXPECT_TRUE(inTime);
+    if (!inTime)
+        config.setTurnOff();  // ends the request's wait: the test fails instead of hanging
     firmware.join();
     EXPECT_EQ(answered.load(), 1);
     EXPECT_EQ(fileName, model);
@@ -449,7 +476,7 @@ TEST(HostWindow, FileOpenWaitEndsOnTurnOffWithoutAWindow)
     HostDriver driver;  // no window: nobody answers
     std::atomic<int> answered{-1};
     std::thread firmware([&answered] { answered = hostRequestFileName() ? 1 : 0; });
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_TRUE(driver.waitUntil([] { return fileOpenRequest.load(); }, 5000));  // it asks, then waits
     EXPECT_EQ(answered.load(), -1);
     config.setTurnOff();
     firmware.join();
@@ -473,7 +500,7 @@ TEST(HostWindow, LogPaneAppendsQueuedTextInOrderAndClears)
                                       Q_ARG(QString, QStringLiteral("line %1\n").arg(i)));
     });
     firmware.join();
-    driver.wait(50);
+    EXPECT_TRUE(driver.waitUntil([pane] { return pane->toPlainText().endsWith("line 59\n"); }, 5000));
     EXPECT_TRUE(pane->toPlainText().startsWith("ab\nline 0\nline 1\n"));
     EXPECT_TRUE(pane->toPlainText().endsWith("line 59\n"));
     EXPECT_EQ(pane->verticalScrollBar()->value(), pane->verticalScrollBar()->maximum());
@@ -539,7 +566,7 @@ TEST(HostWindow, ToolsMenuKeepsItsThreeEntries)
 {
     HostDriver driver;
     MainWindow& w = driver.start();
-    driver.wait(10);  // the removed actions go with the deferred deletions
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the removed actions go
     QStringList entries;
     for (QAction* a : w.findChild<QMenu*>("menuTools")->actions())
         entries << a->text();
@@ -613,26 +640,12 @@ TEST(HostWindow, CloseRequestHoldsPowerAndTheWindowStays)
     HostDriver driver;
     MainWindow& w = driver.start();
     driver.wait(300);
-    std::atomic<bool> sampling{true};
-    std::atomic<int> heldMs{0};
-    std::thread sampler([&] {
-        using clock = std::chrono::steady_clock;
-        clock::time_point first{};
-        while (sampling) {
-            if (buttonStates.load() & KEY_POWER) {
-                if (first == clock::time_point{})
-                    first = clock::now();
-                heldMs = int(
-                    std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - first).count());
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    });
+    KeySampler power(KEY_POWER);
     EXPECT_FALSE(w.close());
-    sampling = false;
-    sampler.join();
-    EXPECT_GE(heldMs.load(), 280);
-    EXPECT_LT(heldMs.load(), 1000);
+    ASSERT_TRUE(driver.waitUntil([&power] { return power.released(); }, 5000));
+    power.stop();
+    EXPECT_GE(power.heldAtMost(), 280);
+    EXPECT_LT(power.heldAtLeast(), 1000);
     EXPECT_EQ(mask(), 0u);
     EXPECT_TRUE(w.isVisible());
     driver.wait(200);

@@ -16,7 +16,6 @@
 
 class CycleTest : public ::testing::Test {
 protected:
-    CurrentModelGuard keep;
     Model& m = config.model;
     Vector<short> out;
 
@@ -34,17 +33,7 @@ protected:
         Form::setStatusMessage(static_cast<const char*>(nullptr), 0);
         StandInLog::clear();
     }
-    void TearDown() override
-    {
-        timerButtonState = 0;
-        config.soundProfile = soundProfile;
-        config.timerListB1 = listB1;
-        config.timerListB2 = listB2;
-        config.timerListV = listV;
-        config.timerListV2 = listV2;
-        Form::setStatusMessage(static_cast<const char*>(nullptr), 0);
-        EXPECT_FALSE(modelEditing);
-    }
+    void TearDown() override { EXPECT_FALSE(modelEditing); }
 
     // A function driven proportionally by control `control`; the reference stays valid while
     // functions are added in ascending code order.
@@ -76,11 +65,4 @@ protected:
     }
 
     std::vector<short> outputs() const { return std::vector<short>(out.data, out.data + out.count); }
-
-private:
-    int32_t soundProfile = config.soundProfile;
-    Vector<AudioItem> listB1 = config.timerListB1;
-    Vector<AudioItem> listB2 = config.timerListB2;
-    Vector<AudioItem> listV = config.timerListV;
-    Vector<AudioItem> listV2 = config.timerListV2;
 };

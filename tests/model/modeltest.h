@@ -1,6 +1,5 @@
 #pragma once
-// Helpers shared by the model tests: a guard that puts the global
-// configuration back, a function builder and a structural model comparison.
+// Helpers shared by the model tests: a function builder and a structural model comparison.
 
 #include <gtest/gtest.h>
 
@@ -10,43 +9,6 @@
 #include "model/config.h"
 #include "model/model.h"
 #include "telemetry/devicestruct.h"
-
-// The deep copy applies a model to the transmitter (control set, trainer and
-// 24-channel modes, device list); this puts all of it back afterwards.
-class ConfigGuard {
-public:
-    ConfigGuard()
-        : control(config.control), trainerMode(config.trainerMode), ppmJackType(config.ppmJackType),
-          dirty(config.dirty), channelCount(config.channelCount), flags(ConfigFlags), flags2(ConfigFlags2)
-    {
-        std::memcpy(switchTypes, config.switchTypes, sizeof switchTypes);
-    }
-    ~ConfigGuard()
-    {
-        config.control = control;
-        config.trainerMode = trainerMode;
-        config.ppmJackType = ppmJackType;
-        config.dirty = dirty;
-        config.channelCount = channelCount;
-        std::memcpy(config.switchTypes, switchTypes, sizeof switchTypes);
-        ConfigFlags = flags;
-        ConfigFlags2 = flags2;
-        deviceSettings.reset(true);
-        modelEditing = false;
-    }
-    ConfigGuard(const ConfigGuard&) = delete;
-    ConfigGuard& operator=(const ConfigGuard&) = delete;
-
-private:
-    Control control;
-    int32_t trainerMode;
-    int32_t ppmJackType;
-    bool dirty;
-    uint8_t channelCount;
-    uint16_t flags;
-    uint8_t flags2;
-    int32_t switchTypes[18];
-};
 
 // A function with a code, driven by a physical control when controlId > 0.
 inline ModelFunction makeFunction(int16_t code, int16_t controlId = 0, int8_t trainerChannel = 0)

@@ -10,45 +10,6 @@
 #include "runtime/hostcontrols.h"
 #include "runtime/radiolink.h"
 
-// Tests change the current model freely; this restores it afterwards.
-class CurrentModelGuard {
-public:
-    CurrentModelGuard()
-        : saved(24), runState(config.model.runState), recognised(config.voiceRecognition.recognised),
-          ppmTimeout(PPMInputsTimeout), studentTimeout(packetTimeout2.load())
-    {
-        saved = config.model;  // after `keep`: the copy applies itself to the control set
-        std::memcpy(ppm, PPMInputs, sizeof ppm);
-        std::memcpy(students, studentInputs, sizeof students);
-    }
-    ~CurrentModelGuard()
-    {
-        modelEditing = false;
-        config.model = saved;
-        config.model.runState = runState;
-        config.model.modelChanged = 0;
-        config.voiceRecognition.recognised = recognised;
-        PPMInputsTimeout = ppmTimeout;
-        packetTimeout2 = studentTimeout;
-        std::memcpy(PPMInputs, ppm, sizeof ppm);
-        std::memcpy(studentInputs, students, sizeof students);
-        TeacherActive = false;
-        resetHostPositions();
-    }
-    CurrentModelGuard(const CurrentModelGuard&) = delete;
-    CurrentModelGuard& operator=(const CurrentModelGuard&) = delete;
-
-private:
-    ConfigGuard keep;  // first: restored last
-    Model saved;
-    int32_t runState;
-    int32_t recognised;
-    uint16_t ppmTimeout;
-    uint16_t studentTimeout;
-    int16_t ppm[8];
-    int16_t students[32];
-};
-
 // A physical control read as a switch at a position, or proportionally.
 inline SwitchItem controlSwitch(int index, int16_t threshold, uint8_t extraFlags = 0)
 {

@@ -10,7 +10,6 @@ namespace {
 // The current model afresh, running in flight mode 1 with no flight-mode change pending.
 class Airbrake : public ::testing::Test {
 protected:
-    CurrentModelGuard keep;
     Model& m = config.model;
 
     void SetUp() override

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "firmwarestate.h"
 #include "formharness.h"
 #include "gui/form.h"
 #include "modeltest.h"
@@ -28,114 +29,17 @@ uint32_t fakeClock()
     return fakeNow;
 }
 
-// Puts back everything the alarm services touch on `config` and the globals,
-// and starts each test from a quiet transmitter: no alarm held, full battery,
-// model not running, the first call already made.
+// Starts each test, or each case of a loop, from a quiet transmitter: the program-start state
+// (no alarm held, full battery, model not running) with the alarms' first call already made.
+// Puts the program-start state back at its end.
 class AlarmGuard {
 public:
-    AlarmGuard()
-        : flags(ConfigFlags), warnVoltage(config.warnVoltage), warnSignal(config.warnSignal),
-          inactivity(config.inactivity), lockCode(config.lockCode), vib1(config.vibration1),
-          vib2(config.vibration2), soundVolume(config.soundVolume), soundEnabled(config.soundEnabled),
-          beep(config.beepVolume), transmitterMode(config.transmitterMode),
-          mainSwitch(config.mainVolumeSwitch), beepSwitch(config.beepVolumeSwitch),
-          stopSwitch(config.playbackStopSwitch), runState(config.model.runState),
-          alarmFlags(config.model.alarmFlags), radioFlags(config.model.radioFlags),
-          modelFlags(config.model.modelFlags), autotrim(config.model.autotrimSwitch), voltage(txVoltage),
-          powerStatus(txPowerStatus), mute(AUDIO_mute), audioBeep(AUDIO_beepVolume)
-    {
-        std::memcpy(modelFile, config.modelFile, sizeof modelFile);
-        std::memcpy(filename, config.model.filename, sizeof filename);
-        quiet();
-    }
-    ~AlarmGuard()
-    {
-        quiet();
-        ConfigFlags = flags;
-        config.warnVoltage = warnVoltage;
-        config.warnSignal = warnSignal;
-        config.inactivity = inactivity;
-        config.lockCode = lockCode;
-        config.vibration1 = vib1;
-        config.vibration2 = vib2;
-        config.soundVolume = soundVolume;
-        config.soundEnabled = soundEnabled;
-        config.beepVolume = beep;
-        config.transmitterMode = transmitterMode;
-        config.mainVolumeSwitch = mainSwitch;
-        config.beepVolumeSwitch = beepSwitch;
-        config.playbackStopSwitch = stopSwitch;
-        config.model.runState = runState;
-        config.model.alarmFlags = alarmFlags;
-        config.model.radioFlags = radioFlags;
-        config.model.modelFlags = modelFlags;
-        config.model.autotrimSwitch = autotrim;
-        txVoltage = voltage;
-        txPowerStatus = powerStatus;
-        AUDIO_mute = mute;
-        AUDIO_beepVolume = audioBeep;
-        locale.voice.messageResult = 2;
-        Config::setTimestampSource(nullptr);
-        std::memcpy(config.modelFile, modelFile, sizeof modelFile);
-        std::memcpy(config.model.filename, filename, sizeof filename);
-    }
+    AlarmGuard() { alarmFirstCall = false; }
     AlarmGuard(const AlarmGuard&) = delete;
     AlarmGuard& operator=(const AlarmGuard&) = delete;
 
 private:
-    static void quiet()
-    {
-        config.alarmHoldTimer = 0;
-        config.alarmSlot = 0;
-        config.receiverBoundShown = 0;
-        config.bindCountdown = 200;
-        config.lowSignalReported = 1;
-        config.playbackStopped = false;
-        txTestStatus = 0;
-        startCaught = false;
-        inactivityTimeout = 0;
-        std::memset(inactivityValues, 0, sizeof inactivityValues);
-        lowTxVoltageCounter = 0;
-        vibrationState1 = vibrationState2 = 0;
-        vibrationTimer1 = vibrationTimer2 = 0;
-        VibrationPWM = 0;
-        alarmTimersRunning = false;
-        alarmFirstCall = false;
-        lowSignalTmr = 0;
-        timerButtonState = 0;
-        txAntenna1 = txAntenna2 = 0;
-        rxVoltStatus = 0;
-        Form::setStatusMessage(static_cast<const char*>(nullptr), 0);
-        Form::messageVoiceWaiting = 0;
-        for (ControlItem& item : config.control.items)
-            item.value = 0;
-        config.model.runState = 0;
-        config.model.alarmFlags &= ~ALARM_RECEIVERS_CHANGED;
-        config.model.radioFlags &= ~RADIO_PAIRING900;
-        config.model.modelFlags &= ~MODEL_TRIM_FORM_OPEN;
-        ConfigFlags.fetch_and(
-            static_cast<uint16_t>(~(CONFIG_LOW_POWER | CONFIG_TURNING_OFF | CONFIG_RF_OFFLINE)));
-        txVoltage = 380;
-        txPowerStatus = 0;
-        modelEditing = false;
-    }
-
-    ConfigGuard keep;
-    uint16_t flags;
-    int16_t warnVoltage, warnSignal, inactivity;
-    uint8_t lockCode, vib1, vib2, soundVolume;
-    bool soundEnabled;
-    uint8_t beep;
-    int32_t transmitterMode;
-    SwitchItem mainSwitch, beepSwitch, stopSwitch;
-    int32_t runState;
-    uint8_t alarmFlags, radioFlags, modelFlags;
-    SwitchItem autotrim;
-    uint16_t voltage;
-    int16_t powerStatus;
-    uint8_t mute, audioBeep;
-    char modelFile[sizeof config.modelFile];
-    char filename[sizeof config.model.filename];
+    firmwarestate::Scope restoreAtEnd;
 };
 
 std::string status()

@@ -38,7 +38,6 @@ TEST(Config, StartsWithItsDefaultsAndTheCurrentModel)
 
 TEST(Config, TrainerModeSetsItsFlagsOnce)
 {
-    ConfigGuard keep;
     struct Case {
         TrainerMode mode;
         bool teacher, doublePath;
@@ -78,7 +77,6 @@ TEST(Config, TrainerModeSetsItsFlagsOnce)
 
 TEST(Config, TwentyFourChannelBit)
 {
-    ConfigGuard keep;
     ConfigFlags2 = CONFIG2_LED;
     config.set24ChanEnabled();
     EXPECT_EQ(ConfigFlags2, CONFIG2_LED | CONFIG2_24CH);
@@ -183,7 +181,6 @@ TEST(Control, SetControlTypeWithTheHardwareDefault)
 
 TEST(DeviceStruct, ModelRegistersItsReceivers)
 {
-    ConfigGuard keep;
     struct Case {
         const char* name;
         uint32_t id1, id2, id900;

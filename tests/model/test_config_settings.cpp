@@ -23,42 +23,6 @@
 
 namespace {
 
-// The globals a Config's constructor and setters touch beyond ConfigGuard's.
-class RadioGuard {
-public:
-    RadioGuard()
-        : flags900(ConfigFlags900), mute(AUDIO_mute), beep(AUDIO_beepVolume), vario(AUDIO_varioVolume),
-          playback(AUDIO_playbackVolume), voltage(txVoltage), powerStatus(txPowerStatus),
-          vd(VDButtons.load()), blocked(RFModulesDisabled), powerStatusRx(rxPowerStatus.load())
-    {
-    }
-    ~RadioGuard()
-    {
-        ConfigFlags900 = flags900;
-        AUDIO_mute = mute;
-        AUDIO_beepVolume = beep;
-        AUDIO_varioVolume = vario;
-        AUDIO_playbackVolume = playback;
-        txVoltage = voltage;
-        txPowerStatus = powerStatus;
-        VDButtons = vd;
-        RFModulesDisabled = blocked;
-        rxPowerStatus = powerStatusRx;
-        rxIdentifier1 = rxIdentifier2 = rxIdentifier3 = rxIdentifier900 = 0;
-        rxPowerFlags = rxPowerTimeout = rxSwitchChannel = 0;
-        SetColorProfile(config.colorProfile);
-    }
-    RadioGuard(const RadioGuard&) = delete;
-    RadioGuard& operator=(const RadioGuard&) = delete;
-
-private:
-    ConfigGuard keep;
-    uint8_t flags900, mute, beep, vario, playback;
-    uint16_t voltage;
-    int16_t powerStatus;
-    uint8_t vd, blocked, powerStatusRx;
-};
-
 uint16_t flags()
 {
     return ConfigFlags.load();
@@ -68,7 +32,6 @@ uint16_t flags()
 
 TEST(ConfigSettings, ConstructionSetsEveryDefault)
 {
-    RadioGuard keep;
     AUDIO_mute = 1;
     std::unique_ptr<Config> c(new Config);
     EXPECT_FALSE(c->dirty);
@@ -128,7 +91,6 @@ TEST(ConfigSettings, ConstructionSetsEveryDefault)
 
 TEST(ConfigSettings, EverySetterWithItsDirtyMark)
 {
-    RadioGuard keep;
     std::unique_ptr<Config> c(new Config);
     SwitchItem shot = derivedSource(5, 0, 100);
     shot.flags |= SWITCH_LATCH;
@@ -296,7 +258,6 @@ TEST(ConfigSettings, ModelFileStaysAPlainNameOfAtMost14)
 
 TEST(ConfigSettings, RadioAndPowerBitOperations)
 {
-    RadioGuard keep;
     Config& c = config;
     const bool dirty = c.dirty;
     c.dirty = false;
@@ -462,7 +423,6 @@ TEST(ConfigSettings, LockCodes)
 
 TEST(ConfigSettings, StatsReportTheBattery)
 {
-    RadioGuard keep;
     Config& c = config;
     struct Case {
         int16_t powerStatus;
@@ -503,8 +463,6 @@ TEST(ConfigSettings, StatsReportTheBattery)
 
 TEST(ConfigSettings, LinkPresenceAndBindChecks)
 {
-    CurrentModelGuard keepModel;
-    RadioGuard keep;
     Config& c = config;
     Model& m = c.model;
     const uint16_t t1 = packetTimeout1, t2 = packetTimeout2, t900 = packetTimeout900;
@@ -672,8 +630,6 @@ TEST(ConfigSettings, ClockFollowsTheHostsLocalTime)
 
 TEST(ConfigSettings, SetModelMakesACopyCurrentAndStartsItsChecks)
 {
-    CurrentModelGuard keepModel;
-    RadioGuard keep;
     Model m(24);
     m.name = "Glider";
     copyTextSlot(m.filename, "0001Glider.jsn");
@@ -715,7 +671,6 @@ TEST(ConfigSettings, SetModelMakesACopyCurrentAndStartsItsChecks)
 // other radio bits; the request must never be lost.
 TEST(ConfigSettings, TurnOffBitSurvivesConcurrentRadioChanges)
 {
-    RadioGuard keep;
     Config& c = config;
     ConfigFlags.fetch_and(uint16_t(~CONFIG_TURNING_OFF));
     constexpr int ROUNDS = 20000;
@@ -769,21 +724,10 @@ std::string message2()
     return text(*Locale::get(2));
 }
 
-// Puts the global locale back to English and the list of the test's folder
-// away.
-struct LocaleRestore {
-    ~LocaleRestore()
-    {
-        locale.setLocale("en", true);
-        locale.codes.clear();
-    }
-};
-
 }  // namespace
 
 TEST(ConfigSettings, LanguageByCodeOverTheInstalledList)
 {
-    LocaleRestore restore;
     std::unique_ptr<Config> c(new Config);
     {
         TempUserDir empty;
@@ -833,7 +777,6 @@ TEST(ConfigSettings, LanguageByCodeOverTheInstalledList)
 
 TEST(ConfigSettings, LanguageByIndexRefusesCjkWithoutTheFonts)
 {
-    LocaleRestore restore;
     TempUserDir dir;
     installLanguages(dir);
     locale.getLanguages();  // de, en, jp

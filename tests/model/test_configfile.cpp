@@ -23,43 +23,10 @@
 
 namespace {
 
-// The globals a Config's load and save touch.
-class ConfigGlobalsGuard {
-public:
-    ConfigGlobalsGuard()
-        : flags(ConfigFlags), flags2(ConfigFlags2), flags900(ConfigFlags900), mute(AUDIO_mute),
-          beep(AUDIO_beepVolume), vario(AUDIO_varioVolume), playback(AUDIO_playbackVolume),
-          bluetooth(espEnableRequest)
-    {
-    }
-    ~ConfigGlobalsGuard()
-    {
-        ConfigFlags = flags;
-        ConfigFlags2 = flags2;
-        ConfigFlags900 = flags900;
-        AUDIO_mute = mute;
-        AUDIO_beepVolume = beep;
-        AUDIO_varioVolume = vario;
-        AUDIO_playbackVolume = playback;
-        espEnableRequest = bluetooth;
-        SetColorProfile(config.colorProfile);
-        for (ControlItem& item : config.control.items)
-            item.value = 0;
-    }
-    ConfigGlobalsGuard(const ConfigGlobalsGuard&) = delete;
-    ConfigGlobalsGuard& operator=(const ConfigGlobalsGuard&) = delete;
-
-private:
-    uint16_t flags;
-    uint8_t flags2, flags900, mute, beep, vario, playback;
-    bool bluetooth;
-};
-
 // A fresh configuration over a temporary user-data folder with two installed
 // languages.
 class ConfigFile : public ::testing::Test {
 protected:
-    ConfigGlobalsGuard globals;
     TempUserDir dir;
     std::unique_ptr<Config> c{new Config};
 
@@ -69,11 +36,6 @@ protected:
         dir.writeFile("Lang/de/lang.jsn", "[]");
         dir.writeFile("Lang/zh/lang.jsn", "[]");
         locale.getLanguages();
-    }
-    ~ConfigFile() override
-    {
-        // The language list of the folder that is gone.
-        locale.codes.clear();
     }
 
     int load(const std::string& members)

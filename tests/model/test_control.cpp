@@ -167,7 +167,6 @@ TEST(ControlItem, RequiredPositionForcesTheReading)
 
 TEST(Control, GetValuesReadsTheHostPositions)
 {
-    ConfigGuard keep;
     Control c;
     // P1 must start high; the switch Sa is a three-position switch.
     c.items[0].setRequiredPosition(REQUIRED_HIGH, false);
@@ -227,7 +226,6 @@ TEST(Control, DetectControlsTakesTheHardwareTypesOnce)
 
 TEST(Control, ChannelInputsAndTheirLimits)
 {
-    ConfigGuard keep;
     const uint16_t ppmTimeout = PPMInputsTimeout;
     const uint16_t studentTimeout = packetTimeout2.load();
     PPMInputs[3] = 1234;

@@ -211,7 +211,6 @@ TEST_F(CycleTest, TransmitterDifferentKeepsThePreflightCheck)
 
 TEST(PreflightCheck, StopByRunState)
 {
-    CurrentModelGuard keep;
     Model& m = config.model;
     const int32_t cases[][3] = {{0, 1, 0}, {1, 0, 1}, {2, 1, 4}, {3, 1, 4}, {4, 1, 4}};
     for (const auto& c : cases) {
@@ -386,7 +385,6 @@ TEST_F(CycleTest, OutputsThatTheVectorCannotTakeAreDropped)
 
 TEST(ApplyDelay, SlewsByTheDelayAndJumpsOnAFlightModeChange)
 {
-    CurrentModelGuard keep;
     Model& m = config.model;
     struct Case {
         const char* name;

@@ -48,7 +48,6 @@ Snapshot snapshot(Model& m)
 
 TEST(CycleThroughTheTick, RealTicksWithAFormOpenComputeWhatTheSharedSequenceComputes)
 {
-    CurrentModelGuard keep;
     Model& m = config.model;
     std::vector<int32_t> dts;
     Snapshot ticked{};

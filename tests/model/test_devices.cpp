@@ -66,7 +66,6 @@ void expectFreshRunTime(const DeviceControlCommand& d)
 
 TEST(DeviceCommands, AddFromADescriptionCopiesTheCommandPart)
 {
-    ConfigGuard keep;
     Model m(24);
     Command c = command(0x30, 12, 5, 0xFF);
     c.size = 2;
@@ -100,7 +99,6 @@ TEST(DeviceCommands, AddFromADescriptionCopiesTheCommandPart)
 
 TEST(DeviceCommands, AddFromADescriptionKeysOnDeviceAndIdAndKeepsTheListSorted)
 {
-    ConfigGuard keep;
     struct Step {
         Command c;
         int index;
@@ -132,7 +130,6 @@ TEST(DeviceCommands, AddFromADescriptionKeysOnDeviceAndIdAndKeepsTheListSorted)
 
 TEST(DeviceCommands, FullListRefusesWithIndexMinusOne)
 {
-    ConfigGuard keep;
     Model m(24);
     for (int i = 0; i < 24; i++)
         ASSERT_EQ(
@@ -150,7 +147,6 @@ TEST(DeviceCommands, FullListRefusesWithIndexMinusOne)
 
 TEST(DeviceCommands, AddFromTheModelFileAppendsUnsortedWithFreshRunTime)
 {
-    ConfigGuard keep;
     Model m(24);
     EXPECT_EQ(m.addDeviceCommand(record(0x20, 1, 1)), 0);
     EXPECT_EQ(m.addDeviceCommand(record(0x10, 1, 1)), 0);
@@ -164,7 +160,6 @@ TEST(DeviceCommands, AddFromTheModelFileAppendsUnsortedWithFreshRunTime)
 
 TEST(DeviceCommands, LookupByCommandIdComparesDeviceAddressAndId)
 {
-    ConfigGuard keep;
     Model m(24);
     m.addDeviceCommand(record(0x20, 1, 1));
     m.addDeviceCommand(record(0x20, 2, 2));
@@ -176,7 +171,6 @@ TEST(DeviceCommands, LookupByCommandIdComparesDeviceAddressAndId)
 
 TEST(DeviceCommands, IndexesOutsideTheListGiveNullAndFour)
 {
-    ConfigGuard keep;
     Model m(24);
     for (int i = 0; i < 24; i++)
         m.addDeviceCommand(record(0x40, static_cast<uint16_t>(i), static_cast<uint8_t>(i)));
@@ -196,7 +190,6 @@ TEST(DeviceCommands, IndexesOutsideTheListGiveNullAndFour)
 
 TEST(ModelServices, MorseSlotsIgnoreLettersOutsideAToZ)
 {
-    ConfigGuard keep;
     Model m(24);
     m.setSingleMorseAlarmStatus(3, false);
     EXPECT_FALSE(m.getSingleMorseAlarmStatus(3));
@@ -215,7 +208,6 @@ TEST(ModelServices, MorseSlotsIgnoreLettersOutsideAToZ)
 
 TEST(ModelServices, MorseFileNamesOfMoreThan14BytesAreRefused)
 {
-    ConfigGuard keep;
     Model m(24);
     struct Case {
         const char* name;
@@ -255,7 +247,6 @@ TEST(ModelServices, PercentConversionTruncatesTowardZero)
 
 TEST(ModelServices, LocaleChangeClearsLabelMarksOfValuesButNotOfNames)
 {
-    ConfigGuard keep;
     Model m(24);
     m.telemDetect.append(Telemetry(0x1234, 0));
     m.telemDetect.append(Telemetry(0x1234, 3));
@@ -268,7 +259,6 @@ TEST(ModelServices, LocaleChangeClearsLabelMarksOfValuesButNotOfNames)
 
 TEST(ModelServices, TrainerSwitchAndMarkers)
 {
-    ConfigGuard keep;
     Model m(24);
     SwitchItem s(true, false);
     s.id = 14;

@@ -10,7 +10,6 @@ namespace {
 // The current model afresh with aileron, elevator and throttle functions; delays run.
 class FreeMix : public ::testing::Test {
 protected:
-    CurrentModelGuard keep;
     Model& m = config.model;
 
     void SetUp() override

@@ -37,7 +37,6 @@ protected:
         testgui::ensureLcd();
         const Font start(FONT_STD);
     }
-    CurrentModelGuard guard;
 };
 
 uint32_t at(int x, int y)

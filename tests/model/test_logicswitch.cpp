@@ -72,7 +72,6 @@ TEST(LogicSwitch, ConditionsWithTheirDeadBand)
 
 TEST(LogicSwitch, ConditionCrossesTheBandOverCycles)
 {
-    CurrentModelGuard keep;
     LogicSwitch& ls = prepare(0, LOGSW_GREATER, LOGSW_LINEAR, LOGSW_PASS);
     ls.value1 = 1000;
     const int16_t steps[][2] = {{0, -4000}, {1100, -4000}, {1101, 4000}, {900, 4000}, {899, -4000}};
@@ -84,7 +83,6 @@ TEST(LogicSwitch, ConditionCrossesTheBandOverCycles)
 
 TEST(LogicSwitch, ConditionsApplyOnlyToProportionalInputs)
 {
-    CurrentModelGuard keep;
     // Input 1 is a switch (P1 up): it reads 4000 and "X<" with 0 must not turn
     // that into off.
     LogicSwitch& ls = prepare(0, LOGSW_LESS, LOGSW_LESS, LOGSW_PASS);
@@ -98,7 +96,6 @@ TEST(LogicSwitch, ConditionsApplyOnlyToProportionalInputs)
 
 TEST(LogicSwitch, LogicTypesCombineTheTwoStates)
 {
-    CurrentModelGuard keep;
     struct Case {
         int32_t type;
         int16_t a, b, expected;
@@ -125,7 +122,6 @@ TEST(LogicSwitch, LogicTypesCombineTheTwoStates)
 
 TEST(LogicSwitch, SetResetLatchFollowsRisingEdges)
 {
-    CurrentModelGuard keep;
     LogicSwitch& ls = prepare(0, LOGSW_LINEAR, LOGSW_LINEAR, LOGSW_SET_RESET);
     struct Step {
         int16_t a, b, expected;
@@ -151,7 +147,6 @@ TEST(LogicSwitch, SetResetLatchFollowsRisingEdges)
 
 TEST(LogicSwitch, RampsCrossTheRangeInTheirTime)
 {
-    CurrentModelGuard keep;
     LogicSwitch& ls = prepare(0, LOGSW_LINEAR, LOGSW_LINEAR, LOGSW_PASS);
     ls.upTime = 10;   // 1.0 s
     ls.downTime = 5;  // 0.5 s
@@ -177,7 +172,6 @@ TEST(LogicSwitch, RampsCrossTheRangeInTheirTime)
 
 TEST(LogicSwitch, DelaysHoldTheOutputAndKeepTheRemainder)
 {
-    CurrentModelGuard keep;
     LogicSwitch& ls = prepare(0, LOGSW_LINEAR, LOGSW_LINEAR, LOGSW_PASS);
     ls.upTime = 5;         // 0.5 s
     ls.downTime = 1;       // 0.1 s
@@ -217,7 +211,6 @@ TEST(LogicSwitch, DelaysHoldTheOutputAndKeepTheRemainder)
 
 TEST(LogicSwitch, DisabledReadsZeroAsASource)
 {
-    CurrentModelGuard keep;
     LogicSwitch& ls = prepare(0, LOGSW_LINEAR, LOGSW_LINEAR, LOGSW_PASS);
     setControl(P1, 3000);
     EXPECT_EQ(cycle(ls), 3000);
@@ -232,7 +225,6 @@ TEST(LogicSwitch, DisabledReadsZeroAsASource)
 
 TEST(LogicSwitch, ReadsItsOwnPreviousOutput)
 {
-    CurrentModelGuard keep;
     // L1 = OR(L1, P2): once P2 has been high it holds itself on.
     LogicSwitch& ls = prepare(0, LOGSW_LINEAR, LOGSW_LINEAR, LOGSW_OR);
     ls.input1 = derivedSource(0, 0, 0, SWITCH_PROPORTIONAL);

@@ -46,7 +46,6 @@ std::string mixState(const Model& m)
 
 TEST(FreeMixes, AddSetsTheFlagsAndGivesEveryFlightModeTheSettings)
 {
-    ConfigGuard keep;
     struct Case {
         short master;
         bool b;
@@ -84,7 +83,6 @@ TEST(FreeMixes, AddSetsTheFlagsAndGivesEveryFlightModeTheSettings)
 
 TEST(FreeMixes, RefusalsLeaveConnectionsAndSettingsAsTheyWere)
 {
-    ConfigGuard keep;
     struct Case {
         const char* name;
         int mixes;
@@ -126,7 +124,6 @@ TEST(FreeMixes, RefusalsLeaveConnectionsAndSettingsAsTheyWere)
 
 TEST(FreeMixes, CopyAppendsTheWholeConnectionAndEachModesOwnSetting)
 {
-    ConfigGuard keep;
     Model m(24);
     build(m, 3, 3);
     FunctionMixDest& source = m.mixesMain.data[1];
@@ -147,7 +144,6 @@ TEST(FreeMixes, CopyAppendsTheWholeConnectionAndEachModesOwnSetting)
 
 TEST(FreeMixes, DeleteMovesLaterMixesDownInEveryFlightMode)
 {
-    ConfigGuard keep;
     Model m(24);
     build(m, 3, 3);
     std::string before = mixState(m);
@@ -176,7 +172,6 @@ TEST(FreeMixes, DeleteMovesLaterMixesDownInEveryFlightMode)
 
 TEST(FreeMixes, ConnectionPastTheEndIsTheFirstAndNeverExtendsTheList)
 {
-    ConfigGuard keep;
     Model m(24);
     FunctionMixDest* none = m.getMixConnection(3);
     ASSERT_NE(none, nullptr);

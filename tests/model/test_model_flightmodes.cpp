@@ -36,7 +36,6 @@ void build(Model& m, int modes)
 
 TEST(ModelFlightModes, AddedModeTakesTheNextIdAndModeOnesLists)
 {
-    ConfigGuard keep;
     Model m(24);
     build(m, 3);
     m.flightModes[2].id = 5;
@@ -55,7 +54,6 @@ TEST(ModelFlightModes, AddedModeTakesTheNextIdAndModeOnesLists)
 
 TEST(ModelFlightModes, AddRefusesWithoutChangingTheModel)
 {
-    ConfigGuard keep;
     struct Case {
         const char* name;
         int modes;       // 0: a model whose flight modes were all deleted
@@ -84,7 +82,6 @@ TEST(ModelFlightModes, AddRefusesWithoutChangingTheModel)
 
 TEST(ModelFlightModes, CopyDuplicatesAModeUnderANewId)
 {
-    ConfigGuard keep;
     Model m(24);
     build(m, 1);
     m.flightModes[0].trims[1].value = 7;
@@ -109,7 +106,6 @@ TEST(ModelFlightModes, CopyDuplicatesAModeUnderANewId)
 
 TEST(ModelFlightModes, DeleteMovesLaterModesDownAndFixesTheActiveOneAndTimers)
 {
-    ConfigGuard keep;
     struct Case {
         const char* name;
         int deleted;
@@ -156,7 +152,6 @@ TEST(ModelFlightModes, DeleteAcceptsTheLastRemainingMode)
 
 TEST(ModelFlightModes, ResetCopiesModeOneIntoEveryModeKeepingIdsAndLabels)
 {
-    ConfigGuard keep;
     Model m(24);
     build(m, 3);
     m.flightModes[0].delay = 15;
@@ -183,7 +178,6 @@ TEST(ModelFlightModes, ResetCopiesModeOneIntoEveryModeKeepingIdsAndLabels)
 
 TEST(ModelFlightModes, SwapExchangesModesWithTheirIdsAndLabels)
 {
-    ConfigGuard keep;
     Model m(24);
     build(m, 3);
     m.flightModes[1].label = "Thermal";
@@ -205,7 +199,6 @@ TEST(ModelFlightModes, SwapExchangesModesWithTheirIdsAndLabels)
 
 TEST(ModelFlightModes, AutorotationModeCutsTheThrottle)
 {
-    ConfigGuard keep;
     Model m(24);
     build(m, 2);
     int t = m.getFunctionIndexById(FUNC_THROTTLE);
@@ -228,7 +221,6 @@ TEST(ModelFlightModes, AutorotationModeCutsTheThrottle)
 
 TEST(ModelFlightModes, AutorotationRefusals)
 {
-    ConfigGuard keep;
     {
         Model m(24), before(24);
         ModelFunction f = makeFunction(FUNC_AILERON);

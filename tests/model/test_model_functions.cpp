@@ -34,7 +34,6 @@ int add(Model& m, int16_t code, int16_t controlId = 0, int8_t trainerChannel = 0
 
 TEST(ModelFunctions, KeepsFunctionsAndSettingsSortedWithUserFunctionsLast)
 {
-    ConfigGuard keep;
     Model m(24);
     ASSERT_EQ(m.copyFlightMode(0), 0);
     for (int16_t c : {1, 2, 14, 4})
@@ -94,7 +93,6 @@ TEST(ModelFunctions, FindFreeUserFunctionGivesTheLowestUnused)
 
 TEST(ModelFunctions, NewFunctionTakesTheNextTrainerChannelAndTheEntriesFollow)
 {
-    ConfigGuard keep;
     struct Case {
         const char* name;
         int8_t largest;   // trainer channel of a function already there (0 none)
@@ -167,7 +165,6 @@ TEST(ModelFunctions, NewSettingsTakeThePerCodeDefaults)
 
 TEST(ModelFunctions, FullListRefusesWithoutChangingTheModel)
 {
-    ConfigGuard keep;
     Model m(24), before(24);
     ASSERT_EQ(m.copyFlightMode(0), 0);
     for (int16_t c = 1; c <= 24; c++)
@@ -179,7 +176,6 @@ TEST(ModelFunctions, FullListRefusesWithoutChangingTheModel)
 
 TEST(ModelFunctions, SettingListThatCannotFollowRollsBackOnlyWhatWasAdded)
 {
-    ConfigGuard keep;
     Model m(24), before(24);
     ASSERT_EQ(add(m, FUNC_AILERON), 0);
     ASSERT_EQ(m.copyFlightMode(0), 0);

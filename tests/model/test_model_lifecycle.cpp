@@ -310,7 +310,6 @@ TEST(ModelInit, FullResetEmptiesListsAndRecordsButKeepsDescAndShortNames)
 
 TEST(ModelCopy, CopiesPersistentMembersAndResetsRunTimeOnes)
 {
-    ConfigGuard keep;
     Model src(24);
     fill(src);
     src.modelChanged = 1;
@@ -389,7 +388,6 @@ TEST(ModelCopy, CopiesPersistentMembersAndResetsRunTimeOnes)
 
 TEST(ModelCopy, RunStateFollowsTheSourceAndTheWizardMark)
 {
-    ConfigGuard keep;
     struct Case {
         int32_t sourceState;
         bool wizard;
@@ -409,7 +407,6 @@ TEST(ModelCopy, RunStateFollowsTheSourceAndTheWizardMark)
 
 TEST(ModelCopy, CopiesOnlyTheCountedFlightModes)
 {
-    ConfigGuard keep;
     Model src(24), dst(24);
     ModelFunction f = makeFunction(FUNC_ELEVATOR, 2);
     ASSERT_EQ(src.addFunction(f), 0);
@@ -431,7 +428,6 @@ TEST(ModelCopy, CopiesOnlyTheCountedFlightModes)
 
 TEST(ModelCopy, TargetTooSmallForAListKeepsItEmptyAndCopiesTheRest)
 {
-    ConfigGuard keep;
     Model src(24), dst(8);
     src.servos.data[20].servoCode = 300;
     src.name = "Big";
@@ -445,7 +441,6 @@ TEST(ModelCopy, TargetTooSmallForAListKeepsItEmptyAndCopiesTheRest)
 
 TEST(ModelCopy, AppliesControlSettingsTrainerAnd24ChannelMode)
 {
-    ConfigGuard keep;
     struct Case {
         uint8_t modelFlags;
         uint8_t mixModeFlags;
@@ -487,7 +482,6 @@ TEST(ModelCopy, AppliesControlSettingsTrainerAnd24ChannelMode)
 // transmitter as it is.
 TEST(ModelCopy, WithoutTheApplyStepTakesTheDataAndLeavesTheTransmitterAlone)
 {
-    ConfigGuard keep;
     Model src(24);
     src.name = "Glider";
     src.receiverId1 = 0x1234;
@@ -558,7 +552,6 @@ void buildWizardModel(Model& m, int32_t type, uint8_t modelFlags, int32_t tailTy
 
 TEST(ModelCopy, WizardModelsGetTheirTrimsByType)
 {
-    ConfigGuard keep;
     struct Case {
         const char* name;
         int32_t type;
@@ -590,7 +583,6 @@ TEST(ModelCopy, WizardModelsGetTheirTrimsByType)
 
 TEST(ModelCopy, WizardModelResetsControlsAndSetsTheThrottleSwitchPoints)
 {
-    ConfigGuard keep;
     Model src(24), dst(24);
     buildWizardModel(src, MODEL_AERO, MODEL_MOTOR_SINGLE_DIRECTION | MODEL_HF_DOUBLE, 2);
     ControlSuplement sup;  // ignored for a wizard model
@@ -623,7 +615,6 @@ TEST(ModelCopy, WizardModelResetsControlsAndSetsTheThrottleSwitchPoints)
 
 TEST(ModelCopy, OverlongFixedTextsLeaveTheirSlotsEmpty)
 {
-    ConfigGuard keep;
     Model src(24), dst(24);
     std::memset(src.filename, 'A', sizeof src.filename);  // no terminator
     std::memset(src.rcSwitchText2, 'B', sizeof src.rcSwitchText2);
@@ -691,7 +682,6 @@ TEST(ModelCopy, EachModelOwnsItsLuaValueLists)
 {
     static bool pool = init_memory_pool(SDRAM_HEAP_SIZE, sdram_heap) > 0;
     ASSERT_TRUE(pool);
-    ConfigGuard keep;
     size_t before = get_used_size(sdram_heap);
     {
         Model src(24), dst(24);
@@ -736,7 +726,6 @@ TEST(ModelCopy, EachModelOwnsItsLuaValueLists)
 
 TEST(ModelAccess, StartAndFinishMarkTheAccessAndTheChange)
 {
-    ConfigGuard keep;
     Model m(24);
     Model::startEditing();
     EXPECT_TRUE(modelEditing);
@@ -753,7 +742,6 @@ TEST(ModelAccess, StartAndFinishMarkTheAccessAndTheChange)
 
 TEST(ModelAccess, StartEditingIfInsideAnOpenAccessGivesFalse)
 {
-    ConfigGuard keep;
     Model m(24);
     ASSERT_TRUE(Model::startEditingIf());
     EXPECT_FALSE(Model::startEditingIf());  // the caller must not release it
@@ -766,7 +754,6 @@ TEST(ModelAccess, StartEditingIfInsideAnOpenAccessGivesFalse)
 
 TEST(ModelAccess, NestedOrUnmatchedAccessIsReportedAndGoesOn)
 {
-    ConfigGuard keep;
     Model m(24);
     int errors = modelAccessErrors;
     Model::startEditing();

@@ -31,7 +31,6 @@ constexpr uint32_t SENSOR = 0x00120021;
 
 class ModelSounds : public ::testing::Test {
 protected:
-    ConfigGuard configGuard;
     TelemetryGuard telemetryGuard;
     Harness h;
     Model& m = config.model;

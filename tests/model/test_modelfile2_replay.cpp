@@ -81,7 +81,6 @@ CycleRecord record(const Model& m, const Vector<short>& out)
 // the script; one record per scripted cycle.
 std::vector<CycleRecord> replay(Model& loaded)
 {
-    ConfigGuard keepControls;  // the model applies itself to the control set
     resetHostPositions();
     timerButtonState = 0;
     StandInLog::clear();
@@ -118,9 +117,6 @@ protected:
         packetTimeout2 = 5000;
         Form::setStatusMessage(static_cast<const char*>(nullptr), 0);
     }
-    void TearDown() override { Form::setStatusMessage(static_cast<const char*>(nullptr), 0); }
-
-    CurrentModelGuard keepModel;
 };
 
 TEST_F(ModelFile2Replay, TheReloadedModelComputesTheSameInEveryCycle)

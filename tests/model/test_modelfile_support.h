@@ -88,17 +88,9 @@ inline std::string replaceOnce(std::string text, const std::string& from, const 
     return text;
 }
 
-// A temporary user-data folder; the configuration (control set, switch
-// types, colour profile, dirty flag) and the theme are put back afterwards.
+// A temporary user-data folder.
 class ModelFileTest : public testing::Test {
 protected:
-    ModelFileTest() : colorProfile(config.colorProfile) {}
-    ~ModelFileTest() override
-    {
-        config.colorProfile = colorProfile;
-        SetColorProfile(colorProfile);
-    }
-
     // Writes ./Model/<name> and loads it into `m`.
     int loadText(Model& m, const std::string& name, const std::string& text)
     {
@@ -113,8 +105,6 @@ protected:
     }
 
     TempUserDir dir;
-    ConfigGuard keep;
-    uint8_t colorProfile;
 };
 
 }  // namespace modelfile

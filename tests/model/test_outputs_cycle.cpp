@@ -209,7 +209,6 @@ TEST_F(AeroRun, ScriptedFlightGivesTheseChannels)
 
 TEST(OutputsThroughTheTick, RealTicksGiveTheSameChannels)
 {
-    CurrentModelGuard keep;
     Model& m = config.model;
     for (int i : {8, 9, 10})
         config.control.items[i].type = CONTROL_SWITCH3;
@@ -230,7 +229,9 @@ TEST(OutputsThroughTheTick, RealTicksGiveTheSameChannels)
     // The same positions between the real ticks of a form's loop.
     std::vector<Channels> ticked;
     {
-        formharness::Harness h;
+        formharness::Harness h;  // starts from a program start
+        for (int i : {8, 9, 10})
+            config.control.items[i].type = CONTROL_SWITCH3;
         resetHostPositions();
         buildAero(m);
         setPositions(frames[0]);
@@ -246,7 +247,6 @@ TEST(OutputsThroughTheTick, RealTicksGiveTheSameChannels)
     ASSERT_EQ(ticked.size(), replayed.size());
     for (size_t i = 0; i < ticked.size(); i++)
         ASSERT_EQ(ticked[i], replayed[i]) << "cycle " << i;
-    timerButtonState = 0;
 }
 
 TEST_F(OutputsTest, HelicopterWithSwashRingAndThrottleLimiter)

@@ -9,41 +9,9 @@
 
 namespace {
 
-// Puts back the radio-state globals and configuration fields these tests
-// write, on top of what ConfigGuard restores.
 class ReceiverTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        clearReported();
-        flags900 = ConfigFlags900;
-        powerFlags = rxPowerFlags;
-        powerTimeout = rxPowerTimeout;
-        noBindCheck = config.noBindCheck;
-    }
-    void TearDown() override
-    {
-        clearReported();
-        ConfigFlags900 = flags900;
-        rxPowerFlags = powerFlags;
-        rxPowerTimeout = powerTimeout;
-        config.noBindCheck = noBindCheck;
-    }
-    static void clearReported()
-    {
-        rxIdentifier1 = rxIdentifier2 = rxIdentifier3 = rxIdentifier900 = 0;
-        rxSwitchChannel = 0;
-        receiverDifferent = 0;
-    }
-
-    ConfigGuard keep;
     Model m{24};
-
-private:
-    uint8_t flags900 = 0;
-    uint8_t powerFlags = 0;
-    uint8_t powerTimeout = 0;
-    uint8_t noBindCheck = 0;
 };
 
 // The device ids registered with deviceSettings, in order.

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "filesizelimit.h"
+#include "firmwarestate.h"
 #include "gui/form.h"
 #include "model/config.h"
 #include "model/saveall.h"
@@ -35,43 +36,6 @@ const std::string MCU_ID_TEXT = "GUI 00000:00000 HW=0000 BL=0000 SW=0000\n"
                                 "ZTF 00000:00000 HW=0000 BL=0000 SW=0000\n"
                                 "ESP 00000:00000 HW=0000 BL=0000 SW=0000\n";
 
-// The current model and configuration state saveAll changes, put back.
-class SaveAllGuard {
-public:
-    SaveAllGuard()
-        : flags(ConfigFlags), dirty(config.dirty), runState(config.model.runState),
-          trainer(config.trainerMode), changed(config.model.modelChanged)
-    {
-        std::memcpy(modelFile, config.modelFile, sizeof modelFile);
-        std::memcpy(filename, config.model.filename, sizeof filename);
-        Form::setStatusMessage(static_cast<const char*>(nullptr), 0);
-    }
-    ~SaveAllGuard()
-    {
-        ConfigFlags = flags;
-        config.dirty = dirty;
-        config.model.runState = runState;
-        config.trainerMode = trainer;
-        config.model.modelChanged = changed;
-        std::memcpy(config.modelFile, modelFile, sizeof modelFile);
-        std::memcpy(config.model.filename, filename, sizeof filename);
-        std::memset(mcuIdRecords, 0, sizeof mcuIdRecords);
-        Form::setStatusMessage(static_cast<const char*>(nullptr), 0);
-        deviceSettings.reset(true);
-        modelEditing = false;
-    }
-    SaveAllGuard(const SaveAllGuard&) = delete;
-    SaveAllGuard& operator=(const SaveAllGuard&) = delete;
-
-private:
-    uint16_t flags;
-    bool dirty;
-    int32_t runState, trainer;
-    uint8_t changed;
-    char modelFile[sizeof config.modelFile];
-    char filename[sizeof config.model.filename];
-};
-
 bool exists(const char* path)
 {
     return access(path, F_OK) == 0;
@@ -81,7 +45,6 @@ bool exists(const char* path)
 
 TEST(SaveAll, SavesTheModelThenTheConfigurationThenTheIdentificationFile)
 {
-    SaveAllGuard keep;
     TempUserDir dir;
     config.model.runState = 4;
     config.model.filename[0] = '\0';
@@ -103,7 +66,6 @@ TEST(SaveAll, SavesTheModelThenTheConfigurationThenTheIdentificationFile)
 // it is: the running transmitter keeps its trainer mode, timers, telemetry log and device list.
 TEST(SaveAll, LeavesTheRunningTransmitterAsItIs)
 {
-    SaveAllGuard keep;
     TempUserDir dir;
     config.model.runState = 4;
     config.model.receiverId1 = 0x1234;
@@ -136,7 +98,6 @@ TEST(SaveAll, LeavesTheRunningTransmitterAsItIs)
 
 TEST(SaveAll, KeepsTheConfiguredModelFileWhenNoModelWasLoaded)
 {
-    SaveAllGuard keep;
     TempUserDir dir;
     config.model.runState = 0;  // the boot could not load the configured file
     config.model.filename[0] = '\0';
@@ -163,7 +124,7 @@ TEST(SaveAll, StopsAtTheFirstFailureAndShowsIt)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.blocked);
-        SaveAllGuard keep;
+        firmwarestate::Scope restoreAtEnd;
         TempUserDir dir;
         dir.writeFile("Config.jsn", "{\"old\":1}");
         dir.writeFile(".MCU_ID", "old");
@@ -187,7 +148,7 @@ TEST(SaveAll, TemporaryFilesNeverFollowALinkNorTouchAnotherProcesssFile)
 {
     for (const char* temp : {"tmp", "Config.jsn.tmp", ".MCU_ID.tmp"}) {
         SCOPED_TRACE(temp);
-        SaveAllGuard keep;
+        firmwarestate::Scope restoreAtEnd;
         TempUserDir outside;
         outside.writeFile("precious.txt", "mine");
         TempUserDir dir;
@@ -244,7 +205,6 @@ TEST(McuIdFile, RewrittenOnlyWhenALineIsMissingOrDiffers)
 
 TEST(McuIdFile, LinesCarryTheProcessorRecords)
 {
-    SaveAllGuard keep;
     TempUserDir dir;
     mcuIdRecords[5] = {0x0012, 0x00AB, 1, 65535, 0x0603};  // GUI
     mcuIdRecords[10] = {0xFFFF, 0, 42, 7, 0};              // ESP
@@ -272,7 +232,6 @@ TEST(McuIdFile, FailuresKeepTheOldFile)
 
 TEST(TurnOff, GoesOfflineAndRequestsPowerOff)
 {
-    SaveAllGuard keep;
     ConfigFlags.fetch_and(static_cast<uint16_t>(~(CONFIG_TURNING_OFF | CONFIG_RF_OFFLINE)));
     TurnOff();
     EXPECT_TRUE(config.isTurningOff());
@@ -330,7 +289,6 @@ TEST(ModelList, PagesOfThePlaceholderList)
 
 TEST(ModelList, SwapKeepsThePositionsAndFollowsTheCurrentModel)
 {
-    SaveAllGuard keep;
     ModelListItem a;
     a.receiverId = 1;
     a.name = "Alpha";

@@ -159,7 +159,6 @@ constexpr int SWITCH_CONTROL = 12;
 // test moves that control.
 class SequencerDriven : public ::testing::Test {
 protected:
-    ConfigGuard keep;
     Sequencer s;
 
     void SetUp() override

@@ -231,7 +231,6 @@ TEST(ServoStage, FlightModeFadeOfAOneServoFunction)
 
 TEST(ServoStage, FlightModeFadeOfAMultiServoFunctionStepsEvenly)
 {
-    CurrentModelGuard keep;
     Model& m = config.model;
     Model fresh(24);
     m = fresh;
@@ -276,7 +275,6 @@ TEST(ServoStage, TestSweepBypassesOnlyFadeAndSlowDown)
 
 TEST(ServoStage, SequencerOverrideReplacesTheInput)
 {
-    CurrentModelGuard keep;
     Model& m = config.model;
     Model fresh(24);
     m = fresh;

@@ -11,7 +11,6 @@ constexpr float EPS = 1e-5f;
 // A shaping whose delays run: the current model stays in its flight mode.
 class Shaping : public ::testing::Test {
 protected:
-    CurrentModelGuard keep;
     Model& m = config.model;
     FunctionSpec shaping{FUNC_AILERON};
 

@@ -17,7 +17,6 @@ constexpr int SA = 8;  // "Sa" (id 9)
 
 TEST(SwitchItem, PhysicalControlByPositionProportionalOrUnassigned)
 {
-    CurrentModelGuard keep;
     struct Case {
         const char* name;
         SwitchItem item;
@@ -73,7 +72,6 @@ TEST(SwitchItem, PhysicalControlByPositionProportionalOrUnassigned)
 
 TEST(SwitchItem, ThreeStateReadingKeepsItsDecisionInsideTheWindow)
 {
-    CurrentModelGuard keep;
     struct Step {
         int16_t value, expected;
     };
@@ -145,7 +143,6 @@ void stageSources()
 
 TEST(SwitchItem, DerivedKindsReadTheirSources)
 {
-    CurrentModelGuard keep;
     stageSources();
     const uint8_t PROP = SWITCH_PROPORTIONAL;
     const uint8_t REV = SWITCH_REVERSED;
@@ -210,7 +207,6 @@ TEST(SwitchItem, DerivedKindsReadTheirSources)
 
 TEST(SwitchItem, LabelsBySourceKind)
 {
-    CurrentModelGuard keep;
     Model& m = current();
     Timer first, second;
     first.id = 9;
@@ -271,7 +267,6 @@ TEST(SwitchItem, LabelsBySourceKind)
 
 TEST(SwitchItem, TakesTheModelAccessOnlyWhenItIsFree)
 {
-    CurrentModelGuard keep;
     const int errors = modelAccessErrors;
     config.model.modelChanged = 0;
     SwitchItem axis = derivedSource(SOURCE_ACCEL_FIRST);
@@ -295,7 +290,6 @@ TEST(SwitchItem, TakesTheModelAccessOnlyWhenItIsFree)
 
 TEST(SwitchItem, TeacherModeFollowsTheStudentOnEmulatedControls)
 {
-    CurrentModelGuard keep;
     Model& m = current();
     config.setTrainerMode(TRAINER_TEACHER);
     packetTimeout2 = 0;
@@ -353,7 +347,6 @@ TEST(SwitchItem, TeacherModeFollowsTheStudentOnEmulatedControls)
 
 TEST(SwitchItem, LoadAndSettersKeepTheSlotBits)
 {
-    CurrentModelGuard keep;
     struct Case {
         const char* name;
         bool allowed;
@@ -417,7 +410,6 @@ TEST(SwitchItem, LoadAndSettersKeepTheSlotBits)
 // The function and flight-mode records with real sources behind them.
 TEST(ModelRecords, FunctionInputsTrimAndDifferentialReadTheirSources)
 {
-    CurrentModelGuard keep;
     ModelFunction f;
     f.control = proportionalControl(P1);
     setControl(P1, -1500);

@@ -7,7 +7,6 @@
 
 TEST(ModelServices, ActiveFlightModeIsTheFirstWhoseSwitchIsOn)
 {
-    CurrentModelGuard keep;
     Model& m = config.model;
     for (int i = 0; i < 3; i++) {
         FlightMode fm;
@@ -42,7 +41,6 @@ TEST(ModelServices, ActiveFlightModeIsTheFirstWhoseSwitchIsOn)
 
 TEST(ModelServices, TrimGivesTheRawValueOfAnAssignedTrim)
 {
-    CurrentModelGuard keep;
     Model& m = config.model;
     TrimParams* trims = m.flightModes[0].trims;
     trims[0].function = FUNC_AILERON;
@@ -127,7 +125,6 @@ TEST(ModelServices, SequencerReadingAsValueOrSwitch)
 
 TEST(ModelServices, StartPairingAndThePowerSwitchCheck)
 {
-    CurrentModelGuard keep;
     Model& m = config.model;
     const uint8_t rxPowerFlagsBefore = rxPowerFlags;
     const uint8_t rxPowerTimeoutBefore = rxPowerTimeout;

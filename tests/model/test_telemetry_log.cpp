@@ -48,7 +48,6 @@ std::string prefix(uint32_t id)
 
 class TelemetryLog : public ::testing::Test {
 protected:
-    ConfigGuard configGuard;
     TelemetryGuard telemetryGuard;
     Harness h;
     TempUserDir dir;

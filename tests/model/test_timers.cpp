@@ -59,7 +59,6 @@ Timer timerWithReset(ResetType r)
 
 TEST(ModelTimers, AccessorsGiveNothingOutsideTheModelAccess)
 {
-    ConfigGuard keep;
     Model m(24);
     {
         Access open;
@@ -89,7 +88,6 @@ TEST(ModelTimers, AccessorsGiveNothingOutsideTheModelAccess)
 
 TEST(ModelTimers, LookupByIdGivesTheFirstMatch)
 {
-    ConfigGuard keep;
     Model m(24);
     Access open;
     for (int16_t id : {4, 7, 7}) {
@@ -103,7 +101,6 @@ TEST(ModelTimers, LookupByIdGivesTheFirstMatch)
 
 TEST(ModelTimers, AddGivesTheHighestIdPlusOneAndATimerItemInEveryFlightMode)
 {
-    ConfigGuard keep;
     for (bool common : {true, false}) {
         SCOPED_TRACE(common ? "G-Telem set" : "G-Telem clear");
         Model m(24);
@@ -137,7 +134,6 @@ TEST(ModelTimers, AddGivesTheHighestIdPlusOneAndATimerItemInEveryFlightMode)
 
 TEST(ModelTimers, AddRefusesTheEleventhTimerWithoutAnyItem)
 {
-    ConfigGuard keep;
     Model m(24);
     withModes(m, 3);
     Access open;
@@ -152,7 +148,6 @@ TEST(ModelTimers, AddRefusesTheEleventhTimerWithoutAnyItem)
 
 TEST(ModelTimers, DeleteRemovesTheTimersItemsAndThenTheTimer)
 {
-    ConfigGuard keep;
     Model m(24);
     withModes(m, 3);
     Access open;
@@ -174,7 +169,6 @@ TEST(ModelTimers, DeleteRemovesTheTimersItemsAndThenTheTimer)
 
 TEST(ModelTimers, ClearResetsTheTimersOfTheirResetType)
 {
-    ConfigGuard keep;
     struct Case {
         ResetType type;
         bool longToo;
@@ -209,7 +203,6 @@ TEST(ModelTimers, ClearResetsTheTimersOfTheirResetType)
 
 TEST(DisplayedItems, AddGoesToOneFlightModeOrToAllWithGTelem)
 {
-    ConfigGuard keep;
     struct Case {
         bool common;
         int mode;
@@ -238,7 +231,6 @@ TEST(DisplayedItems, AddGoesToOneFlightModeOrToAllWithGTelem)
 
 TEST(DisplayedItems, RefusedAddLeavesEveryListAsItWas)
 {
-    ConfigGuard keep;
     struct Case {
         const char* name;
         bool common;
@@ -292,7 +284,6 @@ TEST(DisplayedItems, RefusedAddLeavesEveryListAsItWas)
 
 TEST(DisplayedItems, AddToEveryFlightModeIgnoresDifferentCounts)
 {
-    ConfigGuard keep;
     Model m(24);
     withModes(m, 3);
     m.flightModes[1].displayedItems.append(TimerTelemList{DISPLAYED_TILE, 3, 0});
@@ -302,7 +293,6 @@ TEST(DisplayedItems, AddToEveryFlightModeIgnoresDifferentCounts)
 
 TEST(DisplayedItems, DeleteByIndexActsOnOneModeOrEveryModeHoldingTheIndex)
 {
-    ConfigGuard keep;
     struct Case {
         bool common;
         int mode;
@@ -337,7 +327,6 @@ TEST(DisplayedItems, DeleteByIndexActsOnOneModeOrEveryModeHoldingTheIndex)
 
 TEST(DisplayedItems, DeleteByKindAndIdRemovesEveryMatchOfEveryMode)
 {
-    ConfigGuard keep;
     Model m(24);
     withModes(m, 3);
     const TimerTelemList start[] = {
@@ -356,7 +345,6 @@ TEST(DisplayedItems, DeleteByKindAndIdRemovesEveryMatchOfEveryMode)
 
 TEST(DisplayedItems, GetChecksBothIndexes)
 {
-    ConfigGuard keep;
     Model m(24);
     withModes(m, 3);
     m.flightModes[1].displayedItems.append(TimerTelemList{DISPLAYED_TILE, 5, 0});
@@ -460,7 +448,6 @@ TEST(TimerRecord, ResetsActByResetType)
 class FreeTimer : public ::testing::Test {
 protected:
     void SetUp() override { timerButtonState = 1; }
-    void TearDown() override { timerButtonState = 0; }
     Timer t;
 
     // Runs `cycles` steps of dt ms and lists the cycles (1-based) that
@@ -579,7 +566,6 @@ void setControl(int index, bool on)
 // both off at the start, the timers stopped.
 class SwitchedTimer : public ::testing::Test {
 protected:
-    ConfigGuard keep;
     Timer t;
 
     void SetUp() override
@@ -590,7 +576,6 @@ protected:
         setControl(START_CONTROL, false);
         setControl(RESET_CONTROL, false);
     }
-    void TearDown() override { timerButtonState = 0; }
 
     // n cycles of 20 ms with the start switch as given, as Model::updateTimers
     // drives them (the step, then the reset switch).

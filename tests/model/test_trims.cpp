@@ -11,7 +11,6 @@ namespace {
 // The current model afresh with three flight modes and an aileron on P1, in normal operation.
 class Trims : public ::testing::Test {
 protected:
-    CurrentModelGuard keep;
     Model& m = config.model;
     int errors = modelAccessErrors;
 
@@ -30,7 +29,6 @@ protected:
     }
     void TearDown() override
     {
-        buttonStates.store(0);
         EXPECT_EQ(modelAccessErrors, errors);
         EXPECT_FALSE(modelEditing);
     }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
@@ -773,16 +774,52 @@ TEST(Folders, UnlinkDirRefusesToEmptyTheCurrentFolder)
     EXPECT_EQ(dir.readFile("sub/a.txt"), "x");
 }
 
+// The entry name the refusing remover below will not remove.
+const char* refusedEntry = nullptr;
+
+int refuseOneEntry(int dirFd, const char* name, int flags)
+{
+    if (refusedEntry && std::string(name) == refusedEntry) {
+        errno = EACCES;
+        return -1;
+    }
+    return unlinkat(dirFd, name, flags);
+}
+
 TEST(Folders, UnlinkDirStopsAtAnEntryItCannotRemove)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "folder permissions do not bind root";
-    TempUserDir dir;
-    dir.writeFile("locked/inner/a.txt", "x");
-    ASSERT_EQ(chmod("locked/inner", 0555), 0);
-    EXPECT_EQ(unlinkDir("locked"), 2);
-    EXPECT_TRUE(exists("locked/inner/a.txt"));
-    chmod("locked/inner", 0755);
+    struct Case {
+        const char* refused;
+        const char* kept;  // what is still there after the refusal
+        const char* gone;  // what went before it
+    };
+    const Case cases[] = {
+        {"a.txt", "locked/inner/a.txt", nullptr},
+        {"inner", "locked/inner", "locked/inner/a.txt"},  // emptied, then refused
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refused);
+        TempUserDir dir;
+        dir.writeFile("locked/inner/a.txt", "x");
+        refusedEntry = c.refused;
+        setEntryRemover(refuseOneEntry);
+        EXPECT_EQ(unlinkDir("locked"), 2);
+        setEntryRemover(nullptr);
+        EXPECT_TRUE(exists(c.kept));
+        if (c.gone) {
+            EXPECT_FALSE(exists(c.gone));
+        }
+    }
+
+    // The same through a folder's permissions, which bind everyone but root.
+    if (geteuid() != 0) {
+        TempUserDir dir;
+        dir.writeFile("locked/inner/a.txt", "x");
+        ASSERT_EQ(chmod("locked/inner", 0555), 0);
+        EXPECT_EQ(unlinkDir("locked"), 2);
+        EXPECT_TRUE(exists("locked/inner/a.txt"));
+        chmod("locked/inner", 0755);
+    }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "formharness.h"
 
+#include "firmwarestate.h"
+
 #include "gui/display.h"
 #include "gui/formmanager.h"
 #include "gui/theme.h"
@@ -12,6 +14,7 @@
 #include "runtime/ioc.h"
 #include "runtime/radiolink.h"
 #include "runtime/standinlog.h"
+#include "testcomponents.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -60,11 +63,14 @@ uint32_t clockNow()
 }
 
 int pauses = 0;
+// Moves on whenever the manager may have published a frame: at every pause, and around a run.
+uint64_t frameGeneration = 0;
 
 void clockSleep(uint32_t ms)
 {
     virtualNow += ms;
     ++pauses;
+    ++frameGeneration;
     applyKeys();
     if (stopAfterPauses >= 0 && pauses >= stopAfterPauses)
         config.setTurnOff();
@@ -85,51 +91,17 @@ uint64_t clockCalendar()
 
 const FirmwareClock virtualCalendarClock{clockNow, clockSleep, clockCalendar};
 
-// Back to the state of a freshly started firmware, as far as the tests rely on it.
-void resetFirmwareState()
-{
-    FormManager& m = *FormManager::instance(nullptr);
-    while (formVec.count) {
-        Form* f = formVec.data[formVec.count - 1];
-        formVec.removeLast();
-        delete f;
-    }
-    m.setHeader(nullptr);
-    m.returnValue = 0;
-    m.headerElapsed = 0;
-    m.headerPeriod = 0;
-    m.formElapsed = 0;
-    m.formPeriod = 0;
-    m.redrawElapsed = 0;
-    m.closeRequested = 0;
-    m.returnHome = 0;
-    m.helpArmed = 0;
-    m.keyConsumed = 0;
-    m.screenshotLatch = 0;
-    m.keyMask = 0xFFFFFFFFu;
-    // One keyless decode clears the key decoder's remembered state.
-    int repeat = 0;
-    m.buttonPressed(0, &repeat, 0);
-    m.ignoreHeldKey = 1;
+uint32_t timestampAtOrigin = 0;
 
-    buttonStates.store(0);
-    // No telemetry log stays open into the next test.
-    closeFile(&telemFile);
-    telemOpened = 0;
-    telemWriteFailed = 0;
-    voltageTimeout = 0;
-    txAlmTimeout = 0;
-    telemetryBuffer.clear();
-    helpTimeout = 0;
-    displayTimeout = 10000;
-    powerFormDisabled = 0;
-    powerFormBtnPressed = 0;
-    powerFormRequest = 0;
-    rejectTimeout = 0;
-    displayMemory = 0;
-    Form::setStatusMessage(static_cast<const char*>(nullptr), 0);
-    Form::helpDisplayed = 0;
-    // No receiver link answers.
+uint32_t virtualTimestamp()
+{
+    return timestampAtOrigin + (virtualNow - origin) / 1000;
+}
+
+// What the screens run under in the harness, beyond a program start: no receiver link answers,
+// the system alarms are past their first call and the backlight is on.
+void prepareFirmware()
+{
     packetTimeout1.store(5000);
     packetTimeout2.store(5000);
     packetTimeout900.store(5000);
@@ -144,30 +116,6 @@ void resetFirmwareState()
     txVoltage = 380;
     // The system alarms at rest: their first call made, nothing held, counting or vibrating.
     alarmFirstCall = false;
-    alarmTimersRunning = false;
-    lowSignalTmr = 0;
-    lowTxVoltageCounter = 0;
-    config.alarmHoldTimer = 0;
-    config.alarmSlot = 0;
-    config.startVibration(0);
-
-    config.backlightMode = 0;
-    config.backlightAuto = false;
-    config.backlightIntensity = 1000;
-    config.reversedNavigation = false;
-    config.languageIndex = -1;
-    Model& model = config.model;
-    model.runState = 0;
-    model.imgBg = 0;
-    model.actualFlightMode = 0;
-    for (FlightMode& mode : model.flightModes) {
-        for (TrimParams& t : mode.trims) {
-            t.value = 0;
-            t.function = 0;
-        }
-        for (SwitchItem& s : mode.trimControls)
-            s.reset();
-    }
     Display::backlightEnable();
 }
 
@@ -237,24 +185,22 @@ std::vector<ButtonCode> ProbeForm::codes() const
 
 Harness::Harness(bool withHeader)
 {
-    lcdhost::ensureHeap();
     lcdhost::driver();
-    static const Font first(FONT_STD);  // starts FreeType, as the window does before the firmware
-    (void)first;
-    CurrentProfile = &COLOR_PROFILES[0];
-    setFirmwareClock(&virtualClock);
-    active = this;
     script.clear();
     stopAfterPauses = -1;
-    resetFirmwareState();
 
-    // Settles the manager's clock on the virtual one: the first tick after this one sees 20 ms.
+    // Everything goes back to a program start, with the manager's clock settled on the virtual
+    // one: the first tick sees 20 ms.
+    firmwarestate::restore();
+    setFirmwareClock(&virtualClock);
     virtualNow = CLOCK_START;
-    FormManager::instance(nullptr)->tick(true);
+    FormManager::instance(nullptr)->lastTickTime = virtualNow;
+    FormManager::instance(nullptr)->tickStarted = 1;
+    active = this;
     virtualNow += TICK_MS;
     m_origin = virtualNow;
     origin = m_origin;
-    resetFirmwareState();
+    prepareFirmware();
     if (withHeader) {
         m_header = std::make_unique<TestHeader>();
         FormManager::instance(nullptr)->setHeader(m_header.get());
@@ -265,10 +211,9 @@ Harness::Harness(bool withHeader)
 Harness::~Harness()
 {
     closeAll();
-    resetFirmwareState();
     script.clear();
-    setFirmwareClock(nullptr);
     active = nullptr;
+    firmwarestate::restore();  // also the host's clock again
 }
 
 FormManager& Harness::manager()
@@ -284,6 +229,13 @@ uint32_t Harness::now() const
 void Harness::advance(int32_t ms)
 {
     virtualNow += uint32_t(ms);
+    ++frameGeneration;
+}
+
+void Harness::timestampsFollowTheClock(uint32_t seconds)
+{
+    timestampAtOrigin = seconds;
+    Config::setTimestampSource(virtualTimestamp);
 }
 
 void Harness::setCalendar(uint64_t secondsSince2000)
@@ -319,7 +271,9 @@ int Harness::run(Form* form, int maxTicks)
     stopAfterPauses = std::max(0, maxTicks - 1);
     if (stopAfterPauses == 0)
         config.setTurnOff();
+    ++frameGeneration;
     const int result = manager().addForm(form, true);
+    ++frameGeneration;
     stopAfterPauses = -1;
     clearTurnOff();
     return result;
@@ -332,6 +286,7 @@ void Harness::stop()
 
 void Harness::closeAll()
 {
+    ++frameGeneration;
     while (formVec.count) {
         Form* f = formVec.data[formVec.count - 1];
         formVec.removeLast();
@@ -339,17 +294,39 @@ void Harness::closeAll()
     }
 }
 
+Form* Harness::top()
+{
+    return formVec.count ? formVec.data[formVec.count - 1] : nullptr;
+}
+
+uint32_t Harness::topSerial()
+{
+    const Form* f = top();
+    return f ? f->openSerial : 0;
+}
+
+Form* Harness::openForm(uint32_t serial)
+{
+    for (int i = 0; i < formVec.count; ++i)
+        if (formVec.data[i]->openSerial == serial)
+            return formVec.data[i];
+    return nullptr;
+}
+
 QImage Harness::frame() const
 {
-    return lcdhost::shownLayer();
+    m_frame = lcdhost::shownLayer();
+    m_frameGeneration = frameGeneration;
+    return m_frame;
 }
 
 uint32_t Harness::pixel(int x, int y) const
 {
-    const QImage f = frame();
-    if (x < 0 || y < 0 || x >= f.width() || y >= f.height())
+    if (m_frame.isNull() || m_frameGeneration != frameGeneration)
+        frame();
+    if (x < 0 || y < 0 || x >= m_frame.width() || y >= m_frame.height())
         return 0xFFFFFFFFu;
-    return f.pixel(x, y) & 0xFFFFFFu;
+    return m_frame.pixel(x, y) & 0xFFFFFFu;
 }
 
 bool Harness::saveFrame(const std::string& name) const
@@ -400,6 +377,17 @@ int Harness::compareText(const QImage& frame, int x, int y, const char* text, Fo
         }
     }
     return drawn ? mismatches : -1;
+}
+
+int Harness::softKeyTextMismatch(const QImage& frame, int slot, const char* text, bool highlighted)
+{
+    constexpr int FIRST_X = 10, PITCH = 93, CENTRE = 44, TOP = 40 + 395, HEIGHT = 40;
+    const Font_Enum font = Font::getFont(2);
+    const int x = FIRST_X + slot * PITCH + CENTRE - Font::getFontWidth(font, text, 10) / 2;
+    const int y = TOP + (HEIGHT - Font::getFontHeight(font)) / 2;
+    const uint32_t colour = GetColor(highlighted ? COLOR_KEY_ALT_TEXT : COLOR_KEY_TEXT);
+    const uint32_t background = testgui::rgb(GetColor(highlighted ? COLOR_KEY_ALT : COLOR_PANEL));
+    return textMismatch(frame, x, y, text, font, colour, background);
 }
 
 std::vector<std::string> Harness::calls(bool withArgs, bool markAccess) const

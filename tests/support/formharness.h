@@ -6,7 +6,8 @@
 // clock that every loop pause moves by 20 ms. A key script is written into buttonStates between
 // ticks; a run ends when its form closes or, after a given number of ticks, through the
 // turn-off request, which every loop obeys. The published LCD frame can be read and saved, and
-// the placeholder services' call log read.
+// the placeholder services' call log read. A harness starts from the firmware's program-start
+// state and puts it back when it ends (firmwarestate.h), so cases run in a loop start alike.
 
 #include "gui/bformcomponent.h"
 #include "gui/font.h"
@@ -90,6 +91,9 @@ public:
     // The real-time clock from now on: this second (since 2000-01-01), moving with the virtual
     // clock. Without it the calendar is the host's.
     void setCalendar(uint64_t secondsSince2000);
+    // Config::getTimestamp follows the virtual clock from then on: `seconds` (since 2000) at
+    // harness time 0.
+    void timestampsFollowTheClock(uint32_t seconds);
 
     // Key script: `keys` held from `at` ms (harness time) for `hold` ms. Entries add up.
     void press(uint32_t keys, uint32_t at, uint32_t hold);
@@ -109,8 +113,16 @@ public:
     // Closes and deletes whatever the last run left open (also done by the destructor).
     void closeAll();
 
+    // Screens are told apart by their opening serial (Form::openSerial), never by address: the
+    // allocator hands a new screen the address of one just deleted. The top form, its serial (0
+    // with none open), and the open form with a serial (null when it has closed).
+    static Form* top();
+    static uint32_t topSerial();
+    static Form* openForm(uint32_t serial);
+
     // The last published frame, its pixel as 0xRRGGBB, and a PNG of it written into the folder
-    // named by ORVA_TEST_FRAMES (true when written or when no folder is asked for).
+    // named by ORVA_TEST_FRAMES (true when written or when no folder is asked for). pixel reads
+    // the frame taken last, and takes it again only once a pause or a run may have changed it.
     QImage frame() const;
     uint32_t pixel(int x, int y) const;
     bool saveFrame(const std::string& name) const;
@@ -123,6 +135,9 @@ public:
     // The same over the text's own ink only, for texts set closer than the line box to others.
     static int inkMismatch(const QImage& frame, int x, int y, const char* text, Font_Enum font,
                            uint32_t colour, uint32_t background);
+    // textMismatch for the text of soft key `slot` (0..4, 88 wide, 93 apart, at the bottom),
+    // centred as a key draws it: in the key colours, or the highlighted ones.
+    static int softKeyTextMismatch(const QImage& frame, int slot, const char* text, bool highlighted);
 
     // The call log since the last clear: "name" or "name(arg)" with withArgs; a '@' before the
     // name marks a call made inside the model access.
@@ -136,6 +151,8 @@ private:
     TempUserDir m_dir;
     std::unique_ptr<TestHeader> m_header;
     uint32_t m_origin;
+    mutable QImage m_frame;
+    mutable uint64_t m_frameGeneration = 0;
 };
 
 }  // namespace formharness

@@ -23,6 +23,10 @@ DisplayDriver& driver()
             new QApplication(argc, argv);
         return new DisplayDriver(nullptr);
     }();
+    // Takes the entry points again once the firmware state went back to a program start, or a
+    // window's driver let them go.
+    if (!DRIVER_INSTANCE)
+        DRIVER_INSTANCE = instance;
     return *instance;
 }
 
@@ -50,7 +54,7 @@ uint32_t pixel(int x, int y)
 {
     if (x < 0 || y < 0 || x >= DisplayDriver::WIDTH || y >= DisplayDriver::HEIGHT)
         return 0xFFFFFFFF;  // no frame colour looks like this
-    const uint8_t* p = LCD_CurrentFrameBuffer() + y * DisplayDriver::STRIDE + x * 3;
+    const uint8_t* p = driver().drawLayer() + y * DisplayDriver::STRIDE + x * 3;
     return (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
 }
 

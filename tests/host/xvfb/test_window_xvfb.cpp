@@ -4,6 +4,8 @@
 
 #include "hostdriver.h"  // first: the window's header takes Qt's application header before the firmware
 
+#include "firmwarestate.h"
+#include "keysampler.h"
 #include "platform/firmware_clock.h"
 #include "sxcontrol.h"
 
@@ -123,27 +125,12 @@ TEST(WindowOnX11, CloseRequestOfTheWindowSystemHoldsPowerAndTheWindowStays)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 5000));
     driver.wait(300);
 
-    std::atomic<bool> sampling{true};
-    std::atomic<int> heldMs{-1};
-    std::thread sampler([&] {
-        using clock = std::chrono::steady_clock;
-        clock::time_point first{};
-        while (sampling) {
-            if (buttonStates.load() & KEY_POWER) {
-                if (first == clock::time_point{})
-                    first = clock::now();
-                heldMs = int(
-                    std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - first).count());
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    });
+    KeySampler power(KEY_POWER);
     sendDeleteWindow(w);
-    EXPECT_TRUE(driver.waitUntil([&] { return heldMs.load() >= 0 && buttonStates.load() == 0; }, 5000));
-    sampling = false;
-    sampler.join();
-    EXPECT_GE(heldMs.load(), 280);
-    EXPECT_LT(heldMs.load(), 1000);
+    ASSERT_TRUE(driver.waitUntil([&power] { return power.released(); }, 5000));
+    power.stop();
+    EXPECT_GE(power.heldAtMost(), 280);
+    EXPECT_LT(power.heldAtLeast(), 1000);
     driver.wait(300);
     EXPECT_TRUE(w.isVisible());
     EXPECT_TRUE(w.firmwareRunning());
@@ -178,5 +165,7 @@ int main(int argc, char** argv)
     if (!mode.isEmpty())
         return runChild(argc, argv, mode == "nested");
     testing::InitGoogleTest(&argc, argv);
+    firmwarestate::capture();
+    testing::UnitTest::GetInstance()->listeners().Append(new firmwarestate::RestoreAfterEachTest);
     return RUN_ALL_TESTS();
 }

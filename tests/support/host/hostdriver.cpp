@@ -305,6 +305,14 @@ void HostDriver::finish()
 {
     if (!mainWindow)
         return;
+    // A firmware that ended made the window exit the application, which stops every later event
+    // loop of the thread until the application runs again: a short run while the window still
+    // stands lets the exit take its course, so the next window of this program ticks and its
+    // dialogs open.
+    if (mainWindow->firmwareReturned()) {
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+    }
     // The window's destructor switches off; a firmware held in a pause must see it.
     {
         std::lock_guard<std::mutex> lock(emulated.lock);  // so the pause cannot miss it
@@ -342,9 +350,15 @@ MainWindow& HostDriver::start()
 
 void HostDriver::wait(int ms)
 {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
+    // Events are taken as they come rather than by a nested event loop, which the window's exit
+    // at the firmware's end would stop at once (the wait would then spin).
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QThread::msleep(1);
+    } while (clock.elapsed() < ms);
 }
 
 bool HostDriver::waitUntil(const std::function<bool()>& done, int timeoutMs)

@@ -1,0 +1,52 @@
+#include "keysampler.h"
+
+#include "platform/firmware_clock.h"
+
+namespace {
+
+int msBetween(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to)
+{
+    return int(std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count());
+}
+
+}  // namespace
+
+KeySampler::KeySampler(uint32_t key) : m_key(key), m_thread([this] { run(); })
+{
+}
+
+KeySampler::~KeySampler()
+{
+    stop();
+}
+
+void KeySampler::stop()
+{
+    m_sampling = false;
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void KeySampler::run()
+{
+    using clock = std::chrono::steady_clock;
+    clock::time_point lastOff = clock::now();
+    clock::time_point firstOn{};
+    while (m_sampling && !m_released) {
+        const clock::time_point now = clock::now();
+        const bool held = buttonStates.load() & m_key;
+        if (held && !m_seen) {
+            firstOn = now;
+            m_seen = true;
+        }
+        if (held)
+            m_atLeast = msBetween(firstOn, now);
+        else if (m_seen) {
+            m_atMost = msBetween(lastOff, now);
+            m_released = true;
+        } else {
+            lastOff = now;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
