@@ -5,6 +5,7 @@
 // and the reload request an application or the host may raise.
 
 #include "lua/luaappcfg.h"
+#include "runtime/displayeditem.h"
 #include "runtime/vector.h"
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 class DisplayAdapter;
 class Json;
 class Model;
+class String;
 struct JsonKeyValue;
 
 namespace Lua {
@@ -51,6 +53,10 @@ extern const int32_t* publishedValue;  // what getTelemetry answers
 void publishZTStream(const unsigned char* packet, unsigned char length);
 extern unsigned char lastZTStream[256];  // the last packet handed on, lastZTStreamLength bytes of it
 extern unsigned char lastZTStreamLength;
+
+// STAND-IN (Lua engine): appendLuaTelemetry appends nothing and records its call (argument the label count)
+// The values the running applications publish, appended to a picker's two parallel lists.
+void appendLuaTelemetry(Vector<String*>& labels, Vector<TimerTelemList>& entries);
 
 extern bool engineActive;  // what isActive answers
 extern int loadResult;     // what loadApps answers
