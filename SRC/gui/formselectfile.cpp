@@ -86,6 +86,7 @@ FormSelectFile::FormSelectFile(String* path_, const char* extensionList, bool al
         return;
     }
     splitCallerPath();
+    buildPath(".");  // the path as the stack gives it: "" for the root, never "/" or a climb
     loadFiles();
     buildMenu();
     checkButtons();
@@ -169,11 +170,15 @@ int FormSelectFile::buildPath(const char* step)
     return path->assign(joined) == 0 ? 0 : 1;
 }
 
-int FormSelectFile::openFolder(DIR** dir)
+const char* FormSelectFile::listPath() const
 {
     // The root level and "." both list the user-data folder: never the computer's root.
-    const char* listPath = path->text[0] == 0 || std::strcmp(path->text, "/") == 0 ? "" : path->text;
-    return openDirInside(listPath, dir);
+    return path->text[0] == 0 || std::strcmp(path->text, "/") == 0 ? "" : path->text;
+}
+
+int FormSelectFile::openFolder(DIR** dir)
+{
+    return openDirInside(listPath(), dir);
 }
 
 bool FormSelectFile::extensionAccepted(const char* name) const
@@ -193,10 +198,10 @@ bool FormSelectFile::extensionAccepted(const char* name) const
     return false;
 }
 
-void FormSelectFile::readFolder(DIR** dir, const char* listPath)
+void FormSelectFile::readFolder(DIR** dir, const char* folder)
 {
     FileFolder entry;
-    while (readDir(listPath, dir, &entry) == 0 && entry.name.length > 0) {
+    while (readDir(folder, dir, &entry) == 0 && entry.name.length > 0) {
         const char* name = entry.name.text;
         // Hidden and system entries (links, FIFOs, devices) and names the list cannot hold.
         if ((entry.attributes & 0x06) || entry.name.length > FileEntry::NAME_BYTES || name[0] == '.')
@@ -234,8 +239,7 @@ void FormSelectFile::loadFiles()
     if (folderStack.count > 0)
         fileList.append(FileEntry("..", FileEntry::FOLDER));
     if (opened == 0) {
-        const char* listPath = path->text[0] == 0 || std::strcmp(path->text, "/") == 0 ? "" : path->text;
-        readFolder(&dir, listPath);
+        readFolder(&dir, listPath());
         closeDir(&dir);
     }
     fileList.sort();

@@ -84,8 +84,9 @@ private:
     void parseExtensions(const char* text);
     void splitCallerPath();
     bool extensionAccepted(const char* name) const;
+    const char* listPath() const;  // the folder to list: "" for the root
     int openFolder(DIR** dir);
-    void readFolder(DIR** dir, const char* listPath);
+    void readFolder(DIR** dir, const char* folder);
     int fileRowEntry(int row) const;  // entry index of a row that may be deleted, else -1
     void addEntryRow(int i);
     void showPage(int16_t newFirst, bool fromTop);

@@ -332,21 +332,28 @@ TEST(FormSelectFile, GreysDeleteOffFileRows)
         f->timerCallback();
         EXPECT_EQ(f->softButtons[3].type, c.greyed ? SOFTKEY_IMAGE : SOFTKEY_ICON_ALT);
     }
-    // Drawn: a file row's delete key highlighted, the None row's plain.
+    // Drawn: a file row's delete key in the key colours, the None row's greyed.
     const int slot = (460 - 20) / 5;
-    const int keyX = 10 + 3 * (slot + 5) + 4, keyY = 40 + 440 - 45 + 20;
+    const int x0 = 10 + 3 * (slot + 5);
+    auto ink = [&](ColorRole role) {
+        int n = 0;
+        for (int y = 440; y < 472; ++y)
+            for (int x = x0 + 4; x < x0 + slot - 4; ++x)
+                n += h.pixel(x, y) == testgui::rgb(GetColor(role));
+        return n;
+    };
     f->first = 20;
     f->buildMenu();
     f->setFocus(true, 8);
     h.run(f, 12);
     h.saveFrame("formselectfile_delete_on");
-    EXPECT_EQ(h.pixel(keyX, keyY), testgui::rgb(GetColor(COLOR_KEY_ALT)));
+    EXPECT_GT(ink(COLOR_KEY_ALT_TEXT), 5);
 
     String other("./Many");
     FormSelectFile* g = open(other, PICTURES);  // on the None row
     h.run(g, 12);
     h.saveFrame("formselectfile_delete_greyed");
-    EXPECT_EQ(h.pixel(keyX, keyY), testgui::rgb(GetColor(COLOR_PANEL)));
+    EXPECT_EQ(ink(COLOR_KEY_ALT_TEXT), 0);
 }
 
 TEST(FormSelectFile, DeletesAfterTheQuestion)
@@ -429,6 +436,7 @@ TEST(FormSelectFile, StaysInsideTheUserDataFolder)
         String path(c.start);
         FormSelectFile* f = open(path, PICTURES);
         EXPECT_EQ(listed(f), c.list);
+        EXPECT_STREQ(path.text, &c.list == &root ? "" : "./Img");  // never "/" nor a climb
         // Esc and "..", then rows entered and a delete tried on each.
         h.run(f, ticksFor(schedule(h, "U E X X U E 4 5 U 4 5 U 4 5")));
         EXPECT_EQ(std::string(path.text).find(".."), std::string::npos);
@@ -455,4 +463,24 @@ TEST(FormSelectFile, StaysInsideTheUserDataFolder)
 
     EXPECT_EQ(sizeOf(canary), 9);
     ::unlink(canary.c_str());
+}
+
+TEST(FormSelectFile, StopsReadingAt500Entries)
+{
+    Harness h;
+    makeDir("Big");
+    char name[32];
+    for (int i = 0; i < 510; ++i) {
+        std::snprintf(name, sizeof name, "Big/f%03d.png", i);
+        put(name, 1);
+    }
+    String path("Big");
+    FormSelectFile* f = open(path, PICTURES);
+    EXPECT_EQ(f->fileList.count, 500);  // "None", ".." and the first 498 read
+    EXPECT_STREQ(f->fileList.data[0].entryName, "...");
+    f->first = 480;  // the last page ends with the last entry read
+    f->buildMenu();
+    EXPECT_EQ(f->componentCount(), 22);
+    EXPECT_FALSE(f->getComponent(21)->isVisible());
+    h.run(f, 2);
 }
