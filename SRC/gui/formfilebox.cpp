@@ -1,9 +1,9 @@
 #include "gui/formfilebox.h"
 
-#include "gui/buttonbox.h"
 #include "gui/fileselectbox.h"
 #include "gui/image.h"
 #include "gui/label.h"
+#include "gui/pagedrows.h"
 #include "gui/row.h"
 #include "runtime/localecpp.h"
 #include "runtime/messageids.h"
@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr short PAGE_ROW_PADDING = 30;
-constexpr short ARROW_PADDING = 20;
 constexpr short NAME_PADDING = 10;
 
 }  // namespace
@@ -49,34 +47,22 @@ int16_t FormFilebox::boxCount() const
 
 void FormFilebox::addPageRow(LocaleMessages caption, const char* arrow)
 {
-    String text("... ");
-    text.append(*Locale::get(caption));
-    Row* row = new Row();
-    row->addComponent(new Label(text.text, false, PAGE_ROW_PADDING, Font::getFont(1)));
-    row->addComponent(new Label(arrow, true, ARROW_PADDING, Font::getFont(1)));
-    addComponent(row);
+    addComponent(newPageRow(caption, arrow));
 }
 
 void FormFilebox::addFileRow(int i)
 {
     const int index = first + i;
-    Row* row = new Row();
     if (index == 0) {
-        Label* none = new Label(Locale::get(MSG_NONE)->text, false, NAME_PADDING,
-                                Font::getFont(box->index == 0 ? 1 : 0));
-        none->focusFlags |= FOCUS_STRETCH;
-        Buttonbox* mark = new Buttonbox(nullptr, &Images::RejectSmall, Font::getFont(0));
-        mark->disableFocus(true);
-        row->addComponent(none);
-        row->addComponent(mark);
-        nameLabels[i] = none;
-    } else {
-        const char* name = box->name(index);
-        nameLabels[i] = new Label(name ? name : "", false, NAME_PADDING, Font::getFont(0));
-        extraLabels[i] = new Label("", false, NAME_PADDING, Font::getFont(0));
-        row->addComponent(nameLabels[i]);
-        row->addComponent(extraLabels[i]);
+        addComponent(newNoneRow(box->index == 0, &nameLabels[i]));
+        return;
     }
+    const char* name = box->name(index);
+    nameLabels[i] = new Label(name ? name : "", false, NAME_PADDING, Font::getFont(0));
+    extraLabels[i] = new Label("", false, NAME_PADDING, Font::getFont(0));
+    Row* row = new Row();
+    row->addComponent(nameLabels[i]);
+    row->addComponent(extraLabels[i]);
     addComponent(row);
 }
 

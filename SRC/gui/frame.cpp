@@ -36,7 +36,8 @@ bool takesFocus(FormComponent* c)
 Frame::Frame(short width, short pad, bool scrollable_, bool focusable)
     : FormComponent(focusable, uint8_t(pad)), scrollable(scrollable_ ? 1 : 0), frameStyle(STYLE_NONE),
       borderColor(0), fillColor(0), layout(FRAME_LAYOUT_LIST), scrollPosition(0),
-      scrollTarget(0), layoutParams{-1, -1, -1, -1}, children(), lastFocusTop(0), sliderShown(0)
+      scrollTarget(0), layoutParams{-1, -1, -1, -1}, children(), lastFocusTop(0), sliderShown(0),
+      scrollJump(0)
 {
     fixedWidth = width;
 }
@@ -288,6 +289,10 @@ void Frame::printComponent(DisplayAdapter* adapter, bool selected)
         return;
     if (scrollable & 1)
         applyScrollTo(adapter);
+    if (scrollJump) {
+        scrollPosition = scrollTarget;
+        scrollJump = 0;
+    }
 
     printDecoration(*adapter);
     Current_Color = GetColor(COLOR_TEXT);
@@ -461,6 +466,12 @@ void Frame::applyScrollTo(DisplayAdapter* adapter)
     }
     target = std::min(target, getComponentsHeight() + 2 * padding - V);
     scrollTarget = int16_t(std::max(target, 0));
+}
+
+void Frame::jumpScroll()
+{
+    scrollJump = 1;
+    lastFocusTop = -1;  // no content top: the target follows the focus anew
 }
 
 void Frame::printSlider(DisplayAdapter* adapter)

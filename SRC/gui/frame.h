@@ -34,6 +34,7 @@ public:
     Vector<FormComponent*> children;
     int16_t lastFocusTop;  // content top of the focus when scrollTarget was last computed
     uint8_t sliderShown;   // the content was taller than the viewport at the last print
+    uint8_t scrollJump;    // the next print puts the scroll position at its target at once
 
     Frame(short width, short padding, bool scrollable, bool focusable);
     ~Frame() override;
@@ -66,6 +67,9 @@ public:
     int16_t getColumnsTop(short columns, int index) const;
     void printColumns(short columns, DisplayAdapter* adapter);
     void applyScrollTo(DisplayAdapter* adapter);
+    // The next print recomputes the target for the focus and jumps there without gliding (after a
+    // screen's rows were rebuilt).
+    void jumpScroll();
     void printSlider(DisplayAdapter* adapter);
 
 private:

@@ -68,6 +68,11 @@ void saveJson(Json& json, const Vector<LuaAppCfg>*)
     json.closeArray();
 }
 
+void appendLuaTelemetry(Vector<String*>& labels, Vector<TimerTelemList>&)
+{
+    StandInLog::record("Lua::appendLuaTelemetry", labels.count);
+}
+
 bool isReloadRequest()
 {
     return reloadRequest.load();

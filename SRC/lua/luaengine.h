@@ -5,6 +5,7 @@
 // and the reload request an application or the host may raise.
 
 #include "lua/luaappcfg.h"
+#include "runtime/displayeditem.h"
 #include "runtime/vector.h"
 
 #include <cstdint>
@@ -15,6 +16,7 @@
 class DisplayAdapter;
 class Json;
 class Model;
+class String;
 struct JsonKeyValue;
 
 namespace Lua {
@@ -60,6 +62,9 @@ extern unsigned char lastZTStreamLength;
 // failed (runSaveLogfile: 3 when no Lua state exists).
 int runSaveLogfileHeader(String& row, FILE** file);
 int runSaveLogfile(String& row, FILE** file, unsigned int nowMs);
+// STAND-IN (Lua engine): appendLuaTelemetry appends nothing and records its call (argument the label count)
+// The values the running applications publish, appended to a picker's two parallel lists.
+void appendLuaTelemetry(Vector<String*>& labels, Vector<TimerTelemList>& entries);
 
 extern bool engineActive;  // what isActive answers
 extern int loadResult;     // what loadApps answers

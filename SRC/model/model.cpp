@@ -14,15 +14,13 @@
 bool modelEditing = false;
 int modelAccessErrors = 0;
 
-namespace {
-
-// A nested or unmatched model access is a programming error: it is reported
-// and execution goes on.
 void reportAccessError(const char* what)
 {
     modelAccessErrors++;
     std::fprintf(stderr, "Model access: %s\n", what);
 }
+
+namespace {
 
 AlarmSound lowVoltageAlarm()
 {

@@ -73,6 +73,9 @@ constexpr uint32_t INNER_DEVICE_VKM = 14;
 constexpr uint8_t VKM_SLOTS = 16;
 // How many nested openings or unmatched closings of the access were reported.
 extern int modelAccessErrors;
+// A nested or unmatched model access is a programming error: it is counted and reported on
+// stderr ("Model access: what"), and execution goes on.
+void reportAccessError(const char* what);
 
 enum ModelType : int32_t {
     MODEL_AERO = 1,

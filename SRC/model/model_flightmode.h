@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "model/model_curve.h"
-#include "model/model_displayeditem.h"
+#include "runtime/displayeditem.h"
 #include "model/model_function.h"
 #include "model/model_functionshaping.h"
 #include "model/model_mix.h"

@@ -543,6 +543,20 @@ int openDir(const char* path, DIR** dir)
     return 0;
 }
 
+int openDirInside(const char* path, DIR** dir)
+{
+    if (!dir)
+        return 1;
+    const bool current = !path || !*path || std::strcmp(path, ".") == 0 || std::strcmp(path, "./") == 0;
+    if (!current) {
+        struct stat st;
+        // staysInside checks the folders on the way; the folder itself must not be a link either.
+        if (!staysInside(path) || lstat(path, &st) != 0 || !S_ISDIR(st.st_mode))
+            return 5;
+    }
+    return openDir(current ? "" : path, dir);
+}
+
 int readDir(const char* path, DIR** dir, FileFolder* folder, int)
 {
     if (!dir || !*dir || !folder)
@@ -563,11 +577,13 @@ int readDir(const char* path, DIR** dir, FileFolder* folder, int)
         if (!built)
             return 5;
         // A link that leads nowhere is listed as itself; an entry gone meanwhile is skipped.
-        struct stat st;
-        if (stat(full.c_str(), &st) == 0 || lstat(full.c_str(), &st) == 0) {
-            fillInfo(st, folder);
-            return 0;
-        }
+        struct stat own, st;
+        if (lstat(full.c_str(), &own) != 0)
+            continue;
+        fillInfo(stat(full.c_str(), &st) == 0 ? st : own, folder);
+        if (!S_ISREG(own.st_mode) && !S_ISDIR(own.st_mode))
+            folder->attributes |= FILE_ATTR_SYSTEM;
+        return 0;
     }
 }
 

@@ -29,6 +29,7 @@ struct FileFolder {
 };
 
 enum : uint8_t {
+    FILE_ATTR_SYSTEM = 0x04,  // not a plain file or folder: a symbolic link, FIFO, device or socket
     FILE_ATTR_FOLDER = 0x10,
 };
 
@@ -94,9 +95,15 @@ int readLineBuffered(String* line, FILE** handle, Buffer128* buf, bool trim);
 int createDir(const char* path);                            // one folder; 0, 5 when refused
 int createDirRecursive(const char* path, bool isFileName);  // every folder along path; 0, 5 when refused
 int openDir(const char* path, DIR** dir);                   // "" = the current folder; 0, 5
+// openDir for a path that comes from the user: refuses (5) what could list outside the
+// user-data folder: an absolute path, a "." or ".." component (a leading "./" names the folder
+// itself) and a symbolic link anywhere on the way, the last component included.
+// "", "." and "./" open the current folder.
+int openDirInside(const char* path, DIR** dir);
 // Next entry of the open folder, examined as path + "/" + name (a link that
 // leads nowhere as the link itself): 0, or 5 at the end of the listing (name
-// emptied). An entry that cannot be examined at all is skipped.
+// emptied). An entry that cannot be examined at all is skipped. Links, FIFOs,
+// devices and sockets carry FILE_ATTR_SYSTEM (a link to a folder also FILE_ATTR_FOLDER).
 int readDir(const char* path, DIR** dir, FileFolder* folder, int unused = 0);
 int closeDir(DIR** dir);  // closes when open and clears the handle; 0
 // Deletes a folder with everything in it. Symbolic links inside are removed

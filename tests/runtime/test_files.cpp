@@ -706,7 +706,7 @@ TEST(Folders, ReadDirListsABrokenLinkAndGoesOn)
     while ((r = readDir("Apps", &d, &entry)) == 0) {
         names.push_back(entry.name.text);
         if (names.back() == "dangling") {
-            EXPECT_EQ(entry.attributes, 0);
+            EXPECT_EQ(entry.attributes, FILE_ATTR_SYSTEM);  // a link: never a plain file
         }
     }
     EXPECT_EQ(r, 5);

@@ -222,6 +222,7 @@ const char* const NOT_STATE[] = {
     // Never written: the text of empty Strings, the address Lua::close hands back, the main
     // screen's texts and the object whose destructor releases the font files at exit.
     "emptyText",
+    "NO_ENTRY",  // the file chooser's empty entry
     "Lua::closedState",
     "mainTitle",
     "menuMissing",

@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,13 +63,16 @@ struct DriverRun {
             }
     }
 
-    DriverRun(const char* language, const char* screen, QString script)
+    // `seedMore` adds files to the seed folder before the driver copies it.
+    DriverRun(const char* language, const char* screen, QString script,
+              const std::function<bool(const QString& seed)>& seedMore = nullptr)
     {
         script.replace(QStringLiteral("%DIR%"), dir.path());
         const QString seed = path("seed");
         const QByteArray config = QByteArray(R"({"version":"4.24","model-File":"0001Test.jsn","language":")")
             + language + R"(","fast-Start":1,"color":)" + QByteArray::number(PROFILE) + "}";
-        if (!writeTestModel(seed) || !writeFileBytes(seed + "/Config.jsn", config)) {
+        if (!writeTestModel(seed) || !writeFileBytes(seed + "/Config.jsn", config)
+            || (seedMore && !seedMore(seed))) {
             error = "cannot seed";
             return;
         }

@@ -2,6 +2,7 @@
 
 #include "curvescreen.h"
 #include "fieldsscreen.h"
+#include "filesscreen.h"
 #include "htmlviewscreen.h"
 #include "textentryscreen.h"
 
@@ -30,6 +31,11 @@ Form* newHtmlViewScreen()
     return new HtmlViewScreen();
 }
 
+Form* newFilesScreen()
+{
+    return new FilesScreen();
+}
+
 Form* newCurveScreen()
 {
     return new CurveScreen();
@@ -39,10 +45,13 @@ const struct {
     const char* name;
     MainScreenFactory factory;
 } SCREENS[] = {
+    // clang-format off
     {"textentry", newTextEntryScreen},
     {"htmlview", newHtmlViewScreen},
     {"fields", newFieldsScreen},
     {"curves", newCurveScreen},
+    {"files", newFilesScreen},
+    // clang-format on
 };
 
 }  // namespace
