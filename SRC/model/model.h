@@ -50,6 +50,8 @@ extern bool telemetryLogOpen;
 extern int morseAlarm;
 extern uint8_t varioAlarm;
 extern uint8_t varioAlarmTimeout;
+// What Model::isPreflightAlarmActive answers until the telemetry alarms exist.
+extern bool preflightAlarmActive;
 // Counts Model::checkVKMTelemetry's calls modulo 50 for the simulated VKM device.
 extern uint8_t vkmSimulationCount;
 
@@ -418,8 +420,12 @@ public:
     // The announcement due now for a timer that just passed a whole second, or null.
     AudioItem* getActualTimerSound(VibrationReportType* vib);
 
-    // Stand-in of later work (model_services_standin.cpp).
+    // Stand-ins of later work (model_services_standin.cpp).
     void updateAuxiliary(short dt);
+    // A pre-flight alarm holds (checked once the receiver link is up); the flight reset re-arms
+    // them.
+    bool isPreflightAlarmActive();
+    void resetPreflightAlarms();
 
     // ---- channel outputs (model_outputs.cpp), inside the model access
     // Appends one channel value per servo, in servo order; a value the vector cannot take is

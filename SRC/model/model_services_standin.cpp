@@ -47,3 +47,17 @@ void TelemetryControl::updateValue(Model*, int16_t dt)
 {
     StandInLog::record("TelemetryControl::updateValue", dt);
 }
+
+// STAND-IN (telemetry alarms): Model::isPreflightAlarmActive answers preflightAlarmActive (false: no alarm is
+// checked before the flight); resetPreflightAlarms records its call
+bool preflightAlarmActive = false;
+
+bool Model::isPreflightAlarmActive()
+{
+    return preflightAlarmActive;
+}
+
+void Model::resetPreflightAlarms()
+{
+    StandInLog::record("Model::resetPreflightAlarms");
+}

@@ -9,6 +9,7 @@
 #include "model/model_services_standin.h"
 #include "platform/driver_display.h"
 #include "platform/firmware_clock.h"
+#include "platform/lcd.h"
 #include "runtime/globals.h"
 #include "runtime/radiolink.h"
 #include "runtime/standinlog.h"
@@ -312,6 +313,16 @@ void Harness::closeAll()
         formVec.removeLast();
         delete f;
     }
+}
+
+QImage Harness::printInto(Form& form, int x, int y, int w, int h)
+{
+    LCD_Clear(GetColor(COLOR_BACKGROUND));
+    DisplayAdapter root(nullptr);
+    DisplayAdapter area(&root);
+    area.setDimensions(x, y, w, h);
+    form.printForm(&area);
+    return lcdhost::drawLayer();
 }
 
 QImage Harness::frame() const

@@ -121,6 +121,11 @@ public:
     static int inkMismatch(const QImage& frame, int x, int y, const char* text, Font_Enum font,
                            uint32_t colour, uint32_t background);
 
+    // The form drawn by its printForm into a viewport of w x h at (x, y) on a cleared screen (the
+    // manager gives a form with title-less, soft-keyed content 460 x 375 at (10, 50)): the draw
+    // layer as an image.
+    static QImage printInto(Form& form, int x, int y, int w, int h);
+
     // The call log since the last clear: "name" or "name(arg)" with withArgs; a '@' before the
     // name marks a call made inside the model access.
     std::vector<std::string> calls(bool withArgs = false, bool markAccess = false) const;
