@@ -3,12 +3,14 @@
 #include "audio/formpreflightalarm.h"
 #include "forms/formdataanalyzer.h"
 #include "forms/formdebugconfig.h"
+#include "forms/formmainmenu.h"
 #include "forms/formpower.h"
 #include "forms/formselectmodel.h"
 #include "forms/formtrainer.h"
 #include "forms/formtrim.h"
 #include "forms/formusb.h"
 #include "forms/formwizard.h"
+#include "forms/menuspec.h"
 #include "gui/buttonbox.h"
 #include "gui/formmanager.h"
 #include "gui/formyesno.h"
@@ -56,10 +58,6 @@ constexpr TerminalKey TERMINAL_KEY_MAP[4] = {{KEY_1, 0x80}, {KEY_2, 0x10}, {KEY_
 const LocaleMessages TELEMETRY_MODE_MSGS[3] = {7 /* "Off" */, 46 /* "Rcv On/Log Off" */, 6 /* "On" */};
 const LocaleMessages BACKLIGHT_TYPE_MSGS[4]
     = {7 /* "Off" */, 50 /* "10s durat." */, 51 /* "60s durat." */, 52 /* "Always On" */};
-
-// STAND-IN (main screen, menus and system forms): the Menu key shows an Ok dialog "Main menu not built yet"
-// in place of FormMainMenu
-String menuMissing("Main menu not built yet");
 
 void setSoftKey(SoftButton& b, SoftButtonType type, const void* pointer)
 {
@@ -266,6 +264,7 @@ bool FormMainPage::buttonClicked(ButtonCode code, int repeat)
             showModal(new FormDataAnalyzer(), true);
         break;
     case KEY_ESC:
+        TResetMenu();
         if (quickMenuShown) {
             closeQuickMenu();
         } else {
@@ -357,7 +356,7 @@ void FormMainPage::openMainMenu()
     FormManager* manager = FormManager::instance();
     if (terminalKeyMode)
         config.stopVDButtons();
-    showModal(new FormYesNo(&menuMissing, nullptr, nullptr, 0, true, 0), true);
+    showModal(new FormMainMenu(), true);
     manager->returnHome = 0;
 
     if (locale.languageChanged) {

@@ -3,6 +3,7 @@
 
 #include "mainpagetest.h"
 
+#include "forms/menuspec.h"
 #include "gui/buttonbox.h"
 #include "gui/formmanager.h"
 #include "gui/image.h"
@@ -238,27 +239,32 @@ TEST(MainScreenMenu, MenuOpensTheMainMenuThenWhatTheModelAsks)
         std::vector<std::string> forms;
     };
     const Case cases[] = {
-        {"nothing asked", 0, MODEL_AERO, 1, "5", {}},
+        {"nothing asked", 0, MODEL_AERO, 1, "5", {"FormMainMenu(0)"}},
         {"a new helicopter gets the wizard",
          CREATION_WIZARD_CREATED | CREATION_SELECT_MODEL_REQUEST,
          MODEL_HELI,
          0,
          "5 5",
-         {"FormWizard(0)"}},
+         {"FormMainMenu(0)", "FormWizard(0)"}},
         {"a new model without receiver: Yes pairs",
          CREATION_WIZARD_CREATED,
          MODEL_AERO,
          0,
          "5 5 5",
-         {"FormTrainer(0)"}},
-        {"a new model without receiver: No", CREATION_WIZARD_CREATED, MODEL_AERO, 0, "5 1", {}},
-        {"a new model with a receiver", CREATION_WIZARD_CREATED, MODEL_AERO, 7, "5", {}},
+         {"FormMainMenu(0)", "FormTrainer(0)"}},
+        {"a new model without receiver: No",
+         CREATION_WIZARD_CREATED,
+         MODEL_AERO,
+         0,
+         "5 1",
+         {"FormMainMenu(0)"}},
+        {"a new model with a receiver", CREATION_WIZARD_CREATED, MODEL_AERO, 7, "5", {"FormMainMenu(0)"}},
         {"a select-model request",
          CREATION_SELECT_MODEL_REQUEST,
          MODEL_AERO,
          0,
          "5 X",
-         {"FormSelectModel(1)"}},
+         {"FormMainMenu(0)", "FormSelectModel(1)"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -282,6 +288,17 @@ TEST(MainScreenMenu, MenuOpensTheMainMenuThenWhatTheModelAsks)
         EXPECT_FALSE(requestsLeft);
         EXPECT_EQ(formVec.count, 1);
     }
+}
+
+TEST(MainScreenMenu, EscForgetsTheRememberedMenuRows)
+{
+    Fixture f;
+    TSetMenu(0, 3);
+    TSetMenu(1, 2);
+    f.h.press(KEY_ESC, 100, 40);
+    runPage(f, 10);
+    EXPECT_EQ(TGetMenu(0), MENU_NONE);
+    EXPECT_EQ(TGetMenu(1), MENU_NONE);
 }
 
 TEST(MainScreenMenu, AReloadedModelResetsTheMainScreen)
