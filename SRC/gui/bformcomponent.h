@@ -34,6 +34,9 @@ enum ButtonCode : uint32_t {
     KEY_TRIM4_DOWN = 262144,
     KEY_RELEASED = 0x80000000u,
 };
+// The eight trim keys.
+constexpr uint32_t TRIM_KEYS = KEY_TRIM1_UP | KEY_TRIM1_DOWN | KEY_TRIM2_UP | KEY_TRIM2_DOWN | KEY_TRIM3_UP
+    | KEY_TRIM3_DOWN | KEY_TRIM4_UP | KEY_TRIM4_DOWN;
 
 class FormComponent {
 public:

@@ -37,10 +37,6 @@ constexpr SoftKeyStyle SOFTKEY_STYLES[] = {
     {COLOR_PANEL, COLOR_KEY_TEXT},        // 6 empty
 };
 
-// The trim keys, pairs of up and down per trim.
-constexpr uint32_t TRIM_KEYS = KEY_TRIM1_UP | KEY_TRIM1_DOWN | KEY_TRIM2_UP | KEY_TRIM2_DOWN | KEY_TRIM3_UP
-    | KEY_TRIM3_DOWN | KEY_TRIM4_UP | KEY_TRIM4_DOWN;
-
 uint32_t roleAlpha(ColorRole role, int alpha)
 {
     return withAlpha(GetColor(role), uint32_t(std::clamp(alpha, 0, 255)));

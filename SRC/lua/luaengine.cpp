@@ -89,9 +89,9 @@ void requestReload()
     reloadRequest.store(true);
 }
 
-const int32_t* publishedValue = nullptr;
+const TelemetryWindow* publishedValue = nullptr;
 
-const int32_t* getTelemetry(uint32_t, uint8_t)
+const TelemetryWindow* getTelemetry(uint32_t, uint8_t)
 {
     return publishedValue;
 }
@@ -107,9 +107,14 @@ void publishZTStream(const unsigned char* packet, unsigned char length)
         std::memcpy(lastZTStream, packet, length);
 }
 
-void runPrintTelemetry(uint32_t, uint8_t param, DisplayAdapter*)
+void runPrintTelemetry(uint32_t, uint8_t window, DisplayAdapter*)
 {
-    StandInLog::record("Lua::runPrintTelemetry", param);
+    StandInLog::record("Lua::runPrintTelemetry", window);
+}
+
+void checkLuaImmediateForm()
+{
+    StandInLog::record("Lua::checkLuaImmediateForm");
 }
 
 int runSaveLogfileHeader(String&, FILE**)

@@ -44,12 +44,22 @@ bool isReloadRequest();
 void clearReloadRequest();
 void requestReload();  // any thread
 
-// STAND-IN (Lua engine): getTelemetry answers publishedValue (null: no application publishes a value),
-// runPrintTelemetry records its call (argument the parameter) and draws nothing The value application appId
-// publishes as its parameter param, or null; and the application drawing that value into the given viewport.
-const int32_t* getTelemetry(uint32_t appId, uint8_t param);
-void runPrintTelemetry(uint32_t appId, uint8_t param, DisplayAdapter* adapter);
-extern const int32_t* publishedValue;  // what getTelemetry answers
+// A telemetry window an application registered: its window index (1 or 2), its size code (0 single
+// or double by the item, 1 single, 2 double, 3 full page over the panels, 4 full page) and its label.
+struct TelemetryWindow {
+    uint8_t window;
+    uint8_t size;
+    char label[32];
+};
+
+// STAND-IN (Lua engine): getTelemetry answers publishedValue (null: no application publishes a window),
+// runPrintTelemetry records its call (argument the window) and draws nothing, checkLuaImmediateForm records
+// its call and opens nothing The window `window` the running application `appId` registered, or null; the
+// application drawing that window into the given viewport; and the form an application asked to show at once.
+const TelemetryWindow* getTelemetry(uint32_t appId, uint8_t window);
+void runPrintTelemetry(uint32_t appId, uint8_t window, DisplayAdapter* adapter);
+extern const TelemetryWindow* publishedValue;  // what getTelemetry answers
+void checkLuaImmediateForm();
 
 // STAND-IN (Lua engine): publishZTStream records its call (argument the length) and keeps the packet in
 // lastZTStream; no application receives it Hands one telemetry packet to the running applications.

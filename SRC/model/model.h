@@ -433,7 +433,7 @@ public:
     // The announcement due now for a timer that just passed a whole second, or null.
     AudioItem* getActualTimerSound(VibrationReportType* vib);
 
-    // Stand-in of later work (model_services_standin.cpp).
+    // Stand-ins of later work (model_services_standin.cpp).
     void updateAuxiliary(short dt);
 
     // ---- channel outputs (model_outputs.cpp), inside the model access

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "audio/voicerecognition.h"
+#include "forms/menuspec.h"
 #include "forms/string2.h"
 #include "gui/form.h"
 #include "gui/formmanager.h"
@@ -208,6 +209,18 @@ TEST(Globals, FormFrameworkStartsAtRest)
     EXPECT_EQ(Form::messageNew, 0);
     EXPECT_EQ(Form::statusMessage.length, 0);
     EXPECT_EQ(USB_Connected.load(), 0);
+}
+
+TEST(Globals, MenuRowsStartForgotten)
+{
+    for (uint8_t level = 0; level < MENU_LEVELS; ++level)
+        EXPECT_EQ(MenuLevels[level], 255) << "level " << int(level);
+}
+
+TEST(Globals, MainScreenStateStartsStopped)
+{
+    EXPECT_TRUE(allZero(txTelemetryBuffered, sizeof txTelemetryBuffered));
+    EXPECT_EQ(timerButtonState, 0);
 }
 
 TEST(Globals, HtmlLayerStartsWithoutMemoryOrFaults)

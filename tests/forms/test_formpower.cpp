@@ -388,12 +388,7 @@ struct PreflightFixture {
 // Prints the form into a viewport of w x h at (x, y), as the manager gives its content area.
 QImage printViolated(FormViolated& form, int x, int y, int w, int h)
 {
-    LCD_Clear(GetColor(COLOR_BACKGROUND));
-    DisplayAdapter root(nullptr);
-    DisplayAdapter area(&root);
-    area.setDimensions(x, y, w, h);
-    form.printForm(&area);
-    return lcdhost::drawLayer();
+    return Harness::printInto(form, x, y, w, h);
 }
 
 }  // namespace

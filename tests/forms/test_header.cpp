@@ -246,8 +246,8 @@ TEST(HeaderCentre, SensorValueIsRenewedEveryFourthTimerTick)
 TEST(HeaderCentre, LuaApplicationDrawsItsOwnValue)
 {
     HeaderFixture f;
-    const int32_t value = 5;
-    Lua::publishedValue = &value;
+    const Lua::TelemetryWindow window{3, 1, "Rpm"};
+    Lua::publishedValue = &window;
     config.model.clockId = 77;
     config.model.clockPar = 3;
     config.model.clockType = 4;

@@ -84,7 +84,7 @@ TEST(HostBoot, FreshFolderBootsToTheNewModelScreenAndPowerSavesAndEnds)
         if (name.rfind("Form", 0) == 0)
             screens.push_back(name);
     }
-    EXPECT_EQ(screens, (std::vector<std::string>{"FormStartup", "FormModelType", "FormMainPage"}));
+    EXPECT_EQ(screens, (std::vector<std::string>{"FormStartup", "FormModelType"}));
     EXPECT_TRUE(config.isTurningOff());
     EXPECT_TRUE(readAll(folder + "/Config.jsn").contains("\"version\":\"6.03\""));
     EXPECT_TRUE(QFile::exists(folder + "/.MCU_ID"));

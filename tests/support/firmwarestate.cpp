@@ -1,6 +1,7 @@
 #include "firmwarestate.h"
 
 #include "audio/voicerecognition.h"
+#include "forms/menuspec.h"
 #include "forms/string2.h"
 #include "gui/bformcomponent.h"
 #include "gui/display.h"
@@ -219,13 +220,11 @@ const char* const NOT_STATE[] = {
     // A fresh default element on every call.
     "Vector::fallback::spare",
     "Vector::fallback::storage",
-    // Never written: the text of empty Strings, the address Lua::close hands back, the main
-    // screen's texts and the object whose destructor releases the font files at exit.
+    // Never written: the text of empty Strings, the address Lua::close hands back
+    // and the object whose destructor releases the font files at exit.
     "emptyText",
     "NO_ENTRY",  // the file chooser's empty entry
     "Lua::closedState",
-    "mainTitle",
-    "menuMissing",
     "s_fontFileRelease",
     "EmbeddedFonts::Fonts",
     // The kana key tables, built from the generated texts at program start and only read after.
@@ -375,6 +374,7 @@ void keepModelState()
     KEEP(alarmSoundTimeout);
     KEEP(alarmSoundIndex);
     KEEP(lastMorse);
+    KEEP(MenuLevels);
     KEEP(receiverDifferent);
     KEEP(timerButtonState);
     KEEP(TeacherActive);

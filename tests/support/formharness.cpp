@@ -10,6 +10,7 @@
 #include "model/config.h"
 #include "platform/driver_display.h"
 #include "platform/firmware_clock.h"
+#include "platform/lcd.h"
 #include "runtime/globals.h"
 #include "runtime/ioc.h"
 #include "runtime/radiolink.h"
@@ -311,6 +312,16 @@ Form* Harness::openForm(uint32_t serial)
         if (formVec.data[i]->openSerial == serial)
             return formVec.data[i];
     return nullptr;
+}
+
+QImage Harness::printInto(Form& form, int x, int y, int w, int h)
+{
+    LCD_Clear(GetColor(COLOR_BACKGROUND));
+    DisplayAdapter root(nullptr);
+    DisplayAdapter area(&root);
+    area.setDimensions(x, y, w, h);
+    form.printForm(&area);
+    return lcdhost::drawLayer();
 }
 
 QImage Harness::frame() const

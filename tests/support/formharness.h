@@ -139,6 +139,11 @@ public:
     // centred as a key draws it: in the key colours, or the highlighted ones.
     static int softKeyTextMismatch(const QImage& frame, int slot, const char* text, bool highlighted);
 
+    // The form drawn by its printForm into a viewport of w x h at (x, y) on a cleared screen (the
+    // manager gives a form with title-less, soft-keyed content 460 x 375 at (10, 50)): the draw
+    // layer as an image.
+    static QImage printInto(Form& form, int x, int y, int w, int h);
+
     // The call log since the last clear: "name" or "name(arg)" with withArgs; a '@' before the
     // name marks a call made inside the model access.
     std::vector<std::string> calls(bool withArgs = false, bool markAccess = false) const;

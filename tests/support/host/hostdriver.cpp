@@ -245,7 +245,11 @@ void saveForReview(const QImage& image, const char* name)
         image.save(QString::fromLocal8Bit(folder) + "/" + name + ".png");
 }
 
-bool writeTestModel(const QString& folder)
+namespace {
+
+// Writes ./Model/0001Test.jsn named "Test" into `folder`, with `items` as the first flight mode's
+// main-screen items.
+bool writeModelWithItems(const QString& folder, std::initializer_list<TimerTelemList> items)
 {
     const QString previous = QDir::currentPath();
     QDir().mkpath(folder + "/Model");
@@ -254,9 +258,41 @@ bool writeTestModel(const QString& folder)
     Model model(24);
     model.name.assign("Test");
     model.runState = 1;
-    const bool written = model.save(true) == 0 && std::string(model.filename) == "0001Test.jsn";
+    bool added = true;
+    for (const TimerTelemList& item : items)
+        added &= model.flightModes[0].displayedItems.append(item) == 0;
+    const bool written = added && model.save(true) == 0 && std::string(model.filename) == "0001Test.jsn";
     QDir::setCurrent(previous);
     return written;
+}
+
+TimerTelemList displayed(uint8_t flags, int32_t id, uint8_t param = 0)
+{
+    TimerTelemList t;
+    t.flags = flags;
+    t.id = id;
+    t.param = param;
+    return t;
+}
+
+}  // namespace
+
+bool writeTestModel(const QString& folder)
+{
+    return writeModelWithItems(folder, {});
+}
+
+bool writeMainScreenModel(const QString& folder)
+{
+    // Page 1: timer, value, flight mode, the double battery tile over slots 3 and 4, receiver
+    // voltage; page 2: model time (the box cannot start at slot 1); page 3: the box over slots 0
+    // to 3 and a second timer in slot 4.
+    return writeModelWithItems(folder,
+                               {displayed(DISPLAYED_TIMER, 1), displayed(DISPLAYED_TELEMETRY, 0xA1B2C3, 1),
+                                displayed(DISPLAYED_TILE, 1),
+                                displayed(DISPLAYED_TILE | DISPLAYED_DBL_SIZE, 9),
+                                displayed(DISPLAYED_TILE, 4), displayed(DISPLAYED_TILE, 10),
+                                displayed(DISPLAYED_TILE, 7), displayed(DISPLAYED_TIMER, 2)});
 }
 
 HostDriver::HostDriver()
@@ -534,6 +570,11 @@ QString HostDriver::runScript(const QString& script)
             ok = feedRequest(w);
         else if (verb == QLatin1String("receiver") && w.size() == 2)
             ok = feedReceiver(w[1]);
+        else if (verb == QLatin1String("mkdir") && w.size() == 2) {
+            QString name = w[1];
+            name.replace(QStringLiteral("%PID%"), QString::number(QCoreApplication::applicationPid()));
+            ok = !name.contains(QLatin1String("..")) && QDir().mkpath(userFolder() + QLatin1Char('/') + name);
+        }
         if (!ok)
             return QStringLiteral("failed: ") + statement.trimmed();
     }

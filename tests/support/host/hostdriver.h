@@ -26,6 +26,9 @@ bool writeTestModel(const QString& folder);
 // Saves an image as NAME.png into the folder ORVA_TEST_FRAMES names, when it names one, for a
 // reviewer to look at.
 void saveForReview(const QImage& image, const char* name);
+// The same model with main-screen items over three pages (timers, a telemetry value, fixed tiles,
+// a double tile and the terminal-device box): the fixture of the main-screen tests.
+bool writeMainScreenModel(const QString& folder);
 
 class HostDriver {
 public:
@@ -100,7 +103,9 @@ public:
     //   ready MS (waits at most MS for a test screen to be drawn) |
     //   off MS (waits at most MS for the firmware to end, as after a power-off and its saves) |
     //   telemetry HEX... (one packet for the radio link, bytes in hex, blanks allowed) |
-    //   receiver ID (receiver 1 reports its id, decimal or 0x hex)
+    //   receiver ID (receiver 1 reports its id, decimal or 0x hex) |
+    //   mkdir PATH (a folder in the user-data folder; "%PID%" in PATH is this process's id, as in the
+    //   temporary file names of the safe saves)
     // The error text names the first statement that failed; empty on success.
     QString runScript(const QString& script);
 

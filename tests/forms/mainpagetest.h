@@ -1,0 +1,136 @@
+#pragma once
+// Shared by the main-screen tests: the harness over a model built in the test, items added to the
+// first flight mode, and the page drawn into the manager's content area.
+
+#include "../model/switchtest.h"
+#include "formharness.h"
+#include "forms/formmainpage.h"
+#include "gui/theme.h"
+#include "lcdhost.h"
+#include "lua/luaengine.h"
+#include "platform/lcd.h"
+#include "runtime/hostcontrols.h"
+#include "runtime/radiolink.h"
+
+#include <QImage>
+
+#include <algorithm>
+#include <initializer_list>
+#include <string>
+
+namespace mainpagetest {
+
+// The content area the form manager gives a form with the header and the soft keys.
+constexpr int AREA_X = 10;
+constexpr int AREA_Y = 50;
+constexpr int AREA_W = 460;
+constexpr int AREA_H = 375;
+
+struct Item {
+    uint8_t flags;
+    int32_t id;
+    uint8_t param;
+};
+constexpr Item SINGLE{DISPLAYED_TIMER, 1, 0};
+constexpr Item DOUBLE{DISPLAYED_TIMER | DISPLAYED_DBL_SIZE, 1, 0};
+constexpr Item BOX{DISPLAYED_TILE, 7, 0};
+constexpr Item TRIMS{DISPLAYED_TILE, 8, 0};
+constexpr Item LUA{DISPLAYED_LUA, 5, 1};
+constexpr Item LUA_DOUBLE{DISPLAYED_LUA | DISPLAYED_DBL_SIZE, 5, 1};
+
+struct Fixture {
+    formharness::Harness h;
+    Lua::TelemetryWindow window{1, 1, "App"};
+    // The settings the quick-settings menu changes.
+    const uint8_t volume = config.soundVolume;
+    const bool soundOn = config.soundEnabled;
+    const uint8_t profile = config.colorProfile;
+    const int32_t logging = config.loggingStatus;
+    const int32_t backlightMode = config.backlightMode;
+    const bool backlightAuto = config.backlightAuto;
+    const int16_t intensity = config.backlightIntensity;
+    const SwitchItem volumeSwitch = config.mainVolumeSwitch;
+
+    Fixture()
+    {
+        timerButtonState = 0;
+        Lua::publishedValue = nullptr;
+        VDButtons.store(0xF0);
+        // A plain model with one flight mode and no items, whatever earlier tests left.
+        Model& m = config.model;
+        m.flightModeCount = std::max<uint8_t>(m.flightModeCount, 1);
+        m.actualFlightMode = 0;
+        m.flightModes[0].displayedItems.count = 0;
+        m.img.assign("");
+        m.name.assign("");
+        m.modelType = MODEL_AERO;
+        m.mpUiOpacity = 217;
+        m.creationFlags = 0;
+        m.transmitterDifferent = 0;
+        m.receiverId1 = 0;
+        m.logFlags &= uint8_t(~LOG_JUST_LOADED);
+        m.modelFlags &= uint8_t(~(MODEL_HF_DOUBLE | MODEL_PREFLIGHT_VIOLATED));
+        for (SwitchItem* sw : {&m.autotrimSwitch, &m.menuLeftSwitch, &m.menuRightSwitch})
+            *sw = SwitchItem();
+        for (SwitchItem* sw : {&m.throttleCutSwitch, &m.throttleIdleSwitch, &m.trainerSwitch})
+            *sw = SwitchItem(false, true);
+        config.trainerMode = TRAINER_OFF;
+        config.lockCode = 255;
+    }
+    ~Fixture()
+    {
+        h.closeAll();
+        timerButtonState = 0;
+        Lua::publishedValue = nullptr;
+        VDButtons.store(0);
+        config.model.flightModes[0].displayedItems.count = 0;
+        config.soundVolume = volume;
+        config.soundEnabled = soundOn;
+        config.colorProfile = profile;
+        SetColorProfile(profile);
+        config.loggingStatus = logging;
+        config.backlightMode = backlightMode;
+        config.backlightAuto = backlightAuto;
+        config.backlightIntensity = intensity;
+        config.mainVolumeSwitch = volumeSwitch;
+        config.dirty = false;
+    }
+
+    void add(std::initializer_list<Item> items)
+    {
+        for (const Item& i : items) {
+            TimerTelemList t;
+            t.flags = i.flags;
+            t.id = i.id;
+            t.param = i.param;
+            config.model.flightModes[0].displayedItems.append(t);
+        }
+    }
+    // Every Lua window item reads as a window of this size (255: no window).
+    void luaSize(uint8_t size)
+    {
+        window.size = size;
+        Lua::publishedValue = size == 255 ? nullptr : &window;
+    }
+};
+
+// The page as the manager draws it into its content area, on a cleared screen.
+inline QImage draw(FormMainPage& page)
+{
+    return formharness::Harness::printInto(page, AREA_X, AREA_Y, AREA_W, AREA_H);
+}
+
+// Into the folder ORVA_TEST_FRAMES names, when it names one.
+inline void keepForReview(const QImage& frame, const std::string& name)
+{
+    const QByteArray folder = qgetenv("ORVA_TEST_FRAMES");
+    if (!folder.isEmpty())
+        frame.save(QString::fromLocal8Bit(folder) + "/" + QString::fromStdString(name) + ".png", "PNG");
+}
+
+inline uint32_t rgb(uint32_t abgr)
+{
+    return ((abgr & 0xFF) << 16) | (abgr & 0xFF00) | ((abgr >> 16) & 0xFF);
+}
+
+}  // namespace mainpagetest
