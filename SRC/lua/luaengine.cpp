@@ -68,6 +68,11 @@ void saveJson(Json& json, const Vector<LuaAppCfg>*)
     json.closeArray();
 }
 
+void appendLuaLinks(Frame*, int menu)
+{
+    StandInLog::record("Lua::appendLuaLinks", menu);
+}
+
 bool isReloadRequest()
 {
     return reloadRequest.load();
