@@ -1,15 +1,14 @@
 #include "forms/formmainpage.h"
 
+#include "forms/formmainmenu.h"
 #include "forms/formpower.h"
 #include "forms/formselectmodel.h"
 #include "gui/formmanager.h"
-#include "gui/formyesno.h"
 #include "model/config.h"
 #include "runtime/standinlog.h"
 
 namespace {
 String mainTitle("Main screen");
-String menuMissing("Main menu not built yet");
 }  // namespace
 
 FormMainPage::FormMainPage()
@@ -53,7 +52,7 @@ bool FormMainPage::timerCallback()
 bool FormMainPage::buttonClicked(ButtonCode code, int repeat)
 {
     if (code == KEY_MENU && repeat == 1) {
-        FormManager::instance()->addForm(new FormYesNo(&menuMissing, nullptr, nullptr, 0, true, 0), true);
+        FormManager::instance()->addForm(new FormMainMenu(), true);
         showViolated();
         return true;
     }

@@ -5,10 +5,9 @@
 #include "gui/form.h"
 
 // STAND-IN (main screen, menus and system forms): FormMainPage shows the title "Main screen" and stays open
-// until the transmitter turns off; on its first tick and after its menu dialog it opens FormViolated while
+// until the transmitter turns off; on its first tick and after the main menu it opens FormViolated while
 // the model's pre-flight check reports controls out of place, and it opens FormSelectModel(true) when the
-// model asks for the model selection; a short Menu press opens an Ok dialog "Main menu not built yet" in
-// place of the main menu
+// model asks for the model selection; a short Menu press opens the main menu
 class FormMainPage : public Form {
 public:
     FormMainPage();
