@@ -136,21 +136,29 @@ TEST_F(SubMenuRows, RememberedRowIsFocusedWhenItExistsElseTheFirstStaysAndIsKept
 
 TEST_F(SubMenuRows, UserFocusMovesAreRememberedAndEscClosesKeepingThem)
 {
-    Form* menu = nullptr;
-    std::vector<uint8_t> levels;
-    uint32_t t = tap(100, {KEY_UP, KEY_UP});
-    h.onPause = [&] {
-        if (!menu)
-            menu = topForm();
-        if (h.now() == 320)
-            levels.push_back(TGetMenu(1));
-    };
-    tap(t, {KEY_ESC});
-    TSetMenu(1, 4);
-    h.run(FormTimersMenu::instance(nullptr), 200);
-    EXPECT_EQ(levels, std::vector<uint8_t>{6});
-    EXPECT_EQ(formVec.count, 0);  // Esc closed it
-    EXPECT_EQ(TGetMenu(1), 6);    // and kept the row
+    // A menu with its rows in its own frame and one with an inner list frame.
+    const Link::Factory menus[] = {FormTimersMenu::instance, FormFineTuningMenu::instance};
+    for (Link::Factory factory : menus) {
+        std::vector<uint8_t> levels;
+        std::vector<int> focus;
+        h.clearKeys();
+        const uint32_t start = h.now();
+        const uint32_t t = tap(start + 100, {KEY_UP, KEY_UP});
+        h.onPause = [&] {
+            if (h.now() == start + 320) {
+                levels.push_back(TGetMenu(1));
+                focus.push_back(focusedRow(topForm()));
+            }
+        };
+        tap(t, {KEY_ESC});
+        TSetMenu(1, 2);
+        h.run(factory(nullptr), 200);
+        h.onPause = nullptr;
+        EXPECT_EQ(levels, std::vector<uint8_t>{4});
+        EXPECT_EQ(focus, std::vector<int>{4});
+        EXPECT_EQ(formVec.count, 0);  // Esc closed it
+        EXPECT_EQ(TGetMenu(1), 4);    // and kept the row
+    }
 }
 
 TEST_F(SubMenuRows, ModelMenuRebuildsAfterAModelWasSelected)
