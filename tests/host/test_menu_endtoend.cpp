@@ -32,6 +32,8 @@ TEST(MenuEndToEnd, RemembersTheSubmenuRowAndKeepsTheUserMenuInTheModel)
     ASSERT_TRUE(writeTestModel(seed));
     auto png = [&](const char* name) { return work.path() + "/" + name + ".png"; };
     auto shot = [&](const char* name) { return QStringLiteral("wait 500; png ") + png(name) + "; "; };
+    // The two shots compared for equality wait until the list has surely glided to its focus.
+    auto still = [&](const char* name) { return QStringLiteral("wait 2500; png ") + png(name) + "; "; };
     // Down steps to the next row (the rotary runs the other way round on the transmitter).
     const QString down5 = "key Down 60; key Down 60; key Down 60; key Down 60; key Down 60; ";
     QString script =
@@ -40,11 +42,11 @@ TEST(MenuEndToEnd, RemembersTheSubmenuRowAndKeepsTheUserMenuInTheModel)
         // Menu, to System (the sixth row of an aeroplane), Enter, to Info (the tenth), Enter.
         "key Menu 60; "
         + shot("1_main") + down5 + "key Enter 60; " + shot("2_system") + down5
-        + "key Down 60; key Down 60; key Down 60; key Down 60; " + shot("3_system_info") + "key Enter 60; "
+        + "key Down 60; key Down 60; key Down 60; key Down 60; " + still("3_system_info") + "key Enter 60; "
         + shot("4_info")
         // A long Menu returns to the main screen; Menu reopens System on Info before the main menu.
         + "key Menu 1500; " + shot("5_home") + "key Menu 60; "
-        + shot("6_reopened")
+        + still("6_reopened")
         // Esc twice (System, the main menu), then Menu opens the main menu alone.
         + "key Esc 60; " + shot("7_main_system") + "key Esc 60; " + shot("8_home") + "key Menu 60; "
         + shot("9_main_again")
