@@ -9,4 +9,6 @@
 class FormConfig : public StandInForm {
 public:
     FormConfig() : StandInForm("FormConfig", 0, {{KEY_5, 0, "Ok"}, {KEY_ESC, 0, nullptr}}) {}
+
+    static Form* instance(void*) { return new FormConfig(); }
 };

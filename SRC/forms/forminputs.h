@@ -9,4 +9,6 @@
 class FormInputs : public StandInForm {
 public:
     FormInputs() : StandInForm("FormInputs", 0, {{KEY_5, 0, "Ok"}, {KEY_ESC, 0, nullptr}}) {}
+
+    static Form* instance(void*) { return new FormInputs(); }
 };

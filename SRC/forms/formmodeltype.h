@@ -15,4 +15,6 @@ public:
         config.model.powerSwitchFlags |= BIND_RECHECK_REQUESTED;
         config.model.finishEditing(false);
     }
+
+    static Form* instance(void*) { return new FormModelType(); }
 };

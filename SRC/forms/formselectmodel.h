@@ -18,6 +18,8 @@ public:
         config.model.finishEditing(false);
     }
 
+    static Form* instance(void*) { return new FormSelectModel(true); }
+
 protected:
     void chosen(const StandInKey& key) override
     {

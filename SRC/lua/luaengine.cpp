@@ -73,6 +73,11 @@ void appendLuaTelemetry(Vector<String*>& labels, Vector<TimerTelemList>&)
     StandInLog::record("Lua::appendLuaTelemetry", labels.count);
 }
 
+void appendLuaLinks(Frame*, int menu)
+{
+    StandInLog::record("Lua::appendLuaLinks", menu);
+}
+
 bool isReloadRequest()
 {
     return reloadRequest.load();

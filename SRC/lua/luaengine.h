@@ -14,6 +14,7 @@
 #include "runtime/stringcpp.h"
 
 class DisplayAdapter;
+class Frame;
 class Json;
 class Model;
 class String;
@@ -27,10 +28,10 @@ enum AppFunctions : int32_t {
     APP_CLOSE = 2,
 };
 
-// STAND-IN (Lua engine): init, isActive, loadApps, runStep, backupAppParams, close, the reload request and
-// the model file's loadFromJson record their calls; loadApps answers loadResult and makes the engine active
-// when that is 0, close makes it inactive; loadFromJson keeps nothing and answers 0; saveJson writes an empty
-// array
+// STAND-IN (Lua engine): init, isActive, loadApps, runStep, backupAppParams, close, the reload request,
+// appendLuaLinks and the model file's loadFromJson record their calls; appendLuaLinks adds no row; loadApps
+// answers loadResult and makes the engine active when that is 0, close makes it inactive; loadFromJson keeps
+// nothing and answers 0; saveJson writes an empty array
 void init();
 bool isActive();
 int loadApps(Vector<LuaAppCfg>* list, bool reload);
@@ -40,6 +41,17 @@ void* close();  // never null
 // The model file's "Lua-Props" objects and its member "Lua".
 int loadFromJson(Model* model, Vector<JsonKeyValue*>* members);
 void saveJson(Json& json, const Vector<LuaAppCfg>* list);
+// The menus an application form can register for (the Lua constants of the same names).
+enum AppMenu : int32_t {
+    MENU_MAIN = 1,
+    MENU_FINE = 2,
+    MENU_ADVANCED = 3,
+    MENU_TELEMETRY = 4,
+    MENU_APPS = 5,
+    MENU_SYSTEM = 6,
+};
+// Adds a menu row for every application form registered for the menu numbered `menu`.
+void appendLuaLinks(Frame* frame, int menu);
 bool isReloadRequest();
 void clearReloadRequest();
 void requestReload();  // any thread

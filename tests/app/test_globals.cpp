@@ -223,6 +223,29 @@ TEST(Globals, MainScreenStateStartsStopped)
     EXPECT_EQ(timerButtonState, 0);
 }
 
+TEST(Globals, MenuTablesStartFilled)
+{
+    // 57 rows: 0 the empty choice "...", 54 unused, every other with a caption, icon and factory.
+    EXPECT_EQ(MENU_CODES, 57);
+    EXPECT_EQ(MenuLabels[0], 25u);
+    EXPECT_EQ(MenuCodes[0], nullptr);
+    EXPECT_EQ(MenuIcons[0], nullptr);
+    EXPECT_EQ(MenuLabels[54], 0u);
+    EXPECT_EQ(MenuCodes[54], nullptr);
+    EXPECT_EQ(MenuIcons[54], nullptr);
+    for (int code = 1; code < MENU_CODES; ++code) {
+        if (code == 54)
+            continue;
+        EXPECT_NE(MenuLabels[code], 0u) << code;
+        EXPECT_NE(MenuCodes[code], nullptr) << code;
+        EXPECT_NE(MenuIcons[code], nullptr) << code;
+    }
+    EXPECT_STREQ(MenuAppNames[0].name, ":accelerometer");
+    EXPECT_STREQ(MenuAppNames[MENU_APP_NAMES - 1].name, ":heliWizard");
+    for (const MenuAppName& app : MenuAppNames)
+        EXPECT_NE(app.factory, nullptr) << app.name;
+}
+
 TEST(Globals, HtmlLayerStartsWithoutMemoryOrFaults)
 {
     // The HTML layer owns nothing until a page loads, and its fault injection is off.

@@ -245,36 +245,36 @@ TEST(MainScreenMenu, MenuOpensTheMainMenuThenWhatTheModelAsks)
         uint8_t creation;
         int32_t modelType;
         uint32_t receiver;
-        const char* keys;  // after Menu: closes the main menu (F5) and answers what follows
+        const char* keys;  // after Menu: closes the main menu (Esc) and answers what follows
         std::vector<std::string> forms;
     };
     const Case cases[] = {
-        {"nothing asked", 0, MODEL_AERO, 1, "5", {"FormMainMenu(0)"}},
+        {"nothing asked", 0, MODEL_AERO, 1, "X", {}},
         {"a new helicopter gets the wizard",
          CREATION_WIZARD_CREATED | CREATION_SELECT_MODEL_REQUEST,
          MODEL_HELI,
          0,
-         "5 5",
-         {"FormMainMenu(0)", "FormWizard(0)"}},
+         "X 5",
+         {"FormWizard(0)"}},
         {"a new model without receiver: Yes pairs",
          CREATION_WIZARD_CREATED,
          MODEL_AERO,
          0,
-         "5 5 5",
-         {"FormMainMenu(0)", "FormTrainer(0)"}},
+         "X 5 5",
+         {"FormTrainer(0)"}},
         {"a new model without receiver: No",
          CREATION_WIZARD_CREATED,
          MODEL_AERO,
          0,
-         "5 1",
-         {"FormMainMenu(0)"}},
-        {"a new model with a receiver", CREATION_WIZARD_CREATED, MODEL_AERO, 7, "5", {"FormMainMenu(0)"}},
+         "X 1",
+         {}},
+        {"a new model with a receiver", CREATION_WIZARD_CREATED, MODEL_AERO, 7, "X", {}},
         {"a select-model request",
          CREATION_SELECT_MODEL_REQUEST,
          MODEL_AERO,
          0,
-         "5 X",
-         {"FormMainMenu(0)", "FormSelectModel(1)"}},
+         "X X",
+         {"FormSelectModel(1)"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

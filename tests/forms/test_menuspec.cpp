@@ -29,8 +29,9 @@ TEST_F(MenuLevelsTest, StoresRowsPerLevelAndNoneForNegativeRows)
         TSetMenu(c.level, c.row);
         EXPECT_EQ(TGetMenu(c.level), c.stored) << "level " << int(c.level) << " row " << int(c.row);
         for (uint8_t other = 0; other < MENU_LEVELS; ++other)
-            if (other != c.level)
+            if (other != c.level) {
                 EXPECT_EQ(TGetMenu(other), MENU_NONE) << "level " << int(other) << " touched";
+            }
     }
 }
 

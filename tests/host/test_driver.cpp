@@ -18,14 +18,14 @@ TEST(HostDriver, BootsAFreshFolderPlaysKeysAndSavesTheFrame)
     const QImage booted = driver.frame();
     ASSERT_EQ(booted.size(), QSize(480, 480));
 
-    // Menu opens the dialog standing in for the main menu; F5 ("Ok") closes it again.
-    const QString png = driver.configHome() + "/dialog.png";
+    // Menu opens the main menu; Esc closes it again.
+    const QString png = driver.configHome() + "/menu.png";
     EXPECT_EQ(driver.runScript("key Menu 60; wait 300; png " + png), QString());
     const QImage dialog(png);
     ASSERT_EQ(dialog.size(), QSize(480, 480));
     EXPECT_NE(dialog.convertToFormat(QImage::Format_RGB888), booted.convertToFormat(QImage::Format_RGB888));
 
-    EXPECT_EQ(driver.runScript("button pushButton_5 60; wait 300"), QString());
+    EXPECT_EQ(driver.runScript("key Esc 60; wait 300"), QString());
     EXPECT_EQ(driver.frame().convertToFormat(QImage::Format_RGB888),
               booted.convertToFormat(QImage::Format_RGB888));
 
