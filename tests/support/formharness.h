@@ -120,6 +120,8 @@ public:
     // The same over the text's own ink only, for texts set closer than the line box to others.
     static int inkMismatch(const QImage& frame, int x, int y, const char* text, Font_Enum font,
                            uint32_t colour, uint32_t background);
+    // Pixels of the rectangle that differ from `colour` (0xRRGGBB).
+    static int differing(const QImage& frame, int x, int y, int w, int h, uint32_t colour);
 
     // The call log since the last clear: "name" or "name(arg)" with withArgs; a '@' before the
     // name marks a call made inside the model access.
