@@ -185,7 +185,7 @@ bool writeFileBytes(const QString& path, const QByteArray& bytes)
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
-bool writeTestModel(const QString& folder)
+bool writeTestModel(const QString& folder, const std::function<void(Model&)>& edit)
 {
     const QString previous = QDir::currentPath();
     QDir().mkpath(folder + "/Model");
@@ -194,6 +194,8 @@ bool writeTestModel(const QString& folder)
     Model model(24);
     model.name.assign("Test");
     model.runState = 1;
+    if (edit)
+        edit(model);
     const bool written = model.save(true) == 0 && std::string(model.filename) == "0001Test.jsn";
     QDir::setCurrent(previous);
     return written;
@@ -421,6 +423,8 @@ QString HostDriver::runScript(const QString& script)
         } else if (verb == QLatin1String("off") && w.size() == 2) {
             const int ms = number(1, 0, &numberOk);
             ok = numberOk && started() && waitUntil([this] { return mainWindow->firmwareReturned(); }, ms);
+        } else if (verb == QLatin1String("running") && w.size() == 1) {
+            ok = started() && mainWindow->firmwareRunning();
         } else if (verb == QLatin1String("telemetry") && w.size() >= 2)
             ok = feedTelemetry(w);
         else if (verb == QLatin1String("receiver") && w.size() == 2)

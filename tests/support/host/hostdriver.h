@@ -16,13 +16,15 @@
 #include <functional>
 #include <memory>
 
+class Model;
+
 // A whole file's bytes (empty when it cannot be read), and a whole file written (false when it
 // could not be), for the checks of host tests.
 QByteArray readFileBytes(const QString& path);
 bool writeFileBytes(const QString& path, const QByteArray& bytes);
 // Writes ./Model/0001Test.jsn (the model the default Config.jsn names) into `folder` through the
-// model's own writer, for seeding; false when it could not.
-bool writeTestModel(const QString& folder);
+// model's own writer, for seeding, after `edit` changed the model "Test"; false when it could not.
+bool writeTestModel(const QString& folder, const std::function<void(Model&)>& edit = nullptr);
 
 class HostDriver {
 public:
@@ -86,6 +88,7 @@ public:
     //   slider NAME VALUE | switch NAME POSITION | png PATH |
     //   ready MS (waits at most MS for a test screen to be drawn) |
     //   off MS (waits at most MS for the firmware to end, as after a power-off and its saves) |
+    //   running (fails once the firmware has ended) |
     //   telemetry HEX... (one packet for the radio link, bytes in hex, blanks allowed) |
     //   receiver ID (receiver 1 reports its id, decimal or 0x hex)
     // The error text names the first statement that failed; empty on success.

@@ -12,7 +12,8 @@
 // copy was made.
 // Besides keys, buttons, sliders, switches, waits and png, a script can put traffic on the
 // simulated radio link: "receiver 0x1234" (receiver 1 reports its id) and "telemetry 020F..."
-// (one packet, kind byte first, in hex).
+// (one packet, kind byte first, in hex). "off MS" waits for the firmware to end by itself, "running"
+// fails once it has.
 
 #include "hostdriver.h"
 #include "testscreens.h"
