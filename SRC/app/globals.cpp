@@ -25,6 +25,8 @@
 Locale locale;
 Config config;
 ServiceMode service;
+uint8_t bldrOverwritten = 0;
+uint8_t resetSource = 0;
 
 // The runtime's views of the configuration (the runtime sits below it).
 namespace {

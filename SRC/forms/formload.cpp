@@ -83,6 +83,11 @@ bool FormLoad::timerCallback()
 void FormLoad::printForm(DisplayAdapter* adapter)
 {
     Current_Color = GetColor(COLOR_TEXT);
+    printLogos(adapter);
+}
+
+void FormLoad::printLogos(DisplayAdapter* adapter)
+{
     const Image& logo = Images::LogoTop;
     adapter->drawBitmap(logo.data, 0, 50, logo.width, logo.height, FONT_STD, logo.bpp);
     printLogo(adapter, 242, 45);

@@ -20,4 +20,7 @@ public:
 
     // The start-up procedure; runs once per program run, from the first timer callback.
     static void initSystem();
+    // The start-up logos in the current colour: the logo picture at (0, 50) and the line's logo
+    // beside it; the power-on screen shows them too.
+    static void printLogos(DisplayAdapter* adapter);
 };

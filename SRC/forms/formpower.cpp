@@ -244,31 +244,46 @@ const int16_t* FormViolated::getPositions(uint8_t* count)
     return isTBXX() ? &TBXX_POSITION[0][0] : &TAXX_POSITION[0][0];
 }
 
-void FormViolated::printForm(DisplayAdapter* adapter)
+void FormViolated::printDevice(DisplayAdapter* adapter, int* x, int* y)
 {
-    const DisplayAdapter::PositionOffset o = adapter->origin();
     Current_Color = 0xFFFFFFFFu;
     fillPanel(adapter);
 
     Current_Color = 0xFF000000u;
     const Image& picture = isTBXX() ? Images::DeviceTB : Images::Device;
-    const int x0 = (adapter->getWidth() - picture.width) / 2;
-    const int y0 = (adapter->getHeight() - picture.height) / 2;
-    adapter->drawBitmap(picture.data, x0, y0, picture.width, picture.height, FONT_STD, picture.bpp);
+    *x = (adapter->getWidth() - picture.width) / 2;
+    *y = (adapter->getHeight() - picture.height) / 2;
+    adapter->drawBitmap(picture.data, *x, *y, picture.width, picture.height, FONT_STD, picture.bpp);
+}
 
+void FormViolated::printMark(DisplayAdapter* adapter, int x, int y, int id)
+{
+    uint8_t count = 0;
+    const int16_t* positions = getPositions(&count);
+    if (id < 1 || id > count)
+        return;
     Current_Color = withAlpha(GetColor(COLOR_ALERT), 0xDD);
+    const int16_t* mark = positions + (id - 1) * 4;
+    adapter->drawBitmap(nullptr, x + mark[0], y + mark[1], mark[2], mark[3], FONT_STD, 0);
+}
+
+void FormViolated::printForm(DisplayAdapter* adapter)
+{
+    const DisplayAdapter::PositionOffset o = adapter->origin();
+    int x0 = 0;
+    int y0 = 0;
+    printDevice(adapter, &x0, &y0);
+
     String left(96);
     String right(96);
     uint8_t count = 0;
-    const int16_t* positions = getPositions(&count);
+    getPositions(&count);
     for (ControlItem& item : config.control.items) {
         if (item.type == CONTROL_ABSENT || !item.violated || item.id < 1)
             continue;
         if (item.id <= count) {
-            if (!blinkPhase) {
-                const int16_t* mark = positions + (item.id - 1) * 4;
-                adapter->drawBitmap(nullptr, x0 + mark[0], y0 + mark[1], mark[2], mark[3], FONT_STD, 0);
-            }
+            if (!blinkPhase)
+                printMark(adapter, x0, y0, item.id);
         } else if (item.id >= 21 && item.id <= 26) {
             String& list = item.id % 2 == 0 ? left : right;
             if (list.length)

@@ -58,4 +58,10 @@ public:
 
     // The table of the running transmitter line (20 entries of x, y, w, h); *count := 20.
     static const int16_t* getPositions(uint8_t* count);
+
+    // The drawing it shares with the controls-layout warning: a white rounded panel over the
+    // whole viewport with the transmitter picture centred on it in black (*x, *y := the
+    // picture's corner, local to the viewport), and the mark of control id 1..count over it.
+    static void printDevice(DisplayAdapter* adapter, int* x, int* y);
+    static void printMark(DisplayAdapter* adapter, int x, int y, int id);
 };

@@ -1,26 +1,27 @@
 #pragma once
 
-// The warning listing controls whose type stored in the model differs from the transmitter's.
+// The controls-layout warning: the current model was made with controls of other types than
+// this transmitter's (the model's controls-different mask). It shows the transmitter picture
+// with those controls marked, blinking, and keeps a warning in the status line. "Ok" accepts the
+// layout (the mask is cleared), "Off" switches the transmitter off. Opened after a model was
+// loaded, only while the mask is non-zero. While it exists the power key opens no power-off form.
 
-#include "gui/standinform.h"
-#include "model/config.h"
+#include "gui/form.h"
 
-// STAND-IN (main screen, menus and system forms): FormViolatedInputs shows its name and closes on F3 (answer
-// 1, clears the model's controls-different mask), F5 or Esc (answer 0); no list is drawn
-class FormViolatedInputs : public StandInForm {
+#include <cstdint>
+
+class Model;
+
+class FormViolatedInputs : public Form {
 public:
-    FormViolatedInputs()
-        : StandInForm("FormViolatedInputs", 0, {{KEY_3, 1, "Clear"}, {KEY_5, 0, "Ok"}, {KEY_ESC, 0, nullptr}})
-    {
-    }
+    Model* model;   // the current model
+    uint8_t blink;  // the marks show while it is set
 
-protected:
-    void chosen(const StandInKey& key) override
-    {
-        if (key.key != KEY_3)
-            return;
-        Model::startEditing();
-        config.model.clearControlDifferent();
-        config.model.finishEditing(false);
-    }
+    FormViolatedInputs();
+    ~FormViolatedInputs() override;
+
+    bool timerCallback() override;
+    int16_t getTimeout() override;
+    void printForm(DisplayAdapter* adapter) override;
+    bool buttonClicked(ButtonCode code, int repeat) override;
 };

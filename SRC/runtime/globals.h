@@ -31,3 +31,6 @@ struct ServiceMode {
     ServiceMode& operator=(const ServiceMode&) = delete;
 };
 extern ServiceMode service;
+// Start-up notices beside the service flags; nothing on the desktop sets them.
+extern uint8_t bldrOverwritten;  // the bootloader was updated: "Bootloader updated."
+extern uint8_t resetSource;      // cause of an unexpected reset; 0 = a normal power-on

@@ -209,6 +209,11 @@ TEST(Globals, FormFrameworkStartsAtRest)
     EXPECT_EQ(Form::messageNew, 0);
     EXPECT_EQ(Form::statusMessage.length, 0);
     EXPECT_EQ(USB_Connected.load(), 0);
+    // The start-up screen's notices: nothing on the desktop sets them.
+    EXPECT_EQ(service.buffer, nullptr);
+    EXPECT_EQ(service.idsChanged, 0);
+    EXPECT_EQ(bldrOverwritten, 0);
+    EXPECT_EQ(resetSource, 0);
 }
 
 TEST(Globals, MenuRowsStartForgotten)

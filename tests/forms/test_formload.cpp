@@ -7,8 +7,10 @@
 
 #include "formharness.h"
 #include "forms/formload.h"
-#include "gui/standinform.h"
+#include "forms/formstartup.h"
+#include "forms/formviolatedinputs.h"
 #include "gui/formmanager.h"
+#include "gui/standinform.h"
 #include "lcdhost.h"
 #include "lua/luaengine.h"
 #include "model/config.h"
@@ -61,12 +63,26 @@ void writeGlider(const std::function<void(Model&)>& edit = nullptr)
     ASSERT_STREQ(m.filename, "0001Glid.jsn");
 }
 
-// A boot in the harness. Each placeholder screen that opens is recorded as
-// "name|status message|powerFormDisabled" and answered with its key from `keys` (F5 by default)
-// 100 ms after it appeared.
+// The name of a screen the start-up opens, or null. The real screens leave no entry in the call
+// log as the placeholders do; the boot below writes one for them, so the order reads alike.
+const char* screenName(Form* form, bool* real)
+{
+    *real = true;
+    if (dynamic_cast<FormStartup*>(form))
+        return "FormStartup";
+    if (dynamic_cast<FormViolatedInputs*>(form))
+        return "FormViolatedInputs";
+    *real = false;
+    auto* standIn = dynamic_cast<StandInForm*>(form);
+    return standIn ? standIn->name : nullptr;
+}
+
+// A boot in the harness. Each screen that opens is recorded as
+// "name|status message|powerFormDisabled" and answered with its key from `keys` (F5 by default,
+// Ok on the controls warning) 100 ms after it appeared.
 struct Boot {
     Harness h;
-    std::map<std::string, uint32_t> keys;
+    std::map<std::string, uint32_t> keys{{"FormViolatedInputs", KEY_3}};
     std::vector<std::string> screens;
     std::function<void(const std::string&)> onScreen;
 
@@ -89,14 +105,16 @@ struct Boot {
             if (Harness::topSerial() == seen)
                 return;
             seen = Harness::topSerial();
-            auto* standIn = dynamic_cast<StandInForm*>(Harness::top());
-            if (!standIn)
+            bool real = false;
+            const char* name = screenName(Harness::top(), &real);
+            if (!name)
                 return;
-            screens.push_back(std::string(standIn->name) + "|" + status() + "|"
-                              + std::to_string(powerFormDisabled));
+            if (real)
+                StandInLog::record(name, 0);
+            screens.push_back(std::string(name) + "|" + status() + "|" + std::to_string(powerFormDisabled));
             if (onScreen)
-                onScreen(standIn->name);
-            const auto k = keys.find(standIn->name);
+                onScreen(name);
+            const auto k = keys.find(name);
             h.press(k == keys.end() ? KEY_5 : k->second, h.now() + 100, 40);
         };
         h.run(new FormLoad(), maxTicks);
@@ -365,6 +383,11 @@ TEST(FormLoad, ModelIsBoundAndItsLuaAppsStart)
         ConfigFlags.fetch_and(uint16_t(~CONFIG_REBIND));
         rxPowerFlags = 0;
         const int errors = modelAccessErrors;
+        uint32_t warnedAbout = 0;
+        b.onScreen = [&](const std::string& name) {
+            if (name == "FormViolatedInputs")
+                warnedAbout = config.model.controlDifferent;
+        };
         b.run();
         EXPECT_EQ(b.order(), c.order);
         EXPECT_EQ(status(), c.message);
@@ -373,7 +396,9 @@ TEST(FormLoad, ModelIsBoundAndItsLuaAppsStart)
         EXPECT_TRUE(ConfigFlags.load() & CONFIG_REBIND);
         EXPECT_EQ(rxPowerFlags, 8);
         EXPECT_EQ(modelAccessErrors, errors);
-        EXPECT_EQ(config.model.controlDifferent != 0, c.controlsDifferent);
+        // The warning's Ok accepts the layout.
+        EXPECT_EQ(warnedAbout != 0, c.controlsDifferent);
+        EXPECT_EQ(config.model.controlDifferent, 0u);
     }
 }
 
@@ -398,9 +423,10 @@ TEST(FormLoad, StartUpRunsInTheFirstTimerTickUnderALiveManager)
     b.h.onPause = [&] {
         if (Harness::topSerial() != seen) {
             seen = Harness::topSerial();
-            if (auto* s = dynamic_cast<StandInForm*>(Harness::top())) {
-                b.onScreen(s->name);
-                if (std::string(s->name) != "FormStartup")
+            bool real = false;
+            if (const char* name = screenName(Harness::top(), &real)) {
+                b.onScreen(name);
+                if (std::string(name) != "FormStartup")
                     b.h.press(KEY_5, b.h.now() + 100, 40);
             }
         }

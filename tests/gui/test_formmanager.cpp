@@ -11,8 +11,6 @@
 #include "forms/formpassword.h"
 #include "forms/formpower.h"
 #include "forms/formpowerrx.h"
-#include "forms/formstartup.h"
-#include "forms/formviolatedinputs.h"
 #include "forms/txhelp.h"
 #include "gui/formmanager.h"
 #include "gui/formservices.h"
@@ -613,12 +611,8 @@ TEST(FormManagerStandIns, PlaceholderScreensRecordTheirOpeningAndAnswerTheirKeys
         int64_t answer;
     };
     const Case cases[] = {
-        {"startup, go on", [] { return new FormStartup(); }, KEY_5, "FormStartup(0)", 1},
-        {"startup, models", [] { return new FormStartup(); }, KEY_3, "FormStartup(0)", 2},
-        {"startup, off", [] { return new FormStartup(); }, KEY_ESC, "FormStartup(0)", 0},
         {"config", [] { return new FormConfig(); }, KEY_5, "FormConfig(0)", 0},
         {"inputs", [] { return new FormInputs(); }, KEY_ESC, "FormInputs(0)", 0},
-        {"violated inputs", [] { return new FormViolatedInputs(); }, KEY_5, "FormViolatedInputs(0)", 0},
         {"receiver power, yes", [] { return new FormPowerRx(true, false); }, KEY_5, "FormPowerRx(1)", 1},
         {"receiver power, no", [] { return new FormPowerRx(false, false); }, KEY_1, "FormPowerRx(0)", 0},
         {"password", [] { return new FormPassword(false); }, KEY_ESC, "FormPassword(0)", 0},

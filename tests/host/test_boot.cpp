@@ -4,6 +4,7 @@
 
 #include "hostdriver.h"  // first: the window's header takes Qt's application header before the firmware
 
+#include "formharness.h"
 #include "gui/theme.h"
 #include "model/config.h"
 #include "runtime/standinlog.h"
@@ -16,17 +17,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+using formharness::Harness;
 
-// Pixels of the rectangle that differ from `colour` (0xRRGGBB).
-int differing(const QImage& frame, int x, int y, int w, int h, uint32_t colour)
-{
-    int n = 0;
-    for (int py = y; py < y + h; ++py)
-        for (int px = x; px < x + w; ++px)
-            n += (frame.pixel(px, py) & 0xFFFFFF) != colour;
-    return n;
-}
+namespace {
 
 // Into the folder ORVA_TEST_FRAMES names, when it names one.
 void saveForReview(HostDriver& driver, const char* name)
@@ -50,15 +43,18 @@ TEST(HostBoot, FreshFolderBootsToTheNewModelScreenAndPowerSavesAndEnds)
     const QString folder = driver.userFolder();
     EXPECT_TRUE(readAll(folder + "/Config.jsn").contains("\"version\":\"4.24\""));
 
-    // The start-up screen waits for a key; the header stands above it.
+    // The start-up screen waits for a key (10 s at most); the header stands above it.
     driver.wait(800);
     const QImage startup = driver.frame();
     saveForReview(driver, "boot_startup");
     ASSERT_EQ(startup.size(), QSize(480, 480));
-    const uint32_t background = startup.pixel(240, 300) & 0xFFFFFF;
-    EXPECT_GT(differing(startup, 430, 0, 50, 40, background), 100);    // battery
-    EXPECT_GT(differing(startup, 10, 5, 70, 30, background), 1000);    // the 2.4 GHz link box
-    EXPECT_GT(differing(startup, 10, 50, 460, 50, background), 5000);  // the screen's title bar
+    const uint32_t background = startup.pixel(240, 200) & 0xFFFFFF;
+    EXPECT_GT(Harness::differing(startup, 430, 0, 50, 40, background), 100);  // battery
+    EXPECT_GT(Harness::differing(startup, 10, 5, 70, 30, background),
+              1000);                                                             // the 2.4 GHz link box
+    EXPECT_GT(Harness::differing(startup, 10, 100, 100, 59, background), 1000);  // the logo
+    EXPECT_GT(Harness::differing(startup, 10, 230, 460, 190, background),
+              50000);  // the question's panel
 
     // F5 goes on; the configured model file is not there.
     EXPECT_EQ(driver.runScript("key 5 100; wait 600"), QString());
@@ -84,7 +80,7 @@ TEST(HostBoot, FreshFolderBootsToTheNewModelScreenAndPowerSavesAndEnds)
         if (name.rfind("Form", 0) == 0)
             screens.push_back(name);
     }
-    EXPECT_EQ(screens, (std::vector<std::string>{"FormStartup", "FormModelType"}));
+    EXPECT_EQ(screens, (std::vector<std::string>{"FormModelType"}));
     EXPECT_TRUE(config.isTurningOff());
     EXPECT_TRUE(readAll(folder + "/Config.jsn").contains("\"version\":\"6.03\""));
     EXPECT_TRUE(QFile::exists(folder + "/.MCU_ID"));

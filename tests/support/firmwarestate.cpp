@@ -375,6 +375,8 @@ void keepModelState()
     KEEP(alarmSoundIndex);
     KEEP(lastMorse);
     KEEP(MenuLevels);
+    KEEP(bldrOverwritten);
+    KEEP(resetSource);
     KEEP(receiverDifferent);
     KEEP(timerButtonState);
     KEEP(TeacherActive);

@@ -360,6 +360,15 @@ int Harness::inkMismatch(const QImage& frame, int x, int y, const char* text, Fo
     return compareText(frame, x, y, text, font, colour, background, -1, true);
 }
 
+int Harness::differing(const QImage& frame, int x, int y, int w, int h, uint32_t colour)
+{
+    int n = 0;
+    for (int py = y; py < y + h; ++py)
+        for (int px = x; px < x + w; ++px)
+            n += (frame.pixel(px, py) & 0xFFFFFF) != colour;
+    return n;
+}
+
 int Harness::compareText(const QImage& frame, int x, int y, const char* text, Font_Enum font, uint32_t colour,
                          uint32_t background, int rows, bool inkOnly)
 {

@@ -144,6 +144,9 @@ public:
     // layer as an image.
     static QImage printInto(Form& form, int x, int y, int w, int h);
 
+    // Pixels of the rectangle that differ from `colour` (0xRRGGBB).
+    static int differing(const QImage& frame, int x, int y, int w, int h, uint32_t colour);
+
     // The call log since the last clear: "name" or "name(arg)" with withArgs; a '@' before the
     // name marks a call made inside the model access.
     std::vector<std::string> calls(bool withArgs = false, bool markAccess = false) const;

@@ -184,6 +184,26 @@ TEST(UserDataFolderProcess, KilledEmulatorDoesNotBlockTheNextStart)
     EXPECT_FALSE(out.contains("box: ")) << out.toStdString();
 }
 
+// Over a fresh folder nobody answers the start-up question: after its countdown the transmitter
+// switches off and the program ends by itself, successfully.
+TEST(EmulatorProcess, UnansweredStartUpEndsTheProgramWithZero)
+{
+    QTemporaryDir home;
+    QTemporaryDir work;
+    QProcess child;
+    startEmulator(child, "run", home.path(), work.path());
+    const QString started = waitForLine(child, "firmware running");
+    ASSERT_TRUE(started.contains("firmware running")) << started.toStdString();
+    QElapsedTimer clock;
+    clock.start();
+    const QString out = finish(child);
+    ASSERT_EQ(child.state(), QProcess::NotRunning) << out.toStdString();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    EXPECT_GE(clock.elapsed(), 9500);  // the countdown's 10 s, from a screen opened after the start
+    EXPECT_FALSE(out.contains("box: ")) << out.toStdString();
+}
+
 int main(int argc, char** argv)
 {
     const QByteArray mode = qgetenv(CHILD_MODE);

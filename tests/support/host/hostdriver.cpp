@@ -248,8 +248,9 @@ void saveForReview(const QImage& image, const char* name)
 namespace {
 
 // Writes ./Model/0001Test.jsn named "Test" into `folder`, with `items` as the first flight mode's
-// main-screen items.
-bool writeModelWithItems(const QString& folder, std::initializer_list<TimerTelemList> items)
+// main-screen items, after `edit` changed the model.
+bool writeModelWithItems(const QString& folder, std::initializer_list<TimerTelemList> items,
+                         const std::function<void(Model&)>& edit = nullptr)
 {
     const QString previous = QDir::currentPath();
     QDir().mkpath(folder + "/Model");
@@ -261,6 +262,8 @@ bool writeModelWithItems(const QString& folder, std::initializer_list<TimerTelem
     bool added = true;
     for (const TimerTelemList& item : items)
         added &= model.flightModes[0].displayedItems.append(item) == 0;
+    if (edit)
+        edit(model);
     const bool written = added && model.save(true) == 0 && std::string(model.filename) == "0001Test.jsn";
     QDir::setCurrent(previous);
     return written;
@@ -277,9 +280,9 @@ TimerTelemList displayed(uint8_t flags, int32_t id, uint8_t param = 0)
 
 }  // namespace
 
-bool writeTestModel(const QString& folder)
+bool writeTestModel(const QString& folder, const std::function<void(Model&)>& edit)
 {
-    return writeModelWithItems(folder, {});
+    return writeModelWithItems(folder, {}, edit);
 }
 
 bool writeMainScreenModel(const QString& folder)
@@ -564,6 +567,8 @@ QString HostDriver::runScript(const QString& script)
         } else if (verb == QLatin1String("off") && w.size() == 2) {
             const int ms = number(1, 0, &numberOk);
             ok = numberOk && started() && waitUntil([this] { return mainWindow->firmwareReturned(); }, ms);
+        } else if (verb == QLatin1String("running") && w.size() == 1) {
+            ok = started() && mainWindow->firmwareRunning();
         } else if (verb == QLatin1String("telemetry") && w.size() >= 2)
             ok = feedTelemetry(w);
         else if (verb == QLatin1String("request") && w.size() >= 2)

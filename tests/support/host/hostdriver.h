@@ -16,13 +16,15 @@
 #include <functional>
 #include <memory>
 
+class Model;
+
 // A whole file's bytes (empty when it cannot be read), and a whole file written (false when it
 // could not be), for the checks of host tests.
 QByteArray readFileBytes(const QString& path);
 bool writeFileBytes(const QString& path, const QByteArray& bytes);
 // Writes ./Model/0001Test.jsn (the model the default Config.jsn names) into `folder` through the
-// model's own writer, for seeding; false when it could not.
-bool writeTestModel(const QString& folder);
+// model's own writer, for seeding, after `edit` changed the model "Test"; false when it could not.
+bool writeTestModel(const QString& folder, const std::function<void(Model&)>& edit = nullptr);
 // Saves an image as NAME.png into the folder ORVA_TEST_FRAMES names, when it names one, for a
 // reviewer to look at.
 void saveForReview(const QImage& image, const char* name);
@@ -102,6 +104,7 @@ public:
     //   slider NAME VALUE | switch NAME POSITION | png PATH |
     //   ready MS (waits at most MS for a test screen to be drawn) |
     //   off MS (waits at most MS for the firmware to end, as after a power-off and its saves) |
+    //   running (fails once the firmware has ended) |
     //   telemetry HEX... (one packet for the radio link, bytes in hex, blanks allowed) |
     //   receiver ID (receiver 1 reports its id, decimal or 0x hex) |
     //   mkdir PATH (a folder in the user-data folder; "%PID%" in PATH is this process's id, as in the
