@@ -41,6 +41,8 @@ constexpr int BAR_WIDTH = 30;
 constexpr int BAR_OFFSETS[4] = {170, 220, 255, 290};  // accelerometer Z, gyro dX, dY, dZ
 constexpr int ANGLES_TOP = 210;
 constexpr int ANGLE_VALUE_X = 100;
+constexpr int MARKER_HALF = 7;
+constexpr int MARKER_INSET = MARKER_HALF + 1;
 
 int even(int v)
 {
@@ -220,18 +222,21 @@ void FormAccelerometer::printLiveView(DisplayAdapter* adapter)
     const Font_Enum font = Font::getFont(0);
     const int size = even(LIVE_WIDTH - 2 * MARGIN);
     const int top = LABEL_HEIGHT + MARGIN;
+    const int line = Font::getFontHeight(font);
+    const int labelWidth = Font::getFontWidth(font, "GZ", 2) + MARGIN;
+    // GY above the plot, GX below it, GZ beside the heading bar under that.
     setColor(adapter, COLOR_TEXT);
     drawText(adapter, w - MARGIN - Font::getFontWidth(font, "GY", 2), MARGIN, "GY", font);
-    drawText(adapter, w - MARGIN - Font::getFontWidth(font, "GX", 2), top + size + MARGIN, "GX", font);
-    drawText(adapter, w - MARGIN - Font::getFontWidth(font, "GZ", 2),
-             top + size + 2 * MARGIN + HORIZONT_HEIGHT, "GZ", font);
+    drawText(adapter, w - MARGIN - Font::getFontWidth(font, "GX", 2), top + size, "GX", font);
+    const int barTop = top + size + line;
+    drawText(adapter, w - labelWidth, barTop + (HORIZONT_HEIGHT - line) / 2, "GZ", font);
     const AccelerometerSetting& a = model->accel;
     DisplayAdapter plot(adapter);
     placeArea(plot, left + MARGIN, top, size, size);
     printControl2D(static_cast<int>(a.angleX * 100.0f / 2.0f), static_cast<int>(a.angleY * 100.0f / 2.0f),
                    &plot);
     DisplayAdapter bar(adapter);
-    placeArea(bar, left + MARGIN, top + size + MARGIN, size, HORIZONT_HEIGHT);
+    placeArea(bar, left + MARGIN, barTop, size - labelWidth, HORIZONT_HEIGHT);
     printControl1DHorizont(static_cast<int>(a.angleZ * 100.0f / 5.0f), &bar);
 }
 
@@ -244,7 +249,8 @@ void FormAccelerometer::printAttitudeView(DisplayAdapter* adapter)
     drawText(adapter, PLOT_LEFT - 15, PLOT_TOP, "Y", font);
     drawText(adapter, PLOT_LEFT + PLOT_SIZE - 10, PLOT_TOP + PLOT_SIZE + 2, "X", font);
     DisplayAdapter plot(adapter);
-    placeArea(plot, PLOT_LEFT, PLOT_TOP, PLOT_SIZE, PLOT_SIZE);
+    placeArea(plot, PLOT_LEFT - MARKER_INSET, PLOT_TOP - MARKER_INSET, PLOT_SIZE + 2 * MARKER_INSET,
+              PLOT_SIZE + 2 * MARKER_INSET);
     printControl2D(Control::getAccelInput(0), Control::getAccelInput(1), &plot);
     const char* names[4] = {"Z", "dX", "dY", "dZ"};
     const int values[4] = {Control::getAccelInput(2), Control::getGyroInput(0), Control::getGyroInput(1),
@@ -285,7 +291,11 @@ void FormAccelerometer::printAngleLines(DisplayAdapter* adapter, int x, int y)
 
 void FormAccelerometer::printControl2D(int x, int y, DisplayAdapter* adapter)
 {
-    const PlotBox b = framePlot(adapter);
+    // Inset so that a marker at an edge (one past the frame's last pixel) is drawn whole.
+    DisplayAdapter inner(adapter);
+    inner.setDimensions(MARKER_INSET, MARKER_INSET, adapter->getWidth() - 2 * MARKER_INSET,
+                        adapter->getHeight() - 2 * MARKER_INSET);
+    const PlotBox b = framePlot(&inner);
     adapter->hLineOrdered(b.x, b.x + b.w - 1, b.y + b.h / 2);
     adapter->vLineOrdered(b.y, b.y + b.h - 1, b.x + b.w / 2);
     const int px = b.x + b.w / 2 + (b.w / 2) * clamp4000(x) / 4000;
@@ -293,8 +303,8 @@ void FormAccelerometer::printControl2D(int x, int y, DisplayAdapter* adapter)
     setColor(adapter, COLOR_BACKGROUND);
     adapter->filledRectangle(px - 3, py - 3, 7, 7);
     setColor(adapter, COLOR_FOCUS);
-    adapter->hLineOrdered(px - 7, px + 7, py);
-    adapter->vLineOrdered(py - 7, py + 7, px);
+    adapter->hLineOrdered(px - MARKER_HALF, px + MARKER_HALF, py);
+    adapter->vLineOrdered(py - MARKER_HALF, py + MARKER_HALF, px);
     adapter->filledRectangle(px - 1, py - 1, 3, 3);
     adapter->circle(px, py, 5);
 }
