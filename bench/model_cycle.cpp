@@ -1,7 +1,8 @@
 // One full model cycle of a rich model, as the form manager's tick runs it: controls, logical
 // switches, sequencers, timers and the transform with its output stage on 24 servos, functions
 // on several curve types with smoothing, free mixes with M-Link and S-Link, and three flight
-// modes on switches. Two models: an aeroplane (ailevator tail, aileron differential, four
+// modes on switches; and the auxiliary step with its telemetry controls, app controls and device
+// commands. Two models: an aeroplane (ailevator tail, aileron differential, four
 // flaps, airbrake, snap roll) and a helicopter (three-servo swash plate with ring, throttle
 // limiter, gyro and governor).
 
@@ -9,6 +10,7 @@
 #include "model/model.h"
 #include "runtime/hostcontrols.h"
 #include "runtime/standinlog.h"
+#include "telemetry/devicestruct.h"
 
 #include <benchmark/benchmark.h>
 
@@ -303,5 +305,59 @@ void BM_ModelCycle(benchmark::State& state)
     runCycles(state);
 }
 BENCHMARK(BM_ModelCycle);
+
+// The auxiliary step at full load on top of the aeroplane: 16 telemetry controls on sensors
+// (proportional with smoothing, and switches with hysteresis), 10 app controls in exponential
+// transitions, and 24 device commands due every cycle for three devices.
+void addAuxiliaryLoad(Model& m)
+{
+    constexpr uint32_t SENSOR_BASE = 0x00A10000;
+    for (uint8_t i = 0; i < 16; i++) {
+        Telemetry t(SENSOR_BASE + i, 1);
+        t.value = 100 * i;
+        t.decimals = 1;
+        t.age = 0;
+        m.telemDetect.append(t);
+        TelemetryControl& c = m.telemControls.data[i];
+        c.sensorId = SENSOR_BASE + i;
+        c.param = 1;
+        c.decimals = 1;
+        c.flags = static_cast<uint8_t>(TELCTRL_ENABLED | (i % 2 ? TELCTRL_PROP : 0));
+        c.prop.low = 0;
+        c.prop.centre = 500;
+        c.prop.high = 1500;
+        c.prop.smoothing = 5;
+        c.bin.condition = i % 3;
+        c.bin.threshold = 700;
+        c.bin.hysteresis = 20;
+        c.bin.delay = 10;
+    }
+    for (LuaControl& c : m.luaCtrl) {
+        c.flags = LUACTRL_ACTIVE;
+        c.setValue(1.0f, 500, 1);
+    }
+    for (uint8_t i = 0; i < 24; i++) {
+        DeviceControlCommand c;
+        c.deviceId = 0x100 + i / 8;
+        c.addr = static_cast<uint16_t>(10 + (i % 8) * (i % 3 ? 1 : 4));
+        c.id = i;
+        c.size = static_cast<uint8_t>(i % 2 ? 2 : 1);
+        c.flags = COMMAND_ENABLE_SWITCH | COMMAND_PROPORTIONAL;
+        c.inputType = i % 3 == 0 ? 1 : 2;
+        c.channel = static_cast<uint8_t>(1 + i);
+        c.constant = static_cast<int8_t>(i * 5 - 60);
+        c.interval = 1;
+        m.addDeviceCommand(c);
+    }
+}
+
+void BM_ModelCycleAuxiliary(benchmark::State& state)
+{
+    buildModel();
+    addAuxiliaryLoad(config.model);
+    runCycles(state);
+    deviceSettings.clearWriteRequests();
+}
+BENCHMARK(BM_ModelCycleAuxiliary);
 
 }  // namespace

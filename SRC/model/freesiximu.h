@@ -1,19 +1,36 @@
 #pragma once
-// The attitude filter of the transmitter's accelerometer and gyro.
+// The attitude filter of the transmitter's accelerometer and gyro: a complementary filter for an
+// IMU without magnetometer. A unit quaternion is integrated from the rotation rates, and the rates
+// are corrected by a proportional-integral feedback of the angle between the measured and the
+// estimated gravity. Firmware thread only.
 
 #include <cstdint>
 
-// STAND-IN (attitude filter): FreeSixIMU holds only its state fields, all
-// zero as before the filter's first init; there is no filter step yet.
 class FreeSixIMU {
 public:
     int32_t axisSigns[6] = {};  // accelerometer y, x, z; gyro for outputs 4, 3, 5
-    float twoKp = 0.0f;
-    float twoKi = 0.0f;
+    float twoKp = 0.0f;         // proportional gain
+    float twoKi = 0.0f;         // integral gain
     float q0 = 0.0f, q1 = 0.0f, q2 = 0.0f, q3 = 0.0f;
     float integralFBx = 0.0f, integralFBy = 0.0f, integralFBz = 0.0f;
-    float sampleFreq = 0.0f;
+    float sampleFreq = 0.0f;  // Hz
     bool initialised = false;
+
+    // Once; later calls keep the estimate in progress.
+    void init();
+    // v[0..2] the accelerometer, v[3..5] the rotation rates in degrees per second.
+    void getValues(float* v) const;
+    // One filter step of dt ms from the transmitter's inputs.
+    void update(int dt);
+    // The filter step: rates in rad/s; the magnetometer arguments are not used.
+    void AHRSupdate(float gx, float gy, float gz, float ax, float ay, float az, float mx, float my, float mz);
+    // out[0], out[1]: the two tilt angles, out[2]: the heading; radians or degrees.
+    void getYawPitchRollRad(float* out) const;
+    void getYawPitchRoll(float* out) const;
+    // The gravity direction of quaternion q[0..3].
+    static void getGravity(float* g, const float* q);
+    // raw + 2000 x the gravity direction of the current estimate, per axis.
+    void getRealAccel(float* out, const float* raw) const;
 };
 
 extern FreeSixIMU imu;

@@ -282,7 +282,8 @@ struct ModelSettings : ModelFlightModes {
 struct ModelRunState {
     uint8_t modelChanged = 0;            // unsaved changes
     int32_t runState = 0;                // 0 no model .. 4 normal operation
-    uint8_t deviceRequestState = 0;      // the device-request update's state
+    uint8_t deviceRequestState = 0;      // the device command handled last (rotation position)
+    bool loggingSwitchWasOn = false;     // the start-logging switch in the last cycle
     uint8_t trimShowCount = 0;           // ticks the main screen still shows a stepped trim
     int16_t trimAccumulators[6] = {};    // per trim, of the per-cycle computation
     int16_t airbrakeValue = 0;           // the airbrake, slewed to its control
@@ -433,8 +434,13 @@ public:
     // The announcement due now for a timer that just passed a whole second, or null.
     AudioItem* getActualTimerSound(VibrationReportType* vib);
 
-    // Stand-ins of later work (model_services_standin.cpp).
+    // The auxiliary inputs (model_auxiliary.cpp), once per cycle after the timers: the radio
+    // modules by run state, USB and receivers; the start-logging switch; the attitude filter into
+    // the accelerometer axes; the app controls; then the device requests.
     void updateAuxiliary(short dt);
+    // Packs the due device commands into write requests of at most 22 item bytes per device,
+    // visiting every command once, starting after the one handled last.
+    void updateDeviceRequests();
 
     // ---- channel outputs (model_outputs.cpp), inside the model access
     // Appends one channel value per servo, in servo order; a value the vector cannot take is

@@ -26,6 +26,17 @@ public:
 
     void setDefaults() { *this = AccelerometerSetting(); }
 
-    // The value of axis 0..7 on the +-4000 scale (others 0).
+    // One step with the attitude filter's angles in degrees, in the order the filter gives them
+    // (two tilts, then the heading): heading unwrap, rates, pitch offset, dead zones and
+    // smoothing; then the motion level and the shake gestures from the raw inputs.
+    void setRollPitchYaw(float x, float y, float z);
+
+    // The value of axis 0..7 on the +-4000 scale (others 0): GX, GY, GZ, G/L, G/R, GXL, GXR, GHi.
+    // Read as a switch (not proportional), GX, GY, GZ and GHi give 4000, 0 or -4000.
     int16_t getAxis(uint8_t axis, bool proportional);
+
+private:
+    float unwrapHeading(float z, float k);
+    void updateMotion();
+    void updateGesture(float ax, float ay, float az, bool gyroQuiet);
 };

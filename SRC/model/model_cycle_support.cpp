@@ -7,7 +7,6 @@
 
 #include "model/config.h"
 #include "model/model.h"
-#include "runtime/standinlog.h"
 #include "runtime/utils.h"
 
 FlightMode* Model::getActualFlightMode(bool evaluate)
@@ -101,12 +100,4 @@ int16_t Timer::getPropControlTime() const
         s *= 2;
     }
     return static_cast<int16_t>((destination - t) / s * 4000 / d);
-}
-
-// STAND-IN (accelerometer and auxiliary inputs): AccelerometerSetting::getAxis answers 0 for every axis and
-// records its call
-int16_t AccelerometerSetting::getAxis(uint8_t axis, bool)
-{
-    StandInLog::record("AccelerometerSetting::getAxis", axis);
-    return 0;
 }

@@ -36,9 +36,23 @@ public:
     bool sendPending = false;
     bool switchWasOn = true;  // a switch that is already on does not fire at once
 
+    // The per-cycle step: the value from its source, and the send flag on a due cycle (every
+    // `interval` cycles for a continuous value; at a switch edge and after it for an event).
+    void updateCommandValue();
+    // The value to write for an item of `size` bytes: 1 byte (or 0) carries percent of full
+    // travel (-125..125) except for a switch event, wider items the value itself.
+    int getCommandValue(uint8_t size) const;
+    // A switch event must be acknowledged by the device; a continuous value need not.
+    bool isNeededResponse() const { return !(flags & COMMAND_PROPORTIONAL); }
+
     // Ordered by device id, then address.
     bool operator<(const DeviceControlCommand& o) const
     {
         return deviceId != o.deviceId ? deviceId < o.deviceId : addr < o.addr;
     }
+
+private:
+    bool stepInterval();
+    void updateSwitchEvent(bool due);
+    void sendEvent(bool due, bool on);
 };

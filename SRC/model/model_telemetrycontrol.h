@@ -9,6 +9,11 @@
 
 class Model;
 
+enum : uint8_t {
+    TELCTRL_ENABLED = 0x01,
+    TELCTRL_PROP = 0x02,
+};
+
 class TelemetryControl {
 public:
     uint32_t sensorId = 0;    // "Sensor-ID"
@@ -19,7 +24,7 @@ public:
     SwitchItem sw;            // "Switch"
     int8_t defaultValue = 0;  // "Default", percent
     int16_t output = 0;       // run time
-    uint8_t flags = 0;        // bit 0 "Enabled", bit 1 "Prop"
+    uint8_t flags = 0;        // TELCTRL_*: "Enabled", "Prop"
     struct {
         int32_t low = 0, centre = 0, high = 0;
         uint8_t smoothing = 0;
@@ -35,6 +40,14 @@ public:
     // Back to the defaults, keeping the short name.
     void reset();
 
-    // The per-cycle update of the control's output (a stand-in until the telemetry controls).
+    // The per-cycle update of the output (telemetrycontrol.cpp): a proportional value mapped from
+    // the three reference points and smoothed, or a switch that turns on at once and off only
+    // after it has been on for the delay. Disabled by its switch or without a value, the output
+    // goes to the default.
     void updateValue(Model* model, int16_t dt);
+
+private:
+    float mapProportional(float x, float scale) const;
+    void updateProportional(bool valid, bool active, float x, float scale);
+    void updateSwitch(bool valid, float x, float scale, int16_t dt);
 };

@@ -169,3 +169,28 @@ bool DeviceStruct::getVKMTelemetry(unsigned char* out, unsigned char* length, un
     vkmPendingLength = 0;
     return true;
 }
+
+bool DeviceStruct::addWriteBufferCommand(const unsigned char* data, unsigned char length, uint32_t deviceId,
+                                         unsigned char retryLimit, unsigned char mode, bool)
+{
+    StandInLog::record("DeviceStruct::addWriteBufferCommand", length);
+    if (length > MAX_WRITE_ITEMS || !data || !writeResult || writeAcceptsLeft == 0)
+        return false;
+    if (writeAcceptsLeft > 0)
+        writeAcceptsLeft--;
+    WriteRequest& r = writeRequests[writeRequestCount % WRITE_RECORDS];
+    std::memcpy(r.data, data, length);
+    r.length = length;
+    r.deviceId = deviceId;
+    r.retryLimit = retryLimit;
+    r.mode = mode;
+    writeRequestCount++;
+    return true;
+}
+
+void DeviceStruct::clearWriteRequests()
+{
+    writeRequestCount = 0;
+    writeResult = true;
+    writeAcceptsLeft = -1;
+}

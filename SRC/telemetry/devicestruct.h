@@ -9,7 +9,7 @@ constexpr uint16_t MAX_DEVICES = 16;
 
 // STAND-IN (device layer): DeviceStruct holds only its device list, fixed at
 // 16 records: `addDevice` adds and updates entries, `reset` empties it; no
-// request ring, no link traffic yet.
+// request ring, no link traffic yet: `addWriteBufferCommand` only records.
 struct Device {
     uint32_t id = 0;
     char name[13] = {};
@@ -48,9 +48,30 @@ public:
     // The pending VKM buffer (at most 30 bytes) into out, its length and flag 0; false when none.
     bool getVKMTelemetry(unsigned char* out, unsigned char* length, unsigned char* flag);
 
+    // addWriteBufferCommand (part of the stand-in above) keeps each accepted request in
+    // writeRequests (payload, length, device id, retry limit, mode), refuses more than 22 bytes,
+    // otherwise answers writeResult while writeAcceptsLeft (-1 unlimited) lasts; nothing is sent.
+    bool addWriteBufferCommand(const unsigned char* data, unsigned char length, uint32_t deviceId,
+                               unsigned char retryLimit, unsigned char mode, bool allowDuplicate);
+
     bool receiveResult = false;  // what receivePacket answers
     unsigned char vkmPending[30] = {};
     unsigned char vkmPendingLength = 0;  // 0: nothing pending
+
+    static constexpr unsigned char MAX_WRITE_ITEMS = 22;
+    static constexpr unsigned WRITE_RECORDS = 32;
+    struct WriteRequest {
+        unsigned char data[MAX_WRITE_ITEMS];
+        unsigned char length;
+        uint32_t deviceId;
+        unsigned char retryLimit;
+        unsigned char mode;
+    };
+    WriteRequest writeRequests[WRITE_RECORDS] = {};
+    unsigned writeRequestCount = 0;  // accepted so far; request i is kept at i % WRITE_RECORDS
+    bool writeResult = true;
+    int writeAcceptsLeft = -1;
+    void clearWriteRequests();
 
     // STAND-IN (device layer): DeviceStruct request queue, a FIFO of QUEUE_SIZE packets of 2..30 bytes;
     // addBuffer queues, getBufferNext hands each out once, updateDevices records its call (argument

@@ -6,9 +6,9 @@
 
 #include "formharness.h"
 #include "forms/formpower.h"
-#include "gui/standinform.h"
 #include "gui/formmanager.h"
 #include "gui/formyesno.h"
+#include "gui/standinform.h"
 #include "model/config.h"
 #include "runtime/globals.h"
 #include "runtime/hostcontrols.h"
@@ -487,9 +487,13 @@ TEST(DeviceCommandCheck, ConfirmationAnswersAndTimesOut)
         cmd.deviceId = 0xA0001;
         cmd.addr = 7;
         cmd.id = 3;
+        cmd.size = 1;
+        cmd.value = 9;
+        cmd.flags = COMMAND_ENABLE_SWITCH | COMMAND_CONFIRM;
         cmd.text.assign("Reset");
         ASSERT_EQ(config.model.addDeviceCommand(cmd), 0);
         config.model.getDeviceCommand(0)->confirmRequest = true;  // the command fired
+        deviceSettings.clearWriteRequests();
         k.answers = {{c.key, 300}};
         k.run(400);
         EXPECT_EQ(
@@ -500,9 +504,19 @@ TEST(DeviceCommandCheck, ConfirmationAnswersAndTimesOut)
         const DeviceControlCommand* after = config.model.getDeviceCommand(0);
         ASSERT_NE(after, nullptr);
         EXPECT_FALSE(after->confirmRequest);
-        EXPECT_EQ(after->armed, c.sent);
-        EXPECT_EQ(after->sendPending, c.sent);
+        // "Yes" sends the value once, as an acknowledged write; the command is quiet afterwards.
+        EXPECT_FALSE(after->armed);
+        EXPECT_FALSE(after->sendPending);
+        ASSERT_EQ(deviceSettings.writeRequestCount, c.sent ? 1u : 0u);
+        if (c.sent) {
+            const DeviceStruct::WriteRequest& w = deviceSettings.writeRequests[0];
+            EXPECT_EQ(w.deviceId, 0xA0001u);
+            EXPECT_EQ(std::vector<int>(w.data, w.data + w.length), (std::vector<int>{7, 0, 1, 9}));
+            EXPECT_EQ(w.retryLimit, 15);
+            EXPECT_EQ(w.mode, 1);
+        }
     }
+    deviceSettings.clearWriteRequests();
 }
 
 TEST(PeriodicChecks, SilentWhileADialogHoldsTheFlag)
@@ -511,6 +525,7 @@ TEST(PeriodicChecks, SilentWhileADialogHoldsTheFlag)
     newReceiverOnLink1(0x00020001);
     DeviceControlCommand cmd;
     cmd.deviceId = 5;
+    cmd.flags = COMMAND_ENABLE_SWITCH | COMMAND_CONFIRM;
     ASSERT_EQ(config.model.addDeviceCommand(cmd), 0);
     config.model.getDeviceCommand(0)->confirmRequest = true;
     k.everyPause = [] { powerFormDisabled = 1; };

@@ -141,6 +141,7 @@ TEST(Globals, RecordsStartIdle)
     EXPECT_STREQ(vkmtelemetrydb.language, "");
     EXPECT_EQ(vkmtelemetrydb.discovery, 0);
     EXPECT_TRUE(allZero(&imu, sizeof imu));
+    EXPECT_FALSE(imu.initialised);  // the first model cycle initialises the filter
     for (const Lua::ConsoleLine& line : Lua::lines) {
         EXPECT_EQ(line.text, nullptr);
         EXPECT_EQ(line.kind, 0);

@@ -5,7 +5,6 @@
 
 #include "audio/audioitem.h"
 #include "formharness.h"
-#include "forms/formaccelerometer.h"
 #include "forms/formconfig.h"
 #include "forms/forminputs.h"
 #include "forms/formpassword.h"
@@ -17,6 +16,7 @@
 #include "gui/formyesno.h"
 #include "lua/luaengine.h"
 #include "model/config.h"
+#include "model/freesiximu.h"
 #include "platform/firmware_clock.h"
 #include "runtime/globals.h"
 #include "runtime/localecpp.h"
@@ -25,6 +25,8 @@
 #include "testcomponents.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -154,14 +156,13 @@ TEST(FormManagerTick, ElapsedTimeIsClampedToOneTo200Milliseconds)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.step);
         h.advance(c.step);
-        h.clearCalls();
         displayTimeout = 5000;
+        // The attitude filter's step runs at the rate of the tick's dt.
+        imu.sampleFreq = 0.0f;
         h.manager().tick(true);
         EXPECT_EQ(displayTimeout, 4980);  // the backlight countdown counts ticks, not time
-        const std::vector<std::string> calls = h.calls(true);
-        EXPECT_NE(
-            std::find(calls.begin(), calls.end(), "Model::updateAuxiliary(" + std::to_string(c.dt) + ")"),
-            calls.end());
+        ASSERT_GT(imu.sampleFreq, 0.0f);
+        EXPECT_EQ(std::lround(1000.0 / imu.sampleFreq), c.dt);
     }
 }
 
@@ -185,6 +186,7 @@ TEST(FormManagerTick, CallsTheServicesInOrderWithTheModelCycleInOneAccess)
     model.runState = 3;
     h.advance(20);
     h.clearCalls();
+    imu.sampleFreq = 0.0f;
     h.manager().tick(true);
     std::vector<std::string> expect = {
         // The model's sound services run first and record nothing here.
@@ -193,10 +195,8 @@ TEST(FormManagerTick, CallsTheServicesInOrderWithTheModelCycleInOneAccess)
         "playAudioItem(2)",  // after the timer sound's access
         "@LinkHost::run(20)",
     };
-    for (unsigned i = 0; i < model.telemControls.count; ++i)
-        expect.push_back("@TelemetryControl::updateValue(20)");
-    expect.push_back("@Model::updateAuxiliary(20)");
     EXPECT_EQ(h.calls(true, true), expect);
+    EXPECT_EQ(std::lround(1000.0 / imu.sampleFreq), 20);  // the auxiliary inputs ran
     EXPECT_EQ(model.runState, 4);
     EXPECT_FALSE(modelEditing);
     EXPECT_FALSE(model.timers.data[model.timers.count - 1].flags & TIMER_SECOND_PASSED);
@@ -616,7 +616,6 @@ TEST(FormManagerStandIns, PlaceholderScreensRecordTheirOpeningAndAnswerTheirKeys
         {"receiver power, yes", [] { return new FormPowerRx(true, false); }, KEY_5, "FormPowerRx(1)", 1},
         {"receiver power, no", [] { return new FormPowerRx(false, false); }, KEY_1, "FormPowerRx(0)", 0},
         {"password", [] { return new FormPassword(false); }, KEY_ESC, "FormPassword(0)", 0},
-        {"accelerometer", [] { return FormAccelerometer::instance(nullptr); }, 0, "FormAccelerometer(0)", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

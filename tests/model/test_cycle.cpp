@@ -347,15 +347,20 @@ TEST_F(CycleTest, LogicalSwitchesSeeLowerOnesOfThisCycleAndHigherOnesOfTheLast)
     passThrough(m.logSwitches.data[1], proportionalControl(0));                 // L2: P1 > 0
     passThrough(m.logSwitches.data[0], derivedSource(SOURCE_LOGIC_FIRST + 1));  // L1 reads L2
     passThrough(m.logSwitches.data[2], derivedSource(SOURCE_LOGIC_FIRST + 1));  // L3 reads L2
+    // The telemetry controls come first: L4 sees Mx1's output of this cycle (its default, 100 %,
+    // with no sensor value).
+    passThrough(m.logSwitches.data[3], derivedSource(SOURCE_TELEMETRY_FIRST));
+    m.telemControls.data[0].flags = TELCTRL_ENABLED;
+    m.telemControls.data[0].sensorId = 0x12345;
+    m.telemControls.data[0].defaultValue = 100;
     setHostPosition(0, 4000);
     cycle();
     EXPECT_EQ(m.logSwitches.data[1].output, 4000);
     EXPECT_EQ(m.logSwitches.data[2].output, 4000);   // this cycle's L2
     EXPECT_EQ(m.logSwitches.data[0].output, -4000);  // last cycle's L2
+    EXPECT_EQ(m.logSwitches.data[3].output, 4000);
     cycle();
     EXPECT_EQ(m.logSwitches.data[0].output, 4000);
-    // The telemetry controls come first, every one of them.
-    EXPECT_EQ(argsOf("TelemetryControl::updateValue").size(), 2u * m.telemControls.count);
 }
 
 TEST_F(CycleTest, OutputsThatTheVectorCannotTakeAreDropped)
@@ -577,15 +582,18 @@ TEST_F(CycleTest, CycleStepsDoNothingOutsideTheModelAccess)
     m.logSwitches.data[0].flags |= LOGIC_ENABLED;
     m.sequence[0].sw = derivedSource(SOURCE_MAX);
     m.sequence[0].insertPoint(10, 100);
+    m.telemControls.data[0].flags = TELCTRL_ENABLED;
+    m.telemControls.data[0].defaultValue = 50;
     m.updateSwitches(20);
     m.updateSequencer(20);
     EXPECT_EQ(m.logSwitches.data[0].output, 0);
     EXPECT_EQ(m.sequence[0].time, 0);
-    EXPECT_TRUE(argsOf("TelemetryControl::updateValue").empty());
+    EXPECT_EQ(m.telemControls.data[0].output, 0);
     Model::startEditing();
     m.updateSwitches(20);
     m.updateSequencer(20);
     m.finishEditing(false);
     EXPECT_EQ(m.logSwitches.data[0].output, 4000);
     EXPECT_EQ(m.sequence[0].time, 20);
+    EXPECT_EQ(m.telemControls.data[0].output, 2000);
 }

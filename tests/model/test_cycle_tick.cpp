@@ -3,13 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
 #include <vector>
 
 #include "formharness.h"
 #include "model/config.h"
 #include "runtime/hostcontrols.h"
-#include "runtime/standinlog.h"
 #include "switchtest.h"
 
 namespace {
@@ -29,6 +27,10 @@ void prepare(Model& m)
     m.previousFlightMode = 0;  // already running: the delay slews from the first cycle
     timerButtonState = 1;
     setHostPosition(0, 4000);
+    // An app control gliding from -1 to 1 in 1 s: the auxiliary step's dt adds up in it.
+    m.luaCtrl[0].flags = LUACTRL_ACTIVE;
+    m.luaCtrl[0].setValue(-1.0f, 0, 0);
+    m.luaCtrl[0].setValue(1.0f, 1000, 0);
 }
 
 struct Snapshot {
@@ -36,12 +38,14 @@ struct Snapshot {
     int16_t output, mirrored, delayed;
     int32_t timer;
     uint64_t modelTime;
+    float appControl;
 };
 
 Snapshot snapshot(Model& m)
 {
     const ModelFunction& f = m.functions.data[0];
-    return {m.runState, f.output, f.mirroredOutput, f.delayState, m.timers.data[0].time, m.modelTime};
+    return {m.runState,  f.output,          f.mirroredOutput, f.delayState, m.timers.data[0].time,
+            m.modelTime, m.luaCtrl[0].value};
 }
 
 }  // namespace
@@ -49,20 +53,14 @@ Snapshot snapshot(Model& m)
 TEST(CycleThroughTheTick, RealTicksWithAFormOpenComputeWhatTheSharedSequenceComputes)
 {
     Model& m = config.model;
-    std::vector<int32_t> dts;
     Snapshot ticked{};
     {
         formharness::Harness h;
         prepare(m);
         h.run(new formharness::ProbeForm(), 10);
         ticked = snapshot(m);
-        for (const std::string& call : h.calls(true)) {
-            const std::string name = "Model::updateAuxiliary(";
-            if (call.rfind(name, 0) == 0)
-                dts.push_back(std::stoi(call.substr(name.size())));
-        }
     }
-    ASSERT_EQ(dts, std::vector<int32_t>(10, 20));
+    EXPECT_NEAR(ticked.appControl, -0.6f, 1e-5f);  // ten auxiliary steps of 20 ms
     EXPECT_EQ(ticked.runState, 4);
     EXPECT_EQ(ticked.output, 1600);  // 10 cycles of 160
     EXPECT_EQ(ticked.delayed, 1600);
@@ -72,8 +70,8 @@ TEST(CycleThroughTheTick, RealTicksWithAFormOpenComputeWhatTheSharedSequenceComp
     // The same model and cycles through the shared sequence give the same values.
     prepare(m);
     Vector<short> out;
-    for (int32_t dt : dts)
-        config.model.runCycle(static_cast<short>(dt), out);
+    for (int i = 0; i < 10; i++)
+        config.model.runCycle(20, out);
     const Snapshot replayed = snapshot(m);
     EXPECT_EQ(replayed.runState, ticked.runState);
     EXPECT_EQ(replayed.output, ticked.output);
@@ -81,5 +79,6 @@ TEST(CycleThroughTheTick, RealTicksWithAFormOpenComputeWhatTheSharedSequenceComp
     EXPECT_EQ(replayed.delayed, ticked.delayed);
     EXPECT_EQ(replayed.timer, ticked.timer);
     EXPECT_EQ(replayed.modelTime, ticked.modelTime);
+    EXPECT_FLOAT_EQ(replayed.appControl, ticked.appControl);
     timerButtonState = 0;
 }

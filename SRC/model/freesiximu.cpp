@@ -1,0 +1,135 @@
+#include "model/freesiximu.h"
+
+#include <cmath>
+
+#include "model/control.h"
+
+namespace {
+
+constexpr float GYRO_UNITS_PER_DEG = 14.35f;  // input units per degree per second
+constexpr float DEG_TO_RAD = 3.14159265358979f / 180.0f;
+constexpr float RAD_TO_DEG = 57.295776f;
+constexpr float GRAVITY_UNITS = 2000.0f;  // accelerometer reading of 1 g
+
+float invSqrt(float x)
+{
+    return 1.0f / std::sqrt(x);
+}
+
+}  // namespace
+
+void FreeSixIMU::init()
+{
+    if (initialised)
+        return;
+    const int32_t signs[6] = {-1, -1, -1, 1, -1, -1};
+    for (int i = 0; i < 6; i++)
+        axisSigns[i] = signs[i];
+    twoKp = 1.0f;
+    twoKi = 0.02f;
+    q0 = 1.0f;
+    q1 = q2 = q3 = 0.0f;
+    integralFBx = integralFBy = integralFBz = 0.0f;
+    initialised = true;
+}
+
+void FreeSixIMU::getValues(float* v) const
+{
+    // The sensor's axes are mounted swapped and mirrored against the filter's.
+    v[1] = static_cast<float>(Control::getAccelInput(1)) * static_cast<float>(axisSigns[0]);
+    v[0] = static_cast<float>(Control::getAccelInput(0)) * static_cast<float>(axisSigns[1]);
+    v[2] = static_cast<float>(Control::getAccelInput(2)) * static_cast<float>(axisSigns[2]);
+    v[4] = static_cast<float>(Control::getGyroInput(0)) / GYRO_UNITS_PER_DEG
+        * static_cast<float>(axisSigns[3]);
+    v[3] = static_cast<float>(Control::getGyroInput(1)) / GYRO_UNITS_PER_DEG
+        * static_cast<float>(axisSigns[4]);
+    v[5] = static_cast<float>(Control::getGyroInput(2)) / GYRO_UNITS_PER_DEG
+        * static_cast<float>(axisSigns[5]);
+}
+
+void FreeSixIMU::update(int dt)
+{
+    float v[6];
+    getValues(v);
+    sampleFreq = 1.0f / static_cast<float>(dt / 1000.0);
+    AHRSupdate(v[3] * DEG_TO_RAD, v[4] * DEG_TO_RAD, v[5] * DEG_TO_RAD, v[0], v[1], v[2], 0.0f, 0.0f, 0.0f);
+}
+
+void FreeSixIMU::AHRSupdate(float gx, float gy, float gz, float ax, float ay, float az, float, float, float)
+{
+    // A zero component marks a reading the gravity correction cannot use.
+    if (ax != 0.0f && ay != 0.0f && az != 0.0f) {
+        const float norm = invSqrt(ax * ax + ay * ay + az * az);
+        ax *= norm;
+        ay *= norm;
+        az *= norm;
+        const float vx = q1 * q3 - q0 * q2;
+        const float vy = q0 * q1 + q2 * q3;
+        const float vz = q0 * q0 - 0.5f + q3 * q3;
+        const float ex = ay * vz - az * vy;
+        const float ey = az * vx - ax * vz;
+        const float ez = ax * vy - ay * vx;
+        if (ex != 0.0f && ey != 0.0f && ez != 0.0f) {
+            if (twoKi > 0.0f) {
+                integralFBx += twoKi * ex * (1.0f / sampleFreq);
+                integralFBy += twoKi * ey * (1.0f / sampleFreq);
+                integralFBz += twoKi * ez * (1.0f / sampleFreq);
+                gx += integralFBx;
+                gy += integralFBy;
+                gz += integralFBz;
+            } else {
+                integralFBx = integralFBy = integralFBz = 0.0f;
+            }
+            gx += twoKp * ex;
+            gy += twoKp * ey;
+            gz += twoKp * ez;
+        }
+    }
+    const float half = 0.5f * (1.0f / sampleFreq);
+    gx *= half;
+    gy *= half;
+    gz *= half;
+    const float a = q0, b = q1, c = q2, d = q3;
+    q0 += -b * gx - c * gy - d * gz;
+    q1 += a * gx + c * gz - d * gy;
+    q2 += a * gy - b * gz + d * gx;
+    q3 += a * gz + b * gy - c * gx;
+    const float norm = invSqrt(q0 * q0 + q1 * q1 + q2 * q2 + q3 * q3);
+    q0 *= norm;
+    q1 *= norm;
+    q2 *= norm;
+    q3 *= norm;
+}
+
+void FreeSixIMU::getYawPitchRollRad(float* out) const
+{
+    const float q[4] = {q0, q1, q2, q3};
+    float g[3];
+    getGravity(g, q);
+    out[2] = std::atan2(2.0f * q1 * q2 - 2.0f * q0 * q3, 2.0f * q0 * q0 + 2.0f * q1 * q1 - 1.0f);
+    out[0] = -std::atan2(g[0], std::sqrt(g[1] * g[1] + g[2] * g[2]));
+    out[1] = -std::atan2(g[1], std::sqrt(g[0] * g[0] + g[2] * g[2]));
+}
+
+void FreeSixIMU::getYawPitchRoll(float* out) const
+{
+    getYawPitchRollRad(out);
+    for (int i = 0; i < 3; i++)
+        out[i] *= RAD_TO_DEG;
+}
+
+void FreeSixIMU::getGravity(float* g, const float* q)
+{
+    g[0] = 2.0f * (q[1] * q[3] - q[0] * q[2]);
+    g[1] = 2.0f * (q[0] * q[1] + q[2] * q[3]);
+    g[2] = q[0] * q[0] - q[1] * q[1] - q[2] * q[2] + q[3] * q[3];
+}
+
+void FreeSixIMU::getRealAccel(float* out, const float* raw) const
+{
+    const float q[4] = {q0, q1, q2, q3};
+    float g[3];
+    getGravity(g, q);
+    for (int i = 0; i < 3; i++)
+        out[i] = raw[i] + GRAVITY_UNITS * g[i];
+}
