@@ -1,12 +1,131 @@
 #include "serialmonitor.h"
 
+#include "devicesimulate.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSerialPortInfo>
+#include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
-SerialMonitor::SerialMonitor(QWidget* parent) : QWidget(parent)
+namespace {
+
+constexpr int STEP_MS = 100;
+constexpr int ERROR_MS = 5000;
+
+}  // namespace
+
+SerialComboBox::SerialComboBox(QWidget* parent) : QComboBox(parent)
 {
-    setFocusPolicy(Qt::NoFocus);
+    connect(this, QOverload<int>::of(&QComboBox::activated), this, &SerialComboBox::setSerialPort);
+    QStyleOptionComboBox option;
+    const QRect field
+        = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    setMinimumWidth(fontMetrics().boundingRect("ttyUSB99_").width() + field.width());
+    setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    fillPortsInfo();
+}
+
+void SerialComboBox::showPopup()
+{
+    fillPortsInfo();
+    QComboBox::showPopup();
+}
+
+void SerialComboBox::fillPortsInfo()
+{
+    clear();
+    addItem(tr("None"));
+    const LinkStatus link = DeviceSimulate::status();
+    if (!link.exists)
+        return;
+    const QString& stored = link.portName;
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
+        addItem(info.portName(), info.portName());
+    int index = findData(stored);
+    if (index < 0 && !stored.isEmpty() && link.open) {
+        addItem(stored, stored);
+        index = count() - 1;
+    }
+    if (index > 0)
+        setCurrentIndex(index);
+}
+
+void SerialComboBox::setSerialPort()
+{
+    DeviceSimulate::choosePort(currentData().toString());
+}
+
+SerialMonitor::SerialMonitor(QWidget* parent)
+    : QWidget(parent), connectedIcon(":/Resources/nm_adhoc.png"),
+      disconnectedIcon(":/Resources/nm_no_connection.png")
+{
+    combo = new SerialComboBox(this);
+    combo->setFocusPolicy(Qt::NoFocus);
+    icon = new QLabel(this);
+    icon->setFixedWidth(qMax(connectedIcon.width(), disconnectedIcon.width()));
+    showIcon(false);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(2, 0, 2, 0);
-    layout->addWidget(new QLabel(tr("No serial link"), this));
+    layout->addWidget(combo);
+    layout->addWidget(icon);
+    connect(&timer, &QTimer::timeout, this, &SerialMonitor::step);
+    timer.start(STEP_MS);
+}
+
+void SerialMonitor::showIcon(bool isConnected)
+{
+    connected = isConnected;
+    icon->setPixmap(isConnected ? connectedIcon : disconnectedIcon);
+}
+
+void SerialMonitor::step()
+{
+    const LinkStatus link = DeviceSimulate::status();
+    updateToolTip(link);
+    if (!link.exists || !link.open) {
+        combo->setCurrentIndex(0);
+        showIcon(false);
+        return;
+    }
+    const QString& stored = link.portName;
+    if (combo->currentText() == stored || (stored.isEmpty() && combo->currentIndex() == 0)) {
+        showIcon(true);
+        return;
+    }
+    const int index = combo->findText(stored, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index > 0)
+        combo->setCurrentIndex(index);
+    else
+        combo->fillPortsInfo();
+    showIcon(true);
+}
+
+void SerialMonitor::updateToolTip(const LinkStatus& link)
+{
+    if (!link.exists) {
+        setToolTip(tr("No serial link"));
+        return;
+    }
+    const LinkCounters& c = DeviceSimulate::counters;
+    const QString& error = link.error;
+    const QString port = link.portName.isEmpty() ? tr("None") : link.portName;
+    setToolTip(tr("Port: %1 (%2)\nFrames written: %3\nPackets forwarded: %4, dropped: %5\n"
+                  "CRC errors: %6, abandoned: %7\nAnswered locally: %8, refused: %9\nLast error: %10")
+                   .arg(port, link.open ? tr("open") : tr("closed"))
+                   .arg(c.framesWritten.load())
+                   .arg(c.forwarded.load())
+                   .arg(c.dropped.load())
+                   .arg(c.crcErrors.load())
+                   .arg(c.abandoned.load())
+                   .arg(c.answeredLocally.load())
+                   .arg(c.refused.load())
+                   .arg(error.isEmpty() ? tr("none") : error));
+    if (error != lastError) {
+        lastError = error;
+        if (auto* bar = qobject_cast<QStatusBar*>(parentWidget()); bar && !error.isEmpty())
+            bar->showMessage(QString(error).replace("<b>", "").replace("</b>", "").replace("<br>", " "),
+                             ERROR_MS);
+    }
 }

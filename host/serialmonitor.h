@@ -1,13 +1,52 @@
 #pragma once
-// The serial link's state at the right of the status bar.
+// The serial link's place at the right of the status bar: the port chooser and the connection
+// icon. The GUI side never touches the port; it only stores a new name in the link's settings.
 
+#include <QComboBox>
+#include <QPixmap>
+#include <QString>
+#include <QTimer>
 #include <QWidget>
 
-// STAND-IN (serial device link): SerialMonitor shows "No serial link" only; there is no port
-// chooser, no connection icon and no polling timer yet.
+class QLabel;
+struct LinkStatus;
+
+class SerialComboBox : public QComboBox {
+    Q_OBJECT
+
+public:
+    explicit SerialComboBox(QWidget* parent);
+    void showPopup() override;
+
+public slots:
+    // "None" and the ports the system lists now; the stored port becomes current (a stored port
+    // the system does not list, such as a pseudo-terminal, is added while it is open).
+    void fillPortsInfo();
+    // The user's choice, stored when it differs from the stored name.
+    void setSerialPort();
+};
+
 class SerialMonitor : public QWidget {
     Q_OBJECT
 
 public:
     explicit SerialMonitor(QWidget* parent);
+
+    // One timer step: chooser, icon, tooltip, and a new error in the status bar for 5 s.
+    void step();
+    SerialComboBox* comboBox() const { return combo; }
+    // True while the connected icon is shown.
+    bool showsConnected() const { return connected; }
+
+private:
+    void showIcon(bool isConnected);
+    void updateToolTip(const LinkStatus& link);
+
+    QPixmap connectedIcon;
+    QPixmap disconnectedIcon;
+    QTimer timer;
+    SerialComboBox* combo = nullptr;
+    QLabel* icon = nullptr;
+    bool connected = false;
+    QString lastError;  // the error text already shown
 };

@@ -100,7 +100,7 @@ enum : uint8_t {
 // The Config operations are their only writers apart from the radio link. ConfigFlags is
 // shared with the window thread (turn-off bit), so it is atomic and changed only by
 // fetch_or / fetch_and. The link's timeouts, receiver voltages 1 and 2 and the power-switch
-// status are the atomics of devicesimulate.h.
+// status are the atomics of runtime/radiolink.h.
 extern std::atomic<uint16_t> ConfigFlags;
 extern uint8_t ConfigFlags2;
 extern uint8_t ConfigFlags900;

@@ -97,8 +97,42 @@ int DeviceStruct::addDevice(uint32_t id, uint32_t handle, uint16_t hw, uint32_t 
 
 void DeviceStruct::reset(bool clearDevices)
 {
+    if (!clearDevices)
+        StandInLog::record("DeviceStruct::reset", 0);
+    queueHead = 0;
+    queueCount = 0;
     if (clearDevices)
         devices.clear();
+}
+
+bool DeviceStruct::addBuffer(const unsigned char* packet, unsigned length, uint8_t)
+{
+    if (!packet || length < 2 || length > PACKET_MAX || queueCount == QUEUE_SIZE)
+        return false;
+    Packet& slot = queue[(queueHead + queueCount) % QUEUE_SIZE];
+    slot.length = static_cast<uint8_t>(length);
+    std::memcpy(slot.bytes, packet, length);
+    queueCount++;
+    return true;
+}
+
+const unsigned char* DeviceStruct::getBufferNext(unsigned char* outLength)
+{
+    if (outLength)
+        *outLength = 0;
+    if (queueCount == 0)
+        return nullptr;
+    sending = queue[queueHead];
+    queueHead = (queueHead + 1) % QUEUE_SIZE;
+    queueCount--;
+    if (outLength)
+        *outLength = sending.length;
+    return sending.bytes;
+}
+
+void DeviceStruct::updateDevices(short elapsedMs)
+{
+    StandInLog::record("DeviceStruct::updateDevices", elapsedMs);
 }
 
 Device* DeviceStruct::getDeviceById(uint32_t id)
@@ -109,9 +143,17 @@ Device* DeviceStruct::getDeviceById(uint32_t id)
     return nullptr;
 }
 
-bool DeviceStruct::receivePacket(const unsigned char*, unsigned char length)
+bool DeviceStruct::receivePacket(const unsigned char* packet, unsigned char length)
 {
     StandInLog::record("DeviceStruct::receivePacket", length);
+    if (receivedCount == RECEIVED_MAX) {
+        std::memmove(received, received + 1, sizeof received - sizeof received[0]);
+        receivedCount--;
+    }
+    Packet& p = received[receivedCount++];
+    p.length = length > PACKET_MAX ? PACKET_MAX : length;
+    if (packet)
+        std::memcpy(p.bytes, packet, p.length);
     return receiveResult;
 }
 

@@ -51,6 +51,36 @@ public:
     bool receiveResult = false;  // what receivePacket answers
     unsigned char vkmPending[30] = {};
     unsigned char vkmPendingLength = 0;  // 0: nothing pending
+
+    // STAND-IN (device layer): DeviceStruct request queue, a FIFO of QUEUE_SIZE packets of 2..30 bytes;
+    // addBuffer queues, getBufferNext hands each out once, updateDevices records its call (argument
+    // dt) and sends nothing of its own, reset(false) records its call and empties the FIFO; the
+    // packets receivePacket took are kept in `received` for tests
+    static constexpr unsigned PACKET_MAX = 30;
+    static constexpr unsigned QUEUE_SIZE = 10;
+    static constexpr unsigned RECEIVED_MAX = 64;
+    struct Packet {
+        uint8_t length = 0;
+        uint8_t bytes[PACKET_MAX] = {};
+    };
+    // Queues a copy of a 2..30-byte packet; false when the length is outside or the FIFO is full.
+    bool addBuffer(const unsigned char* packet, unsigned length, uint8_t retryLimit);
+    // The oldest queued packet (valid until the next queue operation) and its length; null, 0 when
+    // none.
+    const unsigned char* getBufferNext(unsigned char* outLength);
+    void updateDevices(short elapsedMs);
+    unsigned queued() const { return queueCount; }
+
+    // What receivePacket took, oldest first (the latest RECEIVED_MAX).
+    Packet received[RECEIVED_MAX];
+    unsigned receivedCount = 0;
+    void clearReceived() { receivedCount = 0; }
+
+private:
+    Packet queue[QUEUE_SIZE];
+    Packet sending;  // the packet last handed out, so the pointer outlives its queue slot
+    unsigned queueHead = 0;
+    unsigned queueCount = 0;
 };
 
 extern DeviceStruct deviceSettings;

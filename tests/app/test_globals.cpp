@@ -169,6 +169,15 @@ TEST(Globals, HostObjectsStartUnused)
     EXPECT_EQ(zt_log_file.fileName(), QStringLiteral("zt.log"));
     EXPECT_FALSE(zt_log_file.isOpen());
     EXPECT_EQ(linkHost, nullptr);
+    // The radio link's globals before any link step.
+    for (const auto* timeout : {&packetTimeout1, &packetTimeout2, &packetTimeout900})
+        EXPECT_EQ(timeout->load(), 0);
+    EXPECT_EQ(txPercent1.load(), 0);
+    EXPECT_EQ(txPercent2.load(), 0);
+    EXPECT_EQ(rxVoltage1.load(), 0);
+    EXPECT_EQ(rxVoltage2.load(), 0);
+    EXPECT_EQ(rxPowerStatus.load(), 0);
+    EXPECT_EQ(USB_Connected.load(), 0);
 }
 
 TEST(Globals, FormFrameworkStartsAtRest)

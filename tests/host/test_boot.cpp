@@ -32,9 +32,7 @@ int differing(const QImage& frame, int x, int y, int w, int h, uint32_t colour)
 // Into the folder ORVA_TEST_FRAMES names, when it names one.
 void saveForReview(HostDriver& driver, const char* name)
 {
-    const QByteArray folder = qgetenv("ORVA_TEST_FRAMES");
-    if (!folder.isEmpty())
-        driver.saveFrame(QString::fromLocal8Bit(folder) + "/" + name + ".png");
+    ::saveForReview(driver.frame(), name);
 }
 
 QByteArray readAll(const QString& path)

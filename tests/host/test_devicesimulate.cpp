@@ -4,6 +4,7 @@
 #include "devicesimulate.h"
 #include "formharness.h"
 #include "runtime/standinlog.h"
+#include "settingshome.h"
 
 #include <gtest/gtest.h>
 
@@ -27,17 +28,20 @@ int32_t valueOf(Model& m, uint32_t id, uint8_t param)
 TEST(DeviceSimulate, FirstLinkMadeIsTheRegisteredOneUntilItGoes)
 {
     ASSERT_EQ(linkHost, nullptr);
+    SettingsHome home;
     {
         DeviceSimulate first;
         DeviceSimulate second;
-        EXPECT_EQ(DeviceSimulate::INSTANCE, &first);
+        EXPECT_EQ(DeviceSimulate::INSTANCE.load(), &first);
         EXPECT_EQ(linkHost, &first);
+        EXPECT_EQ(second.getParameters(), nullptr);  // never built
         StandInLog::clear();
         linkHost->run(20);
-        EXPECT_EQ(StandInLog::count("DeviceSimulate::run"), 1u);
-        EXPECT_EQ(StandInLog::at(0).arg, 20);
+        EXPECT_EQ(StandInLog::count("DeviceStruct::updateDevices"), 1u);
+        second.run(20);  // not the link: does nothing
+        EXPECT_EQ(StandInLog::count("DeviceStruct::updateDevices"), 1u);
     }
-    EXPECT_EQ(DeviceSimulate::INSTANCE, nullptr);
+    EXPECT_EQ(DeviceSimulate::INSTANCE.load(), nullptr);
     EXPECT_EQ(linkHost, nullptr);
     StandInLog::clear();
 }
@@ -52,6 +56,7 @@ TEST(TelemetryThroughTheLink, FramesFedToTheLinkReachTheModelInRealTicks)
     stopPairing(model);
     config.loggingStatus = LOGGING_ON;
     model.telemDetect.clear();
+    SettingsHome home;
     DeviceSimulate link;
     DeviceSimulate::clearFeed();
     packetTimeout1 = 0;
@@ -97,6 +102,7 @@ TEST(TelemetryThroughTheLink, TheFeedRefusesWhatItCannotHold)
     EXPECT_FALSE(DeviceSimulate::feedReceiver(1));
     DeviceSimulate::clearFeed();
     // Timeouts age by dt and stop at the top.
+    SettingsHome home;
     DeviceSimulate link;
     packetTimeout900 = 65500;
     link.run(100);

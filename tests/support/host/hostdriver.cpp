@@ -28,6 +28,8 @@
 
 #include <atomic>
 #include <cctype>
+#include <condition_variable>
+#include <mutex>
 
 // Leak checking of programs that show the window: fontconfig (the widgets' fonts) and D-Bus (the
 // X11 platform) keep their caches for the process's life.
@@ -57,15 +59,58 @@ namespace {
 constexpr int KEY_SYNC_TIMEOUT_MS = 10000;
 std::atomic<uint32_t> firmwarePasses{0};
 
+// Emulated time (HostDriver::setEmulatedTime): the firmware's clock counts only its own pauses,
+// and a pause that would pass the driver's budget waits until the driver grants more, so the
+// firmware runs exactly as far as a test lets it, however loaded the machine is.
+struct EmulatedTime {
+    std::mutex lock;
+    std::condition_variable moved;
+    bool on = false;
+    // Atomic besides the lock, so the driver's polls and the firmware's clock reads are plain loads.
+    std::atomic<uint32_t> now{0};
+    std::atomic<uint32_t> budget{0};
+};
+EmulatedTime emulated;
+
 uint32_t countedNow()
 {
+    {
+        std::lock_guard<std::mutex> lock(emulated.lock);
+        if (emulated.on)
+            return emulated.now.load();
+    }
     return uint32_t(QDateTime::currentMSecsSinceEpoch());
 }
 
 void countedSleep(uint32_t ms)
 {
     firmwarePasses.fetch_add(1, std::memory_order_release);
-    QThread::msleep(ms);
+    std::unique_lock<std::mutex> lock(emulated.lock);
+    if (!emulated.on) {
+        lock.unlock();
+        QThread::msleep(ms);
+        return;
+    }
+    // A switched-off firmware is let go at once, so the window's join never waits on the budget.
+    emulated.moved.wait(lock, [ms] {
+        return !emulated.on || int32_t(emulated.budget.load() - (emulated.now.load() + ms)) >= 0
+            || config.isTurningOff();
+    });
+    if (emulated.on)
+        emulated.now += ms;
+    emulated.moved.notify_all();
+}
+
+void setEmulated(bool on)
+{
+    {
+        std::lock_guard<std::mutex> lock(emulated.lock);
+        emulated.on = on;
+        const uint32_t start = uint32_t(QDateTime::currentMSecsSinceEpoch());
+        emulated.now = start;
+        emulated.budget = start;
+    }
+    emulated.moved.notify_all();
 }
 
 const FirmwareClock countingClock{countedNow, countedSleep};
@@ -164,6 +209,14 @@ bool feedTelemetry(const QStringList& words)
                                       static_cast<unsigned>(packet.size()));
 }
 
+bool feedRequest(const QStringList& words)
+{
+    QByteArray packet;
+    return parseHexPacket(words, &packet)
+        && DeviceSimulate::feedRequest(reinterpret_cast<const uint8_t*>(packet.constData()),
+                                       static_cast<unsigned>(packet.size()));
+}
+
 bool feedReceiver(const QString& word)
 {
     bool ok = false;
@@ -183,6 +236,13 @@ bool writeFileBytes(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+void saveForReview(const QImage& image, const char* name)
+{
+    const QByteArray folder = qgetenv("ORVA_TEST_FRAMES");
+    if (!folder.isEmpty())
+        image.save(QString::fromLocal8Bit(folder) + "/" + name + ".png");
 }
 
 bool writeTestModel(const QString& folder)
@@ -245,7 +305,14 @@ void HostDriver::finish()
 {
     if (!mainWindow)
         return;
-    delete mainWindow;  // switches off and joins the firmware thread
+    // The window's destructor switches off; a firmware held in a pause must see it.
+    {
+        std::lock_guard<std::mutex> lock(emulated.lock);  // so the pause cannot miss it
+        config.setTurnOff();
+    }
+    emulated.moved.notify_all();
+    delete mainWindow;
+    setEmulated(false);  // switches off and joins the firmware thread
     mainWindow = nullptr;
     setFirmwareClock(nullptr);
     // A later window in this test program starts from a manager without pending requests.
@@ -261,6 +328,7 @@ MainWindow& HostDriver::start()
 {
     if (!mainWindow) {
         ConfigFlags.fetch_and(uint16_t(~CONFIG_TURNING_OFF));
+        setEmulated(emulatedTime);
         setFirmwareClock(&countingClock);  // before the firmware thread starts
         mainWindow = new MainWindow();
         if (mainScreen)
@@ -309,6 +377,31 @@ bool HostDriver::release(const QString& name, bool autoRepeat)
     QKeyEvent event(QEvent::KeyRelease, keySpec.key, keySpec.modifiers, keySpec.text, autoRepeat);
     QCoreApplication::sendEvent(mainWindow, &event);
     return true;
+}
+
+bool HostDriver::advance(uint32_t ms, int timeoutMs)
+{
+    uint32_t target = 0;
+    {
+        std::lock_guard<std::mutex> lock(emulated.lock);
+        if (!emulated.on)
+            return false;
+        emulated.budget += ms;
+        target = emulated.budget.load();
+    }
+    emulated.moved.notify_all();
+    // The firmware stops in the pause that would pass the target: within one pass (20 ms) of it.
+    return waitUntil(
+        [target] {
+            std::lock_guard<std::mutex> lock(emulated.lock);
+            return int32_t(target - emulated.now.load()) < 20;
+        },
+        timeoutMs);
+}
+
+uint32_t HostDriver::emulatedNow() const
+{
+    return emulated.now.load();
 }
 
 void HostDriver::waitForFirmware(int minimumMs)
@@ -423,6 +516,8 @@ QString HostDriver::runScript(const QString& script)
             ok = numberOk && started() && waitUntil([this] { return mainWindow->firmwareReturned(); }, ms);
         } else if (verb == QLatin1String("telemetry") && w.size() >= 2)
             ok = feedTelemetry(w);
+        else if (verb == QLatin1String("request") && w.size() >= 2)
+            ok = feedRequest(w);
         else if (verb == QLatin1String("receiver") && w.size() == 2)
             ok = feedReceiver(w[1]);
         if (!ok)

@@ -23,6 +23,9 @@ bool writeFileBytes(const QString& path, const QByteArray& bytes);
 // Writes ./Model/0001Test.jsn (the model the default Config.jsn names) into `folder` through the
 // model's own writer, for seeding; false when it could not.
 bool writeTestModel(const QString& folder);
+// Saves an image as NAME.png into the folder ORVA_TEST_FRAMES names, when it names one, for a
+// reviewer to look at.
+void saveForReview(const QImage& image, const char* name);
 
 class HostDriver {
 public:
@@ -49,6 +52,16 @@ public:
     // The screen the firmware shows after the boot form, in place of the main screen; before
     // start().
     void setMainScreen(MainScreenFactory factory) { mainScreen = factory; }
+
+    // Runs the firmware on emulated time (before start()): its clock advances only by its own
+    // pauses, and only as far as advance() allows; keys, waits and scripts then need advance()
+    // to make the firmware move.
+    void setEmulatedTime(bool on) { emulatedTime = on; }
+    // Lets the firmware's clock run ms further and waits (the event loop running) until it has
+    // got there, at most timeoutMs of real time; false on the time-out or without emulated time.
+    bool advance(uint32_t ms, int timeoutMs = 60000);
+    // The firmware's emulated clock.
+    uint32_t emulatedNow() const;
 
     // Builds the window (which prepares the folder); the firmware starts on the first tick.
     MainWindow& start();
@@ -103,4 +116,5 @@ private:
     std::unique_ptr<QLockFile> folderLock;
     MainWindow* mainWindow = nullptr;
     MainScreenFactory mainScreen = nullptr;
+    bool emulatedTime = false;
 };

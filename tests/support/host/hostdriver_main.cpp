@@ -2,7 +2,7 @@
 // temporary user-data folder, plays a key script and saves the LCD frame.
 //
 //   orva-hostdriver [--seed DIR] [--screen NAME] [--boot MS] [--script "key Menu; wait 300; ..."]
-//                   [--png frame.png] [--window window.png] [--keep OUT]
+//                   [--png frame.png] [--window window.png] [--keep OUT] [--serial PATH]
 //
 // --seed copies DIR's files into the user-data folder before the window prepares it (a model
 // placed as DIR/Model/0001Test.jsn is the one the default Config.jsn names); --screen shows a
@@ -12,10 +12,15 @@
 // copy was made.
 // Besides keys, buttons, sliders, switches, waits and png, a script can put traffic on the
 // simulated radio link: "receiver 0x1234" (receiver 1 reports its id) and "telemetry 020F..."
-// (one packet, kind byte first, in hex).
+// (one packet, kind byte first, in hex), and "request 07570511111111..." queues a request for the
+// device layer (sequence byte first, in hex). --serial stores PATH as the link's port in the
+// temporary settings store, so the link opens it on its first step.
 
 #include "hostdriver.h"
+#include "serialparameters.h"
 #include "testscreens.h"
+
+#include <QSettings>
 
 #include <cstdio>
 #include <cstring>
@@ -61,6 +66,7 @@ int main(int argc, char** argv)
     QString windowPng;  // the whole window as Qt renders it
     QString seed;
     QString keep;
+    QString serial;  // the link's port, stored before the window starts
     MainScreenFactory screen = nullptr;
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
@@ -74,6 +80,8 @@ int main(int argc, char** argv)
             windowPng = absolute(argv[++i]);
         else if (!std::strcmp(argv[i], "--seed") && hasValue)
             seed = absolute(argv[++i]);
+        else if (!std::strcmp(argv[i], "--serial") && hasValue)
+            serial = QString::fromLocal8Bit(argv[++i]);
         else if (!std::strcmp(argv[i], "--keep") && hasValue)
             keep = absolute(argv[++i]);
         else if (!std::strcmp(argv[i], "--screen") && hasValue && (screen = testScreenFactory(argv[i + 1])))
@@ -89,6 +97,8 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "cannot seed the user-data folder from %s\n", qPrintable(seed));
             return 1;
         }
+        if (!serial.isEmpty())
+            serialSettings()->setValue("port", serial);
         driver.setMainScreen(screen);
         driver.start();
         driver.wait(bootMs);

@@ -1,0 +1,149 @@
+// The whole emulator on a serial line: the headless driver started with --serial on one side of a
+// pseudo-terminal pair, the test on the other, reading every byte the firmware's ticks wrote; and
+// the window's driver on emulated time, the test answering each frame, for the header's link mark
+// and the status bar's monitor.
+
+#include "hostdriver.h"  // first: the window's header takes Qt's application header before the firmware
+
+#include "devicesimulate.h"
+#include "ptypeer.h"
+#include "serialmonitor.h"
+#include "serialparameters.h"
+
+#include <QComboBox>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+TEST(SerialEndToEnd, TheEmulatorWritesIdleFramesAndTheQueuedRequestExactlyOnce)
+{
+    PtyPeer peer;
+    ASSERT_TRUE(peer.ok());
+    QTemporaryDir out;
+    QProcess driver;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    driver.setProcessEnvironment(env);
+    // A read of a device the program does not simulate goes out on the line.
+    driver.start(QStringLiteral(ORVA_HOSTDRIVER),
+                 {"--boot", "2000", "--serial", QString::fromStdString(peer.path()), "--script",
+                  "request 07 57 07 78 56 34 12 10 00 02; wait 300", "--png", out.filePath("frame.png")});
+    LinkBytes stream;
+    while (!driver.waitForFinished(20)) {
+        const LinkBytes more = peer.drain();
+        stream.insert(stream.end(), more.begin(), more.end());
+        ASSERT_LT(stream.size(), 1000000u);
+    }
+    const LinkBytes rest = peer.drain();
+    stream.insert(stream.end(), rest.begin(), rest.end());
+    ASSERT_EQ(driver.exitCode(), 0) << driver.readAllStandardError().toStdString();
+
+    std::vector<LinkBytes> frames;
+    ASSERT_TRUE(PtyPeer::splitFrames(stream, frames));
+    const LinkBytes idle = {0x3E, 0x01, 0x0C, 0x00, 0x31, 0x04, 0xE0, 0x2E, 0xE0, 0x2E, 0x27, 0xE1};
+    const LinkBytes carried = peerFrame(
+        0x3E, 0x01,
+        {0x07, 0x31, 0x04, 0xE0, 0x2E, 0xE0, 0x2E, 'W', 0x07, 0x78, 0x56, 0x34, 0x12, 0x10, 0x00, 0x02});
+    unsigned idles = 0, requests = 0;
+    for (const LinkBytes& f : frames) {
+        if (f == idle)
+            idles++;
+        else if (f == carried)
+            requests++;
+        else
+            ADD_FAILURE() << "unexpected frame of " << f.size() << " bytes";
+    }
+    EXPECT_EQ(requests, 1u);
+    EXPECT_GT(idles, 10u);  // one per tick from the boot on
+}
+
+namespace {
+
+// Where the header draws link 1's mark (check or cross) in its 2.4 GHz box.
+const QRect LINK1_MARK(42, 13, 14, 14);
+
+QImage markOf(const QImage& frame)
+{
+    return frame.copy(LINK1_MARK);
+}
+
+// The emulator on emulated time with its port on a pseudo-terminal; the test is the equipment.
+class LinkedWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(peer.ok());
+        path = QString::fromStdString(peer.path());
+        serialSettings()->setValue("port", path);  // the driver's temporary configuration home
+        DeviceSimulate::counters.clear();
+        driver.setEmulatedTime(true);
+        driver.start();
+    }
+
+    // Runs ms of emulated time a pass at a time; with `answer`, every frame the firmware wrote
+    // gets a device frame back (three payload bytes), as a receiver on the line would send.
+    void run(uint32_t ms, bool answer)
+    {
+        for (uint32_t t = 0; t < ms; t += 20) {
+            ASSERT_TRUE(driver.advance(20));
+            std::vector<LinkBytes> frames;
+            ASSERT_TRUE(PtyPeer::splitFrames(peer.drain(), frames));
+            framesSeen += frames.size();
+            unanswered = answer ? frames.size() : 0;
+            for (size_t i = 0; answer && i < frames.size(); i++)
+                peer.send(peerFrame(0x3B, 0x01, {0x05, 0x2A, 0x03}));
+            answers += unanswered;
+        }
+    }
+
+    PtyPeer peer;
+    HostDriver driver;
+    QString path;
+    size_t framesSeen = 0;
+    size_t answers = 0;
+    size_t unanswered = 0;  // answers to the last pass's frames, which the firmware reads next
+};
+
+}  // namespace
+
+TEST_F(LinkedWindow, TheHeaderShowsLinkOneWhileThePeerAnswersAndLosesItAboutTwoSecondsAfter)
+{
+    run(3000, true);
+    const QImage linked = driver.frame();
+    saveForReview(linked, "link-linked");
+    run(1800, false);  // silent for 1.8 s: still within the time-out
+    const QImage stillLinked = driver.frame();
+    run(400, false);  // 2.2 s
+    const QImage lost = driver.frame();
+    saveForReview(lost, "link-lost");
+
+    EXPECT_EQ(markOf(stillLinked), markOf(linked));
+    EXPECT_NE(markOf(lost), markOf(linked));
+    // Answering again brings the mark back on the next redraw.
+    run(100, true);
+    EXPECT_EQ(markOf(driver.frame()), markOf(linked));
+}
+
+TEST_F(LinkedWindow, TheStatusBarShowsThePortTheConnectedIconAndTheCounters)
+{
+    run(1000, true);
+    auto* monitor = driver.window().findChild<SerialMonitor*>();
+    ASSERT_NE(monitor, nullptr);
+    monitor->step();
+    EXPECT_EQ(monitor->comboBox()->currentText(), path);
+    EXPECT_TRUE(monitor->showsConnected());
+    const QString tip = monitor->toolTip();
+    EXPECT_TRUE(tip.contains("Port: " + path + " (open)")) << tip.toStdString();
+    // Every frame on the line counted, and every answer the firmware has read forwarded.
+    const uint32_t written = DeviceSimulate::counters.framesWritten.load();
+    const uint32_t forwarded = DeviceSimulate::counters.forwarded.load();
+    EXPECT_GE(written, 40u);
+    EXPECT_EQ(written, framesSeen);
+    EXPECT_EQ(forwarded, answers - unanswered);
+    EXPECT_TRUE(tip.contains(QString("Frames written: %1\n").arg(written))) << tip.toStdString();
+    EXPECT_TRUE(tip.contains(QString("Packets forwarded: %1, dropped: 0").arg(forwarded)));
+    EXPECT_TRUE(tip.contains("CRC errors: 0, abandoned: 0"));
+    saveForReview(driver.window().grab().toImage(), "link-window");
+}

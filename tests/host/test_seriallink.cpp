@@ -1,0 +1,286 @@
+// The serial link over a real pseudo-terminal pair: the frames the link writes, the device frames
+// it reads, and the local answers of the simulated devices, each checked against frames built
+// with the test's own CRC.
+
+#include "devicesimulate.h"
+#include "lcdhost.h"
+#include "ptypeer.h"
+#include "sdljoystick.h"
+#include "serialparameters.h"
+#include "settingshome.h"
+
+#include "model/config.h"
+#include "runtime/standinlog.h"
+#include "telemetry/devicestruct.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+const LinkBytes IDLE = {0x3E, 0x01, 0x0C, 0x00, 0x31, 0x04, 0xE0, 0x2E, 0xE0, 0x2E, 0x27, 0xE1};
+
+// A channel frame as the test expects it: kind, carried sequence and bytes, two centre channels.
+LinkBytes channelFrame(uint8_t kind, uint8_t seq, const LinkBytes& carried)
+{
+    LinkBytes payload = {seq, 0x31, 0x04, 0xE0, 0x2E, 0xE0, 0x2E};
+    payload.insert(payload.end(), carried.begin(), carried.end());
+    return peerFrame(0x3E, kind, payload);
+}
+
+LinkBytes concat(LinkBytes a, const LinkBytes& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+class SerialLink : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        lcdhost::driver();  // the test program's one application
+        deviceSettings.reset(true);
+        deviceSettings.clearReceived();
+        DeviceSimulate::counters.clear();
+        DeviceSimulate::ftpOperation = 0;
+        StandInLog::clear();
+    }
+    void TearDown() override
+    {
+        deviceSettings.reset(true);
+        deviceSettings.clearReceived();
+        StandInLog::clear();
+    }
+
+    // Runs steps until the peer has read `count` bytes (the pty may pass them on a little later).
+    LinkBytes readAtLeast(PtyPeer& peer, size_t count)
+    {
+        LinkBytes got;
+        QElapsedTimer t;
+        t.start();
+        while (got.size() < count && t.elapsed() < 5000) {
+            const LinkBytes more = peer.drain();
+            got.insert(got.end(), more.begin(), more.end());
+        }
+        return got;
+    }
+
+    std::vector<LinkBytes> received()
+    {
+        std::vector<LinkBytes> out;
+        for (unsigned i = 0; i < deviceSettings.receivedCount; i++)
+            out.emplace_back(deviceSettings.received[i].bytes,
+                             deviceSettings.received[i].bytes + deviceSettings.received[i].length);
+        return out;
+    }
+
+    SettingsHome home;
+};
+
+}  // namespace
+
+TEST_F(SerialLink, StartsWithEmptyCountersAndWritesTheDefaultsOfAFirstStart)
+{
+    EXPECT_EQ(DeviceSimulate::INSTANCE.load(), nullptr);
+    EXPECT_EQ(DeviceSimulate::ftpOperation, 0);
+    EXPECT_EQ(DeviceSimulate::counters.framesWritten.load(), 0u);
+    DeviceSimulate link;
+    SerialParameters* p = link.getParameters();
+    EXPECT_EQ(p->portName(), QString());
+    EXPECT_FALSE(p->simEnabled());
+    EXPECT_EQ(p->simAddress(), "127.0.0.1");
+    EXPECT_EQ(p->simPortRx(), 49000);
+    EXPECT_EQ(p->simPortTx(), 49003);
+    auto s = serialSettings();
+    EXPECT_FALSE(s->contains("port"));
+    EXPECT_EQ(s->value("simPortTx").toInt(), 49003);
+    EXPECT_EQ(s->value("simAddr").toString(), "127.0.0.1");
+}
+
+TEST_F(SerialLink, WithoutAPortRequestsAreStillConsumedAndNothingIsWritten)
+{
+    DeviceSimulate link;
+    const uint8_t w[8] = {5, 'W', 5, 0x44, 0x33, 0x22, 0x11, 0x00};
+    ASSERT_TRUE(deviceSettings.addBuffer(w, 8, 1));
+    link.run(20);
+    EXPECT_EQ(deviceSettings.queued(), 0u);
+    EXPECT_EQ(DeviceSimulate::counters.framesWritten.load(), 0u);
+    uint8_t frame[DeviceSimulate::TX_MAX] = {};
+    EXPECT_EQ(link.addPPM(frame, 5), 10);
+    EXPECT_EQ(LinkBytes(frame + 5, frame + 10), LinkBytes(IDLE.begin() + 5, IDLE.begin() + 10));
+}
+
+TEST_F(SerialLink, WritesOneFramePerTickWithTheRequestFramedExactly)
+{
+    PtyPeer peer;
+    ASSERT_TRUE(peer.ok());
+    DeviceSimulate link;
+    link.getParameters()->setPortName(QString::fromStdString(peer.path()));
+    link.run(20);  // opens the port, writes the idle frame
+    ASSERT_TRUE(link.getParameters()->isOpen()) << link.getParameters()->errorString().toStdString();
+    EXPECT_EQ(StandInLog::count("DeviceStruct::reset"), 1u);  // the queue is emptied on open
+    EXPECT_EQ(readAtLeast(peer, IDLE.size()), IDLE);
+
+    const LinkBytes w = {7, 'W', 5, 0x44, 0x33, 0x22, 0x11, 0x10};       // to a real device
+    const LinkBytes poll = {8, ':', 0};                                  // telemetry poll
+    const LinkBytes scan = {9, '@', 0};                                  // identification scan
+    const LinkBytes presence = {10, 'P', 5, 0x11, 0x11, 0x11, 0x11, 0};  // a simulated receiver
+    struct Case {
+        LinkBytes request;
+        LinkBytes expected;
+    } cases[] = {
+        {w, channelFrame(0x01, 7, LinkBytes(w.begin() + 1, w.end()))},
+        {poll, concat(channelFrame(0x03, 0, {}), peerFrame(0x3D, 0x01, poll))},
+        {scan, concat(channelFrame(0x03, 0, {}), peerFrame(0x3D, 0x01, scan))},
+        {presence, {}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(deviceSettings.addBuffer(c.request.data(), unsigned(c.request.size()), 1));
+        link.run(20);
+        if (c.expected.empty()) {
+            link.run(20);  // the answered tick wrote nothing: the next idle frame comes alone
+            EXPECT_EQ(readAtLeast(peer, IDLE.size()), IDLE);
+            continue;
+        }
+        const LinkBytes got = readAtLeast(peer, c.expected.size());
+        EXPECT_EQ(got, c.expected) << "request type " << c.request[1];
+        std::vector<LinkBytes> frames;
+        EXPECT_TRUE(PtyPeer::splitFrames(got, frames));
+        for (const LinkBytes& f : frames)
+            EXPECT_EQ(peerCrc16(f.data(), f.size()), 0);
+    }
+    EXPECT_EQ(cases[0].expected.size(), 19u);
+    EXPECT_EQ(DeviceSimulate::counters.answeredLocally.load(), 1u);
+    EXPECT_EQ(DeviceSimulate::counters.framesWritten.load(), 5u);
+}
+
+TEST_F(SerialLink, ExactlyTheValidForwardedFramesReachTheDeviceLayer)
+{
+    PtyPeer peer;
+    ASSERT_TRUE(peer.ok());
+    DeviceSimulate link;
+    link.getParameters()->setPortName(QString::fromStdString(peer.path()));
+    link.run(20);
+    ASSERT_TRUE(link.getParameters()->isOpen());
+
+    const LinkBytes a = {1, 'e', 1, 7};
+    const LinkBytes b = {2, 'W', 5, 0x11, 0x11, 0x11, 0x11, 0, 9};
+    LinkBytes badCrc = peerFrame(0x3B, 1, a);
+    badCrc.back() ^= 0xFF;
+    LinkBytes stream = {0x00, 0x55};                                // noise
+    stream = concat(stream, peerFrame(0x3B, 1, a));                 // forwarded
+    stream = concat(stream, badCrc);                                // CRC error
+    stream = concat(stream, peerFrame(0x3E, 1, a));                 // correct, dropped
+    stream = concat(stream, {0x3C, 0x04, 0x3B, 0x01, 0x07});        // bad kind, then a short length
+    stream = concat(stream, peerFrame(0x3C, 3, b));                 // kind 3 read as 1: forwarded
+    const LinkBytes h2 = peerFrame(0x3B, 2, {0x42, 3, 'e', 1, 8});  // kind 2: the extra header byte travels
+    stream = concat(stream, h2);
+    // Split in two writes with a step between: the machine keeps its state.
+    const size_t cut = stream.size() - 4;
+    peer.send(LinkBytes(stream.begin(), stream.begin() + long(cut)));
+    QElapsedTimer t;
+    t.start();
+    while (DeviceSimulate::counters.forwarded.load() < 2 && t.elapsed() < 5000)
+        link.run(20);
+    peer.send(LinkBytes(stream.begin() + long(cut), stream.end()));
+    while (DeviceSimulate::counters.forwarded.load() < 3 && t.elapsed() < 5000)
+        link.run(20);
+
+    const std::vector<LinkBytes> expected = {a, b, LinkBytes{0x42, 3, 'e', 1, 8}};
+    EXPECT_EQ(received(), expected);
+    EXPECT_EQ(DeviceSimulate::counters.crcErrors.load(), 1u);
+    EXPECT_EQ(DeviceSimulate::counters.dropped.load(), 1u);
+    EXPECT_EQ(DeviceSimulate::counters.abandoned.load(), 2u);
+}
+
+TEST_F(SerialLink, ARandomStreamNeverBreaksTheReceiver)
+{
+    DeviceSimulate link;
+    std::mt19937 rng(42);
+    std::vector<uint8_t> bytes(20000);
+    for (auto& b : bytes)
+        b = static_cast<uint8_t>(rng() % 8 == 0 ? 0x3B + rng() % 4 : rng());
+    link.receiveBytes(bytes.data(), bytes.size());
+    // Whatever got through was a whole packet inside the device layer's limit or was refused there.
+    const LinkBytes tail = peerFrame(0x3B, 1, {3, 'e', 1, 1});
+    deviceSettings.clearReceived();
+    for (int i = 0; i < 2; i++)  // the first may end a frame still open from the noise
+        link.receiveBytes(tail.data(), tail.size());
+    ASSERT_GE(deviceSettings.receivedCount, 1u);
+    const auto& last = deviceSettings.received[deviceSettings.receivedCount - 1];
+    EXPECT_EQ(LinkBytes(last.bytes, last.bytes + last.length), LinkBytes({3, 'e', 1, 1}));
+}
+
+TEST_F(SerialLink, AnOpenFailureForgetsThePortAndKeepsTheError)
+{
+    DeviceSimulate link;
+    link.getParameters()->setPortName("/nonexistent/ttyNONE");
+    link.run(20);
+    EXPECT_FALSE(link.getParameters()->isOpen());
+    EXPECT_EQ(link.getParameters()->portName(), QString());
+    EXPECT_TRUE(
+        link.getParameters()->errorString().startsWith("Unable to open serial port /nonexistent/ttyNONE."));
+}
+
+TEST_F(SerialLink, APacketRestartsTheTimeOutOfTheLinkWhoseReceiverSentIt)
+{
+    DeviceSimulate link;
+    Model& model = config.model;
+    const uint32_t saved[3] = {model.receiverId1, model.receiverId2, model.rxId900};
+    model.receiverId1 = 0x01010101;
+    model.receiverId2 = 0x02020202;
+    model.rxId900 = 0x09090909;
+    struct Case {
+        LinkBytes packet;
+        int link;  // 0, 1, 2: packetTimeout1, 2, 900
+    } cases[] = {
+        {{1, 'e', 4, 0x02, 0x02, 0x02, 0x02}, 1},
+        {{2, 'e', 4, 0x09, 0x09, 0x09, 0x09}, 2},
+        {{3, ':', 6, 0, 0, 0x02, 0x02, 0x02, 0x02}, 1},  // a telemetry answer: its sender id
+        {{4, 'e', 1, 7}, 0},                             // no id: the line's module
+        {{5, 'e', 4, 0x33, 0x33, 0x33, 0x33}, 0},        // an unknown id: the line's module
+    };
+    std::atomic<uint16_t>* timeouts[3] = {&packetTimeout1, &packetTimeout2, &packetTimeout900};
+    for (const Case& c : cases) {
+        for (auto* t : timeouts)
+            t->store(0xFFF0);
+        link.run(100);  // saturates
+        for (auto* t : timeouts)
+            EXPECT_EQ(t->load(), 0xFFFF);
+        const LinkBytes f = peerFrame(0x3B, 1, c.packet);
+        link.receiveBytes(f.data(), f.size());
+        for (int i = 0; i < 3; i++)
+            EXPECT_EQ(timeouts[i]->load(), i == c.link ? 0 : 0xFFFF) << "packet " << int(c.packet[0]);
+    }
+    model.receiverId1 = saved[0];
+    model.receiverId2 = saved[1];
+    model.rxId900 = saved[2];
+    for (auto* t : timeouts)
+        t->store(0);
+}
+
+TEST_F(SerialLink, AnOpenJoystickSendsTwentyFourChannelsFromItsAxes)
+{
+    DeviceSimulate link;
+    SDLJoystick* stick = link.getJoystick();
+    stick->open = true;
+    stick->axes = {-32768, 32767, 0, -1};
+    uint8_t frame[DeviceSimulate::TX_MAX] = {};
+    ASSERT_EQ(link.addPPM(frame, 5), 5 + 49);
+    EXPECT_EQ(frame[5], 0x30);
+    auto channel = [&](int i) { return frame[6 + 2 * i] | frame[7 + 2 * i] << 8; };
+    EXPECT_EQ(channel(0), 8000);  // -32768 * 4000 / 32767 truncated toward zero
+    EXPECT_EQ(channel(1), 16000);
+    EXPECT_EQ(channel(2), 12000);
+    EXPECT_EQ(channel(3), 12000);  // -0.12 truncates to 0
+    for (int i = 4; i < 24; i++)
+        EXPECT_EQ(channel(i), 12000);
+    link.run(20);
+    EXPECT_EQ(stick->reads, 1u);  // an open joystick is read, not searched for
+    EXPECT_EQ(stick->scans, 0u);
+}

@@ -1,0 +1,162 @@
+// The status bar's port chooser and icon against a real link over a pseudo-terminal: each case
+// is one firmware step followed by one monitor step.
+
+#include "devicesimulate.h"
+#include "lcdhost.h"
+#include "ptypeer.h"
+#include "serialmonitor.h"
+#include "serialparameters.h"
+#include "settingshome.h"
+
+#include "telemetry/devicestruct.h"
+
+#include <QCoreApplication>
+#include <QSettings>
+#include <QStatusBar>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace {
+
+class Monitor : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        lcdhost::driver();
+        DeviceSimulate::counters.clear();
+        bar = std::make_unique<QStatusBar>();
+        monitor = new SerialMonitor(bar.get());
+        bar->addPermanentWidget(monitor);
+    }
+    void TearDown() override { deviceSettings.reset(true); }
+
+    void storePort(const QString& name)
+    {
+        auto s = serialSettings();
+        s->setValue("port", name);
+    }
+
+    SettingsHome home;
+    std::unique_ptr<QStatusBar> bar;  // made once the application exists
+    SerialMonitor* monitor = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Monitor, WithoutALinkOnlyNoneAndTheDisconnectedIcon)
+{
+    monitor->step();
+    EXPECT_EQ(monitor->comboBox()->count(), 1);
+    EXPECT_EQ(monitor->comboBox()->currentText(), "None");
+    EXPECT_FALSE(monitor->showsConnected());
+    EXPECT_EQ(monitor->toolTip(), "No serial link");
+}
+
+TEST_F(Monitor, AStoredPortOpensOnTheFirstStepAndNoneClosesIt)
+{
+    PtyPeer peer;
+    ASSERT_TRUE(peer.ok());
+    const QString path = QString::fromStdString(peer.path());
+    storePort(path);
+    DeviceSimulate link;
+    link.run(20);
+    monitor->step();
+    EXPECT_EQ(monitor->comboBox()->currentText(), path);  // not a listed port: an extra item
+    EXPECT_TRUE(monitor->showsConnected());
+    EXPECT_TRUE(monitor->toolTip().contains("Port: " + path + " (open)"));
+    EXPECT_TRUE(monitor->toolTip().contains("Frames written: 1"));
+
+    // The user picks "None".
+    monitor->comboBox()->setCurrentIndex(0);
+    monitor->comboBox()->setSerialPort();
+    EXPECT_EQ(link.getParameters()->portName(), QString());
+    link.run(20);
+    monitor->step();
+    EXPECT_EQ(monitor->comboBox()->currentText(), "None");
+    EXPECT_FALSE(monitor->showsConnected());
+}
+
+TEST_F(Monitor, ChoosingASecondPortMovesTheLinkAndTheChooserToIt)
+{
+    PtyPeer first, second;
+    ASSERT_TRUE(first.ok() && second.ok());
+    const QString firstPath = QString::fromStdString(first.path());
+    const QString secondPath = QString::fromStdString(second.path());
+    storePort(firstPath);
+    DeviceSimulate link;
+    link.run(20);
+    monitor->step();
+    ASSERT_EQ(monitor->comboBox()->currentText(), firstPath);
+
+    // The user's choice, as the chooser stores it.
+    ASSERT_TRUE(DeviceSimulate::choosePort(secondPath));
+    first.drain();
+    deviceSettings.addBuffer(reinterpret_cast<const uint8_t*>("\x07\x57\x07\x78\x56\x34\x12"), 7, 1);
+    link.run(20);
+    monitor->step();
+    EXPECT_EQ(monitor->comboBox()->currentText(), secondPath);
+    EXPECT_TRUE(monitor->showsConnected());
+    EXPECT_TRUE(monitor->toolTip().contains("Port: " + secondPath + " (open)"));
+    EXPECT_EQ(serialSettings()->value("port").toString(), secondPath);
+    // The queue was reset on the switch, so the new line gets an idle frame; the old one nothing.
+    const LinkBytes idle = {0x3E, 0x01, 0x0C, 0x00, 0x31, 0x04, 0xE0, 0x2E, 0xE0, 0x2E, 0x27, 0xE1};
+    EXPECT_EQ(second.drain(), idle);
+    EXPECT_TRUE(first.drain().empty());
+}
+
+TEST_F(Monitor, ALinkEndingOnItsThreadNeverLeavesTheMonitorAFreedLink)
+{
+    // The firmware thread builds and drops links while the window's monitor keeps stepping: a
+    // monitor that kept the link's parameters across its step would read freed memory.
+    std::atomic<bool> done{false};
+    std::thread firmware([&done] {
+        for (int i = 0; i < 200; i++) {
+            DeviceSimulate link;
+            link.run(20);
+        }
+        done = true;
+    });
+    while (!done) {
+        monitor->step();
+        DeviceSimulate::choosePort(QString());
+    }
+    firmware.join();
+    monitor->step();
+    EXPECT_FALSE(monitor->showsConnected());
+    EXPECT_EQ(monitor->toolTip(), "No serial link");
+}
+
+TEST_F(Monitor, AnOpenFailureShowsNoneAndTheErrorInTheStatusBar)
+{
+    storePort("/nonexistent/ttyGONE");
+    DeviceSimulate link;
+    link.run(20);
+    monitor->step();
+    EXPECT_EQ(monitor->comboBox()->currentText(), "None");
+    EXPECT_FALSE(monitor->showsConnected());
+    EXPECT_TRUE(monitor->toolTip().contains("Unable to open serial port /nonexistent/ttyGONE."));
+    EXPECT_TRUE(bar->currentMessage().startsWith("Unable to open serial port"));
+}
+
+TEST_F(Monitor, ThePeerHangingUpClosesThePortAndForgetsIt)
+{
+    auto peer = std::make_unique<PtyPeer>();
+    ASSERT_TRUE(peer->ok());
+    storePort(QString::fromStdString(peer->path()));
+    DeviceSimulate link;
+    link.run(20);
+    ASSERT_TRUE(link.getParameters()->isOpen());
+    peer.reset();  // both of the peer's handles go: the line hangs up
+    for (int i = 0; i < 3 && link.getParameters()->isOpen(); i++)
+        link.run(20);
+    monitor->step();
+    EXPECT_FALSE(link.getParameters()->isOpen());
+    EXPECT_EQ(link.getParameters()->portName(), QString());
+    EXPECT_EQ(monitor->comboBox()->currentText(), "None");
+    EXPECT_FALSE(monitor->showsConnected());
+    EXPECT_TRUE(monitor->toolTip().contains("Serial port error"));
+}
