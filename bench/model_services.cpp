@@ -1,16 +1,23 @@
 // The model's per-tick sound services on full lists: 80 sensors, 40 alarms (every one met but
 // held back, so each tick visits them all), 40 event sounds on switches, six control sounds and
-// ten voice items, with voice data loaded and a periodic sequence over the "Rep" sensors.
+// ten voice items, with voice data loaded and a periodic sequence over the "Rep" sensors. The
+// second case adds the log writer with a log open in a temporary folder, every sensor logged.
 
 #include "audio/voice.h"
+#include "lua/luaengine.h"
 #include "model/config.h"
 #include "model/model.h"
+#include "model/model_timer.h"
 #include "runtime/localecpp.h"
 #include "runtime/standinlog.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -66,6 +73,15 @@ void fillModel(Model& m)
     m.voice.timeout = 1;
 }
 
+void soundServices(Model& m)
+{
+    m.updateEventSounds(20);
+    alarmSoundTimeout = 0;  // every tick evaluates
+    m.updateAlarmSounds(20);
+    m.updateVoiceOutput(20);
+    m.updateAudioPlayer(20);
+}
+
 void BM_ModelSoundServices(benchmark::State& state)
 {
     Model& m = config.model;
@@ -74,16 +90,70 @@ void BM_ModelSoundServices(benchmark::State& state)
     config.loggingStatus = LOGGING_RECEIVE;
     locale.voice.dataLoaded = true;
     for (auto _ : state) {
-        m.updateEventSounds(20);
-        alarmSoundTimeout = 0;  // every tick evaluates
-        m.updateAlarmSounds(20);
-        m.updateVoiceOutput(20);
-        m.updateAudioPlayer(20);
+        soundServices(m);
         StandInLog::clear();
     }
     locale.voice.dataLoaded = false;
     m.init(true);
 }
 BENCHMARK(BM_ModelSoundServices);
+
+// A temporary folder made the current directory while the case runs; removed afterwards.
+class ScratchFolder {
+public:
+    ScratchFolder() : previous(std::filesystem::current_path())
+    {
+        char name[] = "/tmp/orva-bench-XXXXXX";
+        if (mkdtemp(name)) {
+            path = name;
+            std::filesystem::current_path(path);
+        }
+    }
+    ~ScratchFolder()
+    {
+        std::filesystem::current_path(previous);
+        std::error_code ignored;
+        if (!path.empty())
+            std::filesystem::remove_all(path, ignored);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    bool ok() const { return !path.empty(); }
+
+private:
+    std::filesystem::path previous;
+    std::string path;
+};
+
+void BM_ModelServicesWithLogOpen(benchmark::State& state)
+{
+    ScratchFolder folder;
+    Model& m = config.model;
+    fillModel(m);
+    for (unsigned i = 0; i < m.telemDetect.count; i++)
+        m.telemDetect.data[i].flags |= 0x01;  // logged: a header row each
+    config.soundProfile = 2;
+    config.loggingStatus = LOGGING_ON;
+    config.setOnline(true);
+    const bool luaActive = Lua::engineActive;
+    Lua::engineActive = true;
+    timerButtonState = 1;  // the timers run: the log's trigger
+    locale.voice.dataLoaded = true;
+    m.checkSaveTelemetry(20);  // opens the log and writes its header
+    if (!folder.ok() || !telemOpened)
+        state.SkipWithError("no log opened");
+    for (auto _ : state) {
+        soundServices(m);
+        m.checkSaveTelemetry(20);
+        StandInLog::clear();
+    }
+    m.stopTelemetry();
+    timerButtonState = 0;
+    Lua::engineActive = luaActive;
+    config.setOnline(false);
+    locale.voice.dataLoaded = false;
+    m.init(true);
+}
+BENCHMARK(BM_ModelServicesWithLogOpen);
 
 }  // namespace

@@ -80,7 +80,7 @@ Model::Model(short servoCount) : ModelSettings(servoCount)
     flightModes[0] = first;
     flightModeCount = 1;
 
-    alarms.append(lowVoltageAlarm());
+    resetAlarms();
 
     for (int i = 0; i < 24; i++) {
         LogicSwitch ls;
@@ -103,6 +103,12 @@ Model::Model(const Model& o) : ModelSettings(o)
 void Model::resetRunState()
 {
     static_cast<ModelRunState&>(*this) = ModelRunState();
+}
+
+void Model::resetAlarms()
+{
+    alarms.clear();
+    alarms.append(lowVoltageAlarm());
 }
 
 void Model::init(bool fullReset)
@@ -160,7 +166,7 @@ void Model::init(bool fullReset)
         commands.clear();
         telemVoice.clear();
         telemDetect.clear();
-        alarms.clear();
+        resetAlarms();
         eventSounds.clear();
         for (SwitchItem& s : saveCtrl)
             s.reset();

@@ -310,7 +310,7 @@ public:
     void copyFrom(const Model& o, bool apply);
 
     // Back to the defaults; a full reset also empties or resets every list
-    // and inline record (before a file is loaded).
+    // and inline record, leaving the receiver-voltage alarm as alarm 0 like a new model.
     void init(bool fullReset);
 
     // The model access. Accesses never nest.
@@ -740,6 +740,8 @@ private:
     // The list sorted when needed, then the record's position, or -1.
     int findTelemetry(uint32_t deviceId, uint8_t param);
     void resetRunState();
+    // The alarm list of a new model: only alarm 0, the receiver-voltage alarm.
+    void resetAlarms();
     // The rest of a copy, once the settings were taken from `source`.
     void settleCopy(const Model& source);
     // The device list holds this model's receivers; the control settings, the trainer and the

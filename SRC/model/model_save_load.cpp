@@ -196,10 +196,12 @@ bool flightModeListsMatch(const Model& m)
 }
 
 // init(true) keeps the description and the per-control records, which a
-// model loaded from a file (or left by a rejected one) must not inherit.
+// model loaded from a file (or left by a rejected one) must not inherit. The
+// alarms come from the file alone; a missing receiver alarm is put back after it.
 void resetForLoad(Model& m)
 {
     m.init(true);
+    m.alarms.clear();
     m.desc.clear();
     m.controls.clear();
     m.controlDifferent = 0;

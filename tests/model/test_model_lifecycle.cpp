@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "modeltest.h"
 #include "runtime/localecpp.h"
@@ -196,6 +197,10 @@ void fill(Model& m)
     m.alarmFlags = ALARM_MORSE | ALARM_PAIRING_RX1 | ALARM_LOG_MODE;
     m.modelFlags = MODEL_HF_DOUBLE | MODEL_LOGGING_STARTED | MODEL_THROTTLE_LOCK;
     m.morseEnabled = 1;
+    m.alarms.data[0].threshold = 370;  // the receiver alarm edited, and a sensor alarm
+    AlarmSound sensor;
+    sensor.sensorId = 0xA821;
+    m.alarms.append(sensor);
     copyTextSlot(m.filename, "0001GLID.jsn");
     copyTextSlot(m.rcSwitchText1, "On.wav");
     std::memset(m.morseFiles[3], 0, 15);
@@ -281,8 +286,21 @@ TEST(ModelInit, FullResetEmptiesListsAndRecordsButKeepsDescAndShortNames)
     EXPECT_EQ(text(m.name), "");
     EXPECT_EQ(text(m.desc), "Two metres");
     EXPECT_EQ(text(m.img), "");
-    for (unsigned n : {m.functions.count, m.timers.count, m.mixesMain.count, m.alarms.count, m.lua.count})
+    for (unsigned n : {m.functions.count, m.timers.count, m.mixesMain.count, m.lua.count})
         EXPECT_EQ(n, 0u);
+    // The alarm list as a new model holds it: the receiver-voltage alarm alone, active.
+    const Model fresh(24);
+    ASSERT_EQ(fresh.alarms.count, 1u);
+    ASSERT_EQ(m.alarms.count, 1u);
+    const AlarmSound &a = m.alarms.data[0], &f = fresh.alarms.data[0];
+    EXPECT_EQ(a.sensorId, 0u);
+    EXPECT_EQ(a.sensorParam, 1);
+    EXPECT_EQ(a.threshold, 450);
+    EXPECT_STREQ(a.file, f.file);
+    for (auto [got, want] :
+         {std::pair<int, int>{a.settings, f.settings}, {a.state, f.state}, {a.decimals, f.decimals}})
+        EXPECT_EQ(got, want);
+    EXPECT_TRUE(a.state & ALARM_ACTIVE);
     EXPECT_EQ(m.logSwitches.count, 24);
     EXPECT_STREQ(m.logSwitches.data[2].shortName, "L3");
     EXPECT_EQ(text(m.logSwitches.data[2].label), "");
