@@ -7,7 +7,6 @@
 #include "gui/formmanager.h"
 #include "lua/luaengine.h"
 #include "model/config.h"
-#include "model/model_services_standin.h"
 #include "runtime/localecpp.h"
 #include "runtime/messageids.h"
 #include "runtime/radiolink.h"
@@ -69,11 +68,11 @@ void FirmwareServices::runCycle(short dt, Vector<short>& outputs)
     Model& model = config.model;
     config.checkSystemAlarms(dt);
     config.updateVolumes();
-    ModelServices::updateEventSounds(model, dt);
-    ModelServices::updateAlarmSounds(model, dt);
-    ModelServices::updateVoiceOutput(model, dt);
-    ModelServices::updateAudioPlayer(model, dt);
-    ModelServices::checkSaveTelemetry(model, dt);
+    model.updateEventSounds(dt);
+    model.updateAlarmSounds(dt);
+    model.updateVoiceOutput(dt);
+    model.updateAudioPlayer(dt);
+    model.checkSaveTelemetry(dt);
     model.checkTrims(dt);
     Lua::runStep(Lua::APP_LOOP, 0);
 

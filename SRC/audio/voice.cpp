@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "runtime/standinlog.h"
+#include "runtime/telemetry.h"
 
 int Voice::setLocale(const char* code)
 {
@@ -28,4 +29,9 @@ int Voice::processVoiceMessage(int messageClass, int, AudioItem*) const
 {
     StandInLog::record("Voice::processVoiceMessage", messageClass);
     return messageResult;
+}
+
+void Voice::processVoiceOutput(Telemetry* value, Vector<Filestr>&) const
+{
+    StandInLog::record("Voice::processVoiceOutput", value ? value->value : 0);
 }

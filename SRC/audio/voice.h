@@ -3,7 +3,15 @@
 
 #include <cstdint>
 
+#include "runtime/vector.h"
+
 struct AudioItem;
+struct Telemetry;
+
+// One sound-file name slot of 15 characters.
+struct Filestr {
+    char name[16] = {};
+};
 
 // STAND-IN (sound subsystem): Voice only records the language it is switched
 // to and answers `result`; nothing is loaded and nothing is spoken. The first
@@ -25,7 +33,14 @@ public:
     // translation table is loaded) Replaces a sensor label (45-byte buffer) by its translation in the voice
     // language.
     void translateLabel(char* label) const;
+    // STAND-IN (sound subsystem): Voice::processVoiceOutput records its call (argument the value) and adds no
+    // file (no voice files are loaded) Appends to `files` the sound files that speak the value with its
+    // label and unit.
+    void processVoiceOutput(Telemetry* value, Vector<Filestr>& files) const;
 
+    // Voice language data present: label translation and spoken values run only then. Nothing
+    // loads it here; tests set it.
+    bool dataLoaded = false;
     char lastCode[8] = {};     // the last code asked for, cut to 7 bytes ("" for null)
     int8_t result = 0;         // what setLocale answers
     int8_t messageResult = 2;  // what processVoiceMessage answers (no voice loaded)

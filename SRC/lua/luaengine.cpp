@@ -107,4 +107,16 @@ void runPrintTelemetry(uint32_t, uint8_t param, DisplayAdapter*)
     StandInLog::record("Lua::runPrintTelemetry", param);
 }
 
+int runSaveLogfileHeader(String&, FILE**)
+{
+    StandInLog::record("Lua::runSaveLogfileHeader");
+    return 0;
+}
+
+int runSaveLogfile(String&, FILE**, unsigned int nowMs)
+{
+    StandInLog::record("Lua::runSaveLogfile", static_cast<int>(nowMs));
+    return 0;
+}
+
 }  // namespace Lua

@@ -8,6 +8,9 @@
 #include "runtime/vector.h"
 
 #include <cstdint>
+#include <cstdio>
+
+#include "runtime/stringcpp.h"
 
 class DisplayAdapter;
 class Json;
@@ -51,6 +54,12 @@ extern const int32_t* publishedValue;  // what getTelemetry answers
 void publishZTStream(const unsigned char* packet, unsigned char length);
 extern unsigned char lastZTStream[256];  // the last packet handed on, lastZTStreamLength bytes of it
 extern unsigned char lastZTStreamLength;
+
+// STAND-IN (Lua engine): runSaveLogfileHeader and runSaveLogfile record their calls, write nothing and
+// answer 0 The applications' header rows and value rows of the open telemetry log; non-zero when a write
+// failed (runSaveLogfile: 3 when no Lua state exists).
+int runSaveLogfileHeader(String& row, FILE** file);
+int runSaveLogfile(String& row, FILE** file, unsigned int nowMs);
 
 extern bool engineActive;  // what isActive answers
 extern int loadResult;     // what loadApps answers

@@ -390,11 +390,3 @@ void Model::resetDevices()
     getDeviceStruct()->reset(true);
     setBasicDevices();
 }
-
-// STAND-IN (telemetry log writer): Model::stopTelemetry stops the timers; there
-// is no telemetry log to close yet.
-void Model::stopTelemetry()
-{
-    StandInLog::record("Model::stopTelemetry");
-    timerButtonState = 0;
-}

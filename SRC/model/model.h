@@ -9,6 +9,7 @@
 // with the copy constructor or copyFrom(other, false).
 
 #include <cstdint>
+#include <cstdio>
 
 #include "audio/vario.h"
 #include "lua/luaappcfg.h"
@@ -43,8 +44,19 @@ struct Command;
 
 // Set while one piece of code holds the model access (Model::startEditing).
 extern bool modelEditing;
-// What Model::isTelemetrySaving answers until the telemetry log writer exists.
-extern bool telemetryLogOpen;
+// The telemetry log writer's state (its row, telemetryBuffer, is in runtime/globals.h): a log is
+// open (telemFile), the 500 ms counter of the receiver rows and the 200 ms counter of the Lua
+// rows. After a failed write telemWriteFailed holds off a new log until the trigger drops.
+extern uint8_t telemOpened;
+extern FILE* telemFile;
+extern uint16_t voltageTimeout;
+extern uint16_t txAlmTimeout;
+extern uint8_t telemWriteFailed;
+// The alarm evaluation's memory between cycles (model_alarms.cpp): the hold-off in ms before
+// the next alarm may show, the alarm raised last, and a Morse letter was handled last time.
+extern int alarmSoundTimeout;
+extern int16_t alarmSoundIndex;
+extern uint8_t lastMorse;
 // Alarm letters of the last alarm packets: a Morse letter, and the vario's letter with the time
 // since it came (reset to 0 by each).
 extern int morseAlarm;
@@ -544,8 +556,45 @@ public:
     bool setVKMTelemetryParam(unsigned char slot, const VKMParam& param);
     // Feeds the VKM decoder once per cycle; opens the model access around taking its buffer.
     void checkVKMTelemetry(short elapsedMs);
+    // Ages the sensor list and VKM slots by the cycle, translates labels; whether the log's
+    // trigger holds.
+    bool ageTelemetry(short elapsedMs);
     // The telemetry log file is open and the log's trigger holds.
     bool isTelemetrySaving();
+    // Once per cycle, outside the model access: ages the values, and opens, writes and closes
+    // the telemetry log (model_telemetry_log.cpp).
+    void checkSaveTelemetry(short elapsedMs);
+
+    // ---- alarms (model_alarms.cpp): once per cycle, outside the model access
+    // Null for an index outside the list.
+    AlarmSound* getAlarm(int index);
+    // 0 appended, 1 the list is full.
+    int addAlarmSound(AlarmSound& alarm);
+    // Alarm 0 (the receiver alarm) stays.
+    void deleteAlarmSound(int index);
+    bool isPreflightAlarmActive();
+    void resetPreflightAlarms();
+    // Raises alarm 0 on a low receiver voltage or a reported low voltage or restart.
+    bool checkRxAlarm(short voltage, unsigned char status, bool soundProfileVoice);
+    void updateAlarmSounds(short elapsedMs);
+    // The receiver voltage the alarms and announcements watch, 0.01 V: receiver 1, or by
+    // "Dbl-Mode" with two receivers.
+    short getRxVoltage() const;
+
+    // ---- event, control and flight-mode sounds, the audio player (model_sounds.cpp)
+    EventSound* getEventSound(int index);
+    int addEventSound();
+    void deleteEventSound(int index);
+    void updateEventSounds(short elapsedMs);
+    void updateFlighModeSound(bool* played);
+    void updateSoundOfControl(bool* played);
+    void updateAudioPlayer(short elapsedMs);
+
+    // ---- voice output of values (model_voice.cpp)
+    VoiceTelemetry* getVoiceTelemetry(int index);
+    int addVoiceTelemetry();
+    void deleteVoiceTelemetry(int index);
+    void updateVoiceOutput(short elapsedMs);
 
     // ---- the model file (model_save_load.cpp, model_file_sections.cpp)
     // Reads ./Model/<name>, or the path `name` with fullPath: 0, or 21 when the
@@ -691,6 +740,21 @@ private:
     short stepTrim(short index, bool up);
     short rawStepTrim(short index, bool up);
     void copyTrimToGroup(int index);
+    // Pieces of updateAlarmSounds: true when something was shown.
+    bool checkMorseAlarm();
+    bool evaluateSensorAlarm(AlarmSound& alarm);
+    // Pieces of updateVoiceOutput (model_voice.cpp), inside the model access.
+    struct VoiceItem;
+    struct VoiceCycle;
+    bool voiceTimerDue(bool switchOn, VoiceCycle& cycle);
+    bool hasRepMarks() const;
+    bool voiceItemAt(int position, VoiceItem* item);
+    bool nextVoiceItem(bool start, VoiceItem* found);
+    void startVoiceSequence(bool periodicStart, VoiceCycle& cycle);
+    void continueVoiceSequence(VoiceCycle& cycle);
+    void announceVoiceItem(const VoiceItem& item, VoiceCycle& cycle);
+    void announceListItem(VoiceTelemetry& entry, VoiceCycle& cycle);
+    void voiceIdleStep(VoiceCycle& cycle);
 };
 
 // Steps the trim chained to trim key `trim` in the current model (model trims 5 and 6 whose

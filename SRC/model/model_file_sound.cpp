@@ -14,23 +14,10 @@ namespace {
 constexpr int LOAD_REJECTED = 1;
 constexpr int LOAD_MISSING = 2;  // a voice item without its value's identity
 
-// AlarmSound::settings
-constexpr uint8_t ALARM_TYPE_MASK = 0x07;
-constexpr uint8_t ALARM_REPEAT_MASK = 0x18;
-constexpr uint8_t ALARM_VAR_GREATER = 0x20;
-constexpr uint8_t ALARM_THRO_IDLE = 0x80;
-// AlarmSound::state
-constexpr uint8_t ALARM_ACTIVE = 0x01;
-constexpr uint8_t ALARM_VOICE = 0x02;
-constexpr uint8_t ALARM_PREFLIGHT = 0x08;
 constexpr int ALARM_TYPES = 5;
 
 constexpr int CTRL_SOUNDS = sizeof(Model::ctrlSound) / sizeof(Model::ctrlSound[0]);
 constexpr size_t FILE_NAME_BYTES = sizeof(SoundOfControl::file) - 1;
-
-// VoiceTelemetry::flags: bit 0 announced in this on-phase, bits 1-3 the kind.
-constexpr uint8_t VOICE_ITEM_ANNOUNCED = 0x01;
-constexpr int VOICE_ITEM_KIND_SHIFT = 1;
 
 constexpr int VARIO_SETS = 3;
 

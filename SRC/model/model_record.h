@@ -38,6 +38,18 @@ template<size_t N> void copyTextSlot(char (&dst)[N], const char* src)
     std::memset(dst + n, 0, N - n);
 }
 
+// Element i of a list, or null when i is negative or past the end.
+template<class T> T* entryAt(Vector<T>& list, int i)
+{
+    return i >= 0 && static_cast<unsigned>(i) < list.count ? &list.data[i] : nullptr;
+}
+
+// Appends e unless the list already holds `max` entries: 0 appended, 1 full or refused.
+template<class T> int appendUpTo(Vector<T>& list, unsigned max, const T& e)
+{
+    return list.count >= max ? 1 : list.append(e);
+}
+
 // Removes element i of a list; later elements move down, order kept.
 template<class T> void removeAt(Vector<T>& list, unsigned i)
 {

@@ -7,6 +7,20 @@
 #include "model/model_record.h"
 #include "model/model_switches.h"
 
+// AlarmSound::settings
+constexpr uint8_t ALARM_TYPE_MASK = 0x07;  // "SType"; 2: label and unit in the terminal set
+constexpr uint8_t ALARM_TYPE_TERMINAL = 2;
+constexpr uint8_t ALARM_REPEAT_MASK = 0x18;
+constexpr uint8_t ALARM_VAR_GREATER = 0x20;
+constexpr uint8_t ALARM_WAS_ABOVE = 0x40;  // run time: above the threshold when last evaluated
+constexpr uint8_t ALARM_THRO_IDLE = 0x80;
+// AlarmSound::state
+constexpr uint8_t ALARM_ACTIVE = 0x01;
+constexpr uint8_t ALARM_VOICE = 0x02;
+constexpr uint8_t ALARM_RAISED = 0x04;  // run time: raised since it was last allowed
+constexpr uint8_t ALARM_PREFLIGHT = 0x08;
+constexpr uint8_t ALARM_PREFLIGHT_MET = 0x10;  // run time: the value was found in range
+
 class AlarmSound {
 public:
     uint32_t sensorId = 0;    // "Sensor-ID"

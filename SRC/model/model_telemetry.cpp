@@ -194,12 +194,3 @@ void Model::resetTelemetry()
     for (unsigned i = 0; i < telemDetect.count; i++)
         telemDetect.data[i].reset();
 }
-
-bool telemetryLogOpen = false;
-
-// STAND-IN (telemetry log writer): Model::isTelemetrySaving answers telemetryLogOpen, which nothing but tests
-// sets (no log file is written yet)
-bool Model::isTelemetrySaving()
-{
-    return telemetryLogOpen;
-}

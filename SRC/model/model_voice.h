@@ -6,6 +6,10 @@
 
 #include "model/model_switches.h"
 
+// VoiceTelemetry::flags: bit 0 announced in this on-phase, bits 1-3 the kind.
+constexpr uint8_t VOICE_ITEM_ANNOUNCED = 0x01;
+constexpr int VOICE_ITEM_KIND_SHIFT = 1;
+
 class VoiceTelemetry {
 public:
     uint32_t deviceId = 0;  // "ID"

@@ -18,7 +18,7 @@ void hostSleep(uint32_t ms)
     QThread::msleep(ms);
 }
 
-const FirmwareClock hostClock{hostNow, hostSleep};
+const FirmwareClock hostClock{hostNow, hostSleep, nullptr};
 const FirmwareClock* current = &hostClock;
 
 }  // namespace
@@ -35,6 +35,8 @@ void txSleep(uint32_t ms)
 
 uint64_t txGetLocalTime()
 {
+    if (current->localTime)
+        return current->localTime();
     // The local wall-clock time read as if it were UTC: the seconds the firmware's calendar counts.
     const QDateTime now = QDateTime::currentDateTime();
     const int64_t local = now.toSecsSinceEpoch() + now.offsetFromUtc();

@@ -17,7 +17,7 @@ uint32_t txGetTime();
 // The pause of a modal loop pass (20 ms).
 void txSleep(uint32_t ms);
 // The host's local date and time as the real-time clock counts it: seconds since 2000-01-01
-// 00:00:00 (0 for an earlier host clock). Not affected by an installed clock.
+// 00:00:00 (0 for an earlier host clock); an installed clock's calendar when it has one.
 uint64_t txGetLocalTime();
 // The key word as the tick sees it: one load of buttonStates.
 uint32_t txReadButtons();
@@ -33,5 +33,6 @@ inline bool txTimeReached(uint32_t now, uint32_t deadline)
 struct FirmwareClock {
     uint32_t (*now)();
     void (*sleep)(uint32_t ms);
+    uint64_t (*localTime)() = nullptr;  // null: the host's calendar
 };
 void setFirmwareClock(const FirmwareClock* clock);

@@ -263,6 +263,18 @@ int openFileWriteNew(const char* path, FILE** handle)
                       handle);
 }
 
+int openFileCreate(const char* path, FILE** handle)
+{
+    if (!path || !handle)
+        return 1;
+    if (!staysInside(path))
+        return 5;
+    const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EEXIST)
+        return 4;
+    return openStream(fd, "wb", path, handle);
+}
+
 int closeFile(FILE** handle)
 {
     if (!handle || !*handle)
@@ -292,6 +304,13 @@ int writeFile(const void* data, int n, FILE** handle)
     if (!data || !handle || !*handle || n < 0)
         return 1;
     return std::fwrite(data, 1, size_t(n), *handle) == size_t(n) ? 0 : 2;
+}
+
+int flushFile(FILE** handle)
+{
+    if (!handle || !*handle)
+        return 1;
+    return std::fflush(*handle) == 0 ? 0 : 2;
 }
 
 int fSeek(uint32_t offset, FILE** handle)

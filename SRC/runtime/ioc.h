@@ -5,6 +5,7 @@
 //   0 done
 //   1 a required argument is null
 //   2 write, close, rename, delete or folder removal failed
+//   4 the name exists (openFileCreate)
 //   5 cannot open; end of a directory listing or of a line stream; path refused
 //   6 short read that is not at the end of the file; seek refused
 //
@@ -52,11 +53,15 @@ int openFileWrite(const char* path, FILE** handle);  // 0, 5; creates or truncat
 // Removes whatever has the name, then creates the file anew (never through a
 // link, never into a file that exists): the way to open a temporary file.
 int openFileWriteNew(const char* path, FILE** handle);  // 0, 5
-int closeFile(FILE** handle);                           // 0, 2 when the final flush or close failed
+// Creates the file only when nothing holds the name yet: 4 when it exists, so
+// that an earlier file is never truncated or appended to.
+int openFileCreate(const char* path, FILE** handle);  // 0, 4, 5
+int closeFile(FILE** handle);                         // 0, 2 when the final flush or close failed
 // Reads up to n bytes, their number into *count: 0 when all n came or the end
 // of the file was reached, else 6.
 int readFile(void* buf, int n, FILE** handle, int* count);
 int writeFile(const void* data, int n, FILE** handle);  // 0, 2 on a short write
+int flushFile(FILE** handle);                           // hands the buffered bytes on; 0, 2 when that failed
 int fSeek(uint32_t offset, FILE** handle);              // absolute; 0, 6 when refused
 uint32_t fTell(FILE** handle);                          // 0 when it cannot be told
 uint32_t fSize(FILE** handle);                          // the position is kept

@@ -193,7 +193,16 @@ TEST(Globals, FormFrameworkStartsAtRest)
     EXPECT_EQ(notifyRXTimeout, 0);
     EXPECT_EQ(powerRXTimeout, 0);
     EXPECT_EQ(warningPowerRxTimeout, 0);
-    EXPECT_FALSE(telemetryLogOpen);
+    EXPECT_EQ(telemOpened, 0);
+    EXPECT_EQ(telemFile, nullptr);
+    EXPECT_EQ(telemetryBuffer.length, 0);
+    EXPECT_EQ(telemetryBuffer.capacity, 128);
+    EXPECT_EQ(voltageTimeout, 0);
+    EXPECT_EQ(txAlmTimeout, 0);
+    EXPECT_EQ(telemWriteFailed, 0);
+    EXPECT_EQ(alarmSoundTimeout, 0);
+    EXPECT_EQ(alarmSoundIndex, 0);
+    EXPECT_EQ(lastMorse, 0);
     EXPECT_EQ(Lua::publishedValue, nullptr);
     EXPECT_EQ(helpTimeout, 0);
     EXPECT_EQ(Form::messageNew, 0);

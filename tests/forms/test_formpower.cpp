@@ -73,7 +73,6 @@ struct PowerFixture {
         config.model.alarmFlags &= uint8_t(~ALARM_RCSWITCH_ENABLED);
         config.model.rcSwitchId = 0;
         config.model.powerSwitchFlags = 0;
-        telemetryLogOpen = false;
     }
     ~PowerFixture()
     {

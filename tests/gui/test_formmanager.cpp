@@ -190,11 +190,7 @@ TEST(FormManagerTick, CallsTheServicesInOrderWithTheModelCycleInOneAccess)
     h.clearCalls();
     h.manager().tick(true);
     std::vector<std::string> expect = {
-        "Model::updateEventSounds(20)",
-        "Model::updateAlarmSounds(20)",
-        "Model::updateVoiceOutput(20)",
-        "Model::updateAudioPlayer(20)",
-        "Model::checkSaveTelemetry(20)",
+        // The model's sound services run first and record nothing here.
         "VKMTelemetry::updateBuffer(0)",  // the log writer feeds the VKM decoder first
         "Lua::runStep(loop)(0)",
         "playAudioItem(2)",  // after the timer sound's access

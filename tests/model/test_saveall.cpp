@@ -123,7 +123,6 @@ TEST(SaveAll, LeavesTheRunningTransmitterAsItIs)
 
     EXPECT_EQ(config.trainerMode, TRAINER_TEACHER);
     EXPECT_EQ(timerButtonState, 1);
-    EXPECT_EQ(StandInLog::count("Model::stopTelemetry"), 0u);  // the log stays open
     ASSERT_EQ(deviceSettings.devices.count, 3);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(deviceSettings.devices.data[i].id, ids[i]);

@@ -6,10 +6,10 @@
 #include "lcdhost.h"
 #include "lua/luaengine.h"
 #include "model/config.h"
-#include "model/model_services_standin.h"
 #include "platform/driver_display.h"
 #include "platform/firmware_clock.h"
 #include "runtime/globals.h"
+#include "runtime/ioc.h"
 #include "runtime/radiolink.h"
 #include "runtime/standinlog.h"
 
@@ -74,6 +74,17 @@ void clockSleep(uint32_t ms)
 
 const FirmwareClock virtualClock{clockNow, clockSleep};
 
+// The calendar a test sets: its seconds follow the virtual clock.
+uint64_t calendarBase = 0;
+uint32_t calendarOrigin = 0;
+
+uint64_t clockCalendar()
+{
+    return calendarBase + (virtualNow - calendarOrigin) / 1000;
+}
+
+const FirmwareClock virtualCalendarClock{clockNow, clockSleep, clockCalendar};
+
 // Back to the state of a freshly started firmware, as far as the tests rely on it.
 void resetFirmwareState()
 {
@@ -102,6 +113,13 @@ void resetFirmwareState()
     m.ignoreHeldKey = 1;
 
     buttonStates.store(0);
+    // No telemetry log stays open into the next test.
+    closeFile(&telemFile);
+    telemOpened = 0;
+    telemWriteFailed = 0;
+    voltageTimeout = 0;
+    txAlmTimeout = 0;
+    telemetryBuffer.clear();
     helpTimeout = 0;
     displayTimeout = 10000;
     powerFormDisabled = 0;
@@ -266,6 +284,13 @@ uint32_t Harness::now() const
 void Harness::advance(int32_t ms)
 {
     virtualNow += uint32_t(ms);
+}
+
+void Harness::setCalendar(uint64_t secondsSince2000)
+{
+    calendarBase = secondsSince2000;
+    calendarOrigin = virtualNow;
+    setFirmwareClock(&virtualCalendarClock);
 }
 
 void Harness::press(uint32_t keys, uint32_t at, uint32_t hold)

@@ -87,6 +87,9 @@ public:
     static constexpr uint32_t WRAP_AT = 8172;
     uint32_t now() const;
     void advance(int32_t ms);
+    // The real-time clock from now on: this second (since 2000-01-01), moving with the virtual
+    // clock. Without it the calendar is the host's.
+    void setCalendar(uint64_t secondsSince2000);
 
     // Key script: `keys` held from `at` ms (harness time) for `hold` ms. Entries add up.
     void press(uint32_t keys, uint32_t at, uint32_t hold);
