@@ -66,7 +66,9 @@ DeviceSimulate::DeviceSimulate(QObject* parent) : QObject(parent)
     parameters = new SerialParameters(this);
     port = new SafeSerialPort();
     joystick = new SDLJoystick();
-    simulator = new XSim();
+    // Read once: a changed setting takes effect at the next start.
+    simulator = new XSim(parameters->simAddress(), parameters->simPortRx(), parameters->simPortTx(),
+                         parameters->simEnabled());
     connect(port, &SafeSerialPort::openStatusChanged, parameters, &SerialParameters::setOpenStatus,
             Qt::DirectConnection);
     linkHost = this;
@@ -101,6 +103,8 @@ LinkStatus DeviceSimulate::status()
     s.open = link->parameters->isOpen();
     s.portName = link->parameters->portName();
     s.error = link->parameters->errorString();
+    if (XSim::status.enabled)
+        s.simTarget = link->parameters->simAddress() + ':' + QString::number(link->parameters->simPortTx());
     return s;
 }
 
@@ -125,7 +129,7 @@ void DeviceSimulate::run(short dt)
     if (joystick->isOpen())
         joystick->processEvent();
     else
-        joystick->scan();
+        joystick->chooseDevice();
     Model& model = config.model;
     simulator->setActuators(functionValue(model, 1, 8), functionValue(model, 2, 9),
                             functionValue(model, 3, 11), functionValue(model, 4, 0));
@@ -205,12 +209,14 @@ void DeviceSimulate::openSerial()
 uchar DeviceSimulate::addPPM(uchar* out, uchar position)
 {
     const bool stick = joystick->isOpen();
+    const JoystickAxisMap axes = joystick->getCurrentAxes();
+    auto axis = axes.cbegin();  // the first axes in ascending number
     const uint8_t channels = stick ? CHANNELS_JOYSTICK : CHANNELS_IDLE;
     out[position++] = static_cast<uchar>(channels * 2);
     for (uint8_t i = 0; i < channels; i++) {
         int32_t v = CENTRE;
-        if (stick && i < joystick->axes.size())
-            v += int32_t(joystick->axes[i]) * 4000 / 32767;  // C++ division truncates toward zero
+        if (stick && axis != axes.cend())
+            v += int32_t(*axis++) * 4000 / 32767;  // C++ division truncates toward zero
         out[position++] = static_cast<uchar>(v & 0xFF);
         out[position++] = static_cast<uchar>(v >> 8);
     }

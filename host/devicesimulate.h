@@ -40,6 +40,7 @@ struct LinkStatus {
     bool open = false;
     QString portName;
     QString error;
+    QString simTarget;  // the flight simulator's address and send port; empty while the link is off
 };
 
 class DeviceSimulate : public QObject, public LinkHost {

@@ -1,6 +1,7 @@
 #include "serialmonitor.h"
 
 #include "devicesimulate.h"
+#include "xsim.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -102,6 +103,25 @@ void SerialMonitor::step()
     showIcon(true);
 }
 
+// The flight-simulator link's lines of the tooltip.
+QString SerialMonitor::simulatorText(const LinkStatus& link)
+{
+    if (link.simTarget.isEmpty())
+        return tr("\nSimulator link: off");
+    const XSimStatus& x = XSim::status;
+    QString text = tr("\nSimulator %1: link %2\nDatagrams sent: %3, received: %4, bad: %5, foreign: %6")
+                       .arg(link.simTarget, x.linkUp ? tr("up") : tr("down"))
+                       .arg(x.sent.load())
+                       .arg(x.received.load())
+                       .arg(x.bad.load())
+                       .arg(x.foreign.load());
+    if (x.bindFailed)
+        text += tr("\nSimulator receive port could not be bound");
+    if (x.sendErrors)
+        text += tr("\nSimulator send errors: %1").arg(x.sendErrors.load());
+    return text;
+}
+
 void SerialMonitor::updateToolTip(const LinkStatus& link)
 {
     if (!link.exists) {
@@ -121,7 +141,8 @@ void SerialMonitor::updateToolTip(const LinkStatus& link)
                    .arg(c.abandoned.load())
                    .arg(c.answeredLocally.load())
                    .arg(c.refused.load())
-                   .arg(error.isEmpty() ? tr("none") : error));
+                   .arg(error.isEmpty() ? tr("none") : error)
+               + simulatorText(link));
     if (error != lastError) {
         lastError = error;
         if (auto* bar = qobject_cast<QStatusBar*>(parentWidget()); bar && !error.isEmpty())

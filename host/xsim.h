@@ -1,19 +1,73 @@
 #pragma once
-// The flight-simulator link of the serial link's step.
+// The flight-simulator link: the model's aileron, elevator, rudder and throttle go to X-Plane 10 as
+// "DATA" packets over UDP, and the simulator's own "DATA" packets are taken in and checked. Built
+// from the "Serial" settings once per run and stepped by the serial link on the firmware thread,
+// which has no event loop: the receive socket is polled with zero-time waits.
 
-// STAND-IN (flight-simulator link): XSim keeps the four actuator values it was given and counts
-// updateSim calls; nothing is sent over UDP
-class XSim {
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <atomic>
+#include <cstdint>
+
+class QUdpSocket;
+
+// What the window's monitor shows of the link (written on the firmware thread).
+struct XSimStatus {
+    std::atomic<bool> enabled{false};
+    std::atomic<bool> linkUp{false};
+    std::atomic<bool> bindFailed{false};
+    std::atomic<uint32_t> sent{0};      // datagrams sent
+    std::atomic<uint32_t> received{0};  // datagrams taken from the receive port
+    std::atomic<uint32_t> bad{0};       // received datagrams not "DATA" or of a bad length
+    std::atomic<uint32_t> foreign{0};   // datagrams from a host other than the simulator's, dropped
+    std::atomic<uint32_t> sendErrors{0};
+    void clear();
+};
+
+class XSim : public QObject {
 public:
-    void setActuators(float a, float b, float c, float d)
-    {
-        actuators[0] = a;
-        actuators[1] = b;
-        actuators[2] = c;
-        actuators[3] = d;
-    }
-    void updateSim() { updates++; }
+    // A flight-controls or throttle packet: "DATA0", the data set and eight floats.
+    static constexpr int PACKET_SIZE = 41;
+    static constexpr int RECORD_SIZE = 36;        // a received record: set index and eight values
+    static constexpr qint64 MAX_DATAGRAM = 8192;  // longer datagrams are cut (and then fail the check)
+    static constexpr uint32_t SEND_INTERVAL_MS = 50;
+    static constexpr uint32_t LINK_TIMEOUT_MS = 8000;
+    static constexpr float UNCHANGED = -999.0f;  // leaves a simulator quantity as it is
 
-    float actuators[4] = {};
-    unsigned updates = 0;
+    XSim(const QString& address, int receivePort, int sendPort, bool enabled);
+    ~XSim() override;
+
+    void setActuators(float aileron, float elevator, float rudder, float throttle);
+    void updateSim();
+    void setupUdpPorts(const QString& address, int receivePort, int sendPort);
+    bool setupProcess();
+    void transmitUpdate();
+    void receiveUpdate();
+    void processUpdate(const QByteArray& datagram);
+
+    // The two packets as transmitUpdate sends them.
+    QByteArray controlsPacket() const;
+    QByteArray throttlePacket() const;
+
+    bool isLinkUp() const { return linkUp; }
+    QString target() const;
+    const float* actuators() const { return actuator; }
+
+    // The running link's figures for the monitor; reset when a link is made.
+    static XSimStatus status;
+
+private:
+    void send(const QByteArray& packet);
+
+    QUdpSocket* receiveSocket = nullptr;
+    QUdpSocket* sendSocket = nullptr;
+    uint32_t sendIntervalStart;  // firmware clock (ms), restarted with every pair sent
+    uint32_t linkWatchStart;     // restarted whenever datagrams are waiting
+    bool linkUp = false;
+    float actuator[4] = {};  // aileron, elevator, rudder, throttle
+    bool enabled;
+    QString address;
+    int sendPort;
+    int receivePort;
 };

@@ -13,6 +13,7 @@
 #include "lua/luaengine.h"
 #include "model/config.h"
 #include "platform/driver_display.h"
+#include "runtime/bluetooth.h"
 #include "runtime/radiolink.h"
 #include "testcomponents.h"
 
@@ -397,4 +398,19 @@ TEST(HeaderLink, OfflineMarkReplacesTheLinkBoxes)
     testgui::saveFrame("header_offline");
     EXPECT_GT(count(offline, 10, 3, 30, 22, rgb(GetColor(COLOR_FOCUS))), 20);
     EXPECT_EQ(drawn(offline, 45, 0, 100, 40), 0);
+}
+
+TEST(HeaderBluetooth, MarkShowsWhileTheModuleIsOn)
+{
+    HeaderFixture f;
+    ESP32_Reset();
+    const int y = (40 - 25) / 2;  // the 25-pixel icon, centred
+    EXPECT_EQ(drawn(draw(f.header), 327, y, 25, 25), 0);
+    ESP32_PowerEnable(true);
+    const QImage on = draw(f.header);
+    testgui::saveFrame("header_bluetooth_on");
+    EXPECT_GT(drawn(on, 327, y, 25, 25), 20);
+    ESP32_PowerEnable(false);
+    EXPECT_EQ(drawn(draw(f.header), 327, y, 25, 25), 0);
+    ESP32_Reset();
 }

@@ -5,7 +5,6 @@
 #include "devicesimulate.h"
 #include "lcdhost.h"
 #include "ptypeer.h"
-#include "sdljoystick.h"
 #include "serialparameters.h"
 #include "settingshome.h"
 
@@ -262,25 +261,4 @@ TEST_F(SerialLink, APacketRestartsTheTimeOutOfTheLinkWhoseReceiverSentIt)
     model.rxId900 = saved[2];
     for (auto* t : timeouts)
         t->store(0);
-}
-
-TEST_F(SerialLink, AnOpenJoystickSendsTwentyFourChannelsFromItsAxes)
-{
-    DeviceSimulate link;
-    SDLJoystick* stick = link.getJoystick();
-    stick->open = true;
-    stick->axes = {-32768, 32767, 0, -1};
-    uint8_t frame[DeviceSimulate::TX_MAX] = {};
-    ASSERT_EQ(link.addPPM(frame, 5), 5 + 49);
-    EXPECT_EQ(frame[5], 0x30);
-    auto channel = [&](int i) { return frame[6 + 2 * i] | frame[7 + 2 * i] << 8; };
-    EXPECT_EQ(channel(0), 8000);  // -32768 * 4000 / 32767 truncated toward zero
-    EXPECT_EQ(channel(1), 16000);
-    EXPECT_EQ(channel(2), 12000);
-    EXPECT_EQ(channel(3), 12000);  // -0.12 truncates to 0
-    for (int i = 4; i < 24; i++)
-        EXPECT_EQ(channel(i), 12000);
-    link.run(20);
-    EXPECT_EQ(stick->reads, 1u);  // an open joystick is read, not searched for
-    EXPECT_EQ(stick->scans, 0u);
 }

@@ -9,6 +9,7 @@
 #include "model/config.h"
 #include "model/model.h"
 #include "model/telemetry_scramble.h"
+#include "runtime/bluetooth.h"
 #include "runtime/statusline.h"
 #include "telemetry/devicestruct.h"
 #include "telemetry/vkmtelemetry.h"
@@ -80,6 +81,7 @@ public:
         : logging(config.loggingStatus), fahrenheit(config.temperatureFahrenheit), feet(config.distanceFeet)
     {
         StatusLine::clearStatusMessage();
+        ESP32_Reset();
     }
     ~TelemetryGuard()
     {
@@ -96,6 +98,7 @@ public:
         vkmtelemetrydb.updateResult = 0;
         StatusLine::clearStatusMessage();
         modelEditing = false;
+        ESP32_Reset();
     }
     TelemetryGuard(const TelemetryGuard&) = delete;
     TelemetryGuard& operator=(const TelemetryGuard&) = delete;

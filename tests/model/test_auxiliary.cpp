@@ -321,7 +321,6 @@ TEST_F(AuxiliaryTest, TheVisitStartsAfterTheCommandHandledLast)
 
 TEST(AuxiliaryThroughTheTick, RunsAfterTheTimersAndBeforeTheOutputs)
 {
-    CurrentModelGuard keep;
     Model& m = config.model;
     const int32_t logging = config.loggingStatus;
     {

@@ -16,6 +16,7 @@
 #include "filesizelimit.h"
 #include "gui/theme.h"
 #include "modeltest.h"
+#include "runtime/bluetooth.h"
 #include "runtime/json_fs.h"
 #include "runtime/localecpp.h"
 #include "runtime/standinlog.h"
@@ -519,4 +520,27 @@ TEST_F(ConfigFile, FailedSaveKeepsTheOldFileAndTheDirtyMark)
     EXPECT_EQ(c->save(), 0);
     EXPECT_FALSE(c->dirty);
     EXPECT_NE(file().find(R"("user-Name":"New")"), std::string::npos);
+}
+
+TEST_F(ConfigFile, BluetoothIsSavedAsTheModuleStateUnlessARequestIsPending)
+{
+    struct Case {
+        bool request;
+        bool moduleOn;
+        const char* written;
+    };
+    const Case cases[] = {
+        {false, false, R"("BT":0,)"},
+        {false, true, R"("BT":1,)"},
+        {true, false, R"("BT":1,)"},
+    };
+    for (const Case& tc : cases) {
+        ESP32_Reset();
+        espEnableRequest = tc.request;
+        ESP32_PowerEnable(tc.moduleOn);
+        c->dirty = true;
+        ASSERT_EQ(c->save(), 0);
+        EXPECT_NE(file().find(tc.written), std::string::npos) << tc.request << tc.moduleOn;
+    }
+    ESP32_Reset();
 }

@@ -11,6 +11,7 @@
 #include "gui/form.h"
 #include "lua/luaengine.h"
 #include "modeltest.h"
+#include "runtime/bluetooth.h"
 #include "runtime/localecpp.h"
 #include "runtime/standinlog.h"
 #include "telemetrytest.h"
@@ -107,7 +108,7 @@ TEST_F(TelemetryFrames, AlarmPacketsStoreTheirLetterAndAreHandedOn)
     m.parseTelemetry(&one, 1);
     m.parseTelemetry(nullptr, 5);
     EXPECT_EQ(handedOn(), 4u);
-    EXPECT_EQ(StandInLog::count("ESP_BLE_SendTelem"), 4u);
+    EXPECT_EQ(ESP_BLE_sentBlocks(), 4u);
 }
 
 TEST_F(TelemetryFrames, DescriptionsBuildTheSortedListWithDisplayUnits)

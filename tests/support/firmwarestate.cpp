@@ -26,6 +26,7 @@
 #include "platform/driver_display.h"
 #include "platform/firmware_clock.h"
 #include "platform/hostfiles.h"
+#include "runtime/bluetooth.h"
 #include "runtime/globals.h"
 #include "runtime/hostcontrols.h"
 #include "runtime/ioc.h"
@@ -199,6 +200,7 @@ const char* const RESET_BY_CALL[] = {
     "entryRemover",     // setEntryRemover(nullptr), the system's unlinkat
     "refuseIn",         // fwRefuseAllocation(0): no refusal pending
     "s_failAfter",      // html_failAfter(-1): the HTML layer's heap fails nothing
+    "module",           // ESP32_Reset(): the simulated Bluetooth module off
     "Lua::reloadRequest",
     "StandInLog::calls",  // StandInLog::clear()
     "StandInLog::total",
@@ -514,6 +516,7 @@ void resetByCall()
     setEntryRemover(nullptr);
     fwRefuseAllocation(0);
     html_failAfter(-1);
+    ESP32_Reset();
     if (Lua::isReloadRequest() != reloadAsked) {
         if (reloadAsked)
             Lua::requestReload();

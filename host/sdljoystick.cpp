@@ -1,0 +1,147 @@
+#include "sdljoystick.h"
+
+#include <SDL.h>
+
+#include <QDebug>
+
+namespace {
+
+bool joystickInitialised()
+{
+    return SDL_WasInit(SDL_INIT_JOYSTICK) != 0;
+}
+
+QString guidText(SDL_JoystickGUID guid)
+{
+    char text[64] = {};
+    SDL_JoystickGetGUIDString(guid, text, sizeof text);
+    return QString::fromLocal8Bit(text);
+}
+
+// Every position of a newly enumerated device starts at 0.
+template<typename V> QMap<uchar, V> zeroMap(int count)
+{
+    QMap<uchar, V> map;
+    for (int i = 0; i < count && i <= 0xFF; i++)
+        map.insert(uchar(i), V(0));
+    return map;
+}
+
+}  // namespace
+
+SDLJoystick::SDLJoystick(QObject* parent) : QObject(parent)
+{
+    qRegisterMetaType<Joystick>();
+    qRegisterMetaType<JoystickVector>();
+    qRegisterMetaType<JoystickAxisMap>();
+}
+
+SDLJoystick::~SDLJoystick()
+{
+    if (joystickInitialised())
+        SDL_Quit();  // also closes the opened devices
+}
+
+void SDLJoystick::closeListed()
+{
+    // Each enumeration opens every device again; closing the previous opens keeps SDL's count at one.
+    if (joystickInitialised())
+        for (const Joystick& j : list)
+            SDL_JoystickClose(j.handle);
+    list.clear();
+}
+
+JoystickVector SDLJoystick::scan()
+{
+    closeListed();
+    if (SDL_Init(SDL_INIT_JOYSTICK) != 0) {
+        qCritical() << "SDL_INIT_JOYSTICK is fail";
+        return list;
+    }
+    current = Joystick();
+    SDL_JoystickUpdate();  // lets SDL notice devices plugged in since the last look
+    const int count = SDL_NumJoysticks();
+    for (int i = 0; i < count; i++) {
+        Joystick j;
+        j.id = i;
+        j.name = QString::fromUtf8(SDL_JoystickNameForIndex(i));
+        j.GUID = guidText(SDL_JoystickGetDeviceGUID(i));
+        j.handle = SDL_JoystickOpen(i);
+        if (!j.handle) {
+            qCritical() << "SDL_JoystickOpen is fail, index:" << i;
+            return list;
+        }
+        j.axesCount = SDL_JoystickNumAxes(j.handle);
+        j.buttonsCount = SDL_JoystickNumButtons(j.handle);
+        j.hatsCount = SDL_JoystickNumHats(j.handle);
+        j.axes = zeroMap<short>(j.axesCount);
+        j.buttons = zeroMap<uchar>(j.buttonsCount);
+        j.hats = zeroMap<uchar>(j.hatsCount);
+        list.append(j);
+        qDebug().noquote() << QString::asprintf(
+            "idx: %d, GUID: %s name: %s (axes: %d, buttons: %d, hats: %d)", i, qPrintable(j.GUID),
+            qPrintable(j.name), j.axesCount, j.buttonsCount, j.hatsCount);
+        if (j.GUID == rememberedGuid) {
+            current = j;
+            processEvent();
+        }
+    }
+    return list;
+}
+
+void SDLJoystick::setJoystick(const QString& guid)
+{
+    if (!joystickInitialised())
+        scan();
+    current = Joystick();
+    rememberedGuid = guid;
+    for (const Joystick& j : list) {
+        if (j.GUID == guid) {
+            current = j;
+            processEvent();
+            return;
+        }
+    }
+}
+
+JoystickAxisMap SDLJoystick::processEvent()
+{
+    if (!joystickInitialised() || !current.handle)
+        return {};
+    SDL_JoystickUpdate();
+    if (!SDL_JoystickGetAttached(current.handle)) {
+        current = Joystick();
+        return {};
+    }
+    for (int i = 0; i < current.axesCount && i <= 0xFF; i++)
+        current.axes[uchar(i)] = SDL_JoystickGetAxis(current.handle, i);
+    for (int i = 0; i < current.buttonsCount && i <= 0xFF; i++)
+        current.buttons[uchar(i)] = SDL_JoystickGetButton(current.handle, i);
+    for (int i = 0; i < current.hatsCount && i <= 0xFF; i++)
+        current.hats[uchar(i)] = SDL_JoystickGetHat(current.handle, i);
+    return current.axes;
+}
+
+JoystickAxisMap SDLJoystick::getCurrentAxes() const
+{
+    return current.axes;
+}
+
+void SDLJoystick::select(const Joystick& device)
+{
+    setJoystick(device.GUID);
+    qDebug().noquote() << "Set joystick " + device.name;
+}
+
+void SDLJoystick::chooseDevice()
+{
+    const JoystickVector found = scan();
+    for (const Joystick& j : found) {
+        if (j.name.left(4).compare("ORVA", Qt::CaseInsensitive) == 0) {
+            select(j);
+            break;
+        }
+    }
+    if (!isOpen() && !found.isEmpty())
+        select(found.first());
+}
