@@ -38,20 +38,6 @@ extern "C" const char* __lsan_default_suppressions()
     return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
 }
 
-// Thread checking: Qt is not built for ThreadSanitizer, so its internal locking is invisible and
-// the allocations its thread pool makes for image work look like races. Its own memory calls are
-// left out; every access of ours is still checked.
-extern "C" const char* __tsan_default_suppressions()
-{
-    // After run() returns, Qt's thread epilogue reads the thread object's meta-object (moc code,
-    // which is ours and checked) before the window's wait returns. The C library keeps its time
-    // zone under a lock of its own, which the checker cannot see either: the firmware's local
-    // clock and the window's file dialog both read it.
-    return "called_from_lib:libQt6Core.so.6\ncalled_from_lib:libQt6Gui.so.6\n"
-           "called_from_lib:libQt6Widgets.so.6\ncalled_from_lib:libpng16.so.16\n"
-           "race:MyThread::metaObject\nrace:tzset_internal\n";
-}
-
 namespace {
 
 // The host's clock, with the firmware's loop passes counted: a key the driver holds is held
