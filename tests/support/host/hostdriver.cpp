@@ -32,10 +32,11 @@
 #include <mutex>
 
 // Leak checking of programs that show the window: fontconfig (the widgets' fonts) and D-Bus (the
-// X11 platform) keep their caches for the process's life.
+// X11 platform) keep their caches for the process's life, and so does SDL's joystick list when the
+// program ends while the firmware thread still holds its joystick layer.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
+    return "leak:libfontconfig.so\nleak:libdbus-1.so\nleak:libSDL2-2.0.so\n";
 }
 
 namespace {
