@@ -62,6 +62,11 @@ public:
     bool isChanged() const { return changed; }
     bool isListShown() const { return isVisible(); }
     int32_t shownCategory() const { return category; }
+    // The entry rows of the shown category (after "Back"): the id or index each stands for, and its
+    // live value as last refreshed (false when the row has none).
+    int entryCount() const { return ids.count; }
+    short entryId(int entry) const { return entry >= 0 && entry < ids.count ? ids.data[entry] : 0; }
+    bool entryValue(int entry, int32_t* value, bool* greyed) const;
     // The category codes of the rows of the category list, as last built.
     int categoryRowCount() const { return rowCodeCount; }
     int32_t categoryRowCode(int row) const { return row >= 0 && row < rowCodeCount ? rowCodes[row] : 0; }

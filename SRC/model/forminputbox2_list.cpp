@@ -441,6 +441,16 @@ void FormInputBox2::refreshValues()
     model->finishEditing(false);
 }
 
+bool FormInputBox2::entryValue(int entry, int32_t* value, bool* greyed) const
+{
+    const LiveValuebox* box = entry >= 0 && entry < values.count ? values.data[entry] : nullptr;
+    if (!box)
+        return false;
+    *value = box->value;
+    *greyed = box->greyed;
+    return true;
+}
+
 // Inside the model access.
 int16_t FormInputBox2::liveValue(int entry, bool* enabled)
 {

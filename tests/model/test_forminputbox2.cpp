@@ -457,3 +457,124 @@ TEST(SwitchPicker, DrawsTheThresholdBarFromTheSwitchPointToThePresentValue)
                                    font, GetColor(COLOR_TEXT), role(COLOR_PANEL)),
               0);
 }
+
+TEST(SwitchPicker, CategoriesListTheirRowsWithLiveValues)
+{
+    struct Entry {
+        int entry;
+        short id;
+        int32_t value;  // -1000: not checked
+        bool greyed;
+    };
+    struct Case {
+        const char* what;
+        int categoryRow;
+        std::function<void(Model&)> setup;
+        int rows;  // after "Back"
+        std::vector<Entry> entries;
+    };
+    const Case cases[] = {
+        {"logical switches then MAX, greyed unless enabled",
+         0,
+         [](Model& m) { m.logSwitches.data[1].flags |= LOGIC_ENABLED; },
+         25,
+         {{0, 0, -1000, true}, {1, 1, -1000, false}, {24, SOURCE_MAX, -1000, false}}},
+        {"voice commands: 100 for the one recognised, greyed unless active in the model",
+         6,
+         [](Model& m) {
+             config.voiceRecognition.recognised = 3;
+             m.voiceRec.active = 1u << 3;
+         },
+         15,
+         {{1, 2, 0, true}, {2, 3, 100, false}}},
+        {"app controls in percent, greyed unless active",
+         7,
+         [](Model& m) {
+             m.luaCtrl[1].flags = LUACTRL_ACTIVE;
+             m.luaCtrl[1].setValue(0.5f, 0, 0);
+         },
+         10,
+         {{0, 0, 0, true}, {1, 1, 50, false}}},
+        {"16 channels without the 24-channel flag",
+         9,
+         [](Model& m) { m.mixModeFlags &= ~MIXMODE_24CH; },
+         16,
+         {{15, 15, -1000, false}}},
+        {"24 channels with it",
+         9,
+         [](Model& m) { m.mixModeFlags |= MIXMODE_24CH; },
+         24,
+         {{23, 23, -1000, false}}},
+        {"functions, then But for an aeroplane with a wing type",
+         8,
+         [](Model& m) {
+             m.modelType = MODEL_AERO;
+             m.wingType = 1;
+         },
+         -1,
+         {}},
+        {"no But without a wing type",
+         8,
+         [](Model& m) {
+             m.modelType = MODEL_AERO;
+             m.wingType = 0;
+         },
+         -1,
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Harness h;
+        settleControls();
+        Model& m = config.model;
+        c.setup(m);
+        const std::string keys = "1 " + std::string(size_t(c.categoryRow), 'U') + " E";
+        SwitchItem item(true, false);
+        FormInputBox2* form = play(h, &item, keys.c_str());
+        ASSERT_NE(form, nullptr);
+        ASSERT_EQ(form->shownCategory(), form->categoryRowCode(c.categoryRow));
+        if (c.rows < 0) {  // the functions
+            const bool but = m.wingType != 0;
+            ASSERT_EQ(form->entryCount(), m.functions.count + (but ? 1 : 0));
+            for (int i = 0; i < m.functions.count; ++i)
+                EXPECT_EQ(form->entryId(i), m.functions.data[i].code);
+            if (but)
+                EXPECT_EQ(form->entryId(m.functions.count), FUNCTION_BUTTERFLY);
+            continue;
+        }
+        EXPECT_EQ(form->entryCount(), c.rows);
+        for (const Entry& e : c.entries) {
+            SCOPED_TRACE(e.entry);
+            EXPECT_EQ(form->entryId(e.entry), e.id);
+            int32_t value = 0;
+            bool greyed = false;
+            const bool hasValue = form->entryValue(e.entry, &value, &greyed);
+            if (e.id == SOURCE_MAX && c.categoryRow == 0) {
+                EXPECT_FALSE(hasValue);
+                continue;
+            }
+            ASSERT_TRUE(hasValue);
+            EXPECT_EQ(greyed, e.greyed);
+            if (e.value != -1000)
+                EXPECT_EQ(value, e.value);
+        }
+    }
+}
+
+TEST(SwitchPicker, StartValuesAreTakenAgainWhenTheListCloses)
+{
+    // P2 moves while the list is shown; closing the list with F1 or Esc takes its new position
+    // as the start, so nothing is detected, and the picker still waits.
+    for (const char* keys : {"1  1", "1  X"}) {
+        SCOPED_TRACE(keys);
+        Harness h;
+        settleControls();
+        moveAt(h, 150, {{P2, 4000}});
+        SwitchItem item(true, false);
+        FormInputBox2* form = play(h, &item, keys, 100);
+        ASSERT_NE(form, nullptr);
+        EXPECT_FALSE(form->isListShown());
+        EXPECT_TRUE(form->isWaiting());
+        EXPECT_FALSE(form->editedItem().isAssigned());
+    }
+}
