@@ -17,6 +17,7 @@
 #include <memory>
 
 class Model;
+class VirtualJoystick;
 
 // A whole file's bytes (empty when it cannot be read), and a whole file written (false when it
 // could not be), for the checks of host tests.
@@ -76,9 +77,11 @@ public:
     MainWindow& window() { return *mainWindow; }
     bool started() const { return mainWindow != nullptr; }
 
-    // Runs the event loop for ms milliseconds of real time.
+    // Runs the event loop for ms milliseconds: of real time, or of the firmware's clock with
+    // emulated time.
     void wait(int ms);
-    // Runs the event loop until done() or timeoutMs pass; true when done() held.
+    // Runs the event loop until done() or timeoutMs pass (of the firmware's clock with emulated
+    // time, which it moves on); true when done() held.
     bool waitUntil(const std::function<bool()>& done, int timeoutMs);
 
     // Keys through the window's handlers. Names: Enter, Esc, Menu (Space), Up, Down, Left, Right,
@@ -104,18 +107,33 @@ public:
     //   slider NAME VALUE | switch NAME POSITION | png PATH |
     //   ready MS (waits at most MS for a test screen to be drawn) |
     //   off MS (waits at most MS for the firmware to end, as after a power-off and its saves) |
+    //   (with emulated time, waits, key holds, ready and off count the firmware's clock, which
+    //   they move on, so a loaded machine only makes a script slower, never different)
     //   running (fails once the firmware has ended) |
     //   telemetry HEX... (one packet for the radio link, bytes in hex, blanks allowed) |
     //   receiver ID (receiver 1 reports its id, decimal or 0x hex) |
     //   mkdir PATH (a folder in the user-data folder; "%PID%" in PATH is this process's id, as in the
-    //   temporary file names of the safe saves)
+    //   temporary file names of the safe saves) |
+    //   axis N VALUE (the attached virtual joystick's axis N to -32768..32767) | unplug (detaches it) |
+    //   monitor (prints the status bar's link monitor tooltip, the link's visible state)
     // The error text names the first statement that failed; empty on success.
     QString runScript(const QString& script);
 
+    // A virtual joystick of this name and axis count, attached before start() so the link finds
+    // it on its first look; false when SDL cannot make one.
+    bool attachJoystick(const QString& name, int axes);
+
 private:
+    bool printMonitor();
     // Runs the event loop for at least ms and until the firmware has run two loop passes (or
     // has stopped).
     void waitForFirmware(int minimumMs);
+    // Runs until done() holds, for at most ms of the firmware's clock (emulated time) or of real
+    // time; true when done() held.
+    bool runUntil(const std::function<bool()>& done, int ms);
+    // The event loop for ms milliseconds of real time; until done() or timeoutMs of real time.
+    void processEvents(int ms);
+    bool waitInRealTime(const std::function<bool()>& done, int timeoutMs);
 
     QTemporaryDir home;
     QByteArray previousHome;
@@ -125,4 +143,5 @@ private:
     MainWindow* mainWindow = nullptr;
     MainScreenFactory mainScreen = nullptr;
     bool emulatedTime = false;
+    std::unique_ptr<VirtualJoystick> joystick;
 };
