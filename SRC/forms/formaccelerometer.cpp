@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr LocaleMessages MSG_ACCELEROMETER = 484;  // "Accelerometer"
 constexpr LocaleMessages MSG_FILTERING = 512;      // "Filtering"
 constexpr LocaleMessages MSG_SENSITIVITY = 514;    // "Sensitivity"
 constexpr LocaleMessages MSG_DEAD_ZONE = 455;      // "Dead Zone"

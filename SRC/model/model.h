@@ -35,6 +35,7 @@
 #include "telemetry/vkmparam.h"
 
 class DeviceStruct;
+class SwitchItemText;
 class VKMTelemetry;
 class Json;
 class JsonValue;
@@ -328,6 +329,11 @@ public:
     Vario* getVario() { return &vario; }
     VoiceConfig* getVoiceConfig() { return &voice; }
     DeviceStruct* getDeviceStruct();
+
+    // A new index of every switch assignment of this model, in a fixed order of its parts, each
+    // with a text naming the use; the caller deletes it. It points into the model's lists, so it
+    // is built and used inside one model access. The argument is not used.
+    Vector<SwitchItemText>* buildSwitches(unsigned char unused);
 
     // Functions (model_functions.cpp). Results: 0 done, 1 refused.
     int addFunction(ModelFunction& f);

@@ -9,6 +9,7 @@
 #include "gui/image.h"
 #include "gui/label.h"
 #include "gui/row.h"
+#include "gui/formmanager.h"
 #include "gui/theme.h"
 #include "keyschedule.h"
 #include "lcdhost.h"
@@ -157,12 +158,11 @@ TEST_F(InputboxTest, EnterOpensThePickerAndCallsBackWhateverItAnswered)
         form->addComponent(row);
         CallbackLog log;
         log.listen(box);
-        h.clearCalls();
+        const uint32_t opened = h.manager().formsOpened;
         h.run(form, ticksFor(schedule(h, c.keys)));
-        const std::vector<std::string> calls = h.calls(true);
-        EXPECT_EQ(std::count(calls.begin(), calls.end(), "FormInputBox2(1)"), 1);
+        EXPECT_EQ(h.manager().formsOpened - opened, 2u);  // the form, then the picker
         EXPECT_EQ(log.count(box), 1);
-        EXPECT_EQ(box->item.id, item.id);  // the stand-in leaves the copy as it was
+        EXPECT_EQ(box->item.id, item.id);  // nothing was edited: Ok writes the same item back
         EXPECT_EQ(box->item.controlIndex, item.controlIndex);
         EXPECT_EQ(box->item.threshold, item.threshold);
         EXPECT_EQ(form->getFocusedComponent(), row);  // returnFocus: the row holds the focus again
