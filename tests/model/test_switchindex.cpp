@@ -23,18 +23,6 @@ struct Expected {
     const char* text;
 };
 
-// A model with nothing assigned and every list empty.
-void emptyLists(Model& m)
-{
-    m.functions.clear();
-    m.timers.clear();
-    m.alarms.clear();
-    m.eventSounds.clear();
-    m.telemVoice.clear();
-    m.flightModes[0].functionSpecs.clear();
-    m.flightModes[0].mixValues.clear();
-}
-
 }  // namespace
 
 TEST(SwitchIndex, ListsEveryUseInOrderWithItsText)
@@ -156,3 +144,4 @@ TEST(SwitchItemText, AddSkipsOnlyUnassignedControlsAndDropsARefusedEntry)
     ASSERT_EQ(full.count, 1);  // the refused entry is dropped, its text freed with it
     EXPECT_EQ(text(*full.data[0].text), "c");
 }
+
