@@ -79,13 +79,11 @@ struct DriverRun {
         }
         QProcess driver;
         driver.setProcessChannelMode(QProcess::MergedChannels);
-        QStringList args{"--emulated", "--seed",          seed,     "--boot",    "0",
-                         "--png",      path("final.png"), "--keep", path("kept")};
+        QStringList args{"--emulated", "--seed", seed, "--boot", "0"};
+        args << "--png" << path("final.png") << "--keep" << path("kept");
+        args << "--script" << (screen ? QStringLiteral("ready 60000; ") + script : script);
         if (screen)
-            args << "--screen" << screen << "--script"
-                 << "ready 60000; " + script;
-        else
-            args << "--script" << script;
+            args << "--screen" << screen;
         driver.start(QStringLiteral(ORVA_HOSTDRIVER), args);
         const bool finished = driver.waitForFinished(180000);
         if (!finished || driver.exitStatus() != QProcess::NormalExit || driver.exitCode() != 0)
