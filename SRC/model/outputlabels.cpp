@@ -177,18 +177,27 @@ short getConvertedId(short id, unsigned short layout)
     return slot >= 0 ? short(to[slot]) : id;
 }
 
-int ConvertSwitch(SwitchItem& s, unsigned short layout, short newId)
+bool polarityDiffers(unsigned short layout, short fromId, short toId)
 {
     uint32_t toMask = 0;
     const uint16_t* to = Control::getSwitchTable(REFERENCE_LAYOUT, &toMask);
-    if (!to || s.sourceKind >= 0)
-        return 1;  // no reference layout, or not an assignment of a transmitter control
+    if (!to)
+        return false;
     uint32_t fromMask = 0;
     const uint16_t* from = layout ? Control::getSwitchTable(layout, &fromMask) : nullptr;
     if (!from) {
         from = to;
         fromMask = toMask;
     }
+    const bool reversedFrom = slotOf(from, fromId) >= 0 && maskBit(fromMask, fromId);
+    const bool reversedTo = slotOf(to, toId) >= 0 && maskBit(toMask, toId);
+    return reversedFrom != reversedTo;
+}
+
+int ConvertSwitch(SwitchItem& s, unsigned short layout, short newId)
+{
+    if (!Control::getSwitchTable(REFERENCE_LAYOUT, nullptr) || s.sourceKind >= 0)
+        return 1;  // no reference layout, or not an assignment of a transmitter control
     const bool proportional = (s.flags & SWITCH_PROPORTIONAL) != 0;
     if (newId == 0) {
         if (proportional)
@@ -197,19 +206,17 @@ int ConvertSwitch(SwitchItem& s, unsigned short layout, short newId)
             s.setSwitchFunc(int8_t(NO_CONTROL_INDEX), 0, s.threshold);
         return 1;
     }
-    const bool reversedFrom = slotOf(from, s.id) >= 0 && maskBit(fromMask, s.id);
-    const bool reversedTo = slotOf(to, newId) >= 0 && maskBit(toMask, newId);
+    const bool flip = polarityDiffers(layout, s.id, newId);
     int index = -1;
     const bool known = config.control.getItemById(newId, &index) != nullptr;
     const int8_t controlIndex = int8_t(known ? index : NO_CONTROL_INDEX);
     const int16_t id = known ? newId : 0;
     if (proportional) {
-        if (reversedFrom != reversedTo)
+        if (flip)
             s.flags ^= SWITCH_REVERSED;
         s.setProportionalFunc(controlIndex, id);
     } else {
-        const int16_t threshold = reversedFrom != reversedTo ? int16_t(-s.threshold) : s.threshold;
-        s.setSwitchFunc(controlIndex, id, threshold);
+        s.setSwitchFunc(controlIndex, id, flip ? int16_t(-s.threshold) : s.threshold);
     }
     return 1;
 }

@@ -18,6 +18,9 @@ void setServoLabel(Model* model, short code, int output, String* out);
 // The id that control `id` of `layout` has in the reference layout; `id` unchanged when it is not
 // above 0, a table is missing, both tables are the same, or `id` is not in the layout's table.
 short getConvertedId(short id, unsigned short layout);
+// Whether control `fromId` of `layout` (the reference layout when 0 or unknown) and control `toId`
+// of the reference layout are mounted the other way round to each other.
+bool polarityDiffers(unsigned short layout, short fromId, short toId);
 // Points an assignment of a transmitter control at `newId` (0 = no control), keeping its sense
 // when the control is mounted the other way round in the reference layout than in `layout`;
 // other assignments stay as they are. Always 1.

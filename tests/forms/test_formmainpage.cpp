@@ -14,6 +14,7 @@
 #include "keyschedule.h"
 #include "runtime/globals.h"
 #include "runtime/localecpp.h"
+#include "runtime/messageids.h"
 #include "runtime/standinlog.h"
 
 #include <gtest/gtest.h>
@@ -262,12 +263,7 @@ TEST(MainScreenMenu, MenuOpensTheMainMenuThenWhatTheModelAsks)
          0,
          "X 5 5",
          {"FormTrainer(0)"}},
-        {"a new model without receiver: No",
-         CREATION_WIZARD_CREATED,
-         MODEL_AERO,
-         0,
-         "X 1",
-         {}},
+        {"a new model without receiver: No", CREATION_WIZARD_CREATED, MODEL_AERO, 0, "X 1", {}},
         {"a new model with a receiver", CREATION_WIZARD_CREATED, MODEL_AERO, 7, "X", {}},
         {"a select-model request",
          CREATION_SELECT_MODEL_REQUEST,
@@ -451,20 +447,27 @@ TEST(MainScreenTimer, ModelRequestsOpenTheirForms)
         const char* name;
         uint8_t creation;
         int16_t transmitterDifferent;
-        std::vector<std::string> forms;
+        std::vector<std::string> forms;  // the stand-ins that opened
+        bool controlsAssignment;         // the controls assignment form opened
     };
     const Case cases[] = {
-        {"select-model request", CREATION_SELECT_MODEL_REQUEST, 0, {"FormSelectModel(1)"}},
-        {"file from another transmitter", 0, 3, {"FormConvertSwitches(1)"}},
+        {"select-model request", CREATION_SELECT_MODEL_REQUEST, 0, {"FormSelectModel(1)"}, false},
+        {"file from another transmitter", 0, 3, {}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Fixture f;
         config.model.creationFlags |= c.creation;
         config.model.transmitterDifferent = c.transmitterDifferent;
-        f.h.press(KEY_5, 300, 40);
+        bool assignment = false;
+        f.h.onPause = [&assignment] {
+            const Form* top = Harness::top();
+            assignment = assignment || (top && top->title == Locale::get(MSG_CONTROLS_ASSIGNMENT));
+        };
+        f.h.press(KEY_5, 300, 40);  // confirms either form; nothing changed, nothing asked
         runPage(f, 40);
         EXPECT_EQ(formsOpened(f.h), c.forms);
+        EXPECT_EQ(assignment, c.controlsAssignment);
         EXPECT_EQ(config.model.transmitterDifferent, 0);
         EXPECT_FALSE(config.model.creationFlags & CREATION_SELECT_MODEL_REQUEST);
         EXPECT_EQ(formVec.count, 1);

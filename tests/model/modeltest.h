@@ -69,3 +69,16 @@ inline void expectSameStructure(const Model& a, const Model& b)
     EXPECT_EQ(a.gyroFlags, b.gyroFlags);
     EXPECT_EQ(0, std::memcmp(a.gTrims, b.gTrims, sizeof a.gTrims));
 }
+
+// A model with its lists of uses empty: no functions, timers, alarms, event sounds or voice
+// outputs, and nothing in the first flight mode's lists.
+inline void emptyLists(Model& m)
+{
+    m.functions.clear();
+    m.timers.clear();
+    m.alarms.clear();
+    m.eventSounds.clear();
+    m.telemVoice.clear();
+    m.flightModes[0].functionSpecs.clear();
+    m.flightModes[0].mixValues.clear();
+}

@@ -10,6 +10,7 @@
 #include "model/switchitemtext.h"
 #include "modeltest.h"
 #include "runtime/stringcpp.h"
+#include "test_modelfile3_support.h"
 
 namespace {
 
@@ -22,18 +23,6 @@ struct Expected {
     const SwitchItem* item;
     const char* text;
 };
-
-// A model with nothing assigned and every list empty.
-void emptyLists(Model& m)
-{
-    m.functions.clear();
-    m.timers.clear();
-    m.alarms.clear();
-    m.eventSounds.clear();
-    m.telemVoice.clear();
-    m.flightModes[0].functionSpecs.clear();
-    m.flightModes[0].mixValues.clear();
-}
 
 }  // namespace
 
@@ -155,4 +144,105 @@ TEST(SwitchItemText, AddSkipsOnlyUnassignedControlsAndDropsARefusedEntry)
     addSwitchItem(full, SwitchItemText(&unassignedDerived, new String("d"), true));
     ASSERT_EQ(full.count, 1);  // the refused entry is dropped, its text freed with it
     EXPECT_EQ(text(*full.data[0].text), "c");
+}
+
+namespace {
+
+struct FixtureEntry {
+    int8_t kind;  // the item's source kind
+    int16_t id;   // and its control id or source number
+    const char* text;
+};
+
+// modelfile3's aeroplane: no model-wide switch is assigned; functions in code order, each with its
+// trim control when it has one; the telemetry controls by short name; the three flight modes, the
+// first without a switch. Kind -1 is a physical control by id; others are derived sources.
+const FixtureEntry FULL_FIXTURE_INDEX[] = {
+    {-1, 1, "Function|Aileron"},
+    {-1, 7, "Trim|Aileron"},
+    {-1, 2, "Function|Elevator"},
+    {-1, 4, "Function|Rudder"},
+    {-1, 3, "Function|Throttle"},
+    {-1, 5, "Function|Flap"},
+    {80, 0, "Function|Gear seq"},
+    {1, 0, "Function|Logic"},
+    {-1, 11, "Sequencer|Gear door"},
+    {-1, 9, "Sequencer|Wave"},
+    {-1, 3, "T01|Flight (Timer)"},
+    {-1, 9, "T02|Laps (Timer)"},
+    {-1, 10, "T02|Laps (Reset switch)"},
+    {-1, 9, "Voice Output|1"},
+    {-1, 10, "Voice Output|2"},
+    {-1, 11, "Voice Output|4"},
+    {5, 0, "Voice Output|5"},
+    {-1, 9, "Mx1|Ctrl 0 (Telemetry Controls)"},
+    {-1, 9, "Mx5|Ctrl 4 (Telemetry Controls)"},
+    {-1, 9, "Mx9|Ctrl 8 (Telemetry Controls)"},
+    {-1, 9, "M13|Ctrl 12 (Telemetry Controls)"},
+    {-1, 9, "Sounds on Event|horn.wav"},
+    {-1, 10, "Sounds on Event|gear_up.wav"},
+    {3, 0, "Sounds on Event|"},
+    {-1, 1, "Sound of Prop. Controls|beep.wav"},
+    {-1, 2, "Sound of Prop. Controls|position.wav"},
+    {-1, 3, "Sound of Prop. Controls|buzz.wav"},
+    {-1, 4, "Sound of Prop. Controls|"},
+    {-1, 5, "Sound of Prop. Controls|flaps.wav"},
+    {-1, 6, "Sound of Prop. Controls|knob.wav"},
+    {-1, 9, "Alarm2|altitude.wav"},
+    {-1, 9, "L1|1 Sa up"},
+    {-1, 1, "L2|1 P1 and Sb"},
+    {-1, 10, "L2|2 P1 and Sb"},
+    {-1, 5, "L24|1 spare"},
+    {-1, 3, "L24|2 spare"},
+    {-1, 8, "Aileron Differential"},
+    {-1, 10, "Butterfly"},
+    {-1, 6, "Digital Trim|5"},
+    {-1, 11, "Digital Trim|6"},
+    {-1, 1, "Gyro sens. 1|1"},
+    {-1, 2, "Gyro sens. 1|3"},
+    {-1, 3, "Gyro sens. 3|3"},
+    {-1, 11, "Dual Rate/Exponential|Throttle"},
+    {-1, 11, "Mix|2"},
+    {-1, 9, "Flight Modes| Speed"},
+    {-1, 8, "Aileron Differential"},
+    {-1, 10, "Butterfly"},
+    {-1, 6, "Digital Trim|5"},
+    {-1, 11, "Digital Trim|6"},
+    {-1, 1, "Gyro sens. 1|1"},
+    {-1, 2, "Gyro sens. 1|3"},
+    {-1, 3, "Gyro sens. 3|3"},
+    {-1, 11, "Dual Rate/Exponential|Throttle"},
+    {-1, 11, "Mix|2"},
+    {-1, 10, "Flight Modes| Thermal"},
+    {-1, 8, "Aileron Differential"},
+    {-1, 10, "Butterfly"},
+    {-1, 6, "Digital Trim|5"},
+    {-1, 11, "Digital Trim|6"},
+    {-1, 1, "Gyro sens. 1|1"},
+    {-1, 2, "Gyro sens. 1|3"},
+    {-1, 3, "Gyro sens. 3|3"},
+    {-1, 11, "Dual Rate/Exponential|Throttle"},
+    {-1, 11, "Mix|2"},
+};
+
+}  // namespace
+
+class SwitchIndexOfTheFullFixture : public modelfile::ModelFileTest {};
+
+TEST_F(SwitchIndexOfTheFullFixture, ListsEveryAssignmentOfTheFileInOrder)
+{
+    Model m(24);
+    ASSERT_EQ(loadText(m, "full.jsn", modelfile3::fullDocument()), 0);
+    Model::startEditing();
+    Vector<SwitchItemText>* index = m.buildSwitches(0);
+    m.finishEditing(false);
+    ASSERT_EQ(index->count, sizeof FULL_FIXTURE_INDEX / sizeof FULL_FIXTURE_INDEX[0]);
+    for (unsigned i = 0; i < index->count; i++) {
+        const FixtureEntry& e = FULL_FIXTURE_INDEX[i];
+        SCOPED_TRACE(std::to_string(i) + " " + e.text);
+        EXPECT_EQ(index->data[i].item->sourceKind, e.kind);
+        EXPECT_EQ(index->data[i].item->id, e.id);
+        EXPECT_EQ(text(*index->data[i].text), e.text);
+    }
+    delete index;
 }
