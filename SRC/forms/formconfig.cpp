@@ -18,6 +18,7 @@
 #include "runtime/system.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -42,8 +43,9 @@ int stickModeIndex()
 
 }  // namespace
 
-FormConfig::FormConfig() : startLanguageIndex(config.languageIndex)
+FormConfig::FormConfig()
 {
+    std::memcpy(startLanguage, config.language, sizeof startLanguage);
     setTitle(Locale::get(MSG_CONFIGURATION));
     helpPage = HELP_PAGE;
     softButtons[2].type = SOFTKEY_ICON_ALT;
@@ -63,7 +65,7 @@ FormConfig::~FormConfig()
         if (result != 0)
             setStatusMessage(Locale::get(LocaleMessages(MSG_RESULT_BASE + result)), STATUS_SECONDS);
     }
-    if (config.languageIndex != startLanguageIndex) {
+    if (std::strncmp(config.language, startLanguage, sizeof startLanguage) != 0) {
         // Telemetry labels and units are taken again in the new language; the menus follow.
         Model::startEditing();
         config.model.localeChanged();
@@ -121,9 +123,10 @@ void FormConfig::buildMenu()
     String** noYes = locale.noYes;
     const Font_Enum font = Font::getFont(0);
 
+    // The list is read anew; the language shown is found in it by its code.
     Vector<String*>* languages = locale.getLanguages();
-    languageBox
-        = addChoice(MSG_LANGUAGE, false, languages->data, languages->count, config.languageIndex, true);
+    const int shown = locale.getIndexByCode(config.language);
+    languageBox = addChoice(MSG_LANGUAGE, false, languages->data, languages->count, shown, true);
     userNameBox = new Textbox(config.userName, USER_NAME_CHARS, font, false);
     userNameBox->changeCallback = valueChangedCallback;
     userNameBox->callbackContext = this;
@@ -218,7 +221,9 @@ void FormConfig::applyValues(FormComponent* sender)
 {
     config.userName.assign(userNameBox->text);
     config.setDistanceUnit(DistanceUnit(boxIndex(distanceBox, config.distanceFeet)));
-    config.setLanguageIndex(int16_t(boxIndex(languageBox, config.languageIndex)));
+    // Unchanged when the box shows no listed language.
+    if (languageBox->index >= 0)
+        config.setLanguageIndex(languageBox->index);
     config.setTemperatureUnit(TemperatureUnit(boxIndex(temperatureBox, config.temperatureFahrenheit)));
     config.setFastStartup(boxIndex(fastStartBox, config.fastStart) != 0);
     config.setReversedNavigation(boxIndex(reversedBox, config.reversedNavigation) != 0);

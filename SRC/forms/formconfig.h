@@ -71,8 +71,8 @@ private:
     Selectbox* makeChoice(String** options, int count, int index, bool pickList);
     static int boxIndex(const Selectbox* box, int fallback);
 
-    int16_t startLanguageIndex;  // the language when the screen was built, compared on close
-    uint8_t rebuild = 0;         // the language changed: the next print rebuilds the rows
+    char startLanguage[4];  // the language shown when the screen was built, compared on close
+    uint8_t rebuild = 0;    // the language changed: the next print rebuilds the rows
     ServiceCombination combination;
 
     // Option texts of the choice boxes, taken from the locale when the rows are built.
