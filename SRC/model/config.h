@@ -310,6 +310,9 @@ public:
     // Lock with a code (true only when it was unlocked) or unlock with the
     // same code.
     bool setLocked(char code, bool lock);
+    // The model lock holds a code: settings screens then change memory only and ask for the
+    // passphrase before a calibration.
+    bool isLocked() const { return lockCode != 255; }
 
     // ---- language, by code or by index of the installed list
     void setLanguage(String& code);

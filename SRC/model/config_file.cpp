@@ -13,6 +13,7 @@
 #include "runtime/bluetooth.h"
 #include "runtime/json_fs.h"
 #include "runtime/safesave.h"
+#include "runtime/system.h"
 
 namespace {
 
@@ -23,8 +24,8 @@ constexpr int CONFIG_SAVE_FAILED = 18;  // "Unable to save configuration"
 
 // What save writes as the file's version; the host installs the default files
 // again while the stored version differs from it.
-constexpr const char* CONFIG_VERSION = "6.03";
-constexpr const char* CONFIG_BUILD = "1949";
+constexpr const char* CONFIG_VERSION = FIRMWARE_VERSION;
+constexpr const char* CONFIG_BUILD = FIRMWARE_BUILD;
 constexpr int CONFIG_HW = 3867;
 
 using ModelFile::readInt;

@@ -25,6 +25,10 @@ void fillIntRam(String& s, const char* label);
 // transmitter rows of the telemetry log (low half 12345, high half 57890).
 constexpr uint32_t TRANSMITTER_ID = (57890u << 16) | 12345u;
 
+// The firmware's product version and build number, as the Info screen and Config.jsn give them.
+constexpr const char* FIRMWARE_VERSION = "6.03";
+constexpr const char* FIRMWARE_BUILD = "1949";
+
 // Build predicates: constant in this system.
 constexpr bool isTBXX()
 {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "audio/voicerecognition.h"
+#include "forms/forminputs.h"
 #include "forms/menutables.h"
 #include "forms/string2.h"
 #include "gui/form.h"
@@ -76,6 +77,35 @@ TEST(Globals, LocaleAndConfigStartEnglish)
     EXPECT_EQ(locale.bufferUsed, 0);
     EXPECT_STREQ(config.language, "en");
     EXPECT_EQ(config.languageIndex, -1);
+    EXPECT_EQ(locale.languageChanged, 0);
+    EXPECT_EQ(config.lockCode, 255);
+    EXPECT_FALSE(config.isLocked());
+}
+
+// The input view's axis arrows: a double-headed arrow draws 15 of its 16 lines, the vertical
+// one down its rows, the horizontal one across its columns, both the same shape turned.
+TEST(Globals, InputViewArrowsDrawFifteenOfSixteenLines)
+{
+    auto vertical = [](int row, int column) { return (ARROW_VERTICAL[row] >> (7 - column)) & 1; };
+    auto horizontal = [](int row, int column) {
+        return (ARROW_HORIZONTAL[row * 2 + column / 8] >> (7 - column % 8)) & 1;
+    };
+    int rowsDrawn = 0, columnsDrawn = 0;
+    for (int line = 0; line < ARROW_LONG; ++line) {
+        bool rowInk = false, columnInk = false;
+        for (int across = 0; across < ARROW_SHORT; ++across) {
+            rowInk = rowInk || vertical(line, across);
+            columnInk = columnInk || horizontal(across, line);
+            EXPECT_EQ(vertical(line, across), horizontal(across, line)) << line << "," << across;
+        }
+        rowsDrawn += rowInk;
+        columnsDrawn += columnInk;
+    }
+    EXPECT_EQ(rowsDrawn, 15);
+    EXPECT_EQ(columnsDrawn, 15);
+    // Only the tips and the shaft run through the middle line.
+    EXPECT_EQ(ARROW_VERTICAL[0], 0x20);
+    EXPECT_EQ(ARROW_VERTICAL[7], 0x20);
 }
 
 TEST(Globals, StringsStartAsTheTableGivesThem)

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "formharness.h"
+#include "forms/formconfig.h"
+#include "forms/forminputs.h"
 #include "forms/formload.h"
 #include "forms/formstartup.h"
 #include "forms/formviolatedinputs.h"
@@ -72,6 +74,10 @@ const char* screenName(Form* form, bool* real)
         return "FormStartup";
     if (dynamic_cast<FormViolatedInputs*>(form))
         return "FormViolatedInputs";
+    if (dynamic_cast<FormConfig*>(form))
+        return "FormConfig";
+    if (dynamic_cast<FormInputs*>(form))
+        return "FormInputs";
     *real = false;
     auto* standIn = dynamic_cast<StandInForm*>(form);
     return standIn ? standIn->name : nullptr;
@@ -298,13 +304,9 @@ TEST(FormLoad, StartupAnswersSwitchOffOrOpenTheModelSelection)
         const char* model;
     };
     const Case cases[] = {
-        // Switching off only marks it: the calibration, model and Lua steps still run.
-        {"off",
-         KEY_ESC,
-         0,
-         {"FormStartup(0)", "FormInputs(0)", "Lua::loadApps(0)", "Lua::runStep(init)(1)"},
-         false,
-         "Glider"},
+        // Switching off only marks it: the model and Lua steps still run. The input view opens
+        // too, but under the turn-off request its loop ends before any pause could see it.
+        {"off", KEY_ESC, 0, {"FormStartup(0)", "Lua::loadApps(0)", "Lua::runStep(init)(1)"}, false, "Glider"},
         // A model chosen in the selection is in use: no second load from the configured file.
         {"models, one chosen",
          KEY_3,

@@ -92,11 +92,11 @@ TEST_F(MainMenu, ReturningHomeKeepsTheSubmenuRowAndEscStepsForgetIt)
     h.run(makeHome(), int(t / 20) + 30);
 
     const std::string system = Locale::get(57)->text;
-    EXPECT_EQ(opened(h), (std::vector<std::string>{"FormInfo"}));
+    const std::string info = Locale::get(58)->text;
     EXPECT_EQ(TGetMenu(0), 5);
     EXPECT_EQ(TGetMenu(1), MENU_NONE);
     // Main menu (untitled), System, Info, back home, System at once, the main menu, home, main menu.
-    EXPECT_EQ(seen, (std::vector<std::string>{"", "", system, "FormInfo", "", system, "", "", ""}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"", "", system, info, "", system, "", "", ""}));
     EXPECT_EQ(infoFocus, 9);
     ASSERT_EQ(formVec.count, 2);
     EXPECT_EQ(focusedRow(topForm()), 5);
@@ -203,8 +203,8 @@ TEST_F(MainMenu, UserMenuListsBuildWhateverTheyHold)
     const Case cases[] = {
         {"empty", {}, {}},
         {"empty choice, games, unused, unknown, duplicates",
-         {0, 47, 54, 99, 40, 40},
-         {"FormInfo", "FormInfo"}},
+         {0, 47, 54, 99, 38, 38},
+         {"FormVandrel", "FormVandrel"}},
         {"full", full, {}},
     };
     for (const Case& c : cases) {

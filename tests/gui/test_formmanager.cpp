@@ -5,8 +5,7 @@
 
 #include "audio/audioitem.h"
 #include "formharness.h"
-#include "forms/formconfig.h"
-#include "forms/forminputs.h"
+#include "forms/formoutputpower.h"
 #include "forms/formpassword.h"
 #include "forms/formpower.h"
 #include "forms/formpowerrx.h"
@@ -611,8 +610,7 @@ TEST(FormManagerStandIns, PlaceholderScreensRecordTheirOpeningAndAnswerTheirKeys
         int64_t answer;
     };
     const Case cases[] = {
-        {"config", [] { return new FormConfig(); }, KEY_5, "FormConfig(0)", 0},
-        {"inputs", [] { return new FormInputs(); }, KEY_ESC, "FormInputs(0)", 0},
+        {"output power", [] { return new FormOutputPower(); }, KEY_5, "FormOutputPower(0)", 0},
         {"receiver power, yes", [] { return new FormPowerRx(true, false); }, KEY_5, "FormPowerRx(1)", 1},
         {"receiver power, no", [] { return new FormPowerRx(false, false); }, KEY_1, "FormPowerRx(0)", 0},
         {"password", [] { return new FormPassword(false); }, KEY_ESC, "FormPassword(0)", 0},

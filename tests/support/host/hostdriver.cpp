@@ -62,8 +62,19 @@ struct EmulatedTime {
     // Counts the firmware's stops at the end of its budget: a step of the driver's script is over
     // when the firmware has stopped again after the step's grant.
     std::atomic<uint32_t> stops{0};
+    // The calendar moves with the emulated clock too (seconds since 2000 at its start), so what
+    // the firmware does by the second (blinking icons, the clock row) follows the script.
+    uint64_t calendarStart = 0;
+    uint32_t start = 0;
 };
 EmulatedTime emulated;
+
+// The host's local date and time as the real-time clock counts it: seconds since 2000.
+uint64_t hostCalendar()
+{
+    const qint64 s = QDateTime(QDate(2000, 1, 1), QTime(0, 0)).secsTo(QDateTime::currentDateTime());
+    return s > 0 ? uint64_t(s) : 0;
+}
 
 uint32_t countedNow()
 {
@@ -107,11 +118,21 @@ void setEmulated(bool on)
         const uint32_t start = uint32_t(QDateTime::currentMSecsSinceEpoch());
         emulated.now = start;
         emulated.budget = start;
+        emulated.start = start;
+        emulated.calendarStart = hostCalendar();
     }
     emulated.moved.notify_all();
 }
 
-const FirmwareClock countingClock{countedNow, countedSleep};
+uint64_t countedLocalTime()
+{
+    std::lock_guard<std::mutex> lock(emulated.lock);
+    if (!emulated.on)
+        return hostCalendar();
+    return emulated.calendarStart + (emulated.now.load() - emulated.start) / 1000;
+}
+
+const FirmwareClock countingClock{countedNow, countedSleep, countedLocalTime};
 
 QApplication* ensureApplication()
 {
