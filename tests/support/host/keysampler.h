@@ -2,7 +2,8 @@
 // Test-only watch over one key bit of the key word while the window holds it by itself (a close
 // request presses Power for a while): a thread of its own samples buttonStates every
 // millisecond. The hold is bounded from both sides, so a busy machine that samples late widens
-// the bounds but never puts the true hold outside them.
+// the bounds but never puts the true hold outside them: the constructor returns only once the
+// thread has taken its first sample, so a press that follows it has a sample before it.
 
 #include <atomic>
 #include <chrono>
@@ -32,6 +33,7 @@ private:
 
     const uint32_t m_key;
     std::atomic<bool> m_sampling{true};
+    std::atomic<bool> m_started{false};
     std::atomic<bool> m_seen{false};
     std::atomic<bool> m_released{false};
     std::atomic<int> m_atLeast{-1};
