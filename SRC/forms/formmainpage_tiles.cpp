@@ -244,6 +244,16 @@ int16_t snapshotVoltage(int offset)
     return v;
 }
 
+// "Antenna" and the band as the heading; the top of the levels' row.
+int antennaHeading(DisplayAdapter* a, String& text, const char* band, bool doubleSize)
+{
+    Form::setColor(a, COLOR_TEXT);
+    text.assign(msg(MSG_ANTENNA));
+    text.append(band);
+    drawHeading(a, text.text);
+    return doubleSize ? asc(0) + INSET : a->getHeight() - INSET - height(5);
+}
+
 // The trims tile's geometry.
 struct TrimScales {
     int e;   // marker range
@@ -628,12 +638,7 @@ void FormMainPage::printAntenna(DisplayAdapter* adapter, bool, bool doubleSize)
 {
     const int h = adapter->getHeight();
     const bool link = config.hasSignal();
-    setColor(adapter, COLOR_TEXT);
-    text.assign(msg(MSG_ANTENNA));
-    text.append(" 2.4GHz");
-    drawHeading(adapter, text.text);
-
-    const int top = doubleSize ? asc(0) + INSET : h - INSET - height(5);
+    const int top = antennaHeading(adapter, text, " 2.4GHz", doubleSize);
     const uint8_t* raw = txTelemetryBuffered;
     drawAntennaRow(adapter, top, "A1 ", "A2 ", getSignalFromRaw(raw[0]), getSignalFromRaw(raw[1]), link);
     drawLinkQuality(adapter, top, link ? txPercent1.load() : 0);
@@ -652,12 +657,7 @@ void FormMainPage::printAntenna900(DisplayAdapter* adapter, bool doubleSize)
     const int w = adapter->getWidth();
     const int h = adapter->getHeight();
     const bool link = config.hasSignal900();
-    setColor(adapter, COLOR_TEXT);
-    text.assign(msg(MSG_ANTENNA));
-    text.append(" 900MHz");
-    drawHeading(adapter, text.text);
-
-    const int top = doubleSize ? asc(0) + INSET : h - INSET - height(5);
+    const int top = antennaHeading(adapter, text, " 900MHz", doubleSize);
     const uint8_t* raw = txTelemetryBuffered;
     drawAntennaRow(adapter, top, "A1 ", "A2 ", getSignalFromRaw(raw[8]), getSignalFromRaw(raw[9]), link);
     if (!doubleSize)

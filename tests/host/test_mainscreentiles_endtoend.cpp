@@ -26,15 +26,6 @@ QString hex(const telemetrytest::Bytes& packet)
         QByteArray(reinterpret_cast<const char*>(packet.data()), int(packet.size())).toHex());
 }
 
-TimerTelemList item(uint8_t flags, int32_t id, uint8_t param = 0)
-{
-    TimerTelemList t;
-    t.flags = flags;
-    t.id = id;
-    t.param = param;
-    return t;
-}
-
 // Page 1: the timer, the receiver voltage, the altitude as a double tile, the trims and the model
 // time; page 2: the flight mode and the antennas as a double tile.
 bool seedModel(const QString& seed)
@@ -49,10 +40,10 @@ bool seedModel(const QString& seed)
         t.type = 1;
         m.timers.append(t);
         for (const TimerTelemList& i :
-             {item(DISPLAYED_TIMER, 1), item(DISPLAYED_TILE, 4),
-              item(DISPLAYED_TELEMETRY | DISPLAYED_DBL_SIZE, int32_t(ALTITUDE), 2), item(DISPLAYED_TILE, 8),
-              item(DISPLAYED_TILE, 10), item(DISPLAYED_TILE, 1),
-              item(DISPLAYED_TILE | DISPLAYED_DBL_SIZE, 2)})
+             {displayed(DISPLAYED_TIMER, 1), displayed(DISPLAYED_TILE, 4),
+              displayed(DISPLAYED_TELEMETRY | DISPLAYED_DBL_SIZE, int32_t(ALTITUDE), 2),
+              displayed(DISPLAYED_TILE, 8), displayed(DISPLAYED_TILE, 10), displayed(DISPLAYED_TILE, 1),
+              displayed(DISPLAYED_TILE | DISPLAYED_DBL_SIZE, 2)})
             m.flightModes[0].displayedItems.append(i);
     });
 }
@@ -117,15 +108,6 @@ QString fullScript()
 
 const QRect HEADER_CENTRE(152, 0, 130, 40);  // the top bar's item
 const QRect CONTENT(0, 40, 480, 440);
-
-int differing(const QImage& a, const QImage& b, const QRect& r)
-{
-    int n = 0;
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            n += (a.pixel(x, y) & 0xFFFFFF) != (b.pixel(x, y) & 0xFFFFFF);
-    return n;
-}
 
 // The value of a string member of the model file ("" when missing).
 QByteArray member(const QByteArray& file, const char* key)
