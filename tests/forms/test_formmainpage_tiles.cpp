@@ -9,6 +9,7 @@
 #include "model/sensors.h"
 #include "runtime/globals.h"
 #include "runtime/radiolink.h"
+#include "telemetry/vkmparam.h"
 
 #include <gtest/gtest.h>
 
@@ -303,6 +304,49 @@ const TileCase tileCases[] = {
     {"the flight mode's name", fixed(1), false, [] { config.model.flightModes[0].label.assign("Cruise"); },
      [](int h) {
          return std::vector<Text>{{5, 5, "Mode", 0}, right(W - 5, h - 5 - height(5), "Cruise", 5)};
+     }},
+    {"a VKM slot's value", fixed(14, 1), false,
+     [] {
+         VKMParam& p = config.model.vkmData[0];
+         p.deviceId = 0x4321;
+         p.pin = 3;
+         std::strcpy(p.label, "Temp");
+         p.unit[0] = 'C';
+         p.decimals = 1;
+         p.flags = 2;
+         p.value[0] = 215;
+         p.dataMarker = 0;
+     },
+     [](int h) {
+         return join({{5, 5, " Pin 3: Temp", 0}}, numberTile(h, false, "21.5", "C"));
+     }},
+    {"two receivers' extremes in a double tile", fixed(4), true,
+     [] {
+         config.trainerMode = TRAINER_DOUBLE_PATH;
+         rxVoltage2MIN = 470;
+         rxVoltage2MAX = 510;
+     },
+     [](int h) {
+         return std::vector<Text>{{5, asc(0) + 5, "-", 5},
+                                  {5, h - 5 - 2 * height(1), "Rx1   4.80V ...  5.20V", 1},
+                                  {5, h - 5 - height(1), "Rx2   4.70V ...  5.10V", 1}};
+     }},
+    {"antennas of two receivers with a link", fixed(3), true,
+     [] {
+         config.trainerMode = TRAINER_DOUBLE_PATH;
+         config.model.modelFlags |= MODEL_HF_DOUBLE;
+         packetTimeout1.store(0);
+         packetTimeout2.store(0);
+         txPercent1.store(95);
+         txPercent2.store(7);
+     },
+     [](int h) {
+         const int top = asc(0) + 5;
+         const int x = W - 5 - width(2, "%");
+         return std::vector<Text>{right(x, top, " 95", 5),
+                                  {5, top + height(5) + asc(5) - asc(1), "A3 ", 1},
+                                  right(x, top + height(5), "  7", 5),
+                                  {5, h - 5 - height(0), "Tandem 2.4GHz", 0}};
      }},
     {"the memory tile", fixed(6), false, [] {},
      [](int) {
