@@ -27,6 +27,12 @@ Config config;
 ServiceMode service;
 uint8_t bldrOverwritten = 0;
 uint8_t resetSource = 0;
+char vandrelText1[VANDREL_TEXT_SIZE] = "                ";
+char vandrelText2[VANDREL_TEXT_SIZE] = "                ";
+char vandrelText3[VANDREL_TEXT_SIZE] = "                ";
+char vandrelText4[VANDREL_TEXT_SIZE] = "                ";
+char vandrelText900a[VANDREL_TEXT_SIZE] = "                ";
+char vandrelText900b[VANDREL_TEXT_SIZE] = "                ";
 
 // The runtime's views of the configuration (the runtime sits below it).
 namespace {

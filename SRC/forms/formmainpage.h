@@ -146,4 +146,11 @@ private:
     void printQuickMenu(DisplayAdapter* adapter);
     void printPanelBadge(DisplayAdapter* adapter, int w);
     void printTrainerLine(DisplayAdapter* adapter, int h);
+
+    // Parts of the tiles (formmainpage_tiles.cpp).
+    void printTelemetryHeading(DisplayAdapter* adapter, const Telemetry& value, const Telemetry& device,
+                               int labelOrder);
+    void printTimeValue(DisplayAdapter* adapter, const Telemetry& value, bool doubleSize);
+    void printGpsValue(DisplayAdapter* adapter, const Telemetry& value, bool doubleSize);
+    void printBoxLine(DisplayAdapter* adapter, int ox, int top);
 };

@@ -1,17 +1,46 @@
 #pragma once
 
-// The main screen settings: page-change switches and the top-bar item.
+// The "Main Screen" settings of the current model: the switches that move the main screen to the
+// previous and the following page, and the item the top bar shows. Every change is stored when it
+// is made; F5 or Esc close the form.
 
-#include "gui/standinform.h"
+#include "gui/form.h"
+#include "runtime/displayeditem.h"
+#include "runtime/vector.h"
 
-// STAND-IN (main screen, menus and system forms): FormMainScreenSettings records its opening, shows its name
-// and closes on F5 or Esc answering 0; nothing is edited
-class FormMainScreenSettings : public StandInForm {
+#include <cstdint>
+
+class Inputbox;
+class Model;
+class String;
+class TelemetrySelectBox;
+
+class FormMainScreenSettings : public Form {
 public:
-    FormMainScreenSettings()
-        : StandInForm("FormMainScreenSettings", 0, {{KEY_5, 0, "Ok"}, {KEY_ESC, 0, nullptr}})
-    {
-    }
+    Model* model;
+    uint8_t updatingWidgets;  // the change callback ignores the widgets' own updates
+    Inputbox* prevPageBox;
+    Inputbox* nextPageBox;
+    TelemetrySelectBox* topBarBox;
+    Vector<String*> itemLabels;  // owned
+    Vector<TimerTelemList> topBarItems;
 
-    static Form* instance(void*) { return new FormMainScreenSettings(); }
+    FormMainScreenSettings();
+    ~FormMainScreenSettings() override;
+
+    bool buttonClicked(ButtonCode code, int repeat) override;
+
+    void buildMenu();
+    void setValues();
+    static void selectedIndexChanged(void* context, FormComponent* component);
+    // 1 stored, 0 refused (the label is deleted).
+    int appendZtParamItem(String* label);
+
+    static Form* instance(void*);
+
+private:
+    void appendFixedItem(String* label, uint8_t param);
+    void buildChoices();
+    void addSwitchRow(LocaleMessages caption, Inputbox* box);
+    void storeValues();
 };

@@ -34,3 +34,10 @@ extern ServiceMode service;
 // Start-up notices beside the service flags; nothing on the desktop sets them.
 extern uint8_t bldrOverwritten;  // the bootloader was updated: "Bootloader updated."
 extern uint8_t resetSource;      // cause of an unexpected reset; 0 = a normal power-on
+
+// The terminal device's text lines, two per module, in its own character set: 16 characters
+// and a terminator, 16 blanks until the device writes them (nothing on the desktop does).
+constexpr int VANDREL_TEXT_SIZE = 17;
+extern char vandrelText1[VANDREL_TEXT_SIZE], vandrelText2[VANDREL_TEXT_SIZE];
+extern char vandrelText3[VANDREL_TEXT_SIZE], vandrelText4[VANDREL_TEXT_SIZE];
+extern char vandrelText900a[VANDREL_TEXT_SIZE], vandrelText900b[VANDREL_TEXT_SIZE];

@@ -259,6 +259,13 @@ TEST(Globals, MainScreenStateStartsStopped)
     EXPECT_EQ(timerButtonState, 0);
 }
 
+TEST(Globals, TerminalTextLinesStartAsSixteenBlanks)
+{
+    for (const char* line :
+         {vandrelText1, vandrelText2, vandrelText3, vandrelText4, vandrelText900a, vandrelText900b})
+        EXPECT_STREQ(line, "                ");
+}
+
 TEST(Globals, MenuTablesStartFilled)
 {
     // 57 rows: 0 the empty choice "...", 54 unused, every other with a caption, icon and factory.

@@ -3,6 +3,7 @@
 
 #include "mainpagetest.h"
 
+#include "forms/formtrim.h"
 #include "forms/menutables.h"
 #include "gui/buttonbox.h"
 #include "gui/formmanager.h"
@@ -51,6 +52,21 @@ std::vector<std::string> formsOpened(Harness& h)
             forms.push_back(call);
     return forms;
 }
+
+// Notes each trim pop-up as it opens ("FormTrim"), through the harness's pause hook.
+struct TrimPopUpWatch {
+    uint32_t serial = 0;
+    int opened = 0;
+    void attach(Harness& h)
+    {
+        h.onPause = [this] {
+            if (dynamic_cast<FormTrim*>(Harness::top()) && Harness::topSerial() != serial) {
+                serial = Harness::topSerial();
+                ++opened;
+            }
+        };
+    }
+};
 
 void useSwitch(int index, int16_t position)
 {
@@ -165,8 +181,8 @@ TEST(MainScreenKeys, EveryKeyAsItActs)
          ""},
         {"F2 and F3 stay on a single page", {}, "2 3", 0, 0, ""},
         {"F4 starts and stops the timers", {}, "4 4 4", 0, 1, ""},
-        {"Enter opens the trim pop-up", {}, "E X", 0, 0, "FormTrim(1)"},
-        {"a trim key opens it without a trims tile", {SINGLE}, "T X", 0, 0, "FormTrim(1)"},
+        {"Enter opens the trim pop-up", {}, "E X", 0, 0, "FormTrim"},
+        {"a trim key opens it without a trims tile", {SINGLE}, "T X", 0, 0, "FormTrim"},
         {"a trims tile on the page takes the trim keys", {TRIMS}, "T", 0, 0, ""},
         {"Up and Down step no lap without a lap timer", {}, "U D", 0, 0, ""},
     };
@@ -185,12 +201,16 @@ TEST(MainScreenKeys, EveryKeyAsItActs)
                 t = schedule(f.h, key, t);
             }
         }
+        TrimPopUpWatch trims;
+        trims.attach(f.h);
         FormMainPage* page = runPage(f, ticksFor(t));
         EXPECT_EQ(page->currentPage, c.page);
         EXPECT_EQ(timerButtonState, c.timers);
         std::string forms;
         for (const std::string& s : formsOpened(f.h))
             forms += (forms.empty() ? "" : " ") + s;
+        for (int i = 0; i < trims.opened; ++i)
+            forms += (forms.empty() ? "" : " ") + std::string("FormTrim");
         EXPECT_EQ(forms, c.forms);
         EXPECT_EQ(page->lapIndex, -1);
     }

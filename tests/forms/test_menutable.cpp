@@ -61,7 +61,7 @@ const CodeRow codeRows[] = {
     {32, 378, "FormSystemSound", ":sysSound"},
     {33, 75, "FormServoTest", ":servoTest"},
     {34, 78, "FormTrainer", ":trainer"},
-    {35, 115, "FormTrim", ":trim"},
+    {35, 115, "(untitled)", ":trim"},  // the trim pop-up has no title
     {36, 267, "User Menu Setup", ":userMenu"},  // the real screen shows its own title
     {37, 347, "FormAudioPlayer", ":audioPlayer"},
     {38, 395, "FormVandrel", ":vandrel"},

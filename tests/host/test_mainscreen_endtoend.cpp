@@ -36,15 +36,6 @@ uint32_t at(const QImage& frame, QPoint p)
     return frame.pixel(p) & 0xFFFFFF;
 }
 
-int differing(const QImage& a, const QImage& b, const QRect& r)
-{
-    int n = 0;
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            n += (a.pixel(x, y) & 0xFFFFFF) != (b.pixel(x, y) & 0xFFFFFF);
-    return n;
-}
-
 QString keys(const char* names)
 {
     QString script;

@@ -379,6 +379,12 @@ void keepModelState()
     KEEP(MenuLevels);
     KEEP(bldrOverwritten);
     KEEP(resetSource);
+    KEEP(vandrelText1);
+    KEEP(vandrelText2);
+    KEEP(vandrelText3);
+    KEEP(vandrelText4);
+    KEEP(vandrelText900a);
+    KEEP(vandrelText900b);
     KEEP(receiverDifferent);
     KEEP(timerButtonState);
     KEEP(TeacherActive);

@@ -257,6 +257,15 @@ bool writeFileBytes(const QString& path, const QByteArray& bytes)
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
+int differing(const QImage& a, const QImage& b, const QRect& r)
+{
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            n += (a.pixel(x, y) & 0xFFFFFF) != (b.pixel(x, y) & 0xFFFFFF);
+    return n;
+}
+
 void saveForReview(const QImage& image, const char* name)
 {
     const QByteArray folder = qgetenv("ORVA_TEST_FRAMES");
@@ -288,7 +297,9 @@ bool writeModelWithItems(const QString& folder, std::initializer_list<TimerTelem
     return written;
 }
 
-TimerTelemList displayed(uint8_t flags, int32_t id, uint8_t param = 0)
+}  // namespace
+
+TimerTelemList displayed(uint8_t flags, int32_t id, uint8_t param)
 {
     TimerTelemList t;
     t.flags = flags;
@@ -296,8 +307,6 @@ TimerTelemList displayed(uint8_t flags, int32_t id, uint8_t param = 0)
     t.param = param;
     return t;
 }
-
-}  // namespace
 
 bool writeTestModel(const QString& folder, const std::function<void(Model&)>& edit)
 {

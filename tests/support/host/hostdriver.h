@@ -7,6 +7,7 @@
 // Include it before any header that pulls in Qt's application header.
 
 #include "mainwindow.h"
+#include "runtime/displayeditem.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -26,9 +27,13 @@ bool writeFileBytes(const QString& path, const QByteArray& bytes);
 // Writes ./Model/0001Test.jsn (the model the default Config.jsn names) into `folder` through the
 // model's own writer, for seeding, after `edit` changed the model "Test"; false when it could not.
 bool writeTestModel(const QString& folder, const std::function<void(Model&)>& edit = nullptr);
+// Pixels of the rectangle that differ between two frames (RGB only).
+int differing(const QImage& a, const QImage& b, const QRect& r);
 // Saves an image as NAME.png into the folder ORVA_TEST_FRAMES names, when it names one, for a
 // reviewer to look at.
 void saveForReview(const QImage& image, const char* name);
+// A main-screen item of the given kind (DisplayedType, with the double-size flag), id and parameter.
+TimerTelemList displayed(uint8_t flags, int32_t id, uint8_t param = 0);
 // The same model with main-screen items over three pages (timers, a telemetry value, fixed tiles,
 // a double tile and the terminal-device box): the fixture of the main-screen tests.
 bool writeMainScreenModel(const QString& folder);
