@@ -6,7 +6,7 @@
 #include "model/config.h"
 
 // STAND-IN (main screen, menus and system forms): FormPassword shows its name and closes on F5 (answer 1,
-// unlocks: lockCode bit 7 set) or Esc (answer 0, stays locked); no passphrase is asked
+// unlocks: lockCode 255) or Esc (answer 0, stays locked); no passphrase is asked
 class FormPassword : public StandInForm {
 public:
     explicit FormPassword(bool)
@@ -18,6 +18,6 @@ protected:
     void chosen(const StandInKey& key) override
     {
         if (key.key == KEY_5)
-            config.lockCode = uint8_t(config.lockCode | 0x80);
+            config.setLocked(char(config.lockCode), false);  // the code it was locked with
     }
 };

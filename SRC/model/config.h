@@ -310,6 +310,8 @@ public:
     // Lock with a code (true only when it was unlocked) or unlock with the
     // same code.
     bool setLocked(char code, bool lock);
+    // Locked with a code: every lock code but 255.
+    bool isLocked() const { return lockCode != 255; }
 
     // ---- language, by code or by index of the installed list
     void setLanguage(String& code);

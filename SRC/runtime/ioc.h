@@ -72,6 +72,8 @@ int unlinkFile(const char* path);                       // 0, 2, 5
 // 1 when `path` exists, with size, date and attributes filled (not name); 0 when not.
 int fileInfo(const char* path, FileFolder* folder);
 int fileChmod(const char* path, uint8_t mode);  // no file attributes here; 0
+// Both paths name one existing file (links followed, so "./a" and "sub/../a" are the same).
+bool isSameFile(const char* a, const char* b);
 
 // The text after the last '.', or an empty text without one.
 const char* getExt(const char* name);
