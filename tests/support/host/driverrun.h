@@ -43,8 +43,8 @@ inline QString repeat(const char* name, int times)
 }
 
 // One run of the driver on emulated time over a seeded folder, the test screen `screen` in place of the main
-// screen. "%DIR%" in the script names the run's folder (for "png %DIR%/name.png"); the last frame
-// is final.png and the user-data folder is kept as "kept".
+// screen (null: the main screen itself). "%DIR%" in the script names the run's folder (for "png
+// %DIR%/name.png"); the last frame is final.png and the user-data folder is kept as "kept".
 struct DriverRun {
     QTemporaryDir dir;
     QString error;
@@ -76,11 +76,23 @@ struct DriverRun {
             error = "cannot seed";
             return;
         }
+        // Without a test screen the real main screen follows the boot, and the script starts at once.
+        QStringList args{"--emulated",
+                         "--seed",
+                         seed,
+                         "--boot",
+                         "0",
+                         "--script",
+                         (screen ? "ready 60000; " : "") + script,
+                         "--png",
+                         path("final.png"),
+                         "--keep",
+                         path("kept")};
+        if (screen)
+            args << "--screen" << screen;
         QProcess driver;
         driver.setProcessChannelMode(QProcess::MergedChannels);
-        driver.start(QStringLiteral(ORVA_HOSTDRIVER),
-                     {"--emulated", "--seed", seed, "--screen", screen, "--boot", "0", "--script",
-                      "ready 60000; " + script, "--png", path("final.png"), "--keep", path("kept")});
+        driver.start(QStringLiteral(ORVA_HOSTDRIVER), args);
         const bool finished = driver.waitForFinished(180000);
         if (!finished || driver.exitStatus() != QProcess::NormalExit || driver.exitCode() != 0)
             error = "orva-hostdriver failed:\n" + QString::fromLocal8Bit(driver.readAll().right(3000));
