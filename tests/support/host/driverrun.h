@@ -77,17 +77,8 @@ struct DriverRun {
             return;
         }
         // Without a test screen the real main screen follows the boot, and the script starts at once.
-        QStringList args{"--emulated",
-                         "--seed",
-                         seed,
-                         "--boot",
-                         "0",
-                         "--script",
-                         (screen ? "ready 60000; " : "") + script,
-                         "--png",
-                         path("final.png"),
-                         "--keep",
-                         path("kept")};
+        QStringList args{"--emulated", "--seed", seed, "--boot", "0", "--png", path("final.png")};
+        args << "--keep" << path("kept") << "--script" << (screen ? "ready 60000; " : "") + script;
         if (screen)
             args << "--screen" << screen;
         QProcess driver;
