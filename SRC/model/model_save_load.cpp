@@ -483,6 +483,19 @@ void recordFilename(Model& model, const char* name)
     copyString(model.filename, n > FILENAME_CHARS ? name + n - FILENAME_CHARS : name, FILENAME_CHARS);
 }
 
+bool claimFilename(Model& model, const char* loadedPath)
+{
+    char own[64];
+    std::snprintf(own, sizeof own, "%s/%s", MODEL_FOLDER, model.filename);
+    FileFolder existing;
+    if (!isPlainFileName(model.filename) || !fileInfo(own, &existing) || isSameFile(own, loadedPath))
+        return true;
+    if (makeFilename(model))
+        return true;
+    model.filename[0] = '\0';  // the save then fails rather than overwrite another model
+    return false;
+}
+
 bool readInt(JsonObject* o, const char* key, int min, int max, int* out)
 {
     const int* v = Json::findInt(key, o);

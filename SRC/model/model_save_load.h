@@ -36,6 +36,11 @@ namespace ModelFile {
 
 // The model's file name; a name longer than 14 characters keeps its last 14.
 void recordFilename(Model& model, const char* name);
+// A model read from `loadedPath` (Model::load with a full path) becomes the current one. It keeps
+// the file name it brought when ./Model holds no file of that name, or holds that very file;
+// otherwise it gets a free name as a new model does, so its first save cannot overwrite another
+// model. False when no free name is left (the name is then empty and a save fails).
+bool claimFilename(Model& model, const char* loadedPath);
 
 // ---- reading: each gives true when the key held a value of the right kind
 

@@ -167,13 +167,33 @@ bool isBackupFile()
 
 // ---- the model list -----------------------------------------------------------------------
 
-Vector<ModelListItem>* getModels(int first, int* total, ModelListItem*, ModelListItem*, bool)
+namespace {
+
+// The desktop has no list of its own: numbered placeholders, nothing moves.
+class PlaceholderModelList final : public ModelListSource {
+public:
+    Vector<ModelListItem>* getModels(int first, int* total, ModelListItem* before, ModelListItem* after,
+                                     bool option) override;
+    int swapModels(ModelListItem& a, ModelListItem& b) override;
+    int deleteModel(const char*) override { return 0; }
+};
+
+PlaceholderModelList placeholderModelList;
+ModelListSource* modelListSource = &placeholderModelList;
+
+Vector<ModelListItem>* PlaceholderModelList::getModels(int first, int* total, ModelListItem* before,
+                                                       ModelListItem* after, bool)
 {
     if (total)
         *total = MODEL_LIST_TOTAL;
+    // No page here has neighbours to swap with.
+    if (before)
+        *before = ModelListItem();
+    if (after)
+        *after = ModelListItem();
     auto* list = new Vector<ModelListItem>(MODEL_PAGE);
-    const int end = first + (first == 0 ? 21 : 22);
-    for (int i = first < 0 ? 0 : first; i < end && i < MODEL_LIST_TOTAL; i++) {
+    const int start = first < 0 ? 0 : first;
+    for (int i = start; i < start + MODEL_PAGE && i < MODEL_LIST_TOTAL; i++) {
         ModelListItem item;
         item.name = "Model ";
         item.name.int2string(i, 0, 0, 0, false);
@@ -181,13 +201,16 @@ Vector<ModelListItem>* getModels(int first, int* total, ModelListItem*, ModelLis
         item.description = item.name;
         item.description.append(": Description");
         item.number = static_cast<uint16_t>(i + 1);
-        list->append(item);  // refused past the page's 20 entries
+        list->append(item);
     }
     return list;
 }
 
-int swapModels(ModelListItem& a, ModelListItem& b)
+int PlaceholderModelList::swapModels(ModelListItem& a, ModelListItem& b)
 {
+    // A list source may fill all 15 bytes: the names stay bounded.
+    a.fileName[sizeof a.fileName - 1] = '\0';
+    b.fileName[sizeof b.fileName - 1] = '\0';
     const bool aCurrent = config.modelFile[0] && std::strcmp(a.fileName, config.modelFile) == 0;
     const bool bCurrent = config.modelFile[0] && std::strcmp(b.fileName, config.modelFile) == 0;
 
@@ -212,9 +235,27 @@ int swapModels(ModelListItem& a, ModelListItem& b)
     return 0;
 }
 
-int deleteModel(const char*)
+}  // namespace
+
+void setModelListSource(ModelListSource* source)
 {
-    return 0;
+    modelListSource = source ? source : &placeholderModelList;
+}
+
+Vector<ModelListItem>* getModels(int first, int* total, ModelListItem* before, ModelListItem* after,
+                                 bool option)
+{
+    return modelListSource->getModels(first, total, before, after, option);
+}
+
+int swapModels(ModelListItem& a, ModelListItem& b)
+{
+    return modelListSource->swapModels(a, b);
+}
+
+int deleteModel(const char* fileName)
+{
+    return modelListSource->deleteModel(fileName);
 }
 
 bool parseModelsCallback(JsonValue* value, JsonError* result, void* user)

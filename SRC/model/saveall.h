@@ -59,7 +59,7 @@ bool isBackupFile();      // "./Backup.jsn"
 struct ModelListItem {
     uint32_t receiverId = 0;
     String name;
-    int32_t modelType = 0;  // 1..4
+    int32_t modelType = 1;  // 1..4
     // In ./Model; the first four characters are the list position and stay
     // with it when entries are swapped.
     char fileName[15] = {};
@@ -69,17 +69,32 @@ struct ModelListItem {
 };
 
 // One page of the model list (at most 20 entries from list index `first` on)
-// as a new Vector the caller owns; *total gets the number of models. The
-// desktop lists 123 placeholder models; before, after and the option are not
-// used.
+// as a new Vector the caller owns; *total gets the number of models, *before
+// and *after the entries just before and after the page (number 0 when none).
+// The desktop lists 123 placeholder models with no neighbours.
 Vector<ModelListItem>* getModels(int first, int* total, ModelListItem* before, ModelListItem* after,
                                  bool option);
 // Exchanges two entries, keeping each list position's prefix, number and
 // description; a swapped current model is followed by the configuration.
-// No file is renamed here. 0.
+// No file is renamed on the desktop. 0, or a ResultCode.
 int swapModels(ModelListItem& a, ModelListItem& b);
-// Deletes nothing on the desktop. 0.
+// Deletes nothing on the desktop. 0, or a ResultCode.
 int deleteModel(const char* fileName);
+
+// Where the three calls above go: the placeholders unless another list is set
+// (tests supply their own lists and failures through it).
+class ModelListSource {
+public:
+    virtual ~ModelListSource() = default;
+    virtual Vector<ModelListItem>* getModels(int first, int* total, ModelListItem* before,
+                                             ModelListItem* after, bool option)
+        = 0;
+    virtual int swapModels(ModelListItem& a, ModelListItem& b) = 0;
+    virtual int deleteModel(const char* fileName) = 0;
+};
+// Not owned; null puts the placeholders back.
+void setModelListSource(ModelListSource* source);
+
 // Select callback that fills the ModelListItem `item` from a model file's
 // "Global" section and then stops the parse (6).
 bool parseModelsCallback(JsonValue* value, JsonError* result, void* item);

@@ -388,6 +388,15 @@ int fileInfo(const char* path, FileFolder* folder)
     return 1;
 }
 
+bool isSameFile(const char* a, const char* b)
+{
+    struct stat sa;
+    struct stat sb;
+    if (!a || !b || stat(a, &sa) != 0 || stat(b, &sb) != 0)
+        return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 int fileChmod(const char* path, uint8_t mode)
 {
     return 0;

@@ -76,6 +76,8 @@ int fileInfo(const char* path, FileFolder* folder);
 // as its last component, so that it names nothing outside the user-data folder.
 bool isUserDataPath(const char* path);
 int fileChmod(const char* path, uint8_t mode);  // no file attributes here; 0
+// Both paths name one existing file (links followed, so "./a" and "sub/../a" are the same).
+bool isSameFile(const char* a, const char* b);
 
 // The text after the last '.', or an empty text without one.
 const char* getExt(const char* name);

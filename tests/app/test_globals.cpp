@@ -198,6 +198,13 @@ TEST(Globals, RecordsStartIdle)
 TEST(Globals, HostObjectsStartUnused)
 {
     EXPECT_TRUE(fileName.isEmpty());
+    EXPECT_FALSE(fileOpenRequest.load());
+    // The model list answers from the desktop's placeholders until a source is set.
+    int total = 0;
+    ModelListItem before;
+    ModelListItem after;
+    delete getModels(0, &total, &before, &after, true);
+    EXPECT_EQ(total, 123);
     EXPECT_EQ(zt_log_file.fileName(), QStringLiteral("zt.log"));
     EXPECT_FALSE(zt_log_file.isOpen());
     EXPECT_EQ(linkHost, nullptr);

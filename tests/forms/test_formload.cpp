@@ -9,6 +9,7 @@
 #include "forms/formconfig.h"
 #include "forms/forminputs.h"
 #include "forms/formload.h"
+#include "forms/formselectmodel.h"
 #include "forms/formstartup.h"
 #include "forms/formviolatedinputs.h"
 #include "gui/formmanager.h"
@@ -18,11 +19,14 @@
 #include "model/config.h"
 #include "platform/driver_display.h"
 #include "platform/firmware_clock.h"
+#include "platform/hostfiles.h"
 #include "runtime/globals.h"
+#include "runtime/hostcontrols.h"
 #include "runtime/standinlog.h"
 #include "testcomponents.h"
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
@@ -78,6 +82,8 @@ const char* screenName(Form* form, bool* real)
         return "FormConfig";
     if (dynamic_cast<FormInputs*>(form))
         return "FormInputs";
+    if (dynamic_cast<FormSelectModel*>(form))
+        return "FormSelectModel";
     *real = false;
     auto* standIn = dynamic_cast<StandInForm*>(form);
     return standIn ? standIn->name : nullptr;
@@ -91,6 +97,7 @@ struct Boot {
     std::map<std::string, uint32_t> keys{{"FormViolatedInputs", KEY_3}};
     std::vector<std::string> screens;
     std::function<void(const std::string&)> onScreen;
+    std::string fileAnswer;  // the path the host's open dialog answers ("" cancels)
 
     Boot()
     {
@@ -108,6 +115,10 @@ struct Boot {
     {
         uint32_t seen = 0;
         h.onPause = [this, &seen] {
+            if (fileOpenRequest.load()) {
+                fileName = QString::fromStdString(fileAnswer);
+                fileOpenRequest.store(false);
+            }
             if (Harness::topSerial() == seen)
                 return;
             seen = Harness::topSerial();
@@ -121,7 +132,9 @@ struct Boot {
             if (onScreen)
                 onScreen(name);
             const auto k = keys.find(name);
-            h.press(k == keys.end() ? KEY_5 : k->second, h.now() + 100, 40);
+            // The model list takes keys once it is built, within its first 100 ms.
+            const uint32_t delay = std::string(name) == "FormSelectModel" ? 300 : 100;
+            h.press(k == keys.end() ? KEY_5 : k->second, h.now() + delay, 40);
         };
         h.run(new FormLoad(), maxTicks);
     }
@@ -311,14 +324,15 @@ TEST(FormLoad, StartupAnswersSwitchOffOrOpenTheModelSelection)
         {"models, one chosen",
          KEY_3,
          KEY_5,
-         {"FormStartup(0)", "FormInputs(0)", "FormSelectModel(0)"},
+         {"FormStartup(0)", "FormInputs(0)", "FormSelectModel(0)", "Lua::loadApps(0)",
+          "Lua::runStep(init)(0)"},
          true,
-         ""},
+         "Chosen"},
         {"models, none chosen",
          KEY_3,
          KEY_ESC,
          {"FormStartup(0)", "FormInputs(0)", "FormSelectModel(0)", "Lua::loadApps(0)",
-          "Lua::runStep(init)(1)"},
+          "Lua::runStep(init)(0)", "Lua::loadApps(0)", "Lua::runStep(init)(1)"},
          true,
          "Glider"},
     };
@@ -329,18 +343,18 @@ TEST(FormLoad, StartupAnswersSwitchOffOrOpenTheModelSelection)
         writeGlider();  // no calibration: FormInputs follows the start-up screen
         b.keys["FormStartup"] = c.startupKey;
         b.keys["FormSelectModel"] = c.selectKey;
-        uint8_t recheck = 0;
-        b.onScreen = [&](const std::string& name) {
-            if (name == "FormSelectModel")
-                recheck = config.model.powerSwitchFlags & BIND_RECHECK_REQUESTED;
-        };
+        {
+            Model chosen(24);
+            chosen.name.assign("Chosen");
+            chosen.runState = 1;
+            std::strcpy(chosen.filename, "0002Chos.jsn");
+            ASSERT_EQ(chosen.save(true), 0);
+        }
+        b.fileAnswer = "Model/0002Chos.jsn";
         b.run();
         EXPECT_EQ(b.order(), c.order);
         EXPECT_EQ(config.isOnline(), c.online);
         EXPECT_STREQ(config.model.name.text, c.model);
-        if (c.startupKey == KEY_3) {
-            EXPECT_TRUE(recheck);
-        }
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "mainpagetest.h"
 
+#include "forms/formselectmodel.h"
 #include "forms/formtrim.h"
 #include "forms/menutables.h"
 #include "gui/buttonbox.h"
@@ -41,6 +42,17 @@ FormMainPage* runPage(Fixture& f, int ticks)
     auto* page = new FormMainPage();
     f.h.run(page, ticks);
     return page;
+}
+
+// The model list is a real screen and leaves no entry in the call log as the placeholders do:
+// called after every pause, this writes one when a new one shows.
+void noteSelectModel(uint32_t& seen)
+{
+    auto* form = dynamic_cast<FormSelectModel*>(Harness::top());
+    if (form && form->openSerial != seen) {
+        seen = form->openSerial;
+        StandInLog::record("FormSelectModel", form->fromMenu ? 1 : 0);
+    }
 }
 
 // The forms the stand-ins recorded, in order.
@@ -285,12 +297,7 @@ TEST(MainScreenMenu, MenuOpensTheMainMenuThenWhatTheModelAsks)
          {"FormTrainer(0)"}},
         {"a new model without receiver: No", CREATION_WIZARD_CREATED, MODEL_AERO, 0, "X 1", {}},
         {"a new model with a receiver", CREATION_WIZARD_CREATED, MODEL_AERO, 7, "X", {}},
-        {"a select-model request",
-         CREATION_SELECT_MODEL_REQUEST,
-         MODEL_AERO,
-         0,
-         "X X",
-         {"FormSelectModel(1)"}},
+        {"a select-model request", CREATION_SELECT_MODEL_REQUEST, MODEL_AERO, 0, "X", {"FormSelectModel(1)"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -300,9 +307,15 @@ TEST(MainScreenMenu, MenuOpensTheMainMenuThenWhatTheModelAsks)
         const uint32_t menuAt = 200;
         f.h.press(KEY_MENU, menuAt, 40);
         uint32_t end = schedule(f.h, c.keys, 400);
+        if (c.creation == CREATION_SELECT_MODEL_REQUEST) {
+            f.h.press(KEY_ESC, end + 400, 40);  // once the list is built
+            end += 500;
+        }
         bool requestsLeft = true;
+        uint32_t selectSeen = 0;
         // The requests are set once the page runs, as a model switch in the menu leaves them.
         f.h.onPause = [&] {
+            noteSelectModel(selectSeen);
             if (f.h.now() == menuAt + 100)
                 config.model.creationFlags |= c.creation;
             if (f.h.now() == end)
@@ -480,11 +493,15 @@ TEST(MainScreenTimer, ModelRequestsOpenTheirForms)
         config.model.creationFlags |= c.creation;
         config.model.transmitterDifferent = c.transmitterDifferent;
         bool assignment = false;
-        f.h.onPause = [&assignment] {
+        uint32_t selectSeen = 0;
+        f.h.onPause = [&] {
+            noteSelectModel(selectSeen);
             const Form* top = Harness::top();
             assignment = assignment || (top && top->title == Locale::get(MSG_CONTROLS_ASSIGNMENT));
         };
-        f.h.press(KEY_5, 300, 40);  // confirms either form; nothing changed, nothing asked
+        // Esc leaves the model selection; F5 confirms the controls assignment (nothing changed,
+        // nothing asked).
+        f.h.press(c.creation ? KEY_ESC : KEY_5, 300, 40);
         runPage(f, 40);
         EXPECT_EQ(formsOpened(f.h), c.forms);
         EXPECT_EQ(assignment, c.controlsAssignment);

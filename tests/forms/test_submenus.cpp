@@ -2,9 +2,12 @@
 // the row conditions read, and the submenus' keys: the model menu's rebuild after a screen closed,
 // the remembered row, Esc and the system menu's F2.
 
+#include "forms/formselectmodel.h"
 #include "forms/formsubmenus.h"
 #include "lua/luaengine.h"
 #include "menutest.h"
+#include "platform/hostfiles.h"
+#include "runtime/hostcontrols.h"
 #include "runtime/localecpp.h"
 
 #include <functional>
@@ -166,26 +169,41 @@ TEST_F(SubMenuRows, ModelMenuRebuildsAfterAModelWasSelected)
     ModelSetup none;
     none.runState = 0;
     none.apply();
+    {
+        Model plane(24);
+        plane.name.assign("Plane");
+        plane.runState = 1;
+        ASSERT_EQ(plane.save(true), 0);
+    }
     std::vector<std::string> before, after;
     int focusAfter = -1;
     Form* menu = nullptr;
+    bool selectionShown = false;
     h.onPause = [&] {
         if (!menu)
             menu = topForm();
+        selectionShown = selectionShown || dynamic_cast<FormSelectModel*>(topForm());
+        if (fileOpenRequest.load()) {
+            fileName = QStringLiteral("Model/0001Plan.jsn");  // the host's dialog answers
+            fileOpenRequest.store(false);
+        }
         if (h.now() == 60)
             before = captionsOf(menu);
-        if (h.now() == 400) {
+        if (h.now() >= 800 && focusAfter < 0) {  // the file request moves the clock in 1 ms steps
             after = captionsOf(menu);
             focusAfter = focusedRow(menu);
         }
     };
-    // Enter on Select Model, F5 in the selection chooses the model in memory.
-    tap(tap(100, {KEY_ENTER, KEY_5}) + 200, {KEY_ESC});
-    h.run(FormModelMenu::instance(nullptr), 300);
+    // Enter on Select Model; F5 in the built list loads the model file the dialog names.
+    h.press(KEY_ENTER, 100, 40);
+    h.press(KEY_5, 500, 40);
+    h.press(KEY_ESC, 1000, 40);
+    h.run(FormModelMenu::instance(nullptr), 70);
+    EXPECT_TRUE(selectionShown);
     EXPECT_EQ(before, texts({59, 60}));
     EXPECT_EQ(after, texts({59, 60, 61, 627, 62, 63, 64, 548}));
     EXPECT_EQ(focusAfter, 0);
-    EXPECT_EQ(StandInLog::count("FormSelectModel"), 1u);
+    EXPECT_STREQ(config.model.name.text, "Plane");
 }
 
 TEST_F(SubMenuRows, SystemMenuF2TogglesTheMemoryFiguresOncePerLongPress)

@@ -76,41 +76,15 @@ QString status(MainWindow& w)
     return w.statusBar()->currentMessage();
 }
 
-// Hands the next modal widget of type T to `answer` as soon as it shows, and again while it stays
-// up, so an answer the widget ignored does not leave the test waiting for ever. The watch
-// ends once the widget has gone, and goes with the test's window, so one left waiting cannot
-// answer a later test's dialog.
 template<class T> void answerNextModal(const std::function<void(T*)>& answer)
 {
-    auto* poll = new QTimer(::window);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer] {
-        auto* modal = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (!modal)
-            return;
-        answer(modal);
-        if (QApplication::activeModalWidget() != modal) {
-            poll->stop();
-            poll->deleteLater();
-        }
-    });
-    poll->start(10);
+    answerNextModalWidget<T>(::window, answer);
 }
 
 // Answers the next modal file dialog: selects `name` and accepts, or cancels when it is empty.
 void answerFileDialog(const QString& name)
 {
-    answerNextModal<QFileDialog>([name](QFileDialog* dialog) {
-        if (name.isEmpty()) {
-            dialog->reject();
-        } else {
-            // The dialog leaves its name field alone while that field has the focus, which it
-            // gets once the window is active.
-            if (QWidget* focus = dialog->focusWidget())
-                focus->clearFocus();
-            dialog->selectFile(name);
-            static_cast<QDialog*>(dialog)->accept();
-        }
-    });
+    answerNextFileDialog(::window, name);
 }
 
 // Closes the next message box and keeps its text.

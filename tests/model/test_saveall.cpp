@@ -270,9 +270,18 @@ TEST(ModelList, PagesOfThePlaceholderList)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.first);
         int total = 0;
-        std::unique_ptr<Vector<ModelListItem>> page(getModels(c.first, &total, nullptr, nullptr, true));
+        // Stale neighbours from an earlier page must not survive: the placeholders have none.
+        ModelListItem before;
+        before.number = 7;
+        std::strcpy(before.fileName, "0007Old.jsn");
+        ModelListItem after = before;
+        std::unique_ptr<Vector<ModelListItem>> page(getModels(c.first, &total, &before, &after, true));
         ASSERT_NE(page, nullptr);
         EXPECT_EQ(total, 123);
+        EXPECT_EQ(before.number, 0);
+        EXPECT_EQ(after.number, 0);
+        EXPECT_STREQ(after.fileName, "");
+        EXPECT_EQ(after.modelType, 1);
         ASSERT_EQ(page->count, c.count);
         for (int k = 0; k < page->count; k++) {
             const int i = c.first + k;
@@ -327,6 +336,87 @@ TEST(ModelList, SwapKeepsThePositionsAndFollowsTheCurrentModel)
     swapModels(a, b);
     EXPECT_STREQ(config.modelFile, "0009Other.jsn");
     EXPECT_EQ(deleteModel("0009Other.jsn"), 0);
+}
+
+TEST(ModelList, SwapKeepsUnterminatedFileNamesBounded)
+{
+    ModelListItem a;
+    std::memset(a.fileName, 'A', sizeof a.fileName);  // no terminator from the list source
+    ModelListItem b;
+    std::strcpy(b.fileName, "0002Beta.jsn");
+    std::strcpy(config.modelFile, "AAAAAAAAAAAAAA");  // the full 14 characters
+
+    EXPECT_EQ(swapModels(a, b), 0);
+    EXPECT_STREQ(a.fileName, "AAAABeta.jsn");
+    EXPECT_STREQ(b.fileName, "0002AAAAAAAAAA");
+    EXPECT_STREQ(config.modelFile, "0002AAAAAAAAAA");
+}
+
+// A list source that answers from the test: one page, neighbours and chosen failures.
+class RecordingModelList final : public ModelListSource {
+public:
+    Vector<ModelListItem>* getModels(int first, int* total, ModelListItem* before, ModelListItem* after,
+                                     bool option) override
+    {
+        lastFirst = first;
+        lastOption = option;
+        *total = 3;
+        before->number = 9;
+        after->number = 11;
+        auto* page = new Vector<ModelListItem>(20);
+        ModelListItem item;
+        item.number = 10;
+        page->append(item);
+        return page;
+    }
+    int swapModels(ModelListItem& a, ModelListItem&) override
+    {
+        swapped = a.number;
+        return swapResult;
+    }
+    int deleteModel(const char* fileName) override
+    {
+        deleted = fileName;
+        return deleteResult;
+    }
+
+    int lastFirst = -1;
+    bool lastOption = false;
+    int swapped = 0;
+    int swapResult = 0;
+    std::string deleted;
+    int deleteResult = 0;
+};
+
+TEST(ModelList, CallsGoToTheChosenSourceUntilItIsCleared)
+{
+    RecordingModelList source;
+    source.swapResult = 4;
+    source.deleteResult = 22;
+    setModelListSource(&source);
+
+    int total = 0;
+    ModelListItem before;
+    ModelListItem after;
+    std::unique_ptr<Vector<ModelListItem>> page(getModels(40, &total, &before, &after, false));
+    EXPECT_EQ(source.lastFirst, 40);
+    EXPECT_FALSE(source.lastOption);
+    EXPECT_EQ(total, 3);
+    ASSERT_EQ(page->count, 1);
+    EXPECT_EQ(page->data[0].number, 10);
+    EXPECT_EQ(before.number, 9);
+    EXPECT_EQ(after.number, 11);
+    EXPECT_EQ(swapModels(before, after), 4);
+    EXPECT_EQ(source.swapped, 9);
+    EXPECT_EQ(deleteModel("0003X.jsn"), 22);
+    EXPECT_EQ(source.deleted, "0003X.jsn");
+
+    setModelListSource(nullptr);
+    page.reset(getModels(0, &total, &before, &after, true));
+    EXPECT_EQ(total, 123);
+    EXPECT_EQ(before.number, 0);
+    EXPECT_EQ(deleteModel("0003X.jsn"), 0);
+    EXPECT_EQ(source.deleted, "0003X.jsn");
 }
 
 TEST(ModelList, HeaderOfAModelFile)

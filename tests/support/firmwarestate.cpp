@@ -198,6 +198,7 @@ const char* const RESET_BY_CALL[] = {
     "timestampSource",  // Config::setTimestampSource(nullptr), the host's local time
     "logSink",          // setFileLogSink(nullptr), standard error
     "entryRemover",     // setEntryRemover(nullptr), the system's unlinkat
+    "modelListSource",  // setModelListSource(nullptr), the placeholder list
     "refuseIn",         // fwRefuseAllocation(0): no refusal pending
     "s_failAfter",      // html_failAfter(-1): the HTML layer's heap fails nothing
     "module",           // ESP32_Reset(): the simulated Bluetooth module off
@@ -219,6 +220,8 @@ const char* const NOT_STATE[] = {
     "QtPrivate::QMetaTypeInterfaceWrapper::metaType",
     // The services the firmware's top layer registers: no state of their own.
     "firmwareServices",
+    // The desktop's placeholder model list: computed on every call, keeps nothing.
+    "placeholderModelList",
     // A fresh default element on every call.
     "Vector::fallback::spare",
     "Vector::fallback::storage",
@@ -520,6 +523,7 @@ void resetByCall()
     Config::setTimestampSource(nullptr);
     setFileLogSink(nullptr);
     setEntryRemover(nullptr);
+    setModelListSource(nullptr);
     fwRefuseAllocation(0);
     html_failAfter(-1);
     ESP32_Reset();

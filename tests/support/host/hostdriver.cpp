@@ -20,6 +20,7 @@
 #include <QDirIterator>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLockFile>
@@ -347,6 +348,22 @@ HostDriver::~HostDriver()
         qunsetenv("XDG_CONFIG_HOME");
 }
 
+void answerNextFileDialog(QObject* owner, const QString& path)
+{
+    answerNextModalWidget<QFileDialog>(owner, [path](QFileDialog* dialog) {
+        if (path.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        // The dialog leaves its name field alone while that field has the focus, which it gets
+        // once the window is active.
+        if (QWidget* focus = dialog->focusWidget())
+            focus->clearFocus();
+        dialog->selectFile(path);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+}
+
 QString HostDriver::userFolder() const
 {
     return home.path() + QStringLiteral("/ORVA-Tessaro/Emulator");
@@ -667,7 +684,13 @@ QString HostDriver::runScript(const QString& script)
             ok = feedRequest(w);
         else if (verb == QLatin1String("receiver") && w.size() == 2)
             ok = feedReceiver(w[1]);
-        else if (verb == QLatin1String("mkdir") && w.size() == 2) {
+        else if (verb == QLatin1String("open") && w.size() <= 2) {
+            const QString name = w.size() == 2 ? w[1] : QString();
+            ok = started() && !name.contains(QLatin1String(".."));
+            if (ok)
+                answerNextFileDialog(mainWindow,
+                                     name.isEmpty() ? name : userFolder() + QLatin1Char('/') + name);
+        } else if (verb == QLatin1String("mkdir") && w.size() == 2) {
             QString name = w[1];
             name.replace(QStringLiteral("%PID%"), QString::number(QCoreApplication::applicationPid()));
             ok = !name.contains(QLatin1String("..")) && QDir().mkpath(userFolder() + QLatin1Char('/') + name);

@@ -9,10 +9,12 @@
 #include "mainwindow.h"
 #include "runtime/displayeditem.h"
 
+#include <QApplication>
 #include <QByteArray>
 #include <QImage>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -37,6 +39,29 @@ TimerTelemList displayed(uint8_t flags, int32_t id, uint8_t param = 0);
 // The same model with main-screen items over three pages (timers, a telemetry value, fixed tiles,
 // a double tile and the terminal-device box): the fixture of the main-screen tests.
 bool writeMainScreenModel(const QString& folder);
+
+// Hands the next modal widget of type T to `answer` as soon as it shows, and again while it stays
+// up, so an answer the widget ignored does not leave the caller waiting for ever. The watch ends
+// once the widget has gone, and goes with `owner` (the window), so one left waiting cannot answer
+// a later window's dialog.
+template<class T> void answerNextModalWidget(QObject* owner, const std::function<void(T*)>& answer)
+{
+    auto* poll = new QTimer(owner);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer] {
+        auto* modal = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (!modal)
+            return;
+        answer(modal);
+        if (QApplication::activeModalWidget() != modal) {
+            poll->stop();
+            poll->deleteLater();
+        }
+    });
+    poll->start(10);
+}
+
+// Answers the next modal file dialog: selects `path` and accepts, or cancels when it is empty.
+void answerNextFileDialog(QObject* owner, const QString& path);
 
 class HostDriver {
 public:
@@ -117,6 +142,8 @@ public:
     //   running (fails once the firmware has ended) |
     //   telemetry HEX... (one packet for the radio link, bytes in hex, blanks allowed) |
     //   receiver ID (receiver 1 reports its id, decimal or 0x hex) |
+    //   open [PATH] (the window's next "Open json model file" dialog answers PATH, relative to the
+    //   user-data folder, or is cancelled without one) |
     //   mkdir PATH (a folder in the user-data folder; "%PID%" in PATH is this process's id, as in the
     //   temporary file names of the safe saves) |
     //   axis N VALUE (the attached virtual joystick's axis N to -32768..32767) | unplug (detaches it) |
