@@ -82,11 +82,11 @@ Point findMarker(const Harness& h)
 TEST(FormAccelerometer, KeysEditTheSettingsAndWriteEveryAxis)
 {
     Keep keep;
+    Harness h;  // first: it puts the firmware back to a program start
     Model& m = config.model;
     m.accel.axes[0].neutral = 5;  // the pitch offset
     m.accel.axes[1].neutral = 7;  // not used; cleared by the first edit
     m.accel.axes[2].rate = 150;
-    Harness h;
     FormAccelerometer* form = new FormAccelerometer();
     EXPECT_EQ(form->field(FormAccelerometer::PITCH_OFFSET)->value, 5);
     EXPECT_EQ(form->field(FormAccelerometer::RATE_Z)->value, 150);

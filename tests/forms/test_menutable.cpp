@@ -107,7 +107,12 @@ TEST(MenuTable, EveryCodeOpensItsScreenWithItsCaptionAndLuaName)
     ASSERT_EQ(std::size(codeRows), size_t(MENU_CODES));
     for (const CodeRow& row : codeRows) {
         SCOPED_TRACE("code " + std::to_string(row.code));
-        const std::string expected = row.code == 36 ? Locale::get(267)->text : (row.screen ? row.screen : "");
+        // Screens already built show their own title; the placeholders show their class name.
+        std::string expected = row.screen ? row.screen : "";
+        if (row.code == 36)
+            expected = Locale::get(267)->text;
+        else if (row.code == 48)
+            expected = Locale::get(row.caption)->text;  // its caption is its title
         EXPECT_EQ(openedTitle(MenuCodes[row.code]), expected);
         EXPECT_EQ(MenuLabels[row.code], row.caption);
         const bool unused = row.code == MENU_CODE_UNUSED || row.code == MENU_CODE_EMPTY;
