@@ -5,7 +5,7 @@
 // lock, the receiver output, the model lock and the user-menu switch. And the user menu set-up,
 // which edits the model's list of menu codes.
 
-#include "forms/menuspec.h"
+#include "forms/menutables.h"
 #include "gui/form.h"
 #include "runtime/stringcpp.h"
 #include "runtime/vector.h"

@@ -10,7 +10,7 @@
 #include "forms/formtrim.h"
 #include "forms/formusb.h"
 #include "forms/formwizard.h"
-#include "forms/menuspec.h"
+#include "forms/menutables.h"
 #include "gui/buttonbox.h"
 #include "gui/formmanager.h"
 #include "gui/formyesno.h"

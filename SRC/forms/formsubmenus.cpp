@@ -60,7 +60,7 @@
 #include "forms/formvoicecommand.h"
 #include "forms/formvoiceoutput.h"
 #include "forms/formvtail.h"
-#include "forms/menuspec.h"
+#include "forms/menutables.h"
 #include "gui/formmanager.h"
 #include "gui/image.h"
 #include "gui/theme.h"

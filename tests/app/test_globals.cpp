@@ -9,7 +9,7 @@
 #include <string>
 
 #include "audio/voicerecognition.h"
-#include "forms/menuspec.h"
+#include "forms/menutables.h"
 #include "forms/string2.h"
 #include "gui/form.h"
 #include "gui/formmanager.h"

@@ -6,7 +6,7 @@
 
 #include "formharness.h"
 #include "forms/formmainmenu.h"
-#include "forms/menuspec.h"
+#include "forms/menutables.h"
 #include "gui/form.h"
 #include "gui/formmanager.h"
 #include "gui/link.h"

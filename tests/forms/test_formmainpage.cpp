@@ -3,7 +3,7 @@
 
 #include "mainpagetest.h"
 
-#include "forms/menuspec.h"
+#include "forms/menutables.h"
 #include "gui/buttonbox.h"
 #include "gui/formmanager.h"
 #include "gui/image.h"

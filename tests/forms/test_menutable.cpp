@@ -3,7 +3,7 @@
 // under the code's name; the empty choice, the games row and the unused row open nothing.
 
 #include "forms/formsubmenus.h"
-#include "forms/menuspec.h"
+#include "forms/menutables.h"
 #include "gui/form.h"
 #include "runtime/localecpp.h"
 

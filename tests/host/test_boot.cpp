@@ -38,7 +38,8 @@ QByteArray readAll(const QString& path)
 TEST(HostBoot, FreshFolderBootsToTheNewModelScreenAndPowerSavesAndEnds)
 {
     HostDriver driver;
-    StandInLog::clear();  // the firmware thread is not running yet
+    driver.setEmulatedTime(true);  // the waits below count the firmware's clock, however loaded
+    StandInLog::clear();           // the firmware thread is not running yet
     MainWindow& w = driver.start();
     const QString folder = driver.userFolder();
     EXPECT_TRUE(readAll(folder + "/Config.jsn").contains("\"version\":\"4.24\""));

@@ -142,7 +142,8 @@ TEST(ConfigFirstStart, LanguageThatCannotBeLoadedStaysTheUsersChoice)
 TEST(ConfigFirstStart, PowerOffAfterTheFailedModelLoadKeepsTheModelFile)
 {
     HostDriver driver;
-    StandInLog::clear();  // the firmware thread is not running yet
+    driver.setEmulatedTime(true);  // the waits below count the firmware's clock, however loaded
+    StandInLog::clear();           // the firmware thread is not running yet
     MainWindow& w = driver.start();
     const QString folder = driver.userFolder();
     ASSERT_TRUE(readAll(folder + "/Config.jsn").contains(R"("version":"4.24")"));

@@ -113,8 +113,8 @@ TEST(CurveScreenEndToEnd, KeysSelectAndMovePointsOnTheDrawnFrame)
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     driver.setProcessEnvironment(env);
     driver.start(QStringLiteral(ORVA_HOSTDRIVER),
-                 {"--seed", seed, "--screen", "curves", "--boot", "0", "--script", script, "--png",
-                  dir.path() + "/final.png"});
+                 {"--emulated", "--seed", seed, "--screen", "curves", "--boot", "0", "--script", script,
+                  "--png", dir.path() + "/final.png"});
     ASSERT_TRUE(driver.waitForFinished(180000));
     ASSERT_EQ(driver.exitCode(), 0) << driver.readAll().right(3000).toStdString();
     const QString review = qEnvironmentVariable("ORVA_TEST_FRAMES");

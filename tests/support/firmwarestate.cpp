@@ -1,7 +1,7 @@
 #include "firmwarestate.h"
 
 #include "audio/voicerecognition.h"
-#include "forms/menuspec.h"
+#include "forms/menutables.h"
 #include "forms/string2.h"
 #include "gui/bformcomponent.h"
 #include "gui/display.h"

@@ -42,7 +42,7 @@ inline QString repeat(const char* name, int times)
     return keys(std::vector<const char*>(size_t(times), name));
 }
 
-// One run of the driver over a seeded folder, the test screen `screen` in place of the main
+// One run of the driver on emulated time over a seeded folder, the test screen `screen` in place of the main
 // screen. "%DIR%" in the script names the run's folder (for "png %DIR%/name.png"); the last frame
 // is final.png and the user-data folder is kept as "kept".
 struct DriverRun {
@@ -79,8 +79,8 @@ struct DriverRun {
         QProcess driver;
         driver.setProcessChannelMode(QProcess::MergedChannels);
         driver.start(QStringLiteral(ORVA_HOSTDRIVER),
-                     {"--seed", seed, "--screen", screen, "--boot", "0", "--script", "ready 60000; " + script,
-                      "--png", path("final.png"), "--keep", path("kept")});
+                     {"--emulated", "--seed", seed, "--screen", screen, "--boot", "0", "--script",
+                      "ready 60000; " + script, "--png", path("final.png"), "--keep", path("kept")});
         const bool finished = driver.waitForFinished(180000);
         if (!finished || driver.exitStatus() != QProcess::NormalExit || driver.exitCode() != 0)
             error = "orva-hostdriver failed:\n" + QString::fromLocal8Bit(driver.readAll().right(3000));

@@ -32,24 +32,11 @@
 #include <mutex>
 
 // Leak checking of programs that show the window: fontconfig (the widgets' fonts) and D-Bus (the
-// X11 platform) keep their caches for the process's life.
+// X11 platform) keep their caches for the process's life, and so does SDL's joystick list when the
+// program ends while the firmware thread still holds its joystick layer.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
-}
-
-// Thread checking: Qt is not built for ThreadSanitizer, so its internal locking is invisible and
-// the allocations its thread pool makes for image work look like races. Its own memory calls are
-// left out; every access of ours is still checked.
-extern "C" const char* __tsan_default_suppressions()
-{
-    // After run() returns, Qt's thread epilogue reads the thread object's meta-object (moc code,
-    // which is ours and checked) before the window's wait returns. The C library keeps its time
-    // zone under a lock of its own, which the checker cannot see either: the firmware's local
-    // clock and the window's file dialog both read it.
-    return "called_from_lib:libQt6Core.so.6\ncalled_from_lib:libQt6Gui.so.6\n"
-           "called_from_lib:libQt6Widgets.so.6\ncalled_from_lib:libpng16.so.16\n"
-           "race:MyThread::metaObject\nrace:tzset_internal\n";
+    return "leak:libfontconfig.so\nleak:libdbus-1.so\nleak:libSDL2-2.0.so\n";
 }
 
 namespace {
@@ -69,6 +56,9 @@ struct EmulatedTime {
     // Atomic besides the lock, so the driver's polls and the firmware's clock reads are plain loads.
     std::atomic<uint32_t> now{0};
     std::atomic<uint32_t> budget{0};
+    // Counts the firmware's stops at the end of its budget: a step of the driver's script is over
+    // when the firmware has stopped again after the step's grant.
+    std::atomic<uint32_t> stops{0};
 };
 EmulatedTime emulated;
 
@@ -92,10 +82,15 @@ void countedSleep(uint32_t ms)
         return;
     }
     // A switched-off firmware is let go at once, so the window's join never waits on the budget.
-    emulated.moved.wait(lock, [ms] {
+    const auto mayRun = [ms] {
         return !emulated.on || int32_t(emulated.budget.load() - (emulated.now.load() + ms)) >= 0
             || config.isTurningOff();
-    });
+    };
+    while (!mayRun()) {
+        emulated.stops.fetch_add(1);
+        emulated.moved.notify_all();
+        emulated.moved.wait(lock);
+    }
     if (emulated.on)
         emulated.now += ms;
     emulated.moved.notify_all();
@@ -389,6 +384,14 @@ MainWindow& HostDriver::start()
 
 void HostDriver::wait(int ms)
 {
+    if (emulatedTime && mainWindow)
+        runUntil([] { return false; }, ms);
+    else
+        processEvents(ms);
+}
+
+void HostDriver::processEvents(int ms)
+{
     // Events are taken as they come rather than by a nested event loop, which the window's exit
     // at the firmware's end would stop at once (the wait would then spin).
     QElapsedTimer clock;
@@ -402,12 +405,17 @@ void HostDriver::wait(int ms)
 
 bool HostDriver::waitUntil(const std::function<bool()>& done, int timeoutMs)
 {
+    return runUntil(done, timeoutMs);
+}
+
+bool HostDriver::waitInRealTime(const std::function<bool()>& done, int timeoutMs)
+{
     QElapsedTimer clock;
     clock.start();
     while (!done()) {
         if (clock.elapsed() >= timeoutMs)
             return false;
-        wait(10);
+        processEvents(10);
     }
     return true;
 }
@@ -444,12 +452,43 @@ bool HostDriver::advance(uint32_t ms, int timeoutMs)
     }
     emulated.moved.notify_all();
     // The firmware stops in the pause that would pass the target: within one pass (20 ms) of it.
-    return waitUntil(
+    return waitInRealTime(
         [target] {
             std::lock_guard<std::mutex> lock(emulated.lock);
             return int32_t(target - emulated.now.load()) < 20;
         },
         timeoutMs);
+}
+
+bool HostDriver::runUntil(const std::function<bool()>& done, int ms)
+{
+    // A firmware that ended has no clock left to move: the window's own exit runs in real time.
+    if (!emulatedTime || !mainWindow || mainWindow->firmwareReturned())
+        return waitInRealTime(done, ms);
+    // Steps of about one firmware pass, each over when the firmware stops at its new budget.
+    constexpr uint32_t STEP_MS = 20;
+    constexpr int STEP_TIMEOUT_MS = 60000;
+    const uint32_t end = emulated.budget.load() + uint32_t(ms);
+    while (!done()) {
+        const int32_t left = int32_t(end - emulated.budget.load());
+        if (left <= 0)
+            return done();
+        if (mainWindow->firmwareReturned())
+            return waitInRealTime(done, left);
+        uint32_t stops = 0;
+        {
+            std::lock_guard<std::mutex> lock(emulated.lock);
+            stops = emulated.stops.load();
+            emulated.budget += std::min<uint32_t>(STEP_MS, uint32_t(left));
+        }
+        emulated.moved.notify_all();
+        if (!waitInRealTime(
+                [this, stops] { return emulated.stops.load() != stops || mainWindow->firmwareReturned(); },
+                STEP_TIMEOUT_MS))
+            return done();
+        processEvents(0);  // what the pass sent the window (a frame, a dialog) before done() reads it
+    }
+    return true;
 }
 
 uint32_t HostDriver::emulatedNow() const

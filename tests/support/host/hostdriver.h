@@ -76,9 +76,11 @@ public:
     MainWindow& window() { return *mainWindow; }
     bool started() const { return mainWindow != nullptr; }
 
-    // Runs the event loop for ms milliseconds of real time.
+    // Runs the event loop for ms milliseconds: of real time, or of the firmware's clock with
+    // emulated time.
     void wait(int ms);
-    // Runs the event loop until done() or timeoutMs pass; true when done() held.
+    // Runs the event loop until done() or timeoutMs pass (of the firmware's clock with emulated
+    // time, which it moves on); true when done() held.
     bool waitUntil(const std::function<bool()>& done, int timeoutMs);
 
     // Keys through the window's handlers. Names: Enter, Esc, Menu (Space), Up, Down, Left, Right,
@@ -104,6 +106,8 @@ public:
     //   slider NAME VALUE | switch NAME POSITION | png PATH |
     //   ready MS (waits at most MS for a test screen to be drawn) |
     //   off MS (waits at most MS for the firmware to end, as after a power-off and its saves) |
+    //   (with emulated time, waits, key holds, ready and off count the firmware's clock, which
+    //   they move on, so a loaded machine only makes a script slower, never different)
     //   running (fails once the firmware has ended) |
     //   telemetry HEX... (one packet for the radio link, bytes in hex, blanks allowed) |
     //   receiver ID (receiver 1 reports its id, decimal or 0x hex) |
@@ -116,6 +120,12 @@ private:
     // Runs the event loop for at least ms and until the firmware has run two loop passes (or
     // has stopped).
     void waitForFirmware(int minimumMs);
+    // Runs until done() holds, for at most ms of the firmware's clock (emulated time) or of real
+    // time; true when done() held.
+    bool runUntil(const std::function<bool()>& done, int ms);
+    // The event loop for ms milliseconds of real time; until done() or timeoutMs of real time.
+    void processEvents(int ms);
+    bool waitInRealTime(const std::function<bool()>& done, int timeoutMs);
 
     QTemporaryDir home;
     QByteArray previousHome;

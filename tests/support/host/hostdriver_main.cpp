@@ -2,7 +2,7 @@
 // temporary user-data folder, plays a key script and saves the LCD frame.
 //
 //   orva-hostdriver [--seed DIR] [--screen NAME] [--boot MS] [--script "key Menu; wait 300; ..."]
-//                   [--png frame.png] [--window window.png] [--keep OUT] [--serial PATH]
+//                   [--png frame.png] [--window window.png] [--keep OUT] [--serial PATH] [--emulated]
 //
 // --seed copies DIR's files into the user-data folder before the window prepares it (a model
 // placed as DIR/Model/0001Test.jsn is the one the default Config.jsn names); --screen shows a
@@ -16,6 +16,9 @@
 // device layer (sequence byte first, in hex). "off MS" waits for the firmware to end by itself,
 // "running" fails once it has. --serial stores PATH as the link's port in the temporary settings
 // store, so the link opens it on its first step.
+// --emulated runs the firmware on emulated time: the boot, waits, key holds, "ready" and "off"
+// move its clock on instead of waiting in real time, so a script does the same on a loaded
+// machine (the tests use it); without it the firmware runs in real time, as in the window.
 
 #include "hostdriver.h"
 #include "serialparameters.h"
@@ -45,7 +48,7 @@ int usage()
     std::fprintf(
         stderr,
         "usage: orva-hostdriver [--seed DIR] [--screen NAME] [--boot MS] [--script TEXT] [--png FILE]\n"
-        "                       [--window FILE] [--keep OUT]\n"
+        "                       [--window FILE] [--keep OUT] [--serial PATH] [--emulated]\n"
         "screens: %s\n",
         testScreenNames().c_str());
     return 2;
@@ -69,6 +72,7 @@ int main(int argc, char** argv)
     QString keep;
     QString serial;  // the link's port, stored before the window starts
     MainScreenFactory screen = nullptr;
+    bool emulated = false;
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
         if (!std::strcmp(argv[i], "--boot") && hasValue)
@@ -85,6 +89,8 @@ int main(int argc, char** argv)
             serial = QString::fromLocal8Bit(argv[++i]);
         else if (!std::strcmp(argv[i], "--keep") && hasValue)
             keep = absolute(argv[++i]);
+        else if (!std::strcmp(argv[i], "--emulated"))
+            emulated = true;
         else if (!std::strcmp(argv[i], "--screen") && hasValue && (screen = testScreenFactory(argv[i + 1])))
             ++i;
         else
@@ -101,6 +107,7 @@ int main(int argc, char** argv)
         if (!serial.isEmpty())
             serialSettings()->setValue("port", serial);
         driver.setMainScreen(screen);
+        driver.setEmulatedTime(emulated);
         driver.start();
         driver.wait(bootMs);
         const QString error = driver.runScript(script);

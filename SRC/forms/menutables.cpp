@@ -1,4 +1,4 @@
-#include "forms/menuspec.h"
+#include "forms/menutables.h"
 
 #include "forms/formaccelerometer.h"
 #include "forms/formadvancedproperties.h"

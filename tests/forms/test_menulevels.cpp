@@ -1,7 +1,7 @@
 // The remembered menu rows: none is any value with bit 7 set, a negative row stores none, levels
 // past the last are ignored, and the reset forgets every level.
 
-#include "forms/menuspec.h"
+#include "forms/menutables.h"
 
 #include <gtest/gtest.h>
 
