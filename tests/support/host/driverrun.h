@@ -42,9 +42,17 @@ inline QString repeat(const char* name, int times)
     return keys(std::vector<const char*>(size_t(times), name));
 }
 
+// The firmware's own main screen: the start-up screen passed with F5 and the controls check (when
+// it asks) with F3, each key after the screen before it has settled.
+inline QString pastStartUp()
+{
+    return QStringLiteral("wait 2500; key 5 100; wait 1500; key 3 100; wait 1500; ");
+}
+
 // One run of the driver on emulated time over a seeded folder, the test screen `screen` in place of the main
-// screen. "%DIR%" in the script names the run's folder (for "png %DIR%/name.png"); the last frame
-// is final.png and the user-data folder is kept as "kept".
+// screen (null: the firmware's own main screen, the script starting at the end of the boot; see
+// pastStartUp). "%DIR%" in the script names the run's folder (for "png %DIR%/name.png"); the last
+// frame is final.png and the user-data folder is kept as "kept".
 struct DriverRun {
     QTemporaryDir dir;
     QString error;
@@ -76,11 +84,14 @@ struct DriverRun {
             error = "cannot seed";
             return;
         }
+        QStringList arguments{"--emulated", "--seed", seed, "--boot", "0"};
+        arguments << "--png" << path("final.png") << "--keep" << path("kept");
+        arguments << "--script" << (screen ? "ready 60000; " + script : script);
+        if (screen)
+            arguments << "--screen" << screen;
         QProcess driver;
         driver.setProcessChannelMode(QProcess::MergedChannels);
-        driver.start(QStringLiteral(ORVA_HOSTDRIVER),
-                     {"--emulated", "--seed", seed, "--screen", screen, "--boot", "0", "--script",
-                      "ready 60000; " + script, "--png", path("final.png"), "--keep", path("kept")});
+        driver.start(QStringLiteral(ORVA_HOSTDRIVER), arguments);
         const bool finished = driver.waitForFinished(180000);
         if (!finished || driver.exitStatus() != QProcess::NormalExit || driver.exitCode() != 0)
             error = "orva-hostdriver failed:\n" + QString::fromLocal8Bit(driver.readAll().right(3000));
