@@ -42,6 +42,17 @@ inline QString repeat(const char* name, int times)
     return keys(std::vector<const char*>(size_t(times), name));
 }
 
+// Adds `members` ("\"key\":value,...", keys the run's Config.jsn does not hold) to the seeded
+// Config.jsn, for a seedMore of DriverRun.
+inline bool addConfigMembers(const QString& seed, const char* members)
+{
+    QByteArray config = readFileBytes(seed + "/Config.jsn");
+    if (!config.endsWith('}'))
+        return false;
+    config.insert(config.size() - 1, QByteArray(",") + members);
+    return writeFileBytes(seed + "/Config.jsn", config);
+}
+
 // The firmware's own main screen: the start-up screen passed with F5 and the controls check (when
 // it asks) with F3, each key after the screen before it has settled.
 inline QString pastStartUp()
