@@ -42,6 +42,13 @@ inline QString repeat(const char* name, int times)
     return keys(std::vector<const char*>(size_t(times), name));
 }
 
+// The statement that puts one packet (kind byte first) on the simulated radio link.
+inline QString telemetry(const std::vector<uint8_t>& packet)
+{
+    const QByteArray bytes(reinterpret_cast<const char*>(packet.data()), int(packet.size()));
+    return QStringLiteral("telemetry %1; ").arg(QString::fromLatin1(bytes.toHex()));
+}
+
 // Adds `members` ("\"key\":value,...", keys the run's Config.jsn does not hold) to the seeded
 // Config.jsn, for a seedMore of DriverRun.
 inline bool addConfigMembers(const QString& seed, const char* members)
