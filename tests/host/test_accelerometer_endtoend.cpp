@@ -84,8 +84,8 @@ TEST(AccelerometerEndToEnd, KeysEditTheSettingsTheSliderMovesTheMarkerAndTheMode
     // The rows show the edits.
     const QRect rows(0, 110, 300, 300);
     EXPECT_NE(run.frame("1_form.png").copy(rows), run.frame("2_edited.png").copy(rows));
-    // The marker sits in the plot's centre with the slider at rest, and 3000 / 4000 of the
-    // plot's half width to the right once it has moved; the y input stays.
+    // P1 at 3000 moves the marker 3000 / 4000 of the plot's half width to the right of where it
+    // rested; the y input stays.
     const uint32_t focus = textentry::rgb(COLOR_FOCUS);
     const QPoint rest = markerCentre(run.frame("3_attitude.png"), focus);
     const QPoint moved = markerCentre(run.frame("4_moved.png"), focus);
