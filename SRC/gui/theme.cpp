@@ -1,5 +1,6 @@
 #include "gui/theme.h"
 
+#include "runtime/ioc.h"
 #include "runtime/localecpp.h"
 #include "runtime/messageids.h"
 #include "runtime/utils.h"
@@ -180,7 +181,9 @@ Media::MediaImage* GetModelImage(const String& path, uint8_t type)
         ModelImagePath.assign(path);
         for (Media::MediaImage& image : ModelImages)
             image.reset();
-        Media::MediaImage::createImageFromFile(&ModelImages[0], path.text);
+        // The model file names the picture: nothing outside the user-data folder is read.
+        if (isUserDataPath(path.text))
+            Media::MediaImage::createImageFromFile(&ModelImages[0], path.text);
     }
     if (type == 0)
         return &ModelImages[0];
@@ -205,7 +208,7 @@ Media::MediaImage* GetBgImage(const String& path)
     BgImagePath.assign(path);
     BgImage.reset();
     Media::MediaImage loaded;
-    if (Media::MediaImage::createImageFromFile(&loaded, path.text) == 0) {
+    if (isUserDataPath(path.text) && Media::MediaImage::createImageFromFile(&loaded, path.text) == 0) {
         // The screen below the 40-pixel status bar.
         loaded.getResized(&BgImage, 480, 440, Media::RESIZE_CROP);
         if (BgImage.bpp == 32 && BgImage.removeAlpha(&BgImage, 0xFFFFFFFF) != 0)

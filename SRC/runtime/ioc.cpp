@@ -373,6 +373,12 @@ int unlinkFile(const char* path)
     return unlink(path) == 0 ? 0 : 2;
 }
 
+bool isUserDataPath(const char* path)
+{
+    struct stat st;
+    return staysInside(path) && !(lstat(path, &st) == 0 && S_ISLNK(st.st_mode));
+}
+
 int fileInfo(const char* path, FileFolder* folder)
 {
     struct stat st;

@@ -71,6 +71,10 @@ int moveFile(const char* from, const char* to);         // replaces `to` in one 
 int unlinkFile(const char* path);                       // 0, 2, 5
 // 1 when `path` exists, with size, date and attributes filled (not name); 0 when not.
 int fileInfo(const char* path, FileFolder* folder);
+// Whether a path that a settings file names may be read: relative, without a "." or ".."
+// component (a leading "./" names the folder itself) and without a symbolic link on the way or
+// as its last component, so that it names nothing outside the user-data folder.
+bool isUserDataPath(const char* path);
 int fileChmod(const char* path, uint8_t mode);  // no file attributes here; 0
 
 // The text after the last '.', or an empty text without one.

@@ -2,10 +2,12 @@
 // title names the class), carries its caption and icon, and the Lua engine finds the same factory
 // under the code's name; the empty choice, the games row and the unused row open nothing.
 
+#include "forms/formimagedata.h"
 #include "forms/formsubmenus.h"
 #include "forms/menutables.h"
 #include "gui/form.h"
 #include "runtime/localecpp.h"
+#include "tempuserdir.h"
 
 #include <gtest/gtest.h>
 
@@ -151,7 +153,11 @@ TEST(MenuTable, LuaNamesAreUniqueAndOpenTheNamedScreens)
         EXPECT_NE(app.factory, nullptr) << app.name;
     }
     // The two names without a menu code.
-    EXPECT_EQ(openedTitle(luaFactory(":images")), "FormImageData");
+    {
+        TempUserDir dir;  // the viewer looks for pictures in the current folder
+        std::unique_ptr<Form> viewer(luaFactory(":images")(nullptr));
+        EXPECT_NE(dynamic_cast<FormImageData*>(viewer.get()), nullptr);  // it has no title
+    }
     EXPECT_EQ(openedTitle(luaFactory(":microphone")), "FormMicrophone");
 }
 

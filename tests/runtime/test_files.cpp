@@ -628,6 +628,28 @@ TEST(Folders, CreatingAndDeletingStayInsideTheUserDataFolder)
     }
 }
 
+// Paths a settings file names are read only inside the folder, never through a link.
+TEST(Folders, UserDataPathsAreRelativeWithoutDotDotOrLinks)
+{
+    TempUserDir dir;
+    dir.writeFile("Img/a.png", "a");
+    dir.writeFile("outside/b.png", "b");
+    ASSERT_EQ(symlink("a.png", "Img/link.png"), 0);
+    ASSERT_EQ(symlink("outside", "Way"), 0);
+    struct Case {
+        const char* path;
+        bool inside;
+    };
+    const Case cases[] = {
+        {"Img/a.png", true},   {"./Img/a.png", true},  {"Img/none.png", true},  {"a..b.png", true},
+        {"", false},           {"/etc/passwd", false}, {"../x.png", false},     {"Img/../Img/a.png", false},
+        {"./../x.png", false}, {".", false},           {"Img/link.png", false}, {"Way/b.png", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(isUserDataPath(c.path), c.inside) << c.path;
+    EXPECT_FALSE(isUserDataPath(nullptr));
+}
+
 // Names that only look like "." or "..": whole components count.
 TEST(Folders, NamesWithDotsInsideAreFine)
 {

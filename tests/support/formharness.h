@@ -81,6 +81,8 @@ public:
     Harness& operator=(const Harness&) = delete;
 
     FormManager& manager();
+    // The temporary user-data folder, the current folder while the harness lives.
+    const TempUserDir& folder() const { return m_dir; }
     TestHeader* header() { return m_header.get(); }
 
     // Virtual milliseconds since the harness was made; advance moves the clock without a tick

@@ -68,9 +68,9 @@ inline QString pastStartUp()
 }
 
 // One run of the driver on emulated time over a seeded folder, the test screen `screen` in place of the main
-// screen (null: the firmware's own main screen, the script starting at the end of the boot; see
-// pastStartUp). "%DIR%" in the script names the run's folder (for "png %DIR%/name.png"); the last
-// frame is final.png and the user-data folder is kept as "kept".
+// screen (null: the real main screen, reached through the boot form). "%DIR%" in the script names the
+// run's folder (for "png %DIR%/name.png"); the last frame is final.png and the user-data folder is
+// kept as "kept".
 struct DriverRun {
     QTemporaryDir dir;
     QString error;
@@ -102,11 +102,13 @@ struct DriverRun {
             error = "cannot seed";
             return;
         }
-        QStringList arguments{"--emulated", "--seed", seed, "--boot", "0"};
-        arguments << "--png" << path("final.png") << "--keep" << path("kept");
-        arguments << "--script" << (screen ? "ready 60000; " + script : script);
+        QStringList arguments{"--emulated", "--seed",          seed,     "--boot",    "0",
+                              "--png",      path("final.png"), "--keep", path("kept")};
         if (screen)
-            arguments << "--screen" << screen;
+            arguments << "--screen" << screen << "--script"
+                      << "ready 60000; " + script;
+        else
+            arguments << "--script" << script;
         QProcess driver;
         driver.setProcessChannelMode(QProcess::MergedChannels);
         driver.start(QStringLiteral(ORVA_HOSTDRIVER), arguments);

@@ -1,0 +1,132 @@
+// The image viewer and the image settings end to end through orva-hostdriver on emulated time,
+// over a folder with a placed model, pictures in ./Img and ./Images.jsn naming one of them:
+// Applications, Image Slideshow, one step with the rotary, F5 twice: ./Images.jsn holds exactly
+// the shown picture. Then Model, Model Image & Colors: the main-screen transparency, the next
+// colour profile and a background picture chosen by keys; power off: the saved model holds them.
+//
+// Reviewers rerun it by hand:
+//   orva-hostdriver --emulated --seed SEED --boot 0 --script "wait 3000; key Menu; ..." --png frame.png
+//                   --keep kept
+
+#include "driverrun.h"
+
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+
+#include "gui/theme.h"
+#include "picturefiles.h"
+
+namespace {
+
+using driverrun::DriverRun;
+
+QString shot(const char* name)
+{
+    return QStringLiteral("wait 1500; png %DIR%/%1.png; ").arg(QLatin1String(name));
+}
+
+QString steps(const char* key, int times)
+{
+    return QString(QStringLiteral("key %1 60; wait 200; ").arg(QLatin1String(key))).repeated(times);
+}
+
+uint32_t at(const QImage& frame, int x, int y)
+{
+    return frame.pixel(x, y) & 0xFFFFFF;
+}
+
+int differing(const QImage& a, const QImage& b, const QRect& r)
+{
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            n += at(a, x, y) != at(b, x, y);
+    return n;
+}
+
+// The integer stored under `key` in the model file; -1 when there is none.
+int modelInt(const QString& model, const char* key)
+{
+    const QRegularExpression re(QStringLiteral(R"("%1":(-?\d+))").arg(QLatin1String(key)));
+    const QRegularExpressionMatch m = re.match(model);
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+bool seedPictures(const QString& seed)
+{
+    auto write = [&](const char* name, const std::string& bytes) {
+        return writeFileBytes(seed + "/Img/" + name, QByteArray(bytes.data(), int(bytes.size())));
+    };
+    return QDir().mkpath(seed + "/Img") && write("a.png", solidPng(200, 120, 255, 0, 0))
+        && write("b.jpg", encodeJpeg(160, 100, 0, 255, 0)) && write("c.png", solidPng(100, 100, 0, 0, 255))
+        && writeFileBytes(seed + "/Images.jsn", R"({"Path":"Img/a.png"})");
+}
+
+}  // namespace
+
+TEST(ImagesEndToEnd, TheSlideshowRemembersThePictureAndTheSettingsReachTheModelFile)
+{
+    const QString script =
+        // Past the start-up screen to the main screen.
+        QStringLiteral("wait 3000; key 5 100; wait 1500; ")
+        + shot("0_home")
+        // Menu, Applications (the fifth row of an aeroplane), Image Slideshow (its fourth).
+        + "key Menu 60; wait 500; " + steps("Up", 4) + "key Enter 60; " + shot("1_apps") + steps("Up", 3)
+        + "key Enter 60; "
+        + shot("2_viewer")
+        // The rotary steps without bringing the keys back; F5 shows them, F5 closes.
+        + "key Up 60; " + shot("3_step") + "key 5 60; wait 300; png %DIR%/4_keys.png; key 5 60; "
+        + shot("5_closed")
+        // Back to the main menu, up to Model, its fourth row.
+        + "key Esc 60; wait 500; " + steps("Down", 4) + "key Enter 60; wait 500; " + steps("Up", 3)
+        + "key Enter 60; "
+        + shot("6_settings")
+        // The transparency five steps up; the next colour profile.
+        + "key Enter 60; wait 200; " + steps("Up", 5) + "key Enter 60; wait 200; " + steps("Up", 2)
+        + "key Enter 60; wait 200; key Up 60; wait 200; key Enter 60; "
+        + shot("7_profile")
+        // The background on; its link; in the chooser past "None" and "..", the first picture.
+        + steps("Up", 1) + "key Enter 60; " + shot("8_background") + steps("Up", 1) + "key Enter 60; "
+        + shot("9_chooser") + steps("Up", 2) + "key Enter 60; "
+        + shot("10_chosen")
+        // Power off with "Yes": the model is saved.
+        + "button pushButton_6 100; wait 3500; key 5 100; wait 1500; key 5 100; off 10000";
+    DriverRun run("en", nullptr, script, seedPictures);
+    ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
+    run.keepForReview("images",
+                      {"0_home.png", "1_apps.png", "2_viewer.png", "3_step.png", "4_keys.png", "5_closed.png",
+                       "6_settings.png", "7_profile.png", "8_background.png", "9_chooser.png",
+                       "10_chosen.png"});
+
+    // The viewer: the red picture centred on the whole screen, no status bar, no keys; the step
+    // shows the green one; F5 brings the keys back; the second F5 returns to the menu.
+    const QImage viewer = run.frame("2_viewer.png");
+    ASSERT_FALSE(viewer.isNull());
+    EXPECT_EQ(at(viewer, 240, 240), 0xFF0000u);
+    EXPECT_EQ(at(viewer, 240 - 100, 240 - 60), 0xFF0000u);
+    EXPECT_NE(at(viewer, 240 - 101, 240), 0xFF0000u);
+    const QImage stepped = run.frame("3_step.png");
+    EXPECT_GT(int((at(stepped, 240, 240) >> 8) & 0xFF), 200);  // green, as the JPEG decodes it
+    EXPECT_LT(int(at(stepped, 240, 240) >> 16), 40);
+    EXPECT_GT(differing(run.frame("4_keys.png"), stepped, QRect(0, 430, 480, 50)), 1000);
+    EXPECT_GT(differing(run.frame("5_closed.png"), stepped, QRect(0, 0, 480, 480)), 50000);
+    EXPECT_EQ(readFileBytes(run.path("kept/Images.jsn")), QByteArray(R"({"Path":"Img/b.jpg"})"));
+
+    // The settings: each step changed the screen; the profile recoloured it.
+    const char* shots[]
+        = {"6_settings.png", "7_profile.png", "8_background.png", "9_chooser.png", "10_chosen.png"};
+    for (size_t i = 1; i < std::size(shots); ++i)
+        EXPECT_GT(differing(run.frame(shots[i]), run.frame(shots[i - 1]), QRect(0, 40, 480, 440)), 100)
+            << shots[i];
+    EXPECT_NE(at(run.frame("7_profile.png"), 3, 300), at(run.frame("6_settings.png"), 3, 300));
+
+    const QString model = QString::fromUtf8(readFileBytes(run.path("kept/Model/0001Test.jsn")));
+    ASSERT_FALSE(model.isEmpty());
+    EXPECT_EQ(modelInt(model, "MPUiOpacity"), 204);  // 15 % + 5 = 20 %
+    EXPECT_EQ(modelInt(model, "ImgBg"), 1);
+    // The test model names no profile (0): the choice starts on the first; one option on.
+    EXPECT_EQ(modelInt(model, "ColorP2"), int(uint8_t(COLOR_PROFILES[1].id)));
+    EXPECT_TRUE(model.contains(QLatin1String(R"("ImgBgPth":"./Img/a.png")")))
+        << model.left(300).toStdString();
+}
