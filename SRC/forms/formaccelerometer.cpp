@@ -18,11 +18,6 @@
 
 namespace {
 
-constexpr LocaleMessages MSG_FILTERING = 512;      // "Filtering"
-constexpr LocaleMessages MSG_SENSITIVITY = 514;    // "Sensitivity"
-constexpr LocaleMessages MSG_DEAD_ZONE = 455;      // "Dead Zone"
-constexpr LocaleMessages MSG_PITCH_OFFSET = 513;   // "Pitch Offset"
-constexpr LocaleMessages MSG_DEGREES = 35;         // "°"
 constexpr uint8_t HELP_PAGE = 2;
 
 constexpr int PANEL_RADIUS = 5;

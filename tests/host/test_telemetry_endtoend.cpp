@@ -4,7 +4,7 @@
 // frames go onto the simulated link; the header shows the value in the display unit, and a second
 // data frame updates it. The centre of each frame is compared with a reviewed reference.
 
-#include "hostdriver.h"  // first: the window's header takes Qt's application header before the firmware
+#include "driverrun.h"  // first: the window's header takes Qt's application header before the firmware
 
 #include <gtest/gtest.h>
 
@@ -28,12 +28,6 @@ namespace {
 
 constexpr uint32_t RECEIVER = 0x1234;
 const QRect CENTRE(152, 0, 130, 40);  // where the header writes its centre item
-
-QString hex(const Bytes& packet)
-{
-    return QString::fromLatin1(
-        QByteArray(reinterpret_cast<const char*>(packet.data()), int(packet.size())).toHex());
-}
 
 // ./Model/telem.jsn showing sensor (id, param) in the header, and Config.jsn naming it.
 void seedFolder(const QString& folder, uint32_t id, uint8_t param)
@@ -128,13 +122,12 @@ TEST(TelemetryEndToEnd, TheHeaderShowsASensorInTheConfiguredUnits)
         // from another process); receiver 1 reports the model's receiver, which ends the
         // pairing that drops every frame. The waits leave room for a loaded machine.
         const QString script
-            = QStringLiteral("key 5 100; wait 1500; key 3 100; wait 1500; receiver %1; wait 800; "
-                             "telemetry %2; telemetry %3; wait 600; png %4; telemetry %5; wait 800; png %6; "
-                             "telemetry %7; wait 800; png %8")
+            = QStringLiteral("key 5 100; wait 1500; key 3 100; wait 1500; receiver %1; wait 800; ")
                   .arg(RECEIVER)
-                  .arg(hex(description(c.id, 0, "Sensor", "")),
-                       hex(description(c.id, c.param, c.label, c.unit)), before, hex(data(c.id, c.first)),
-                       first, hex(data(c.id, c.second)), second);
+            + driverrun::telemetry(description(c.id, 0, "Sensor", ""))
+            + driverrun::telemetry(description(c.id, c.param, c.label, c.unit)) + "wait 600; png " + before
+            + "; " + driverrun::telemetry(data(c.id, c.first)) + "wait 800; png " + first + "; "
+            + driverrun::telemetry(data(c.id, c.second)) + "wait 800; png " + second;
         QProcess driver;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));

@@ -250,6 +250,23 @@ TEST_F(TelemetryLog, WritesTheReceiverSetsOfTheRadio)
     }
 }
 
+TEST_F(TelemetryLog, TheReceiverRowCarriesItsNameFromTheDeviceList)
+{
+    const uint32_t id = 0x00030002;
+    // The name as the device reported it; a ';' in it would split the row.
+    ASSERT_EQ(deviceSettings.addDevice(id, 0, 7, 0, 0, 0, 0, "Main;Rx", 0, 0, 0), 0);
+    m.modelFlags |= MODEL_LOG_RX;
+    m.receiverId1 = id;
+    timerButtonState = 1;
+    tick();
+    timerButtonState = 0;
+    tick();
+    const std::string rx = prefix(id);
+    EXPECT_EQ(log(),
+              "# Glider\n" + txPrefix() + "0;Tx; \n" + rx + "0;Rx Main_Rx; \n" + rx + "1;U Rx;V\n" + rx
+                  + "2;A1; \n" + rx + "3;A2; \n" + rx + "4;Q;%\n");
+}
+
 TEST_F(TelemetryLog, ASecondLogInTheSameSecondWaitsInsteadOfOverwriting)
 {
     timerButtonState = 1;

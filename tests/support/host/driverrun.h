@@ -42,6 +42,31 @@ inline QString repeat(const char* name, int times)
     return keys(std::vector<const char*>(size_t(times), name));
 }
 
+// The statement that puts one packet (kind byte first) on the simulated radio link.
+inline QString telemetry(const std::vector<uint8_t>& packet)
+{
+    const QByteArray bytes(reinterpret_cast<const char*>(packet.data()), int(packet.size()));
+    return QStringLiteral("telemetry %1; ").arg(QString::fromLatin1(bytes.toHex()));
+}
+
+// Adds `members` ("\"key\":value,...", keys the run's Config.jsn does not hold) to the seeded
+// Config.jsn, for a seedMore of DriverRun.
+inline bool addConfigMembers(const QString& seed, const char* members)
+{
+    QByteArray config = readFileBytes(seed + "/Config.jsn");
+    if (!config.endsWith('}'))
+        return false;
+    config.insert(config.size() - 1, QByteArray(",") + members);
+    return writeFileBytes(seed + "/Config.jsn", config);
+}
+
+// The firmware's own main screen: the start-up screen passed with F5 and the controls check (when
+// it asks) with F3, each key after the screen before it has settled.
+inline QString pastStartUp()
+{
+    return QStringLiteral("wait 2500; key 5 100; wait 1500; key 3 100; wait 1500; ");
+}
+
 // One run of the driver on emulated time over a seeded folder, the test screen `screen` in place of the main
 // screen (null: the real main screen, reached through the boot form). "%DIR%" in the script names the
 // run's folder (for "png %DIR%/name.png"); the last frame is final.png and the user-data folder is
