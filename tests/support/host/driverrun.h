@@ -43,8 +43,9 @@ inline QString repeat(const char* name, int times)
 }
 
 // One run of the driver on emulated time over a seeded folder, the test screen `screen` in place of the main
-// screen. "%DIR%" in the script names the run's folder (for "png %DIR%/name.png"); the last frame
-// is final.png and the user-data folder is kept as "kept".
+// screen (or, with a null `screen`, the boot form and the main screen as the program shows them). "%DIR%" in
+// the script names the run's folder (for "png %DIR%/name.png"); the last frame is final.png and the user-data
+// folder is kept as "kept".
 struct DriverRun {
     QTemporaryDir dir;
     QString error;
@@ -76,11 +77,14 @@ struct DriverRun {
             error = "cannot seed";
             return;
         }
+        // Without a test screen the real main screen follows the boot form.
+        const QStringList shown = screen ? QStringList{"--screen", screen} : QStringList{};
         QProcess driver;
         driver.setProcessChannelMode(QProcess::MergedChannels);
         driver.start(QStringLiteral(ORVA_HOSTDRIVER),
-                     {"--emulated", "--seed", seed, "--screen", screen, "--boot", "0", "--script",
-                      "ready 60000; " + script, "--png", path("final.png"), "--keep", path("kept")});
+                     QStringList{"--emulated", "--seed", seed} + shown
+                         + QStringList{"--boot", "0", "--script", (screen ? "ready 60000; " : "") + script,
+                                       "--png", path("final.png"), "--keep", path("kept")});
         const bool finished = driver.waitForFinished(180000);
         if (!finished || driver.exitStatus() != QProcess::NormalExit || driver.exitCode() != 0)
             error = "orva-hostdriver failed:\n" + QString::fromLocal8Bit(driver.readAll().right(3000));
