@@ -316,7 +316,8 @@ std::vector<std::string> entryFaults(const Source& src, const Entry& e)
     const int m = e.id - 1;
     const std::string en = Messages[m];
     if (e.en != en)
-        faults.push_back("\"en\" differs from the built-in English text (retranslate)");
+        faults.push_back("\"en\" differs from the built-in English text \"" + en
+                         + "\" (update it and the translation)");
     if (!validUtf8(e.text))
         return {"the text is not valid UTF-8"};
     for (unsigned char c : e.text)
