@@ -1,12 +1,18 @@
-// The serial link's costs per tick: a step without a port, the receive machine on a long stream
-// of device frames, and the local answers of the simulated devices.
+// The serial link's costs per tick: a step without a port and without a joystick (the link looks
+// for one every tick), the receive machine on a long stream of device frames, the local answers
+// of the simulated devices, and the flight-simulator link sending a pair.
 
 #include "devicesimulate.h"
+#include "xsim.h"
+
+#include "platform/firmware_clock.h"
 
 #include "runtime/utils.h"
 #include "telemetry/devicestruct.h"
 
+#include <QHostAddress>
 #include <QTemporaryDir>
+#include <QUdpSocket>
 
 #include <benchmark/benchmark.h>
 
@@ -68,5 +74,35 @@ void Simulate(benchmark::State& state)
     }
 }
 BENCHMARK(Simulate);
+
+uint32_t simulatorNow = 0;
+
+// Every step 50 ms after the last, so each sends the controls and throttle pair to a loopback peer.
+void SimulatorPair(benchmark::State& state)
+{
+    static const FirmwareClock stepped{[] { return simulatorNow; }, [](uint32_t) {}};
+    setFirmwareClock(&stepped);
+    QUdpSocket peer;
+    QUdpSocket receivePort;
+    if (!peer.bind(QHostAddress::LocalHost, 0) || !receivePort.bind(QHostAddress::LocalHost, 0)) {
+        state.SkipWithError("no loopback port");
+        setFirmwareClock(nullptr);
+        return;
+    }
+    const int rx = receivePort.localPort();
+    receivePort.close();
+    {
+        XSim sim(QHostAddress(QHostAddress::LocalHost).toString(), rx, peer.localPort(), true);
+        float v = 0;
+        for (auto _ : state) {
+            simulatorNow += 50;
+            v = v > 1 ? -1 : v + 0.01f;
+            sim.setActuators(v, -v, v, v);
+            sim.updateSim();
+        }
+    }
+    setFirmwareClock(nullptr);
+}
+BENCHMARK(SimulatorPair);
 
 }  // namespace

@@ -105,7 +105,22 @@ LinkStatus DeviceSimulate::status()
     s.error = link->parameters->errorString();
     if (XSim::status.enabled)
         s.simTarget = link->parameters->simAddress() + ':' + QString::number(link->parameters->simPortTx());
+    std::lock_guard<std::mutex> joystickGuard(link->joystickLock);
+    s.joystick = link->joystickName;
+    s.joystickAxes = link->joystickAxes;
     return s;
+}
+
+void DeviceSimulate::publishJoystick()
+{
+    const bool open = joystick->isOpen();
+    const JoystickAxisMap axes = joystick->getCurrentAxes();
+    std::lock_guard<std::mutex> lock(joystickLock);
+    joystickName = open ? joystick->currentJoystick().name : QString();
+    joystickAxes.clear();
+    if (open)
+        for (short v : axes)
+            joystickAxes.push_back(v);
 }
 
 bool DeviceSimulate::choosePort(const QString& name)
@@ -130,6 +145,7 @@ void DeviceSimulate::run(short dt)
         joystick->processEvent();
     else
         joystick->chooseDevice();
+    publishJoystick();
     Model& model = config.model;
     simulator->setActuators(functionValue(model, 1, 8), functionValue(model, 2, 9),
                             functionValue(model, 3, 11), functionValue(model, 4, 0));

@@ -16,6 +16,7 @@
 #include <deque>
 #include <mutex>
 #include <shared_mutex>
+#include <vector>
 
 class SerialParameters;
 class SafeSerialPort;
@@ -41,6 +42,8 @@ struct LinkStatus {
     QString portName;
     QString error;
     QString simTarget;  // the flight simulator's address and send port; empty while the link is off
+    QString joystick;   // the open joystick's name; empty while none is open
+    std::vector<int16_t> joystickAxes;  // its axis positions in axis order
 };
 
 class DeviceSimulate : public QObject, public LinkHost {
@@ -114,6 +117,8 @@ private:
     // Hands a device packet to the device layer and restarts its link's time-out.
     void deliver(const uint8_t* packet, uint8_t length);
     void checkPortError();
+    // Copies the joystick's name and axes for the window's monitor.
+    void publishJoystick();
     void runFeed();
     bool answer(const uint8_t* packet, uint8_t length);
     bool answerReadWrite(const uint8_t* packet, uint8_t length);
@@ -124,6 +129,10 @@ private:
     XSim* simulator = nullptr;
     // The name given to the port (the port itself reports a path under /dev by its short name).
     QString portName;
+    // The joystick as the monitor sees it, written each step under its lock.
+    mutable std::mutex joystickLock;
+    QString joystickName;
+    std::vector<int16_t> joystickAxes;
 
     uint8_t rxState = WAITING;
     bool rxForward = false;

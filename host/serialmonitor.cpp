@@ -103,6 +103,17 @@ void SerialMonitor::step()
     showIcon(true);
 }
 
+// The joystick's line of the tooltip: its name and axis positions.
+QString SerialMonitor::joystickText(const LinkStatus& link)
+{
+    if (link.joystick.isEmpty())
+        return tr("\nJoystick: none");
+    QStringList axes;
+    for (int16_t v : link.joystickAxes)
+        axes << QString::number(v);
+    return tr("\nJoystick: %1, axes: %2").arg(link.joystick, axes.join(QLatin1Char(' ')));
+}
+
 // The flight-simulator link's lines of the tooltip.
 QString SerialMonitor::simulatorText(const LinkStatus& link)
 {
@@ -142,7 +153,7 @@ void SerialMonitor::updateToolTip(const LinkStatus& link)
                    .arg(c.answeredLocally.load())
                    .arg(c.refused.load())
                    .arg(error.isEmpty() ? tr("none") : error)
-               + simulatorText(link));
+               + joystickText(link) + simulatorText(link));
     if (error != lastError) {
         lastError = error;
         if (auto* bar = qobject_cast<QStatusBar*>(parentWidget()); bar && !error.isEmpty())

@@ -41,6 +41,7 @@ public:
 private:
     void showIcon(bool isConnected);
     void updateToolTip(const LinkStatus& link);
+    static QString joystickText(const LinkStatus& link);
     static QString simulatorText(const LinkStatus& link);
 
     QPixmap connectedIcon;

@@ -99,9 +99,9 @@ TEST(HtmlViewEndToEnd, RotaryKeysWalkLinksEnterFollowsEscReturnsF1F2Jump)
         + "top.png";
     QProcess driver;
     driver.setProcessChannelMode(QProcess::MergedChannels);
-    driver.start(
-        QStringLiteral(ORVA_HOSTDRIVER),
-        {"--seed", seed, "--screen", "htmlview", "--boot", "0", "--script", script, "--keep", out + "kept"});
+    driver.start(QStringLiteral(ORVA_HOSTDRIVER),
+                 {"--emulated", "--seed", seed, "--screen", "htmlview", "--boot", "0", "--script", script,
+                  "--keep", out + "kept"});
     ASSERT_TRUE(driver.waitForFinished(180000));
     ASSERT_EQ(driver.exitCode(), 0) << driver.readAll().right(3000).toStdString();
 

@@ -5,6 +5,7 @@
 #include "devicesimulate.h"
 #include "lcdhost.h"
 #include "sdljoystick.h"
+#include "virtualjoystick.h"
 
 #include <SDL.h>
 
@@ -16,48 +17,6 @@
 #include <vector>
 
 namespace {
-
-// A virtual SDL device, attached for the life of the object.
-class VirtualStick {
-public:
-    VirtualStick(const char* name, int axes, int buttons = 0, int hats = 0)
-    {
-        SDL_Init(SDL_INIT_JOYSTICK);
-        SDL_VirtualJoystickDesc desc = {};
-        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-        desc.naxes = uint16_t(axes);
-        desc.nbuttons = uint16_t(buttons);
-        desc.nhats = uint16_t(hats);
-        desc.name = name;
-        const int index = SDL_JoystickAttachVirtualEx(&desc);
-        EXPECT_GE(index, 0) << SDL_GetError();
-        instance = SDL_JoystickGetDeviceInstanceID(index);
-        handle = SDL_JoystickOpen(index);
-    }
-    ~VirtualStick() { unplug(); }
-    void setAxis(int axis, int16_t value) { SDL_JoystickSetVirtualAxis(handle, axis, value); }
-    void unplug()
-    {
-        if (!handle || !SDL_WasInit(SDL_INIT_JOYSTICK))
-            return;
-        for (int i = 0; i < SDL_NumJoysticks(); i++)
-            if (SDL_JoystickGetDeviceInstanceID(i) == instance)
-                SDL_JoystickDetachVirtual(i);
-        SDL_JoystickClose(handle);
-        handle = nullptr;
-    }
-    QString guid() const
-    {
-        char text[64] = {};
-        SDL_JoystickGetGUIDString(SDL_JoystickGetGUID(handle), text, sizeof text);
-        return QString::fromLatin1(text);
-    }
-
-private:
-    SDL_JoystickID instance = -1;
-    SDL_Joystick* handle = nullptr;
-};
 
 class JoystickTest : public ::testing::Test {
 protected:
@@ -93,9 +52,11 @@ TEST_F(JoystickTest, ChoosesThePrefixThenTheRememberedThenTheFirst)
         {{"Gamepad A", "Gamepad B"}, UNKNOWN, nullptr},
     };
     for (const Case& c : cases) {
-        std::vector<std::unique_ptr<VirtualStick>> sticks;
-        for (const char* name : c.devices)
-            sticks.push_back(std::make_unique<VirtualStick>(name, 2));
+        std::vector<std::unique_ptr<VirtualJoystick>> sticks;
+        for (const char* name : c.devices) {
+            sticks.push_back(std::make_unique<VirtualJoystick>(name, 2));
+            ASSERT_TRUE(sticks.back()->attached()) << SDL_GetError();
+        }
         auto joystick = std::make_unique<SDLJoystick>();
         if (c.remembered >= 0)
             joystick->setJoystick(sticks[c.remembered]->guid());
@@ -114,7 +75,8 @@ TEST_F(JoystickTest, ChoosesThePrefixThenTheRememberedThenTheFirst)
 
 TEST_F(JoystickTest, AxesFillTheChannelsAndAnUnpluggedStickFallsBackToTwo)
 {
-    auto stick = std::make_unique<VirtualStick>("ORVA test stick", 2, 10, 1);
+    auto stick = std::make_unique<VirtualJoystick>("ORVA test stick", 2, 10, 1);
+    ASSERT_TRUE(stick->attached()) << SDL_GetError();
     DeviceSimulate link;
     link.run(20);  // chooses and opens
     SDLJoystick* joystick = link.getJoystick();
@@ -141,7 +103,7 @@ TEST_F(JoystickTest, AxesFillTheChannelsAndAnUnpluggedStickFallsBackToTwo)
     EXPECT_EQ(link.addPPM(frame, 5), 5 + 5);
     EXPECT_EQ(frame[5], 4);
 
-    stick = std::make_unique<VirtualStick>("ORVA test stick", 2);
+    stick = std::make_unique<VirtualJoystick>("ORVA test stick", 2);
     link.run(20);  // plugged in again: chosen again
     EXPECT_TRUE(joystick->isOpen());
     EXPECT_EQ(joystick->currentJoystick().name, "ORVA test stick");

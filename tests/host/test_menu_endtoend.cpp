@@ -65,7 +65,7 @@ TEST(MenuEndToEnd, RemembersTheSubmenuRowAndKeepsTheUserMenuInTheModel)
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     driver.setProcessEnvironment(env);
     driver.start(QStringLiteral(ORVA_HOSTDRIVER),
-                 {"--boot", "2500", "--seed", seed, "--keep", out, "--script", script});
+                 {"--emulated", "--boot", "2500", "--seed", seed, "--keep", out, "--script", script});
     ASSERT_TRUE(driver.waitForFinished(180000));
     ASSERT_EQ(driver.exitCode(), 0) << driver.readAllStandardError().toStdString();
 

@@ -95,15 +95,15 @@ TEST(ModelFileEndToEnd, PowerOffSaveKeepsTheTelemetryAndSoundSectionsAsTheyWere)
 
     // F5 past the start-up screen, F3 to take the controls as this transmitter has them (the file
     // was written by another process), then Power and "Yes" once the form's 2 s delay is over.
-    // The waits leave room for a slow, loaded machine (the driver runs in real time); a second
-    // "Yes" answers the form if the first came during its delay, and is ignored otherwise.
+    // The driver runs on emulated time, so the waits hold on any machine; a second "Yes" answers
+    // the form if the first came during its delay, and is ignored otherwise.
     QProcess driver;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     driver.setProcessEnvironment(env);
     driver.start(QStringLiteral(ORVA_HOSTDRIVER),
-                 {"--boot", "2500", "--seed", seed, "--keep", out, "--png", work.path() + "/frame.png",
-                  "--script",
+                 {"--emulated", "--boot", "2500", "--seed", seed, "--keep", out, "--png",
+                  work.path() + "/frame.png", "--script",
                   "key 5 100; wait 1500; key 3 100; wait 1500; button pushButton_6 100; wait 3500; key 5 "
                   "100; wait 1500; key 5 100; off 10000"});
     ASSERT_TRUE(driver.waitForFinished(120000));

@@ -39,7 +39,7 @@ struct StartupRun {
 
     StartupRun(const std::function<void(Model&)>& model, QString script, int bootMs = 2500)
     {
-        QStringList args{"--boot", QString::number(bootMs)};
+        QStringList args{"--emulated", "--boot", QString::number(bootMs)};
         if (model) {
             if (!writeTestModel(path("seed"), model)) {
                 output = "cannot seed";

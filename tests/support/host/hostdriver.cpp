@@ -9,8 +9,10 @@
 #include "platform/firmware_clock.h"
 #include "runtime/globals.h"
 #include "runtime/vector.h"
+#include "serialmonitor.h"
 #include "sxcontrol.h"
 #include "testscreens.h"
+#include "virtualjoystick.h"
 
 #include <QAbstractButton>
 #include <QDateTime>
@@ -29,6 +31,7 @@
 #include <atomic>
 #include <cctype>
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
 
 // Leak checking of programs that show the window: fontconfig (the widgets' fonts) and D-Bus (the
@@ -305,6 +308,7 @@ HostDriver::HostDriver()
 HostDriver::~HostDriver()
 {
     finish();
+    joystick.reset();  // after the link's end, which shuts SDL down
     folderLock.reset();
     QDir::setCurrent(previousDir);
     if (hadHome)
@@ -565,6 +569,25 @@ bool HostDriver::saveFrame(const QString& path)
     return frame().save(path, "PNG");
 }
 
+bool HostDriver::attachJoystick(const QString& name, int axes)
+{
+    if (mainWindow || joystick || axes < 0 || axes > 255)
+        return false;
+    joystick = std::make_unique<VirtualJoystick>(name.toUtf8().constData(), axes);
+    return joystick->attached();
+}
+
+bool HostDriver::printMonitor()
+{
+    auto* monitor = mainWindow ? mainWindow->findChild<SerialMonitor*>() : nullptr;
+    if (!monitor)
+        return false;
+    monitor->step();
+    std::printf("monitor: %s\n", qPrintable(QString(monitor->toolTip()).replace('\n', " | ")));
+    std::fflush(stdout);
+    return true;
+}
+
 QString HostDriver::runScript(const QString& script)
 {
     const QStringList statements
@@ -618,6 +641,18 @@ QString HostDriver::runScript(const QString& script)
             QString name = w[1];
             name.replace(QStringLiteral("%PID%"), QString::number(QCoreApplication::applicationPid()));
             ok = !name.contains(QLatin1String("..")) && QDir().mkpath(userFolder() + QLatin1Char('/') + name);
+        } else if (verb == QLatin1String("axis") && w.size() == 3) {
+            const int axis = number(1, 0, &numberOk);
+            bool valueOk = true;
+            const int value = number(2, 0, &valueOk);
+            ok = numberOk && valueOk && joystick && value >= -32768 && value <= 32767
+                && joystick->setAxis(axis, int16_t(value));
+        } else if (verb == QLatin1String("unplug") && w.size() == 1) {
+            ok = joystick && joystick->attached();
+            if (ok)
+                joystick->unplug();
+        } else if (verb == QLatin1String("monitor") && w.size() == 1) {
+            ok = printMonitor();
         }
         if (!ok)
             return QStringLiteral("failed: ") + statement.trimmed();

@@ -17,6 +17,7 @@
 #include <memory>
 
 class Model;
+class VirtualJoystick;
 
 // A whole file's bytes (empty when it cannot be read), and a whole file written (false when it
 // could not be), for the checks of host tests.
@@ -112,11 +113,18 @@ public:
     //   telemetry HEX... (one packet for the radio link, bytes in hex, blanks allowed) |
     //   receiver ID (receiver 1 reports its id, decimal or 0x hex) |
     //   mkdir PATH (a folder in the user-data folder; "%PID%" in PATH is this process's id, as in the
-    //   temporary file names of the safe saves)
+    //   temporary file names of the safe saves) |
+    //   axis N VALUE (the attached virtual joystick's axis N to -32768..32767) | unplug (detaches it) |
+    //   monitor (prints the status bar's link monitor tooltip, the link's visible state)
     // The error text names the first statement that failed; empty on success.
     QString runScript(const QString& script);
 
+    // A virtual joystick of this name and axis count, attached before start() so the link finds
+    // it on its first look; false when SDL cannot make one.
+    bool attachJoystick(const QString& name, int axes);
+
 private:
+    bool printMonitor();
     // Runs the event loop for at least ms and until the firmware has run two loop passes (or
     // has stopped).
     void waitForFirmware(int minimumMs);
@@ -135,4 +143,5 @@ private:
     MainWindow* mainWindow = nullptr;
     MainScreenFactory mainScreen = nullptr;
     bool emulatedTime = false;
+    std::unique_ptr<VirtualJoystick> joystick;
 };

@@ -3,6 +3,7 @@
 //
 //   orva-hostdriver [--seed DIR] [--screen NAME] [--boot MS] [--script "key Menu; wait 300; ..."]
 //                   [--png frame.png] [--window window.png] [--keep OUT] [--serial PATH] [--emulated]
+//                   [--xplane RX:TX] [--joystick NAME:AXES]
 //
 // --seed copies DIR's files into the user-data folder before the window prepares it (a model
 // placed as DIR/Model/0001Test.jsn is the one the default Config.jsn names); --screen shows a
@@ -16,6 +17,11 @@
 // device layer (sequence byte first, in hex). "off MS" waits for the firmware to end by itself,
 // "running" fails once it has. --serial stores PATH as the link's port in the temporary settings
 // store, so the link opens it on its first step.
+// --xplane switches the flight-simulator link on towards this machine's loopback address, taking
+// the simulator's datagrams on port RX and sending to port TX (stored in the temporary settings
+// store). --joystick attaches a virtual joystick with that name and number of axes before the
+// start; the statements "axis N VALUE" and "unplug" move and detach it, and "monitor" prints the
+// link monitor's tooltip (port, counters, joystick, simulator link).
 // --emulated runs the firmware on emulated time: the boot, waits, key holds, "ready" and "off"
 // move its clock on instead of waiting in real time, so a script does the same on a loaded
 // machine (the tests use it); without it the firmware runs in real time, as in the window.
@@ -24,6 +30,7 @@
 #include "serialparameters.h"
 #include "testscreens.h"
 
+#include <QHostAddress>
 #include <QSettings>
 
 #include <cstdio>
@@ -49,6 +56,7 @@ int usage()
         stderr,
         "usage: orva-hostdriver [--seed DIR] [--screen NAME] [--boot MS] [--script TEXT] [--png FILE]\n"
         "                       [--window FILE] [--keep OUT] [--serial PATH] [--emulated]\n"
+        "                       [--xplane RX:TX] [--joystick NAME:AXES]\n"
         "screens: %s\n",
         testScreenNames().c_str());
     return 2;
@@ -58,6 +66,40 @@ QString absolute(const char* path)
 {
     // Paths are taken where the caller is, not in the temporary user-data folder.
     return QDir::current().absoluteFilePath(QString::fromLocal8Bit(path));
+}
+
+// "RX:TX": two ports 1..65535.
+bool parsePorts(const char* text, int& rx, int& tx)
+{
+    const QStringList parts = QString::fromLocal8Bit(text).split(QLatin1Char(':'));
+    bool rxOk = false, txOk = false;
+    if (parts.size() == 2) {
+        rx = parts[0].toInt(&rxOk);
+        tx = parts[1].toInt(&txOk);
+    }
+    return rxOk && txOk && rx > 0 && rx < 65536 && tx > 0 && tx < 65536;
+}
+
+// "NAME:AXES": the name may hold colons; the axis count follows the last one.
+bool parseJoystick(const char* text, QString& name, int& axes)
+{
+    const QString all = QString::fromLocal8Bit(text);
+    const int colon = all.lastIndexOf(QLatin1Char(':'));
+    bool ok = false;
+    if (colon > 0) {
+        name = all.left(colon);
+        axes = all.mid(colon + 1).toInt(&ok);
+    }
+    return ok && axes >= 0 && axes <= 255;
+}
+
+void storeSimulator(int rx, int tx)
+{
+    auto settings = serialSettings();
+    settings->setValue("sim", true);
+    settings->setValue("simAddr", QHostAddress(QHostAddress::LocalHost).toString());
+    settings->setValue("simPortRx", rx);
+    settings->setValue("simPortTx", tx);
 }
 
 }  // namespace
@@ -73,6 +115,9 @@ int main(int argc, char** argv)
     QString serial;  // the link's port, stored before the window starts
     MainScreenFactory screen = nullptr;
     bool emulated = false;
+    int simRx = 0, simTx = 0;  // the simulator link's ports; 0 leaves it as stored
+    QString joystickName;
+    int joystickAxes = -1;  // no virtual joystick
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
         if (!std::strcmp(argv[i], "--boot") && hasValue)
@@ -89,7 +134,13 @@ int main(int argc, char** argv)
             serial = QString::fromLocal8Bit(argv[++i]);
         else if (!std::strcmp(argv[i], "--keep") && hasValue)
             keep = absolute(argv[++i]);
-        else if (!std::strcmp(argv[i], "--emulated"))
+        else if (!std::strcmp(argv[i], "--xplane") && hasValue) {
+            if (!parsePorts(argv[++i], simRx, simTx))
+                return usage();
+        } else if (!std::strcmp(argv[i], "--joystick") && hasValue) {
+            if (!parseJoystick(argv[++i], joystickName, joystickAxes))
+                return usage();
+        } else if (!std::strcmp(argv[i], "--emulated"))
             emulated = true;
         else if (!std::strcmp(argv[i], "--screen") && hasValue && (screen = testScreenFactory(argv[i + 1])))
             ++i;
@@ -106,6 +157,12 @@ int main(int argc, char** argv)
         }
         if (!serial.isEmpty())
             serialSettings()->setValue("port", serial);
+        if (simRx)
+            storeSimulator(simRx, simTx);
+        if (joystickAxes >= 0 && !driver.attachJoystick(joystickName, joystickAxes)) {
+            std::fprintf(stderr, "cannot attach a virtual joystick\n");
+            return 1;
+        }
         driver.setMainScreen(screen);
         driver.setEmulatedTime(emulated);
         driver.start();
