@@ -1,12 +1,11 @@
 // The nine translated languages: their sources keep the rules (tools/langsource.h), the
 // generator refuses a broken source naming the id, the installed files load through Locale to
-// the source texts, every text has its glyphs and fits on the screen, and each language runs
-// end to end through orva-hostdriver (start-up question, main screen, main menu, System menu),
-// its frames gathered on one review sheet in the build tree.
+// the source texts, and every text has its glyphs and fits on the screen. The run through the
+// emulator is tests/host/languages/.
 
-#include "driverrun.h"  // first: the window's header takes Qt's application header before the firmware
+#include "hostdriver.h"  // first: the window's header takes Qt's application header before the firmware
 
-#include "langsource.h"
+#include "languagetest.h"
 #include "runtime/localecpp.h"
 #include "runtime/messages.h"
 #include "testcomponents.h"
@@ -16,7 +15,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -26,16 +24,6 @@
 #include <vector>
 
 namespace {
-
-const std::string SOURCES = std::string(ORVA_SOURCE_DIR) + "/resources/lang";
-
-langsource::Source readSource(const char* code, const std::string& folder = SOURCES)
-{
-    langsource::Source source;
-    std::string error;
-    EXPECT_TRUE(langsource::read(folder + "/" + code + ".json", code, source, error)) << error;
-    return source;
-}
 
 std::string joined(const std::vector<std::string>& lines)
 {
@@ -53,15 +41,6 @@ langsource::Entry& entryOf(langsource::Source& s, int id)
     static langsource::Entry none;
     ADD_FAILURE() << "no id " << id;
     return none;
-}
-
-std::string textOf(const langsource::Source& s, int id)
-{
-    for (const langsource::Entry& e : s.entries)
-        if (e.id == id)
-            return e.text;
-    ADD_FAILURE() << "no id " << id;
-    return "";
 }
 
 // Code points of a UTF-8 text.
@@ -84,7 +63,7 @@ TEST(LanguageSources, EveryTranslationKeepsTheRules)
 {
     for (const langsource::Language& l : langsource::TRANSLATED) {
         SCOPED_TRACE(l.code);
-        const langsource::Source source = readSource(l.code);
+        const langsource::Source source = languagetest::readSource(l.code);
         EXPECT_EQ(joined(langsource::check(source)), "");
         EXPECT_EQ(source.entries.size(), langsource::expectedIds().size());
         EXPECT_LE(langsource::bytesInBuffer(source), langsource::BUFFER_BYTES);
@@ -159,7 +138,7 @@ TEST(LanguageSources, ABrokenRuleIsReportedWithItsId)
          },
          "more than the language buffer's 18431"},
     };
-    const langsource::Source german = readSource("de");
+    const langsource::Source german = languagetest::readSource("de");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         langsource::Source broken = german;
@@ -190,7 +169,7 @@ TEST(LanguageGenerator, RefusesBrokenSourcesNamingEveryFault)
     const QString in = dir.path() + "/in", out = dir.path() + "/out";
     ASSERT_TRUE(QDir().mkpath(in) && QDir().mkpath(out));
     for (const langsource::Language& l : langsource::TRANSLATED)
-        ASSERT_TRUE(QFile::copy(QString::fromStdString(SOURCES + "/" + l.code + ".json"),
+        ASSERT_TRUE(QFile::copy(QString::fromStdString(languagetest::SOURCES + "/" + l.code + ".json"),
                                 in + "/" + l.code + ".json"));
     auto run = [&](QString* errors) {
         QProcess gen;
@@ -240,7 +219,7 @@ TEST(LanguageFiles, EachInstalledFileLoadsToItsSourceTexts)
     for (const langsource::Language& l : langsource::TRANSLATED) {
         SCOPED_TRACE(l.code);
         ASSERT_EQ(loaded.setLocaleFromFile(l.code), 0);
-        const langsource::Source source = readSource(l.code);
+        const langsource::Source source = languagetest::readSource(l.code);
         std::vector<bool> fromFile(MESSAGE_COUNT, false);
         for (const langsource::Entry& e : source.entries) {
             EXPECT_STREQ(loaded.messages[e.id - 1].text, e.text.c_str()) << "id " << e.id;
@@ -272,7 +251,7 @@ TEST_F(LanguageFonts, EveryCharacterHasAGlyphInTheFacesOfItsLanguage)
     for (const langsource::Language& l : langsource::TRANSLATED) {
         SCOPED_TRACE(l.code);
         const textentry::ActiveLanguage active(l.code);
-        const langsource::Source source = readSource(l.code);
+        const langsource::Source source = languagetest::readSource(l.code);
         for (uint8_t ui = 0; ui <= 5; ++ui) {
             Font::FONT_FACE face;
             uint32_t px = 0;
@@ -300,7 +279,7 @@ TEST_F(LanguageFonts, TextsFitTheScreenAndSoftKeysTheirSlot)
     constexpr int SCREEN_TEXT_WIDTH = 460;
     for (const langsource::Language& l : langsource::TRANSLATED) {
         SCOPED_TRACE(l.code);
-        const langsource::Source source = readSource(l.code);
+        const langsource::Source source = languagetest::readSource(l.code);
         const textentry::ActiveLanguage active(l.code);
         for (const langsource::Entry& e : source.entries) {
             const int english = Font::getTextWidth(FONT_STD, e.en.c_str());
@@ -309,96 +288,8 @@ TEST_F(LanguageFonts, TextsFitTheScreenAndSoftKeysTheirSlot)
                 << "id " << e.id << " \"" << e.text << "\"";
         }
         for (int m : softKeys)
-            EXPECT_LE(Font::getTextWidth(Font::getFont(2), textOf(source, m + 1).c_str()), SLOT_WIDTH)
+            EXPECT_LE(Font::getTextWidth(Font::getFont(2), languagetest::textOf(source, m + 1).c_str()),
+                      SLOT_WIDTH)
                 << "message " << m;
     }
-}
-
-// ---- end to end --------------------------------------------------------------------------------------
-
-namespace {
-
-constexpr int FORM_X = 10;  // the form's content below the header
-constexpr int FORM_Y = 50;
-constexpr int FORM_W = 460;
-
-const char* const FRAMES[] = {"question.png", "main.png", "menu.png", "system.png"};
-
-// The configuration asks the start-up question (no fast start) in `code`, with the default
-// menu navigation.
-bool seedLanguage(const QString& seed, const char* code)
-{
-    return writeFileBytes(seed + "/Config.jsn",
-                          QByteArray(R"({"version":"4.24","model-File":"0001Test.jsn","language":")") + code
-                              + R"(","rev-Navig":1,"rol-Navig":1,"color":)" + QByteArray::number(driverrun::PROFILE) + "}");
-}
-
-// Start-up question, Yes, past the controls check if it asks, the main screen; Menu; down to
-// System (the sixth row of an aeroplane) and into it.
-QString tour()
-{
-    return "wait 1500; png %DIR%/question.png; key 5 100; wait 1500; key 3 100; wait 1500; "
-           "png %DIR%/main.png; key Menu 60; wait 1500; png %DIR%/menu.png; "
-        + driverrun::repeat("Down", 5) + "key Enter 60; wait 1500; png %DIR%/system.png; ";
-}
-
-// The start-up question, centred on its line as the form draws it.
-int questionMismatch(const QImage& frame, const char* text)
-{
-    const Font_Enum font = Font::getFont(2);
-    const int y = FORM_Y + 220 + Font::getFontHeight(font) + Font::getFontHeight(Font::getFont(0));
-    return formharness::Harness::inkMismatch(frame, FORM_X + (FORM_W - Font::getTextWidth(font, text)) / 2, y,
-                                             text, font, GetColor(COLOR_TEXT),
-                                             testgui::rgb(GetColor(COLOR_PANEL)));
-}
-
-// A form's title in its bar.
-int titleMismatch(const QImage& frame, const char* text)
-{
-    return formharness::Harness::textMismatch(frame, FORM_X + 12, FORM_Y + 10, text, Font::getFont(2),
-                                              GetColor(COLOR_BAR_TEXT), testgui::rgb(GetColor(COLOR_BAR)));
-}
-
-// All frames of all languages on one sheet, a row per language, for a reader to review.
-void writeReviewSheet(const std::vector<std::pair<std::string, std::vector<QImage>>>& rows)
-{
-    constexpr int SCALE = 2;  // half size
-    const int w = 480 / SCALE, h = 480 / SCALE;
-    QImage sheet(40 + w * int(std::size(FRAMES)), h * int(rows.size()), QImage::Format_RGB32);
-    sheet.fill(Qt::white);
-    QPainter p(&sheet);
-    for (size_t r = 0; r < rows.size(); ++r) {
-        p.drawText(QRect(0, int(r) * h, 40, h), Qt::AlignCenter, QString::fromStdString(rows[r].first));
-        for (size_t c = 0; c < rows[r].second.size(); ++c)
-            p.drawImage(QRect(40 + int(c) * w, int(r) * h, w, h), rows[r].second[c]);
-    }
-    p.end();
-    sheet.save(QStringLiteral(ORVA_BINARY_DIR) + "/language-review.png");
-}
-
-}  // namespace
-
-TEST(LanguagesEndToEnd, EachLanguageShowsItsOwnTextsOnTheFirstScreens)
-{
-    std::vector<std::pair<std::string, std::vector<QImage>>> sheet;
-    for (const langsource::Language& l : langsource::TRANSLATED) {
-        SCOPED_TRACE(l.code);
-        const driverrun::DriverRun run(l.code, nullptr, tour(),
-                                       [&](const QString& seed) { return seedLanguage(seed, l.code); });
-        ASSERT_EQ(run.error, QString());
-        std::vector<QImage> frames;
-        for (const char* f : FRAMES)
-            frames.push_back(run.frame(f));
-        sheet.emplace_back(l.code, frames);
-        EXPECT_TRUE(QFile::exists(run.path("kept") + "/Lang/" + l.code + "/lang.jsn"));
-
-        const langsource::Source source = readSource(l.code);
-        const driverrun::Reference reference(l.code);
-        auto text = [&](int message) { return textOf(source, message + 1); };
-        EXPECT_EQ(questionMismatch(frames[0], text(400).c_str()), 0) << text(400);
-        EXPECT_EQ(titleMismatch(frames[3], text(57).c_str()), 0) << text(57);
-        for (size_t i = 1; i < frames.size(); ++i)
-            EXPECT_NE(frames[i], frames[i - 1]) << FRAMES[i];
-    }
-    writeReviewSheet(sheet);
 }
