@@ -236,11 +236,12 @@ TEST(BuiltInFiles, LanguageFilesCarryTheirNamesCountsAndIds)
         int entries;
         int highest;
     };
+    // Every translation carries the English file's ids (message 759 too).
     const Case cases[]
-        = {{"cz", "Čeština", 757, 759}, {"jp", "Japanese", 759, 759},   {"en", "English", 758, 760},
-           {"de", "Deutsch", 757, 759}, {"fr", "Français", 757, 759},   {"it", "Italiano", 757, 759},
-           {"es", "Spanish", 757, 759}, {"pt", "Portuguese", 757, 759}, {"se", "Svenska", 757, 759},
-           {"zh", "Chinese", 759, 759}};
+        = {{"cz", "Čeština", 758, 760}, {"jp", "Japanese", 758, 760},   {"en", "English", 758, 760},
+           {"de", "Deutsch", 758, 760}, {"fr", "Français", 758, 760},   {"it", "Italiano", 758, 760},
+           {"es", "Spanish", 758, 760}, {"pt", "Portuguese", 758, 760}, {"se", "Svenska", 758, 760},
+           {"zh", "Chinese", 758, 760}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         const QJsonArray entries
