@@ -36,15 +36,6 @@ uint32_t at(const QImage& frame, int x, int y)
     return frame.pixel(x, y) & 0xFFFFFF;
 }
 
-int differing(const QImage& a, const QImage& b, const QRect& r)
-{
-    int n = 0;
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            n += at(a, x, y) != at(b, x, y);
-    return n;
-}
-
 // The integer stored under `key` in the model file; -1 when there is none.
 int modelInt(const QString& model, const char* key)
 {

@@ -153,9 +153,9 @@ TEST(MainScreenTilesEndToEnd, TilesPopUpAndTopBarThroughTheMenus)
     EXPECT_TRUE(model.contains("\"ClockType\":3"));
 }
 
-// Needs the real switch-source picker: moving Sa in it assigns the following-page switch, while the
+// Through the switch-source picker: moving Sa in it assigns the following-page switch, while the
 // previous-page switch stays unassigned.
-TEST(MainScreenTilesEndToEnd, DISABLED_PageSwitchAssignedThroughThePicker)
+TEST(MainScreenTilesEndToEnd, PageSwitchAssignedThroughThePicker)
 {
     DriverRun run("en", nullptr, fullScript(), seedModel);
     ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();

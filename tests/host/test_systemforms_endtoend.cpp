@@ -72,17 +72,6 @@ bool seedFolder(const QString& seed, const QByteArray& config = SEED_CONFIG, boo
         && writeFileBytes(seed + "/Lang/qq/lang.jsn", FIXTURE_LANGUAGE);
 }
 
-int differing(const QImage& a, const QImage& b, const QRect& r)
-{
-    if (a.isNull() || b.isNull())
-        return -1;
-    int n = 0;
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            n += a.pixel(x, y) != b.pixel(x, y);
-    return n;
-}
-
 // The rectangle around every pixel that differs.
 QRect differingArea(const QImage& a, const QImage& b)
 {

@@ -260,6 +260,8 @@ bool writeFileBytes(const QString& path, const QByteArray& bytes)
 
 int differing(const QImage& a, const QImage& b, const QRect& r)
 {
+    if (a.isNull() || b.isNull())
+        return -1;
     int n = 0;
     for (int y = r.top(); y <= r.bottom(); ++y)
         for (int x = r.left(); x <= r.right(); ++x)

@@ -29,7 +29,7 @@ bool writeFileBytes(const QString& path, const QByteArray& bytes);
 // Writes ./Model/0001Test.jsn (the model the default Config.jsn names) into `folder` through the
 // model's own writer, for seeding, after `edit` changed the model "Test"; false when it could not.
 bool writeTestModel(const QString& folder, const std::function<void(Model&)>& edit = nullptr);
-// Pixels of the rectangle that differ between two frames (RGB only).
+// Pixels of the rectangle that differ between two frames (RGB only); -1 when a frame is missing.
 int differing(const QImage& a, const QImage& b, const QRect& r);
 // Saves an image as NAME.png into the folder ORVA_TEST_FRAMES names, when it names one, for a
 // reviewer to look at.
