@@ -193,11 +193,9 @@ bool FormAccelerometer::buttonClicked(ButtonCode code, int repeat)
 
 void FormAccelerometer::printForm(DisplayAdapter* adapter)
 {
-    const DisplayAdapter::PositionOffset o = adapter->origin();
     const int w = adapter->getWidth();
     const int h = adapter->getHeight();
-    setColor(adapter, COLOR_PANEL);
-    adapter->filledRoundedRectangle(o.x, o.y, w, h, PANEL_RADIUS);
+    fillArea(adapter, COLOR_PANEL, PANEL_RADIUS);
     setColor(adapter, COLOR_TEXT);
     DisplayAdapter rowsArea(adapter);
     placeArea(rowsArea, 0, 0, w - LIVE_WIDTH, h);

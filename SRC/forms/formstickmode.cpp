@@ -91,10 +91,8 @@ void FormStickMode::printName(DisplayAdapter* adapter, int left, LocaleMessages 
 void FormStickMode::printForm(DisplayAdapter* adapter)
 {
     const int w = adapter->getWidth();
-    const int h = adapter->getHeight();
     const DisplayAdapter::PositionOffset o = adapter->origin();
-    setColor(adapter, COLOR_PANEL);
-    adapter->filledRoundedRectangle(o.x, o.y, w, h, PANEL_RADIUS);
+    fillArea(adapter, COLOR_PANEL, PANEL_RADIUS);
 
     setColor(adapter, COLOR_TEXT);
     const Font_Enum font = Font::getFont(0);

@@ -123,6 +123,13 @@ void Form::setColor(DisplayAdapter*, ColorRole role)
     Current_Color = GetColor(role);
 }
 
+void Form::fillArea(DisplayAdapter* adapter, ColorRole role, int radius)
+{
+    const DisplayAdapter::PositionOffset o = adapter->origin();
+    setColor(adapter, role);
+    adapter->filledRoundedRectangle(o.x, o.y, adapter->getWidth(), adapter->getHeight(), radius);
+}
+
 void Form::removeForm()
 {
     FormManager::instance()->closeRequested = 1;

@@ -85,6 +85,8 @@ public:
     void setTitle(const String* text);
     void setDisableButtons(bool hide);
     static void setColor(DisplayAdapter* adapter, ColorRole role);
+    // Fills the adapter's whole area, corners rounded, with the role's colour.
+    static void fillArea(DisplayAdapter* adapter, ColorRole role, int radius);
 
     // Asks the manager to close the top form at the end of the current tick.
     static void removeForm();

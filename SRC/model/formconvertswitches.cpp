@@ -312,11 +312,9 @@ int16_t FormConvertSwitches::headerHeight() const
 
 void FormConvertSwitches::printForm(DisplayAdapter* adapter)
 {
-    const DisplayAdapter::PositionOffset o = adapter->origin();
     const int w = adapter->getWidth();
     const int h = adapter->getHeight();
-    setColor(adapter, COLOR_BAR);
-    adapter->filledRoundedRectangle(o.x, o.y, w, h, PANEL_RADIUS);
+    fillArea(adapter, COLOR_BAR, PANEL_RADIUS);
 
     const int top = headerHeight();
     DisplayAdapter headerArea(adapter);

@@ -359,8 +359,7 @@ void FormInputBox2::printBackground(DisplayAdapter* adapter)
     const DisplayAdapter::PositionOffset o = adapter->origin();
     const int w = adapter->getWidth();
     const int h = adapter->getHeight();
-    setColor(adapter, COLOR_PANEL);
-    adapter->filledRoundedRectangle(o.x, o.y, w, h, PANEL_RADIUS);
+    fillArea(adapter, COLOR_PANEL, PANEL_RADIUS);
     setColor(adapter, COLOR_TEXT);
     adapter->roundedRectangle(o.x + PANEL_RADIUS, o.y + PANEL_RADIUS, w - 2 * PANEL_RADIUS,
                               h - 2 * PANEL_RADIUS, PANEL_RADIUS);

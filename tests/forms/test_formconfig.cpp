@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cwdfiles.h"
 #include "formharness.h"
 #include "forms/formconfig.h"
 #include "forms/formstickmode.h"
@@ -34,6 +35,11 @@
 #include <vector>
 
 using formharness::Harness;
+using formharness::tap;
+
+using cwdfiles::exists;
+using cwdfiles::readFile;
+using cwdfiles::writeFile;
 
 namespace {
 
@@ -44,40 +50,12 @@ constexpr int ROW_TIME = 5;
 constexpr int ROW_DISTANCE = 6;
 constexpr int ROW_VIBRATION = 18;
 
-uint32_t tap(Harness& h, uint32_t at, std::initializer_list<uint32_t> keys)
-{
-    for (uint32_t k : keys) {
-        h.press(k, at, 40);
-        at += 120;
-    }
-    return at;
-}
-
 // Steps the focus forward `rows` times.
 uint32_t down(Harness& h, uint32_t at, int rows)
 {
     for (int i = 0; i < rows; ++i)
         at = tap(h, at, {KEY_UP});
     return at;
-}
-
-std::string readFile(const char* path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-bool exists(const char* path)
-{
-    struct stat st;
-    return stat(path, &st) == 0;
-}
-
-void writeFile(const char* path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
 }
 
 // ./Lang with English and a small German table: its name, the title and the first caption (a file

@@ -30,17 +30,9 @@
 #include <vector>
 
 using formharness::Harness;
+using formharness::tap;
 
 namespace {
-
-uint32_t tap(Harness& h, uint32_t at, std::initializer_list<uint32_t> keys)
-{
-    for (uint32_t k : keys) {
-        h.press(k, at, 40);
-        at += 120;
-    }
-    return at;
-}
 
 bool exists(const char* path)
 {

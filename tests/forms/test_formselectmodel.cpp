@@ -4,6 +4,7 @@
 // receiver-switch recheck, and model files loaded through the file-open hand-off from a
 // temporary user-data folder.
 
+#include "cwdfiles.h"
 #include "formharness.h"
 #include "forms/formselectmodel.h"
 #include "forms/formviolatedinputs.h"
@@ -32,6 +33,9 @@
 
 using formharness::Harness;
 using formharness::ProbeForm;
+
+using cwdfiles::exists;
+using cwdfiles::readFile;
 
 namespace {
 
@@ -104,20 +108,6 @@ public:
     }
     int builds() const { return int(options.size()); }
 };
-
-std::string readFile(const char* path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-bool exists(const char* path)
-{
-    struct stat st;
-    return stat(path, &st) == 0;
-}
 
 std::string status()
 {

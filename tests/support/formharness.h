@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -164,5 +165,15 @@ private:
     mutable QImage m_frame;
     mutable uint64_t m_frameGeneration = 0;
 };
+
+// Presses each key for 40 ms, one every 120 ms from `at`; the time after the last.
+inline uint32_t tap(Harness& h, uint32_t at, std::initializer_list<uint32_t> keys)
+{
+    for (uint32_t k : keys) {
+        h.press(k, at, 40);
+        at += 120;
+    }
+    return at;
+}
 
 }  // namespace formharness
