@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "audio/voice.h"
 #include "runtime/standinlog.h"
+#include "runtime/utils.h"
 #include "runtime/vector.h"
 
 int loadTimeAudio(const char* path, Vector<AudioItem>& list)
@@ -16,4 +18,22 @@ int loadTimeAudio(const char* path, Vector<AudioItem>& list)
     StandInLog::record("loadTimeAudio", report);
     list.clear();
     return 0;
+}
+
+bool Filestr::operator<(const Filestr& o) const
+{
+    return asciiCaseCompare(name, o.name, sizeof name) < 0;
+}
+
+void prepareAudioFiles(Vector<Filestr>& names, Vector<const char*>& pointers)
+{
+    names.clear();
+    if (pointers.data)
+        pointers.clear();
+    Filestr none;
+    copyString(none.name, "...", sizeof none.name - 1);
+    names.append(none);
+    names.sort();
+    for (unsigned i = 0; i < names.count; i++)
+        pointers.append(names.data[i].name);
 }

@@ -29,7 +29,14 @@ struct AudioItem {
 };
 
 template<class T> class Vector;
+struct Filestr;
 
 // STAND-IN (sound subsystem): loadTimeAudio empties the list and records its call (argument the report type
 // whose file the path names, 1..4, else 0); no list file is read or written
 int loadTimeAudio(const char* path, Vector<AudioItem>& list);
+
+// The sound files a choice box offers: empties both lists, puts the single
+// entry "..." (no file; the desktop has no sound folder to scan), sorts the
+// names and points one entry of `pointers` at each name, in order. The
+// callers' limits of both vectors apply.
+void prepareAudioFiles(Vector<Filestr>& names, Vector<const char*>& pointers);

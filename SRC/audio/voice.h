@@ -11,6 +11,9 @@ struct Telemetry;
 // One sound-file name slot of 15 characters.
 struct Filestr {
     char name[16] = {};
+
+    // Sound files are listed and searched without regard to case.
+    bool operator<(const Filestr& o) const;
 };
 
 // STAND-IN (sound subsystem): Voice only records the language it is switched
