@@ -75,6 +75,8 @@ std::atomic<int16_t> rxVoltage1{0};
 std::atomic<int16_t> rxVoltage2{0};
 std::atomic<uint8_t> rxPowerStatus{0};
 std::atomic<uint8_t> USB_Connected{0};
+std::atomic<uint8_t> USB_HIDStarted{0};
+const char* const JoystickModes[2] = {"-100% ... +100%", "0% ... +100%"};
 LinkHost* linkHost = nullptr;
 String BT("BT");
 String Mic("MIC");

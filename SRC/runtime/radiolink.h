@@ -15,8 +15,11 @@ extern std::atomic<uint16_t> packetTimeout2;
 extern std::atomic<uint16_t> packetTimeout900;
 extern std::atomic<int16_t> rxVoltage1;  // receiver supply, 0.01 V
 extern std::atomic<int16_t> rxVoltage2;
-extern std::atomic<uint8_t> rxPowerStatus;  // bit 0 receiver powered, bit 7 power switch linked
-extern std::atomic<uint8_t> USB_Connected;  // a USB host is attached; the desktop never sets it
+extern std::atomic<uint8_t> rxPowerStatus;   // bit 0 receiver powered, bit 7 power switch linked
+extern std::atomic<uint8_t> USB_Connected;   // a USB host is attached; the desktop never sets it
+extern std::atomic<uint8_t> USB_HIDStarted;  // the transmitter acts as a USB joystick
+// The USB joystick's value ranges, by the configuration's joystick mode.
+extern const char* const JoystickModes[2];
 
 // The link's side of the tick, implemented by the host.
 class LinkHost {

@@ -284,6 +284,7 @@ void keepRunTimeGlobals()
     KEEP(rxVoltage2);
     KEEP(rxPowerStatus);
     KEEP(USB_Connected);
+    KEEP(USB_HIDStarted);
     KEEP(BT);
     KEEP(Mic);
     KEEP(MP3);
