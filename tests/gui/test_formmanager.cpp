@@ -6,7 +6,6 @@
 #include "audio/audioitem.h"
 #include "formharness.h"
 #include "forms/formoutputpower.h"
-#include "forms/formpassword.h"
 #include "forms/formpower.h"
 #include "forms/formpowerrx.h"
 #include "forms/txhelp.h"
@@ -613,7 +612,6 @@ TEST(FormManagerStandIns, PlaceholderScreensRecordTheirOpeningAndAnswerTheirKeys
         {"output power", [] { return new FormOutputPower(); }, KEY_5, "FormOutputPower(0)", 0},
         {"receiver power, yes", [] { return new FormPowerRx(true, false); }, KEY_5, "FormPowerRx(1)", 1},
         {"receiver power, no", [] { return new FormPowerRx(false, false); }, KEY_1, "FormPowerRx(0)", 0},
-        {"password", [] { return new FormPassword(false); }, KEY_ESC, "FormPassword(0)", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
