@@ -12,6 +12,8 @@ namespace {
 
 constexpr short MEMORY_CAPTION_WIDTH = 130;
 constexpr short MEMORY_VALUE_WIDTH = 210;
+constexpr short COLUMN_CAPTION_WIDTH = 130;
+constexpr short COLUMN_WIDTH = 75;
 constexpr int HEADING_FONT = 3;  // 12 px
 
 // An empty right-aligned value the timer fills.
@@ -42,10 +44,10 @@ FormDebugConfig::~FormDebugConfig() = default;
 void FormDebugConfig::addValueRow(const char* caption, Label** labels)
 {
     Row* row = new Row();
-    row->addComponent(new Label(caption, false, 0, Font::getFont(0)));
+    row->addComponent(new Label(caption, false, 0, Font::getFont(0)), COLUMN_CAPTION_WIDTH);
     for (int i = 0; i < COLUMNS; ++i) {
         labels[i] = valueLabel();
-        row->addComponent(labels[i]);
+        row->addComponent(labels[i], COLUMN_WIDTH);
     }
     addComponent(row);
 }
@@ -76,8 +78,9 @@ void FormDebugConfig::buildMenu()
     addComponent(external);
 
     Row* heading = new Row();
-    for (const char* text : {"Inputs", "P1", "P2", "P3", "P4"})
-        heading->addComponent(new Label(text, false, 0, Font::getFont(HEADING_FONT)));
+    heading->addComponent(new Label("Inputs", false, 0, Font::getFont(HEADING_FONT)), COLUMN_CAPTION_WIDTH);
+    for (const char* text : {"P1", "P2", "P3", "P4"})
+        heading->addComponent(new Label(text, true, 0, Font::getFont(HEADING_FONT)), COLUMN_WIDTH);
     addComponent(heading);
     addValueRow("Value", values);
     addValueRow("Missing", missing);

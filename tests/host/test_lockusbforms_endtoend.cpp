@@ -49,9 +49,14 @@ QJsonObject json(const QString& path)
     return QJsonDocument::fromJson(readFileBytes(path)).object();
 }
 
-QJsonObject modelGlobal(const DriverRun& run)
+// A member of any section of the kept model file; -1 when none holds it.
+int modelValue(const DriverRun& run, const char* key)
 {
-    return json(run.path("kept/Model/0001Test.jsn")).value("Global").toObject();
+    const QJsonObject model = json(run.path("kept/Model/0001Test.jsn"));
+    for (const QJsonValue& section : model)
+        if (section.toObject().contains(QLatin1String(key)))
+            return section.toObject().value(QLatin1String(key)).toInt(-1);
+    return -1;
 }
 
 }  // namespace
@@ -77,8 +82,8 @@ TEST(LockUsbFormsEndToEnd, LockKeepsEditsInMemoryAndUnlockReloadsOrSaves)
         SCOPED_TRACE(c.answer);
         const QString answer = QStringLiteral("key %1 40; wait 2000; ").arg(QLatin1String(c.answer));
         DriverRun run("en", nullptr,
-                      driverrun::pastStartUp() + lock + edit + "wait 300; " + png("afteredit") + inputs
-                          + unlock + answer + png("after"));
+                      driverrun::pastStartUp() + png("home") + lock + edit + "wait 300; " + png("afteredit")
+                          + inputs + unlock + answer + png("after"));
         ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
         run.keepForReview(
             c.kept ? "lock_yes" : "lock_no",
@@ -94,7 +99,7 @@ TEST(LockUsbFormsEndToEnd, LockKeepsEditsInMemoryAndUnlockReloadsOrSaves)
         } else {
             // No: the stored files are read again, the edit is gone, the main screen shows.
             EXPECT_EQ(kept.value("sound-Profile").toInt(2), 2);
-            EXPECT_LT(differing(run.frame("after.png"), run.frame("menu.png"), BODY), 30000);
+            EXPECT_LT(differing(run.frame("after.png"), run.frame("home.png"), BODY), 2000);
         }
     }
 }
@@ -106,16 +111,18 @@ TEST(LockUsbFormsEndToEnd, TimerOptionsClearTheModelTimeOnlyAfterYes)
         + "key Enter 40; key Up 40; key Up 40; key Up 40; key Enter 40; wait 300; " + png("all")
         + "key 3 40; wait 300; key 1 40; wait 300; " + png("kept")
         + "key 3 40; wait 300; key 5 40; wait 300; " + png("cleared")
-        + "key 5 40; wait 300; key Esc 40; wait 300; key Esc 40; wait 300; key Esc 40; wait 500; "
-        + POWER_OFF;
-    DriverRun run("en", nullptr, script);
-    ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
+        + "key 5 40; wait 300; key Menu 1500; wait 500; " + POWER_OFF;
+    DriverRun run("en", nullptr, script, [](const QString& seed) {
+        QFile::remove(seed + "/Model/0001Test.jsn");  // in place of the run's own model
+        return writeTestModel(seed, [](Model& m) { m.modelTime = 7200000; });
+    });
     run.keepForReview("timeroptions", {"options.png", "all.png", "kept.png", "cleared.png"});
+    ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
     EXPECT_GT(differing(run.frame("cleared.png"), run.frame("kept.png"), BODY), 50);
-    const QJsonObject global = modelGlobal(run);
-    EXPECT_EQ(global.value("Time-Reset").toInt(-1), 2);
+    EXPECT_EQ(modelValue(run, "Time-Reset"), 2);
     // Counted again from the clear: well under the minutes the run took before it.
-    EXPECT_LT(global.value("Model-Time2").toInt(-1), 60);
+    EXPECT_GE(modelValue(run, "Model-Time2"), 0);
+    EXPECT_LT(modelValue(run, "Model-Time2"), 60);
 }
 
 TEST(LockUsbFormsEndToEnd, UsbKeepsTheBackupAsideAndSwitchesOff)
@@ -123,12 +130,12 @@ TEST(LockUsbFormsEndToEnd, UsbKeepsTheBackupAsideAndSwitchesOff)
     const QByteArray backup = R"({"from":"the computer"})";
     const QString script = driverrun::pastStartUp() + TO_SYSTEM + driverrun::repeat("Up", 6)
         + "key Enter 40; wait 500; " + png("invitation") + "key 2 40; wait 300; " + png("panel")
-        + "key Enter 40; wait 500; key Up 40; key Enter 40; wait 300; " + png("mode")
+        + "key Enter 40; wait 500; key Up 40; wait 300; key 5 40; wait 300; " + png("mode")
         + "key Esc 40; wait 300; " + "key Esc 40; wait 500; " + png("notice") + "off 20000";
     DriverRun run("en", nullptr, script,
                   [&backup](const QString& seed) { return writeFileBytes(seed + "/Backup.jsn", backup); });
+    run.keepForReview("usb", {"invitation.png", "panel.png", "mode.png", "notice.png", "final.png"});
     ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
-    run.keepForReview("usb", {"invitation.png", "panel.png", "mode.png", "notice.png"});
     EXPECT_GT(differing(run.frame("panel.png"), run.frame("invitation.png"), BODY), 500);
     EXPECT_GT(differing(run.frame("notice.png"), run.frame("panel.png"), BODY), 500);
     EXPECT_FALSE(QFile::exists(run.path("kept/Backup.jsn")));
@@ -148,21 +155,13 @@ TEST(LockUsbFormsEndToEnd, UsbAsksForAnUpdateAndNoKeepsItRunning)
     EXPECT_GT(differing(run.frame("question.png"), run.frame("back.png"), BODY), 500);
 }
 
-TEST(LockUsbFormsEndToEnd, AudioPlayerDebugPageAndPowerLedColours)
+TEST(LockUsbFormsEndToEnd, AudioPlayerAndDebugPage)
 {
-    // The audio player at volume 10, F1 its options.
-    QString script = driverrun::pastStartUp() + TO_AUDIO + png("audio") + "key 1 40; wait 300; "
-        + png("options") + "key Esc 40; wait 300; key Esc 40; wait 300; key Esc 40; wait 300; ";
-    // The quick settings' "Debug form": a slider moves "Value".
-    script += "key 1 40; wait 300; " + png("quick") + "key Enter 40; wait 500; " + png("debug1")
-        + "slider chan1Slider 3000; wait 500; " + png("debug2")
-        + "key Esc 40; wait 300; key 1 40; wait 300; ";
-    // Power LED: Charged one on, automatic on and off, intensity down one step; then off.
-    script += TO_SYSTEM + driverrun::repeat("Up", 8) + "key Enter 40; wait 500; " + png("led")
-        + "key Up 40; key Up 40; key Enter 40; key Up 40; key Enter 40; "
-        + "key Up 40; key Enter 40; wait 300; " + png("ledauto") + "key Enter 40; key Up 40; key Enter 40; "
-        + "key Down 40; key Enter 40; wait 300; " + png("ledset")
-        + "key 5 40; wait 300; key Esc 40; wait 300; " + "key Esc 40; wait 500; " + POWER_OFF;
+    // The audio player at volume 10, F1 its options; home; the quick settings' "Debug form": a
+    // slider moves "Value".
+    const QString script = driverrun::pastStartUp() + TO_AUDIO + png("audio") + "key 1 40; wait 300; "
+        + png("options") + "key Menu 1500; wait 500; key 1 40; wait 300; " + png("quick")
+        + "key Enter 40; wait 500; " + png("debug1") + "slider chan1Slider 3000; wait 500; " + png("debug2");
     auto seed = [](int volume) {
         return [volume](const QString& folder) {
             return driverrun::addConfigMembers(
@@ -170,20 +169,32 @@ TEST(LockUsbFormsEndToEnd, AudioPlayerDebugPageAndPowerLedColours)
         };
     };
     DriverRun run("en", nullptr, script, seed(10));
+    run.keepForReview("audio", {"audio.png", "options.png", "quick.png", "debug1.png", "debug2.png"});
     ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
-    run.keepForReview("audioled",
-                      {"audio.png", "options.png", "quick.png", "debug1.png", "debug2.png", "led.png",
-                       "ledauto.png", "ledset.png"});
-    // At the top of the volume F5 turns plain.
+    // At the top of the volume F5 turns plain, the other keys stay.
     DriverRun loud("en", nullptr, driverrun::pastStartUp() + TO_AUDIO + png("audio"), seed(16));
-    ASSERT_TRUE(loud.error.isEmpty()) << loud.error.toStdString();
     loud.keepForReview("audio16", {"audio.png"});
+    ASSERT_TRUE(loud.error.isEmpty()) << loud.error.toStdString();
     const QRect f5(4 * 93, 435, 93, 45);
     EXPECT_GT(differing(loud.frame("audio.png"), run.frame("audio.png"), f5), 100);
     EXPECT_EQ(differing(loud.frame("audio.png"), run.frame("audio.png"), QRect(0, 435, 4 * 93, 45)), 0);
-
     EXPECT_GT(differing(run.frame("options.png"), run.frame("audio.png"), TITLE), 100);
+    EXPECT_GT(differing(run.frame("debug1.png"), run.frame("quick.png"), TITLE), 100);
     EXPECT_GT(differing(run.frame("debug2.png"), run.frame("debug1.png"), BODY), 10);
+}
+
+TEST(LockUsbFormsEndToEnd, PowerLedColoursAndIntensityReachTheConfiguration)
+{
+    // Charged one on, automatic on and off, intensity down one step; F5, home, and off.
+    const QString script = driverrun::pastStartUp() + TO_SYSTEM + driverrun::repeat("Up", 8)
+        + "key Enter 40; wait 500; " + png("led")
+        + "key Up 40; key Up 40; key Enter 40; key Up 40; key Enter 40; "
+        + "key Up 40; key Enter 40; wait 300; " + png("ledauto") + "key Enter 40; key Up 40; key Enter 40; "
+        + "key Down 40; key Enter 40; wait 300; " + png("ledset")
+        + "key 5 40; wait 300; key Menu 1500; wait 500; " + POWER_OFF;
+    DriverRun run("en", nullptr, script);
+    run.keepForReview("led", {"led.png", "ledauto.png", "ledset.png"});
+    ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
     EXPECT_GT(differing(run.frame("ledauto.png"), run.frame("led.png"), BODY), 100);
     const QJsonObject kept = json(run.path("kept/Config.jsn"));
     const QJsonArray led = kept.value("PwrLed").toArray();
