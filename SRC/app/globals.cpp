@@ -79,6 +79,8 @@ std::atomic<uint16_t> PPMInputsAccepted{0};
 std::atomic<uint16_t> studentInputsAccepted{0};
 std::atomic<int8_t> txRecvIntensity{0};
 std::atomic<int8_t> rxRecvIntensity{0};
+std::atomic<uint8_t> USB_HIDStarted{0};
+const char* const JoystickModes[2] = {"-100% ... +100%", "0% ... +100%"};
 LinkHost* linkHost = nullptr;
 String BT("BT");
 String Mic("MIC");

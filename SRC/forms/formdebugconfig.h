@@ -1,14 +1,41 @@
 #pragma once
 
 // The diagnostics page, reached from the quick settings while the configuration's debug setting is
-// on.
+// on: the raw readings of the four stick axes and of eight switches, and the use of the
+// large-buffer heap, read anew every 100 ms. The keys only close it.
 
-#include "gui/standinform.h"
+#include "gui/form.h"
 
-// STAND-IN (main screen, menus and system forms): FormDebugConfig::instance makes a form that records its
-// opening, shows its name and closes on F5 or Esc answering 0; no figures are shown
-class FormDebugConfig : public StandInForm {
+#include <cstdint>
+
+class Label;
+
+class FormDebugConfig : public Form {
 public:
-    FormDebugConfig() : StandInForm("FormDebugConfig", 0, {{KEY_5, 0, "Ok"}, {KEY_ESC, 0, nullptr}}) {}
+    static constexpr int COLUMNS = 4;
+    static constexpr int16_t TIMER_MS = 100;
+    static constexpr int LEFT_SWITCHES = 8;    // control items 8..11
+    static constexpr int RIGHT_SWITCHES = 12;  // control items 12..15
+
+    FormDebugConfig();
+    ~FormDebugConfig() override;
+
     static Form* instance(void*) { return new FormDebugConfig(); }
+
+    void buildMenu();
+    bool timerCallback() override;
+    int16_t getTimeout() override { return TIMER_MS; }
+    bool buttonClicked(ButtonCode code, int repeat) override;
+    static void backlitChanged(void*, FormComponent*) {}
+    long returnValue() override { return 0; }
+
+    Label* values[COLUMNS] = {};
+    Label* missing[COLUMNS] = {};
+    Label* leftSwitches[COLUMNS] = {};
+    Label* rightSwitches[COLUMNS] = {};
+    Label* memoryInternal = nullptr;
+    Label* memoryExternal = nullptr;
+
+private:
+    void addValueRow(const char* caption, Label** labels);
 };

@@ -37,7 +37,6 @@ constexpr int MENU_HEIGHT = 100;
 constexpr int MENU_SPACE = 10;
 constexpr int LINK_PADDING = 10;
 constexpr uint16_t FADE_FULL = 255;
-constexpr uint8_t LOCK_OFF = 0x80;  // lockCode's top bit: the transmitter is unlocked
 constexpr uint8_t ENTRY_HIDDEN = 0x02;
 constexpr uint32_t DATA_FILE_MAX = 4096;  // far more than {"Path":...} can take
 
@@ -357,7 +356,7 @@ bool FormImageData::keyWithKeysShown(ButtonCode code)
 
 void FormImageData::close()
 {
-    if (defaultFolder && (config.lockCode & LOCK_OFF))
+    if (defaultFolder && !config.isLocked())
         saveData();
     removeForm();
 }

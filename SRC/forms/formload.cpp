@@ -132,24 +132,13 @@ void FormLoad::initSystem()
     if (config.model.runState != 0)
         return;
 
-    std::unique_ptr<Model> loaded(new Model(short(config.channelCount)));
-    const int result = loaded->load(config.modelFile, false);
+    const int result = loadCurrentModel();
     if (result != 0) {
-        loaded.reset();
         showResult(result);
         powerFormDisabled = 0;
         openModal(new FormModelType());
         return;
     }
-
-    Model::startEditing();
-    Model& model = config.model;
-    model = *loaded;
-    model.bind();
-    config.setRebindTX();
-    model.checkRCSwitchStatus();
-    model.finishEditing(false);
-    loaded.reset();
 
     if (config.model.controlDifferent != 0)
         openModal(new FormViolatedInputs());

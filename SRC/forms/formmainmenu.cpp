@@ -95,7 +95,7 @@ void FormMainMenu::setModeKeys()
 
 void FormMainMenu::setLockKey()
 {
-    setImageKey(softButtons[3], Images::Key, (config.lockCode & 0x80) == 0);
+    setImageKey(softButtons[3], Images::Key, config.isLocked());
 }
 
 void FormMainMenu::addUserMenuRows()

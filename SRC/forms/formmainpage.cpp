@@ -190,7 +190,7 @@ void FormMainPage::resetLap()
 void FormMainPage::closeQuickMenu()
 {
     // A locked transmitter keeps the changes in memory only.
-    if (int8_t(config.lockCode) < 0) {
+    if (!config.isLocked()) {
         const int result = config.save();
         if (result != 0)
             setStatusMessage(Locale::get(LocaleMessages(MSG_RESULT_BASE + result)), STATUS_SECONDS);

@@ -24,11 +24,6 @@ constexpr int PANEL_RADIUS = 5;
 constexpr int16_t POWER_CHARGER = 0x04;   // getPowerStatus: on the charger
 constexpr int16_t POWER_CHARGING = 0x08;  // getPowerStatus: the battery charges
 
-bool transmitterLocked()
-{
-    return (config.lockCode & 0x80) == 0;
-}
-
 // Fills the whole viewport as a rounded panel.
 void fillPanel(DisplayAdapter* adapter)
 {
@@ -58,7 +53,7 @@ FormPower::FormPower(short delay_, bool charging_)
     }
 
     // A locked transmitter is switched off only by the pilot who can unlock it.
-    if (transmitterLocked())
+    if (config.isLocked())
         FormManager::instance()->addForm(new FormPassword(false), true);
 
     Model& model = config.model;
@@ -78,7 +73,7 @@ FormPower::FormPower(short delay_, bool charging_)
         powerFormRequest = 0;
     }
 
-    if (transmitterLocked())
+    if (config.isLocked())
         removeForm();
 }
 

@@ -84,6 +84,7 @@ void PwrControl::updateConfig(PwrConfig k, int v)
     else if (e.kind == 2)
         e.second = static_cast<uint8_t>(v);
     e.changed = 1;
+    std::atomic_thread_fence(std::memory_order_seq_cst);
 }
 
 // ---- construction ----------------------------------------------------------------------
@@ -398,9 +399,11 @@ bool Config::setLocked(char code, bool lock)
 {
     const uint8_t c = static_cast<uint8_t>(code);
     if (lock) {
-        const bool wasUnlocked = lockCode == 255;
+        // A second lock would replace the code the user remembers.
+        if (lockCode != 255)
+            return false;
         lockCode = c;
-        return wasUnlocked;
+        return true;
     }
     if (c != lockCode)
         return false;
@@ -448,6 +451,11 @@ void Config::setLanguage(String& code)
     if (!isLanguageCode(listed))
         return;
     applyLanguage(listed, static_cast<int16_t>(index));
+}
+
+void Config::reloadLanguage()
+{
+    locale.setLocale(language, true);
 }
 
 void Config::setLanguageIndex(int16_t i)

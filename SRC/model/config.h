@@ -150,23 +150,26 @@ struct Stats {
     uint16_t current;
 };
 
-// The ten power and LED settings, each {kind, first value, second value, changed}.
+// The power-LED settings, each {kind, first value, second value, changed}: entry 2 the colour
+// being browsed, 3 raised when no colour is, 4..6 the colours when on, charging and charged, 7
+// the intensity.
 enum PwrConfig : int32_t {};
 class PwrControl {
 public:
-    static constexpr int ENTRIES = 10;
+    static constexpr int ENTRIES = 8;
     struct Entry {
-        uint8_t kind;  // 1: the first value is read, 2: the second
+        uint8_t kind;  // 1: the first value is read, 2: the second, else none
         uint8_t first;
         uint8_t second;
         uint8_t changed;
     };
-    Entry entries[ENTRIES] = {{1, 0, 0, 0},  {2, 0, 0, 0},  {2, 1, 0, 0},    {2, 2, 0, 0}, {2, 11, 5, 0},
-                              {2, 12, 2, 0}, {2, 13, 1, 0}, {2, 20, 255, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}};
+    Entry entries[ENTRIES] = {{1, 0, 0, 0},  {2, 0, 0, 0},  {2, 1, 0, 0},  {0, 2, 2, 0},
+                              {2, 11, 5, 0}, {2, 12, 2, 0}, {2, 13, 1, 0}, {2, 20, 255, 0}};
 
     // 0 for an entry of another kind or past the table.
     uint8_t readConfig(PwrConfig k) const;
-    // Stores the low byte of v by the entry's kind and marks it changed.
+    // Stores the low byte of v by the entry's kind and marks it changed, then a full fence: the
+    // LED side may read the table from elsewhere.
     void updateConfig(PwrConfig k, int v);
 };
 
@@ -316,6 +319,9 @@ public:
 
     // ---- language, by code or by index of the installed list
     void setLanguage(String& code);
+    // Reads the shown language's messages again from its file (setLanguage leaves an unchanged
+    // language alone).
+    void reloadLanguage();
     void setLanguageIndex(int16_t i);
 
     // ---- radio and power state (bit operations on the globals; none marks dirty)

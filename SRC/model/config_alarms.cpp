@@ -209,7 +209,7 @@ void Config::checkSystemAlarms(short dt)
     if (txVoltage <= SHUTDOWN_VOLTAGE) {
         if (lowTxVoltageCounter > SHUTDOWN_AFTER_MS) {
             model.stopTelemetry();
-            if (lockCode & 0x80) {
+            if (!isLocked()) {
                 Form::disableLuaBackup();
                 saveAll();
             }

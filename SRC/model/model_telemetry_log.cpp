@@ -271,8 +271,8 @@ int openLog()
 
 bool loggingActive(bool trigger)
 {
-    return config.loggingStatus == LOGGING_ON && !config.loggingSuppressed && config.lockCode == 255
-        && trigger && Lua::isActive() && config.isOnline();
+    return config.loggingStatus == LOGGING_ON && !config.loggingSuppressed && !config.isLocked() && trigger
+        && Lua::isActive() && config.isOnline();
 }
 
 // The per-cycle counters; the Lua applications write their value rows every 200 ms.

@@ -85,6 +85,22 @@ ResultCode saveAll()
     return r;
 }
 
+int loadCurrentModel()
+{
+    std::unique_ptr<Model> loaded = std::make_unique<Model>(short(config.channelCount));
+    const int result = loaded->load(config.modelFile, false);
+    if (result != 0)
+        return result;
+    Model::startEditing();
+    Model& model = config.model;
+    model = *loaded;
+    model.bind();
+    config.setRebindTX();
+    model.checkRCSwitchStatus();
+    model.finishEditing(false);
+    return 0;
+}
+
 void TurnOff()
 {
     config.setOnline(false);

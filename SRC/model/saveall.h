@@ -17,6 +17,10 @@
 // ./.MCU_ID up to date, stopping at the first failure; a failure is shown as
 // UI message 313 + code for 3 s and returned.
 ResultCode saveAll();
+// Loads the model file the configuration names into a temporary model and, on success, makes it
+// the current model in one model access: bound, the transmitter asked to rebind, the receiver
+// power switch checked. 0, or the load's ResultCode (the current model is then unchanged).
+int loadCurrentModel();
 // Off-line, then the power-off request (the turn-off bit, which every modal
 // loop obeys).
 void TurnOff();

@@ -24,6 +24,11 @@ extern std::atomic<uint16_t> studentInputsAccepted;
 // Signal intensities the link reports: received by the transmitter and by the receiver.
 extern std::atomic<int8_t> txRecvIntensity;
 extern std::atomic<int8_t> rxRecvIntensity;
+extern std::atomic<uint8_t> rxPowerStatus;   // bit 0 receiver powered, bit 7 power switch linked
+extern std::atomic<uint8_t> USB_Connected;   // a USB host is attached; the desktop never sets it
+extern std::atomic<uint8_t> USB_HIDStarted;  // the transmitter acts as a USB joystick
+// The USB joystick's value ranges, by the configuration's joystick mode.
+extern const char* const JoystickModes[2];
 
 // The link's side of the tick, implemented by the host.
 class LinkHost {

@@ -243,6 +243,26 @@ TEST(Globals, PowerChoiceTablesStartAsListed)
                                         "Connected", "Disconnecting..."}));
 }
 
+TEST(Globals, UsbAndPowerLedStartOff)
+{
+    EXPECT_EQ(USB_Connected.load(), 0);
+    EXPECT_EQ(USB_HIDStarted.load(), 0);
+    EXPECT_STREQ(JoystickModes[0], "-100% ... +100%");
+    EXPECT_STREQ(JoystickModes[1], "0% ... +100%");
+    EXPECT_FALSE(config.isLocked());
+    // Kind, first and second value, changed: entry 3 holds nothing, 4..7 the colours and intensity.
+    const uint8_t table[PwrControl::ENTRIES][4]
+        = {{1, 0, 0, 0},  {2, 0, 0, 0},  {2, 1, 0, 0},  {0, 2, 2, 0},
+           {2, 11, 5, 0}, {2, 12, 2, 0}, {2, 13, 1, 0}, {2, 20, 255, 0}};
+    for (int i = 0; i < PwrControl::ENTRIES; ++i) {
+        const PwrControl::Entry& e = config.pwrControl.entries[i];
+        EXPECT_EQ((std::vector<int>{e.kind, e.first, e.second, e.changed}),
+                  (std::vector<int>{table[i][0], table[i][1], table[i][2], table[i][3]}))
+            << i;
+    }
+    EXPECT_EQ(config.pwrLedAuto, 0);
+}
+
 TEST(Globals, FormFrameworkStartsAtRest)
 {
     EXPECT_EQ(formVec.count, 0);

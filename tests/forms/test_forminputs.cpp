@@ -118,8 +118,9 @@ TEST(FormInputs, CancelLockAndNoLeavingWhileCalibrating)
         {"F4 cancels", 255, {KEY_5, KEY_4}, false, false, {}},
         {"Esc and Ok do not leave", 255, {KEY_5, KEY_ESC, KEY_5}, true, false, {}},
         {"No keeps viewing", 255, {KEY_1}, false, false, {}},
-        {"locked, passphrase refused", 5, {KEY_ESC}, false, false, {"FormPassword"}},
-        {"locked, unlocked, Yes, F1", 5, {KEY_5, KEY_5, KEY_1}, false, true, {"FormPassword"}},
+        {"locked, passphrase refused", 57, {KEY_ESC}, false, false, {}},
+        // The passphrase, Yes (no save from here), Yes to calibrate, F1.
+        {"locked, unlocked, Yes, F1", 57, {KEY_2, KEY_2, KEY_3, KEY_5, KEY_5, KEY_5, KEY_1}, false, true, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -213,23 +213,25 @@ TEST(FormPower, LockedTransmitterAsksForThePassphraseFirst)
 {
     struct Case {
         const char* name;
-        uint32_t passwordKey;
+        std::vector<uint32_t> passwordKeys;
         bool asks;  // the dialog stays open after the password form
     };
+    std::vector<uint32_t> unlock = formharness::passphraseKeys(57);
+    unlock.push_back(KEY_5);  // Yes: nothing to save from here
     const Case cases[] = {
-        {"not unlocked", KEY_ESC, false},
-        {"unlocked", KEY_5, true},
+        {"not unlocked", {KEY_ESC}, false},
+        {"unlocked", unlock, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PowerFixture f;
-        config.lockCode = 0x05;
-        f.h.press(c.passwordKey, 200, 40);
+        config.lockCode = 57;
+        formharness::tap(f.h, 200, c.passwordKeys);
         f.h.press(KEY_ESC, 1500, 40);
         f.open(0, false);
         ASSERT_TRUE(f.run.returned);
         EXPECT_FALSE(f.run.turnedOff);
-        EXPECT_EQ(StandInLog::count("FormPassword"), 1u);
+        EXPECT_EQ(config.isLocked(), !c.asks);
         if (c.asks) {
             EXPECT_GE(f.run.returnedAt, 1500u);  // closed by Esc, after saving
             EXPECT_TRUE(fileExists("Config.jsn"));

@@ -554,19 +554,21 @@ TEST_F(SelectModel, LeftLockedItBuildsAndSavesNothing)
 {
     struct Case {
         const char* name;
-        uint32_t passwordKey;
+        std::vector<uint32_t> passwordKeys;
         bool builds;
     };
-    const Case cases[] = {{"stays locked", KEY_ESC, false}, {"unlocked", KEY_5, true}};
+    std::vector<uint32_t> unlock = formharness::passphraseKeys(57);
+    unlock.push_back(KEY_5);  // Yes: nothing to save from here
+    const Case cases[] = {{"stays locked", {KEY_ESC}, false}, {"unlocked", unlock, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
         serial = 0;
-        config.lockCode = 5;
-        h.press(c.passwordKey, at(100), 40);
-        open(true, 40);
-        EXPECT_EQ(StandInLog::count("FormPassword"), 1u);
+        config.lockCode = 57;
+        formharness::tap(h, at(100), c.passwordKeys);
+        open(true, 60);
+        EXPECT_EQ(config.isLocked(), !c.builds);
         EXPECT_EQ(list.builds(), c.builds ? 1 : 0);
         EXPECT_EQ(exists("Config.jsn"), c.builds);  // the menu path's save
         EXPECT_EQ(open_() != nullptr, c.builds);

@@ -146,12 +146,15 @@ TEST_F(MainMenu, SoftKeys)
             throttleLock.push_back(config.model.modelFlags & MODEL_THROTTLE_LOCK);
         }
         if (h.now() == 500)
-            config.lockCode = 0x05;  // locked from elsewhere: F4 follows within 100 ms
+            config.lockCode = 57;  // locked from elsewhere: F4 follows within 100 ms
     };
     uint32_t t = tap(100, {KEY_1});  // 100: lock
-    // F2 and Esc, F5 and Esc, F4 and F5 (unlocks), F3, Esc.
-    t = tap(t + 300, {KEY_2, KEY_ESC, KEY_5, KEY_ESC, KEY_4, KEY_5, KEY_3, KEY_ESC});
-    h.run(menu, 200);
+    // F2 and Esc, F5 and Esc, F4, the passphrase and Yes (unlocks and saves), F3, Esc.
+    t = tap(t + 300, {KEY_2, KEY_ESC, KEY_5, KEY_ESC, KEY_4});
+    t = formharness::tap(h, t, formharness::passphraseKeys(57));
+    t = tap(t, {KEY_5});
+    t = tap(t + 300, {KEY_3, KEY_ESC});
+    h.run(menu, int(t / 20) + 20);
     EXPECT_EQ(f1Kinds.front(), SOFTKEY_ICON_ALT);
     EXPECT_EQ(f1Kinds.back(), SOFTKEY_ICON_EDIT);
     EXPECT_TRUE(throttleLock.back());
@@ -160,9 +163,10 @@ TEST_F(MainMenu, SoftKeys)
     EXPECT_NE(std::find(f4Kinds.begin(), f4Kinds.end(), int(SOFTKEY_ICON_EDIT)), f4Kinds.end());
     EXPECT_EQ(f3Texts.back(), Locale::get(268)->text);  // user menu on: "Basic"
     EXPECT_TRUE(config.useUserMenu);
-    // F2 receiver output, F5 device explorer, F4 password; F5 in user mode the set-up.
+    // F2 receiver output, F5 device explorer (F4's model lock records nothing).
     EXPECT_TRUE(receiverOutputShown);
-    EXPECT_EQ(opened(h), (std::vector<std::string>{"FormDevices", "FormPassword"}));
+    EXPECT_EQ(config.lockCode, 255);
+    EXPECT_EQ(opened(h), std::vector<std::string>{"FormDevices"});
 }
 
 TEST_F(MainMenu, F3WithoutAModelDoesNothingAndTwiceKeepsTheRow)

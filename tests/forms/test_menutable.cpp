@@ -114,7 +114,8 @@ TEST(MenuTable, EveryCodeOpensItsScreenWithItsCaptionAndLuaName)
         if (row.code == 36)
             expected = Locale::get(267)->text;
         else if (row.code == 1 || row.code == 28 || row.code == 29 || row.code == 30 || row.code == 31
-                 || row.code == 33 || row.code == 40 || row.code == 48 || row.code == 49)
+                 || row.code == 33 || row.code == 37 || row.code == 39 || row.code == 40 || row.code == 48
+                 || row.code == 49)
             expected = Locale::get(row.caption)->text;  // its caption is its title
         EXPECT_EQ(openedTitle(MenuCodes[row.code]), expected);
         EXPECT_EQ(MenuLabels[row.code], row.caption);

@@ -5,7 +5,7 @@
 
 #include "audio/audioitem.h"
 #include "formharness.h"
-#include "forms/formpassword.h"
+#include "forms/formaudiooptions.h"
 #include "forms/formpower.h"
 #include "forms/txhelp.h"
 #include "gui/formmanager.h"
@@ -608,7 +608,8 @@ TEST(FormManagerStandIns, PlaceholderScreensRecordTheirOpeningAndAnswerTheirKeys
         int64_t answer;
     };
     const Case cases[] = {
-        {"password", [] { return new FormPassword(false); }, KEY_ESC, "FormPassword(0)", 0},
+        {"Ok", [] { return new FormAudioOptions(); }, KEY_5, "FormAudioOptions(0)", 0},
+        {"Esc", [] { return new FormAudioOptions(); }, KEY_ESC, "FormAudioOptions(0)", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

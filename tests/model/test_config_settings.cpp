@@ -81,9 +81,8 @@ TEST(ConfigSettings, ConstructionSetsEveryDefault)
         EXPECT_EQ(list->capacity, 80);
         EXPECT_TRUE(list->flags & VECTOR_FIXED);
     }
-    const PwrControl::Entry entries[10]
-        = {{1, 0, 0, 0},  {2, 0, 0, 0},  {2, 1, 0, 0},    {2, 2, 0, 0}, {2, 11, 5, 0},
-           {2, 12, 2, 0}, {2, 13, 1, 0}, {2, 20, 255, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}};
+    const PwrControl::Entry entries[8] = {{1, 0, 0, 0},  {2, 0, 0, 0},  {2, 1, 0, 0},  {0, 2, 2, 0},
+                                          {2, 11, 5, 0}, {2, 12, 2, 0}, {2, 13, 1, 0}, {2, 20, 255, 0}};
     EXPECT_EQ(0, std::memcmp(c->pwrControl.entries, entries, sizeof entries));
     EXPECT_EQ(c->model.servos.count, 24);
     EXPECT_EQ((flags() & CONFIG_OUTPUT_POWER) >> CONFIG_OUTPUT_POWER_SHIFT, 1);
@@ -412,7 +411,7 @@ TEST(ConfigSettings, LockCodes)
 {
     std::unique_ptr<Config> c(new Config);
     EXPECT_TRUE(c->setLocked(37, true));
-    EXPECT_FALSE(c->setLocked(37, true));
+    EXPECT_FALSE(c->setLocked(44, true));  // a second lock keeps the first code
     EXPECT_EQ(c->lockCode, 37);
     EXPECT_FALSE(c->setLocked(12, false));
     EXPECT_EQ(c->lockCode, 37);
@@ -582,17 +581,20 @@ TEST(ConfigSettings, PowerControlTable)
         uint8_t after;
     };
     const Case cases[] = {
-        {0, 0, 0x1FF, 0xFF}, {4, 5, 9, 9}, {7, 255, 3, 3}, {8, 0, 7, 0}, {10, 0, 7, 0}, {-1, 0, 7, 0},
+        {0, 0, 0x1FF, 0xFF}, {3, 0, 7, 0}, {4, 5, 9, 9}, {7, 255, 3, 3}, {8, 0, 7, 0}, {-1, 0, 7, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(p.readConfig(PwrConfig(c.entry)), c.before) << c.entry;
         p.updateConfig(PwrConfig(c.entry), c.update);
         EXPECT_EQ(p.readConfig(PwrConfig(c.entry)), c.after) << c.entry;
-        if (c.entry >= 0 && c.entry < 10) {
+        if (c.entry >= 0 && c.entry < PwrControl::ENTRIES) {
             EXPECT_EQ(p.entries[c.entry].changed, 1);
         }
     }
     EXPECT_EQ(p.entries[4].first, 11);  // kind 2 writes the second value only
+    // Entry 3 holds nothing: a write only raises its flag.
+    EXPECT_EQ(p.entries[3].first, 2);
+    EXPECT_EQ(p.entries[3].second, 2);
 }
 
 TEST(ConfigSettings, ClockFollowsTheHostsLocalTime)

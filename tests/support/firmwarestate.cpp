@@ -288,6 +288,7 @@ void keepRunTimeGlobals()
     KEEP(studentInputsAccepted);
     KEEP(txRecvIntensity);
     KEEP(rxRecvIntensity);
+    KEEP(USB_HIDStarted);
     KEEP(BT);
     KEEP(Mic);
     KEEP(MP3);

@@ -176,4 +176,28 @@ inline uint32_t tap(Harness& h, uint32_t at, std::initializer_list<uint32_t> key
     return at;
 }
 
+// The keys that type a two-digit passphrase on the model lock (each digit by multi-tap on its
+// soft key: F1 1-3, F2 4-6, F3 7-9) and confirm it with Ok. The two digits must belong to different
+// keys, so that the second key commits the first digit at once.
+inline std::vector<uint32_t> passphraseKeys(int code)
+{
+    std::vector<uint32_t> keys;
+    for (int digit : {code / 10, code % 10}) {
+        const uint32_t key = 1u << ((digit - 1) / 3);
+        keys.insert(keys.end(), size_t((digit - 1) % 3 + 1), key);
+    }
+    keys.push_back(KEY_5);
+    return keys;
+}
+
+// tap() for a list built at run time.
+inline uint32_t tap(Harness& h, uint32_t at, const std::vector<uint32_t>& keys)
+{
+    for (uint32_t k : keys) {
+        h.press(k, at, 40);
+        at += 120;
+    }
+    return at;
+}
+
 }  // namespace formharness

@@ -1,0 +1,207 @@
+// The model lock, the timer options, the USB screen, the audio player, the diagnostics page and
+// the power LED screen end to end through orva-hostdriver on emulated time, over a temporary
+// user-data folder with a placed model, the start-up question answered. Checked: the kept files
+// (Config.jsn, the model file, Backup.jsn.bak) and the frames of each step.
+//
+// Reviewers rerun a step by hand, for example:
+//   orva-hostdriver --emulated --seed SEED --script "wait 2500; key 5 100; ...; png frame.png"
+//                   --png final.png --keep kept
+
+#include "driverrun.h"  // first: the window's header takes Qt's application header before the firmware
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+using driverrun::DriverRun;
+
+namespace {
+
+const QRect TITLE(0, 40, 480, 40);
+const QRect BODY(0, 80, 480, 355);
+
+QString png(const char* name)
+{
+    return QStringLiteral("png %DIR%/%1.png; ").arg(QLatin1String(name));
+}
+
+// Main-menu rows of an aeroplane: Up steps to the next one.
+QString menuRow(int row)
+{
+    return "key Menu 40; wait 300; " + driverrun::repeat("Up", row) + "key Enter 40; wait 300; ";
+}
+const QString TO_SYSTEM = menuRow(5);
+const QString TO_TIMERS = menuRow(3) + "key Enter 40; wait 300; ";  // Timers/Sensors, Timers
+const QString TO_AUDIO = menuRow(4) + driverrun::repeat("Up", 1) + "key Enter 40; wait 500; ";
+
+// The passphrase 57 and Ok; 24 and Ok.
+const QString CODE_57 = "key 2 40; key 2 40; wait 1000; key 3 40; key 5 40; wait 300; ";
+const QString CODE_24 = "key 1 40; key 1 40; key 2 40; key 5 40; wait 300; ";
+
+// The power key, Yes after the dialog's delay, and the switch-off.
+const QString POWER_OFF = "button pushButton_6 100; wait 3500; key 5 100; wait 1500; key 5 100; off 10000";
+
+QJsonObject json(const QString& path)
+{
+    return QJsonDocument::fromJson(readFileBytes(path)).object();
+}
+
+// A member of any section of the kept model file; -1 when none holds it.
+int modelValue(const DriverRun& run, const char* key)
+{
+    const QJsonObject model = json(run.path("kept/Model/0001Test.jsn"));
+    for (const QJsonValue& section : model)
+        if (section.toObject().contains(QLatin1String(key)))
+            return section.toObject().value(QLatin1String(key)).toInt(-1);
+    return -1;
+}
+
+}  // namespace
+
+TEST(LockUsbFormsEndToEnd, LockKeepsEditsInMemoryAndUnlockReloadsOrSaves)
+{
+    // Lock with 57 from the main menu (F4): the padlock key. The configuration's sound profile
+    // (row 3) edited and left: not saved while locked. View Inputs' F1 asks for the code.
+    const QString lock = "key Menu 40; wait 300; " + png("menu") + "key 4 40; wait 300; " + png("lockform")
+        + CODE_57 + "key 5 40; wait 500; " + png("locked");
+    const QString edit = driverrun::repeat("Up", 5) + "key Enter 40; wait 300; key Enter 40; wait 300; "
+        + driverrun::repeat("Up", 3) + "key Enter 40; key Up 40; key Enter 40; key Esc 40; wait 500; ";
+    const QString inputs = driverrun::repeat("Up", 2) + "key Enter 40; wait 500; key 1 40; wait 500; "
+        + png("inputsask") + "key Esc 40; wait 300; key Esc 40; wait 300; key Esc 40; wait 300; ";
+    // F4 again: a wrong code (the message, the entry cleared), then the right one.
+    const QString unlock = "key 4 40; wait 300; " + CODE_24 + png("wrong") + "wait 2500; " + CODE_57;
+
+    struct Case {
+        const char* answer;  // to "Save all model changes?"
+        bool kept;           // the edit reached Config.jsn
+    };
+    for (const Case& c : {Case{"1", false}, Case{"5", true}}) {
+        SCOPED_TRACE(c.answer);
+        const QString answer = QStringLiteral("key %1 40; wait 2000; ").arg(QLatin1String(c.answer));
+        DriverRun run("en", nullptr,
+                      driverrun::pastStartUp() + png("home") + lock + edit + "wait 300; " + png("afteredit")
+                          + inputs + unlock + answer + png("after"));
+        ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
+        run.keepForReview(
+            c.kept ? "lock_yes" : "lock_no",
+            {"menu.png", "lockform.png", "locked.png", "inputsask.png", "wrong.png", "after.png"});
+        // The padlock key lights while locked.
+        EXPECT_GT(differing(run.frame("locked.png"), run.frame("menu.png"), QRect(0, 435, 480, 45)), 50);
+        EXPECT_GT(differing(run.frame("inputsask.png"), run.frame("afteredit.png"), TITLE), 100);
+        EXPECT_GT(differing(run.frame("wrong.png"), run.frame("lockform.png"), TITLE), 100);
+        const QJsonObject kept = json(run.path("kept/Config.jsn"));
+        if (c.kept) {
+            EXPECT_NE(kept.value("sound-Profile").toInt(-1), 2);  // saved by Yes
+            EXPECT_TRUE(QFile::exists(run.path("kept/Model/0001Test.jsn")));
+        } else {
+            // No: the stored files are read again, the edit is gone, the main screen shows.
+            EXPECT_EQ(kept.value("sound-Profile").toInt(2), 2);
+            EXPECT_LT(differing(run.frame("after.png"), run.frame("home.png"), BODY), 2000);
+        }
+    }
+}
+
+TEST(LockUsbFormsEndToEnd, TimerOptionsClearTheModelTimeOnlyAfterYes)
+{
+    // F1 of the timers list: "All" chosen; F3 No keeps the time, F3 Yes clears it; then off.
+    const QString script = driverrun::pastStartUp() + TO_TIMERS + "key 1 40; wait 500; " + png("options")
+        + "key Enter 40; key Up 40; key Up 40; key Up 40; key Enter 40; wait 300; " + png("all")
+        + "key 3 40; wait 300; key 1 40; wait 300; " + png("kept")
+        + "key 3 40; wait 300; key 5 40; wait 300; " + png("cleared")
+        + "key 5 40; wait 300; key Menu 1500; wait 500; " + POWER_OFF;
+    DriverRun run("en", nullptr, script, [](const QString& seed) {
+        QFile::remove(seed + "/Model/0001Test.jsn");  // in place of the run's own model
+        return writeTestModel(seed, [](Model& m) { m.modelTime = 7200000; });
+    });
+    run.keepForReview("timeroptions", {"options.png", "all.png", "kept.png", "cleared.png"});
+    ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
+    EXPECT_GT(differing(run.frame("cleared.png"), run.frame("kept.png"), BODY), 50);
+    EXPECT_EQ(modelValue(run, "Time-Reset"), 2);
+    // Counted again from the clear: well under the minutes the run took before it.
+    EXPECT_GE(modelValue(run, "Model-Time2"), 0);
+    EXPECT_LT(modelValue(run, "Model-Time2"), 60);
+}
+
+TEST(LockUsbFormsEndToEnd, UsbKeepsTheBackupAsideAndSwitchesOff)
+{
+    const QByteArray backup = R"({"from":"the computer"})";
+    const QString script = driverrun::pastStartUp() + TO_SYSTEM + driverrun::repeat("Up", 6)
+        + "key Enter 40; wait 500; " + png("invitation") + "key 2 40; wait 300; " + png("panel")
+        + "key Enter 40; wait 500; key Up 40; wait 300; key 5 40; wait 300; " + png("mode")
+        + "key Esc 40; wait 300; " + "key Esc 40; wait 500; " + png("notice") + "off 20000";
+    DriverRun run("en", nullptr, script,
+                  [&backup](const QString& seed) { return writeFileBytes(seed + "/Backup.jsn", backup); });
+    run.keepForReview("usb", {"invitation.png", "panel.png", "mode.png", "notice.png", "final.png"});
+    ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
+    EXPECT_GT(differing(run.frame("panel.png"), run.frame("invitation.png"), BODY), 500);
+    EXPECT_GT(differing(run.frame("notice.png"), run.frame("panel.png"), BODY), 500);
+    EXPECT_FALSE(QFile::exists(run.path("kept/Backup.jsn")));
+    EXPECT_EQ(readFileBytes(run.path("kept/Backup.jsn.bak")), backup);
+}
+
+TEST(LockUsbFormsEndToEnd, UsbAsksForAnUpdateAndNoKeepsItRunning)
+{
+    const QString script = driverrun::pastStartUp() + TO_SYSTEM + driverrun::repeat("Up", 6)
+        + "key Enter 40; wait 500; key Esc 40; wait 500; " + png("question") + "key 1 40; wait 500; running; "
+        + png("back");
+    DriverRun run("en", nullptr, script, [](const QString& seed) {
+        return QDir().mkpath(seed + "/Update") && writeFileBytes(seed + "/Update/tb24ii.bin", "x");
+    });
+    ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
+    run.keepForReview("usbupdate", {"question.png", "back.png"});
+    EXPECT_GT(differing(run.frame("question.png"), run.frame("back.png"), BODY), 500);
+}
+
+TEST(LockUsbFormsEndToEnd, AudioPlayerAndDebugPage)
+{
+    // The audio player at volume 10, F1 its options; home; the quick settings' "Debug form": a
+    // slider moves "Value".
+    const QString script = driverrun::pastStartUp() + TO_AUDIO + png("audio") + "key 1 40; wait 300; "
+        + png("options") + "key Menu 1500; wait 500; key 1 40; wait 300; " + png("quick")
+        + "key Enter 40; wait 500; " + png("debug1") + "slider chan1Slider 3000; wait 500; " + png("debug2");
+    auto seed = [](int volume) {
+        return [volume](const QString& folder) {
+            return driverrun::addConfigMembers(
+                folder, QStringLiteral(R"("Dbg":1,"sound-Volume":%1)").arg(volume).toUtf8().constData());
+        };
+    };
+    DriverRun run("en", nullptr, script, seed(10));
+    run.keepForReview("audio", {"audio.png", "options.png", "quick.png", "debug1.png", "debug2.png"});
+    ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
+    // At the top of the volume F5 turns plain, the other keys stay.
+    DriverRun loud("en", nullptr, driverrun::pastStartUp() + TO_AUDIO + png("audio"), seed(16));
+    loud.keepForReview("audio16", {"audio.png"});
+    ASSERT_TRUE(loud.error.isEmpty()) << loud.error.toStdString();
+    const QRect f5(4 * 93, 435, 93, 45);
+    EXPECT_GT(differing(loud.frame("audio.png"), run.frame("audio.png"), f5), 100);
+    EXPECT_EQ(differing(loud.frame("audio.png"), run.frame("audio.png"), QRect(0, 435, 4 * 93, 45)), 0);
+    EXPECT_GT(differing(run.frame("options.png"), run.frame("audio.png"), TITLE), 100);
+    EXPECT_GT(differing(run.frame("debug1.png"), run.frame("quick.png"), TITLE), 100);
+    EXPECT_GT(differing(run.frame("debug2.png"), run.frame("debug1.png"), BODY), 10);
+}
+
+TEST(LockUsbFormsEndToEnd, PowerLedColoursAndIntensityReachTheConfiguration)
+{
+    // Charged one on, automatic on and off, intensity down one step; F5, home, and off.
+    const QString script = driverrun::pastStartUp() + TO_SYSTEM + driverrun::repeat("Up", 8)
+        + "key Enter 40; wait 500; " + png("led")
+        + "key Up 40; key Up 40; key Enter 40; key Up 40; key Enter 40; "
+        + "key Up 40; key Enter 40; wait 300; " + png("ledauto") + "key Enter 40; key Up 40; key Enter 40; "
+        + "key Down 40; key Enter 40; wait 300; " + png("ledset")
+        + "key 5 40; wait 300; key Menu 1500; wait 500; " + POWER_OFF;
+    DriverRun run("en", nullptr, script);
+    run.keepForReview("led", {"led.png", "ledauto.png", "ledset.png"});
+    ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
+    EXPECT_GT(differing(run.frame("ledauto.png"), run.frame("led.png"), BODY), 100);
+    const QJsonObject kept = json(run.path("kept/Config.jsn"));
+    const QJsonArray led = kept.value("PwrLed").toArray();
+    ASSERT_EQ(led.size(), 4);
+    EXPECT_EQ(led[0].toInt(), 5);  // Power on: Green, untouched
+    EXPECT_EQ(led[1].toInt(), 2);  // Charging: Purple, untouched
+    EXPECT_EQ(led[2].toInt(), 2);  // Charged: Azure and one on
+    EXPECT_EQ(led[3].toInt(), 255 - 32);
+    EXPECT_EQ(kept.value("PwrLedAuto").toInt(-1), 0);
+}
