@@ -61,7 +61,7 @@ int runEmulator()
 namespace {
 
 constexpr int TICK_MS = 20;
-constexpr qint64 KEY_RELEASE_MS = 1000;  // a key without a release event is let go after this
+constexpr uint32_t KEY_RELEASE_MS = 1000;  // a keyboard key without a release event is let go after this
 constexpr int STATUS_MS = 3000;
 constexpr unsigned long CLOSE_POWER_MS = 300;
 
@@ -317,9 +317,11 @@ void MainWindow::tickEvent()
     followControlTypes();
     lcd->updateOnNewFrame();
 
-    if (keyWatch.isValid() && keyWatch.elapsed() > KEY_RELEASE_MS) {
-        keyWatch.invalidate();
-        buttonStates.store(0);
+    // On the firmware's clock, which a test's emulated time also drives, so a slow machine
+    // cannot cut a hold short.
+    if (keyboardKeys && txTimeReached(txGetTime(), lastKeyPress + KEY_RELEASE_MS)) {
+        buttonStates.fetch_and(~keyboardKeys);
+        keyboardKeys = 0;
     }
 
     if (!fileOpenRequest.load(std::memory_order_acquire))
@@ -362,10 +364,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 
 void MainWindow::keyPressEvent(QKeyEvent* event)
 {
-    keyWatch.start();
+    lastKeyPress = txGetTime();
     if (event->isAutoRepeat())
         return;
     if (const ButtonCode code = keyCode(event)) {
+        keyboardKeys |= code;
         setButton(code);
         return;
     }
@@ -379,6 +382,7 @@ void MainWindow::keyReleaseEvent(QKeyEvent* event)
     if (event->isAutoRepeat())
         return;
     if (const ButtonCode code = keyCode(event)) {
+        keyboardKeys &= ~uint32_t(code);
         clrButton(code);
         return;
     }

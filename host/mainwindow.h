@@ -4,7 +4,6 @@
 
 #include "qtapplication.h"  // first: keeps X11's Display typedef out of the firmware's way
 
-#include <QElapsedTimer>
 #include <QList>
 #include <QMainWindow>
 #include <QThread>
@@ -199,7 +198,11 @@ private:
 
     Ui::MainWindow* ui;
     QTimer* tickTimer = nullptr;
-    QElapsedTimer keyWatch;  // since the last key press; invalid when no key is held
+    // Keys held through the keyboard, and the firmware clock's time of the last key press: a
+    // window that loses the focus gets no release, so the tick lets go of them after a while. Push
+    // buttons always get their release and are not watched.
+    uint32_t keyboardKeys = 0;
+    uint32_t lastKeyPress = 0;
     Display* display = nullptr;
     DisplayDriver* lcd = nullptr;
     MyThread* thread = nullptr;

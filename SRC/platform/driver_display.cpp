@@ -120,10 +120,15 @@ void DisplayDriver::paintEvent(QPaintEvent*)
 {
     QMutexLocker lock(&m_mutex);
     m_paintedFrame = m_frameCount.load(std::memory_order_relaxed);  // stable under the lock
-    // Wraps the shown layer without copying; the image must not outlive the lock.
-    const QImage frame(m_shownLayer, WIDTH, HEIGHT, STRIDE, QImage::Format_RGB888);
+    for (int y = 0; y < HEIGHT; ++y) {
+        const uint8_t* s = m_shownLayer + y * STRIDE;
+        auto* line = reinterpret_cast<QRgb*>(m_paintImage.scanLine(y));
+        for (int x = 0; x < WIDTH; ++x, s += 3)
+            line[x] = qRgb(s[0], s[1], s[2]);
+    }
+    lock.unlock();
     QPainter painter(this);
-    painter.drawImage(0, 0, frame);
+    painter.drawImage(0, 0, m_paintImage);
     painter.end();
 }
 

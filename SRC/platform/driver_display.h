@@ -6,6 +6,7 @@
 
 #include "platform/lcd.h"
 
+#include <QImage>
 #include <QMutex>
 #include <QWidget>
 
@@ -51,6 +52,9 @@ private:
     // Written under m_mutex with each new shown frame; read by the GUI thread without it.
     std::atomic<uint32_t> m_frameCount{0};
     uint32_t m_paintedFrame = 0;  // GUI thread only: the frame count the last paint showed
+    // GUI thread only: the shown layer in the painter's own pixel format. Painted as it stands,
+    // a three-byte image would be converted by Qt's thread pool on every frame.
+    QImage m_paintImage{WIDTH, HEIGHT, QImage::Format_RGB32};
 };
 
 // The one driver the entry points use; null until the host builds it.

@@ -11,11 +11,52 @@
 #include "serialparameters.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// Moves the whole frames at the front of `stream` to `frames`, leaving a frame not yet complete;
+// false when the stream does not parse.
+bool takeFrames(LinkBytes& stream, std::vector<LinkBytes>& frames)
+{
+    size_t i = 0;
+    while (i + 3 <= stream.size()) {
+        const size_t length = stream[i + 2];
+        if ((stream[i] != 0x3E && stream[i] != 0x3D) || length < 5)
+            return false;
+        if (i + length > stream.size())
+            break;
+        frames.emplace_back(stream.begin() + long(i), stream.begin() + long(i + length));
+        i += length;
+    }
+    stream.erase(stream.begin(), stream.begin() + long(i));
+    return true;
+}
+
+// Runs the event loop until done() holds, at most 30 s of real time: what the kernel passes on
+// between the two ends of the pseudo-terminal takes its own time, however the firmware's clock
+// stands.
+bool waitForLine(const std::function<bool()>& done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > 30000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+}  // namespace
 
 TEST(SerialEndToEnd, TheEmulatorWritesIdleFramesAndTheQueuedRequestExactlyOnce)
 {
@@ -28,20 +69,24 @@ TEST(SerialEndToEnd, TheEmulatorWritesIdleFramesAndTheQueuedRequestExactlyOnce)
     driver.setProcessEnvironment(env);
     // A read of a device the program does not simulate goes out on the line.
     driver.start(QStringLiteral(ORVA_HOSTDRIVER),
-                 {"--boot", "2000", "--serial", QString::fromStdString(peer.path()), "--script",
+                 {"--emulated", "--boot", "2000", "--serial", QString::fromStdString(peer.path()), "--script",
                   "request 07 57 07 78 56 34 12 10 00 02; wait 300", "--png", out.filePath("frame.png")});
+    // Drained while it runs (the line holds only so much), then until the last frame is whole.
     LinkBytes stream;
-    while (!driver.waitForFinished(20)) {
+    std::vector<LinkBytes> frames;
+    const auto drain = [&] {
         const LinkBytes more = peer.drain();
         stream.insert(stream.end(), more.begin(), more.end());
-        ASSERT_LT(stream.size(), 1000000u);
+        return takeFrames(stream, frames);
+    };
+    while (!driver.waitForFinished(20)) {
+        ASSERT_TRUE(drain());
+        ASSERT_LT(frames.size(), 100000u);
     }
-    const LinkBytes rest = peer.drain();
-    stream.insert(stream.end(), rest.begin(), rest.end());
     ASSERT_EQ(driver.exitCode(), 0) << driver.readAllStandardError().toStdString();
+    ASSERT_TRUE(waitForLine([&] { return !drain() || stream.empty(); }));
+    ASSERT_TRUE(drain());
 
-    std::vector<LinkBytes> frames;
-    ASSERT_TRUE(PtyPeer::splitFrames(stream, frames));
     const LinkBytes idle = {0x3E, 0x01, 0x0C, 0x00, 0x31, 0x04, 0xE0, 0x2E, 0xE0, 0x2E, 0x27, 0xE1};
     const LinkBytes carried = peerFrame(
         0x3E, 0x01,
@@ -56,7 +101,7 @@ TEST(SerialEndToEnd, TheEmulatorWritesIdleFramesAndTheQueuedRequestExactlyOnce)
             ADD_FAILURE() << "unexpected frame of " << f.size() << " bytes";
     }
     EXPECT_EQ(requests, 1u);
-    EXPECT_GT(idles, 10u);  // one per tick from the boot on
+    EXPECT_GE(idles, (2000u + 300u) / 20);  // one per 20 ms tick of the emulated clock from the boot on
 }
 
 namespace {
@@ -83,17 +128,28 @@ protected:
     }
 
     // Runs ms of emulated time a pass at a time; with `answer`, every frame the firmware wrote
-    // gets a device frame back (three payload bytes), as a receiver on the line would send.
+    // gets a device frame back (three payload bytes), as a receiver on the line would send. After
+    // each pass (the firmware waiting for more time) the test takes every frame the pass wrote,
+    // and its answers are readable on the program's side before the next pass, so the firmware
+    // reads them there however slowly the kernel passes them on.
     void run(uint32_t ms, bool answer)
     {
         for (uint32_t t = 0; t < ms; t += 20) {
-            ASSERT_TRUE(driver.advance(20));
+            driver.wait(20);
             std::vector<LinkBytes> frames;
-            ASSERT_TRUE(PtyPeer::splitFrames(peer.drain(), frames));
+            const bool parsed = waitForLine([&] {
+                const LinkBytes more = peer.drain();
+                stream.insert(stream.end(), more.begin(), more.end());
+                return !takeFrames(stream, frames)
+                    || framesSeen + frames.size() >= DeviceSimulate::counters.framesWritten.load();
+            });
+            ASSERT_TRUE(parsed && takeFrames(stream, frames)) << "the line stays behind the frames counted";
             framesSeen += frames.size();
             unanswered = answer ? frames.size() : 0;
+            const LinkBytes reply = peerFrame(0x3B, 0x01, {0x05, 0x2A, 0x03});
             for (size_t i = 0; answer && i < frames.size(); i++)
-                peer.send(peerFrame(0x3B, 0x01, {0x05, 0x2A, 0x03}));
+                peer.send(reply);
+            ASSERT_TRUE(waitForLine([&] { return peer.readableByProgram() >= unanswered * reply.size(); }));
             answers += unanswered;
         }
     }
@@ -104,6 +160,7 @@ protected:
     size_t framesSeen = 0;
     size_t answers = 0;
     size_t unanswered = 0;  // answers to the last pass's frames, which the firmware reads next
+    LinkBytes stream;       // what the line brought after the last whole frame
 };
 
 }  // namespace

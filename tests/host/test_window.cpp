@@ -19,7 +19,6 @@
 #include <QAbstractButton>
 #include <QAbstractSlider>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -153,6 +152,7 @@ TEST(HostWindow, StatusBarShowsTheMaskAndTheTerminalKeys)
 TEST(HostWindow, AutoRepeatRestartsTheKeyWatchButChangesNoBit)
 {
     HostDriver driver;
+    driver.setEmulatedTime(true);  // the watch counts the firmware's clock, however loaded the machine
     MainWindow& w = driver.start();
     sendKey(w, QEvent::KeyPress, Qt::Key_1);
     // A repeated release is not the end of the press.
@@ -162,23 +162,35 @@ TEST(HostWindow, AutoRepeatRestartsTheKeyWatchButChangesNoBit)
     sendKey(w, QEvent::KeyPress, Qt::Key_2, Qt::NoModifier, true);
     EXPECT_EQ(mask(), uint32_t(KEY_1));
 
-    // Held with auto-repeat: each repeat restarts the watch (the window's, in real time), so the
-    // mask stays past 1000 ms. A machine too busy to look within 1000 ms of the repeat cannot
-    // tell.
-    QElapsedTimer sincePress;
-    sincePress.start();
+    // Held with auto-repeat: each repeat restarts the watch, so the mask stays past 1000 ms.
     driver.wait(600);
     sendKey(w, QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, true);
-    QElapsedTimer sinceRepeat;
-    sinceRepeat.start();
-    while (sincePress.elapsed() <= 1100)
-        driver.wait(50);
-    const uint32_t held = mask();
-    if (sinceRepeat.elapsed() < 1000) {
-        EXPECT_EQ(held, uint32_t(KEY_1));
-    }
-    // No more events (focus lost): 1000 ms after the last one the tick lets go of everything.
+    driver.wait(600);
+    EXPECT_EQ(mask(), uint32_t(KEY_1));
+    // No more events (focus lost): 1000 ms after the last one the tick lets go of the key.
     EXPECT_TRUE(driver.waitUntil([] { return mask() == 0; }, 5000));
+}
+
+TEST(HostWindow, TheKeyWatchLetsGoOfHeldKeyboardKeysOnly)
+{
+    HostDriver driver;
+    driver.setEmulatedTime(true);
+    MainWindow& w = driver.start();
+    auto* menu = w.findChild<QAbstractButton*>("pushButton_19");  // not Power: that would switch off
+    ASSERT_NE(menu, nullptr);
+    // A key pressed and released, then a push button held: the key's watch leaves the button.
+    sendKey(w, QEvent::KeyPress, Qt::Key_1);
+    sendKey(w, QEvent::KeyRelease, Qt::Key_1);
+    emit menu->pressed();
+    driver.wait(1500);
+    EXPECT_EQ(mask(), uint32_t(KEY_MENU));
+    // A key held without its release goes 1000 ms after its press; the button stays.
+    sendKey(w, QEvent::KeyPress, Qt::Key_2);
+    driver.wait(900);
+    EXPECT_EQ(mask(), uint32_t(KEY_2 | KEY_MENU));
+    EXPECT_TRUE(driver.waitUntil([] { return mask() == KEY_MENU; }, 5000));
+    emit menu->released();
+    EXPECT_EQ(mask(), 0u);
 }
 
 TEST(HostWindow, MousePressesDoNotRestartTheKeyWatch)

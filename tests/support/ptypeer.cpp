@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -75,6 +76,12 @@ LinkBytes PtyPeer::drain()
             return out;
         out.insert(out.end(), buf, buf + n);
     }
+}
+
+size_t PtyPeer::readableByProgram() const
+{
+    int n = 0;
+    return keep >= 0 && ioctl(keep, FIONREAD, &n) == 0 && n > 0 ? size_t(n) : 0;
 }
 
 void PtyPeer::hangUp()

@@ -26,6 +26,9 @@ public:
     void send(const LinkBytes& bytes);
     // Everything the program wrote so far.
     LinkBytes drain();
+    // Bytes sent that the program can read now and has not read yet (the kernel passes them on
+    // a little after send()).
+    size_t readableByProgram() const;
     // Hangs up: closes our side (the program's reads then fail).
     void hangUp();
 

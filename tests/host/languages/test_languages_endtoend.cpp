@@ -1,12 +1,14 @@
 // Each translated language through orva-hostdriver on emulated time over a folder with a placed
 // model: the start-up question, the main screen, the main menu and the System menu, with the
-// question and the submenu's title checked against their texts drawn in the language's font. The
+// question, the main menu's first row and the submenu's title checked against their texts drawn in
+// the language's font; and the Configuration screen following languages chosen by keys. The
 // frames of all languages are gathered on language-review.png in the build tree. A program of its
 // own, as the nine runs take a while.
 
 #include "driverrun.h"  // first: the window's header takes Qt's application header before the firmware
 
 #include "languagetest.h"
+#include "runtime/messageids.h"
 #include "testcomponents.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@
 #include <QFile>
 #include <QPainter>
 
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -62,6 +65,17 @@ int titleMismatch(const QImage& frame, const char* text)
                                               GetColor(COLOR_BAR_TEXT), testgui::rgb(GetColor(COLOR_BAR)));
 }
 
+// The main menu's first row ("Model" over its second line), focused as the menu opens: the caption
+// in UI font 2 beside the row's vector icon, in the focus bar's colours.
+int firstRowMismatch(const QImage& frame, const char* caption)
+{
+    // The row is as high as both lines and its margins; the caption starts 4 short of that.
+    const int height = Font::getFontHeight(Font::getFont(2)) + 8 + Font::getFontHeight(Font::getFont(0));
+    return formharness::Harness::inkMismatch(frame, FORM_X + height - 4, FORM_Y + 4, caption,
+                                             Font::getFont(2), GetColor(COLOR_FOCUS_TEXT),
+                                             testgui::rgb(GetColor(COLOR_FOCUS)));
+}
+
 // All frames of all languages on one sheet, a row per language, for a reader to review.
 void writeReviewSheet(const std::vector<std::pair<std::string, std::vector<QImage>>>& rows)
 {
@@ -99,9 +113,46 @@ TEST(LanguagesEndToEnd, EachLanguageShowsItsOwnTextsOnTheFirstScreens)
         const driverrun::Reference reference(l.code);
         auto text = [&](int message) { return languagetest::textOf(source, message + 1); };
         EXPECT_EQ(questionMismatch(frames[0], text(400).c_str()), 0) << text(400);
+        EXPECT_EQ(firstRowMismatch(frames[2], text(37).c_str()), 0) << text(37);
         EXPECT_EQ(titleMismatch(frames[3], text(57).c_str()), 0) << text(57);
         for (size_t i = 1; i < frames.size(); ++i)
             EXPECT_NE(frames[i], frames[i - 1]) << FRAMES[i];
     }
     writeReviewSheet(sheet);
+}
+
+// The Configuration screen (the System menu's first row), then its Language row's list: German,
+// Japanese and English chosen by keys. The list is sorted by code (cz, de, en, es, fr, it, jp,
+// ...); with the seeded navigation Down steps to the next entry. Each choice lays the screen out
+// again in its language, its title drawn in that language's font.
+TEST(LanguagesEndToEnd, TheConfigurationScreenFollowsEachLanguageChosenByKeys)
+{
+    struct Case {
+        const char* code;
+        const char* steps;  // from the language shown before
+        int times;
+    };
+    const Case cases[] = {{"de", "Up", 1}, {"jp", "Down", 5}, {"en", "Up", 4}};
+    QString script = tour() + "key Enter 60; wait 1500; png %DIR%/config.png; ";
+    for (const Case& c : cases)
+        script += "key Enter 60; wait 500; " + driverrun::repeat(c.steps, c.times)
+            + QStringLiteral("key Enter 60; wait 1500; png %DIR%/config_%1.png; ").arg(c.code);
+    const driverrun::DriverRun run("en", nullptr, script,
+                                   [](const QString& seed) { return seedLanguage(seed, "en"); });
+    ASSERT_EQ(run.error, QString());
+    run.keepForReview("languages", {"config.png", "config_de.png", "config_jp.png", "config_en.png"});
+
+    QImage before = run.frame("config.png");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        const QImage frame = run.frame(QStringLiteral("config_%1.png").arg(c.code).toUtf8().constData());
+        const driverrun::Reference reference(c.code);
+        const std::string title = std::strcmp(c.code, "en") == 0
+            ? std::string(Locale::get(MSG_CONFIGURATION)->text) /* "Configuration" */
+            : languagetest::textOf(languagetest::readSource(c.code), MSG_CONFIGURATION + 1);
+        EXPECT_EQ(titleMismatch(frame, title.c_str()), 0) << title;
+        EXPECT_NE(frame, before);
+        before = frame;
+    }
+    EXPECT_TRUE(readFileBytes(run.path("kept") + "/Config.jsn").contains(R"("language":"en")"));
 }

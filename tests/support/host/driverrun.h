@@ -112,7 +112,9 @@ struct DriverRun {
         QProcess driver;
         driver.setProcessChannelMode(QProcess::MergedChannels);
         driver.start(QStringLiteral(ORVA_HOSTDRIVER), arguments);
-        const bool finished = driver.waitForFinished(180000);
+        // No time limit of our own: on emulated time the run ends when its script does, only later
+        // on a loaded machine or under a thread checker; the test's CTest time-out bounds it.
+        const bool finished = driver.waitForFinished(-1);
         if (!finished || driver.exitStatus() != QProcess::NormalExit || driver.exitCode() != 0)
             error = "orva-hostdriver failed:\n" + QString::fromLocal8Bit(driver.readAll().right(3000));
     }
