@@ -97,6 +97,10 @@ public:
     // cannot be made or another emulator holds it; a message box has then told the user.
     static int prepareUserDataFolder(std::unique_ptr<QLockFile>& lock);
     static void copyFile(const QString& source, const QString& destination, bool overwrite);
+    // The built-in help pages missing from <folder>/Help: copied, owner read and write. A page
+    // that exists is never touched, so the user's own pages and edits stay; a deleted one comes
+    // back.
+    static void installHelpPages(const QString& folder);
 
     // 0 when the window can run; otherwise the exit code (the user has been told why).
     int startupError() const { return startupCode; }

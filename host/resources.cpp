@@ -1,4 +1,5 @@
-// The resources compiled into the host library: default settings and the ten language files.
+// The resources compiled into the host library: default settings, the ten language files and the
+// help pages.
 
 #include <QtGlobal>
 
@@ -8,6 +9,7 @@ void initHostResources()
     static const bool done = [] {
         Q_INIT_RESOURCE(emulator);
         Q_INIT_RESOURCE(languages);
+        Q_INIT_RESOURCE(help);
         return true;
     }();
     (void)done;

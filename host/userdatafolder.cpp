@@ -4,7 +4,9 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLockFile>
@@ -112,11 +114,29 @@ int MainWindow::prepareUserDataFolder(std::unique_ptr<QLockFile>& lock)
     // A new folder holds only the lock, so it counts as one without a configuration.
     if (needsDefaults(folder))
         installDefaults(folder);
+    installHelpPages(folder);  // at every start
     if (!QDir::setCurrent(folder)) {
         lock.reset();
         return refuseFolder(QObject::tr("Error creating user data"), folder);
     }
     return 0;
+}
+
+void MainWindow::installHelpPages(const QString& folder)
+{
+    initHostResources();
+    const QString source = QStringLiteral(":/Resources/Help");
+    QDirIterator pages(source, QDir::Files, QDirIterator::Subdirectories);
+    const QDir target(folder + QStringLiteral("/Help"));
+    while (pages.hasNext()) {
+        const QString page = pages.next();
+        const QString destination = target.filePath(page.mid(source.size() + 1));
+        if (QFileInfo::exists(destination) || QFileInfo(destination).isSymLink())
+            continue;
+        QDir().mkpath(QFileInfo(destination).absolutePath());
+        if (QFile::copy(page, destination))
+            QFile::setPermissions(destination, QFile::ReadOwner | QFile::WriteOwner);
+    }
 }
 
 void MainWindow::copyFile(const QString& source, const QString& destination, bool overwrite)

@@ -384,3 +384,19 @@ bool FormSystemMenu::buttonClicked(ButtonCode code, int repeat)
     FormManager::instance()->ignoreHeldKey = 1;
     return true;
 }
+
+const SubMenuRow* subMenuRows(int menu, int* count)
+{
+    struct Table {
+        const SubMenuRow* rows;
+        int count;
+    };
+    static const Table tables[] = {
+        {modelRows, int(std::size(modelRows))},       {fineTuningRows, int(std::size(fineTuningRows))},
+        {advancedRows, int(std::size(advancedRows))}, {timersRows, int(std::size(timersRows))},
+        {appRows, int(std::size(appRows))},           {systemRows, int(std::size(systemRows))},
+    };
+    const bool known = menu >= 0 && menu < int(std::size(tables));
+    *count = known ? tables[menu].count : 0;
+    return known ? tables[menu].rows : nullptr;
+}

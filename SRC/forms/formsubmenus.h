@@ -38,6 +38,12 @@ struct SubMenuRow {
     bool (*shown)(const MenuModelFacts&);
 };
 
+// Every row of the six submenus whatever its condition, for checks over all their screens: menu 0
+// model, 1 fine tuning, 2 advanced, 3 timers and sensors, 4 applications, 5 system; null (count 0)
+// past the last.
+constexpr int SUB_MENUS = 6;
+const SubMenuRow* subMenuRows(int menu, int* count);
+
 class FormSubMenu : public Form {
 public:
     bool buttonClicked(ButtonCode code, int repeat) override;

@@ -15,6 +15,7 @@
 #include "forms/formoutputpower.h"
 #include "forms/menutables.h"
 #include "forms/string2.h"
+#include "forms/txhelp.h"
 #include "gui/form.h"
 #include "gui/formmanager.h"
 #include "gui/formservices.h"
@@ -338,6 +339,25 @@ TEST(Globals, MenuTablesStartFilled)
     EXPECT_STREQ(MenuAppNames[MENU_APP_NAMES - 1].name, ":heliWizard");
     for (const MenuAppName& app : MenuAppNames)
         EXPECT_NE(app.factory, nullptr) << app.name;
+}
+
+TEST(Globals, HelpPageTableNamesEveryUsedNumber)
+{
+    // 92 numbers: 0 no page, 39 and 42 unused, every other a relative .htm path.
+    EXPECT_EQ(TxHelp::PAGE_COUNT, 92);
+    for (int page : {0, 39, 42})
+        EXPECT_STREQ(TxHelp::HTML_FILES[page], "") << page;
+    EXPECT_STREQ(TxHelp::HTML_FILES[1], "mainmenu/advprops/wlessmod.htm");
+    EXPECT_STREQ(TxHelp::HTML_FILES[34], "index.htm");
+    EXPECT_STREQ(TxHelp::HTML_FILES[91], "mainmenu/finetun/vtailmix.htm");
+    for (int page = 1; page < TxHelp::PAGE_COUNT; ++page) {
+        if (page == 39 || page == 42)
+            continue;
+        const std::string path = TxHelp::HTML_FILES[page];
+        EXPECT_TRUE(path.size() > 4 && path.compare(path.size() - 4, 4, ".htm") == 0 && path[0] != '/'
+                    && path.find("..") == std::string::npos)
+            << page << " " << path;
+    }
 }
 
 TEST(Globals, HtmlLayerStartsWithoutMemoryOrFaults)

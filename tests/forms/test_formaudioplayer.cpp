@@ -67,9 +67,10 @@ TEST(FormAudioPlayer, F1OpensTheOptionsMenuItsHelpAndOtherKeysNothing)
     EXPECT_TRUE(open);  // F2..F5 left it open
     std::vector<std::string> opened;
     for (const std::string& call : h.calls(true))
-        if (call.rfind("Form", 0) == 0 || call.rfind("TxHelp", 0) == 0)
+        if (call.rfind("Form", 0) == 0)
             opened.push_back(call);
-    EXPECT_EQ(opened, (std::vector<std::string>{"FormAudioOptions(0)", "TxHelp::RunHelp(8)"}));
+    EXPECT_EQ(opened, std::vector<std::string>{"FormAudioOptions(0)"});
+    EXPECT_EQ(formharness::helpPageAsked(), 8);  // no page in the folder: the status box names it
     EXPECT_EQ(formVec.count, 0);
 }
 

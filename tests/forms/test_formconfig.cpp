@@ -391,9 +391,6 @@ TEST(FormConfig, ShortMenuOpensItsHelpPage)
         tap(h, 100, {KEY_MENU});
         tap(h, 500, {KEY_ESC});
         h.run(c.make(), 60);
-        EXPECT_EQ(StandInLog::count("TxHelp::RunHelp"), 1u);
-        const std::vector<std::string> calls = h.calls(true);
-        EXPECT_NE(std::find(calls.begin(), calls.end(), "TxHelp::RunHelp(" + std::to_string(c.page) + ")"),
-                  calls.end());
+        EXPECT_EQ(formharness::helpPageAsked(), c.page);
     }
 }

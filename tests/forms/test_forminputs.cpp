@@ -329,6 +329,5 @@ TEST(FormInputs, ShortMenuOpensHelpPage88)
     tap(h, 100, {KEY_MENU});
     tap(h, 500, {KEY_ESC});
     h.run(new FormInputs(), 60);
-    const std::vector<std::string> calls = h.calls(true);
-    EXPECT_NE(std::find(calls.begin(), calls.end(), "TxHelp::RunHelp(88)"), calls.end());
+    EXPECT_EQ(formharness::helpPageAsked(), 88);
 }

@@ -333,12 +333,12 @@ TEST(SystemFormsHelp, ShortMenuPressOpensTheScreensPage)
     struct Case {
         const char* name;
         std::function<Form*()> make;
-        std::string call;
+        int page;
     };
     const Case cases[] = {
-        {"servo test", [] { return new FormServoTest(); }, "TxHelp::RunHelp(65)"},
-        {"receiver output", [] { return new FormReceiverOutput(); }, "TxHelp::RunHelp(56)"},
-        {"Rellix", [] { return new FormPowerSwitchSetting(); }, "TxHelp::RunHelp(55)"},
+        {"servo test", [] { return new FormServoTest(); }, 65},
+        {"receiver output", [] { return new FormReceiverOutput(); }, 56},
+        {"Rellix", [] { return new FormPowerSwitchSetting(); }, 55},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -346,11 +346,7 @@ TEST(SystemFormsHelp, ShortMenuPressOpensTheScreensPage)
         h.press(KEY_MENU, 100, 200);
         h.press(KEY_ESC, 600, 40);
         h.run(c.make(), 100);
-        std::vector<std::string> help;
-        for (const std::string& call : h.calls(true))
-            if (call.rfind("TxHelp", 0) == 0)
-                help.push_back(call);
-        EXPECT_EQ(help, std::vector<std::string>{c.call});
+        EXPECT_EQ(formharness::helpPageAsked(), c.page);  // no page in the folder: the status box names it
         EXPECT_EQ(formVec.count, 0);
     }
 }

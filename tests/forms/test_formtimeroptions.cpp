@@ -90,7 +90,6 @@ TEST(FormTimerOptions, AShortMenuPressOpensItsHelpPageAndTheTimersListOpensIt)
     };
     h.run(new FormTimers(), 60);
     EXPECT_TRUE(shown);
-    const std::vector<std::string> calls = h.calls(true);
-    EXPECT_NE(std::find(calls.begin(), calls.end(), "TxHelp::RunHelp(79)"), calls.end());
+    EXPECT_EQ(formharness::helpPageAsked(), 79);  // no page in the folder: the status box names it
     EXPECT_EQ(formVec.count, 0);
 }

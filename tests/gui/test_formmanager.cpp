@@ -406,7 +406,7 @@ TEST(FormManagerStack, ReturnHomeUnwindsOneLoopPerPass)
     EXPECT_EQ(unwoundAt, 1140u);  // after the tick at 1120 (300 + 800 + one tick)
     EXPECT_EQ(formVec.count, 1);
     EXPECT_EQ(h.manager().returnHome, 0);
-    EXPECT_EQ(StandInLog::count("TxHelp::RunHelp"), 0u);
+    EXPECT_EQ(formharness::helpPageAsked(), 0);
 }
 
 TEST(FormManagerStack, MenuHeldOnTheMainScreenAloneDoesNothing)
@@ -420,7 +420,7 @@ TEST(FormManagerStack, MenuHeldOnTheMainScreenAloneDoesNothing)
     h.run(main, 80);
     EXPECT_FALSE(deleted);
     EXPECT_EQ(h.manager().returnHome, 0);
-    EXPECT_EQ(StandInLog::count("TxHelp::RunHelp"), 0u);  // a long press opens no help
+    EXPECT_EQ(formharness::helpPageAsked(), 0);  // a long press opens no help
 }
 
 TEST(FormManagerStack, PowerUnwindsAndOpensThePowerFormOnTheBottomForm)
@@ -497,13 +497,13 @@ TEST(FormManagerKeys, ShortMenuPressOpensHelpOnRelease)
         const char* name;
         const char* language;  // null: English
         bool formUsesMenu;
-        std::vector<std::string> expect;
+        int expect;  // the help page asked for
     };
     const Case cases[] = {
-        {"unused", nullptr, false, {"TxHelp::RunHelp(9)"}},
-        {"used by the form", nullptr, true, {}},
-        {"Chinese", "zh", false, {}},
-        {"Japanese", "jp", false, {}},
+        {"unused", nullptr, false, 9},
+        {"used by the form", nullptr, true, 0},
+        {"Chinese", "zh", false, 0},
+        {"Japanese", "jp", false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -516,21 +516,17 @@ TEST(FormManagerKeys, ShortMenuPressOpensHelpOnRelease)
         }
         ProbeForm* form = new ProbeForm();
         form->helpPage = 9;
-        std::vector<std::string> atPress;
+        int atPress = -1;
         form->onKey = [&](ButtonCode code, int) {
             if (code == KEY_MENU)
-                atPress = h.calls(true);
+                atPress = formharness::helpPageAsked();
             return c.formUsesMenu && code == KEY_MENU;
         };
         h.press(KEY_MENU, 100, 200);
         h.run(form, 20);
-        for (const std::string& call : atPress)
-            EXPECT_EQ(call.rfind("TxHelp", 0), std::string::npos);  // nothing on the press itself
-        std::vector<std::string> help;
-        for (const std::string& call : h.calls(true))
-            if (call.rfind("TxHelp", 0) == 0)
-                help.push_back(call);
-        EXPECT_EQ(help, c.expect);
+        if (atPress != -1)
+            EXPECT_EQ(atPress, 0);  // nothing on the press itself: help waits for the release
+        EXPECT_EQ(formharness::helpPageAsked(), c.expect);
         if (c.language)
             locale.codes.removeLast();
     }
@@ -623,9 +619,6 @@ TEST(FormManagerStandIns, PlaceholderScreensRecordTheirOpeningAndAnswerTheirKeys
         EXPECT_EQ(h.manager().returnValue, c.answer);
         EXPECT_EQ(h.calls(true).front(), c.logged);
     }
-    Harness h;
-    TxHelp::RunHelp(12);
-    EXPECT_EQ(h.calls(true), std::vector<std::string>{"TxHelp::RunHelp(12)"});
 }
 
 TEST(FormManagerRedraw, ModelBackgroundPictureBehindFormsThatAskForIt)

@@ -12,18 +12,6 @@
 namespace {
 
 constexpr uint32_t RECEIVER = 0x1234;
-const QRect STATUS_BOX(10, 50, 460, 52);  // the status message's box over the title
-
-// Pixels of `text` that differ from the status box's text as the frame shows it: centred in the
-// message font, in the message colour over the box's own.
-int statusTextMismatch(const QImage& frame, const char* text)
-{
-    const Font_Enum font = Font::getFont(1);
-    const int x = STATUS_BOX.x() + (STATUS_BOX.width() - Font::getTextWidth(font, text)) / 2;
-    const uint32_t background = frame.pixel(STATUS_BOX.x() + 10, STATUS_BOX.y() + 6) & 0xFFFFFF;
-    return formharness::Harness::textMismatch(frame, x, STATUS_BOX.y() + 10, text, font, GetColor(COLOR_EDIT),
-                                              background);
-}
 
 // No low-signal warning (the simulated receiver reports no signal strength) over the alarm.
 bool seedModel(const QString& seed)
@@ -52,6 +40,6 @@ TEST(MorseAlarmEndToEnd, AnEnabledLetterOnTheLinkShowsAsAnAlarm)
     ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
     const driverrun::Reference reference("en");
 
-    EXPECT_NE(statusTextMismatch(run.frame("1_other.png"), "Alarm: J"), 0);
-    EXPECT_EQ(statusTextMismatch(run.frame("2_alarm.png"), "Alarm: K"), 0);
+    EXPECT_NE(driverrun::statusTextMismatch(run.frame("1_other.png"), "Alarm: J"), 0);
+    EXPECT_EQ(driverrun::statusTextMismatch(run.frame("2_alarm.png"), "Alarm: K"), 0);
 }

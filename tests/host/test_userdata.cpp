@@ -272,3 +272,27 @@ TEST(BuiltInFiles, EnglishFileLoadsToTheBuiltInTexts)
     EXPECT_EQ(english.getIndexByCode("de") >= 0, true);
     EXPECT_STREQ((*names)[english.getIndexByCode("de")]->text, "Deutsch");
 }
+
+TEST(UserDataFolder, HelpPagesMissingAtStartAreCopiedAndEditsStay)
+{
+    HostDriver driver;
+    const QString folder = driver.userFolder();
+    ASSERT_EQ(driver.prepareFolder(), 0);
+    const QString index = folder + "/Help/en/index.htm";
+    const QString keys = folder + "/Help/en/initset/nav.htm";
+    ASSERT_FALSE(readAll(":/Resources/Help/en/index.htm").isEmpty());
+    EXPECT_EQ(readAll(index), readAll(":/Resources/Help/en/index.htm"));
+    EXPECT_EQ(readAll(keys), readAll(":/Resources/Help/en/initset/nav.htm"));
+    EXPECT_TRUE(QFileInfo(index).permissions() & QFile::WriteOwner);
+
+    // The user edits one page, deletes another and adds a page of their own.
+    writeAll(index, "<html><body>my own index</body></html>");
+    ASSERT_TRUE(QFile::remove(keys));
+    writeAll(folder + "/Help/en/mine.htm", "mine");
+    // The folder needs no defaults this time: the pages are checked at every start all the same.
+    ASSERT_EQ(driver.prepareFolder(), 0);
+    EXPECT_EQ(readAll(index), "<html><body>my own index</body></html>");
+    EXPECT_EQ(readAll(keys), readAll(":/Resources/Help/en/initset/nav.htm"));
+    EXPECT_EQ(readAll(folder + "/Help/en/mine.htm"), "mine");
+    EXPECT_FALSE(QDir(folder + "/Help/de").exists());  // English only
+}

@@ -2,6 +2,7 @@
 
 #include "firmwarestate.h"
 
+#include "forms/txhelp.h"
 #include "gui/display.h"
 #include "gui/formmanager.h"
 #include "gui/theme.h"
@@ -13,6 +14,8 @@
 #include "platform/lcd.h"
 #include "runtime/globals.h"
 #include "runtime/ioc.h"
+#include "runtime/localecpp.h"
+#include "runtime/messageids.h"
 #include "runtime/radiolink.h"
 #include "runtime/standinlog.h"
 #include "testcomponents.h"
@@ -261,6 +264,18 @@ void Harness::clearKeys()
 {
     script.clear();
     applyKeys();
+}
+
+int helpPageAsked()
+{
+    const std::string shown = Form::statusMessage.text;
+    const std::string error = std::string(Locale::get(MSG_ERROR_OPENING_FILE)->text) + "\n";
+    if (shown.rfind(error, 0) != 0)
+        return 0;
+    for (int page = 1; page < TxHelp::PAGE_COUNT; ++page)
+        if (TxHelp::HTML_FILES[page][0] && shown.substr(error.size()) == TxHelp::HTML_FILES[page])
+            return page;
+    return 0;
 }
 
 int Harness::run(Form* form, int maxTicks)

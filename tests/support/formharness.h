@@ -166,6 +166,10 @@ private:
     mutable uint64_t m_frameGeneration = 0;
 };
 
+// The help page a short MENU press asked for, read off the status message that a page missing from
+// the folder leaves ("Error opening file", a line break and the page's path); 0 when it shows none.
+int helpPageAsked();
+
 // Presses each key for 40 ms, one every 120 ms from `at`; the time after the last.
 inline uint32_t tap(Harness& h, uint32_t at, std::initializer_list<uint32_t> keys)
 {

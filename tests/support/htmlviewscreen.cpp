@@ -1,5 +1,6 @@
 #include "htmlviewscreen.h"
 
+#include "forms/formhtmlviewer.h"
 #include "gui/display.h"
 #include "gui/theme.h"
 #include "platform/firmware_clock.h"
@@ -13,40 +14,11 @@ HtmlViewScreen::HtmlViewScreen(const char* path)
 
 bool HtmlViewScreen::buttonClicked(ButtonCode code, int)
 {
-    const bool document = viewer.hasDocument();
-    switch (code) {
-    case KEY_1:
-        if (document) {
-            viewer.target = viewer.clientHeight() - viewer.documentHeight();
-            viewer.validateLink();
-        }
-        return true;
-    case KEY_2:
-        if (document) {
-            viewer.target = 0;
-            viewer.validateLink();
-        }
-        return true;
-    case KEY_ESC:
-        if (viewer.back())
-            return false;
+    bool close = false;
+    const bool handled = FormHtmlViewer::viewerKey(viewer, code, close);
+    if (close)
         removeForm();
-        return true;
-    case KEY_5:
-        removeForm();
-        return true;
-    case KEY_ENTER:
-        viewer.click();
-        return true;
-    case KEY_UP:
-        viewer.scrollDown(2);
-        return true;
-    case KEY_DOWN:
-        viewer.scrollDown(-2);
-        return true;
-    default:
-        return false;
-    }
+    return handled;
 }
 
 void HtmlViewScreen::printForm(DisplayAdapter* adapter)

@@ -715,6 +715,8 @@ QString HostDriver::runScript(const QString& script)
             QString name = w[1];
             name.replace(QStringLiteral("%PID%"), QString::number(QCoreApplication::applicationPid()));
             ok = !name.contains(QLatin1String("..")) && QDir().mkpath(userFolder() + QLatin1Char('/') + name);
+        } else if (verb == QLatin1String("remove") && w.size() == 2) {
+            ok = !w[1].contains(QLatin1String("..")) && QFile::remove(userFolder() + QLatin1Char('/') + w[1]);
         } else if (verb == QLatin1String("axis") && w.size() == 3) {
             const int axis = number(1, 0, &numberOk);
             bool valueOk = true;

@@ -148,6 +148,7 @@ public:
     //   user-data folder, or is cancelled without one) |
     //   mkdir PATH (a folder in the user-data folder; "%PID%" in PATH is this process's id, as in the
     //   temporary file names of the safe saves) |
+    //   remove PATH (deletes a file of the user-data folder, as a user would while it runs) |
     //   axis N VALUE (the attached virtual joystick's axis N to -32768..32767) | unplug (detaches it) |
     //   monitor (prints the status bar's link monitor tooltip, the link's visible state)
     // The error text names the first statement that failed; empty on success.

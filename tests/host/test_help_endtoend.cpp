@@ -1,0 +1,93 @@
+// The help end to end through orva-hostdriver on emulated time, over a seeded folder with a model
+// and the built-in pages the window installs: Applications -> Help shows the index, the rotary
+// keys move the link cursor, Enter follows a link, Esc comes back, F5 closes; a short Menu press on
+// the main-screen settings opens their page, in English also when the language is German; with
+// that page deleted after the start the status box names the page instead.
+//
+// Reviewers rerun a step by hand, for example:
+//   orva-hostdriver --emulated --seed SEED --script "wait 2500; key 5 100; wait 1500; key 3 100;
+//                   wait 1500; key Menu 40; ..." --png frame.png
+
+#include "driverrun.h"  // first: the window's header takes Qt's application header before the firmware
+
+#include <gtest/gtest.h>
+
+#include <QRect>
+
+using driverrun::DriverRun;
+
+namespace {
+
+// Below the header (its clock moves between frames).
+const QRect SCREEN(0, 40, 480, 440);
+// The page viewer's area: no title, the soft keys below.
+const QRect PAGE(10, 50, 460, 375);
+
+QString png(const char* name)
+{
+    return QStringLiteral("png %DIR%/%1.png; ").arg(QLatin1String(name));
+}
+
+// Main menu rows of an aeroplane: Timers/Sensors the fourth, Applications the fifth.
+const QString TO_MAIN_MENU = driverrun::pastStartUp() + "key Menu 40; wait 300; ";
+const QString TO_MAIN_SCREEN_SETTINGS = TO_MAIN_MENU + driverrun::repeat("Up", 3) + "key Enter 40; wait 300; "
+    + driverrun::repeat("Up", 7) + "key Enter 40; wait 500; ";
+const QString MAIN_SCREEN_PAGE = "mainmenu/tmrsnsr/mainscrt.htm";
+
+}  // namespace
+
+TEST(HelpEndToEnd, ApplicationsHelpShowsTheIndexAndWalksItsLinks)
+{
+    const QString script = TO_MAIN_MENU + driverrun::repeat("Up", 4) + "key Enter 40; wait 300; "
+        + driverrun::repeat("Up", 5) + png("1_menu") + "key Enter 40; wait 1000; " + png("2_index")
+        + "key Up 40; wait 500; " + png("3_cursor") + "key Enter 40; wait 1000; " + png("4_followed")
+        + "key Esc 40; wait 1000; " + png("5_back") + "key 2 40; wait 1000; " + png("6_top")
+        + "key 5 40; wait 500; " + png("7_closed");
+    DriverRun run("en", nullptr, script);
+    run.keepForReview("help",
+                      {"1_menu.png", "2_index.png", "3_cursor.png", "4_followed.png", "5_back.png",
+                       "6_top.png", "7_closed.png"});
+    ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
+    const QImage menu = run.frame("1_menu.png"), index = run.frame("2_index.png"),
+                 cursor = run.frame("3_cursor.png"), followed = run.frame("4_followed.png"),
+                 back = run.frame("5_back.png"), top = run.frame("6_top.png"),
+                 closed = run.frame("7_closed.png");
+
+    EXPECT_GT(differing(menu, index, PAGE), 10000);  // a page in place of the menu
+    const int underline = differing(index, cursor, PAGE);
+    EXPECT_GT(underline, 0);                             // the first link got the cursor's underline
+    EXPECT_LT(underline, 2000);                          // and nothing else moved
+    EXPECT_GT(differing(cursor, followed, PAGE), 2000);  // another page
+    // Esc: the index again with its link marked, centred where it can be; F2 takes it to the top.
+    EXPECT_GT(differing(followed, back, PAGE), 2000);
+    EXPECT_EQ(differing(cursor, top, SCREEN), 0);
+    EXPECT_EQ(differing(menu, closed, SCREEN), 0);  // F5: back in the menu as it was
+}
+
+TEST(HelpEndToEnd, ShortMenuOpensTheScreensPageInEnglishOrNamesTheMissingPage)
+{
+    const QString script = TO_MAIN_SCREEN_SETTINGS + png("1_settings") + "key Menu 40; wait 1000; "
+        + png("2_help") + "key 5 40; wait 500; " + png("3_closed");
+    DriverRun english("en", nullptr, script);
+    DriverRun german("de", nullptr, script);
+    DriverRun missing("en", nullptr,
+                      TO_MAIN_SCREEN_SETTINGS + "remove Help/en/" + MAIN_SCREEN_PAGE
+                          + "; key Menu 40; wait 300; " + png("2_help"));
+    english.keepForReview("help_en", {"1_settings.png", "2_help.png", "3_closed.png"});
+    german.keepForReview("help_de", {"2_help.png"});
+    missing.keepForReview("help_missing", {"2_help.png"});
+    ASSERT_TRUE(english.error.isEmpty()) << english.error.toStdString();
+    ASSERT_TRUE(german.error.isEmpty()) << german.error.toStdString();
+    ASSERT_TRUE(missing.error.isEmpty()) << missing.error.toStdString();
+
+    const QImage settings = english.frame("1_settings.png"), page = english.frame("2_help.png");
+    EXPECT_GT(differing(settings, page, PAGE), 10000);                         // the page opened
+    EXPECT_EQ(differing(settings, english.frame("3_closed.png"), SCREEN), 0);  // and F5 closed it
+    EXPECT_EQ(differing(page, german.frame("2_help.png"), PAGE), 0);           // German: the English page
+
+    const driverrun::Reference reference("en");
+    const QImage error = missing.frame("2_help.png");
+    EXPECT_EQ(driverrun::statusTextMismatch(error, "Error opening file", 0), 0);
+    EXPECT_EQ(driverrun::statusTextMismatch(error, MAIN_SCREEN_PAGE.toUtf8().constData(), 1), 0);
+    EXPECT_NE(driverrun::statusTextMismatch(page, "Error opening file", 0), 0);
+}
