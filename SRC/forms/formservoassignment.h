@@ -30,7 +30,8 @@ public:
 
     static Form* instance(void*) { return new FormServoAssignment(nullptr); }
 
-    // (Re)builds the servo label list from the model: "..." first, then every servo position.
+    // (Re)builds the servo label list from the model: "..." first, then every servo position. The
+    // rows point into the list: buildMenu must follow.
     void loadServoLabels();
     // Index of the first entry with that code; 0 ("...") when there is none.
     int findServoCodeIndex(short code) const;
