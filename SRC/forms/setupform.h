@@ -11,15 +11,20 @@
 // Opens the model access for its scope and closes it at the end, marking the model changed when
 // asked to. The form manager's tick needs the access every cycle, so a guard must never be alive
 // while a modal form runs: one that sees a form opened during its life reports it as an access
-// error.
+// error. A screen editing another model than the current one (the wizard's) names it, so that
+// the change mark lands on that model.
 class ModelAccessGuard {
 public:
-    ModelAccessGuard() : formsOpened(FormManager::instance()->formsOpened) { Model::startEditing(); }
+    explicit ModelAccessGuard(Model* edited = &config.model)
+        : model(edited), formsOpened(FormManager::instance()->formsOpened)
+    {
+        Model::startEditing();
+    }
     ~ModelAccessGuard()
     {
         if (FormManager::instance()->formsOpened != formsOpened)
             reportAccessError("a modal form ran inside a model access");
-        config.model.finishEditing(changed);
+        model->finishEditing(changed);
     }
     ModelAccessGuard(const ModelAccessGuard&) = delete;
     ModelAccessGuard& operator=(const ModelAccessGuard&) = delete;
@@ -27,6 +32,7 @@ public:
     void markChanged() { changed = true; }
 
 private:
+    Model* model;
     uint32_t formsOpened;
     bool changed = false;
 };

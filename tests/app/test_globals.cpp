@@ -13,6 +13,7 @@
 #include "forms/formbluetooth.h"
 #include "forms/forminputs.h"
 #include "forms/formoutputpower.h"
+#include "forms/formservoassignment.h"
 #include "forms/menutables.h"
 #include "forms/string2.h"
 #include "forms/txhelp.h"
@@ -475,4 +476,28 @@ TEST(Globals, LowerLayersSeeTheFirmwareAboveThem)
     ASSERT_NE(firmwareTurningOff, nullptr);
     EXPECT_EQ(firmwareTurningOff(), config.isTurningOff());
     EXPECT_NE(formServices, nullptr);
+}
+
+TEST(Globals, ServoCodesAreTheStoredNumbers)
+{
+    // The model file keeps these numbers: the constants must not move.
+    const int16_t spirit[] = {271, 281, 282, 283, 285, 287};
+    for (int i = 0; i < SPIRIT_OUTPUTS; i++) {
+        EXPECT_EQ(SpiritCodes[i], spirit[i]) << i;
+    }
+    const int16_t drives[]
+        = {FUNC_THROTTLE, FUNC_COLLECTIVE, FUNC_COLLECTIVE, FUNC_COLLECTIVE, FUNC_YAW, FUNC_GYRO1};
+    for (int i = 0; i < SPIRIT_OUTPUTS; i++)
+        EXPECT_EQ(Model::convertServoToFunction(SpiritCodes[i]), drives[i]) << i;
+    const struct {
+        int16_t constant, stored;
+    } codes[] = {
+        {SERVO_AIL_FIRST, 257},    {SERVO_FLP_FIRST, 261},  {SERVO_RUD_FIRST, 265}, {SERVO_ELE_FIRST, 267},
+        {SERVO_THR_FIRST, 271},    {SERVO_GEA_FIRST, 275},  {SERVO_BRK_FIRST, 279}, {SERVO_PIT_FIRST, 281},
+        {SERVO_YAW, 285},          {SERVO_GOVERNOR, 286},   {SERVO_GYRO1, 287},     {SERVO_USER_FIRST, 288},
+        {SERVO_USER_LAST, 303},    {SERVO_GYRO2, 305},      {SERVO_GYRO3, 306},     {SERVO_GIMBAL_ROLL, 307},
+        {SERVO_GIMBAL_PITCH, 308}, {SERVO_GIMBAL_YAW, 309}, {SERVO_MODE, 310},
+    };
+    for (const auto& c : codes)
+        EXPECT_EQ(c.constant, c.stored);
 }

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <memory>
 #include <set>
@@ -107,15 +109,15 @@ Link::Factory luaFactory(const char* name)
 TEST(MenuTable, EveryCodeOpensItsScreenWithItsCaptionAndLuaName)
 {
     ASSERT_EQ(std::size(codeRows), size_t(MENU_CODES));
+    // Built screens whose title is their menu caption.
+    static const int TITLED_BY_CAPTION[] = {1, 5, 6, 28, 29, 30, 31, 33, 37, 39, 40, 48, 49};
     for (const CodeRow& row : codeRows) {
         SCOPED_TRACE("code " + std::to_string(row.code));
         // Screens already built show their own title; the placeholders show their class name.
         std::string expected = row.screen ? row.screen : "";
         if (row.code == 36)
             expected = Locale::get(267)->text;
-        else if (row.code == 1 || row.code == 28 || row.code == 29 || row.code == 30 || row.code == 31
-                 || row.code == 33 || row.code == 37 || row.code == 39 || row.code == 40 || row.code == 48
-                 || row.code == 49)
+        else if (std::count(std::begin(TITLED_BY_CAPTION), std::end(TITLED_BY_CAPTION), row.code))
             expected = Locale::get(row.caption)->text;  // its caption is its title
         EXPECT_EQ(openedTitle(MenuCodes[row.code]), expected);
         EXPECT_EQ(MenuLabels[row.code], row.caption);

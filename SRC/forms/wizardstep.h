@@ -1,0 +1,57 @@
+#pragma once
+
+// The part every step of the new-model wizard shares: whether the form runs as a wizard step (the
+// model's "new model" creation flag, read once when the form is built), the F1 back and F5
+// forward icons or F5 "Ok", the back and next marks, and the result the wizard reads.
+
+#include "gui/form.h"
+#include "gui/image.h"
+#include "model/model.h"
+#include "runtime/localecpp.h"
+#include "runtime/messageids.h"
+
+class WizardStep {
+public:
+    static constexpr long RESULT_NONE = 0;
+    static constexpr long RESULT_BACK = 1;
+    static constexpr long RESULT_NEXT = 5;
+
+    explicit WizardStep(const Model& model) : wizard((model.creationFlags & CREATION_WIZARD_NEW) != 0) {}
+
+    bool isWizard() const { return wizard; }
+
+    // F1 and F5 as a wizard step shows them, or F5 "Ok" outside the wizard (F1 is left alone).
+    void setSoftKeys(Form& form) const
+    {
+        if (wizard) {
+            form.softButtons[0].type = SOFTKEY_ICON_ALT;
+            form.softButtons[0].image = &Images::Backward;
+            form.softButtons[4].type = SOFTKEY_ICON_ALT;
+            form.softButtons[4].image = &Images::Forward;
+        } else {
+            form.softButtons[4].type = SOFTKEY_TEXT_ALT;
+            form.softButtons[4].text = Locale::get(MSG_OK);
+        }
+    }
+
+    void markBack() { back = true; }
+    // Next counts only inside the wizard.
+    void markNext()
+    {
+        if (wizard)
+            next = true;
+    }
+
+    // 1 back (wizard only), else 5 next, else 0.
+    long result() const
+    {
+        if (wizard && back)
+            return RESULT_BACK;
+        return next ? RESULT_NEXT : RESULT_NONE;
+    }
+
+private:
+    bool wizard;
+    bool back = false;
+    bool next = false;
+};
