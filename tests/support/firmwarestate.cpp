@@ -1,6 +1,7 @@
 #include "firmwarestate.h"
 
 #include "audio/voicerecognition.h"
+#include "forms/finetuning.h"
 #include "forms/menutables.h"
 #include "forms/string2.h"
 #include "gui/bformcomponent.h"
@@ -268,6 +269,7 @@ void keepRunTimeGlobals()
     KEEP(displayMemory);
     KEEP(TestVar);
     KEEP(helpTimeout);
+    KEEP(SymmetricDisplay);
     KEEP(header);
     KEEP(displayTimeout);
     KEEP(powerFormDisabled);
