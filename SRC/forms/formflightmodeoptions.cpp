@@ -106,15 +106,18 @@ int FormFlightModeOptions::focusedAction()
     return -1;
 }
 
-void FormFlightModeOptions::selectedIndexChanged(void* context, FormComponent*)
+void FormFlightModeOptions::selectedIndexChanged(void* context, FormComponent* sender)
 {
     auto* form = static_cast<FormFlightModeOptions*>(context);
     ModelAccessGuard access;
-    if (FlightMode* mode = form->model->getFlightMode(form->index)) {
-        const char* name = form->soundBox ? form->soundBox->name(form->soundBox->index) : nullptr;
+    // Each box stores its own value only: a changed switch must not rewrite an unset sound as the
+    // list's "..." entry.
+    FlightMode* mode = form->model->getFlightMode(form->index);
+    if (mode && sender == form->soundBox) {
+        const char* name = form->soundBox->name(form->soundBox->index);
         copyString(mode->audio, name ? name : "", sizeof mode->audio - 1);
     }
-    if (form->switchBox)
+    if (sender == form->switchBox)
         form->model->fmAnnounceSwitch = form->switchBox->item;
     access.markChanged();
 }
