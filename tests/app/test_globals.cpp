@@ -6,9 +6,12 @@
 #include <QString>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <string>
 
 #include "audio/voicerecognition.h"
+#include "forms/finetuning.h"
+#include "forms/formflightmode.h"
 #include "forms/forminputs.h"
 #include "forms/menutables.h"
 #include "forms/string2.h"
@@ -294,6 +297,18 @@ TEST(Globals, MenuTablesStartFilled)
     EXPECT_STREQ(MenuAppNames[MENU_APP_NAMES - 1].name, ":heliWizard");
     for (const MenuAppName& app : MenuAppNames)
         EXPECT_NE(app.factory, nullptr) << app.name;
+}
+
+TEST(Globals, FineTuningStartsSymmetricWithTheRealFlightModesScreen)
+{
+    EXPECT_TRUE(SymmetricDisplay);
+    // The Flight Modes row (code 8) and ":fMode" open the list itself, titled "Flight Modes".
+    EXPECT_EQ(MenuCodes[8], &FormFlightMode::instance);
+    std::unique_ptr<Form> form(MenuCodes[8](nullptr));
+    ASSERT_NE(form, nullptr);
+    EXPECT_STREQ(form->title->text, Locale::get(65)->text);
+    int16_t outputs[PUBLISHED_OUTPUTS_MAX];
+    EXPECT_EQ(readPublishedOutputs(outputs, PUBLISHED_OUTPUTS_MAX), 0);  // no cycle has run
 }
 
 TEST(Globals, HtmlLayerStartsWithoutMemoryOrFaults)
