@@ -10,9 +10,11 @@
 #include "model/config.h"
 #include "runtime/localecpp.h"
 #include "runtime/messageids.h"
+#include "runtime/stringcpp.h"
 #include "runtime/utils.h"
 
 #include <algorithm>
+#include <cstring>
 
 bool SymmetricDisp_Toggle()
 {
@@ -52,6 +54,15 @@ int SoundFileList::indexOf(const char* name) const
 bool soundIsSet(const char* name)
 {
     return name[0] != '\0' && name[0] != '.';
+}
+
+void copyCut(char* slot, size_t size, const char* text)
+{
+    if (size == 0)
+        return;
+    const size_t n = text ? utf8CutLength(text, std::strlen(text), size - 1) : 0;
+    std::memcpy(slot, text, n);
+    slot[n] = '\0';
 }
 
 // ---- the screen ----------------------------------------------------------------------------------

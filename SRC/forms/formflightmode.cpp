@@ -30,6 +30,7 @@ constexpr short DELAY_WIDTH = 120;
 constexpr short SWITCH_WIDTH = 91;
 constexpr short HEADER_END = 5;
 constexpr short NAME_LENGTH = 15;  // characters
+constexpr size_t NAME_BYTES = 46;  // the name's slot, terminator included
 constexpr int DELAY_MAX = 100;     // tenths of a second
 constexpr uint8_t UI_FONT_REGULAR = 0;
 constexpr uint8_t UI_FONT_BOLD = 1;
@@ -198,7 +199,10 @@ void FormFlightMode::changedCallback(void* context, FormComponent*)
     FlightMode* mode = form->model->getFlightMode(form->flightModeOfRow(row));
     if (!mode)
         return;
-    mode->label.assign(form->nameBoxes.data[row]->text.text);
+    // The name box counts characters; the name's slot holds bytes.
+    char name[NAME_BYTES];
+    copyCut(name, sizeof name, form->nameBoxes.data[row]->text.text);
+    mode->label.assign(name);
     mode->delay = int16_t(form->delayBoxes.data[row]->value);
     if (Inputbox* box = form->switchBoxes.data[row])
         mode->sw = box->item;
@@ -239,7 +243,7 @@ void FormFlightMode::chooseSound(Buttonbox* button, int index)
     FlightMode* mode = model->getFlightMode(index);
     if (!mode)
         return;
-    copyString(mode->audio, box.name(box.index), sizeof mode->audio - 1);
+    copyCut(mode->audio, sizeof mode->audio, box.name(box.index));
     button->image = &soundImage(mode->audio);
     access.markChanged();
 }

@@ -14,7 +14,6 @@
 #include "platform/lcd.h"
 #include "runtime/localecpp.h"
 #include "runtime/messageids.h"
-#include "runtime/utils.h"
 
 namespace {
 
@@ -115,7 +114,7 @@ void FormFlightModeOptions::selectedIndexChanged(void* context, FormComponent* s
     FlightMode* mode = form->model->getFlightMode(form->index);
     if (mode && sender == form->soundBox) {
         const char* name = form->soundBox->name(form->soundBox->index);
-        copyString(mode->audio, name ? name : "", sizeof mode->audio - 1);
+        copyCut(mode->audio, sizeof mode->audio, name ? name : "");
     }
     if (sender == form->switchBox)
         form->model->fmAnnounceSwitch = form->switchBox->item;

@@ -19,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 using formharness::Harness;
 
@@ -54,7 +56,7 @@ public:
 };
 
 // Two value editors in a row of the form (first: -125..125, second: its own range), then the
-// scope button; F4 is the "Sym." key, F5 closes.
+// scope button; F3 is the servo display key, F4 the "Sym." key, F5 closes.
 class SymForm : public FineTuningForm {
 public:
     Intbox32* first;
@@ -82,6 +84,7 @@ public:
         addComponent(row);
         values[0] = {first, getDiff, setDiff, 0};
         values[1] = {second, getDiff, setDiff, 1};
+        showServoDisplayKey(2);
         showSymKey(3);
         setValues();
     }
@@ -114,6 +117,10 @@ public:
     {
         if (Form::buttonClicked(code, repeat))
             return true;
+        if (code == KEY_3) {
+            openServoDisplay();
+            return true;
+        }
         if (code == KEY_4) {
             toggleSymKey(3);
             return true;
@@ -336,5 +343,21 @@ TEST(FineTuningFollow, ShowsTheActiveModeWithinOneTimerPeriodAndEditsGoToTheShow
     EXPECT_EQ(indexAfter, 1);
     EXPECT_EQ(shownAfter, 10);
     EXPECT_EQ(buildsAfter, buildsBefore + 1);  // values put in again, no widget rebuilt
+    EXPECT_EQ(modelAccessErrors, 0);
+}
+
+TEST(FineTuningKeys, TheServoDisplayKeyOpensTheOutputMonitorAndTheScreenGoesOn)
+{
+    Fixture f(1, {{7, 8}}, false);
+    auto* form = new SymForm(-125, 125);
+    EXPECT_EQ(form->softButtons[2].type, SOFTKEY_ICON_ALT);
+    EXPECT_EQ(form->softButtons[2].image, &Images::ServoDisplay);
+    const uint32_t opened = f.h.manager().formsOpened;
+    // F3 opens the monitor, its F5 closes it; then an edit, and F5 closes the screen.
+    f.h.run(form, ticksFor(schedule(f.h, "3 5 E U E 5")));
+    EXPECT_EQ(f.h.manager().formsOpened - opened, 2u);
+    const std::vector<std::string> calls = f.h.calls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "FormReceiverOutput"), calls.end());
+    EXPECT_EQ(Fixture::stored(0, 0), 8);
     EXPECT_EQ(modelAccessErrors, 0);
 }

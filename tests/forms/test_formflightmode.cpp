@@ -322,3 +322,20 @@ TEST(FlightModeOptions, SoundAndAnnouncementSwitchAreStoredWhereTheyBelong)
     EXPECT_EQ(config.model.flightModes[1].sw.threshold, modeSwitch.threshold);
     EXPECT_EQ(modelAccessErrors, 0);
 }
+
+TEST(FlightModeList, ANameLongerThanItsSlotIsCutAtACharacterBoundary)
+{
+    Fixture f(2);
+    auto* form = new FormFlightMode(nullptr);
+    // 15 characters of four bytes each: 60 bytes for a slot of 45.
+    std::string name;
+    for (int i = 0; i < 15; i++)
+        name += "\xF0\x9F\x98\x80";
+    Textbox* box = form->nameBoxes.data[0];
+    box->text.assign(name.c_str());
+    ASSERT_TRUE(form->list->setFocus(true, 0));
+    FormFlightMode::changedCallback(form, box);
+    EXPECT_EQ(std::string(config.model.flightModes[1].label.text), name.substr(0, 44));
+    f.h.run(form, ticksFor(schedule(f.h, "5")));
+    EXPECT_EQ(modelAccessErrors, 0);
+}
