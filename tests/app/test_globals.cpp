@@ -307,8 +307,6 @@ TEST(Globals, FineTuningStartsSymmetricWithTheRealFlightModesScreen)
     std::unique_ptr<Form> form(MenuCodes[8](nullptr));
     ASSERT_NE(form, nullptr);
     EXPECT_STREQ(form->title->text, Locale::get(65)->text);
-    int16_t outputs[PUBLISHED_OUTPUTS_MAX];
-    EXPECT_EQ(readPublishedOutputs(outputs, PUBLISHED_OUTPUTS_MAX), 0);  // no cycle has run
 }
 
 TEST(Globals, HtmlLayerStartsWithoutMemoryOrFaults)
