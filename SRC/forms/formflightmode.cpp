@@ -149,7 +149,7 @@ void FormFlightMode::addRow(int index, int number)
 
     auto* delayBox = new Intbox32(0, DELAY_MAX, mode.delay, 1, 0, nullptr, font);
     delayBox->setDecimals(1);
-    delayBox->setToAppend(Locale::get(MSG_SECONDS_UNIT));
+    delayBox->setToAppend(Locale::get(MSG_SECONDS));
     delayBox->flags |= Intbox32::FLAG_NO_ARROW;
     delayBox->changeCallback = changedCallback;
     delayBox->callbackContext = this;

@@ -16,6 +16,7 @@
 #include "model/config.h"
 #include "model/model.h"
 #include "runtime/hostcontrols.h"
+#include "runtime/localecpp.h"
 
 #include <gtest/gtest.h>
 
@@ -353,11 +354,15 @@ TEST(FineTuningKeys, TheServoDisplayKeyOpensTheOutputMonitorAndTheScreenGoesOn)
     EXPECT_EQ(form->softButtons[2].type, SOFTKEY_ICON_ALT);
     EXPECT_EQ(form->softButtons[2].image, &Images::ServoDisplay);
     const uint32_t opened = f.h.manager().formsOpened;
+    std::string monitorTitle;
+    f.h.onPause = [&] {
+        if (f.h.now() == 160 && Harness::top() && Harness::top()->title)
+            monitorTitle = Harness::top()->title->text;
+    };
     // F3 opens the monitor, its F5 closes it; then an edit, and F5 closes the screen.
     f.h.run(form, ticksFor(schedule(f.h, "3 5 E U E 5")));
     EXPECT_EQ(f.h.manager().formsOpened - opened, 2u);
-    const std::vector<std::string> calls = f.h.calls();
-    EXPECT_NE(std::find(calls.begin(), calls.end(), "FormReceiverOutput"), calls.end());
+    EXPECT_EQ(monitorTitle, std::string(Locale::get(79)->text));  // "Receiver Output"
     EXPECT_EQ(Fixture::stored(0, 0), 8);
     EXPECT_EQ(modelAccessErrors, 0);
 }
