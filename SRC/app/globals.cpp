@@ -6,6 +6,7 @@
 #include "runtime/globals.h"
 #include "app/firmwareservices.h"
 #include "audio/voicerecognition.h"
+#include "forms/finetuning.h"
 #include "gui/form.h"
 #include "gui/formmanager.h"
 #include "gui/media.h"
@@ -58,6 +59,7 @@ uint8_t Form::helpDisplayed = 0;
 uint8_t displayMemory = 0;
 int32_t TestVar[5] = {};
 uint16_t helpTimeout = 0;
+bool SymmetricDisplay = true;
 Form* header = nullptr;
 int32_t displayTimeout = 10000;
 uint8_t powerFormDisabled = 0;

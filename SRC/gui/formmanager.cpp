@@ -6,6 +6,7 @@
 #include "platform/firmware_clock.h"
 #include "platform/lcd.h"
 #include "runtime/globals.h"
+#include "runtime/hostcontrols.h"
 #include "runtime/localecpp.h"
 #include "runtime/messageids.h"
 #include "runtime/system.h"
@@ -142,8 +143,10 @@ bool FormManager::tick(bool noRedraw)
         }
     } else {
         // 7.-10. The system's and the model's cycle, Lua reload.
-        if (formServices)
+        if (formServices) {
             formServices->runCycle(dt, outputs);
+            publishOutputs(outputs.data, int(outputs.count));
+        }
 
         // 11. Keys.
         const ButtonCode key = buttonPressed(txReadButtons(), &repeat, dt);

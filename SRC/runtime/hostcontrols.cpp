@@ -2,10 +2,38 @@
 
 #include "platform/firmware_clock.h"
 
+#include <algorithm>
+#include <mutex>
+
 std::atomic<int16_t> hostPositions[HOST_POSITION_COUNT] = {};
 std::atomic<int32_t> hostControlTypes[HOST_POSITION_COUNT] = {};
 std::atomic<uint8_t> VDButtons{0xF0};
 std::atomic<bool> fileOpenRequest{false};
+
+namespace {
+struct PublishedOutputs {
+    std::mutex lock;
+    int16_t values[PUBLISHED_OUTPUTS_MAX] = {};
+    int count = 0;
+};
+PublishedOutputs publishedOutputs;
+}  // namespace
+
+void publishOutputs(const int16_t* values, int count)
+{
+    count = std::clamp(count, 0, PUBLISHED_OUTPUTS_MAX);
+    std::lock_guard<std::mutex> hold(publishedOutputs.lock);
+    std::copy(values, values + count, publishedOutputs.values);
+    publishedOutputs.count = count;
+}
+
+int readPublishedOutputs(int16_t* values, int capacity)
+{
+    std::lock_guard<std::mutex> hold(publishedOutputs.lock);
+    const int count = std::min(std::max(capacity, 0), publishedOutputs.count);
+    std::copy(publishedOutputs.values, publishedOutputs.values + count, values);
+    return count;
+}
 
 int16_t getHostPosition(int n)
 {

@@ -25,6 +25,15 @@ void resetHostPositions();
 // the types in its switch widgets and sliders. 0 (none) until the firmware publishes.
 extern std::atomic<int32_t> hostControlTypes[HOST_POSITION_COUNT];
 
+// The channel outputs the tick's last model cycle kept, published by the firmware thread after
+// each cycle for the desktop side to read. The one value here under a lock: a channel set must be
+// read whole, from one cycle.
+constexpr int PUBLISHED_OUTPUTS_MAX = 24;
+void publishOutputs(const int16_t* values, int count);
+// Copies the published outputs (at most `capacity`) and answers how many were copied; 0 before
+// the first cycle.
+int readPublishedOutputs(int16_t* values, int capacity);
+
 // Terminal-device key byte: bit 0 key mode, bits 1..2 module, bits 4..7 the four terminal
 // keys (active low). The window shows it in its status bar.
 extern std::atomic<uint8_t> VDButtons;

@@ -6,11 +6,14 @@
 #include <QString>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "audio/voicerecognition.h"
+#include "forms/finetuning.h"
 #include "forms/formbluetooth.h"
+#include "forms/formflightmode.h"
 #include "forms/forminputs.h"
 #include "forms/formoutputpower.h"
 #include "forms/formservoassignment.h"
@@ -359,6 +362,16 @@ TEST(Globals, HelpPageTableNamesEveryUsedNumber)
                     && path.find("..") == std::string::npos)
             << page << " " << path;
     }
+}
+
+TEST(Globals, FineTuningStartsSymmetricWithTheRealFlightModesScreen)
+{
+    EXPECT_TRUE(SymmetricDisplay);
+    // The Flight Modes row (code 8) and ":fMode" open the list itself, titled "Flight Modes".
+    EXPECT_EQ(MenuCodes[8], &FormFlightMode::instance);
+    std::unique_ptr<Form> form(MenuCodes[8](nullptr));
+    ASSERT_NE(form, nullptr);
+    EXPECT_STREQ(form->title->text, Locale::get(65)->text);
 }
 
 TEST(Globals, HtmlLayerStartsWithoutMemoryOrFaults)

@@ -1,6 +1,7 @@
 #include "firmwarestate.h"
 
 #include "audio/voicerecognition.h"
+#include "forms/finetuning.h"
 #include "forms/menutables.h"
 #include "forms/string2.h"
 #include "gui/bformcomponent.h"
@@ -214,6 +215,9 @@ const char* const RESET_BY_CALL[] = {
 // Writable data that is not state: written once for the program's life, never written, or
 // remembering nothing from one use to the next.
 const char* const NOT_STATE[] = {
+    // The desktop side's copy of the last cycle's channel outputs: rewritten whole by every
+    // tick, never read by the firmware.
+    "publishedOutputs",
     // The driver the LCD entry points use: the test host's, made once per program, or a
     // window's, which registers itself while it lives (its layers are cleared with the state).
     "DRIVER_INSTANCE",
@@ -268,6 +272,7 @@ void keepRunTimeGlobals()
     KEEP(displayMemory);
     KEEP(TestVar);
     KEEP(helpTimeout);
+    KEEP(SymmetricDisplay);
     KEEP(header);
     KEEP(displayTimeout);
     KEEP(powerFormDisabled);

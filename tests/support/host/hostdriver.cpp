@@ -8,6 +8,7 @@
 #include "platform/driver_display.h"
 #include "platform/firmware_clock.h"
 #include "runtime/globals.h"
+#include "runtime/hostcontrols.h"
 #include "runtime/radiolink.h"
 #include "runtime/vector.h"
 #include "serialmonitor.h"
@@ -632,6 +633,17 @@ bool HostDriver::saveFrame(const QString& path)
     return frame().save(path, "PNG");
 }
 
+bool HostDriver::saveOutputs(const QString& path)
+{
+    int16_t values[PUBLISHED_OUTPUTS_MAX];
+    const int count = readPublishedOutputs(values, PUBLISHED_OUTPUTS_MAX);
+    QByteArray text;
+    for (int i = 0; i < count; i++)
+        text += QByteArray::number(values[i]) + '\n';
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
+}
+
 bool HostDriver::attachJoystick(const QString& name, int axes)
 {
     if (mainWindow || joystick || axes < 0 || axes > 255)
@@ -686,6 +698,8 @@ QString HostDriver::runScript(const QString& script)
             ok = setSwitch(w[1], number(2, 0, &numberOk)) && numberOk;
         else if (verb == QLatin1String("png") && w.size() == 2)
             ok = saveFrame(w[1]);
+        else if (verb == QLatin1String("outputs") && w.size() == 2)
+            ok = saveOutputs(w[1]);
         else if (verb == QLatin1String("ready") && w.size() == 2) {
             const int ms = number(1, 0, &numberOk);
             ok = numberOk && waitUntil(testScreenShown, ms);

@@ -133,10 +133,13 @@ public:
     // The LCD as the window shows it (the published layer), 480 x 480.
     QImage frame();
     bool saveFrame(const QString& path);
+    // The channel outputs of the last model cycle, one decimal value a line.
+    bool saveOutputs(const QString& path);
 
     // Runs a script of statements separated by ';' or line breaks:
     //   key NAME [MS] | press NAME | release NAME | button NAME [MS] | wait MS |
     //   slider NAME VALUE | switch NAME POSITION | png PATH |
+    //   outputs PATH (the channel outputs of the last model cycle, one a line) |
     //   ready MS (waits at most MS for a test screen to be drawn) |
     //   off MS (waits at most MS for the firmware to end, as after a power-off and its saves) |
     //   (with emulated time, waits, key holds, ready and off count the firmware's clock, which

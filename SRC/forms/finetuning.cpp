@@ -1,0 +1,185 @@
+#include "forms/finetuning.h"
+
+#include "audio/audioitem.h"
+#include "forms/formreceiveroutput.h"
+#include "gui/buttonbox.h"
+#include "gui/formmanager.h"
+#include "gui/formyesno.h"
+#include "gui/image.h"
+#include "gui/intbox32.h"
+#include "model/config.h"
+#include "runtime/localecpp.h"
+#include "runtime/messageids.h"
+#include "runtime/stringcpp.h"
+#include "runtime/utils.h"
+
+#include <algorithm>
+#include <cstring>
+
+bool SymmetricDisp_Toggle()
+{
+    SymmetricDisplay = !SymmetricDisplay;
+    return SymmetricDisplay;
+}
+
+bool SymmetricDisp_Get()
+{
+    return SymmetricDisplay;
+}
+
+// ---- sound files ---------------------------------------------------------------------------------
+
+void SoundFileList::prepare()
+{
+    prepareAudioFiles(names, pointers);
+}
+
+int SoundFileList::indexOf(const char* name) const
+{
+    int low = 0;
+    int high = int(names.count) - 1;
+    while (low <= high) {
+        const int mid = (low + high) / 2;
+        const int order = asciiCaseCompare(names.data[mid].name, name, sizeof names.data[mid].name);
+        if (order == 0)
+            return mid;
+        if (order < 0)
+            low = mid + 1;
+        else
+            high = mid - 1;
+    }
+    return 0;
+}
+
+bool soundIsSet(const char* name)
+{
+    return name[0] != '\0' && name[0] != '.';
+}
+
+void copyCut(char* slot, size_t size, const char* text)
+{
+    if (size == 0)
+        return;
+    const size_t n = text ? utf8CutLength(text, std::strlen(text), size - 1) : 0;
+    std::memcpy(slot, text, n);
+    slot[n] = '\0';
+}
+
+// ---- the screen ----------------------------------------------------------------------------------
+
+FineTuningForm::FineTuningForm(Model* model_) : model(model_ ? model_ : &config.model)
+{
+}
+
+void FineTuningForm::beginBuild()
+{
+    flightModeIndex = int16_t(activeFlightMode());
+    setPanelLook(*this);
+}
+
+int FineTuningForm::activeFlightMode() const
+{
+    return int(model->actualFlightMode);
+}
+
+FlightMode* FineTuningForm::shownFlightMode()
+{
+    return model->getFlightMode(flightModeIndex);
+}
+
+bool FineTuningForm::timerCallback()
+{
+    const int active = activeFlightMode();
+    if (active == flightModeIndex)
+        return false;
+    flightModeIndex = int16_t(active);
+    setValues();
+    return true;
+}
+
+// ---- "Sym." ----------------------------------------------------------------------------------------
+
+bool FineTuningForm::writeSymmetric(bool common, SymmetricValue* values, int count, int edited)
+{
+    FlightMode* shown = shownFlightMode();
+    if (!acceptsEdits() || !shown || edited < 0 || edited >= count)
+        return false;
+    const bool symmetric = SymmetricDisplay;
+    const int32_t delta = values[edited].editor->value - values[edited].get(*shown, values[edited].tag);
+    auto write = [&](FlightMode& mode) {
+        for (int i = 0; i < count; i++) {
+            const SymmetricValue& v = values[i];
+            const int32_t value = symmetric ? v.get(mode, v.tag) + delta : v.editor->value;
+            v.set(mode, v.tag, std::clamp(value, v.editor->min, v.editor->max));
+        }
+    };
+    if (!writeEdit(common, write))
+        return false;
+    if (symmetric) {
+        ValuesUpdate update(*this);
+        ModelAccessGuard access;
+        for (int i = 0; i < count; i++)
+            if (i != edited)
+                values[i].editor->setValue(values[i].get(*shown, values[i].tag), true);
+    }
+    return true;
+}
+
+// ---- scope -----------------------------------------------------------------------------------------
+
+void FineTuningForm::showScope(Buttonbox* button, bool common)
+{
+    button->image = common ? &Images::Global : &Images::Single;
+}
+
+bool FineTuningForm::changeScope(Buttonbox* button, ScopeGroup& group)
+{
+    if (!acceptsEdits() || !button->checked)
+        return false;
+    button->checked = 0;
+    if (button->image == &Images::Single) {
+        FormManager* manager = FormManager::instance();
+        manager->addForm(
+            new FormYesNo(Locale::get(MSG_APPLY_CHANGES), Locale::get(MSG_GLOBAL), nullptr, 0, false, 0),
+            true);
+        if (manager->returnValue != 1)
+            return false;
+    }
+    ModelAccessGuard access;
+    const bool common = !group.isCommon(*model);
+    group.setCommon(*model, common);
+    showScope(button, common);
+    // Copied from the flight mode shown, whatever became active while the question was open.
+    const FlightMode* shown = shownFlightMode();
+    if (common && shown)
+        for (int i = 0; i < model->flightModeCount; i++)
+            if (i != flightModeIndex)
+                group.copyValues(*shown, *model->getFlightMode(i));
+    access.markChanged();
+    return true;
+}
+
+// ---- soft keys -------------------------------------------------------------------------------------
+
+void FineTuningForm::showSymKey(int slot)
+{
+    softButtons[slot].type = SymmetricDisplay ? SOFTKEY_TEXT_EDIT : SOFTKEY_TEXT_ALT;
+    softButtons[slot].text = Locale::get(MSG_SYM);
+}
+
+void FineTuningForm::toggleSymKey(int slot)
+{
+    SymmetricDisp_Toggle();
+    showSymKey(slot);
+}
+
+void FineTuningForm::showServoDisplayKey(int slot)
+{
+    softButtons[slot].type = SOFTKEY_ICON_ALT;
+    softButtons[slot].image = &Images::ServoDisplay;
+}
+
+void FineTuningForm::openServoDisplay()
+{
+    FormManager::instance()->addForm(new FormReceiverOutput(), true);
+}

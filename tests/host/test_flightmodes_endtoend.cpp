@@ -1,0 +1,196 @@
+// The flight modes end to end through orva-hostdriver on emulated time, over a seed whose aeroplane
+// has two flight modes: the second ("Climb", no switch yet) adds a flight-mode trim to every
+// function, so its channels stand apart from the default's. Through Menu, Fine Tuning, Flight
+// Modes the second flight mode gets a name, a delay of 1.0 s and Sa as its switch through the
+// switch-source picker; flipping Sa moves the channels over the delay (the outputs before, during
+// and after). Then a fresh flight mode is added (F3, No), moved up, made the default from its
+// options (where the announcement switch becomes Sb), and the former default is deleted (No,
+// then Yes). After power-off the kept model file equals the placed one except in the flight
+// modes' ids, names, delays, switches and the announcement switch.
+//
+// Reviewers rerun it by hand with the script of fullScript() over a seed made by seedModel.
+
+#include "driverrun.h"  // first: the window's header takes Qt's application header before the firmware
+
+#include "model/config.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using driverrun::DriverRun;
+
+constexpr int8_t CLIMB_TRIM = 50;  // steps of 20 value units: 1000 on every channel of a function
+
+bool seedModel(const QString& seed)
+{
+    QFile::remove(seed + "/Model/0001Test.jsn");
+    // No fast start: the start-up screen asks first.
+    const QByteArray config = R"({"version":"4.24","model-File":"0001Test.jsn","language":"en","color":1})";
+    return writeFileBytes(seed + "/Config.jsn", config) && writeTestModel(seed, [](Model& m) {
+               m.modelType = MODEL_AERO;
+               // Ailerons on channel 1, elevator on channel 2.
+               for (int16_t code : {FUNC_AILERON, FUNC_ELEVATOR}) {
+                   ModelFunction f;
+                   f.code = code;
+                   m.addFunction(f);
+               }
+               m.servos.data[0].servoCode = 257;
+               m.servos.data[1].servoCode = 265;
+               FlightMode climb(m.flightModes[0]);
+               climb.label.assign("Climb");
+               for (unsigned i = 0; i < climb.functionSpecs.count; i++)
+                   climb.functionSpecs.data[i].phTrim[0] = CLIMB_TRIM;
+               m.addFlightMode(climb);
+           });
+}
+
+QString png(const char* name)
+{
+    return QStringLiteral("wait 400; png %DIR%/") + name + ".png; ";
+}
+
+QString outputs(const char* name)
+{
+    return QStringLiteral("outputs %DIR%/") + name + ".txt; ";
+}
+
+QString key(const char* name, int times = 1)
+{
+    QString script;
+    for (int i = 0; i < times; ++i)
+        script += QStringLiteral("key %1 60; wait 150; ").arg(QLatin1String(name));
+    return script;
+}
+
+// From the main screen: Menu, Fine Tuning (the second row of an aeroplane; Up steps to the next
+// row), Flight Modes (its first).
+const QString OPEN_LIST = "key Menu 60; wait 400; " + key("Up") + "key Enter 60; wait 400; key Enter 60; ";
+
+// Home, then power off with "Yes"; the model is saved.
+const QString POWER_OFF
+    = "key Menu 1500; wait 500; button pushButton_6 100; wait 3500; key 5 100; wait 1500; "
+      "key 5 100; off 10000";
+
+QString fullScript()
+{
+    return driverrun::pastStartUp() + OPEN_LIST
+        + png("list")
+        // Row 1 is the placed "Climb": into the row, the name's entry form: two letters, accept.
+        + key("Enter") + key("Enter") + png("entry") + key("Enter") + key("Up") + key("Enter")
+        + key("5")
+        // The delay box: 1.0 s.
+        + key("Up") + key("Enter") + key("Up", 10)
+        + key("Enter")
+        // The switch box: the picker, Sa moved, Ok.
+        + key("Up") + key("Enter") + png("picker") + "switch Sa 1; wait 300; " + key("5") + png("edited")
+        + key("Esc")
+        // Sa flipped: the outputs before, half-way through the delay and after it.
+        + "switch Sa -1; wait 2000; " + outputs("before") + "switch Sa 1; wait 500; " + outputs("during")
+        + "wait 1500; " + outputs("after") + "switch Sa -1; wait 1500; "
+        + outputs("back")
+        // F3 on row 1, No: a fresh flight mode (index 2, focused); F2 moves it up to row 1.
+        + key("3") + png("question") + key("3") + png("added") + key("2")
+        + png("moved")
+        // Its options: the announcement switch Sb through the picker; Set as default, Yes.
+        + key("4") + png("options") + key("Enter") + key("Up") + key("Enter") + "switch Sb 1; wait 300; "
+        + key("5") + key("Esc") + key("Up") + key("Enter") + png("setdefault") + key("5")
+        + png("newdefault")
+        // Row 1 is the former default now: delete, No, then Yes.
+        + key("4") + key("Up", 2) + key("Enter") + png("delete") + key("1") + png("kept") + key("Enter")
+        + key("5") + png("deleted") + key("5") + POWER_OFF;
+}
+
+std::vector<int> readOutputs(const DriverRun& run, const char* name)
+{
+    std::vector<int> values;
+    const QByteArray text = readFileBytes(run.path(name) + QStringLiteral(".txt"));
+    for (const QByteArray& line : text.split('\n'))
+        if (!line.isEmpty())
+            values.push_back(line.toInt());
+    return values;
+}
+
+// The file with the values of the keys that the flight-mode list edits blanked out.
+QString masked(const QByteArray& file)
+{
+    QString text = QString::fromUtf8(file);
+    // "Model-Time2" is the model's running time, which the run adds to.
+    for (const char* key : {"ID", "Label", "Delay", "Switch", "FM-Annonc", "Model-Time2"}) {
+        const QRegularExpression value(
+            QStringLiteral("(\"%1\":)(\"[^\"]*\"|[-0-9]+|\\[[^\\]]*\\])").arg(key));
+        text.replace(value, QStringLiteral("\\1#"));
+    }
+    return text;
+}
+
+}  // namespace
+
+TEST(FlightModesEndToEnd, EditMoveAddSetDefaultAndDeleteThroughTheList)
+{
+    DriverRun run("en", nullptr, fullScript(), seedModel);
+    const QByteArray placed = readFileBytes(run.path("seed") + "/Model/0001Test.jsn");
+    const char* const frames[]
+        = {"list.png",   "entry.png", "picker.png",  "edited.png",     "question.png",
+           "added.png",  "moved.png", "options.png", "setdefault.png", "newdefault.png",
+           "delete.png", "kept.png",  "deleted.png"};
+    run.keepForReview("flightmodes",
+                      {frames[0], frames[1], frames[2], frames[3], frames[4], frames[5], frames[6], frames[7],
+                       frames[8], frames[9], frames[10], frames[11], frames[12]});
+    ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
+    for (const char* name : frames)
+        ASSERT_FALSE(run.frame(name).isNull()) << name;
+    const QRect content(0, 40, 480, 440);
+    EXPECT_GT(differing(run.frame("list.png"), run.frame("edited.png"), content), 100);
+    EXPECT_GT(differing(run.frame("moved.png"), run.frame("added.png"), content), 100);
+    EXPECT_GT(differing(run.frame("delete.png"), run.frame("kept.png"), content), 100);  // the question gone
+
+    // The trimmed channels: the default's values, between them, the second flight mode's.
+    const std::vector<int> before = readOutputs(run, "before");
+    const std::vector<int> during = readOutputs(run, "during");
+    const std::vector<int> after = readOutputs(run, "after");
+    const std::vector<int> back = readOutputs(run, "back");
+    ASSERT_FALSE(before.empty());
+    ASSERT_EQ(before.size(), after.size());
+    ASSERT_EQ(before.size(), during.size());
+    int moved = 0;
+    for (size_t i = 0; i < before.size(); i++) {
+        SCOPED_TRACE("channel " + std::to_string(i + 1));
+        EXPECT_EQ(back[i], before[i]);
+        if (after[i] == before[i])
+            continue;
+        moved++;
+        EXPECT_GT(std::abs(after[i] - before[i]), 500);
+        EXPECT_NE(during[i], before[i]);  // under way after half the delay
+        EXPECT_NE(during[i], after[i]);
+        EXPECT_EQ(during[i] > before[i], after[i] > before[i]);
+    }
+    EXPECT_GT(moved, 0);
+
+    // The kept file: the same settings in the same order (the fresh flight mode, a copy of the
+    // former default, is the default now, and the former default is gone).
+    const QByteArray kept = readFileBytes(run.path("kept") + "/Model/0001Test.jsn");
+    ASSERT_FALSE(kept.isEmpty());
+    const QString keptMasked = masked(kept);
+    const QString placedMasked = masked(placed);
+    int at = 0;
+    while (at < keptMasked.size() && at < placedMasked.size() && keptMasked[at] == placedMasked[at])
+        at++;
+    EXPECT_EQ(keptMasked.size(), placedMasked.size());
+    EXPECT_EQ(at, placedMasked.size()) << "kept: " << keptMasked.mid(at - 80, 240).toStdString()
+                                       << "\nplaced: " << placedMasked.mid(at - 80, 240).toStdString();
+    EXPECT_TRUE(kept.contains("\"Label\":\"Climbab\""));  // two letters typed after the placed name
+    EXPECT_TRUE(kept.contains("\"Delay\":10"));
+    // The announcement switch (Sb) and the flight mode's switch (Sa) were assigned through the picker.
+    EXPECT_TRUE(placed.contains("\"FM-Annonc\":\"0,0,0,0,"));
+    EXPECT_FALSE(kept.contains("\"FM-Annonc\":\"0,0,0,0,"));
+}
