@@ -113,8 +113,8 @@ TEST(MenuTable, EveryCodeOpensItsScreenWithItsCaptionAndLuaName)
         std::string expected = row.screen ? row.screen : "";
         if (row.code == 36)
             expected = Locale::get(267)->text;
-        else if (row.code == 1 || row.code == 28 || row.code == 29 || row.code == 30 || row.code == 40
-                 || row.code == 48)
+        else if (row.code == 1 || row.code == 26 || row.code == 27 || row.code == 28 || row.code == 29
+                 || row.code == 30 || row.code == 40 || row.code == 48)
             expected = Locale::get(row.caption)->text;  // its caption is its title
         EXPECT_EQ(openedTitle(MenuCodes[row.code]), expected);
         EXPECT_EQ(MenuLabels[row.code], row.caption);
