@@ -11,7 +11,7 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
 
 # build_and_test DIR BUILD_TYPE SANITIZE SHUFFLE_SEED
-# Each build runs every program once more in a shuffled order, from a seed of its own.
+# Each build runs every test once, in a shuffled order from a seed of its own.
 build_and_test() {
     cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE="$2" -DORVA_SANITIZE="$3" -DORVA_SHUFFLE_SEEDS="$4" >/dev/null
     cmake --build "$1" -j "$jobs"
