@@ -1,8 +1,9 @@
-// The sensors and logging screen: its rows and soft keys, the unit part of a value row, what the
-// choices write, deleting values and devices (and keeping them out while open), renaming a
-// device through the text editor, and the live text of each data type.
+// The sensors and logging screen (and both telemetry screens' help pages): its rows and soft keys, the unit
+// part of a value row, what the choices write, deleting values and devices (and keeping them out while open),
+// renaming a device through the text editor, and the live text of each data type.
 
 #include "formharness.h"
+#include "forms/formdisplayedtimers.h"
 #include "forms/formsensorsetup.h"
 #include "gui/buttonbox.h"
 #include "gui/formmanager.h"
@@ -15,9 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 using formharness::Harness;
 using formharness::tap;
@@ -311,5 +314,25 @@ TEST(SensorSetup, TheLinkOpensTheTransmitterOptionsAndF1ResetsAfterAsking)
         const auto calls = h.calls();
         EXPECT_NE(std::find(calls.begin(), calls.end(), "FormSensorTransmitter"), calls.end());
         EXPECT_EQ(config.model.telemDetect.count, answer == KEY_5 ? 0u : 5u);
+    }
+}
+
+TEST(SensorSetup, AShortMenuPressOnEitherTelemetryScreenOpensItsHelpPage)
+{
+    struct Case {
+        Form* (*make)(void*);
+        int page;
+    };
+    const Case cases[] = {{FormSensorSetup::instance, 60}, {FormDisplayedTimers::instance, 22}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        Harness h;
+        twoDevices();
+        tap(h, 100, {KEY_MENU});
+        tap(h, 500, {KEY_ESC});
+        h.run(c.make(nullptr), 60);
+        const std::vector<std::string> calls = h.calls(true);
+        EXPECT_NE(std::find(calls.begin(), calls.end(), "TxHelp::RunHelp(" + std::to_string(c.page) + ")"),
+                  calls.end());
     }
 }
