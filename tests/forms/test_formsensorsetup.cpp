@@ -240,8 +240,9 @@ TEST(SensorSetup, RenamingWritesOnlyAChangedNameInTheTerminalSet)
             }
         };
         h.press(KEY_ENTER, 100, 40);
-        h.press(KEY_ESC, 1000, 40);
+        h.press(KEY_5, 1000, 40);
         h.run(form, 100);
+        EXPECT_EQ(Harness::top(), nullptr);  // F5 closed the screen after the editor
         EXPECT_EQ(maxLength, 14);
         const Telemetry* device = config.model.getTelemetryByIdPtr(GPS, 0, nullptr);
         ASSERT_NE(device, nullptr);
