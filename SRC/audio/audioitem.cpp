@@ -25,6 +25,11 @@ bool Filestr::operator<(const Filestr& o) const
     return asciiCaseCompare(name, o.name, sizeof name) < 0;
 }
 
+bool Filestr::operator==(const Filestr& o) const
+{
+    return asciiCaseCompare(name, o.name, sizeof name) == 0;
+}
+
 void prepareAudioFiles(Vector<Filestr>& names, Vector<const char*>& pointers)
 {
     names.clear();

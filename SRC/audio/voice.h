@@ -14,6 +14,7 @@ struct Filestr {
 
     // Sound files are listed and searched without regard to case.
     bool operator<(const Filestr& o) const;
+    bool operator==(const Filestr& o) const;
 };
 
 // STAND-IN (sound subsystem): Voice only records the language it is switched

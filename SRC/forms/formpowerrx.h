@@ -1,17 +1,36 @@
 #pragma once
 
-// Confirmation of the receiver power switch command; a non-zero answer means yes.
+// The question before a receiver power-switch command: "Turn the model On?" or "Shutdown the
+// model?" with the model's name. Yes (F5, Enter) sends the command over the radio link and
+// answers 1; No (F1, Esc) answers 0. Opened by the form manager's receiver-bind check: a switch
+// question follows the model's power-switch control and gives up after 5 s, counting down its
+// last seconds; a question by request waits for an answer.
 
-#include "gui/standinform.h"
+#include "gui/form.h"
+#include "runtime/stringcpp.h"
 
-// STAND-IN (main screen, menus and system forms): FormPowerRx records its opening (argument turnOn), shows
-// its name and closes on F5 (answer 1) or F1 and Esc (answer 0); it sends no command and never closes by
-// itself
-class FormPowerRx : public StandInForm {
+#include <cstdint>
+
+class FormPowerRx : public Form {
 public:
-    FormPowerRx(bool turnOn, bool)
-        : StandInForm("FormPowerRx", turnOn ? 1 : 0,
-                      {{KEY_5, 1, "Yes"}, {KEY_1, 0, "No"}, {KEY_ESC, 0, nullptr}})
-    {
-    }
+    static constexpr int16_t TIMEOUT_MS = 100;
+    static constexpr int16_t GIVE_UP_TICKS = 50;        // about 5 s
+    static constexpr int16_t COUNTDOWN_FROM_TICK = 20;  // the digits show from 2 s on
+
+    // A shutdown question stops the model's timers and telemetry log at once.
+    FormPowerRx(bool turnOn, bool byRequest);
+    ~FormPowerRx() override;
+
+    bool buttonClicked(ButtonCode code, int repeat) override;
+    // Every 100 ms: the time-out, the control switch and the model's name.
+    bool timerCallback() override;
+    int16_t getTimeout() override { return TIMEOUT_MS; }
+    long returnValue() override { return long(result); }
+    void printForm(DisplayAdapter* adapter) override;
+
+    int64_t result = 0;  // 1 once the command was sent
+    int16_t ticks = 0;
+    bool turnOn;
+    bool byRequest;
+    String modelName;
 };

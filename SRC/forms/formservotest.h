@@ -1,14 +1,47 @@
 #pragma once
 
-// The servo and range test screen.
+// The servo and range test screen. The servo test sweeps the chosen outputs of the current model
+// back and forth over their travel (the sweep runs in the model's output computation); the range
+// test switches the radio to reduced power while the status line shows the receivers' antenna
+// levels and link quality. F2 opens the receiver output monitor on top.
 
-#include "gui/standinform.h"
+#include "gui/form.h"
+#include "runtime/vector.h"
 
-// STAND-IN (main screen, menus and system forms): FormServoTest records its opening, shows its name and
-// closes on F5 or Esc answering 0; no test runs
-class FormServoTest : public StandInForm {
+#include <cstdint>
+
+class Buttonbox;
+class Intbox32;
+class Label;
+
+class FormServoTest : public Form {
 public:
-    FormServoTest() : StandInForm("FormServoTest", 0, {{KEY_5, 0, "Ok"}, {KEY_ESC, 0, nullptr}}) {}
+    static constexpr int BUTTONS_PER_ROW = 8;
+    static constexpr int16_t TIMEOUT_MS = 200;
+
+    FormServoTest();
+    ~FormServoTest() override;
 
     static Form* instance(void*) { return new FormServoTest(); }
+
+    bool buttonClicked(ButtonCode code, int repeat) override;
+    // Every 200 ms: the signal status line.
+    bool timerCallback() override;
+    int16_t getTimeout() override { return TIMEOUT_MS; }
+
+    // The buttons from the model: unassigned outputs greyed, outputs in test selected.
+    void setValues();
+    static void changeCallback(void* form, FormComponent* button);
+    static void powerCallback(void* form, FormComponent* button);
+
+    bool running = false;
+    Intbox32* speedBox = nullptr;  // the sweep's cycle in 0.1 s
+    Label* statusLabel = nullptr;
+    Buttonbox* powerButton = nullptr;
+    Vector<Buttonbox*> servoButtons{24, true};  // one per shown output, in output order
+
+private:
+    void startTests();
+    void stopTests();
+    void setRunning(bool on);
 };

@@ -1,7 +1,8 @@
 #pragma once
 
-// The hidden service combination of the settings screens: F1 and F2 held together. Every key
-// event the form manager hands over while both keys are down counts, auto-repeats too; the screen
+// The hidden service combination of the settings screens: soft keys held together (F1 and F2
+// unless the screen names others). Every key event the form manager hands over while all of them
+// are down counts, auto-repeats too; the screen
 // acts once, when the count reaches exactly COUNT (about 1.7 s of holding), and any other key
 // event starts the count again. So a held combination acts once per hold, and releasing and
 // holding it again acts again.
@@ -16,6 +17,8 @@ public:
     static constexpr uint32_t KEYS = KEY_1 | KEY_2;
     static constexpr uint32_t COUNT = 10;
 
+    explicit ServiceCombination(uint32_t held = KEYS) : keys(held) {}
+
     enum Step : uint8_t {
         NOT_HELD,  // another key event: the count is back at 0, handle the key as usual
         COUNTING,  // the combination is held: the key is used up
@@ -25,7 +28,7 @@ public:
     // Counts one key event against the keys held now.
     Step step()
     {
-        if ((txReadButtons() & KEYS) != KEYS) {
+        if ((txReadButtons() & keys) != keys) {
             count = 0;
             return NOT_HELD;
         }
@@ -34,5 +37,6 @@ public:
         return count == COUNT ? REACHED : COUNTING;
     }
 
+    uint32_t keys;  // all of them held make the combination
     uint32_t count = 0;
 };

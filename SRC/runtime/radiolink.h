@@ -17,6 +17,13 @@ extern std::atomic<int16_t> rxVoltage1;  // receiver supply, 0.01 V
 extern std::atomic<int16_t> rxVoltage2;
 extern std::atomic<uint8_t> rxPowerStatus;  // bit 0 receiver powered, bit 7 power switch linked
 extern std::atomic<uint8_t> USB_Connected;  // a USB host is attached; the desktop never sets it
+// Trainer packets accepted since the last reset: wired PPM frames and wireless student packets;
+// the output-power screen takes and zeroes them every second.
+extern std::atomic<uint16_t> PPMInputsAccepted;
+extern std::atomic<uint16_t> studentInputsAccepted;
+// Signal intensities the link reports: received by the transmitter and by the receiver.
+extern std::atomic<int8_t> txRecvIntensity;
+extern std::atomic<int8_t> rxRecvIntensity;
 
 // The link's side of the tick, implemented by the host.
 class LinkHost {

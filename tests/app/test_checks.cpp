@@ -6,6 +6,7 @@
 
 #include "formharness.h"
 #include "forms/formpower.h"
+#include "forms/formpowerrx.h"
 #include "gui/formmanager.h"
 #include "gui/formyesno.h"
 #include "gui/standinform.h"
@@ -143,6 +144,9 @@ struct Checks {
             if (auto* yesNo = dynamic_cast<FormYesNo*>(f))
                 dialogs.push_back(text(yesNo->question) + "|" + text(yesNo->line1) + "|"
                                   + text(yesNo->line2));
+            else if (auto* rx = dynamic_cast<FormPowerRx*>(f))
+                dialogs.push_back(std::string("FormPowerRx(") + (rx->turnOn ? "on" : "off")
+                                  + (rx->byRequest ? ", by request)" : ")"));
             else if (auto* standIn = dynamic_cast<StandInForm*>(f))
                 dialogs.push_back(standIn->name);
             else if (dynamic_cast<FormPower*>(f))
@@ -188,15 +192,6 @@ struct Checks {
     bool extrasOpened = false;
     std::vector<Entry> stack;
 };
-
-// The first logged call of that name, with its argument.
-std::string firstCall(const Harness& h, const std::string& name)
-{
-    for (const std::string& call : h.calls(true))
-        if (call.rfind(name + "(", 0) == 0)
-            return call;
-    return "";
-}
 
 // A receiver answering the pairing of link 1 that is not the model's.
 void newReceiverOnLink1(uint32_t id)
@@ -425,10 +420,8 @@ TEST(RellixCheck, SwitchOffAsksToShutTheModelDownThenHoldsTheReminder)
                 reminderAt = k.h.now();
         };
         k.run(400);
-        EXPECT_EQ(k.dialogs, std::vector<std::string>{"FormPowerRx"});
-        EXPECT_EQ(StandInLog::count("FormPowerRx"), 1u);
+        EXPECT_EQ(k.dialogs, std::vector<std::string>{"FormPowerRx(off)"});  // "Shutdown the model?"
         ASSERT_EQ(k.closed(), 1u);
-        EXPECT_EQ(firstCall(k.h, "FormPowerRx"), "FormPowerRx(0)");  // "Shutdown the model?"
         ASSERT_NE(reminderAt, 0u);
         const int ticks = int(reminderAt - k.closedAt[0]) / 20;
         EXPECT_GE(ticks, c.quietTicks - 1);
@@ -455,8 +448,7 @@ TEST(RellixCheck, PowerOffWaitsUntilTheReceiverIsOff)
             rxPowerStatus.store(0x80);  // the receiver goes off
     };
     k.run(200);
-    EXPECT_EQ(k.dialogs, (std::vector<std::string>{"FormPowerRx", "FormPower"}));
-    EXPECT_EQ(firstCall(k.h, "FormPowerRx"), "FormPowerRx(0)");
+    EXPECT_EQ(k.dialogs, (std::vector<std::string>{"FormPowerRx(off, by request)", "FormPower"}));
     EXPECT_EQ(k.closed(), 2u);
     EXPECT_EQ(powerFormRequest, 0);
     EXPECT_TRUE(fileExists("Config.jsn"));  // the second power form saved

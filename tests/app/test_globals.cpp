@@ -7,9 +7,12 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "audio/voicerecognition.h"
+#include "forms/formbluetooth.h"
 #include "forms/forminputs.h"
+#include "forms/formoutputpower.h"
 #include "forms/menutables.h"
 #include "forms/string2.h"
 #include "gui/form.h"
@@ -217,6 +220,27 @@ TEST(Globals, HostObjectsStartUnused)
     EXPECT_EQ(rxVoltage2.load(), 0);
     EXPECT_EQ(rxPowerStatus.load(), 0);
     EXPECT_EQ(USB_Connected.load(), 0);
+    EXPECT_EQ(PPMInputsAccepted.load(), 0);
+    EXPECT_EQ(studentInputsAccepted.load(), 0);
+    EXPECT_EQ(txRecvIntensity.load(), 0);
+    EXPECT_EQ(rxRecvIntensity.load(), 0);
+}
+
+TEST(Globals, PowerChoiceTablesStartAsListed)
+{
+    const std::vector<std::string> rf(powerOptions, powerOptions + POWER_OPTION_COUNT);
+    EXPECT_EQ(rf,
+              (std::vector<std::string>{"Low Power", "Medium Power", "High Power", "High Power 2.4&900"}));
+    const std::vector<std::string> bt(BTC_POWER, BTC_POWER + BTC_POWER_COUNT);
+    EXPECT_EQ(
+        bt,
+        (std::vector<std::string>{"-12dbm", "-9dbm", "-6dbm", "-3dbm", "0dbm", "+3dbm", "+6dbm", "+9dbm"}));
+    std::vector<std::string> states;
+    for (LocaleMessages id : FormBluetooth::STATUS_NAMES)
+        states.push_back(Locale::get(id)->text);
+    EXPECT_EQ(states,
+              (std::vector<std::string>{"Idle", "Idle", "Searching...", "Idle", "Idle", "Connecting...",
+                                        "Connected", "Disconnecting..."}));
 }
 
 TEST(Globals, FormFrameworkStartsAtRest)

@@ -9,6 +9,7 @@
 #include "cwdfiles.h"
 #include "formharness.h"
 #include "forms/formconfig.h"
+#include "forms/formoutputpower.h"
 #include "forms/formstickmode.h"
 #include "forms/menutables.h"
 #include "gui/datebox.h"
@@ -342,9 +343,18 @@ TEST(FormConfig, HeldCombinationOpensTheOutputPowerScreenOncePerHold)
     h.press(KEY_1 | KEY_2, 4200, 3000);
     h.press(KEY_5, 7400, 40);
     tap(h, 7700, {KEY_ESC});
+    int opened = 0;
+    uint32_t shown = 0;
+    h.onPause = [&] {
+        if (formVec.count && Harness::topSerial() != shown
+            && dynamic_cast<FormOutputPower*>(Harness::top())) {
+            shown = Harness::topSerial();
+            ++opened;
+        }
+    };
     h.run(form, 500);
     EXPECT_EQ(formVec.count, 0);
-    EXPECT_EQ(StandInLog::count("FormOutputPower"), 2u);
+    EXPECT_EQ(opened, 2);
 }
 
 TEST(FormConfig, TimeRowFollowsTheClockEvery500Ms)

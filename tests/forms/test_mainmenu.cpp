@@ -2,6 +2,7 @@
 // reopen the submenu after a return to the main screen (and are forgotten by Esc), the soft keys,
 // and the user-menu mode with unknown, duplicate, empty and full lists.
 
+#include "forms/formreceiveroutput.h"
 #include "forms/formsubmenus.h"
 #include "lua/luaengine.h"
 #include "menutest.h"
@@ -134,7 +135,10 @@ TEST_F(MainMenu, SoftKeys)
     std::vector<int> f1Kinds, f4Kinds;
     std::vector<std::string> f3Texts;
     std::vector<bool> throttleLock;
+    bool receiverOutputShown = false;
     h.onPause = [&] {
+        if (formVec.count && dynamic_cast<FormReceiverOutput*>(topForm()))
+            receiverOutputShown = true;
         if (formVec.count && topForm() == menu && h.now() % 100 == 80) {
             f1Kinds.push_back(menu->softButtons[0].type);
             f4Kinds.push_back(menu->softButtons[3].type);
@@ -157,7 +161,8 @@ TEST_F(MainMenu, SoftKeys)
     EXPECT_EQ(f3Texts.back(), Locale::get(268)->text);  // user menu on: "Basic"
     EXPECT_TRUE(config.useUserMenu);
     // F2 receiver output, F5 device explorer, F4 password; F5 in user mode the set-up.
-    EXPECT_EQ(opened(h), (std::vector<std::string>{"FormReceiverOutput", "FormDevices", "FormPassword"}));
+    EXPECT_TRUE(receiverOutputShown);
+    EXPECT_EQ(opened(h), (std::vector<std::string>{"FormDevices", "FormPassword"}));
 }
 
 TEST_F(MainMenu, F3WithoutAModelDoesNothingAndTwiceKeepsTheRow)

@@ -61,7 +61,7 @@ const CodeRow codeRows[] = {
     {32, 378, "FormSystemSound", ":sysSound"},
     {33, 75, "FormServoTest", ":servoTest"},
     {34, 78, "FormTrainer", ":trainer"},
-    {35, 115, "(untitled)", ":trim"},  // the trim pop-up has no title
+    {35, 115, "(untitled)", ":trim"},           // the trim pop-up has no title
     {36, 267, "User Menu Setup", ":userMenu"},  // the real screen shows its own title
     {37, 347, "FormAudioPlayer", ":audioPlayer"},
     {38, 395, "FormVandrel", ":vandrel"},
@@ -114,7 +114,8 @@ TEST(MenuTable, EveryCodeOpensItsScreenWithItsCaptionAndLuaName)
         if (row.code == 36)
             expected = Locale::get(267)->text;
         else if (row.code == 1 || row.code == 26 || row.code == 27 || row.code == 28 || row.code == 29
-                 || row.code == 30 || row.code == 40 || row.code == 48)
+                 || row.code == 30 || row.code == 31 || row.code == 33 || row.code == 40 || row.code == 48
+                 || row.code == 49)
             expected = Locale::get(row.caption)->text;  // its caption is its title
         EXPECT_EQ(openedTitle(MenuCodes[row.code]), expected);
         EXPECT_EQ(MenuLabels[row.code], row.caption);

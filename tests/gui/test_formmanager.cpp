@@ -5,10 +5,8 @@
 
 #include "audio/audioitem.h"
 #include "formharness.h"
-#include "forms/formoutputpower.h"
 #include "forms/formpassword.h"
 #include "forms/formpower.h"
-#include "forms/formpowerrx.h"
 #include "forms/txhelp.h"
 #include "gui/formmanager.h"
 #include "gui/formservices.h"
@@ -610,9 +608,6 @@ TEST(FormManagerStandIns, PlaceholderScreensRecordTheirOpeningAndAnswerTheirKeys
         int64_t answer;
     };
     const Case cases[] = {
-        {"output power", [] { return new FormOutputPower(); }, KEY_5, "FormOutputPower(0)", 0},
-        {"receiver power, yes", [] { return new FormPowerRx(true, false); }, KEY_5, "FormPowerRx(1)", 1},
-        {"receiver power, no", [] { return new FormPowerRx(false, false); }, KEY_1, "FormPowerRx(0)", 0},
         {"password", [] { return new FormPassword(false); }, KEY_ESC, "FormPassword(0)", 0},
     };
     for (const Case& c : cases) {

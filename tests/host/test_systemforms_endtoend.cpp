@@ -72,17 +72,6 @@ bool seedFolder(const QString& seed, const QByteArray& config = SEED_CONFIG, boo
         && writeFileBytes(seed + "/Lang/qq/lang.jsn", FIXTURE_LANGUAGE);
 }
 
-// The rectangle around every pixel that differs.
-QRect differingArea(const QImage& a, const QImage& b)
-{
-    QRect area;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if (a.pixel(x, y) != b.pixel(x, y))
-                area |= QRect(x, y, 1, 1);
-    return area;
-}
-
 QJsonObject json(const QString& path)
 {
     return QJsonDocument::fromJson(readFileBytes(path)).object();
@@ -193,7 +182,7 @@ TEST(SystemFormsEndToEnd, InfoChangesOnlyItsIconsAndTheCombinationAddsTheBuildLi
     const QImage two = run.frame("info2.png");
     // Below the header (whose clock moves): only the wait icons change, inside the module rows.
     const QImage body1 = one.copy(0, 40, 480, 440), body2 = two.copy(0, 40, 480, 440);
-    const QRect changed = differingArea(body1, body2);
+    const QRect changed = differingArea(body1, body2, body1.rect());
     EXPECT_FALSE(changed.isEmpty());  // no receiver answers: the icons blink
     EXPECT_LE(changed.width(), 40) << changed.x() << "," << changed.y();
     EXPECT_GT(differing(run.frame("build.png"), two, BODY), 1000);

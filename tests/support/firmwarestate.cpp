@@ -284,6 +284,10 @@ void keepRunTimeGlobals()
     KEEP(rxVoltage2);
     KEEP(rxPowerStatus);
     KEEP(USB_Connected);
+    KEEP(PPMInputsAccepted);
+    KEEP(studentInputsAccepted);
+    KEEP(txRecvIntensity);
+    KEEP(rxRecvIntensity);
     KEEP(BT);
     KEEP(Mic);
     KEEP(MP3);

@@ -8,6 +8,7 @@
 #include "platform/driver_display.h"
 #include "platform/firmware_clock.h"
 #include "runtime/globals.h"
+#include "runtime/radiolink.h"
 #include "runtime/vector.h"
 #include "serialmonitor.h"
 #include "sxcontrol.h"
@@ -267,6 +268,18 @@ int differing(const QImage& a, const QImage& b, const QRect& r)
         for (int x = r.left(); x <= r.right(); ++x)
             n += (a.pixel(x, y) & 0xFFFFFF) != (b.pixel(x, y) & 0xFFFFFF);
     return n;
+}
+
+QRect differingArea(const QImage& a, const QImage& b, const QRect& r)
+{
+    QRect area;
+    if (a.isNull() || b.isNull())
+        return area;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if ((a.pixel(x, y) & 0xFFFFFF) != (b.pixel(x, y) & 0xFFFFFF))
+                area |= QRect(x, y, 1, 1);
+    return area;
 }
 
 void saveForReview(const QImage& image, const char* name)
@@ -684,7 +697,12 @@ QString HostDriver::runScript(const QString& script)
             ok = feedTelemetry(w);
         else if (verb == QLatin1String("request") && w.size() >= 2)
             ok = feedRequest(w);
-        else if (verb == QLatin1String("receiver") && w.size() == 2)
+        else if (verb == QLatin1String("rxpower") && w.size() == 2) {
+            const int status = number(1, 0, &numberOk);
+            ok = numberOk && status >= 0 && status <= 0xFF;
+            if (ok)
+                rxPowerStatus.store(uint8_t(status));  // as the radio layer reports the power switch
+        } else if (verb == QLatin1String("receiver") && w.size() == 2)
             ok = feedReceiver(w[1]);
         else if (verb == QLatin1String("open") && w.size() <= 2) {
             const QString name = w.size() == 2 ? w[1] : QString();

@@ -31,6 +31,8 @@ bool writeFileBytes(const QString& path, const QByteArray& bytes);
 bool writeTestModel(const QString& folder, const std::function<void(Model&)>& edit = nullptr);
 // Pixels of the rectangle that differ between two frames (RGB only); -1 when a frame is missing.
 int differing(const QImage& a, const QImage& b, const QRect& r);
+// The rectangle around every pixel of r that differs between two frames; empty when none does.
+QRect differingArea(const QImage& a, const QImage& b, const QRect& r);
 // Saves an image as NAME.png into the folder ORVA_TEST_FRAMES names, when it names one, for a
 // reviewer to look at.
 void saveForReview(const QImage& image, const char* name);

@@ -1,0 +1,229 @@
+// The servo and range test, the receiver output monitor, the output-power screen, the Rellix
+// question and settings and the Bluetooth screen end to end through orva-hostdriver on emulated
+// time, over a temporary user-data folder with a placed model, the start-up question answered
+// with F5. Checked: frames (which rows move, what changes) and the kept Config.jsn and model file.
+//
+// Reviewers rerun a step by hand, for example:
+//   orva-hostdriver --emulated --seed SEED --script "wait 2000; key 5 40; wait 1500; key Menu 40; ..."
+//                   --png frame.png --keep kept
+
+#include "driverrun.h"  // first: the window's header takes Qt's application header before the firmware
+
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <string>
+#include <vector>
+
+using driverrun::DriverRun;
+
+namespace {
+
+constexpr int SA = 8;  // control index of the switch Sa
+const QRect BODY(0, 80, 480, 355);
+const QByteArray SEED_CONFIG = R"({"version":"6.03","model-File":"0001Test.jsn","language":"en","color":1)";
+
+// Past the start-up question, then Menu and System (the sixth row of an aeroplane's main menu). Up
+// steps to the next row.
+const QString TO_MENU = "wait 2000; key 5 40; wait 1500; key Menu 40; wait 300; ";
+const QString TO_SYSTEM = TO_MENU + driverrun::repeat("Up", 5) + "key Enter 40; wait 300; ";
+
+QString png(const char* name)
+{
+    return QStringLiteral("png %DIR%/%1.png; ").arg(QLatin1String(name));
+}
+
+// Soft keys held together for about 2.4 s; the window forgets keys 1 s after their last event,
+// so the hold repeats the last key's press as a keyboard's auto-repeat does.
+QString hold(std::initializer_list<const char*> keys)
+{
+    QString script;
+    const char* last = nullptr;
+    for (const char* k : keys) {
+        script += QStringLiteral("press %1; ").arg(QLatin1String(k));
+        last = k;
+    }
+    script += QStringLiteral("wait 400; press %1; ").arg(QLatin1String(last)).repeated(6);
+    for (const char* k : keys)
+        script += QStringLiteral("release %1; ").arg(QLatin1String(k));
+    return script;
+}
+
+// The model: functions on outputs 1 to 4 only, 24 channels as asked; `edit` adds more.
+bool seedFolder(const QString& seed, bool channels24, const QByteArray& configMore = "",
+                const std::function<void(Model&)>& edit = nullptr)
+{
+    QFile::remove(seed + "/Model/0001Test.jsn");
+    return writeTestModel(seed,
+                          [&](Model& m) {
+                              const int16_t codes[4] = {257, 267, 265, 271};
+                              for (int i = 0; i < m.servos.count; ++i)
+                                  m.servos.data[i].servoCode = i < 4 ? codes[i] : int16_t(-1);
+                              if (channels24)
+                                  m.mixModeFlags |= MIXMODE_24CH;
+                              else
+                                  m.mixModeFlags &= uint8_t(~MIXMODE_24CH);
+                              if (edit)
+                                  edit(m);
+                          })
+        && writeFileBytes(seed + "/Config.jsn", SEED_CONFIG + configMore + "}")
+        && writeFileBytes(seed + "/Calib.jsn", "{}");
+}
+
+QJsonObject json(const QString& path)
+{
+    return QJsonDocument::fromJson(readFileBytes(path)).object();
+}
+
+}  // namespace
+
+TEST(ServoPowerEndToEnd, ServoTestSweepsTheTwoSelectedOutputsInTheMonitorAndTheRangeTestShows)
+{
+    struct Case {
+        const char* name;
+        bool channels24;
+    };
+    std::vector<QImage> servoScreens;
+    for (const Case& c : {Case{"24ch", true}, Case{"16ch", false}}) {
+        SCOPED_TRACE(c.name);
+        // System row 1: the servo test. The button row (Up twice past the range and speed rows),
+        // Enter into it, buttons 1 and 2 selected, Esc out of the row, F3 starts.
+        const QString select = driverrun::repeat("Up", 2)
+            + "key Enter 40; key Enter 40; key Up 40; "
+              "key Enter 40; key Esc 40; key 3 40; wait 200; "
+            + png("servotest");
+        const QString monitor = "key 2 40; wait 300; " + png("monitor1") + "wait 200; " + png("monitor2")
+            + "key 3 40; wait 200; " + png("mode1") + "key 3 40; wait 200; " + png("mode2")
+            + "key 3 40; "
+              "wait 200; "
+            + png("mode0") + "key Esc 40; wait 300; ";
+        // Back at the servo test: F4 stops; the range row (Down twice) and its button.
+        const QString range = "key 4 40; wait 200; " + driverrun::repeat("Down", 2) + png("beforerange")
+            + "key Enter 40; wait 200; " + png("range") + "key 5 40; wait 500; " + png("left");
+        DriverRun run("en", nullptr,
+                      TO_SYSTEM + "key Up 40; key Enter 40; wait 500; " + select + monitor + range,
+                      [&](const QString& seed) { return seedFolder(seed, c.channels24); });
+        ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
+        run.keepForReview(c.name,
+                          {"servotest.png", "monitor1.png", "monitor2.png", "mode1.png", "mode2.png",
+                           "mode0.png", "range.png", "left.png"});
+        servoScreens.push_back(run.frame("servotest.png"));
+        // Two frames 200 ms apart: only the first rows' values move, the others stay.
+        const QImage a = run.frame("monitor1.png"), b = run.frame("monitor2.png");
+        const QRect moved = differingArea(a, b, BODY);
+        ASSERT_FALSE(moved.isEmpty());
+        EXPECT_LT(moved.bottom(), BODY.top() + 2 * 30 + 10) << moved.bottom();
+        // The modes change the rows, the title stays "Receiver Output".
+        EXPECT_GT(differing(run.frame("mode1.png"), a, BODY), 500);
+        EXPECT_GT(differing(run.frame("mode2.png"), run.frame("mode1.png"), BODY), 500);
+        EXPECT_EQ(differing(run.frame("mode2.png"), a, QRect(0, 40, 480, 36)), 0);
+        // The range-test button and its status message.
+        EXPECT_GT(differing(run.frame("range.png"), run.frame("beforerange.png"), QRect(0, 40, 480, 440)),
+                  50);
+        EXPECT_GT(differing(run.frame("left.png"), run.frame("range.png"), BODY), 1000);
+    }
+    // 16 channels: two rows of buttons fewer.
+    ASSERT_EQ(servoScreens.size(), 2u);
+    EXPECT_GT(differing(servoScreens[0], servoScreens[1], BODY), 200);
+}
+
+TEST(ServoPowerEndToEnd, OutputPowerRowChoosesThePowerKeptInTheConfiguration)
+{
+    // Configuration (System row 0); F1+F2: output power; F1+F2+F4: the power row, which takes the
+    // focus; Enter, Down steps to "Low Power", Enter; Esc, Esc.
+    const QString script = TO_SYSTEM + "key Enter 40; wait 500; " + hold({"1", "2"}) + "wait 300; "
+        + png("power") + hold({"1", "2", "4"}) + "wait 300; " + png("row")
+        + "key Enter 40; key Down 40; key Enter 40; wait 200; " + png("chosen")
+        + "key Esc 40; wait 300; key Esc 40; wait 500; ";
+    DriverRun run("en", nullptr, script, [](const QString& seed) { return seedFolder(seed, true); });
+    ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
+    run.keepForReview("outputpower", {"power.png", "row.png", "chosen.png"});
+    EXPECT_GT(differing(run.frame("row.png"), run.frame("power.png"), BODY), 200);
+    EXPECT_GT(differing(run.frame("chosen.png"), run.frame("row.png"), BODY), 20);
+    EXPECT_EQ(json(run.path("kept/Config.jsn")).value("RF-PW").toInt(-1), 0);
+}
+
+TEST(ServoPowerEndToEnd, RellixSwitchAsksToTurnTheModelOnAndTimesOut)
+{
+    // The Rellix on Sa, enabled and paired; the radio reports it linked and off (128). Sa up: the
+    // question; F5 sends the command and closes it. Sa down and up again: unanswered, it counts
+    // down and closes after 5 s.
+    const QString script = "wait 2000; key 5 40; wait 1500; rxpower 128; wait 300; " + png("home")
+        + "switch Sa 1; wait 600; " + png("question") + "key 5 40; wait 300; " + png("answered")
+        + "switch Sa -1; wait 600; switch Sa 1; wait 2500; " + png("count3") + "wait 1000; " + png("count2")
+        + "wait 2000; " + png("closed");
+    DriverRun run("en", nullptr, script, [](const QString& seed) {
+        return seedFolder(seed, true, "", [](Model& m) {
+            m.alarmFlags |= ALARM_RCSWITCH_ENABLED;
+            m.rcSwitchId = 0x00020003;
+            m.rcSwitch.setSwitchFunc(SA, config.control.items[SA].id, 4000);
+        });
+    });
+    ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
+    run.keepForReview("rellixquestion",
+                      {"home.png", "question.png", "answered.png", "count3.png", "count2.png", "closed.png"});
+    const QImage home = run.frame("home.png");
+    const QImage question = run.frame("question.png");
+    EXPECT_GT(differing(question, home, BODY), 2000);
+    EXPECT_GT(differing(run.frame("answered.png"), question, BODY), 2000);
+    // The countdown digit alone changes between 3 and 2.
+    const QRect digit = differingArea(run.frame("count3.png"), run.frame("count2.png"), BODY);
+    ASSERT_FALSE(digit.isEmpty());
+    EXPECT_LT(digit.width(), 40);
+    EXPECT_GT(digit.left(), 400);
+    EXPECT_GT(differing(run.frame("closed.png"), run.frame("count2.png"), BODY), 2000);
+}
+
+TEST(ServoPowerEndToEnd, RellixSettingsReachTheModelFile)
+{
+    // Through the user menu (its one row, Rellix): enable, pair (searching, then given up), invert
+    // with Yes; F5; power off with F5, which saves the model.
+    const QString script = TO_MENU + "key Enter 40; wait 500; " + png("disabled") + "key Enter 40; wait 300; "
+        + png("enabled") + "key Up 40; key Enter 40; wait 300; " + png("searching") + "wait 1500; "
+        + png("blink1") + "wait 1000; " + png("blink2") + "wait 4000; " + png("givenup")
+        + driverrun::repeat("Up", 2) + "key Enter 40; wait 300; " + png("question") + "key 5 40; wait 300; "
+        + png("inverted") + "key 5 40; wait 500; button pushButton_6 40; wait 2500; key 5 40; off 10000; ";
+    DriverRun run("en", nullptr, script, [](const QString& seed) {
+        return seedFolder(seed, true, R"(,"use-User-Menu":1)", [](Model& m) { m.userMenu.append(49); });
+    });
+    ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
+    run.keepForReview("rellixsettings",
+                      {"disabled.png", "enabled.png", "searching.png", "blink1.png", "blink2.png",
+                       "givenup.png", "question.png", "inverted.png"});
+    EXPECT_GT(differing(run.frame("enabled.png"), run.frame("disabled.png"), BODY), 1000);
+    EXPECT_GT(differing(run.frame("blink2.png"), run.frame("blink1.png"), BODY), 20);
+    EXPECT_GT(differing(run.frame("question.png"), run.frame("givenup.png"), BODY), 1000);
+    const QJsonArray rellix
+        = json(run.path("kept/Model/0001Test.jsn")).value("Common").toObject().value("Rellix").toArray();
+    ASSERT_GE(rellix.size(), 4);
+    EXPECT_EQ(rellix.at(1).toInt(-1), 1);  // enabled
+    EXPECT_EQ(rellix.at(2).toInt(-1), 0);  // not paired: nobody answered
+    EXPECT_EQ(rellix.at(3).toInt(-1), 1);  // inverted
+}
+
+TEST(ServoPowerEndToEnd, BluetoothSearchPairPowersAndTheConfigurationKeepsItOn)
+{
+    // System row 7: Bluetooth. Enter switches on, F3 searches, the found device (Up past the two
+    // known rows) paired with Enter; F1: the power page, the minimum raised (Enter, Up x6, Enter);
+    // F5 back, F5 out; the configuration opened and left saves "BT".
+    const QString script = TO_SYSTEM + driverrun::repeat("Up", 7) + "key Enter 40; wait 500; " + png("off")
+        + "key Enter 40; wait 300; " + png("on") + "key 3 40; wait 200; " + png("search1") + "wait 400; "
+        + png("search2") + "wait 1500; " + png("found") + driverrun::repeat("Up", 3)
+        + "key Enter 40; wait 300; " + png("paired") + "key 1 40; wait 300; " + png("powerpage")
+        + "key Enter 40; " + driverrun::repeat("Up", 6) + "key Enter 40; wait 300; " + png("raised")
+        + "key 5 40; wait 300; " + "key 5 40; wait 300; " + driverrun::repeat("Down", 7)
+        + "key Enter 40; wait 500; key Esc 40; wait 500; ";
+    DriverRun run("en", nullptr, script, [](const QString& seed) { return seedFolder(seed, true); });
+    ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
+    run.keepForReview("bluetooth",
+                      {"off.png", "on.png", "search1.png", "search2.png", "found.png", "paired.png",
+                       "powerpage.png", "raised.png"});
+    EXPECT_GT(differing(run.frame("on.png"), run.frame("off.png"), BODY), 500);
+    EXPECT_GT(differing(run.frame("found.png"), run.frame("search2.png"), BODY), 200);
+    EXPECT_GT(differing(run.frame("paired.png"), run.frame("found.png"), BODY), 50);
+    EXPECT_GT(differing(run.frame("raised.png"), run.frame("powerpage.png"), BODY), 50);
+    EXPECT_EQ(json(run.path("kept/Config.jsn")).value("BT").toInt(-1), 1);
+}
