@@ -43,3 +43,13 @@ inline void setPanelLook(Form& form)
     form.frameStyle = Frame::STYLE_ROUNDED;
     form.fillColor = GetColor(COLOR_PANEL);
 }
+
+// After a rebuild: the focus on row `row` (0 or more) clamped to the last row, or on the nearest
+// row above it that takes the focus.
+inline void focusRowOrAbove(Frame& frame, int row)
+{
+    const int last = frame.componentCount() - 1;
+    for (int r = row < last ? row : last; r >= 0; --r)
+        if (frame.setFocus(true, r))
+            return;
+}

@@ -111,6 +111,32 @@ void loadStringFromVandrel(String& s, const char* text)
     appendStringFromVandrel(s, text);
 }
 
+void storeStringToVandrel(char* out, size_t size, const char* text)
+{
+    if (!out || size == 0)
+        return;
+    size_t n = 0;
+    const char* p = text ? text : "";
+    int c = 0;
+    while (n + 1 < size) {
+        const char* next = String::utf8_decode(p, &c);
+        if (!next)
+            break;
+        p = next;
+        if (c >= 1 && c <= 125)
+            out[n++] = char(c);
+        else if (c == 0xBB)
+            out[n++] = char(126);
+        else if (c == 0xAB)
+            out[n++] = char(127);
+        else if (c == 0xB0)
+            out[n++] = char(0xB0);
+        else
+            out[n++] = '?';
+    }
+    out[n] = 0;
+}
+
 bool getTelemetryFamily(const char* unit, TelemetryFamily* out)
 {
     const Family* f = unit ? familyOfUnit(UnitText(unit)) : nullptr;

@@ -3,6 +3,7 @@
 // character set to UTF-8, the unit families and their display units, and a
 // few derived quantities (signal bars, feet, Fahrenheit, file sizes).
 
+#include <cstddef>
 #include <cstdint>
 
 class String;
@@ -38,6 +39,9 @@ void appendStringFromVandrel(String& s, const char* text);
 void appendStringFromVandrel(String& s, const char* text, bool raw);
 // Empties `s`, then appends `text` converted.
 void loadStringFromVandrel(String& s, const char* text);
+// The other way, UTF-8 to terminal-device text: "»" 126, "«" 127, "°" 0xB0, ASCII as it is, any
+// other character '?'. Writes at most size - 1 bytes and always terminates `out` (size > 0).
+void storeStringToVandrel(char* out, size_t size, const char* text);
 
 // A unit family: its display-unit labels and factors, index 0 the unit as sent.
 struct TelemetryFamily {

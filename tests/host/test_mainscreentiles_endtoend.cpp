@@ -64,21 +64,12 @@ QString startUp()
              hex(data(ALTITUDE, {0x21, 0xE8, 0x03})));
 }
 
-// Keys with a pause after each, for lists that glide to their focus.
-QString steps(const char* key, int times)
-{
-    QString script;
-    for (int i = 0; i < times; ++i)
-        script += QStringLiteral("key %1 60; wait 150; ").arg(QLatin1String(key));
-    return script;
-}
-
 // Menu, Timers/Sensors (the fourth row of an aeroplane), Main Screen (its eighth row; Up steps to the
 // next row of a submenu).
 QString openSettings()
 {
     return "key Menu 60; wait 400; " + driverrun::repeat("Down", 3) + "wait 400; key Enter 60; wait 400; "
-        + steps("Up", 7) + "wait 400; key Enter 60; ";
+        + driverrun::steps("Up", 7) + "wait 400; key Enter 60; ";
 }
 
 // Home, then power off with "Yes"; the model is saved.
@@ -99,8 +90,8 @@ QString fullScript()
 {
     return "wait 1000; " + openSettings() + png("settings") + "key Up 60; key Enter 60; "
         + png("switchpicker") + "switch Sa 1; wait 300; " + png("switchmoved") + "key 5 60; "
-        + png("switchset") + steps("Up", 1) + "key Enter 60; " + png("picker") + "key Up 60; key Enter 60; "
-        + png("system") + "key Up 60; key Enter 60; " + png("chosen")
+        + png("switchset") + driverrun::steps("Up", 1) + "key Enter 60; " + png("picker")
+        + "key Up 60; key Enter 60; " + png("system") + "key Up 60; key Enter 60; " + png("chosen")
         + "key 5 60; wait 300; key Esc 60; wait 300; key Esc 60; " + png("home") + startUp()
         + "key 4 100; wait 3000; " + png("page1") + "key 3 100; " + png("page2")
         + "key 2 100; key Enter 100; " + png("trim") + "key Esc 100; " + png("back") + POWER_OFF;

@@ -42,6 +42,15 @@ inline QString repeat(const char* name, int times)
     return keys(std::vector<const char*>(size_t(times), name));
 }
 
+// Keys with a pause after each, for lists that glide to their focus.
+inline QString steps(const char* name, int times)
+{
+    QString script;
+    for (int i = 0; i < times; ++i)
+        script += QStringLiteral("key %1 60; wait 150; ").arg(QLatin1String(name));
+    return script;
+}
+
 // The statement that puts one packet (kind byte first) on the simulated radio link.
 inline QString telemetry(const std::vector<uint8_t>& packet)
 {
