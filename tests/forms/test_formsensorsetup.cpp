@@ -332,8 +332,6 @@ TEST(SensorSetup, AShortMenuPressOnEitherTelemetryScreenOpensItsHelpPage)
         tap(h, 100, {KEY_MENU});
         tap(h, 500, {KEY_ESC});
         h.run(c.make(nullptr), 60);
-        const std::vector<std::string> calls = h.calls(true);
-        EXPECT_NE(std::find(calls.begin(), calls.end(), "TxHelp::RunHelp(" + std::to_string(c.page) + ")"),
-                  calls.end());
+        EXPECT_EQ(formharness::helpPageAsked(), c.page);  // no page in the folder: the status box names it
     }
 }
