@@ -103,8 +103,9 @@ TEST(FormAccelerometer, KeysEditTheSettingsAndWriteEveryAxis)
     }
     h.press(KEY_5, at + 200, 40);
     h.onPause = [&] {
-        if (h.now() == at + 100)
+        if (h.now() == at + 100) {
             EXPECT_TRUE(h.saveFrame("formaccelerometer_edited"));
+        }
     };
     EXPECT_EQ(h.run(form, 200), 0);
     EXPECT_EQ(formVec.count, 0);  // F5 closed it

@@ -260,8 +260,9 @@ TEST(FunctionAssignment, DeletingAsksByKindAndBringsDefaultsBack)
         ail = m.getFunctionById(FUNC_AILERON);
         EXPECT_EQ(text(ail->label), c.row == 0 ? "Ailerons" : "Mine");
         EXPECT_EQ(ail->trimMax, c.row == 0 ? 50 : 10);
-        if (c.row == 0)
+        if (c.row == 0) {
             EXPECT_NE(ail->trainerChannel, channelBefore);
+        }
     }
 }
 

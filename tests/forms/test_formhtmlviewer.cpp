@@ -299,10 +299,12 @@ TEST(FormHtmlViewer, SliderThumbFollowsTheScrollPositionOnlyOnLongPages)
         const int y = 4 + (-current * travel) / range + ((-current * travel) % range > range / 2 ? 1 : 0);
         EXPECT_EQ(first, AREA_Y + y);
         EXPECT_EQ(count, FormHtmlViewer::THUMB_HEIGHT);
-        if (c.key == KEY_1)
+        if (c.key == KEY_1) {
             EXPECT_EQ(first, AREA_Y + viewHeight - 24);  // the thumb's travel ends at the bottom
-        if (c.key == 0)
+        }
+        if (c.key == 0) {
             EXPECT_EQ(first, AREA_Y + 4);
+        }
         // The track is fainter than the thumb but there.
         const QRgb panel = frame.pixel(AREA_X + AREA_W - 20, AREA_Y + AREA_H - 2);
         EXPECT_NE(frame.pixel(AREA_X + AREA_W - 3, AREA_Y + AREA_H / 2 + 60) & 0xFFFFFF, panel & 0xFFFFFF);

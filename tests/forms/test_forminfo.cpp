@@ -73,8 +73,9 @@ TEST(FormInfo, ModuleLinesFollowTheModelAndTheTrainerMode)
         EXPECT_EQ(form->idLabels[FormInfo::MODULE_TXB]->text.text, c.txb);
         tap(h, 600, {KEY_5});
         h.onPause = [&] {
-            if (h.now() == 560)
+            if (h.now() == 560) {
                 EXPECT_TRUE(h.saveFrame(std::string("forminfo_") + c.name));
+            }
         };
         h.run(form, 100);
         EXPECT_EQ(formVec.count, 0);

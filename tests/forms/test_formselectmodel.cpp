@@ -308,8 +308,9 @@ TEST_F(SelectModel, FirstBuildShowsThePageAndFocusesTheCurrentModel)
         EXPECT_EQ(styles(), c.styles);
         EXPECT_EQ(form->softButtons[4].type, ACTIVE_TEXT);
         EXPECT_EQ(status(), "");  // "Loading..." went with the build
-        if (c.entries > 0)
+        if (c.entries > 0) {
             EXPECT_EQ(rowName(1), list.names[size_t(c.pageStart)]);
+        }
         EXPECT_FALSE(exists("Config.jsn"));  // opened at start-up: nothing saved
     }
 }

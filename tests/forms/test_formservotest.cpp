@@ -275,13 +275,16 @@ TEST(FormReceiverOutput, F3CyclesTheModesThatExistHere)
         EXPECT_EQ(modes, c.modes);
         for (size_t i = 0; i < modes.size(); ++i) {
             SCOPED_TRACE(i);
-            if (modes[i] == 3)
+            if (modes[i] == 3) {
                 EXPECT_EQ(titles[i], "Student");
-            if (modes[i] == 0)
+            }
+            if (modes[i] == 0) {
                 EXPECT_EQ(titles[i], "Receiver Output");
+            }
             // One column: the names give way to the trainer channels.
-            if (c.outputs <= 8 && modes[i] != 2)
+            if (c.outputs <= 8 && modes[i] != 2) {
                 EXPECT_EQ(namesShown[i], modes[i] == 0);
+            }
         }
     }
 }

@@ -312,8 +312,9 @@ TEST_F(HtmlViewerTest, LoadsByPathAndExtension)
         EXPECT_EQ(viewer.hasDocument(), c.ok) << c.path;
         EXPECT_EQ(int(viewer.mode()), int(c.mode)) << c.path;
         EXPECT_STREQ(viewer.baseUrl().c_str(), c.base) << c.path;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_STREQ(viewer.fileName().c_str(), c.file) << c.path;
+        }
     }
     HTMLViewer none;
     EXPECT_FALSE(none.loadHtml(nullptr, -1, 0));

@@ -58,8 +58,9 @@ TEST_F(FieldDrawTest, InputViewboxFillsByValueAndRange)
         EXPECT_EQ(box.fixedWidth, 12);
         EXPECT_EQ(box.componentHeight(), 16);
         draw(box, w, h);
-        if (c.range != 0)
+        if (c.range != 0) {
             EXPECT_EQ(testgui::pixel(X + barX, Y + h / 2), bar);  // the centre line
+        }
         for (int y = 1; y < h - 1; ++y) {
             if (y == h / 2)
                 continue;

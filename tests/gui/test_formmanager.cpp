@@ -524,8 +524,9 @@ TEST(FormManagerKeys, ShortMenuPressOpensHelpOnRelease)
         };
         h.press(KEY_MENU, 100, 200);
         h.run(form, 20);
-        if (atPress != -1)
+        if (atPress != -1) {
             EXPECT_EQ(atPress, 0);  // nothing on the press itself: help waits for the release
+        }
         EXPECT_EQ(formharness::helpPageAsked(), c.expect);
         if (c.language)
             locale.codes.removeLast();

@@ -96,8 +96,9 @@ TEST(Selectbox, EditsInPlaceKeyByKey)
         EXPECT_EQ(box->isEditing(), c.editing);
         EXPECT_EQ(log.count(box), c.callbacks);
         EXPECT_EQ(box->enterPending, 0);
-        if (!c.editing)
+        if (!c.editing) {
             EXPECT_EQ(box->savedIndex, box->index);
+        }
     }
 }
 

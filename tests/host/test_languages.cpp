@@ -226,8 +226,9 @@ TEST(LanguageFiles, EachInstalledFileLoadsToItsSourceTexts)
             fromFile[size_t(e.id - 1)] = true;
         }
         for (int m = 0; m < MESSAGE_COUNT; ++m)
-            if (!fromFile[size_t(m)])
+            if (!fromFile[size_t(m)]) {
                 EXPECT_STREQ(loaded.messages[m].text, Messages[m]) << "message " << m;
+            }
     }
     Vector<String*>* names = loaded.getLanguages();
     ASSERT_EQ(names->count, 10);

@@ -53,9 +53,10 @@ TEST(MainScreenEndToEnd, TheFixtureIsWhatTheModelWriterWrites)
     const QByteArray written = readFileBytes(dir.path() + "/Model/0001Test.jsn");
     ASSERT_FALSE(written.isEmpty());
     // ORVA_WRITE_FIXTURES=1 writes it anew, after a change of the model file's format.
-    if (qEnvironmentVariableIntValue("ORVA_WRITE_FIXTURES") == 1)
+    if (qEnvironmentVariableIntValue("ORVA_WRITE_FIXTURES") == 1) {
         ASSERT_TRUE(QDir().mkpath(FIXTURE + "/Model")
                     && writeFileBytes(FIXTURE + "/Model/0001Test.jsn", written));
+    }
     EXPECT_EQ(readFileBytes(FIXTURE + "/Model/0001Test.jsn"), written);
 }
 

@@ -175,8 +175,9 @@ TEST(StartupEndToEnd, UnansweredScreenCountsDownAndTheProgramEndsByItself)
             ++withoutDigit;
         } else {
             EXPECT_LE(d, 5) << i;
-            if (!digits.empty())
+            if (!digits.empty()) {
                 EXPECT_LE(d, digits.back()) << i;
+            }
             digits.push_back(d);
             run.keepForReview(QStringLiteral("f%1.png").arg(i),
                               d == digits.front() ? "startup_e2e_first_digit.png"

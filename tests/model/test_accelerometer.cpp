@@ -109,8 +109,9 @@ TEST_F(AttitudeTest, TurningAboutOneAxisIntegratesTheRate)
             EXPECT_NEAR(std::fabs(a[i]), std::fabs(c.expected[i]), 0.5f) << i;
         // The direction of each turn as the filter reports it.
         for (int i = 0; i < 3; i++)
-            if (c.expected[i] != 0.0f)
+            if (c.expected[i] != 0.0f) {
                 EXPECT_EQ(a[i] > 0, c.expected[i] > 0) << i;
+            }
     }
 }
 

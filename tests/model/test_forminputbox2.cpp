@@ -538,8 +538,9 @@ TEST(SwitchPicker, CategoriesListTheirRowsWithLiveValues)
             ASSERT_EQ(form->entryCount(), m.functions.count + (but ? 1 : 0));
             for (int i = 0; i < m.functions.count; ++i)
                 EXPECT_EQ(form->entryId(i), m.functions.data[i].code);
-            if (but)
+            if (but) {
                 EXPECT_EQ(form->entryId(m.functions.count), FUNCTION_BUTTERFLY);
+            }
             continue;
         }
         EXPECT_EQ(form->entryCount(), c.rows);
@@ -555,8 +556,9 @@ TEST(SwitchPicker, CategoriesListTheirRowsWithLiveValues)
             }
             ASSERT_TRUE(hasValue);
             EXPECT_EQ(greyed, e.greyed);
-            if (e.value != -1000)
+            if (e.value != -1000) {
                 EXPECT_EQ(value, e.value);
+            }
         }
     }
 }

@@ -5,11 +5,11 @@
 #include "formharness.h"
 #include "gui/display.h"
 #include "gui/form.h"
+#include "gui/formmanager.h"
 #include "gui/gauge.h"
 #include "gui/image.h"
 #include "gui/label.h"
 #include "gui/row.h"
-#include "gui/formmanager.h"
 #include "gui/theme.h"
 #include "keyschedule.h"
 #include "lcdhost.h"
@@ -110,8 +110,9 @@ TEST_F(InputboxTest, DrawsTheSourceStateFromItsValue)
         const int markX = right - mark.width;
         const int markY = h / 2 - mark.height / 2;
         EXPECT_EQ(count(role(COLOR_ALERT), markX, markY, mark.width, mark.height) > 0, c.reject);
-        if (!(c.item.flags & SWITCH_PROPORTIONAL))  // a gauge's frame has the text colour too
+        if (!(c.item.flags & SWITCH_PROPORTIONAL)) {  // a gauge's frame has the text colour too
             EXPECT_EQ(count(role(COLOR_BAR_TEXT), markX, markY, mark.width, mark.height) > 0, c.confirm);
+        }
         // The label ends before the state's room.
         const String label(box.item.getLabel());
         const int end = right - 5 - 16;

@@ -167,7 +167,8 @@ TEST(ConvertSwitch, KeepsTheSenseAcrossLayouts)
         EXPECT_EQ((s.flags & SWITCH_REVERSED) != 0, c.reversed2);
         EXPECT_EQ((s.flags & SWITCH_PROPORTIONAL) != 0, c.proportional);
         int index = -1;
-        if (c.kind == SOURCE_CONTROL)
+        if (c.kind == SOURCE_CONTROL) {
             EXPECT_EQ(s.controlIndex, c.id2 && config.control.getItemById(c.id2, &index) ? index : 0xFF);
+        }
     }
 }

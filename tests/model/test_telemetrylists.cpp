@@ -173,12 +173,14 @@ TEST(AppendTelemetry, KeepsTheListsInStepWhenOneRefusesGrowth)
         appendTelemetry(&m.model, l.labels, l.entries, 0xFF);
         fwRefuseAllocation(0);
         EXPECT_EQ(l.labels.count, l.entries.count);
-        if (c.count)
+        if (c.count) {
             EXPECT_EQ(l.labels.count, c.count);
+        }
         // Each label still names its entry.
         for (unsigned i = 0; i < l.entries.count; ++i)
-            if (l.entries.data[i].flags == 1)
+            if (l.entries.data[i].flags == 1) {
                 EXPECT_EQ(std::string(l.labels.data[i]->text).rfind("Timer: ", 0), 0u);
+            }
     }
 }
 
