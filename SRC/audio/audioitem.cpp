@@ -42,3 +42,11 @@ void prepareAudioFiles(Vector<Filestr>& names, Vector<const char*>& pointers)
     for (unsigned i = 0; i < names.count; i++)
         pointers.append(names.data[i].name);
 }
+
+int SoundFileList::indexOf(const char* name)
+{
+    Filestr key;
+    copyString(key.name, name, sizeof key.name - 1);
+    const int found = names.find(key);
+    return found < 0 ? 0 : found;
+}

@@ -28,8 +28,8 @@ struct AudioItem {
     bool operator<(int16_t key) const { return time < key; }
 };
 
-template<class T> class Vector;
-struct Filestr;
+#include "audio/voice.h"
+#include "runtime/vector.h"
 
 // STAND-IN (sound subsystem): loadTimeAudio empties the list and records its call (argument the report type
 // whose file the path names, 1..4, else 0); no list file is read or written
@@ -40,3 +40,15 @@ int loadTimeAudio(const char* path, Vector<AudioItem>& list);
 // names and points one entry of `pointers` at each name, in order. The
 // callers' limits of both vectors apply.
 void prepareAudioFiles(Vector<Filestr>& names, Vector<const char*>& pointers);
+
+// A sound-file choice list as the sound forms hold it: the names and the parallel pointers a
+// FileSelectbox shows.
+struct SoundFileList {
+    static constexpr uint16_t CAPACITY = 500;
+    Vector<Filestr> names{CAPACITY};
+    Vector<const char*> pointers{CAPACITY};
+
+    void prepare() { prepareAudioFiles(names, pointers); }
+    // The entry whose name equals `name` without regard to case, 0 ("...") when it is missing.
+    int indexOf(const char* name);
+};

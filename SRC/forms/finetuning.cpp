@@ -29,28 +29,6 @@ bool SymmetricDisp_Get()
 
 // ---- sound files ---------------------------------------------------------------------------------
 
-void SoundFileList::prepare()
-{
-    prepareAudioFiles(names, pointers);
-}
-
-int SoundFileList::indexOf(const char* name) const
-{
-    int low = 0;
-    int high = int(names.count) - 1;
-    while (low <= high) {
-        const int mid = (low + high) / 2;
-        const int order = asciiCaseCompare(names.data[mid].name, name, sizeof names.data[mid].name);
-        if (order == 0)
-            return mid;
-        if (order < 0)
-            low = mid + 1;
-        else
-            high = mid - 1;
-    }
-    return 0;
-}
-
 bool soundIsSet(const char* name)
 {
     return name[0] != '\0' && name[0] != '.';

@@ -18,7 +18,7 @@
 // Nothing here holds the model access while a dialog runs: accesses do not nest, and the form
 // manager's tick needs one every cycle.
 
-#include "audio/voice.h"
+#include "audio/audioitem.h"
 #include "forms/setupform.h"
 #include "gui/form.h"
 #include "runtime/vector.h"
@@ -54,18 +54,6 @@ struct SymmetricValue {
     int32_t (*get)(const FlightMode& mode, int tag);
     void (*set)(FlightMode& mode, int tag, int32_t value);
     int tag;
-};
-
-// The sound files a choice box offers, with the parallel name pointers FileSelectbox shows.
-struct SoundFileList {
-    static constexpr uint16_t CAPACITY = 500;
-    Vector<Filestr> names{CAPACITY};
-    Vector<const char*> pointers{CAPACITY};
-
-    void prepare();
-    // The entry whose name equals `name` without regard to case (the list is sorted so), 0 when
-    // the name is not in the list.
-    int indexOf(const char* name) const;
 };
 
 // A sound name of a flight mode or an event means "no sound" when empty or starting with '.'

@@ -70,7 +70,7 @@ FormPowerSwitchSetting::FormPowerSwitchSetting() : model(&config.model)
     softButtons[0].type = SOFTKEY_EMPTY;
     softButtons[4].type = SOFTKEY_TEXT_ALT;
     softButtons[4].text = Locale::get(MSG_OK);
-    prepareAudioFiles(audioNames, audioPointers);
+    sounds.prepare();
     buildMenu();
     setValues();
     timerCallback();
@@ -115,8 +115,8 @@ void FormPowerSwitchSetting::buildMenu()
     addComponent(switchRow);
     polarityButton = pushButton(this);
     addComponent(captionRow(MSG_INVERTED_POLARITY, polarityButton));
-    onFileBox = new FileSelectbox(audioPointers.data, audioPointers.count, font);
-    offFileBox = new FileSelectbox(audioPointers.data, audioPointers.count, font);
+    onFileBox = new FileSelectbox(sounds.pointers.data, sounds.pointers.count, font);
+    offFileBox = new FileSelectbox(sounds.pointers.data, sounds.pointers.count, font);
     for (FileSelectbox* box : {onFileBox, offFileBox}) {
         box->changeCallback = selectedIndexChanged;
         box->callbackContext = this;
@@ -134,10 +134,7 @@ void FormPowerSwitchSetting::buildMenu()
 // A stored name found without regard to case in the sorted list; entry 0 ("...") when missing.
 void FormPowerSwitchSetting::selectFile(FileSelectbox* box, const char* name)
 {
-    Filestr key;
-    copyString(key.name, name, sizeof key.name - 1);
-    const int found = audioNames.find(key);
-    box->setIndex(found < 0 ? 0 : found);
+    box->setIndex(sounds.indexOf(name));
 }
 
 void FormPowerSwitchSetting::setValues()

@@ -5,7 +5,7 @@
 // pair it, choose the transmitter switch that commands it, invert its polarity and choose the
 // sounds played when it switches on and off. Everything is kept in the model file.
 
-#include "audio/voice.h"
+#include "audio/audioitem.h"
 #include "gui/form.h"
 #include "runtime/vector.h"
 
@@ -21,7 +21,6 @@ class FormPowerSwitchSetting : public Form {
 public:
     static constexpr int16_t TIMEOUT_MS = 100;
     static constexpr int16_t PAIRING_WINDOW_MS = 5000;
-    static constexpr uint16_t AUDIO_FILES = 500;
 
     FormPowerSwitchSetting();
     ~FormPowerSwitchSetting() override;
@@ -61,6 +60,5 @@ private:
     void setPairImage();
     bool enabled() const;
 
-    Vector<Filestr> audioNames{AUDIO_FILES, true};
-    Vector<const char*> audioPointers{AUDIO_FILES, true};
+    SoundFileList sounds;
 };
