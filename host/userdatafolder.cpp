@@ -122,6 +122,16 @@ int MainWindow::prepareUserDataFolder(std::unique_ptr<QLockFile>& lock)
     return 0;
 }
 
+// A link planted on the way from the folder to `path` (the Help folder or one below it) would
+// carry a copy outside the folder.
+static bool passesALink(const QString& folder, const QString& path)
+{
+    for (QString dir = QFileInfo(path).path(); dir.size() > folder.size(); dir = QFileInfo(dir).path())
+        if (QFileInfo(dir).isSymLink())
+            return true;
+    return false;
+}
+
 void MainWindow::installHelpPages(const QString& folder)
 {
     initHostResources();
@@ -131,7 +141,8 @@ void MainWindow::installHelpPages(const QString& folder)
     while (pages.hasNext()) {
         const QString page = pages.next();
         const QString destination = target.filePath(page.mid(source.size() + 1));
-        if (QFileInfo::exists(destination) || QFileInfo(destination).isSymLink())
+        if (QFileInfo::exists(destination) || QFileInfo(destination).isSymLink()
+            || passesALink(folder, destination))
             continue;
         QDir().mkpath(QFileInfo(destination).absolutePath());
         if (QFile::copy(page, destination))

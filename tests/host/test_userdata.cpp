@@ -296,3 +296,25 @@ TEST(UserDataFolder, HelpPagesMissingAtStartAreCopiedAndEditsStay)
     EXPECT_EQ(readAll(folder + "/Help/en/mine.htm"), "mine");
     EXPECT_FALSE(QDir(folder + "/Help/de").exists());  // English only
 }
+
+TEST(UserDataFolder, HelpPagesAreNeverCopiedThroughAPlantedLink)
+{
+    HostDriver driver;
+    const QString folder = driver.userFolder();
+    ASSERT_EQ(driver.prepareFolder(), 0);
+    // A page's folder and a page replaced by links that lead outside the user-data folder.
+    const QString outside = folder + ".outside";
+    ASSERT_TRUE(QDir().mkpath(outside));
+    ASSERT_TRUE(QDir(folder + "/Help/en/initset").removeRecursively());
+    ASSERT_TRUE(QFile::link(outside, folder + "/Help/en/initset"));
+    const QString page = folder + "/Help/en/intro/index.htm";
+    ASSERT_TRUE(QFile::remove(page));
+    ASSERT_TRUE(QFile::link(outside + "/page.htm", page));
+
+    ASSERT_EQ(driver.prepareFolder(), 0);
+    EXPECT_TRUE(QDir(outside).isEmpty());  // nothing written through either link
+    EXPECT_TRUE(QFileInfo(folder + "/Help/en/initset").isSymLink());
+    EXPECT_TRUE(QFileInfo(page).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(folder + "/Help/en/index.htm"));
+    QDir(outside).removeRecursively();
+}
