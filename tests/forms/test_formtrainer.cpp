@@ -359,3 +359,28 @@ TEST(Trainer, AShortMenuPressOpensItsHelpPage)
     h.run(FormTrainer::instance(nullptr), 60);
     EXPECT_EQ(formharness::helpPageAsked(), 1);
 }
+
+TEST(Trainer, KeysChooseTeacherInThePickerAndStepAFunctionToMix)
+{
+    Harness h;
+    threeFunctions();
+    auto* form = new FormTrainer();
+    const uint32_t openSerial = h.manager().formsOpened + 1;
+    // Enter opens the mode picker on the focused mode row; Teacher is two rows on. Then down past
+    // the trainer switch, both pairing rows, the 900 MHz backup and the 24-channel row to the first
+    // function's row, into it (its button) and press.
+    const uint32_t chosen = schedule(h, "E U U E");
+    const uint32_t end = schedule(h, "U U U U U U E E", chosen + 200);
+    int32_t modeAfterPicker = -1;
+    h.onPause = [&] {
+        if (h.now() == chosen + 100)
+            modeAfterPicker = config.trainerMode;
+        if (h.now() == end + 100 && Harness::openForm(openSerial))
+            h.saveFrame("trainer_teacher_mix");
+    };
+    h.press(KEY_5, end + 200, 40);
+    h.run(form, ticksFor(end + 300));
+    EXPECT_EQ(modeAfterPicker, TRAINER_TEACHER);
+    EXPECT_EQ(config.model.functions[0].flags & (FUNCTION_TRAINER | FUNCTION_TRAINER_REPLACES),
+              FUNCTION_TRAINER);
+}
