@@ -109,7 +109,8 @@ void FormTimersEdit::buildRows(const Timer& timer)
     Timebox** times[] = {&initialBox, &targetBox};
     const LocaleMessages timeCaptions[] = {MSG_INITIAL_VALUE, MSG_TARGET_VALUE};
     for (int i = 0; i < 2; i++) {
-        row = captionRow(timeCaptions[i], true);
+        // The time box draws from its right edge over the width the caption leaves.
+        row = captionRow(timeCaptions[i], false);
         *times[i] = new Timebox(true, 0, regular());
         row->addComponent(*times[i]);
         addComponent(row);

@@ -133,6 +133,7 @@ TEST(LogicSwitchEditor, EnabledAndTheInputsDecideWhatIsShown)
         LogicSwitch& ls = makeL1();
         c.setup(ls);
         const EditorView v = runEditor(h, c.keys);
+        h.saveFrame(std::string("logicswitch_editor_") + (c.keys[0] ? "keys" : "shown"));
         ASSERT_EQ(v.childShown.size(), 12u);
         EXPECT_TRUE(v.childShown[0]);
         for (int i = 1; i < 12; i++)
@@ -366,7 +367,8 @@ TEST(LogicSwitchList, AfterTheEditorOnlyTheEditedRowChanges)
     config.model.logSwitches.data[1].label.assign("Other");
     config.model.runState = 0;
     auto* form = new FormLogicSwitches();
-    // Enter opens L1's editor; there Enter, Up, Enter clicks "Enabled" off; Esc leaves the row, a second Esc returns.
+    // Enter opens L1's editor; there Enter, Up, Enter clicks "Enabled" off; Esc leaves the row, a second Esc
+    // returns.
     ListRow before, after, other;
     const uint32_t end = schedule(h, "E");
     const uint32_t back = schedule(h, "E U E X X", end + 200);
@@ -379,6 +381,7 @@ TEST(LogicSwitchList, AfterTheEditorOnlyTheEditedRowChanges)
         }
     };
     h.run(form, ticksFor(back + 200));
+    h.saveFrame("logicswitches_after_edit");
     EXPECT_EQ(before.combination, "[P1]");
     EXPECT_EQ(after.label, "Flaps");
     EXPECT_EQ(after.combination, "");
