@@ -19,10 +19,12 @@
 #include "model/config.h"
 #include "model/inputbox.h"
 #include "model/model.h"
+#include "runtime/hostcontrols.h"
 #include "runtime/localecpp.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -418,4 +420,58 @@ TEST(LogicSwitchScreens, AShortMenuPressOpensHelpPage43)
         h.run(form, 30);
         EXPECT_EQ(formharness::helpPageAsked(), 43) << editor;
     }
+}
+
+TEST(LogicSwitchList, TheValueColumnFollowsTheEdgesAsTheSwitchMoves)
+{
+    Harness h;
+    config.control.items[SA].type = CONTROL_SWITCH3;
+    resetHostPositions();
+    setHostPosition(SA, -4000);
+    LogicSwitch& ls = makeL1();
+    ls.input1 = controlSwitch(SA, 4000);  // on in the up position
+    ls.upTime = 5;                        // 0.5 s
+    ls.downTime = 10;                     // 1 s
+    auto* form = new FormLogicSwitches();
+    // In L1's editor the up edge becomes a delay (row 7: type, then the up-edge button); the down
+    // edge stays a ramp, so the column shows percent.
+    const uint32_t edited = schedule(h, "E UUU E U E X X");
+    const uint32_t on = edited + 500, off = on + 2000;
+    struct Sample {
+        uint32_t at;
+        std::string text;
+    };
+    std::vector<Sample> shown;
+    h.onPause = [&] {
+        if (h.now() == on)
+            setHostPosition(SA, 4000);
+        if (h.now() == off)
+            setHostPosition(SA, -4000);
+        if (h.now() >= on - 100)
+            shown.push_back({h.now(), form->rows.data[0].value->text.text});
+    };
+    h.run(form, ticksFor(off + 1400));
+    resetHostPositions();
+    EXPECT_EQ(ls.delayTypes, 0x01);
+    auto firstAt = [&](const std::string& text, uint32_t from) {
+        for (const Sample& s : shown)
+            if (s.at >= from && s.text == text)
+                return s.at;
+        return uint32_t(0);
+    };
+    // Held off for the delay, then on at once: shown within 100 ms of the delay's end.
+    const uint32_t rose = firstAt(" 100%", on);
+    EXPECT_GE(rose, on + 500);
+    EXPECT_LE(rose, on + 500 + 100);
+    // The ramp down passes through the middle and reaches off after about a second.
+    uint32_t middle = 0;
+    for (const Sample& s : shown)
+        if (!middle && s.at >= off && std::atoi(s.text.c_str()) <= 0)
+            middle = s.at;
+    EXPECT_GE(middle, off + 400);
+    EXPECT_LE(middle, off + 600);
+    const uint32_t fell = firstAt("-100%", off);
+    EXPECT_GE(fell, off + 900);
+    EXPECT_LE(fell, off + 1000 + 100);
+    h.saveFrame("logicswitches_ramp_down");
 }
