@@ -15,6 +15,8 @@
 #include "forms/formbluetooth.h"
 #include "forms/formflightmode.h"
 #include "forms/forminputs.h"
+#include "forms/formlogicswitchecedit.h"
+#include "forms/formlogicswitches.h"
 #include "forms/formoutputpower.h"
 #include "forms/formservoassignment.h"
 #include "forms/formswitches.h"
@@ -527,4 +529,19 @@ TEST(Globals, ControlTypeTablesAndTrainerStateStartAsListed)
     EXPECT_EQ(config.trainerMode, TRAINER_OFF);
     EXPECT_TRUE(config.isOnline());
     EXPECT_EQ(config.getModuleBlocked(), 0);
+}
+
+TEST(Globals, LogicalSwitchTextTablesStartAsListed)
+{
+    // The latch type draws "A" and "B" with an upwards and a downwards arrow (U+1F82D, U+1F82F).
+    const std::string up = "\xF0\x9F\xA0\xAD", down = "\xF0\x9F\xA0\xAF";
+    EXPECT_EQ(std::vector<std::string>(LOGSW_CONDITION_NAMES, LOGSW_CONDITION_NAMES + LOGSW_CONDITION_COUNT),
+              (std::vector<std::string>{"X<", "X>", "Lin", "|X|<", "|X|>", "X=", "X~"}));
+    EXPECT_EQ(std::vector<std::string>(LOGSW_TYPE_NAMES, LOGSW_TYPE_NAMES + LOGSW_TYPE_COUNT),
+              (std::vector<std::string>{"...", "AND", "OR", "Multi", "XOR", "A" + up + " B" + down, "A>B",
+                                        "A<B", "A=B"}));
+    EXPECT_EQ(
+        std::vector<std::string>(LOGSW_COMBINATION_TEXTS, LOGSW_COMBINATION_TEXTS + LOGSW_COMBINATION_COUNT),
+        (std::vector<std::string>{"", " AND ", " OR ", " Multi ", " XOR ", " A" + up + " B" + down + " ",
+                                  " A>B ", " A<B ", " A=B "}));
 }
