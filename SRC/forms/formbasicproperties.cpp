@@ -4,10 +4,10 @@
 #include "forms/formservoassignment.h"
 #include "forms/setupform.h"
 #include "gui/buttonbox.h"
-#include "gui/image.h"
 #include "gui/canvas.h"
 #include "gui/formmanager.h"
 #include "gui/frame.h"
+#include "gui/image.h"
 #include "gui/intbox32.h"
 #include "gui/label.h"
 #include "gui/row.h"
@@ -98,8 +98,7 @@ constexpr LocaleMessages FormBasicProperties::SERVO_POSITIONS[];
 constexpr LocaleMessages FormBasicProperties::GIMBAL_MODES[];
 constexpr LocaleMessages FormBasicProperties::YES_NO[];
 
-FormBasicProperties::FormBasicProperties(Model* edited)
-    : model(edited ? edited : &config.model), step(*model)
+FormBasicProperties::FormBasicProperties(Model* edited) : model(edited ? edited : &config.model), step(*model)
 {
     step.setSoftKeys(*this);
     setTitle(Locale::get(MSG_BASIC_PROPERTIES));
@@ -165,22 +164,24 @@ Frame* FormBasicProperties::addSection()
     return section;
 }
 
-Row* FormBasicProperties::addRow(Frame* section, LocaleMessages label, short labelWidth, FormComponent* widget)
+Row* FormBasicProperties::addRow(Frame* section, LocaleMessages label, short labelWidth,
+                                 FormComponent* widget)
 {
     Row* row = new Row();
-    row->addComponent(new Label(Locale::get(label)->text, false, TEXT_PADDING, Font::getFont(UI_FONT_REGULAR)),
-                      labelWidth);
+    row->addComponent(
+        new Label(Locale::get(label)->text, false, TEXT_PADDING, Font::getFont(UI_FONT_REGULAR)), labelWidth);
     row->addComponent(widget);
     section->addComponent(row);
     return row;
 }
 
-// A right-aligned choice showing `index`; a stored index past the options keeps the first one.
+// A right-aligned choice showing `index`; a stored index outside the options shows the first one.
 Selectbox* FormBasicProperties::choice(String** options, int count, int index)
 {
     Selectbox* box = new Selectbox(options, count, Font::getFont(UI_FONT_REGULAR), true);
     box->setIndex(0);
-    box->setIndex(index);
+    if (index > 0)
+        box->setIndex(index);
     return box;
 }
 
@@ -272,22 +273,23 @@ void FormBasicProperties::addHeliSections()
     addRow(plate, MSG_HELI_FLYBARLESS, NO_WIDTH, flybarless);
     swash = choice(swashOptions, 3, model->swashType);
     swashRow = addRow(plate, MSG_SWASH_TYPE, NO_WIDTH, swash);
-    Canvas* preview = new Canvas(
-        Canvas::Painter::fromMember<FormBasicProperties, &FormBasicProperties::printHeli>(this),
-        SWASH_PREVIEW_HEIGHT);
+    Canvas* preview
+        = new Canvas(Canvas::Painter::fromMember<FormBasicProperties, &FormBasicProperties::printHeli>(this),
+                     SWASH_PREVIEW_HEIGHT);
     preview->fixedWidth = SWASH_PREVIEW_WIDTH;
     plate->addComponent(preview);
     position = choice(positionOptions, 2, (model->mixModeFlags & MIXMODE_SERVO_REAR) ? 1 : 0);
     positionRow = addRow(plate, MSG_SINGLE_SERVO_POSITION, NO_WIDTH, position);
 
     angleRow = new Row();
-    angleLabel = new Label(Locale::get(MSG_SWASH_ANGLE)->text, false, TEXT_PADDING, Font::getFont(UI_FONT_REGULAR));
+    angleLabel
+        = new Label(Locale::get(MSG_SWASH_ANGLE)->text, false, TEXT_PADDING, Font::getFont(UI_FONT_REGULAR));
     angleRow->addComponent(angleLabel);
     angle = number(ANGLE_MIN, ANGLE_MAX, model->servoAngle, 4, Locale::get(MSG_DEGREES));
     angleRow->addComponent(angle);
     angleRow->addComponent(new Spacer(ANGLE_GAP, 1));
-    angleRow->addComponent(
-        new Label(Locale::get(MSG_SWASH_ROTATION)->text, false, TEXT_PADDING, Font::getFont(UI_FONT_REGULAR)));
+    angleRow->addComponent(new Label(Locale::get(MSG_SWASH_ROTATION)->text, false, TEXT_PADDING,
+                                     Font::getFont(UI_FONT_REGULAR)));
     rotation = number(-ROTATION_LIMIT, ROTATION_LIMIT, model->servoRotation, 4, Locale::get(MSG_DEGREES));
     angleRow->addComponent(rotation);
     plate->addComponent(angleRow);

@@ -57,13 +57,42 @@ const WingLayout WINGS[FormBasicProperties::WING_TYPE_COUNT] = {
     {EDGE_WHOLE, 0, 0, {{153, 30, 5, 8}}, 1, {{159, "S1"}}, 1, {}, 0},
     {EDGE_SPLIT, 100, 210, {}, 0, {{80, "S1"}, {214, "S2"}}, 2, {}, 0},
     {EDGE_SPLIT, 100, 210, {{103, 27, 105, 11}}, 1, {{80, "S1"}, {214, "S2"}}, 2, {{144, " 1 "}}, 1},
-    {EDGE_SPLIT, 80, 230, {TWO_FLAPS[0], TWO_FLAPS[1]}, 2, {{60, "S1"}, {234, "S2"}}, 2, {{130, "1"}, {170, "2"}}, 2},
-    {EDGE_SPLIT_AILERONS, 0, 0, {TWO_FLAPS[0], TWO_FLAPS[1]}, 2,
-     {{20, "S1"}, {60, "S2"}, {234, "S3"}, {274, "S4"}}, 4, {{130, "1"}, {170, "2"}}, 2},
-    {EDGE_SPLIT, 80, 230, {FOUR_FLAPS[0], FOUR_FLAPS[1], FOUR_FLAPS[2], FOUR_FLAPS[3]}, 4,
-     {{60, "S1"}, {234, "S2"}}, 2, {{95, "1"}, {130, "2"}, {170, "3"}, {205, "4"}}, 4},
-    {EDGE_SPLIT_AILERONS, 0, 0, {FOUR_FLAPS[0], FOUR_FLAPS[1], FOUR_FLAPS[2], FOUR_FLAPS[3]}, 4,
-     {{20, "S1"}, {60, "S2"}, {234, "S3"}, {274, "S4"}}, 4, {{95, "1"}, {130, "2"}, {170, "3"}, {205, "4"}}, 4},
+    {EDGE_SPLIT,
+     80,
+     230,
+     {TWO_FLAPS[0], TWO_FLAPS[1]},
+     2,
+     {{60, "S1"}, {234, "S2"}},
+     2,
+     {{130, "1"}, {170, "2"}},
+     2},
+    {EDGE_SPLIT_AILERONS,
+     0,
+     0,
+     {TWO_FLAPS[0], TWO_FLAPS[1]},
+     2,
+     {{20, "S1"}, {60, "S2"}, {234, "S3"}, {274, "S4"}},
+     4,
+     {{130, "1"}, {170, "2"}},
+     2},
+    {EDGE_SPLIT,
+     80,
+     230,
+     {FOUR_FLAPS[0], FOUR_FLAPS[1], FOUR_FLAPS[2], FOUR_FLAPS[3]},
+     4,
+     {{60, "S1"}, {234, "S2"}},
+     2,
+     {{95, "1"}, {130, "2"}, {170, "3"}, {205, "4"}},
+     4},
+    {EDGE_SPLIT_AILERONS,
+     0,
+     0,
+     {FOUR_FLAPS[0], FOUR_FLAPS[1], FOUR_FLAPS[2], FOUR_FLAPS[3]},
+     4,
+     {{20, "S1"}, {60, "S2"}, {234, "S3"}, {274, "S4"}},
+     4,
+     {{95, "1"}, {130, "2"}, {170, "3"}, {205, "4"}},
+     4},
 };
 
 // The split-aileron edge: four pieces with a tick at each end between them.
@@ -148,7 +177,8 @@ void servoArm(const DisplayAdapter& area, int servo, int x, int y, int degrees)
     area.drawLine(HUB_X, HUB_Y, HUB_X + x, HUB_Y - y, 1, false);
     String number(3);
     number.int2string(servo, 0, 0, 0, false);
-    area.string(o.x + HUB_X + NUMBER_DX + x, o.y + HUB_Y + NUMBER_DY - y, number.text, Font::getFont(UI_FONT_BOLD));
+    area.string(o.x + HUB_X + NUMBER_DX + x, o.y + HUB_Y + NUMBER_DY - y, number.text,
+                Font::getFont(UI_FONT_BOLD));
 }
 
 int value(const Intbox32* box)

@@ -114,7 +114,7 @@ void FormServoParams::addHeader()
     header->focusFlags |= FormComponent::FOCUS_STRETCH;
     row->addComponent(header);
     live = new Intbox32(-LIVE_LIMIT, LIVE_LIMIT, 0, 1, PLACES, Locale::get(MSG_PERCENT),
-                       Font::getFont(UI_FONT_REGULAR));
+                        Font::getFont(UI_FONT_REGULAR));
     live->flags |= Intbox32::FLAG_NO_ARROW;
     live->padding = TEXT_PADDING;
     live->disableFocus(true);
@@ -143,8 +143,8 @@ Row* FormServoParams::createIntbox(Intbox32** out, LocaleMessages label, short m
 {
     Row* row = new Row();
     row->addComponent(textLabel(Locale::get(label)->text, false, UI_FONT_REGULAR));
-    Intbox32* box = new Intbox32(min, max, value, 1, PLACES, Locale::get(MSG_PERCENT),
-                                 Font::getFont(UI_FONT_REGULAR));
+    Intbox32* box
+        = new Intbox32(min, max, value, 1, PLACES, Locale::get(MSG_PERCENT), Font::getFont(UI_FONT_REGULAR));
     box->flags |= Intbox32::FLAG_NO_ARROW;
     box->changeCallback = changedCallback;
     box->callbackContext = this;
@@ -156,7 +156,8 @@ Row* FormServoParams::createIntbox(Intbox32** out, LocaleMessages label, short m
 
 Intbox32* FormServoParams::delayBox()
 {
-    Intbox32* box = new Intbox32(0, DELAY_MAX, 0, 1, PLACES, Locale::get(MSG_SECONDS), Font::getFont(UI_FONT_REGULAR));
+    Intbox32* box
+        = new Intbox32(0, DELAY_MAX, 0, 1, PLACES, Locale::get(MSG_SECONDS), Font::getFont(UI_FONT_REGULAR));
     box->setDecimals(1);
     box->flags |= Intbox32::FLAG_NO_ARROW;
     box->changeCallback = changedCallback;
@@ -308,7 +309,8 @@ void FormServoParams::checkButtons()
     } else {
         setKey(softButtons[0], SOFTKEY_TEXT_ALT, &servoNumber);
         setKey(softButtons[1], index > 0 ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE, &Images::ButtonLeft);
-        setKey(softButtons[2], index + 1 < servoCount() ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE, &Images::ButtonRight);
+        setKey(softButtons[2], index + 1 < servoCount() ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE,
+               &Images::ButtonRight);
         setKey(softButtons[3], SOFTKEY_ICON_ALT, &Images::ServoDisplay);
     }
     setKey(softButtons[4], SOFTKEY_TEXT_ALT, Locale::get(MSG_OK));
@@ -384,9 +386,8 @@ bool FormServoParams::timerCallback()
 void FormServoParams::toggleHold()
 {
     ModelAccessGuard access(model);  // not a change of the model's settings
-    model->heldFunction = model->heldFunction
-        ? 0
-        : Model::convertServoToFunction(model->servos.data[index].servoCode);
+    model->heldFunction
+        = model->heldFunction ? 0 : Model::convertServoToFunction(model->servos.data[index].servoCode);
 }
 
 bool FormServoParams::buttonClicked(ButtonCode code, int repeat)

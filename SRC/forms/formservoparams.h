@@ -78,7 +78,10 @@ public:
     Balancebox* balanceBox() const { return balance; }
     Label* headerLabel() const { return header; }
     Label* balanceReadout() const { return readout; }
-    const char* outputLabel(int i) const { return i >= 0 && i < OUTPUTS && labels[i] ? labels[i]->text : nullptr; }
+    const char* outputLabel(int i) const
+    {
+        return i >= 0 && i < OUTPUTS && labels[i] ? labels[i]->text : nullptr;
+    }
 
 private:
     Model* model;

@@ -191,8 +191,8 @@ void FormSwashMix::dotPosition(int roll, int elevator, int ring, bool missing, i
         return;
     }
     const float angle = std::atan2(float(roll), float(elevator));
-    const float h
-        = std::min(std::sqrt(float(roll) * float(roll) + float(elevator) * float(elevator)), float(FULL_OUTPUT * ring / 100));
+    const float h = std::min(std::sqrt(float(roll) * float(roll) + float(elevator) * float(elevator)),
+                             float(FULL_OUTPUT * ring / 100));
     x = CENTRE + int(h * std::sin(angle) / PIXEL_UNITS);
     y = CENTRE - int(h * std::cos(angle) / PIXEL_UNITS);
 }
