@@ -520,34 +520,16 @@ void FormBasicProperties::checkChanged(FormManager* manager)
     manager->addForm(new FormServoAssignment(model), false);
 }
 
-void FormBasicProperties::leave(bool forward)
-{
-    if (!isWizard())
-        checkChanged(FormManager::instance());
-    if (forward)
-        step.markNext();
-    else
-        step.markBack();
-    removeForm();
-}
-
 bool FormBasicProperties::buttonClicked(ButtonCode code, int repeat)
 {
     if (Form::buttonClicked(code, repeat))
         return true;
-    switch (code) {
-    case KEY_ESC:
-        leave(false);
-        return true;
-    case KEY_1:
-        if (!isWizard())
-            return false;
-        leave(false);
-        return true;
-    case KEY_5:
-        leave(true);
-        return true;
-    default:
+    bool forward = false;
+    if (!step.leavesBy(code, forward))
         return false;
-    }
+    // Outside the wizard Esc keeps the edits like F5, so both complete the model.
+    if (!isWizard())
+        checkChanged(FormManager::instance());
+    step.leave(forward);
+    return true;
 }

@@ -155,5 +155,4 @@ private:
     void writeCopter();
     void writeGeneral();
     void writeNames();
-    void leave(bool forward);
 };

@@ -146,34 +146,15 @@ void FormSwashMix::enabledIndexChanged(void* form, FormComponent*)
 
 // ---- keys ------------------------------------------------------------------------------------------
 
-void FormSwashMix::leave(bool forward)
-{
-    if (forward)
-        step.markNext();
-    else
-        step.markBack();
-    removeForm();
-}
-
 bool FormSwashMix::buttonClicked(ButtonCode code, int repeat)
 {
     if (Form::buttonClicked(code, repeat))
         return true;
-    switch (code) {
-    case KEY_ESC:
-        leave(false);
-        return true;
-    case KEY_1:
-        if (!isWizard())
-            return false;
-        leave(false);
-        return true;
-    case KEY_5:
-        leave(true);
-        return true;
-    default:
+    bool forward = false;
+    if (!step.leavesBy(code, forward))
         return false;
-    }
+    step.leave(forward);
+    return true;
 }
 
 // ---- drawing ---------------------------------------------------------------------------------------

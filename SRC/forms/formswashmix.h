@@ -62,5 +62,4 @@ private:
     Intbox32* addMixRow(int16_t function, LocaleMessages fallback, int value);
     void ringButtonPressed();
     void printPicture(DisplayAdapter* adapter);
-    void leave(bool forward);
 };

@@ -286,8 +286,9 @@ TEST_P(PreviewProfiles, TheSwashDrawsEachServoArmWhereItsLeverAngleAndRotationPu
             SCOPED_TRACE("servo " + std::to_string(a.servo) + " at " + std::to_string(x) + ","
                          + std::to_string(y));
             for (QPoint p : {QPoint(152 + x, 28 - y), QPoint(158 + x, 34 - y), QPoint(152 + x, 34 - y)}) {
-                if (p.y() >= 0)
+                if (p.y() >= 0) {
                     EXPECT_EQ(at(f, AX + p.x(), AY + p.y()), BLACK) << p.x() << "," << p.y();
+                }
             }
             // The servo's number beside its square.
             if (33 - y >= 0 && 33 - y < 70) {

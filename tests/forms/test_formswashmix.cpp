@@ -189,8 +189,9 @@ TEST(SwashMix, TheDotFollowsRollAndElevatorAndStopsAtTheRing)
         // Points of a radius-5 circle, off the square's axes.
         for (QPoint d : {QPoint(-3, 4), QPoint(-4, -3), QPoint(3, -4), QPoint(4, 3)}) {
             const QPoint p(c.x + d.x(), c.y + d.y());
-            if (p.x() > 0 && p.x() < 100 && p.y() > 0 && p.y() < 100 && p.x() != 50 && p.y() != 50)
+            if (p.x() > 0 && p.x() < 100 && p.y() > 0 && p.y() < 100 && p.x() != 50 && p.y() != 50) {
                 EXPECT_EQ(px(p.x(), p.y()), ink) << p.x() << "," << p.y();
+            }
         }
         // Not in the centre when it moved away (and no ring through that point).
         if ((c.x != 50 || c.y != 50) && c.ringRadius != 25) {
