@@ -7,6 +7,8 @@
 #include "forms/formbasicproperties.h"
 #include "forms/formfunctionassignment.h"
 #include "forms/formservoassignment.h"
+#include "forms/formservoparams.h"
+#include "forms/formswashmix.h"
 #include "gui/formmanager.h"
 #include "gui/frame.h"
 #include "gui/intbox32.h"
@@ -21,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -95,13 +98,14 @@ TEST(BasicProperties, StoredValuesPastTheBoxesShowFirstOrClampedAndAreWrittenOnT
     m.wingType = 9;
     m.tailType = -2;
     m.motorCount = 7;
-    int shownWing = -1, shownMotors = -1;
+    int shownWing = -1;
+    int32_t shownMotors = -1;
     bool untouchedWhileOpen = false;
     h.onPause = [&]() {
         auto* form = dynamic_cast<FormBasicProperties*>(Harness::top());
         if (form && h.now() == 400) {
             shownWing = form->wingBox()->index;
-            shownMotors = 0;
+            shownMotors = form->isChanged() ? -2 : 4;
             untouchedWhileOpen = m.wingType == 9 && m.motorCount == 7 && m.tailType == -2;
         }
     };
@@ -110,13 +114,13 @@ TEST(BasicProperties, StoredValuesPastTheBoxesShowFirstOrClampedAndAreWrittenOnT
     at = tap(h, at, {KEY_5});
     h.run(new FormBasicProperties(nullptr), int(at / Harness::TICK_MS) + 50);
     EXPECT_EQ(shownWing, 0);
+    EXPECT_EQ(shownMotors, 4);  // nothing counted as changed while only shown
     EXPECT_TRUE(untouchedWhileOpen);
     EXPECT_EQ(m.wingType, 0);
     EXPECT_EQ(m.tailType, 0);
     EXPECT_EQ(m.motorCount, 4);
     EXPECT_EQ(m.gearServos, 3);
     EXPECT_EQ(FormManager::instance()->returnValue, 5);
-    (void)shownMotors;
 }
 
 TEST(BasicProperties, HelicopterRowsFollowTheFlybarlessUnitAndTheSwashType)
@@ -265,5 +269,32 @@ TEST(BasicProperties, LeavingTheMenuFormCompletesTheFunctionsAndAfterAChangeLead
             EXPECT_NE(m.getFunctionById(FUNC_FLAP), nullptr);  // the flap the new wing calls for
         }
         EXPECT_EQ(FormManager::instance()->returnValue, 0);
+    }
+}
+
+TEST(BasicProperties, ShortMenuOpensTheHelpPageOfTheModelTypeAndOfTheOtherScreens)
+{
+    struct Case {
+        int32_t type;
+        std::function<Form*()> make;
+        int page;
+    };
+    const Case cases[] = {
+        {MODEL_AERO, [] { return new FormBasicProperties(nullptr); }, 9},
+        {MODEL_HELI, [] { return new FormBasicProperties(nullptr); }, 10},
+        {MODEL_COPTER, [] { return new FormBasicProperties(nullptr); }, 11},
+        {MODEL_GENERAL, [] { return new FormBasicProperties(nullptr); }, 12},
+        {7, [] { return new FormBasicProperties(nullptr); }, 0},
+        {MODEL_HELI, [] { return new FormSwashMix(nullptr); }, 71},
+        {MODEL_AERO, [] { return new FormServoParams(nullptr); }, 64},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        Harness h;
+        freshModel(c.type, false);
+        tap(h, 100, {KEY_MENU});
+        tap(h, 500, {KEY_ESC});
+        h.run(c.make(), 60);
+        EXPECT_EQ(formharness::helpPageAsked(), c.page);
     }
 }
