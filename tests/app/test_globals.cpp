@@ -12,6 +12,7 @@
 
 #include "audio/voicerecognition.h"
 #include "forms/finetuning.h"
+#include "forms/formbasicproperties.h"
 #include "forms/formbluetooth.h"
 #include "forms/formflightmode.h"
 #include "forms/forminputs.h"
@@ -544,4 +545,30 @@ TEST(Globals, LogicalSwitchTextTablesStartAsListed)
         std::vector<std::string>(LOGSW_COMBINATION_TEXTS, LOGSW_COMBINATION_TEXTS + LOGSW_COMBINATION_COUNT),
         (std::vector<std::string>{"", " AND ", " OR ", " Multi ", " XOR ", " A" + up + " B" + down + " ",
                                   " A>B ", " A<B ", " A=B "}));
+}
+
+TEST(Globals, BasicPropertiesChoiceTablesListTheirMessagesInOrder)
+{
+    auto texts = [](const LocaleMessages* ids, size_t n) {
+        std::vector<std::string> out;
+        for (size_t i = 0; i < n; i++)
+            out.push_back(Locale::get(ids[i])->text);
+        return out;
+    };
+    using F = FormBasicProperties;
+    EXPECT_EQ(texts(F::WING_TYPES, std::size(F::WING_TYPES)),
+              (std::vector<std::string>{"0 Flaps|1 Ail", "0 Flaps|2 Ail", "1 Flap |2 Ail", "2 Flaps|2 Ail",
+                                        "2 Flaps|4 Ail", "4 Flaps|2 Ail", "4 Flaps|4 Ail"}));
+    EXPECT_EQ(texts(F::TAIL_TYPES, std::size(F::TAIL_TYPES)),
+              (std::vector<std::string>{"Normal   1H1V", "V-Tail   2H  ", "Ailvator 2H1V", "Normal   2H2V",
+                                        "None - Elevon/Delta", "None"}));
+    EXPECT_EQ(texts(F::MOTOR_TYPES, 2), (std::vector<std::string>{"Single direction", "Double direction"}));
+    EXPECT_EQ(
+        texts(F::SWASH_TYPES, 3),
+        (std::vector<std::string>{"3 Servos (def 120\xC2\xB0)", "4 Servos (90\xC2\xB0)", "Mechanical"}));
+    EXPECT_EQ(texts(F::FLYBARLESS_SYSTEMS, 2), (std::vector<std::string>{"Default", "Spirit"}));
+    EXPECT_EQ(texts(F::SERVO_POSITIONS, 2), (std::vector<std::string>{"Front", "Rear"}));
+    EXPECT_EQ(texts(F::GIMBAL_MODES, 3),
+              (std::vector<std::string>{"Off", "Basic (2 axes)", "Advanced (3 axes)"}));
+    EXPECT_EQ(texts(F::YES_NO, 2), (std::vector<std::string>{"No", "Yes"}));
 }
