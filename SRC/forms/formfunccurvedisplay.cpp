@@ -436,6 +436,8 @@ void FormFuncCurveDisplay::printForm(DisplayAdapter* adapter)
     const DisplayAdapter::PositionOffset at = adapter->origin();
     setColor(adapter, COLOR_TEXT);
     adapter->line(at.x + r - COLUMN_GAP, at.y + h, at.x + w, at.y + h, 1, false);
+    if (l <= 0)
+        return;  // no rows: no column lines (a line of no length draws nothing)
     for (int x : {r - COLUMN_GAP, r - COLUMN_GAP - TOGGLE_WIDTH})
         adapter->line(at.x + x, at.y + h, at.x + x, at.y + h + l, 1, false);
 }
