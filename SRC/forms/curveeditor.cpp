@@ -168,7 +168,7 @@ void CurveEditor::storeCurve()
         ModelAccessGuard access(model);
         FlightMode* shown = shownFlightMode();
         // A kind-12 curve is never rewritten, whatever the widgets show.
-        if (!shown || locked || *fields(*shown).type == CURVE_GYRO)
+        if (!shown || locked || !exists() || *fields(*shown).type == CURVE_GYRO)
             return;
         common = isCommon();
     }
@@ -198,7 +198,7 @@ void CurveEditor::toggleSmooth(Buttonbox* toggle)
     {
         ModelAccessGuard access(model);
         FlightMode* shown = shownFlightMode();
-        if (!shown || locked || *fields(*shown).type == CURVE_GYRO)
+        if (!shown || locked || !exists() || *fields(*shown).type == CURVE_GYRO)
             return;
         on = !fields(*shown).smooth();
         common = isCommon();

@@ -62,6 +62,8 @@ protected:
     virtual CurveFields fields(FlightMode& mode) = 0;
     // The curve is common to all flight modes (inside the model access).
     virtual bool isCommon() = 0;
+    // The function or mix edited exists (inside the model access): nothing is written otherwise.
+    virtual bool exists() = 0;
 
     // Building blocks of buildMenu, top to bottom.
     void addTypeRows();

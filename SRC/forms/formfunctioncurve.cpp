@@ -38,6 +38,11 @@ CurveFields FormFunctionCurve::fields(FlightMode& mode)
     return {&spec.curveType, spec.pointsIn, spec.pointsOut, &spec.flags, SPEC_SMOOTH_CURVE};
 }
 
+bool FormFunctionCurve::exists()
+{
+    return function() != nullptr;
+}
+
 bool FormFunctionCurve::isCommon()
 {
     const ModelFunction* f = function();

@@ -25,6 +25,7 @@ public:
 protected:
     CurveFields fields(FlightMode& mode) override;
     bool isCommon() override;
+    bool exists() override;
 
 private:
     ModelFunction* function();

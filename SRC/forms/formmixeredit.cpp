@@ -36,6 +36,11 @@ CurveFields FormMixerEdit::fields(FlightMode& mode)
     return {&mix.curveType, mix.pointsIn, mix.pointsOut, &mix.smoothCurve, 0x01};
 }
 
+bool FormMixerEdit::exists()
+{
+    return mixIndex >= 0 && mixIndex < int(model->mixesMain.count);
+}
+
 bool FormMixerEdit::isCommon()
 {
     const FunctionMixDest* dest = connection();

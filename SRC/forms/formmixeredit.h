@@ -29,6 +29,7 @@ public:
 protected:
     CurveFields fields(FlightMode& mode) override;
     bool isCommon() override;
+    bool exists() override;
 
 private:
     FunctionMixDest* connection();

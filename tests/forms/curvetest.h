@@ -65,6 +65,21 @@ struct Fixture {
         std::memcpy(r.pointsOut, ys, sizeof ys);
     }
 
+    // The curve settings of two records are the same (type, points, flags, delays where kept).
+    template<class Record> static bool sameCurve(const Record& a, const Record& b)
+    {
+        return a.curveType == b.curveType && std::memcmp(a.pointsIn, b.pointsIn, sizeof a.pointsIn) == 0
+            && std::memcmp(a.pointsOut, b.pointsOut, sizeof a.pointsOut) == 0;
+    }
+    static bool sameSpec(const FunctionSpec& a, const FunctionSpec& b)
+    {
+        return sameCurve(a, b) && a.flags == b.flags && a.delayPos == b.delayPos && a.delayNeg == b.delayNeg;
+    }
+    static bool sameMix(const FunctionMix& a, const FunctionMix& b)
+    {
+        return sameCurve(a, b) && a.smoothCurve == b.smoothCurve;
+    }
+
     static FunctionSpec& spec(int mode, int function)
     {
         return config.model.flightModes[mode].functionSpecs[unsigned(function)];

@@ -257,7 +257,7 @@ TEST(FunctionCurvesList, MakingACurveCommonCopiesFromTheActiveModeAndSeparateCop
                 for (int r = 0; r < 2; r++)
                     EXPECT_FALSE(fmDelay(m, r)) << m << " " << r;
         } else {
-            EXPECT_EQ(0, std::memcmp(&after, &second, sizeof second));
+            EXPECT_TRUE(Fixture::sameSpec(after, second));
             EXPECT_TRUE(fmDelay(1, 1));
         }
         EXPECT_EQ(modelAccessErrors, 0);

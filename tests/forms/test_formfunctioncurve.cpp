@@ -226,7 +226,7 @@ TEST(FunctionCurveEditor, AKind12CurveIsShownLockedAndNeverRewritten)
         EXPECT_FALSE(s.typeFocusable);
         EXPECT_FALSE(s.boxFocusable);
         EXPECT_FALSE(s.toggleFocusable);
-        EXPECT_EQ(0, std::memcmp(&before, &Fixture::spec(0, 0), sizeof before));
+        EXPECT_TRUE(Fixture::sameSpec(before, Fixture::spec(0, 0)));
         EXPECT_NE(Fixture::spec(1, 0).curveType, CURVE_GYRO);
         EXPECT_EQ(Harness::top(), nullptr);  // Esc closed it
         EXPECT_EQ(modelAccessErrors, 0);
@@ -376,6 +376,24 @@ TEST(MixerCurveEditor, AKind12MixCurveIsLockedAndNeverRewritten)
     const Shown s = runEditor(f, new FormMixerEdit(nullptr, 0), "E U E U E");
     EXPECT_EQ(s.typeIndex, -1);
     EXPECT_FALSE(s.boxFocusable);
-    EXPECT_EQ(0, std::memcmp(&before, &config.model.flightModes[0].mixValues[0], sizeof before));
+    EXPECT_TRUE(Fixture::sameMix(before, config.model.flightModes[0].mixValues[0]));
     EXPECT_EQ(modelAccessErrors, 0);
+}
+
+TEST(CurveEditor, AFunctionOrMixTheModelLacksGetsNothingWritten)
+{
+    for (bool mix : {false, true}) {
+        SCOPED_TRACE(mix ? "mix 3 of none" : "function 5 of 2");
+        Fixture f({{FUNC_AILERON, "Aileron"}, {FUNC_ELEVATOR, "Elevator"}}, 1, false);
+        config.model.flightModes[0].mixValues.append(FunctionMix());
+        const FlightMode before = config.model.flightModes[0];
+        CurveEditor* form = mix ? static_cast<CurveEditor*>(new FormMixerEdit(nullptr, 3))
+                                : static_cast<CurveEditor*>(new FormFunctionCurve(nullptr, 5));
+        runEditor(f, form, "U E UU E E UUU E U E");
+        const FlightMode& after = config.model.flightModes[0];
+        for (int i = 0; i < 2; i++)
+            EXPECT_TRUE(Fixture::sameSpec(before.functionSpecs.data[i], after.functionSpecs.data[i]));
+        EXPECT_TRUE(Fixture::sameMix(before.mixValues.data[0], after.mixValues.data[0]));
+        EXPECT_EQ(modelAccessErrors, 0);
+    }
 }
