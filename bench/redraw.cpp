@@ -1,8 +1,16 @@
-// A typical screen redraw through the LCD driver, and a large JPEG decoded and fitted.
+// A typical screen redraw through the LCD driver, the function curves list of 24 functions and
+// the curve editor with a smoothed 9-point curve, and a large JPEG decoded and fitted.
 
 #include "benchhost.h"
 
+#include "forms/formfunccurvedisplay.h"
+#include "forms/formfunctioncurve.h"
+#include "forms/formheader.h"
+#include "gui/curvebox.h"
 #include "gui/display.h"
+#include "gui/formmanager.h"
+#include "model/config.h"
+#include "runtime/globals.h"
 
 #include "gui/media.h"
 #include "gui/theme.h"
@@ -62,6 +70,71 @@ void BM_Redraw(benchmark::State& state)
     }
 }
 BENCHMARK(BM_Redraw)->Unit(benchmark::kMicrosecond);
+
+// 24 functions, each with a 9-point curve in the one flight mode.
+void buildCurveModel(Model& m)
+{
+    m.functions.clear();
+    m.flightModeCount = 1;
+    FlightMode& mode = m.flightModes[0];
+    mode.functionSpecs.clear();
+    for (int f = 0; f < MAX_FUNCTIONS; f++) {
+        ModelFunction fn;
+        fn.code = int16_t(f < 13 ? f + 1 : FUNC_USER_FIRST + (f - 13));
+        fn.label = "Function";
+        m.functions.append(fn);
+        FunctionSpec spec(fn.code);
+        spec.curveType = CURVE_9_POINT;
+        spec.flags |= SPEC_SMOOTH_CURVE;
+        for (int i = 0; i < 9; i++) {
+            spec.pointsIn[i] = int8_t(-100 + 25 * i);
+            spec.pointsOut[i] = int8_t((i * 37) % 200 - 100);
+        }
+        mode.functionSpecs.append(spec);
+    }
+    m.actualFlightMode = 0;
+}
+
+// One redraw per iteration of the form on top, with the header.
+template<class Make, class Each> void redrawForm(benchmark::State& state, Make make, Each each)
+{
+    setUpBenchHost("bench_redraw");
+    buildCurveModel(config.model);
+    FormManager* manager = FormManager::instance();
+    FormHeader header;
+    manager->setHeader(&header);
+    Form* form = make();
+    formVec.append(form);
+    for (auto _ : state) {
+        each();
+        manager->redraw();
+    }
+    formVec.removeLast();
+    delete form;
+    manager->setHeader(nullptr);
+}
+
+void BM_FunctionCurvesList(benchmark::State& state)
+{
+    redrawForm(
+        state, [] { return new FormFuncCurveDisplay(); }, [] {});
+}
+BENCHMARK(BM_FunctionCurvesList)->Unit(benchmark::kMicrosecond);
+
+// The editor with a point selected; the smoothed line is rebuilt every frame, as a point moves.
+void BM_CurveEditorSmoothNinePoints(benchmark::State& state)
+{
+    FormFunctionCurve* editor = nullptr;
+    redrawForm(
+        state,
+        [&] {
+            editor = new FormFunctionCurve(nullptr, 4);
+            editor->curveBox->selected = 4;
+            return editor;
+        },
+        [&] { editor->curveBox->flags |= Curvebox::FLAG_REBUILD; });
+}
+BENCHMARK(BM_CurveEditorSmoothNinePoints)->Unit(benchmark::kMicrosecond);
 
 std::string writeLargeJpeg()
 {

@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "audio/voicerecognition.h"
+#include "forms/curveeditor.h"
 #include "forms/finetuning.h"
 #include "forms/formbasicproperties.h"
 #include "forms/formbluetooth.h"
 #include "forms/formflightmode.h"
+#include "forms/formfunccurvedisplay.h"
 #include "forms/forminputs.h"
 #include "forms/formlogicswitchecedit.h"
 #include "forms/formlogicswitches.h"
@@ -36,6 +38,7 @@
 #include "lua/serialportwrapper.h"
 #include "model/config.h"
 #include "model/freesiximu.h"
+#include "model/model_curve.h"
 #include "model/saveall.h"
 #include "platform/firmware_clock.h"
 #include "platform/hostfiles.h"
@@ -376,6 +379,22 @@ TEST(Globals, FineTuningStartsSymmetricWithTheRealFlightModesScreen)
     std::unique_ptr<Form> form(MenuCodes[8](nullptr));
     ASSERT_NE(form, nullptr);
     EXPECT_STREQ(form->title->text, Locale::get(65)->text);
+}
+
+TEST(Globals, CurveMenuStartsInItsOrderWithTheRealFunctionCurvesScreen)
+{
+    const std::vector<uint16_t> ids(curveMenuMessages, curveMenuMessages + CURVE_MENU_COUNT);
+    EXPECT_EQ(ids, (std::vector<uint16_t>{154, 301, 161, 162, 163, 164, 155, 156, 157, 158, 159, 160}));
+    const int kinds[CURVE_MENU_COUNT] = {0, 1, 8, 9, 10, 11, 2, 3, 4, 5, 6, 7};
+    for (int position = 0; position < CURVE_MENU_COUNT; position++) {
+        EXPECT_EQ(indexToCurve(int16_t(position)), kinds[position]) << position;
+        EXPECT_EQ(curveToIndex(CurveType(kinds[position])), position) << position;
+    }
+    // The Function Curves row (code 12) opens the list itself, titled "Function Curves".
+    EXPECT_EQ(MenuCodes[12], &FormFuncCurveDisplay::instance);
+    std::unique_ptr<Form> form(MenuCodes[12](nullptr));
+    ASSERT_NE(form, nullptr);
+    EXPECT_STREQ(form->title->text, Locale::get(70)->text);
 }
 
 TEST(Globals, HtmlLayerStartsWithoutMemoryOrFaults)
