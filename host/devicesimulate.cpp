@@ -15,6 +15,7 @@
 std::atomic<DeviceSimulate*> DeviceSimulate::INSTANCE{nullptr};
 LinkCounters DeviceSimulate::counters;
 std::shared_mutex DeviceSimulate::instanceLock;
+std::mutex DeviceSimulate::lifetimeLock;
 std::mutex DeviceSimulate::feedLock;
 std::deque<DeviceSimulate::FeedItem> DeviceSimulate::feed;
 
@@ -61,6 +62,7 @@ void LinkCounters::clear()
 
 DeviceSimulate::DeviceSimulate(QObject* parent) : QObject(parent)
 {
+    std::lock_guard<std::mutex> lifetime(lifetimeLock);
     if (INSTANCE)
         return;
     parameters = new SerialParameters(this);
@@ -77,6 +79,7 @@ DeviceSimulate::DeviceSimulate(QObject* parent) : QObject(parent)
 
 DeviceSimulate::~DeviceSimulate()
 {
+    std::lock_guard<std::mutex> lifetime(lifetimeLock);
     if (INSTANCE != this)
         return;
     {

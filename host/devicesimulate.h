@@ -153,6 +153,10 @@ private:
     // Held shared by the window while it reads or writes the parameters, exclusively by the
     // destructor while it clears INSTANCE.
     static std::shared_mutex instanceLock;
+    // Held through the whole constructor and destructor of the one link: the link a firmware
+    // thread builds is torn down whole (the global link host, port, joystick, simulator) before
+    // the next firmware thread can build its own, even when two windows overlap.
+    static std::mutex lifetimeLock;
     static std::mutex feedLock;
     static std::deque<FeedItem> feed;
 };

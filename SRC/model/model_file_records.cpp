@@ -85,7 +85,7 @@ void Model::saveServo(Json& json, const ModelServo& s, int index)
     writeInt(json, "Index", index);
     // An output without a function (code -1 in a fresh record) is written as
     // the code the reader takes for it, so that the file reads back the same.
-    writeInt(json, "Servo-Code", s.servoCode < SERVO_CODE_FIRST ? SERVO_CODE_FIRST : s.servoCode);
+    writeInt(json, "Servo-Code", s.servoCode < SERVO_CODE_FIRST ? int(SERVO_CODE_FIRST) : int(s.servoCode));
     writeInt(json, "Middle", s.middle);
     writeInt(json, "Max-Positive", s.maxPositive);
     writeInt(json, "Max-Negative", s.maxNegative);

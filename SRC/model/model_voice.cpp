@@ -17,8 +17,6 @@
 #include "runtime/telemetry_units.h"
 #include "runtime/utils.h"
 
-#include <cstring>
-
 namespace {
 
 constexpr unsigned MAX_VOICE_ITEMS = 10;
@@ -45,8 +43,8 @@ Telemetry builtinValue(int value, uint8_t decimals, const char* label, const cha
     t.dataType = TYPE_PLAIN;
     t.value = value;
     t.decimals = decimals;
-    std::strncpy(t.label, label, sizeof t.label - 1);
-    std::strncpy(t.unit, unit, sizeof t.unit - 1);
+    copyString(t.label, label, sizeof t.label - 1);
+    copyString(t.unit, unit, sizeof t.unit - 1);
     return t;
 }
 
@@ -126,7 +124,7 @@ void announceTime(VoiceAnnouncement& a, const Timer& timer, signed char lap, boo
 {
     a.kind = VoiceAnnouncement::TIME;
     timer.getTime(&a.time, lap);
-    std::strncpy(a.label, labelled ? labelOr(timer.label.text, "T") : "", sizeof a.label - 1);
+    copyString(a.label, labelled ? labelOr(timer.label.text, "T") : "", sizeof a.label - 1);
 }
 
 void announceValue(VoiceAnnouncement& a, const Telemetry& t)
@@ -138,7 +136,7 @@ void announceValue(VoiceAnnouncement& a, const Telemetry& t)
         a.time.minute = static_cast<uint8_t>(s / 60 % 60);
         a.time.second = static_cast<uint8_t>(s % 60);
         a.time.reservedWord = 0;
-        std::strncpy(a.label, labelOr(t.label, "T"), sizeof a.label - 1);
+        copyString(a.label, labelOr(t.label, "T"), sizeof a.label - 1);
         return;
     }
     a.kind = VoiceAnnouncement::VALUE;

@@ -356,6 +356,8 @@ struct Snapshot {
 // Runs the screen over `path`; keys are pressed 40 ms each at the given harness times and the
 // viewer's state is noted at every `at` of `notes`.
 struct KeyRun {
+    explicit KeyRun(Harness& harness) : h(harness) {}
+
     Harness& h;
     std::vector<std::pair<uint32_t, uint32_t>> keys;  // (at, key)
     std::vector<uint32_t> notes;

@@ -47,7 +47,20 @@ QImage drawLayer()
 
 QImage shownLayer()
 {
-    return driver().grab().toImage().convertToFormat(QImage::Format_RGB888);
+    // Converted here rather than by QImage::convertToFormat, which splits a frame this size
+    // over Qt's thread pool; that pool's hand-offs are invisible to the thread checker.
+    const QImage grabbed = driver().grab().toImage();
+    QImage shown(grabbed.size(), QImage::Format_RGB888);
+    for (int y = 0; y < grabbed.height(); ++y) {
+        uchar* out = shown.scanLine(y);
+        for (int x = 0; x < grabbed.width(); ++x, out += 3) {
+            const QRgb rgb = grabbed.pixel(x, y);
+            out[0] = uchar(qRed(rgb));
+            out[1] = uchar(qGreen(rgb));
+            out[2] = uchar(qBlue(rgb));
+        }
+    }
+    return shown;
 }
 
 uint32_t pixel(int x, int y)
