@@ -13,6 +13,7 @@
 #include "audio/voicerecognition.h"
 #include "forms/finetuning.h"
 #include "forms/formbluetooth.h"
+#include "forms/formdrexpo.h"
 #include "forms/formflightmode.h"
 #include "forms/forminputs.h"
 #include "forms/formoutputpower.h"
@@ -372,6 +373,15 @@ TEST(Globals, FineTuningStartsSymmetricWithTheRealFlightModesScreen)
     std::unique_ptr<Form> form(MenuCodes[8](nullptr));
     ASSERT_NE(form, nullptr);
     EXPECT_STREQ(form->title->text, Locale::get(65)->text);
+}
+
+TEST(Globals, DualRateRowOpensTheRealList)
+{
+    // The Dual Rate/Exponential row (code 11) and ":drExpo" open the list, titled by its caption.
+    EXPECT_EQ(MenuCodes[11], &FormDrExpo::instance);
+    std::unique_ptr<Form> form(MenuCodes[11](nullptr));
+    ASSERT_NE(form, nullptr);
+    EXPECT_STREQ(form->title->text, Locale::get(67)->text);
 }
 
 TEST(Globals, HtmlLayerStartsWithoutMemoryOrFaults)
