@@ -585,6 +585,11 @@ TEST(DrExpoEdit, TheGraphDrawsTheCurveRatesAndMarkerWhereTheFormulasPutThem)
         EXPECT_TRUE(near(78 + dx + 5, 130 - dy, rgb(GetColor(COLOR_FOCUS)), 1));
         EXPECT_EQ(frame.pixel(gx + 78 + dx + 1, gy + 130 - dy + 1) & 0xFFFFFF,
                   rgb(GetColor(COLOR_BACKGROUND)));
+        // The lower "Expo:" text only for a centred function.
+        const int lh = Font::getFontHeight(Font::getFont(3) | FONT_OR);
+        const int inked
+            = Harness::differing(frame, gx + 3, gy + 257 - lh, 60, lh, rgb(GetColor(COLOR_PANEL)));
+        EXPECT_EQ(inked > 0, symmetric) << inked;
         // The live values are the function's own.
         EXPECT_EQ(liveIn, config.model.functions.data[c.function].delayState);
         EXPECT_EQ(modelAccessErrors, 0);
@@ -733,5 +738,24 @@ TEST(DrExpoList, EnterOpensTheEditorAndTheRowFollowsItsScope)
             EXPECT_EQ(after.edit, SOFTKEY_TEXT);
         }
         EXPECT_EQ(modelAccessErrors, 0);
+    }
+}
+
+TEST(DrExpo, MenuAsksForTheDualRatePageOnBothScreens)
+{
+    for (bool editor : {false, true}) {
+        SCOPED_TRACE(editor ? "editor" : "list");
+        Fixture f;
+        Form* form = editor ? static_cast<Form*>(new FormDrExpoEdit(nullptr, AIL)) : new FormDrExpo();
+        int page = 0;
+        f.h.press(KEY_MENU, 100, 40);
+        f.h.onPause = [&] {
+            if (f.h.now() == 400)
+                page = formharness::helpPageAsked();  // no page in the folder: the status box names it
+        };
+        f.h.press(KEY_ESC, 500, 40);
+        f.h.press(KEY_5, 700, 40);
+        f.h.run(form, 60);
+        EXPECT_EQ(page, 23);
     }
 }
