@@ -15,6 +15,7 @@
 #include "forms/finetuning.h"
 #include "forms/formbasicproperties.h"
 #include "forms/formbluetooth.h"
+#include "forms/formdrexpo.h"
 #include "forms/formflightmode.h"
 #include "forms/formfunccurvedisplay.h"
 #include "forms/forminputs.h"
@@ -395,6 +396,15 @@ TEST(Globals, CurveMenuStartsInItsOrderWithTheRealFunctionCurvesScreen)
     std::unique_ptr<Form> form(MenuCodes[12](nullptr));
     ASSERT_NE(form, nullptr);
     EXPECT_STREQ(form->title->text, Locale::get(70)->text);
+}
+
+TEST(Globals, DualRateRowOpensTheRealList)
+{
+    // The Dual Rate/Exponential row (code 11) and ":drExpo" open the list, titled by its caption.
+    EXPECT_EQ(MenuCodes[11], &FormDrExpo::instance);
+    std::unique_ptr<Form> form(MenuCodes[11](nullptr));
+    ASSERT_NE(form, nullptr);
+    EXPECT_STREQ(form->title->text, Locale::get(67)->text);
 }
 
 TEST(Globals, HtmlLayerStartsWithoutMemoryOrFaults)
