@@ -13,7 +13,12 @@
 #include "audio/voicerecognition.h"
 #include "forms/finetuning.h"
 #include "forms/formbluetooth.h"
+#include "forms/formailevator.h"
+#include "forms/formdelta.h"
+#include "forms/formdifferential.h"
 #include "forms/formflightmode.h"
+#include "forms/formflighttrim.h"
+#include "forms/formvtail.h"
 #include "forms/forminputs.h"
 #include "forms/formoutputpower.h"
 #include "forms/formservoassignment.h"
@@ -372,6 +377,15 @@ TEST(Globals, FineTuningStartsSymmetricWithTheRealFlightModesScreen)
     std::unique_ptr<Form> form(MenuCodes[8](nullptr));
     ASSERT_NE(form, nullptr);
     EXPECT_STREQ(form->title->text, Locale::get(65)->text);
+}
+
+TEST(Globals, TheSymmetricSetScreensAreTheRealFactories)
+{
+    EXPECT_EQ(MenuCodes[10], &FormFlightTrim::instance);
+    EXPECT_EQ(MenuCodes[14], &FormDifferential::instance);
+    EXPECT_EQ(MenuCodes[15], &FormVTail::instance);
+    EXPECT_EQ(MenuCodes[16], &FormAilevator::instance);
+    EXPECT_EQ(MenuCodes[17], &FormDelta::instance);
 }
 
 TEST(Globals, HtmlLayerStartsWithoutMemoryOrFaults)
