@@ -2,6 +2,7 @@
 
 #include "forms/setupform.h"
 #include "gui/buttonbox.h"
+#include "gui/canvas.h"
 #include "gui/image.h"
 #include "gui/intbox32.h"
 #include "gui/label.h"
@@ -32,6 +33,12 @@ constexpr uint8_t UI_FONT_EFFECT = 3;
 // The components from the top; the effect texts are placed by them.
 enum Component { UP_EFFECTS = 6, DOWN_ROW = 7 };
 constexpr int KEY_APPLY_SLOT = 2;
+
+void printRule(void*, DisplayAdapter* adapter)
+{
+    Current_Color = RULE_COLOUR;
+    adapter->filledRectangle(0, 0, adapter->getWidth(), 1);
+}
 
 Spacer* stretchingSpacer()
 {
@@ -116,11 +123,7 @@ void FormDifferential::buildComponents()
     addComponent(adjustment);
 
     addComponent(new Spacer(1, RULE_GAP));
-    auto* rule = new Frame(-1, 0, false, false);
-    rule->frameStyle = Frame::STYLE_RECTANGLE;
-    rule->borderColor = RULE_COLOUR;
-    rule->fixedHeight = 1;
-    addComponent(rule);
+    addComponent(new Canvas(Canvas::Painter(nullptr, printRule), 1));
 
     Row* captions = new Row();
     captions->disableFocus(true);
