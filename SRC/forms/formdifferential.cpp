@@ -36,8 +36,10 @@ constexpr int KEY_APPLY_SLOT = 2;
 
 void printRule(void*, DisplayAdapter* adapter)
 {
+    // The fill takes screen coordinates.
+    const DisplayAdapter::PositionOffset at = adapter->origin();
     Current_Color = RULE_COLOUR;
-    adapter->filledRectangle(0, 0, adapter->getWidth(), 1);
+    adapter->filledRectangle(at.x, at.y, adapter->getWidth(), 1);
 }
 
 Spacer* stretchingSpacer()
