@@ -22,6 +22,7 @@
 #include "forms/forminputs.h"
 #include "forms/formoutputpower.h"
 #include "forms/formservoassignment.h"
+#include "forms/formswitches.h"
 #include "forms/menutables.h"
 #include "forms/string2.h"
 #include "forms/txhelp.h"
@@ -527,4 +528,17 @@ TEST(Globals, ServoCodesAreTheStoredNumbers)
     };
     for (const auto& c : codes)
         EXPECT_EQ(c.constant, c.stored);
+}
+
+TEST(Globals, ControlTypeTablesAndTrainerStateStartAsListed)
+{
+    const std::vector<int32_t> types(FormSwitches::ControlTypes,
+                                     FormSwitches::ControlTypes + FormSwitches::TYPE_OPTIONS);
+    EXPECT_EQ(types, (std::vector<int32_t>{8, 0, 3, 4, 5, 2}));
+    const std::vector<int> indexes(FormSwitches::ControlIndexes,
+                                   FormSwitches::ControlIndexes + FormSwitches::CONTROL_INDEX_COUNT);
+    EXPECT_EQ(indexes, (std::vector<int>{1, 1, 5, 2, 3, 4, 1, 1, 0, 0}));
+    EXPECT_EQ(config.trainerMode, TRAINER_OFF);
+    EXPECT_TRUE(config.isOnline());
+    EXPECT_EQ(config.getModuleBlocked(), 0);
 }
