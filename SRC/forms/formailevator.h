@@ -1,14 +1,12 @@
 #pragma once
 
-// The ailevator mix screen.
+// The ailevator screen (forms/formtailmix.h).
 
-#include "gui/standinform.h"
+#include "forms/formtailmix.h"
 
-// STAND-IN (fine-tuning forms): FormAilevator records its opening, shows its name and closes on F5 or
-// Esc answering 0; nothing is edited
-class FormAilevator : public StandInForm {
+class FormAilevator : public FormTailMix {
 public:
-    FormAilevator() : StandInForm("FormAilevator", 0, {{KEY_5, 0, "Ok"}, {KEY_ESC, 0, nullptr}}) {}
+    FormAilevator() : FormTailMix(AILEVATOR_MIX) {}
 
     static Form* instance(void*) { return new FormAilevator(); }
 };

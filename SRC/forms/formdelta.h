@@ -1,14 +1,12 @@
 #pragma once
 
-// The delta and elevon mix screen.
+// The delta/elevon mix screen (forms/formtailmix.h).
 
-#include "gui/standinform.h"
+#include "forms/formtailmix.h"
 
-// STAND-IN (fine-tuning forms): FormDelta records its opening, shows its name and closes on F5 or
-// Esc answering 0; nothing is edited
-class FormDelta : public StandInForm {
+class FormDelta : public FormTailMix {
 public:
-    FormDelta() : StandInForm("FormDelta", 0, {{KEY_5, 0, "Ok"}, {KEY_ESC, 0, nullptr}}) {}
+    FormDelta() : FormTailMix(DELTA_MIX) {}
 
     static Form* instance(void*) { return new FormDelta(); }
 };

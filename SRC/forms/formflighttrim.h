@@ -1,14 +1,54 @@
 #pragma once
 
-// The flight-mode trims screen.
+// "Flight Mode Trim": every function of the model a row with the flight-mode trim of each servo
+// the function drives, in the flight mode shown, and the function's scope button. The servo
+// trims of a row are one "Sym." set. F1 "Sym.", F2 the receiver output monitor, F3 clears the
+// focused row's trims, F5 and Esc close.
 
-#include "gui/standinform.h"
+#include "forms/finetuning.h"
+#include "runtime/vector.h"
 
-// STAND-IN (fine-tuning forms): FormFlightTrim records its opening, shows its name and closes on F5 or
-// Esc answering 0; nothing is edited
-class FormFlightTrim : public StandInForm {
+#include <cstdint>
+
+class Buttonbox;
+class Frame;
+class Intbox32;
+
+class FormFlightTrim : public FineTuningForm {
 public:
-    FormFlightTrim() : StandInForm("FormFlightTrim", 0, {{KEY_5, 0, "Ok"}, {KEY_ESC, 0, nullptr}}) {}
+    static constexpr int MAX_SERVOS = 4;
+
+    // One function row: its servo boxes (the first servoCount used), its scope button.
+    struct RowRecord {
+        Intbox32* servos[MAX_SERVOS];
+        Buttonbox* scope;
+        uint8_t servoCount;
+    };
+
+    Frame* list;                   // the function rows, owned by the form as its child
+    Vector<RowRecord> records{0};  // index-parallel to the rows
+
+    FormFlightTrim();
+    ~FormFlightTrim() override;
+
+    void buildMenu();
+    void setValues() override;
+
+    static void changedCallback(void* form, FormComponent* sender);
+    static void globalLocalIndexChanged(void* form, FormComponent* button);
+    static void indexChanged(void* form, FormComponent* sender);
+
+    bool buttonClicked(ButtonCode code, int repeat) override;
+    // Follows the active flight mode; always asks for a redraw.
+    bool timerCallback() override;
 
     static Form* instance(void*) { return new FormFlightTrim(); }
+
+private:
+    void addHeader();
+    void addRow(int function);
+    // The focused row, or -1.
+    int focusedRow() const;
+    void clearRow(int row);
+    void styleKeys();
 };

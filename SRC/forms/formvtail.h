@@ -1,14 +1,12 @@
 #pragma once
 
-// The V-tail mix screen.
+// The V-tail mix screen (forms/formtailmix.h).
 
-#include "gui/standinform.h"
+#include "forms/formtailmix.h"
 
-// STAND-IN (fine-tuning forms): FormVTail records its opening, shows its name and closes on F5 or
-// Esc answering 0; nothing is edited
-class FormVTail : public StandInForm {
+class FormVTail : public FormTailMix {
 public:
-    FormVTail() : StandInForm("FormVTail", 0, {{KEY_5, 0, "Ok"}, {KEY_ESC, 0, nullptr}}) {}
+    FormVTail() : FormTailMix(VTAIL_MIX) {}
 
     static Form* instance(void*) { return new FormVTail(); }
 };

@@ -13,10 +13,14 @@
 #include "audio/voicerecognition.h"
 #include "forms/curveeditor.h"
 #include "forms/finetuning.h"
+#include "forms/formailevator.h"
 #include "forms/formbasicproperties.h"
 #include "forms/formbluetooth.h"
+#include "forms/formdelta.h"
+#include "forms/formdifferential.h"
 #include "forms/formdrexpo.h"
 #include "forms/formflightmode.h"
+#include "forms/formflighttrim.h"
 #include "forms/formfunccurvedisplay.h"
 #include "forms/forminputs.h"
 #include "forms/formlogicswitchecedit.h"
@@ -24,6 +28,7 @@
 #include "forms/formoutputpower.h"
 #include "forms/formservoassignment.h"
 #include "forms/formswitches.h"
+#include "forms/formvtail.h"
 #include "forms/menutables.h"
 #include "forms/string2.h"
 #include "forms/txhelp.h"
@@ -405,6 +410,15 @@ TEST(Globals, DualRateRowOpensTheRealList)
     std::unique_ptr<Form> form(MenuCodes[11](nullptr));
     ASSERT_NE(form, nullptr);
     EXPECT_STREQ(form->title->text, Locale::get(67)->text);
+}
+
+TEST(Globals, TheSymmetricSetScreensAreTheRealFactories)
+{
+    EXPECT_EQ(MenuCodes[10], &FormFlightTrim::instance);
+    EXPECT_EQ(MenuCodes[14], &FormDifferential::instance);
+    EXPECT_EQ(MenuCodes[15], &FormVTail::instance);
+    EXPECT_EQ(MenuCodes[16], &FormAilevator::instance);
+    EXPECT_EQ(MenuCodes[17], &FormDelta::instance);
 }
 
 TEST(Globals, HtmlLayerStartsWithoutMemoryOrFaults)

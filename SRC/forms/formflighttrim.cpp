@@ -1,0 +1,278 @@
+#include "forms/formflighttrim.h"
+
+#include "forms/setupform.h"
+#include "gui/buttonbox.h"
+#include "gui/image.h"
+#include "gui/intbox32.h"
+#include "gui/label.h"
+#include "gui/row.h"
+#include "model/config.h"
+#include "model/model.h"
+#include "runtime/localecpp.h"
+#include "runtime/messageids.h"
+
+namespace {
+
+constexpr uint8_t HELP_PAGE = 28;
+constexpr short LIST_PADDING = 5;
+constexpr short TEXT_PADDING = 10;
+constexpr short SERVO_WIDTH = 62;
+constexpr short SCOPE_WIDTH = 67;
+constexpr int TRIM_LIMIT = 125;
+constexpr uint8_t UI_FONT_REGULAR = 0;
+constexpr uint8_t UI_FONT_BOLD = 1;
+
+enum Key { KEY_SYM_SLOT = 0, KEY_SERVOS_SLOT = 1, KEY_CLEAR_SLOT = 2, KEY_OK_SLOT = 4 };
+
+// A servo trim of a function row in a flight mode; a flight mode without that row's record has
+// none (reads 0, takes nothing). The tag is row * 4 + servo.
+int8_t* trimOf(FlightMode& mode, int tag)
+{
+    const unsigned row = unsigned(tag / FormFlightTrim::MAX_SERVOS);
+    if (row >= mode.functionSpecs.count)
+        return nullptr;
+    return &mode.functionSpecs[row].phTrim[tag % FormFlightTrim::MAX_SERVOS];
+}
+
+int32_t getTrim(const FlightMode& mode, int tag)
+{
+    const int8_t* trim = trimOf(const_cast<FlightMode&>(mode), tag);
+    return trim ? *trim : 0;
+}
+
+void setTrim(FlightMode& mode, int tag, int32_t value)
+{
+    if (int8_t* trim = trimOf(mode, tag))
+        *trim = int8_t(value);
+}
+
+// A function's trims as a scope group ("G-Trim"): common copies the row's servo trims.
+class TrimScope : public ScopeGroup {
+public:
+    TrimScope(int row, int servos) : row(row), servos(servos) {}
+    bool isCommon(Model& model) const override
+    {
+        const ModelFunction* f = model.getFunction(row);
+        return f && (f->flags & FUNCTION_G_TRIM) != 0;
+    }
+    void setCommon(Model& model, bool common) override
+    {
+        if (ModelFunction* f = model.getFunction(row))
+            f->flags = uint8_t(common ? f->flags | FUNCTION_G_TRIM : f->flags & ~FUNCTION_G_TRIM);
+    }
+    void copyValues(const FlightMode& from, FlightMode& to) override
+    {
+        for (int c = 0; c < servos; c++)
+            setTrim(to, row * FormFlightTrim::MAX_SERVOS + c,
+                    getTrim(from, row * FormFlightTrim::MAX_SERVOS + c));
+    }
+
+private:
+    int row;
+    int servos;
+};
+
+}  // namespace
+
+FormFlightTrim::FormFlightTrim() : FineTuningForm(nullptr)
+{
+    updating = true;
+    showSymKey(KEY_SYM_SLOT);
+    showServoDisplayKey(KEY_SERVOS_SLOT);
+    softButtons[KEY_CLEAR_SLOT].type = SOFTKEY_TEXT;
+    softButtons[KEY_CLEAR_SLOT].text = Locale::get(MSG_CLEAR);
+    softButtons[KEY_OK_SLOT].type = SOFTKEY_TEXT_ALT;
+    softButtons[KEY_OK_SLOT].text = Locale::get(MSG_OK);
+    helpPage = HELP_PAGE;
+    setTitle(Locale::get(MSG_FLIGHT_MODE_TRIM));
+    addHeader();
+    list = new Frame(-1, LIST_PADDING, true, false);
+    list->changeCallback = indexChanged;
+    list->callbackContext = this;
+    addComponent(list);
+    padding = 0;
+    scrollable = 0;
+    beginBuild();
+    buildMenu();
+    updating = false;
+    styleKeys();
+}
+
+FormFlightTrim::~FormFlightTrim() = default;
+
+void FormFlightTrim::addHeader()
+{
+    Row* header = new Row();
+    header->disableFocus(true);
+    const char* captions[MAX_SERVOS] = {"S1", "S2", "S3", "S4"};
+    for (int c = 0; c < MAX_SERVOS; c++) {
+        auto* caption = new Label(captions[c], true, TEXT_PADDING, Font::getFont(UI_FONT_BOLD));
+        if (c == 0) {
+            // The first caption takes the label column too, so each caption ends over its column.
+            caption->focusFlags |= FOCUS_STRETCH;
+            header->addComponent(caption);
+        } else {
+            header->addComponent(caption, SERVO_WIDTH);
+        }
+    }
+    header->addComponent(new Spacer(SCOPE_WIDTH, 1), SCOPE_WIDTH);
+    addComponent(header);
+}
+
+void FormFlightTrim::buildMenu()
+{
+    records.clear();
+    ValuesUpdate update(*this);
+    const int remembered = list->focusedIndex;
+    list->clearComponents();
+    for (int f = 0; f < int(model->functions.count); f++)
+        addRow(f);
+    setValues();
+    if (remembered >= 0)
+        focusRowOrAbove(*list, remembered);
+    list->jumpScroll();
+}
+
+void FormFlightTrim::addRow(int function)
+{
+    const ModelFunction& f = model->functions[unsigned(function)];
+    const Font_Enum font = Font::getFont(UI_FONT_REGULAR);
+    Row* row = new Row();
+    auto* label = new Label(f.label.text, false, TEXT_PADDING, font);
+    label->focusFlags |= FOCUS_STRETCH;
+    row->addComponent(label);
+
+    RowRecord record = {};
+    const int servos = model->getServoCount(f.code);
+    record.servoCount = uint8_t(servos < 0 ? 0 : servos > MAX_SERVOS ? MAX_SERVOS : servos);
+    for (int c = 0; c < MAX_SERVOS; c++) {
+        if (c >= record.servoCount) {
+            row->addComponent(new Spacer(SERVO_WIDTH, 1), SERVO_WIDTH);
+            continue;
+        }
+        auto* box = new Intbox32(-TRIM_LIMIT, TRIM_LIMIT, 0, 1, 4, Locale::get(MSG_PERCENT), font);
+        box->flags |= Intbox32::FLAG_NO_ARROW;
+        box->changeCallback = changedCallback;
+        box->callbackContext = this;
+        row->addComponent(box, SERVO_WIDTH);
+        record.servos[c] = box;
+    }
+    record.scope = new Buttonbox(nullptr, &Images::Global, font);
+    record.scope->changeCallback = globalLocalIndexChanged;
+    record.scope->callbackContext = this;
+    row->addComponent(record.scope, SCOPE_WIDTH);
+    list->addComponent(row);
+    records.append(record);
+}
+
+void FormFlightTrim::setValues()
+{
+    ValuesUpdate update(*this);
+    ModelAccessGuard access;
+    FlightMode* mode = shownFlightMode();
+    if (!mode)
+        return;
+    const int rows = int(records.count);
+    const int specs = int(mode->functionSpecs.count);
+    for (int r = 0; r < rows && r < specs; r++) {
+        RowRecord& record = records[unsigned(r)];
+        for (int c = 0; c < record.servoCount; c++)
+            record.servos[c]->setValue(mode->functionSpecs[unsigned(r)].phTrim[c], true);
+        showScope(record.scope, TrimScope(r, record.servoCount).isCommon(*model));
+    }
+}
+
+int FormFlightTrim::focusedRow() const
+{
+    const int r = list->focusedIndex;
+    return r >= 0 && r < int(records.count) ? r : -1;
+}
+
+// ---- edits ---------------------------------------------------------------------------------------
+
+void FormFlightTrim::changedCallback(void* context, FormComponent*)
+{
+    auto* form = static_cast<FormFlightTrim*>(context);
+    if (!form || form->updating)
+        return;
+    const int r = form->focusedRow();
+    if (r < 0)
+        return;
+    RowRecord& record = form->records[unsigned(r)];
+    const int s = form->list->children[unsigned(r)]->focusedIndex - 1;  // the label is child 0
+    if (s < 0 || s >= record.servoCount)
+        return;
+    SymmetricValue values[MAX_SERVOS];
+    for (int c = 0; c < record.servoCount; c++)
+        values[c] = {record.servos[c], getTrim, setTrim, r * MAX_SERVOS + c};
+    const bool common = TrimScope(r, record.servoCount).isCommon(*form->model);
+    form->writeSymmetric(common, values, record.servoCount, s);
+}
+
+void FormFlightTrim::globalLocalIndexChanged(void* context, FormComponent*)
+{
+    auto* form = static_cast<FormFlightTrim*>(context);
+    const int r = form ? form->focusedRow() : -1;
+    if (r < 0)
+        return;
+    RowRecord& record = form->records[unsigned(r)];
+    TrimScope group(r, record.servoCount);
+    form->changeScope(record.scope, group);
+}
+
+void FormFlightTrim::clearRow(int r)
+{
+    const RowRecord& record = records[unsigned(r)];
+    if (record.servoCount == 0)
+        return;
+    const bool common = TrimScope(r, record.servoCount).isCommon(*model);
+    writeEdit(common, [&](FlightMode& mode) {
+        for (int c = 0; c < record.servoCount; c++)
+            setTrim(mode, r * MAX_SERVOS + c, 0);
+    });
+    setValues();
+}
+
+// ---- keys ----------------------------------------------------------------------------------------
+
+void FormFlightTrim::styleKeys()
+{
+    showSymKey(KEY_SYM_SLOT);
+    softButtons[KEY_CLEAR_SLOT].type = focusedRow() < 0 ? SOFTKEY_TEXT : SOFTKEY_TEXT_ALT;
+}
+
+void FormFlightTrim::indexChanged(void* context, FormComponent*)
+{
+    static_cast<FormFlightTrim*>(context)->styleKeys();
+}
+
+bool FormFlightTrim::buttonClicked(ButtonCode code, int repeat)
+{
+    if (Form::buttonClicked(code, repeat))
+        return true;
+    switch (code) {
+    case KEY_1:
+        toggleSymKey(KEY_SYM_SLOT);
+        styleKeys();
+        return true;
+    case KEY_2:
+        openServoDisplay();
+        return true;
+    case KEY_3:
+        if (focusedRow() >= 0)
+            clearRow(focusedRow());
+        return true;
+    case KEY_5:
+    case KEY_ESC:
+        removeForm();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool FormFlightTrim::timerCallback()
+{
+    FineTuningForm::timerCallback();
+    return true;
+}

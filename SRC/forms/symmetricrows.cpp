@@ -1,0 +1,78 @@
+#include "forms/symmetricrows.h"
+
+#include "forms/setupform.h"
+#include "gui/intbox32.h"
+#include "model/model.h"
+#include "runtime/localecpp.h"
+#include "runtime/messageids.h"
+
+#include <algorithm>
+
+void SymmetricRowsForm::showRows(FlightMode& mode)
+{
+    for (int r = 0; r < 2; r++)
+        for (int k = 0; k < columns; k++)
+            rowBoxes[r][k]->setValue(stored(mode, r, k), true);
+}
+
+bool SymmetricRowsForm::writeRows(bool common, FormComponent* edited)
+{
+    FlightMode* shown = shownFlightMode();
+    if (!acceptsEdits() || !shown)
+        return false;
+    int editedColumn = -1;
+    int32_t delta[2] = {0, 0};
+    {
+        ModelAccessGuard access;
+        for (int r = 0; r < 2; r++)
+            for (int k = 0; k < columns; k++)
+                if (rowBoxes[r][k] == edited) {
+                    editedColumn = k;
+                    delta[r] = rowBoxes[r][k]->value - stored(*shown, r, k);
+                }
+    }
+    const bool symmetric = SymmetricDisplay;
+    auto write = [&](FlightMode& mode) {
+        for (int k = 0; k < columns; k++)
+            for (int r = 0; r < 2; r++) {
+                const Intbox32& box = *rowBoxes[r][k];
+                const int32_t value = symmetric ? stored(mode, r, k) + delta[r] : box.value;
+                stored(mode, r, k) = int8_t(std::clamp(value, box.min, box.max));
+            }
+    };
+    if (columns == 0 || !writeEdit(common, write))
+        return false;
+    ValuesUpdate update(*this);
+    ModelAccessGuard access;
+    for (int k = 0; k < columns; k++)
+        if (k != editedColumn)
+            for (int r = 0; r < 2; r++)
+                rowBoxes[r][k]->setValue(stored(*shown, r, k), true);
+    return true;
+}
+
+void SymmetricRowsForm::showSharedKeys()
+{
+    showSymKey(0);
+    showServoDisplayKey(1);
+    softButtons[4].type = SOFTKEY_TEXT_ALT;
+    softButtons[4].text = Locale::get(MSG_OK);
+}
+
+bool SymmetricRowsForm::sharedKey(ButtonCode code)
+{
+    switch (code) {
+    case KEY_1:
+        toggleSymKey(0);
+        return true;
+    case KEY_2:
+        openServoDisplay();
+        return true;
+    case KEY_5:
+    case KEY_ESC:
+        removeForm();
+        return true;
+    default:
+        return false;
+    }
+}
