@@ -13,6 +13,7 @@
 #include "audio/voicerecognition.h"
 #include "forms/finetuning.h"
 #include "forms/formbluetooth.h"
+#include "forms/formdigitaltrim.h"
 #include "forms/formflightmode.h"
 #include "forms/forminputs.h"
 #include "forms/formoutputpower.h"
@@ -372,6 +373,28 @@ TEST(Globals, FineTuningStartsSymmetricWithTheRealFlightModesScreen)
     std::unique_ptr<Form> form(MenuCodes[8](nullptr));
     ASSERT_NE(form, nullptr);
     EXPECT_STREQ(form->title->text, Locale::get(65)->text);
+}
+
+TEST(Globals, DigitalTrimsOfferTheSpecialTrimFunctionsAndFiveModes)
+{
+    // The function list ends with the four special trim functions, after "..." and the model's.
+    std::unique_ptr<FormDigitalTrim> form(static_cast<FormDigitalTrim*>(MenuCodes[9](nullptr)));
+    ASSERT_NE(form, nullptr);
+    const int n = form->functionCount;
+    ASSERT_EQ(n, 1 + int(config.model.functions.count) + 4);
+    EXPECT_STREQ(form->functionTexts[0].text, Locale::get(25)->text);
+    EXPECT_EQ(form->functionCodes[0], 0);
+    const struct {
+        uint32_t message;
+        int16_t code;
+    } special[] = {{602, 35}, {603, 36}, {254, 42}, {252, 41}};
+    for (int i = 0; i < 4; i++) {
+        EXPECT_STREQ(form->functionTexts[n - 4 + i].text, Locale::get(special[i].message)->text) << i;
+        EXPECT_EQ(form->functionCodes[n - 4 + i], special[i].code) << i;
+    }
+    // The mode texts of page 2.
+    EXPECT_STREQ(Locale::get(533)->text, "Centered");
+    EXPECT_STREQ(Locale::get(537)->text, "Thro-High");
 }
 
 TEST(Globals, HtmlLayerStartsWithoutMemoryOrFaults)
