@@ -147,7 +147,8 @@ void FormInputs2::openSetup()
             break;
         }
     }
-    FormManager::instance()->addForm(new FormSwitches(index), false);
+    // The set-up form counts places, which swap items 2 and 3.
+    FormManager::instance()->addForm(new FormSwitches(short(FormSwitches::itemOfPlace(index))), false);
     rebuild = 1;
 }
 

@@ -1,29 +1,33 @@
 #pragma once
 
-// The timers screen.
+// "Timers": every timer of the current model a row, with its number, label and kind. F1 opens the
+// timer options, F2 adds a timer (at most 10), F3 deletes the focused one after a confirmation, F4
+// or Enter opens its editor (FormTimersEdit). The rows are rebuilt from the model after every
+// action that can change them.
 
-#include "forms/formtimeroptions.h"
-#include "gui/formmanager.h"
-#include "gui/image.h"
-#include "gui/standinform.h"
+#include "gui/form.h"
 
-// STAND-IN (model set-up forms): FormTimers records its opening, shows its name and closes on F5 or
-// Esc answering 0; F1 opens the timer options as the list will; nothing is edited
-class FormTimers : public StandInForm {
+class Model;
+
+class FormTimers : public Form {
 public:
-    FormTimers() : StandInForm("FormTimers", 0, {{KEY_5, 0, "Ok"}, {KEY_ESC, 0, nullptr}})
-    {
-        softButtons[0].type = SOFTKEY_ICON_ALT;
-        softButtons[0].image = &Images::Options;
-    }
+    Model* model;
+
+    FormTimers();
+    ~FormTimers() override;
+
+    void buildMenu();
+    void checkButtons();
+    static void selectedIndexChanged(void* form, FormComponent* sender);
+
+    bool buttonClicked(ButtonCode code, int repeat) override;
 
     static Form* instance(void*) { return new FormTimers(); }
 
-    bool buttonClicked(ButtonCode code, int repeat) override
-    {
-        if (code != KEY_1)
-            return StandInForm::buttonClicked(code, repeat);
-        FormManager::instance()->addForm(new FormTimerOptions(), true);
-        return true;
-    }
+private:
+    void addRow(int index, const char* label, int kind);
+    int timerCount();
+    void add();
+    void remove();
+    void edit();
 };

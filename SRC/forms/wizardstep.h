@@ -42,6 +42,23 @@ public:
             next = true;
     }
 
+    // Whether `code` leaves the step, and which way: Esc back, F1 back in the wizard only, F5
+    // forward.
+    bool leavesBy(ButtonCode code, bool& forward) const
+    {
+        forward = code == KEY_5;
+        return code == KEY_ESC || code == KEY_5 || (code == KEY_1 && wizard);
+    }
+    // Marks the way out and asks the form manager to close the step.
+    void leave(bool forward)
+    {
+        if (forward)
+            markNext();
+        else
+            markBack();
+        Form::removeForm();
+    }
+
     // 1 back (wizard only), else 5 next, else 0.
     long result() const
     {

@@ -12,12 +12,16 @@
 
 #include "audio/voicerecognition.h"
 #include "forms/finetuning.h"
+#include "forms/formbasicproperties.h"
 #include "forms/formbluetooth.h"
 #include "forms/formdigitaltrim.h"
 #include "forms/formflightmode.h"
 #include "forms/forminputs.h"
+#include "forms/formlogicswitchecedit.h"
+#include "forms/formlogicswitches.h"
 #include "forms/formoutputpower.h"
 #include "forms/formservoassignment.h"
+#include "forms/formswitches.h"
 #include "forms/menutables.h"
 #include "forms/string2.h"
 #include "forms/txhelp.h"
@@ -536,4 +540,58 @@ TEST(Globals, ServoCodesAreTheStoredNumbers)
     };
     for (const auto& c : codes)
         EXPECT_EQ(c.constant, c.stored);
+}
+
+TEST(Globals, ControlTypeTablesAndTrainerStateStartAsListed)
+{
+    const std::vector<int32_t> types(FormSwitches::ControlTypes,
+                                     FormSwitches::ControlTypes + FormSwitches::TYPE_OPTIONS);
+    EXPECT_EQ(types, (std::vector<int32_t>{8, 0, 3, 4, 5, 2}));
+    const std::vector<int> indexes(FormSwitches::ControlIndexes,
+                                   FormSwitches::ControlIndexes + FormSwitches::CONTROL_INDEX_COUNT);
+    EXPECT_EQ(indexes, (std::vector<int>{1, 1, 5, 2, 3, 4, 1, 1, 0, 0}));
+    EXPECT_EQ(config.trainerMode, TRAINER_OFF);
+    EXPECT_TRUE(config.isOnline());
+    EXPECT_EQ(config.getModuleBlocked(), 0);
+}
+
+TEST(Globals, LogicalSwitchTextTablesStartAsListed)
+{
+    // The latch type draws "A" and "B" with an upwards and a downwards arrow (U+1F82D, U+1F82F).
+    const std::string up = "\xF0\x9F\xA0\xAD", down = "\xF0\x9F\xA0\xAF";
+    EXPECT_EQ(std::vector<std::string>(LOGSW_CONDITION_NAMES, LOGSW_CONDITION_NAMES + LOGSW_CONDITION_COUNT),
+              (std::vector<std::string>{"X<", "X>", "Lin", "|X|<", "|X|>", "X=", "X~"}));
+    EXPECT_EQ(std::vector<std::string>(LOGSW_TYPE_NAMES, LOGSW_TYPE_NAMES + LOGSW_TYPE_COUNT),
+              (std::vector<std::string>{"...", "AND", "OR", "Multi", "XOR", "A" + up + " B" + down, "A>B",
+                                        "A<B", "A=B"}));
+    EXPECT_EQ(
+        std::vector<std::string>(LOGSW_COMBINATION_TEXTS, LOGSW_COMBINATION_TEXTS + LOGSW_COMBINATION_COUNT),
+        (std::vector<std::string>{"", " AND ", " OR ", " Multi ", " XOR ", " A" + up + " B" + down + " ",
+                                  " A>B ", " A<B ", " A=B "}));
+}
+
+TEST(Globals, BasicPropertiesChoiceTablesListTheirMessagesInOrder)
+{
+    auto texts = [](const LocaleMessages* ids, size_t n) {
+        std::vector<std::string> out;
+        for (size_t i = 0; i < n; i++)
+            out.push_back(Locale::get(ids[i])->text);
+        return out;
+    };
+    using F = FormBasicProperties;
+    EXPECT_EQ(texts(F::WING_TYPES, std::size(F::WING_TYPES)),
+              (std::vector<std::string>{"0 Flaps|1 Ail", "0 Flaps|2 Ail", "1 Flap |2 Ail", "2 Flaps|2 Ail",
+                                        "2 Flaps|4 Ail", "4 Flaps|2 Ail", "4 Flaps|4 Ail"}));
+    EXPECT_EQ(texts(F::TAIL_TYPES, std::size(F::TAIL_TYPES)),
+              (std::vector<std::string>{"Normal   1H1V", "V-Tail   2H  ", "Ailvator 2H1V", "Normal   2H2V",
+                                        "None - Elevon/Delta", "None"}));
+    EXPECT_EQ(texts(F::MOTOR_TYPES, 2), (std::vector<std::string>{"Single direction", "Double direction"}));
+    EXPECT_EQ(
+        texts(F::SWASH_TYPES, 3),
+        (std::vector<std::string>{"3 Servos (def 120\xC2\xB0)", "4 Servos (90\xC2\xB0)", "Mechanical"}));
+    EXPECT_EQ(texts(F::FLYBARLESS_SYSTEMS, 2), (std::vector<std::string>{"Default", "Spirit"}));
+    EXPECT_EQ(texts(F::SERVO_POSITIONS, 2), (std::vector<std::string>{"Front", "Rear"}));
+    EXPECT_EQ(texts(F::GIMBAL_MODES, 3),
+              (std::vector<std::string>{"Off", "Basic (2 axes)", "Advanced (3 axes)"}));
+    EXPECT_EQ(texts(F::YES_NO, 2), (std::vector<std::string>{"No", "Yes"}));
 }

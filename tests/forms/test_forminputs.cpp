@@ -9,6 +9,7 @@
 #include "forms/formconfig.h"
 #include "forms/forminputs.h"
 #include "forms/forminputs2.h"
+#include "forms/formswitches.h"
 #include "gui/buttonbox.h"
 #include "gui/formmanager.h"
 #include "gui/image.h"
@@ -285,14 +286,17 @@ TEST(FormInputs2, APressOpensTheSetUpOfTheListedControlAtItsPosition)
         if (FormInputs2::isListed(config.control.items[i]) && n++ == 7)
             expected = i;
     uint32_t t = tap(h, 100, {KEY_UP, KEY_ENTER, KEY_UP, KEY_ENTER});
+    const uint32_t setupOpen = t + 60;
     t = tap(h, t + 100, {KEY_ESC});  // closes the set-up
     tap(h, t + 200, {KEY_ESC, KEY_ESC});
+    std::vector<int> shownItems;
+    h.onPause = [&] {
+        if (h.now() == setupOpen)
+            if (auto* setup = dynamic_cast<FormSwitches*>(Harness::top()))
+                shownItems.push_back(FormSwitches::itemOfPlace(setup->currentPlace()));
+    };
     h.run(form, 100);
-    std::vector<std::string> calls;
-    for (const std::string& call : h.calls(true))
-        if (call.rfind("FormSwitches", 0) == 0)
-            calls.push_back(call);
-    EXPECT_EQ(calls, std::vector<std::string>{"FormSwitches(" + std::to_string(expected) + ")"});
+    EXPECT_EQ(shownItems, std::vector<int>{expected});
 }
 
 TEST(FormInputs2, OkClosesBothPagesWhileF2AndEscReturnToTheFirst)

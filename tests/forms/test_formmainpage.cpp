@@ -4,6 +4,7 @@
 #include "mainpagetest.h"
 
 #include "forms/formselectmodel.h"
+#include "forms/formtrainer.h"
 #include "forms/formtrim.h"
 #include "forms/menutables.h"
 #include "gui/buttonbox.h"
@@ -52,6 +53,16 @@ void noteSelectModel(uint32_t& seen)
     if (form && form->openSerial != seen) {
         seen = form->openSerial;
         StandInLog::record("FormSelectModel", form->fromMenu ? 1 : 0);
+    }
+}
+
+// Notes the trainer screen as it opens, as a stand-in would record it.
+void noteTrainer(uint32_t& seen)
+{
+    auto* form = dynamic_cast<FormTrainer*>(Harness::top());
+    if (form && form->openSerial != seen) {
+        seen = form->openSerial;
+        StandInLog::record("FormTrainer", 0);
     }
 }
 
@@ -313,9 +324,11 @@ TEST(MainScreenMenu, MenuOpensTheMainMenuThenWhatTheModelAsks)
         }
         bool requestsLeft = true;
         uint32_t selectSeen = 0;
+        uint32_t trainerSeen = 0;
         // The requests are set once the page runs, as a model switch in the menu leaves them.
         f.h.onPause = [&] {
             noteSelectModel(selectSeen);
+            noteTrainer(trainerSeen);
             if (f.h.now() == menuAt + 100)
                 config.model.creationFlags |= c.creation;
             if (f.h.now() == end)

@@ -37,17 +37,6 @@ QString toFunctions()
     return keys({"Menu", "Enter"}) + repeat("Up", 4) + keys({"Enter"}) + QStringLiteral("wait 1000; ");
 }
 
-// The model file of a kept folder, loaded.
-bool loadKept(const QString& kept, Model& m)
-{
-    const QString previous = QDir::currentPath();
-    if (!QDir::setCurrent(kept))
-        return false;
-    const bool loaded = m.load("0001Test.jsn", false) == 0;
-    QDir::setCurrent(previous);
-    return loaded;
-}
-
 std::string text(const String& s)
 {
     return std::string(s.text, s.length);
@@ -94,7 +83,7 @@ TEST(AssignmentEndToEnd, FunctionsAndServosAreAssignedByKeysAndSaved)
     FormFunctionAssignment::reAssignDefault(&expected);
 
     Model saved(24);
-    ASSERT_TRUE(loadKept(run.path("kept"), saved));
+    ASSERT_TRUE(driverrun::loadKeptModel(run.path("kept"), saved));
     ASSERT_EQ(saved.functions.count, expected.functions.count);
     for (unsigned i = 0; i < saved.functions.count; i++) {
         const ModelFunction& s = saved.functions.data[i];

@@ -76,6 +76,17 @@ inline QString pastStartUp()
     return QStringLiteral("wait 2500; key 5 100; wait 1500; key 3 100; wait 1500; ");
 }
 
+// Loads the model file `name` of a kept user-data folder into `m`.
+inline bool loadKeptModel(const QString& kept, Model& m, const char* name = "0001Test.jsn")
+{
+    const QString previous = QDir::currentPath();
+    if (!QDir::setCurrent(kept))
+        return false;
+    const bool loaded = m.load(name, false) == 0;
+    QDir::setCurrent(previous);
+    return loaded;
+}
+
 // The status message's box over the title of the shown form.
 inline const QRect STATUS_BOX(10, 50, 460, 52);
 

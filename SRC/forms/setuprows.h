@@ -1,0 +1,36 @@
+#pragma once
+
+// Rows the model-option screens build alike: a caption that takes the row's free width, followed
+// by its widgets.
+
+#include "gui/label.h"
+#include "gui/row.h"
+
+#include <cstdint>
+#include <initializer_list>
+
+constexpr uint8_t UI_FONT_REGULAR = 0;
+constexpr uint8_t UI_FONT_BOLD = 1;
+constexpr uint8_t UI_FONT_SMALL = 3;
+constexpr short TEXT_PADDING = 10;
+
+inline Label* stretchLabel(const char* text, uint8_t font, short padding = TEXT_PADDING)
+{
+    auto* label = new Label(text, false, padding, Font::getFont(font));
+    label->focusFlags |= FormComponent::FOCUS_STRETCH;
+    return label;
+}
+
+inline Row* captionRow(Label* caption, std::initializer_list<FormComponent*> widgets)
+{
+    Row* row = new Row();
+    row->addComponent(caption);
+    for (FormComponent* widget : widgets)
+        row->addComponent(widget);
+    return row;
+}
+
+inline Row* captionRow(Label* caption, FormComponent* widget)
+{
+    return captionRow(caption, {widget});
+}

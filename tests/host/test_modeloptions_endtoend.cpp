@@ -1,0 +1,96 @@
+// The model-option screens end to end through the command-line driver (orva-hostdriver) on
+// emulated time, over a folder with a placed model (aileron and throttle functions, the throttle
+// on output 3, a bound receiver): Other Model Options edits the throttle-cut value; Sticks/Switches
+// Setup makes Sa a three-position switch; Wireless Modes/Trainer chooses Teacher, sets the first
+// function's trainer to Mix, switches transmission off with F1 (the off-line picture) and on again.
+// After power-off the kept model file and Config.jsn hold the edits.
+
+#include "driverrun.h"  // first: the window's header takes Qt's application header before the firmware
+
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+
+#include "model/functioncodes.h"
+#include "model/model.h"
+
+using driverrun::keys;
+using driverrun::repeat;
+
+namespace {
+
+bool seedModel(const QString& seed)
+{
+    QFile::remove(seed + "/Model/0001Test.jsn");
+    return writeTestModel(seed, [](Model& m) {
+        for (int16_t code : {FUNC_AILERON, FUNC_THROTTLE}) {
+            ModelFunction f;
+            f.code = code;
+            m.addFunction(f);
+        }
+        m.servos.data[0].servoCode = SERVO_AIL_FIRST;
+        m.servos.data[2].servoCode = SERVO_THR_FIRST;
+        m.receiverId1 = 0x1234A778;
+    });
+}
+
+// The integer stored under `key` in a JSON text, or `fallback` when it is missing.
+int storedInt(const QString& text, const char* key, int fallback = -99999)
+{
+    const QRegularExpression re(QStringLiteral(R"("%1":\s*(-?\d+))").arg(QLatin1String(key)));
+    const QRegularExpressionMatch m = re.match(text);
+    return m.hasMatch() ? m.captured(1).toInt() : fallback;
+}
+
+QString storedArray(const QString& text, const char* key)
+{
+    const QRegularExpression re(QStringLiteral(R"("%1":\s*\[([^\]]*)\])").arg(QLatin1String(key)));
+    return re.match(text).captured(1).remove(QLatin1Char(' ')).remove(QLatin1Char('\n'));
+}
+
+}  // namespace
+
+TEST(ModelOptionsEndToEnd, TheThreeScreensEditTheModelAndTheConfigurationByKeys)
+{
+    const QString script = driverrun::pastStartUp()
+        // Menu, Advanced Properties (the third row), Other Model Options (its first).
+        + keys({"Menu", "Up", "Up", "Enter", "Enter"})
+        + "wait 300; png %DIR%/1_options.png; "
+        // Down past the three switches, the mode and the cut switch; the cut value -100 % -> -90 %.
+        + repeat("Up", 5) + keys({"Enter"}) + repeat("Up", 10) + keys({"Enter"})
+        + "wait 300; png %DIR%/2_cut.png; "
+        // Sticks/Switches Setup on Sa (the ninth control): its type from Auto to "3-pos. switch".
+        + keys({"5", "Up", "Enter"}) + repeat("3", 8) + keys({"Up", "Enter", "Up", "Up", "Up", "Enter"})
+        + "wait 300; png %DIR%/3_switches.png; "
+        // Wireless Modes/Trainer: Teacher from the picker; into the first function's row and its
+        // trainer to Mix.
+        + keys({"5", "Up", "Enter", "Enter", "Up", "Up", "Enter"}) + "wait 300; png %DIR%/4_teacher.png; "
+        + repeat("Up", 6) + keys({"Enter", "Enter"})
+        + "wait 300; png %DIR%/5_mix.png; "
+        // F1, Yes: transmission off; F1: on again.
+        + keys({"1", "5"}) + "wait 300; png %DIR%/6_offline.png; " + keys({"1"})
+        + "wait 300; png %DIR%/7_online.png; "
+        // F5 closes the screen, Esc twice home; Power, and F5 ("Yes") saves and switches off.
+        + keys({"5", "Esc", "Esc"}) + "button pushButton_6 100; wait 3500; " + keys({"5"}) + "off 10000";
+    const driverrun::DriverRun run("en", nullptr, script, seedModel);
+    run.keepForReview("modeloptions",
+                      {"1_options.png", "2_cut.png", "3_switches.png", "4_teacher.png", "5_mix.png",
+                       "6_offline.png", "7_online.png"});
+    ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
+
+    // Each step changed the screen.
+    const QRect content(10, 50, 460, 375);
+    EXPECT_GT(differing(run.frame("1_options.png"), run.frame("2_cut.png"), content), 0);
+    EXPECT_GT(differing(run.frame("4_teacher.png"), run.frame("5_mix.png"), content), 0);
+    EXPECT_GT(differing(run.frame("5_mix.png"), run.frame("6_offline.png"), content), 1000);
+    EXPECT_GT(differing(run.frame("6_offline.png"), run.frame("7_online.png"), content), 1000);
+
+    const QString model = QString::fromUtf8(readFileBytes(run.path("kept") + "/Model/0001Test.jsn"));
+    ASSERT_TRUE(model.contains(QLatin1String("\"Common\""))) << model.left(400).toStdString();
+    EXPECT_EQ(storedInt(model, "Throtle-Cut-Value"), -3600);
+    EXPECT_EQ(storedInt(model, "HF-Double"), 0);
+    EXPECT_EQ(storedInt(model, "Trainer-Enabled"), 1);  // the first function's
+    const QString configFile = QString::fromUtf8(readFileBytes(run.path("kept") + "/Config.jsn"));
+    EXPECT_TRUE(storedArray(configFile, "Control-T").startsWith(QLatin1String("4,")))
+        << configFile.toStdString();
+}

@@ -1,0 +1,163 @@
+// Timers and logical switches end to end through orva-hostdriver on emulated time, over a seed whose
+// model drives its gear function (channel 1) from L1. Through Menu, Timers/Sensors, Timers a timer
+// is added with a label, an initial value of one minute and Sb as its start switch (picked by moving
+// Sb in the switch-source picker); through Advanced Properties, Logical Switches L1 is enabled with
+// Sa as input A, "OR" and an up-edge delay of 0.5 s. The main screen's tile of the timer counts while
+// Sb is on and stops with it off; channel 1 follows Sa after the delay. After power-off the kept
+// model file holds exactly these edits.
+
+#include "driverrun.h"  // first: the window's header takes Qt's application header before the firmware
+
+#include "model/config.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+#include <QRegularExpression>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using driverrun::DriverRun;
+
+bool seedModel(const QString& seed)
+{
+    QFile::remove(seed + "/Model/0001Test.jsn");
+    const QByteArray config = R"({"version":"4.24","model-File":"0001Test.jsn","language":"en","color":1})";
+    return writeFileBytes(seed + "/Config.jsn", config) && writeTestModel(seed, [](Model& m) {
+               m.modelType = MODEL_AERO;
+               ModelFunction gear;
+               gear.code = FUNC_GEAR;
+               m.addFunction(gear);
+               SwitchItem l1(true, true);
+               l1.setSpecialFunc(SOURCE_LOGIC_FIRST, 0, 0);
+               m.functions.data[m.functions.count - 1].control = l1;
+               m.servos.data[0].servoCode = 275;  // gear
+           });
+}
+
+QString png(const char* name)
+{
+    return QStringLiteral("wait 400; png %DIR%/") + name + ".png; ";
+}
+
+QString key(const char* name, int times = 1)
+{
+    return driverrun::steps(name, times);
+}
+
+QString outputs(const char* name)
+{
+    return QStringLiteral("outputs %DIR%/") + name + ".txt; ";
+}
+
+const QString POWER_OFF
+    = "key Menu 1500; wait 500; button pushButton_6 100; wait 3500; key 5 100; wait 1500; "
+      "key 5 100; off 10000";
+
+QString fullScript()
+{
+    return driverrun::pastStartUp()
+        + "switch Sa -1; switch Sb -1; "
+        // Menu, Timers/Sensors (the fourth row), Timers (its first).
+        + "key Menu 60; wait 400; " + key("Up", 3) + key("Enter") + "wait 300; " + key("Enter")
+        + png("timers")
+        // F2 adds, Enter opens it: the label "ab" through the entry form.
+        + key("2") + png("added") + key("Enter") + png("editor") + key("Enter") + key("Enter") + key("Up")
+        + key("Enter")
+        + key("5")
+        // The initial value: one minute (sign, hours, minutes).
+        + key("Up") + key("Enter", 3) + key("Up")
+        + key("Enter", 2)
+        // The start switch through the picker: Sb moved.
+        + key("Up", 4) + key("Enter") + png("picker") + "switch Sb 1; wait 300; " + key("5")
+        + "switch Sb -1; " + png("timer") + key("5") + png("list")
+        + key("5")
+        // Back to the main menu, Advanced Properties, Logical Switches (its fourth row), L1.
+        + key("Esc") + key("Down") + key("Enter") + "wait 300; " + key("Up", 3) + key("Enter") + png("logsw")
+        + key("Enter")
+        // Enabled, then input A through the picker: Sa moved.
+        + key("Enter") + key("Up") + key("Enter") + key("Esc") + key("Up") + key("Enter")
+        + "switch Sa 1; wait 300; " + key("5")
+        + "switch Sa -1; "
+        // Row 7: "OR", the up edge a delay of 0.5 s.
+        + key("Up", 2) + key("Enter") + key("Enter") + key("Up", 2) + key("Enter") + key("Up") + key("Enter")
+        + key("Up") + key("Enter") + key("Up", 5) + key("Enter") + key("Esc") + png("logswedit") + key("5")
+        + png("logswlist") + key("5") + key("Esc")
+        + key("Esc")
+        // The main screen: the tile counts while Sb is on, and stands while it is off.
+        + "wait 1000; switch Sb 1; wait 1500; " + png("run1") + "wait 2000; " + png("run2") + "switch Sb -1; "
+        + "wait 500; " + png("stop1") + "wait 2000; "
+        + png("stop2")
+        // Channel 1 from L1: off, still off within the delay, on after it.
+        + outputs("off") + "switch Sa 1; wait 200; " + outputs("during") + "wait 800; " + outputs("on")
+        + "switch Sa -1; wait 500; " + POWER_OFF;
+}
+
+std::vector<int> readOutputs(const DriverRun& run, const char* name)
+{
+    std::vector<int> values;
+    const QByteArray text = readFileBytes(run.path(name) + QStringLiteral(".txt"));
+    for (const QByteArray& line : text.split('\n'))
+        if (!line.isEmpty())
+            values.push_back(line.toInt());
+    return values;
+}
+
+}  // namespace
+
+TEST(TimersLogicSwitchesEndToEnd, ATimerAndL1SetUpByKeysRunAndAreKept)
+{
+    DriverRun run("en", nullptr, fullScript(), seedModel);
+    run.keepForReview("timerslogsw",
+                      {"timers.png", "added.png", "editor.png", "picker.png", "timer.png", "list.png",
+                       "logsw.png", "logswedit.png", "logswlist.png", "run1.png", "run2.png", "stop1.png",
+                       "stop2.png"});
+    ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
+    const QRect content(0, 40, 480, 440);
+    EXPECT_GT(differing(run.frame("run1.png"), run.frame("run2.png"), content), 0);
+    EXPECT_EQ(differing(run.frame("stop1.png"), run.frame("stop2.png"), content), 0);
+
+    const std::vector<int> off = readOutputs(run, "off");
+    const std::vector<int> during = readOutputs(run, "during");
+    const std::vector<int> on = readOutputs(run, "on");
+    ASSERT_FALSE(off.empty());
+    EXPECT_EQ(during[0], off[0]);
+    EXPECT_GT(on[0] - off[0], 1000);
+
+    const QByteArray kept = readFileBytes(run.path("kept") + "/Model/0001Test.jsn");
+    ASSERT_FALSE(kept.isEmpty());
+    const QByteArray placed = readFileBytes(run.path("seed") + "/Model/0001Test.jsn");
+    // The entry form capitalises the first letter.
+    const QRegularExpression timer(R"(\{"Type":"Timer",[^{}]*\})");
+    const QRegularExpression l1(R"(\{"Type":"Log-Sw","Index":0,[^{}]*\})");
+    const QString keptText = QString::fromUtf8(kept);
+    const QString timerRecord = timer.match(keptText).captured(0);
+    const QString l1Record = l1.match(keptText).captured(0);
+    EXPECT_TRUE(timerRecord.contains(R"("Label":"Ab")")) << timerRecord.toStdString();
+    EXPECT_TRUE(timerRecord.contains(R"("Init-Time":60000,"Dest-Time":0,"Tim-Type":0,"Report-Type":0,)"));
+    for (const char* member : {R"("Enabled":1)", R"("Log-Type":2)", R"("Up-Time":5)", R"("Up-Type":1)"})
+        EXPECT_TRUE(l1Record.contains(member)) << member << " in " << l1Record.toStdString();
+    EXPECT_FALSE(timer.match(QString::fromUtf8(placed)).hasMatch());
+    // The new timer's main-screen tile (item type 1, the timer's id).
+    const QRegularExpression tile(R"(\{"Type":"Telemetry","Flight-Mode":0,"Item-Type":1,"ID":1,[^{}]*\})");
+    EXPECT_TRUE(tile.match(keptText).hasMatch());
+    EXPECT_TRUE(timerRecord.contains(R"("ID":1,)"));
+    // Everything else as placed, but for the run's own values.
+    auto masked = [&](QString text) {
+        text.replace(timer, "").replace(tile, "").replace(l1, "#");
+        for (const char* key : {"Model-Time2"})
+            text.replace(QRegularExpression(QStringLiteral("(\"%1\":)[-0-9]+").arg(key)), "\\1#");
+        return text;
+    };
+    const QString a = masked(keptText), b = masked(QString::fromUtf8(placed));
+    int at = 0;
+    while (at < a.size() && at < b.size() && a[at] == b[at])
+        at++;
+    EXPECT_EQ(at, b.size()) << "kept: " << a.mid(at - 80, 240).toStdString()
+                            << "\nplaced: " << b.mid(at - 80, 240).toStdString();
+    EXPECT_EQ(a.size(), b.size());
+}
