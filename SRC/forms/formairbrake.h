@@ -1,14 +1,43 @@
 #pragma once
 
-// The butterfly and airbrake screen.
+// The butterfly of an aeroplane with more than one wing servo, for the shown flight mode: the
+// control that drives the mix, its offset, the delays of the two directions and the scope
+// "G-ABrake"; three links open the surface mix, the elevator compensation and the tuning. F1
+// "Sym." flips the switch those sub-screens share. Any other model closes the screen as soon as
+// it is shown.
 
-#include "gui/standinform.h"
+#include "forms/finetuning.h"
 
-// STAND-IN (fine-tuning forms): FormAirbrake records its opening, shows its name and closes on F5 or
-// Esc answering 0; nothing is edited
-class FormAirbrake : public StandInForm {
+#include <cstdint>
+
+class Buttonbox;
+class Inputbox;
+class Intbox32;
+class LinkSmall;
+
+class FormAirbrake : public FineTuningForm {
 public:
-    FormAirbrake() : StandInForm("FormAirbrake", 0, {{KEY_5, 0, "Ok"}, {KEY_ESC, 0, nullptr}}) {}
+    Inputbox* switchBox = nullptr;
+    Intbox32* offsetBox = nullptr;
+    Intbox32* delayNBox = nullptr;
+    Intbox32* delayPBox = nullptr;
+    Buttonbox* scopeButton = nullptr;
+    LinkSmall* links[3] = {};  // surface mix, elevator, tuning
+
+    FormAirbrake();
+    ~FormAirbrake() override;
+
+    void buildMenu();
+    void setValues() override;
+    static void confIndexChanged(void* form, FormComponent* sender);
+    static void globalLocalChanged(void* form, FormComponent* button);
+    static void linkClicked(void* form, FormComponent* link);
+
+    bool buttonClicked(ButtonCode code, int repeat) override;
+    bool timerCallback() override;
 
     static Form* instance(void*) { return new FormAirbrake(); }
+
+private:
+    bool hasButterfly() const;
 };

@@ -337,7 +337,7 @@ void FormBasicProperties::addCopterSections()
     addComponent(new Spacer(1, SECTION_GAP));
     Frame* tuning = addSection();
     tuning->addComponent(
-        new Label(Locale::get(MSG_COPTER_TUNING)->text, false, TEXT_PADDING, Font::getFont(UI_FONT_BOLD)));
+        new Label(Locale::get(MSG_TUNING)->text, false, TEXT_PADDING, Font::getFont(UI_FONT_BOLD)));
     for (int g = 0; g < 3; ++g)
         addGyroRow(tuning, g, (model->gyroFlags & GYRO_BITS[g]) != 0);
     gears = number(0, MAX_GEARS, model->gearServos, 1, nullptr);

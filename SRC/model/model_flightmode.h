@@ -5,14 +5,14 @@
 
 #include <cstdint>
 
+#include "model/functioncodes.h"
 #include "model/model_curve.h"
-#include "runtime/displayeditem.h"
 #include "model/model_function.h"
 #include "model/model_functionshaping.h"
 #include "model/model_mix.h"
-#include "model/functioncodes.h"
 #include "model/model_record.h"
 #include "model/model_switches.h"
+#include "runtime/displayeditem.h"
 #include "runtime/vector.h"
 
 class Model;
@@ -57,6 +57,10 @@ public:
             = static_cast<uint8_t>((modeGroup & ~TRIM_MODE_MASK) | ((m << TRIM_MODE_SHIFT) & TRIM_MODE_MASK));
     }
     uint8_t getGroup() const { return modeGroup & TRIM_GROUP_MASK; }
+    void setGroup(uint8_t g)
+    {
+        modeGroup = static_cast<uint8_t>((modeGroup & ~TRIM_GROUP_MASK) | (g & TRIM_GROUP_MASK));
+    }
 
     // (model_trims.cpp) The contribution in value units: (Stored + value) x Max-Pos / 5 rounded,
     // or x Max-Neg / 5 for a negative sum; negated sum when mirrored; 0 when unassigned.

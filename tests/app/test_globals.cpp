@@ -18,6 +18,7 @@
 #include "forms/formbluetooth.h"
 #include "forms/formdelta.h"
 #include "forms/formdifferential.h"
+#include "forms/formdigitaltrim.h"
 #include "forms/formdrexpo.h"
 #include "forms/formflightmode.h"
 #include "forms/formflighttrim.h"
@@ -419,6 +420,28 @@ TEST(Globals, TheSymmetricSetScreensAreTheRealFactories)
     EXPECT_EQ(MenuCodes[15], &FormVTail::instance);
     EXPECT_EQ(MenuCodes[16], &FormAilevator::instance);
     EXPECT_EQ(MenuCodes[17], &FormDelta::instance);
+}
+
+TEST(Globals, DigitalTrimsOfferTheSpecialTrimFunctionsAndFiveModes)
+{
+    // The function list ends with the four special trim functions, after "..." and the model's.
+    std::unique_ptr<FormDigitalTrim> form(static_cast<FormDigitalTrim*>(MenuCodes[9](nullptr)));
+    ASSERT_NE(form, nullptr);
+    const int n = form->functionCount;
+    ASSERT_EQ(n, 1 + int(config.model.functions.count) + 4);
+    EXPECT_STREQ(form->functionTexts[0].text, Locale::get(25)->text);
+    EXPECT_EQ(form->functionCodes[0], 0);
+    const struct {
+        uint32_t message;
+        int16_t code;
+    } special[] = {{602, 35}, {603, 36}, {254, 42}, {252, 41}};
+    for (int i = 0; i < 4; i++) {
+        EXPECT_STREQ(form->functionTexts[n - 4 + i].text, Locale::get(special[i].message)->text) << i;
+        EXPECT_EQ(form->functionCodes[n - 4 + i], special[i].code) << i;
+    }
+    // The mode texts of page 2.
+    EXPECT_STREQ(Locale::get(533)->text, "Centered");
+    EXPECT_STREQ(Locale::get(537)->text, "Thro-High");
 }
 
 TEST(Globals, HtmlLayerStartsWithoutMemoryOrFaults)
