@@ -27,6 +27,10 @@
 
 namespace {
 
+using driverrun::key;
+using driverrun::png;
+using driverrun::readOutputs;
+
 using driverrun::DriverRun;
 
 bool seedModel(const QString& seed)
@@ -53,16 +57,6 @@ bool seedModel(const QString& seed)
                second.label.assign("Speed");
                m.addFlightMode(second);
            });
-}
-
-QString png(const char* name)
-{
-    return QStringLiteral("wait 400; png %DIR%/%1.png; ").arg(QLatin1String(name));
-}
-
-QString key(const char* name, int times = 1)
-{
-    return driverrun::steps(name, times);
 }
 
 // Ailerons (P1, the first slider) at each test position, the outputs saved as <prefix>_<i>.
@@ -124,16 +118,6 @@ QString fullScript()
         + png("common")
         // Ok: the list again.
         + key("5") + png("listafter") + stickOutputs("final") + key("Esc") + key("Esc") + POWER_OFF;
-}
-
-std::vector<int> readOutputs(const DriverRun& run, const std::string& name)
-{
-    std::vector<int> values;
-    const QByteArray text = readFileBytes(run.path(name.c_str()) + QStringLiteral(".txt"));
-    for (const QByteArray& line : text.split('\n'))
-        if (!line.isEmpty())
-            values.push_back(line.toInt());
-    return values;
 }
 
 // The ailerons' shaped output (+-4000) at stick x for the rates and expos in force (percent).

@@ -29,6 +29,11 @@
 
 namespace {
 
+using driverrun::key;
+using driverrun::outputs;
+using driverrun::png;
+using driverrun::readOutputs;
+
 using driverrun::DriverRun;
 
 bool seedModel(const QString& seed, const std::function<void(Model&)>& edit)
@@ -74,21 +79,6 @@ bool seedHeli(const QString& seed)
         for (int i = 0; i < m.servos.count; i++)
             m.servos.data[i].servoCode = i == 0 ? int16_t(271) : int16_t(0);
     });
-}
-
-QString png(const char* name)
-{
-    return QStringLiteral("wait 400; png %DIR%/") + name + ".png; ";
-}
-
-QString outputs(const char* name)
-{
-    return QStringLiteral("outputs %DIR%/") + name + ".txt; ";
-}
-
-QString key(const char* name, int times = 1)
-{
-    return driverrun::steps(name, times);
 }
 
 // From the main screen: Menu, Fine Tuning (the second row, the third of a helicopter after its
@@ -143,16 +133,6 @@ QString heliScript()
         + key("Up") + key("Enter") + key("Up") + key("Enter") + key("Down", 70) + key("Enter") + key("Esc")
         + png("limited") + "slider chan5Slider 4096; wait 1000; " + outputs("limited")
         + "slider chan3Slider -4096; wait 1000; " + outputs("low") + key("5") + POWER_OFF;
-}
-
-std::vector<int> readOutputs(const DriverRun& run, const char* name)
-{
-    std::vector<int> values;
-    const QByteArray text = readFileBytes(run.path(name) + QStringLiteral(".txt"));
-    for (const QByteArray& line : text.split('\n'))
-        if (!line.isEmpty())
-            values.push_back(line.toInt());
-    return values;
 }
 
 // The file with the values of `keys` blanked out.

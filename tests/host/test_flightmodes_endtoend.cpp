@@ -27,6 +27,11 @@
 
 namespace {
 
+using driverrun::key;
+using driverrun::outputs;
+using driverrun::png;
+using driverrun::readOutputs;
+
 using driverrun::DriverRun;
 
 constexpr int8_t CLIMB_TRIM = 50;  // steps of 20 value units: 1000 on every channel of a function
@@ -52,24 +57,6 @@ bool seedModel(const QString& seed)
                    climb.functionSpecs.data[i].phTrim[0] = CLIMB_TRIM;
                m.addFlightMode(climb);
            });
-}
-
-QString png(const char* name)
-{
-    return QStringLiteral("wait 400; png %DIR%/") + name + ".png; ";
-}
-
-QString outputs(const char* name)
-{
-    return QStringLiteral("outputs %DIR%/") + name + ".txt; ";
-}
-
-QString key(const char* name, int times = 1)
-{
-    QString script;
-    for (int i = 0; i < times; ++i)
-        script += QStringLiteral("key %1 60; wait 150; ").arg(QLatin1String(name));
-    return script;
 }
 
 // From the main screen: Menu, Fine Tuning (the second row of an aeroplane; Up steps to the next
@@ -108,16 +95,6 @@ QString fullScript()
         // Row 1 is the former default now: delete, No, then Yes.
         + key("4") + key("Up", 2) + key("Enter") + png("delete") + key("1") + png("kept") + key("Enter")
         + key("5") + png("deleted") + key("5") + POWER_OFF;
-}
-
-std::vector<int> readOutputs(const DriverRun& run, const char* name)
-{
-    std::vector<int> values;
-    const QByteArray text = readFileBytes(run.path(name) + QStringLiteral(".txt"));
-    for (const QByteArray& line : text.split('\n'))
-        if (!line.isEmpty())
-            values.push_back(line.toInt());
-    return values;
 }
 
 // The file with the values of the keys that the flight-mode list edits blanked out.

@@ -26,6 +26,11 @@
 
 namespace {
 
+using driverrun::key;
+using driverrun::outputs;
+using driverrun::png;
+using driverrun::readOutputs;
+
 using driverrun::DriverRun;
 
 constexpr int SA = 8;            // control index of the switch Sa
@@ -61,24 +66,6 @@ bool seedModel(const QString& seed)
                second.sw.setSwitchFunc(SA, config.control.items[SA].id, 4000);
                m.addFlightMode(second);
            });
-}
-
-QString png(const char* name)
-{
-    return QStringLiteral("wait 400; png %DIR%/") + name + ".png; ";
-}
-
-QString outputs(const char* name)
-{
-    return QStringLiteral("outputs %DIR%/") + name + ".txt; ";
-}
-
-QString key(const char* name, int times = 1)
-{
-    QString script;
-    for (int i = 0; i < times; ++i)
-        script += QStringLiteral("key %1 60; wait 150; ").arg(QLatin1String(name));
-    return script;
 }
 
 // From the main screen: Menu, Fine Tuning (the second row of an aeroplane), Function Curves (its
@@ -117,16 +104,6 @@ QString fullScript()
         + "slider chan1Slider -4096; wait 2500; " + outputs("low") + "slider chan1Slider 0; wait 300; "
         + outputs("during") + "wait 2500; " + outputs("centre") + "slider chan1Slider 4096; wait 2500; "
         + outputs("high") + key("5") + POWER_OFF;
-}
-
-std::vector<int> readOutputs(const DriverRun& run, const char* name)
-{
-    std::vector<int> values;
-    const QByteArray text = readFileBytes(run.path(name) + QStringLiteral(".txt"));
-    for (const QByteArray& line : text.split('\n'))
-        if (!line.isEmpty())
-            values.push_back(line.toInt());
-    return values;
 }
 
 // The file with the values of the keys that the curve screens edit blanked out.

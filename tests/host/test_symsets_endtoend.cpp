@@ -26,6 +26,10 @@
 
 namespace {
 
+using driverrun::key;
+using driverrun::png;
+using driverrun::readOutputs;
+
 using driverrun::DriverRun;
 
 constexpr int CHANNELS = 8;
@@ -66,19 +70,9 @@ bool seedModel(const QString& seed, int32_t wingType, int32_t tailType,
            });
 }
 
-QString png(const char* name)
-{
-    return QStringLiteral("wait 400; png %DIR%/") + name + ".png; ";
-}
-
 QString outputs(const char* name)
 {
     return QStringLiteral("wait 300; outputs %DIR%/") + name + ".txt; ";
-}
-
-QString key(const char* name, int times = 1)
-{
-    return driverrun::steps(name, times);
 }
 
 // From the main screen: Menu, Fine Tuning (Up to the second row), then row `row` of its list.
@@ -92,16 +86,6 @@ QString openFineTuning(int row)
 const QString POWER_OFF
     = "key Menu 1500; wait 500; button pushButton_6 100; wait 3500; key 5 100; wait 1500; "
       "key 5 100; off 10000";
-
-std::vector<int> readOutputs(const DriverRun& run, const char* name)
-{
-    std::vector<int> values;
-    const QByteArray text = readFileBytes(run.path(name) + QStringLiteral(".txt"));
-    for (const QByteArray& line : text.split('\n'))
-        if (!line.isEmpty())
-            values.push_back(line.toInt());
-    return values;
-}
 
 // The channels (1-based) whose outputs differ between two files.
 std::set<int> moved(const DriverRun& run, const char* a, const char* b)
@@ -127,11 +111,10 @@ int output(const DriverRun& run, const char* name, int channel)
 QString masked(const QByteArray& file)
 {
     QString text = QString::fromUtf8(file);
-    for (const char* key :
-         {"Ph-Trim", "G-Trim", "ADiffPos", "ADiffNeg", "ADiffVal", "ADiffSwitch", "VTail-Delta-Ailv",
-          "G-ADiff", "G-VTail", "G-Delta", "G-Ailvator", "Model-Time2",
-          // The flight-mode switch keeps its last state, which flipping Sa changes.
-          "Switch"}) {
+    for (const char* key : {"Ph-Trim", "G-Trim", "ADiffPos", "ADiffNeg", "ADiffVal", "ADiffSwitch",
+                            "VTail-Delta-Ailv", "G-ADiff", "G-VTail", "G-Delta", "G-Ailvator", "Model-Time2",
+                            // The flight-mode switch keeps its last state, which flipping Sa changes.
+                            "Switch"}) {
         const QRegularExpression value(
             QStringLiteral("(\"%1\":)(\"[^\"]*\"|[-0-9]+|\\[[^\\]]*\\])").arg(key));
         text.replace(value, QStringLiteral("\\1#"));

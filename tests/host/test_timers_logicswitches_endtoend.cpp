@@ -21,6 +21,11 @@
 
 namespace {
 
+using driverrun::key;
+using driverrun::outputs;
+using driverrun::png;
+using driverrun::readOutputs;
+
 using driverrun::DriverRun;
 
 bool seedModel(const QString& seed)
@@ -37,21 +42,6 @@ bool seedModel(const QString& seed)
                m.functions.data[m.functions.count - 1].control = l1;
                m.servos.data[0].servoCode = 275;  // gear
            });
-}
-
-QString png(const char* name)
-{
-    return QStringLiteral("wait 400; png %DIR%/") + name + ".png; ";
-}
-
-QString key(const char* name, int times = 1)
-{
-    return driverrun::steps(name, times);
-}
-
-QString outputs(const char* name)
-{
-    return QStringLiteral("outputs %DIR%/") + name + ".txt; ";
 }
 
 const QString POWER_OFF
@@ -95,16 +85,6 @@ QString fullScript()
         // Channel 1 from L1: off, still off within the delay, on after it.
         + outputs("off") + "switch Sa 1; wait 200; " + outputs("during") + "wait 800; " + outputs("on")
         + "switch Sa -1; wait 500; " + POWER_OFF;
-}
-
-std::vector<int> readOutputs(const DriverRun& run, const char* name)
-{
-    std::vector<int> values;
-    const QByteArray text = readFileBytes(run.path(name) + QStringLiteral(".txt"));
-    for (const QByteArray& line : text.split('\n'))
-        if (!line.isEmpty())
-            values.push_back(line.toInt());
-    return values;
 }
 
 }  // namespace

@@ -183,4 +183,32 @@ private:
     std::unique_ptr<textentry::ActiveLanguage> active;
 };
 
+// Statements that save the frame, or the 24 channel values of the last tick, into the run's folder.
+inline QString png(const char* name)
+{
+    return QStringLiteral("wait 400; png %DIR%/") + name + ".png; ";
+}
+
+inline QString outputs(const char* name)
+{
+    return QStringLiteral("outputs %DIR%/") + name + ".txt; ";
+}
+
+// The channel values an `outputs` statement saved.
+inline std::vector<int> readOutputs(const DriverRun& run, const std::string& name)
+{
+    std::vector<int> values;
+    const QByteArray text = readFileBytes(run.path(name.c_str()) + QStringLiteral(".txt"));
+    for (const QByteArray& line : text.split('\n'))
+        if (!line.isEmpty())
+            values.push_back(line.toInt());
+    return values;
+}
+
+// One key with the pause a gliding list needs, `times` over.
+inline QString key(const char* name, int times = 1)
+{
+    return steps(name, times);
+}
+
 }  // namespace driverrun
