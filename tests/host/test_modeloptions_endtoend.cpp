@@ -94,3 +94,40 @@ TEST(ModelOptionsEndToEnd, TheThreeScreensEditTheModelAndTheConfigurationByKeys)
     EXPECT_TRUE(storedArray(configFile, "Control-T").startsWith(QLatin1String("4,")))
         << configFile.toStdString();
 }
+
+// Other Model Options: Sa picked as the cut switch by moving it in the picker, the cut value set
+// to -90 %; the throttle's output (the third) sits at the cut value while Sa is on and follows
+// the throttle stick again while it is off.
+TEST(ModelOptionsEndToEnd, TheCutSwitchPickedInThePickerHoldsTheThrottleAtTheCutValue)
+{
+    using driverrun::key;
+    using driverrun::outputs;
+    using driverrun::png;
+    const QString script = driverrun::pastStartUp() + keys({"Menu", "Up", "Up", "Enter", "Enter"})
+        + "switch Sa -1; wait 300; "
+        // Down past the three switches and the mode; the cut switch's picker, Sa moved, Ok.
+        + repeat("Up", 4) + key("Enter") + "switch Sa 1; wait 300; " + png("picker") + key("5")
+        + png("picked")
+        // The cut value -100 % -> -90 %.
+        + key("Up") + key("Enter") + repeat("Up", 10) + key("Enter")
+        + png("value")
+        // Sa off, then on: the outputs in both positions.
+        + "switch Sa -1; wait 400; " + outputs("off") + "switch Sa 1; wait 400; " + outputs("on");
+    const driverrun::DriverRun run("en", nullptr, script, seedModel);
+    run.keepForReview("cutswitch", {"picker.png", "picked.png", "value.png"});
+    ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
+
+    const std::vector<int> off = driverrun::readOutputs(run, "off");
+    std::vector<int> on = driverrun::readOutputs(run, "on");
+    ASSERT_GE(off.size(), 3u);
+    ASSERT_GE(on.size(), 3u);
+    EXPECT_EQ(on[2], -3600);  // -90 % in the output stage's units
+    EXPECT_EQ(off[2], 0);     // the throttle stick at its centre
+    // Only the throttle's output is cut.
+    on[2] = off[2];
+    EXPECT_EQ(on, off);
+
+    const QRect content(10, 50, 460, 375);
+    EXPECT_GT(differing(run.frame("picker.png"), run.frame("picked.png"), content), 1000);
+    EXPECT_GT(differing(run.frame("picked.png"), run.frame("value.png"), content), 0);
+}
