@@ -131,3 +131,47 @@ TEST(ModelOptionsEndToEnd, TheCutSwitchPickedInThePickerHoldsTheThrottleAtTheCut
     EXPECT_GT(differing(run.frame("picker.png"), run.frame("picked.png"), content), 1000);
     EXPECT_GT(differing(run.frame("picked.png"), run.frame("value.png"), content), 0);
 }
+
+// Sticks/Switches Setup on P5 (a slider, the fifth control): its Switch On lowered to 35 % and
+// its Switch Off raised to -35 % by keys; the slider moved across them flips the state image, and
+// a run seeded with the kept folder shows the thresholds.
+TEST(ModelOptionsEndToEnd, ASlidersThresholdsSetByKeysFlipItsStateAndAreKept)
+{
+    using driverrun::key;
+    using driverrun::png;
+    const QString open
+        = driverrun::pastStartUp() + keys({"Menu", "Up", "Up", "Enter", "Up", "Enter"}) + repeat("3", 4);
+    const QString script = open
+        + png("before")
+        // Switch On 75 % -> 35 %, Switch Off -75 % -> -35 %.
+        + key("Up") + key("Enter") + repeat("Down", 40) + key("Enter") + key("Up") + key("Enter")
+        + repeat("Up", 40) + key("Enter")
+        + png("set")
+        // P5 above Switch On, then below Switch Off.
+        + "slider chan5Slider 2000; " + png("high") + "slider chan5Slider -2000; " + png("low")
+        + keys({"5", "Esc", "Esc"}) + "button pushButton_6 100; wait 3500; " + keys({"5"}) + "off 10000";
+    const driverrun::DriverRun run("en", nullptr, script, seedModel);
+    run.keepForReview("thresholds", {"before.png", "set.png", "high.png", "low.png"});
+    ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
+
+    const QRect content(10, 50, 460, 375);
+    EXPECT_GT(differing(run.frame("before.png"), run.frame("set.png"), content), 0);
+    // The state image right of the bar; 50 % and -50 % lie between the defaults (75 %, -75 %).
+    const QRect status(440, 292, 26, 26);
+    EXPECT_GT(differing(run.frame("set.png"), run.frame("high.png"), status), 0);
+    EXPECT_GT(differing(run.frame("high.png"), run.frame("low.png"), status), 0);
+
+    // A run over the kept folder shows the thresholds as set.
+    const QString kept = run.path("kept");
+    const driverrun::DriverRun again("en", nullptr, open + png("kept"), [&kept](const QString& seed) {
+        return QFile::remove(seed + "/Config.jsn") && QFile::copy(kept + "/Config.jsn", seed + "/Config.jsn")
+            && QFile::remove(seed + "/Model/0001Test.jsn")
+            && QFile::copy(kept + "/Model/0001Test.jsn", seed + "/Model/0001Test.jsn");
+    });
+    again.keepForReview("thresholds", {"kept.png"});
+    ASSERT_TRUE(again.error.isEmpty()) << again.error.toStdString();
+    // The Switch On row, unfocused in both frames (the new one differs from the default's).
+    const QRect switchOn(10, 192, 460, 28);
+    EXPECT_GT(differing(run.frame("before.png"), again.frame("kept.png"), switchOn), 0);
+    EXPECT_EQ(differing(run.frame("set.png"), again.frame("kept.png"), switchOn), 0);
+}
