@@ -13,16 +13,20 @@
 
 #include "model/functioncodes.h"
 #include "model/model.h"
+#include "runtime/localecpp.h"
+#include "runtime/messageids.h"
 
 using driverrun::keys;
 using driverrun::repeat;
 
 namespace {
 
-bool seedModel(const QString& seed)
+constexpr uint32_t REGISTERED_RECEIVER = 0x1234A778;
+
+bool seedModelWith(const QString& seed, uint32_t receiver)
 {
     QFile::remove(seed + "/Model/0001Test.jsn");
-    return writeTestModel(seed, [](Model& m) {
+    return writeTestModel(seed, [receiver](Model& m) {
         for (int16_t code : {FUNC_AILERON, FUNC_THROTTLE}) {
             ModelFunction f;
             f.code = code;
@@ -30,8 +34,13 @@ bool seedModel(const QString& seed)
         }
         m.servos.data[0].servoCode = SERVO_AIL_FIRST;
         m.servos.data[2].servoCode = SERVO_THR_FIRST;
-        m.receiverId1 = 0x1234A778;
+        m.receiverId1 = receiver;
     });
+}
+
+bool seedModel(const QString& seed)
+{
+    return seedModelWith(seed, REGISTERED_RECEIVER);
 }
 
 // The integer stored under `key` in a JSON text, or `fallback` when it is missing.
@@ -174,4 +183,46 @@ TEST(ModelOptionsEndToEnd, ASlidersThresholdsSetByKeysFlipItsStateAndAreKept)
     const QRect switchOn(10, 192, 460, 28);
     EXPECT_GT(differing(run.frame("before.png"), again.frame("kept.png"), switchOn), 0);
     EXPECT_EQ(differing(run.frame("set.png"), again.frame("kept.png"), switchOn), 0);
+}
+
+// Wireless Modes/Trainer over a live link (the model's receiver on the simulated radio): Student
+// over an unregistered receiver id shows the message and keeps the mode; a registered id is
+// accepted and the screen turns to the student's rows.
+TEST(ModelOptionsEndToEnd, StudentOverALiveLinkNeedsARegisteredReceiver)
+{
+    using driverrun::key;
+    using driverrun::png;
+    struct Case {
+        uint32_t receiver;
+        bool accepted;
+    };
+    for (const Case& c : {Case{0x12340078, false}, Case{REGISTERED_RECEIVER, true}}) {
+        SCOPED_TRACE(c.receiver);
+        const QString script = driverrun::pastStartUp()
+            + QStringLiteral("receiver %1; wait 800; ").arg(c.receiver)
+            + keys({"Menu", "Up", "Up", "Enter", "Up", "Up", "Enter"})
+            + png("before")
+            // The link kept live (its packets stop counting after two seconds); the mode picker:
+            // Student, the second entry.
+            + QStringLiteral("receiver %1; wait 200; ").arg(c.receiver) + key("Enter") + key("Up")
+            + key("Enter") + "wait 300; png %DIR%/after.png; ";
+        const driverrun::DriverRun run("en", nullptr, script,
+                                       [&c](const QString& seed) { return seedModelWith(seed, c.receiver); });
+        run.keepForReview(c.accepted ? "student_registered" : "student_unregistered",
+                          {"before.png", "after.png"});
+        ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
+
+        const driverrun::Reference reference("en");
+        const QImage after = run.frame("after.png");
+        const int mismatch = driverrun::statusTextMismatch(after, Locale::get(MSG_UNREGISTERED_RX)->text);
+        const QRect rows(10, 110, 460, 315);
+        const int changed = differing(run.frame("before.png"), after, rows);
+        if (c.accepted) {
+            EXPECT_GT(mismatch, 0);
+            EXPECT_GT(changed, 1000);
+        } else {
+            EXPECT_EQ(mismatch, 0);
+            EXPECT_EQ(changed, 0);
+        }
+    }
 }
