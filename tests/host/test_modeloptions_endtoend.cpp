@@ -13,16 +13,20 @@
 
 #include "model/functioncodes.h"
 #include "model/model.h"
+#include "runtime/localecpp.h"
+#include "runtime/messageids.h"
 
 using driverrun::keys;
 using driverrun::repeat;
 
 namespace {
 
-bool seedModel(const QString& seed)
+constexpr uint32_t REGISTERED_RECEIVER = 0x1234A778;
+
+bool seedModelWith(const QString& seed, uint32_t receiver)
 {
     QFile::remove(seed + "/Model/0001Test.jsn");
-    return writeTestModel(seed, [](Model& m) {
+    return writeTestModel(seed, [receiver](Model& m) {
         for (int16_t code : {FUNC_AILERON, FUNC_THROTTLE}) {
             ModelFunction f;
             f.code = code;
@@ -30,8 +34,13 @@ bool seedModel(const QString& seed)
         }
         m.servos.data[0].servoCode = SERVO_AIL_FIRST;
         m.servos.data[2].servoCode = SERVO_THR_FIRST;
-        m.receiverId1 = 0x1234A778;
+        m.receiverId1 = receiver;
     });
+}
+
+bool seedModel(const QString& seed)
+{
+    return seedModelWith(seed, REGISTERED_RECEIVER);
 }
 
 // The integer stored under `key` in a JSON text, or `fallback` when it is missing.
@@ -93,4 +102,127 @@ TEST(ModelOptionsEndToEnd, TheThreeScreensEditTheModelAndTheConfigurationByKeys)
     const QString configFile = QString::fromUtf8(readFileBytes(run.path("kept") + "/Config.jsn"));
     EXPECT_TRUE(storedArray(configFile, "Control-T").startsWith(QLatin1String("4,")))
         << configFile.toStdString();
+}
+
+// Other Model Options: Sa picked as the cut switch by moving it in the picker, the cut value set
+// to -90 %; the throttle's output (the third) sits at the cut value while Sa is on and follows
+// the throttle stick again while it is off.
+TEST(ModelOptionsEndToEnd, TheCutSwitchPickedInThePickerHoldsTheThrottleAtTheCutValue)
+{
+    using driverrun::key;
+    using driverrun::outputs;
+    using driverrun::png;
+    const QString script = driverrun::pastStartUp() + keys({"Menu", "Up", "Up", "Enter", "Enter"})
+        + "switch Sa -1; wait 300; "
+        // Down past the three switches and the mode; the cut switch's picker, Sa moved, Ok.
+        + repeat("Up", 4) + key("Enter") + "switch Sa 1; wait 300; " + png("picker") + key("5")
+        + png("picked")
+        // The cut value -100 % -> -90 %.
+        + key("Up") + key("Enter") + repeat("Up", 10) + key("Enter")
+        + png("value")
+        // Sa off, then on: the outputs in both positions.
+        + "switch Sa -1; wait 400; " + outputs("off") + "switch Sa 1; wait 400; " + outputs("on");
+    const driverrun::DriverRun run("en", nullptr, script, seedModel);
+    run.keepForReview("cutswitch", {"picker.png", "picked.png", "value.png"});
+    ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
+
+    const std::vector<int> off = driverrun::readOutputs(run, "off");
+    std::vector<int> on = driverrun::readOutputs(run, "on");
+    ASSERT_GE(off.size(), 3u);
+    ASSERT_GE(on.size(), 3u);
+    EXPECT_EQ(on[2], -3600);  // -90 % in the output stage's units
+    EXPECT_EQ(off[2], 0);     // the throttle stick at its centre
+    // Only the throttle's output is cut.
+    on[2] = off[2];
+    EXPECT_EQ(on, off);
+
+    const QRect content(10, 50, 460, 375);
+    EXPECT_GT(differing(run.frame("picker.png"), run.frame("picked.png"), content), 1000);
+    EXPECT_GT(differing(run.frame("picked.png"), run.frame("value.png"), content), 0);
+}
+
+// Sticks/Switches Setup on P5 (a slider, the fifth control): its Switch On lowered to 35 % and
+// its Switch Off raised to -35 % by keys; the slider moved across them flips the state image, and
+// a run seeded with the kept folder shows the thresholds.
+TEST(ModelOptionsEndToEnd, ASlidersThresholdsSetByKeysFlipItsStateAndAreKept)
+{
+    using driverrun::key;
+    using driverrun::png;
+    const QString open
+        = driverrun::pastStartUp() + keys({"Menu", "Up", "Up", "Enter", "Up", "Enter"}) + repeat("3", 4);
+    const QString script = open
+        + png("before")
+        // Switch On 75 % -> 35 %, Switch Off -75 % -> -35 %.
+        + key("Up") + key("Enter") + repeat("Down", 40) + key("Enter") + key("Up") + key("Enter")
+        + repeat("Up", 40) + key("Enter")
+        + png("set")
+        // P5 above Switch On, then below Switch Off.
+        + "slider chan5Slider 2000; " + png("high") + "slider chan5Slider -2000; " + png("low")
+        + keys({"5", "Esc", "Esc"}) + "button pushButton_6 100; wait 3500; " + keys({"5"}) + "off 10000";
+    const driverrun::DriverRun run("en", nullptr, script, seedModel);
+    run.keepForReview("thresholds", {"before.png", "set.png", "high.png", "low.png"});
+    ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
+
+    const QRect content(10, 50, 460, 375);
+    EXPECT_GT(differing(run.frame("before.png"), run.frame("set.png"), content), 0);
+    // The state image right of the bar; 50 % and -50 % lie between the defaults (75 %, -75 %).
+    const QRect status(440, 292, 26, 26);
+    EXPECT_GT(differing(run.frame("set.png"), run.frame("high.png"), status), 0);
+    EXPECT_GT(differing(run.frame("high.png"), run.frame("low.png"), status), 0);
+
+    // A run over the kept folder shows the thresholds as set.
+    const QString kept = run.path("kept");
+    const driverrun::DriverRun again("en", nullptr, open + png("kept"), [&kept](const QString& seed) {
+        return QFile::remove(seed + "/Config.jsn") && QFile::copy(kept + "/Config.jsn", seed + "/Config.jsn")
+            && QFile::remove(seed + "/Model/0001Test.jsn")
+            && QFile::copy(kept + "/Model/0001Test.jsn", seed + "/Model/0001Test.jsn");
+    });
+    again.keepForReview("thresholds", {"kept.png"});
+    ASSERT_TRUE(again.error.isEmpty()) << again.error.toStdString();
+    // The Switch On row, unfocused in both frames (the new one differs from the default's).
+    const QRect switchOn(10, 192, 460, 28);
+    EXPECT_GT(differing(run.frame("before.png"), again.frame("kept.png"), switchOn), 0);
+    EXPECT_EQ(differing(run.frame("set.png"), again.frame("kept.png"), switchOn), 0);
+}
+
+// Wireless Modes/Trainer over a live link (the model's receiver on the simulated radio): Student
+// over an unregistered receiver id shows the message and keeps the mode; a registered id is
+// accepted and the screen turns to the student's rows.
+TEST(ModelOptionsEndToEnd, StudentOverALiveLinkNeedsARegisteredReceiver)
+{
+    using driverrun::key;
+    using driverrun::png;
+    struct Case {
+        uint32_t receiver;
+        bool accepted;
+    };
+    for (const Case& c : {Case{0x12340078, false}, Case{REGISTERED_RECEIVER, true}}) {
+        SCOPED_TRACE(c.receiver);
+        const QString script = driverrun::pastStartUp()
+            + QStringLiteral("receiver %1; wait 800; ").arg(c.receiver)
+            + keys({"Menu", "Up", "Up", "Enter", "Up", "Up", "Enter"})
+            + png("before")
+            // The link kept live (its packets stop counting after two seconds); the mode picker:
+            // Student, the second entry.
+            + QStringLiteral("receiver %1; wait 200; ").arg(c.receiver) + key("Enter") + key("Up")
+            + key("Enter") + "wait 300; png %DIR%/after.png; ";
+        const driverrun::DriverRun run("en", nullptr, script,
+                                       [&c](const QString& seed) { return seedModelWith(seed, c.receiver); });
+        run.keepForReview(c.accepted ? "student_registered" : "student_unregistered",
+                          {"before.png", "after.png"});
+        ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
+
+        const driverrun::Reference reference("en");
+        const QImage after = run.frame("after.png");
+        const int mismatch = driverrun::statusTextMismatch(after, Locale::get(MSG_UNREGISTERED_RX)->text);
+        const QRect rows(10, 110, 460, 315);
+        const int changed = differing(run.frame("before.png"), after, rows);
+        if (c.accepted) {
+            EXPECT_GT(mismatch, 0);
+            EXPECT_GT(changed, 1000);
+        } else {
+            EXPECT_EQ(mismatch, 0);
+            EXPECT_EQ(changed, 0);
+        }
+    }
 }
