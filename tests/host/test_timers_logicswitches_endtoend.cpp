@@ -83,8 +83,10 @@ QString fullScript()
         + "wait 500; " + png("stop1") + "wait 2000; "
         + png("stop2")
         // Channel 1 from L1: off, still off within the delay, on after it.
-        + outputs("off") + "switch Sa 1; wait 200; " + outputs("during") + "wait 800; " + outputs("on")
-        + "switch Sa -1; wait 500; " + POWER_OFF;
+        // Watched on the Receiver Output screen (F2 of the main menu).
+        + "key Menu 60; wait 400; " + key("2") + png("rxoff") + outputs("off") + "switch Sa 1; wait 200; "
+        + outputs("during") + "wait 800; " + png("rxon") + outputs("on") + "switch Sa -1; wait 500; "
+        + key("5") + key("Esc") + "wait 500; " + POWER_OFF;
 }
 
 }  // namespace
@@ -95,7 +97,7 @@ TEST(TimersLogicSwitchesEndToEnd, ATimerAndL1SetUpByKeysRunAndAreKept)
     run.keepForReview("timerslogsw",
                       {"timers.png", "added.png", "editor.png", "picker.png", "timer.png", "list.png",
                        "logsw.png", "logswedit.png", "logswlist.png", "run1.png", "run2.png", "stop1.png",
-                       "stop2.png"});
+                       "stop2.png", "rxoff.png", "rxon.png"});
     ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
     const QRect content(0, 40, 480, 440);
     EXPECT_GT(differing(run.frame("run1.png"), run.frame("run2.png"), content), 0);
@@ -107,6 +109,11 @@ TEST(TimersLogicSwitchesEndToEnd, ATimerAndL1SetUpByKeysRunAndAreKept)
     ASSERT_FALSE(off.empty());
     EXPECT_EQ(during[0], off[0]);
     EXPECT_GT(on[0] - off[0], 1000);
+    // The screen shows the published values: channel 1's row (top left) changes, no other row does.
+    const QRect channel1(0, 112, 240, 26);
+    EXPECT_GT(differing(run.frame("rxoff.png"), run.frame("rxon.png"), channel1), 100);
+    EXPECT_EQ(differing(run.frame("rxoff.png"), run.frame("rxon.png"), QRect(0, 140, 480, 280)), 0);
+    EXPECT_EQ(differing(run.frame("rxoff.png"), run.frame("rxon.png"), QRect(240, 112, 240, 26)), 0);
 
     const QByteArray kept = readFileBytes(run.path("kept") + "/Model/0001Test.jsn");
     ASSERT_FALSE(kept.isEmpty());
