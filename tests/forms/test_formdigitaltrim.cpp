@@ -371,3 +371,19 @@ TEST(DigitalTrim, TheLiveColumnFollowsTheTrimsAndF4OpensTheActionsOfTheFocusedTr
     const std::vector<std::string> calls = f.h.calls(true);
     EXPECT_NE(std::find(calls.begin(), calls.end(), "FormDigitalTrimSettings(2)"), calls.end());
 }
+
+TEST(DigitalTrim, AStoredFunctionTheListDoesNotOfferShowsNoChoiceAndIsKeptWhenTheRowIsStored)
+{
+    // Trim 5 on a flap function the model does not have; then its switch is reversed in the picker
+    // (F3, Esc, Yes), which stores the whole row.
+    Fixture f(1);
+    config.model.flightModes[0].trimControls[0] = controlSwitch(9, 100);
+    Fixture::trim(0, 4).function = FUNC_FLAP;
+    int shownChoice = 0;
+    runTrims(f, "UUUU E E 3 X 5",
+             [&](FormDigitalTrim& form) { shownChoice = form.trims[4].function->index; });
+    EXPECT_EQ(shownChoice, -1);
+    EXPECT_TRUE(config.model.flightModes[0].trimControls[0].flags & SWITCH_REVERSED);
+    EXPECT_EQ(Fixture::trim(0, 4).function, FUNC_FLAP);
+    EXPECT_EQ(modelAccessErrors, 0);
+}

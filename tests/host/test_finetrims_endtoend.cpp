@@ -4,12 +4,13 @@
 // Menu, Fine Tuning, Digital Trim the aileron trim's step goes from 2 to 10 on page 2, and the
 // trim-up button then moves channel 1 and leaves the flaps. Through Butterfly the control becomes
 // P5 through the switch-source picker, with delays of 1.0 s: moving P5 moves the aileron and flap
-// channels. After power-off the kept model file equals the placed one except in "DigiTrim" and
-// the butterfly's keys.
+// channels, half-way a quarter of the delay after the control moved. After power-off the kept model file
+// equals the placed one except in "DigiTrim" and the butterfly's keys.
 //
 // A helicopter with its throttle on channel 1: Throttle Limit, limiter control P5 through the
-// picker and a positive range of 50 %, the bar graph drawn. After power-off only the limiter keys
-// changed.
+// picker and a positive range of 50 %, the bar graph drawn; the throttle channel follows its
+// slider up to the limit with the limiter open and stays at idle with it closed. After power-off
+// only the limiter keys changed.
 //
 // Reviewers rerun each by hand with the script of aeroScript() or heliScript() over a seed made by
 // seedAero or seedHeli.
@@ -74,7 +75,8 @@ bool seedHeli(const QString& seed)
         ModelFunction f;
         f.code = FUNC_THROTTLE;
         f.control = SwitchItem(true, false);
-        f.control.setProportionalFunc(2, 3);  // P3
+        // P3: the window's chan3Slider is control 3 (control 2, chan4Slider, is P4).
+        f.control.setProportionalFunc(3, 4);
         m.addFunction(f);
         for (int i = 0; i < m.servos.count; i++)
             m.servos.data[i].servoCode = i == 0 ? int16_t(271) : int16_t(0);
@@ -113,8 +115,22 @@ QString aeroScript()
         // Both delays: 1.0 s.
         + key("Up", 2) + key("Enter") + key("Up", 10) + key("Enter") + key("Up") + key("Enter")
         + key("Up", 10) + key("Enter") + png("butterflyset") + key("Esc") + key("5") + "wait 500; "
-        + outputs("brakeoff") + "slider chan5Slider 4096; wait 500; " + outputs("brakemid") + "wait 1500; "
+        + outputs("brakeoff") + "slider chan5Slider 4096; wait 250; " + outputs("brakemid") + "wait 1750; "
         + outputs("brakeon") + "slider chan5Slider -4096; wait 300; " + POWER_OFF;
+}
+
+// The throttle slider from idle to full in five steps, the outputs saved at each as
+// "<name>0".."<name>4".
+const int SWEEP_STEPS = 5;
+QString throttleSweep(const char* name)
+{
+    QString script;
+    for (int i = 0; i < SWEEP_STEPS; i++) {
+        const std::string file = name + std::to_string(i);
+        script += QStringLiteral("slider chan3Slider %1; wait 300; ").arg(-4096 + i * 2048)
+            + outputs(file.c_str());
+    }
+    return script;
 }
 
 QString heliScript()
@@ -131,8 +147,8 @@ QString heliScript()
         + key("Esc")
         // The values row: the positive range 120 -> 50.
         + key("Up") + key("Enter") + key("Up") + key("Enter") + key("Down", 70) + key("Enter") + key("Esc")
-        + png("limited") + "slider chan5Slider 4096; wait 1000; " + outputs("limited")
-        + "slider chan3Slider -4096; wait 1000; " + outputs("low") + key("5") + POWER_OFF;
+        + png("limited") + "slider chan5Slider 4096; wait 1000; " + throttleSweep("open")
+        + "slider chan5Slider -4096; wait 1000; " + throttleSweep("closed") + key("5") + POWER_OFF;
 }
 
 // The file with the values of `keys` blanked out.
@@ -185,14 +201,22 @@ TEST(FineTrimsEndToEnd, DigitalTrimStepAndButterflyDelayThroughTheMenus)
     for (size_t i = 2; i < trimmed.size(); i++)
         EXPECT_EQ(trimmed[i], untrimmed[i]) << "channel " << i + 1;
 
-    // The brake control moves ailerons and flaps (the part-way value after half the delay is not
-    // checked: on emulated time the channels reach their end within it).
+    // The brake control moves ailerons and flaps. The delay is the time for the control's whole
+    // travel; the brake only uses its upper half, so it is full after half the delay and about
+    // half-way after a quarter of it.
     const std::vector<int> off = readOutputs(run, "brakeoff");
+    const std::vector<int> mid = readOutputs(run, "brakemid");
     const std::vector<int> on = readOutputs(run, "brakeon");
-    SCOPED_TRACE("off " + ::testing::PrintToString(off) + " on " + ::testing::PrintToString(on));
+    SCOPED_TRACE("off " + ::testing::PrintToString(off) + " mid " + ::testing::PrintToString(mid) + " on "
+                 + ::testing::PrintToString(on));
     ASSERT_EQ(off.size(), on.size());
-    for (size_t i = 0; i < 4; i++)
+    ASSERT_EQ(mid.size(), on.size());
+    for (size_t i = 0; i < 4; i++) {
         EXPECT_GT(std::abs(on[i] - off[i]), 200) << "channel " << i + 1;
+        const double share = double(mid[i] - off[i]) / (on[i] - off[i]);
+        EXPECT_GT(share, 0.25) << "channel " << i + 1;
+        EXPECT_LT(share, 0.75) << "channel " << i + 1;
+    }
 
     const QByteArray kept = readFileBytes(run.path("kept") + "/Model/0001Test.jsn");
     expectSameBut(placed, kept, {"DigiTrim", "BrakeSw", "BkDelayP", "BkDelayN", "Model-Time2"});
@@ -207,10 +231,32 @@ TEST(FineTrimsEndToEnd, ThrottleLimitHoldsTheThrottleChannel)
     ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
     for (const char* name : {"throttlelimit.png", "heli_picker.png", "limited.png"})
         ASSERT_FALSE(run.frame(name).isNull()) << name;
-    // The limiter's edits on the screen; the throttle channel itself is not checked here (the
-    // seeded helicopter's throttle output stays 0 in this set-up).
     EXPECT_GT(differing(run.frame("throttlelimit.png"), run.frame("limited.png"), QRect(0, 40, 480, 440)),
               100);
+
+    // Channel 1 is the throttle. With the limiter open it follows the slider up to the limit of
+    // 50 % and stays there; closed, it stays at idle wherever the slider is.
+    const std::vector<int> free = readOutputs(run, "free");
+    std::vector<int> open, closed;
+    for (int i = 0; i < SWEEP_STEPS; i++) {
+        const std::vector<int> o = readOutputs(run, "open" + std::to_string(i));
+        const std::vector<int> c = readOutputs(run, "closed" + std::to_string(i));
+        ASSERT_FALSE(o.empty());
+        ASSERT_FALSE(c.empty());
+        open.push_back(o[0]);
+        closed.push_back(c[0]);
+    }
+    ASSERT_FALSE(free.empty());
+    SCOPED_TRACE("free " + std::to_string(free[0]) + " open " + ::testing::PrintToString(open) + " closed "
+                 + ::testing::PrintToString(closed));
+    const int limit = open[SWEEP_STEPS - 1];
+    EXPECT_LT(limit, free[0] - 200);  // the full-throttle output is held back
+    EXPECT_LT(open[0], open[1]);
+    EXPECT_LT(open[1], open[2]);
+    for (int i = 0; i < SWEEP_STEPS; i++) {
+        EXPECT_LE(open[i], limit) << "step " << i;
+        EXPECT_EQ(closed[i], open[0]) << "step " << i;
+    }
 
     const QByteArray kept = readFileBytes(run.path("kept") + "/Model/0001Test.jsn");
     expectSameBut(placed, kept, {"ThrLimSw", "ThrLimRangeP", "ThrLimRangeN", "Model-Time2"});
