@@ -128,17 +128,17 @@ ModelFunction* FormDrExpoEdit::function()
     return model->getFunction(functionIndex);
 }
 
-FunctionSpec* FormDrExpoEdit::spec(FlightMode& mode)
+FunctionSpec* FormDrExpoEdit::functionSettings(FlightMode& mode)
 {
     if (!function())
         return nullptr;
     return &mode.functionSpecs[unsigned(functionIndex)];
 }
 
-FunctionSpec* FormDrExpoEdit::shownSpec()
+FunctionSpec* FormDrExpoEdit::shownSettings()
 {
     FlightMode* mode = shownFlightMode();
-    return mode ? spec(*mode) : nullptr;
+    return mode ? functionSettings(*mode) : nullptr;
 }
 
 bool FormDrExpoEdit::common()
@@ -281,7 +281,7 @@ void FormDrExpoEdit::setValues()
     {
         ValuesUpdate update(*this);
         ModelAccessGuard access;
-        FunctionSpec* s = shownSpec();
+        FunctionSpec* s = shownSettings();
         if (!s)
             return;
         int8_t dn = 0, dp = 0, en = 0, ep = 0;
@@ -332,7 +332,7 @@ void FormDrExpoEdit::changedCallback(void* context, FormComponent* sender)
 
 void FormDrExpoEdit::storeEdit(FormComponent* sender)
 {
-    FunctionSpec* shown = shownSpec();
+    FunctionSpec* shown = shownSettings();
     if (!shown)
         return;
     if (SymmetricDisp_Get()) {
@@ -353,7 +353,7 @@ void FormDrExpoEdit::storeEdit(FormComponent* sender)
     const SwitchItem sw = switchBox->item;
     const int position = shownPosition;
     writeEdit(common(), [&](FlightMode& mode) {
-        if (FunctionSpec* s = spec(mode)) {
+        if (FunctionSpec* s = functionSettings(mode)) {
             s->setRawDrExpo(dn, dp, en, ep, position);
             s->drSwitch = sw;
         }
@@ -391,12 +391,12 @@ void FormDrExpoEdit::buttonChanged(void* context, FormComponent* sender)
 
 void FormDrExpoEdit::toggleProp()
 {
-    FunctionSpec* shown = shownSpec();
+    FunctionSpec* shown = shownSettings();
     if (!shown)
         return;
     const bool on = !(shown->flags & SPEC_SMOOTH_DR);
     writeEdit(common(), [&](FlightMode& mode) {
-        FunctionSpec* s = spec(mode);
+        FunctionSpec* s = functionSettings(mode);
         if (!s)
             return;
         s->flags = uint8_t(on ? s->flags | SPEC_SMOOTH_DR : s->flags & ~SPEC_SMOOTH_DR);
@@ -413,12 +413,12 @@ void FormDrExpoEdit::toggleProp()
 
 void FormDrExpoEdit::toggleSymmetric()
 {
-    FunctionSpec* shown = shownSpec();
+    FunctionSpec* shown = shownSettings();
     if (!shown)
         return;
     const bool on = !(shown->flags & SPEC_SYM);
     writeEdit(common(), [&](FlightMode& mode) {
-        if (FunctionSpec* s = spec(mode))
+        if (FunctionSpec* s = functionSettings(mode))
             s->flags = uint8_t(on ? s->flags | SPEC_SYM : s->flags & ~SPEC_SYM);
     });
     symBox->image = &checkImage(on);
@@ -432,7 +432,7 @@ void FormDrExpoEdit::clearRow(int row)
     const int position = shownPosition;
     const bool rates = row == ROW_RATE;
     writeEdit(common(), [&](FlightMode& mode) {
-        FunctionSpec* s = spec(mode);
+        FunctionSpec* s = functionSettings(mode);
         if (!s)
             return;
         int8_t dn, dp, en, ep;
@@ -453,7 +453,7 @@ void FormDrExpoEdit::apply()
     int8_t dn, dp, en, ep;
     {
         ModelAccessGuard access;
-        FunctionSpec* shown = shownSpec();
+        FunctionSpec* shown = shownSettings();
         if (!shown)
             return;
         float rn = 0, rp = 0, xn = 0, xp = 0;
@@ -466,7 +466,7 @@ void FormDrExpoEdit::apply()
         ep = clampPercent(std::lround(xp * 100), EXPO_MIN, EXPO_MAX);
     }
     writeEdit(common(), [&](FlightMode& mode) {
-        FunctionSpec* s = spec(mode);
+        FunctionSpec* s = functionSettings(mode);
         if (!s)
             return;
         for (int position = 0; position < 3; position++)
@@ -516,7 +516,7 @@ void FormDrExpoEdit::takeLiveValues()
 {
     ModelAccessGuard access;
     ModelFunction* f = function();
-    FunctionSpec* s = shownSpec();
+    FunctionSpec* s = shownSettings();
     if (!f || !s)
         return;
     liveInput = f->delayState;
@@ -577,7 +577,7 @@ bool FormDrExpoEdit::timerCallback()
     int position = shownPosition;
     {
         ModelAccessGuard access;
-        if (FunctionSpec* s = shownSpec())
+        if (FunctionSpec* s = shownSettings())
             position = s->getExpoIndex(nullptr);
     }
     if (position != shownPosition) {

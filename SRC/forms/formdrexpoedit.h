@@ -82,8 +82,8 @@ private:
 
     ModelFunction* function();
     // The function's shaping in a flight mode; null when either is missing.
-    FunctionSpec* spec(FlightMode& mode);
-    FunctionSpec* shownSpec();
+    FunctionSpec* functionSettings(FlightMode& mode);
+    FunctionSpec* shownSettings();
     bool common();
     bool applyAllowed();
 
