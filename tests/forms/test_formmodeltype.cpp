@@ -205,6 +205,14 @@ TEST(FormModelType, HiddenAndDeafUntilTheFirstTick)
               0);
 }
 
+TEST(FormModelType, AShortMenuPressOpensItsHelpPage)
+{
+    Harness h;
+    formharness::tap(h, 200, {KEY_MENU});
+    h.run(FormModelType::instance(nullptr), 40);
+    EXPECT_EQ(formharness::helpPageAsked(), 52);
+}
+
 // ---- the steps -----------------------------------------------------------------------------------
 
 TEST(FormModelType, StepsFollowTheirResults)
