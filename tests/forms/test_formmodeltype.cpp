@@ -476,6 +476,30 @@ TEST(FormModelType, CreationMakesTheModelCurrentSavesItAndReturnsToTheMainScreen
     }
 }
 
+TEST(FormModelType, AFailedSaveAfterTheCreationIsShownAndTheModelStaysCurrentAndChanged)
+{
+    Wizard w;
+    QFile blocker("Model");  // a file where the model folder goes
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    w.keys = {KEY_5, KEY_5, KEY_5, KEY_5, KEY_5, KEY_5, KEY_5};
+    std::string shown;
+    bool changed = false;
+    w.onScreen = [&](const std::string& name) {
+        if (name == "ServoSetup") {
+            shown = status();
+            changed = config.model.modelChanged != 0;
+        }
+        return std::vector<uint32_t>();
+    };
+    w.run("Glider", MODEL_AERO);
+    EXPECT_EQ(w.screens.back(), "ServoSetup");  // the wizard went on to the servo set-up
+    EXPECT_EQ(shown, Locale::get(resultMessage(MODEL_RENAME_FAILED))->text);
+    EXPECT_TRUE(changed);
+    EXPECT_STREQ(config.model.name.text, "Glider");
+    EXPECT_FALSE(readFile("Config.jsn").contains("Glid"));  // never naming a file not written
+}
+
 TEST(FormModelType, LeavingTheStepsPutsBackTheCurrentModelsColours)
 {
     Wizard w;
