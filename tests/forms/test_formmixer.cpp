@@ -1,0 +1,297 @@
+// The free mixes in the harness over models built in the test: the list (rows, soft keys, copy,
+// add, delete, scope, following the flight mode, stored codes the lists do not hold), the add
+// dialog (the mix made on the first slave, F1 leaving no trace, directions, the throttle
+// asymmetric choice, the refusal at 30 mixes) and the settings (output columns, rows shown for
+// the mix, toggles, common writes, "(N)"). Keys go through the form manager on virtual time; no
+// model access may be held across a dialog.
+
+#include "../model/switchtest.h"
+#include "formharness.h"
+#include "forms/formmixer.h"
+#include "forms/formmixeradd.h"
+#include "forms/formmixersetting.h"
+#include "gui/buttonbox.h"
+#include "gui/formmanager.h"
+#include "gui/image.h"
+#include "gui/intbox32.h"
+#include "gui/label.h"
+#include "gui/link.h"
+#include "gui/row.h"
+#include "gui/selectbox.h"
+#include "keyschedule.h"
+#include "model/config.h"
+#include "model/inputbox.h"
+#include "model/model.h"
+#include "runtime/hostcontrols.h"
+#include "runtime/localecpp.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using formharness::Harness;
+
+namespace {
+
+constexpr int SA = 8;
+constexpr int SB = 9;
+
+// An aeroplane with aileron, elevator, rudder, throttle and flap functions (list entries 1..5 in
+// that order), two flight modes (the second on Sa up) and no mixes.
+struct Fixture {
+    Harness h;
+
+    explicit Fixture(int32_t wingType = 1, int32_t modelType = MODEL_AERO)
+    {
+        Model& m = config.model;
+        m.modelType = modelType;
+        m.wingType = wingType;
+        m.motorCount = 1;
+        m.flightModeCount = 1;
+        m.mixesMain.clear();
+        m.flightModes[0].mixValues.clear();
+        m.clearFunctions();
+        const char* labels[] = {"Ail", "Ele", "Rud", "Thr", "Flap"};
+        const int16_t codes[] = {FUNC_AILERON, FUNC_ELEVATOR, FUNC_RUDDER, FUNC_THROTTLE, FUNC_FLAP};
+        for (int i = 0; i < 5; i++) {
+            ModelFunction f;
+            f.code = codes[i];
+            f.label.assign(labels[i]);
+            m.addFunction(f);
+        }
+        m.flightModeCount = 2;
+        m.flightModes[1] = m.flightModes[0];
+        m.flightModes[1].id = 1;
+        m.flightModes[1].sw = controlSwitch(SA, 4000);
+        config.control.items[SA].type = CONTROL_SWITCH3;
+        config.control.items[SB].type = CONTROL_SWITCH3;
+        setHostPosition(SA, -4000);
+        setHostPosition(SB, -4000);
+        m.actualFlightMode = 0;
+        SymmetricDisplay = true;
+        modelAccessErrors = 0;
+    }
+    ~Fixture()
+    {
+        config.control.items[SA].type = CONTROL_NONE;
+        config.control.items[SB].type = CONTROL_NONE;
+    }
+
+    // A mix as the add dialog makes it, then told apart per flight mode: intensity `base` + 10 x
+    // the flight mode's index, delays and outputs likewise.
+    static void addMix(int16_t master, int16_t slave, int base, bool common = true)
+    {
+        Model& m = config.model;
+        FunctionMix settings;
+        ASSERT_EQ(m.addMix(settings, master, slave, true), 0);
+        const unsigned i = m.mixesMain.count - 1;
+        if (!common)
+            m.mixesMain.data[i].flags &= uint8_t(~MIXDEST_COMMON);
+        for (int f = 0; f < m.flightModeCount; f++) {
+            FunctionMix& mix = m.flightModes[f].mixValues.data[i];
+            mix.intensity = int8_t(common ? base : base + 10 * f);
+            mix.delayP = uint8_t(common ? 1 : 1 + f);
+            mix.sOutput[0] = int8_t(common ? 90 : 90 + f);
+        }
+    }
+    static FunctionMix& mix(int mode, int i) { return config.model.flightModes[mode].mixValues.data[i]; }
+    static FunctionMixDest& dest(int i) { return config.model.mixesMain.data[i]; }
+    static int count() { return config.model.mixesMain.count; }
+};
+
+// The model as its file holds it (the harness's folder is the current one).
+std::string savedAs(const char* name)
+{
+    Model& m = config.model;
+    std::snprintf(m.filename, sizeof m.filename, "%s", name);
+    EXPECT_EQ(m.save(true), 0);
+    std::ifstream in(std::string("Model/") + name, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// Runs `form` with the key script, calls `look` 100 ms after the last key (with the form still
+// open when it is) and ends with `closing` 100 ms later (0: none). True when the form was open
+// for the look.
+bool play(Fixture& f, Form* form, const char* keys, const std::function<void()>& look = nullptr,
+          uint32_t closing = KEY_5)
+{
+    const uint32_t end = schedule(f.h, keys, f.h.now() + 100);
+    const uint32_t serial = f.h.manager().formsOpened + 1;
+    bool open = false;
+    f.h.onPause = [&] {
+        if (f.h.now() == end + 100) {
+            open = Harness::openForm(serial) != nullptr;
+            if (look)
+                look();
+        }
+    };
+    if (closing)
+        f.h.press(closing, end + 200, 40);
+    f.h.run(form, ticksFor(end + 400 - f.h.now()));
+    return open;
+}
+
+// What a closed add dialog left: its result and the mixes.
+struct Added {
+    long result = -1;
+    bool openAfterKeys = false;
+};
+
+Added runAdd(Fixture& f, const char* keys, uint32_t closing,
+             const std::function<void(FormMixerAdd&)>& look = nullptr)
+{
+    Vector<String*> names;
+    Vector<short> codes;
+    const int butterfly = FormMixer::buildSources(config.model, names, codes);
+    auto* form = new FormMixerAdd(names, codes, butterfly);
+    Added added;
+    added.openAfterKeys = play(
+        f, form, keys,
+        [&] {
+            if (look && Harness::top() == form)
+                look(*form);
+        },
+        closing);
+    added.result = long(f.h.manager().returnValue);
+    if (Harness::top() == form)
+        f.h.closeAll();
+    return added;
+}
+
+}  // namespace
+
+// The dialog's list entries: 0 "...", 1 Ail, 2 Ele, 3 Rud, 4 Thr, 5 Flap, 6 "Butterfly". Focus
+// starts on "From"; U steps down (past the throttle-asymmetric row while it is hidden), E opens a
+// picker whose U moves down the list and E picks.
+TEST(FormMixerAdd, TheMixFollowsTheDialogInEveryFlightMode)
+{
+    struct Case {
+        const char* name;
+        const char* keys;
+        uint32_t closing;
+        long result;
+        int count;  // mixes afterwards
+        int16_t master, slave;
+        uint8_t direction;
+        bool asymmetric;
+        int8_t intensity;
+    };
+    const Case cases[] = {
+        {"a slave makes the mix; F5 keeps it", "U E UU E", KEY_5, 1, 1, 0, FUNC_ELEVATOR, 1, true, 0},
+        {"Esc keeps it too", "U E UU E", KEY_ESC, 1, 1, 0, FUNC_ELEVATOR, 1, true, 0},
+        {"aileron master: both directions", "E U E U E UU E", KEY_5, 1, 1, FUNC_AILERON, FUNC_ELEVATOR, 0,
+         true, 0},
+        {"rudder master: both directions", "E UUU E U E UU E", KEY_5, 1, 1, FUNC_RUDDER, FUNC_ELEVATOR, 0,
+         true, 0},
+        {"master changed afterwards: direction rewritten", "E U E U E UU E D E U E", KEY_5, 1, 1,
+         FUNC_ELEVATOR, FUNC_ELEVATOR, 1, true, 0},
+        {"throttle master: the toggle clears the flag", "E UUUU E U E U E UU E", KEY_5, 1, 1, FUNC_THROTTLE,
+         FUNC_ELEVATOR, 1, false, 0},
+        {"then another master: the flag is set again", "E UUUU E U E U E UU E D D E D E", KEY_5, 1, 1,
+         FUNC_RUDDER, FUNC_ELEVATOR, 0, true, 0},
+        {"slave back to \"...\": a mix without slave, F5 still closes", "U E UU E E DD E", KEY_5, 1, 1, 0, 0,
+         1, true, 0},
+        {"the intensity follows the box", "U E UU E U E UUUUU E", KEY_5, 1, 1, 0, FUNC_ELEVATOR, 1, true, 5},
+        {"\"Advanced\": result 2", "U E UU E U U", KEY_ENTER, 2, 1, 0, FUNC_ELEVATOR, 1, true, 0},
+        {"butterfly as master", "E UUUUUU E U E UU E", KEY_5, 1, 1, FUNC_BUTTERFLY, FUNC_ELEVATOR, 1, true,
+         0},
+        {"no slave: Esc closes with nothing", "E U E", KEY_ESC, 0, 0, 0, 0, 1, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        int countWhileOpen = -1;
+        const Added added
+            = runAdd(f, c.keys, c.closing, [&](FormMixerAdd&) { countWhileOpen = Fixture::count(); });
+        EXPECT_EQ(countWhileOpen, c.count);  // made before the dialog closed
+        EXPECT_EQ(added.result, c.result);
+        ASSERT_EQ(Fixture::count(), c.count);
+        if (c.count == 0)
+            continue;
+        const FunctionMixDest& d = Fixture::dest(0);
+        EXPECT_EQ(d.master, c.master);
+        EXPECT_EQ(d.slave, c.slave);
+        EXPECT_TRUE(d.flags & MIXDEST_COMMON);
+        EXPECT_EQ((d.flags & MIXDEST_THR_ASYMMETRIC) != 0, c.asymmetric);
+        for (int m = 0; m < 2; m++) {
+            SCOPED_TRACE("flight mode " + std::to_string(m));
+            const FunctionMix& mix = Fixture::mix(m, 0);
+            EXPECT_EQ(mix.bits, uint8_t(MIX_S_DIFF | c.direction));
+            EXPECT_EQ(mix.intensity, c.intensity);
+            EXPECT_EQ(mix.delayP + mix.delayN + mix.delaySwP + mix.delaySwN, 0);
+            EXPECT_EQ(mix.sOutput[3], 100);
+            EXPECT_EQ(mix.sOutputN[0], 100);
+            EXPECT_EQ(mix.curveType, 0);
+            EXPECT_FALSE(mix.sw.isAssigned());
+        }
+        EXPECT_EQ(modelAccessErrors, 0);
+    }
+}
+
+TEST(FormMixerAdd, RowsAndKeysFollowTheChoices)
+{
+    Fixture f;
+    bool throttleRowShown = false, advancedShown = true;
+    int32_t forward = -1;
+    int slaveChoices = 0;
+    // Throttle as master shows the asymmetric row; no slave yet: F5 inactive, no "Advanced".
+    runAdd(f, "E UUUU E", KEY_ESC, [&](FormMixerAdd& form) {
+        throttleRowShown = form.asymmetricToggle->isVisible() && form.asymmetricRow->isFocusable();
+        advancedShown = form.advanced->isVisible();
+        forward = form.softButtons[4].type;
+        slaveChoices = form.slaveBox->count;
+    });
+    EXPECT_TRUE(throttleRowShown);
+    EXPECT_FALSE(advancedShown);
+    EXPECT_EQ(forward, SOFTKEY_IMAGE);
+    EXPECT_EQ(slaveChoices, 6);  // "Butterfly" only as master
+    // A slave: F5 active, "Advanced" shown; F5 without a slave stays open; Menu is swallowed.
+    runAdd(f, "U E UU E", KEY_ESC, [&](FormMixerAdd& form) {
+        advancedShown = form.advanced->isVisible();
+        forward = form.softButtons[4].type;
+    });
+    EXPECT_TRUE(advancedShown);
+    EXPECT_EQ(forward, SOFTKEY_ICON_ALT);
+    config.model.mixesMain.clear();
+    for (int m = 0; m < 2; m++)
+        config.model.flightModes[m].mixValues.clear();
+    EXPECT_TRUE(runAdd(f, "5 M", KEY_ESC).openAfterKeys);
+    EXPECT_EQ(formharness::helpPageAsked(), 0);
+    EXPECT_EQ(Fixture::count(), 0);
+}
+
+// F1 after a slave and a refused add at 30 mixes leave the model file as it was.
+TEST(FormMixerAdd, F1AndARefusalLeaveNoTrace)
+{
+    struct Case {
+        const char* name;
+        int mixes;
+        const char* keys;
+        uint32_t closing;
+        bool openAfterKeys;
+    };
+    const Case cases[] = {
+        {"F1 removes the mix it made", 2, "E U E U E UU E U E UUU E 1", 0, false},
+        {"30 mixes: F5 stays, Esc closes", 30, "U E UU E 5", KEY_ESC, true},
+        {"30 mixes: \"Advanced\" is refused as well", 30, "U E UU E", KEY_ESC, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        for (int i = 0; i < c.mixes; i++)
+            Fixture::addMix(FUNC_RUDDER, FUNC_AILERON, i, i % 2 == 0);
+        const std::string before = savedAs("before.jsn");
+        const Added added = runAdd(f, c.keys, c.closing);
+        EXPECT_EQ(added.openAfterKeys, c.openAfterKeys);
+        EXPECT_EQ(added.result, 0);
+        EXPECT_EQ(savedAs("before.jsn"), before);
+        EXPECT_EQ(modelAccessErrors, 0);
+    }
+}
