@@ -97,6 +97,7 @@ FormMixerSetting::FormMixerSetting(Model* model_, int index) : FineTuningForm(mo
     beginBuild();
     buildMenu();
     setValues();
+    updating = false;
 }
 
 FormMixerSetting::~FormMixerSetting() = default;

@@ -295,3 +295,204 @@ TEST(FormMixerAdd, F1AndARefusalLeaveNoTrace)
         EXPECT_EQ(modelAccessErrors, 0);
     }
 }
+
+namespace {
+
+// The list's soft-key styles.
+std::vector<int32_t> keyStyles(Form& form)
+{
+    std::vector<int32_t> styles;
+    for (const auto& key : form.softButtons)
+        styles.push_back(key.type);
+    return styles;
+}
+
+bool sameMix(const FunctionMix& a, const FunctionMix& b)
+{
+    return a.intensity == b.intensity && a.delayP == b.delayP && a.delayN == b.delayN && a.bits == b.bits
+        && std::memcmp(a.sOutput, b.sOutput, sizeof a.sOutput) == 0 && a.curveType == b.curveType
+        && std::memcmp(a.pointsOut, b.pointsOut, sizeof a.pointsOut) == 0 && a.sw.id == b.sw.id
+        && a.sw.sourceKind == b.sw.sourceKind;
+}
+
+}  // namespace
+
+// The list: rows from the model, U/D step between rows, E enters a row (master, slave, intensity,
+// scope from the left), Esc leaves it.
+TEST(FormMixer, SoftKeysAndTheirActions)
+{
+    constexpr int32_t TEXT_ON = SOFTKEY_TEXT_ALT, TEXT_OFF = SOFTKEY_TEXT, ICON_ON = SOFTKEY_ICON_ALT,
+                      ICON_OFF = SOFTKEY_IMAGE;
+    struct Case {
+        const char* name;
+        int mixes;
+        const char* keys;
+        std::vector<int32_t> styles;  // after the keys
+        int count;                    // mixes afterwards
+        int focused;                  // the list's focused row afterwards
+        bool dialogOnTop;             // the add dialog is open after the keys
+    };
+    const Case cases[] = {
+        {"no mixes: only F2 and F5 act",
+         0,
+         "1 3 4",
+         {TEXT_OFF, ICON_ON, ICON_OFF, TEXT_OFF, TEXT_ON},
+         0,
+         -1,
+         false},
+        {"no mixes: F2 opens the dialog",
+         0,
+         "2",
+         {TEXT_OFF, ICON_ON, ICON_OFF, TEXT_OFF, TEXT_ON},
+         0,
+         -1,
+         true},
+        {"30 mixes: F1 and F2 inactive and idle",
+         30,
+         "1 2",
+         {TEXT_OFF, ICON_OFF, ICON_ON, TEXT_ON, TEXT_ON},
+         30,
+         0,
+         false},
+        {"copy appends the focused mix and focuses it",
+         3,
+         "U 1",
+         {TEXT_ON, ICON_ON, ICON_ON, TEXT_ON, TEXT_ON},
+         4,
+         3,
+         false},
+        {"delete the last row: the focus moves up",
+         3,
+         "UU 3 5",
+         {TEXT_ON, ICON_ON, ICON_ON, TEXT_ON, TEXT_ON},
+         2,
+         1,
+         false},
+        {"No keeps the mix", 3, "U 3 1", {TEXT_ON, ICON_ON, ICON_ON, TEXT_ON, TEXT_ON}, 3, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        for (int i = 0; i < c.mixes; i++)
+            Fixture::addMix(FUNC_RUDDER, int16_t(FUNC_AILERON + i % 2), i, i % 2 == 0);
+        auto* form = static_cast<FormMixer*>(FormMixer::instance(nullptr));
+        std::vector<int32_t> styles;
+        int focused = -2;
+        bool dialog = false;
+        bool keysOk = false;
+        play(
+            f, form, c.keys,
+            [&] {
+                styles = keyStyles(*form);
+                focused = form->list->focusedIndex;
+                dialog = Harness::top() != form;
+                if (c.mixes == 0 && !dialog) {
+                    const QImage frame = f.h.frame();
+                    keysOk = Harness::softKeyTextMismatch(frame, 0, "Copy", false) == 0
+                        && Harness::softKeyTextMismatch(frame, 4, "Ok", true) == 0;
+                    f.h.saveFrame("mixer-empty");
+                } else {
+                    keysOk = true;
+                }
+            },
+            c.dialogOnTop ? KEY_ESC : KEY_5);
+        f.h.closeAll();
+        EXPECT_TRUE(keysOk);
+        EXPECT_EQ(dialog, c.dialogOnTop);
+        if (!dialog)
+            EXPECT_EQ(styles, c.styles);
+        EXPECT_EQ(Fixture::count(), c.count);
+        EXPECT_EQ(focused, c.focused);
+        if (std::string(c.name).rfind("copy", 0) == 0) {
+            for (int m = 0; m < 2; m++)
+                EXPECT_TRUE(sameMix(Fixture::mix(m, 3), Fixture::mix(m, 1))) << m;
+            EXPECT_EQ(Fixture::dest(3).master, Fixture::dest(1).master);
+            EXPECT_EQ(Fixture::dest(3).slave, Fixture::dest(1).slave);
+            EXPECT_EQ(Fixture::dest(3).flags, Fixture::dest(1).flags);
+        }
+        if (std::string(c.name).rfind("delete", 0) == 0)
+            EXPECT_EQ(Fixture::dest(1).slave, FUNC_ELEVATOR);  // the third mix went
+        EXPECT_EQ(modelAccessErrors, 0);
+    }
+}
+
+// Edits in a row: the intensity by the mix's scope, the scope itself, and codes the lists do not
+// hold kept when another widget of the row changes.
+TEST(FormMixer, RowEditsGoWhereTheScopeSays)
+{
+    struct Case {
+        const char* name;
+        int32_t wingType;
+        int16_t master, slave;
+        bool common;
+        const char* keys;
+        int16_t masterAfter, slaveAfter;
+        bool commonAfter;
+        int8_t intensity0, intensity1;
+        bool secondLikeFirst;  // flight mode 1's record equals flight mode 0's afterwards
+    };
+    const Case cases[] = {
+        {"common: the intensity in every mode", 1, FUNC_AILERON, FUNC_ELEVATOR, true, "E UU E UUU E X",
+         FUNC_AILERON, FUNC_ELEVATOR, true, 33, 33, true},
+        {"separate: only in the shown mode", 1, FUNC_AILERON, FUNC_ELEVATOR, false, "E UU E UUU E X",
+         FUNC_AILERON, FUNC_ELEVATOR, false, 33, 40, false},
+        {"a slave picked writes its code", 1, FUNC_AILERON, FUNC_ELEVATOR, false, "E U E U E X", FUNC_AILERON,
+         FUNC_RUDDER, false, 30, 40, false},
+        {"butterfly master without butterfly kept", 0, FUNC_BUTTERFLY, FUNC_ELEVATOR, false, "E UU E UUU E X",
+         FUNC_BUTTERFLY, FUNC_ELEVATOR, false, 33, 40, false},
+        {"a code only a file holds kept", 1, FUNC_AILERON, 17, false, "E E U E X", FUNC_ELEVATOR, 17, false,
+         30, 40, false},
+        {"separate to common: Yes copies the whole record", 1, FUNC_AILERON, FUNC_ELEVATOR, false,
+         "E UUU E 5 X", FUNC_AILERON, FUNC_ELEVATOR, true, 30, 30, true},
+        {"separate to common: No changes nothing", 1, FUNC_AILERON, FUNC_ELEVATOR, false, "E UUU E 1 X",
+         FUNC_AILERON, FUNC_ELEVATOR, false, 30, 40, false},
+        {"common to separate asks nothing", 1, FUNC_AILERON, FUNC_ELEVATOR, true, "E UUU E X", FUNC_AILERON,
+         FUNC_ELEVATOR, false, 30, 30, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f(c.wingType);
+        Fixture::addMix(c.master, c.slave, 30, c.common);
+        play(f, FormMixer::instance(nullptr), c.keys);
+        EXPECT_EQ(Fixture::dest(0).master, c.masterAfter);
+        EXPECT_EQ(Fixture::dest(0).slave, c.slaveAfter);
+        EXPECT_EQ((Fixture::dest(0).flags & MIXDEST_COMMON) != 0, c.commonAfter);
+        EXPECT_EQ(Fixture::mix(0, 0).intensity, c.intensity0);
+        EXPECT_EQ(Fixture::mix(1, 0).intensity, c.intensity1);
+        EXPECT_EQ(sameMix(Fixture::mix(0, 0), Fixture::mix(1, 0)), c.secondLikeFirst);
+        EXPECT_EQ(modelAccessErrors, 0);
+    }
+}
+
+TEST(FormMixer, ShowsTheActiveFlightModeAndReloadsAfterTheSettings)
+{
+    Fixture f;
+    Fixture::addMix(FUNC_AILERON, FUNC_ELEVATOR, 30, false);
+    Fixture::addMix(FUNC_BUTTERFLY, FUNC_FLAP, 20, true);
+    auto* form = static_cast<FormMixer*>(FormMixer::instance(nullptr));
+    std::vector<int> shown;
+    int masterIndex = -1;
+    f.h.onPause = [&] {
+        if (f.h.now() == 300) {
+            shown.push_back(form->intensityBoxes.data[0]->value);
+            masterIndex = form->masterBoxes.data[1]->index;
+            setHostPosition(SA, 4000);
+        }
+        if (f.h.now() == 420)  // within 100 ms of the next tick
+            shown.push_back(form->intensityBoxes.data[0]->value);
+    };
+    // F4 on row 0 opens its settings; there the intensity goes to 41; back, the row shows it.
+    const uint32_t end = schedule(f.h, "4 U E E U E X 5", 600);
+    f.h.onPause = [&, old = f.h.onPause] {
+        old();
+        if (f.h.now() == end + 100)
+            shown.push_back(form->intensityBoxes.data[0]->value);
+    };
+    f.h.press(KEY_5, end + 200, 40);
+    f.h.run(form, ticksFor(end + 400));
+    EXPECT_EQ(shown, (std::vector<int>{30, 40, 41}));
+    EXPECT_EQ(masterIndex, 6);  // "Butterfly"
+    EXPECT_EQ(Fixture::mix(1, 0).intensity, 41);
+    EXPECT_EQ(Fixture::mix(0, 0).intensity, 30);
+    EXPECT_EQ(modelAccessErrors, 0);
+}
