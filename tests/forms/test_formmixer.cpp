@@ -496,3 +496,181 @@ TEST(FormMixer, ShowsTheActiveFlightModeAndReloadsAfterTheSettings)
     EXPECT_EQ(Fixture::mix(0, 0).intensity, 30);
     EXPECT_EQ(modelAccessErrors, 0);
 }
+
+TEST(FormMixerSetting, EffectiveIntensityRoundsUpPastHalfOnlyAbove)
+{
+    struct Case {
+        int factor, value, shown;
+    };
+    const Case cases[] = {
+        {4000, 50, 50},   {-4000, 50, -50}, {2001, 1, 1},       {2000, 1, 0},      {3000, 1, 1},
+        {-3000, 1, 0},    {0, 100, 0},      {4000, -100, -100}, {2000, -100, -50}, {1234, 77, 24},
+        {-1234, 77, -23}, {4000, 100, 100}, {-2001, -1, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormMixerSetting::effectiveIntensity(c.factor, c.value), c.shown)
+            << c.factor << " x " << c.value;
+}
+
+// Rows built from the mix and the model: output columns, the option rows, the title.
+TEST(FormMixerSetting, RowsFollowTheMixAndTheModel)
+{
+    struct Case {
+        const char* name;
+        int32_t modelType, wingType;
+        int8_t motors;
+        int16_t master, slave;
+        int servos;         // output columns
+        bool direction;     // "Single direction" row
+        bool asymmetric;    // throttle-asymmetric row
+        bool differential;  // "Aileron Differential" row shown
+        const char* title;
+    };
+    const Case cases[] = {
+        {"no slave: no outputs", MODEL_AERO, 1, 1, FUNC_ELEVATOR, 0, 0, true, false, false, "Ele >> ..."},
+        {"one aileron servo: no outputs", MODEL_AERO, 0, 1, FUNC_ELEVATOR, FUNC_AILERON, 0, true, false, true,
+         "Ele >> Ail"},
+        {"two aileron servos", MODEL_AERO, 1, 1, FUNC_ELEVATOR, FUNC_AILERON, 2, true, false, true,
+         "Ele >> Ail"},
+        {"three motors", MODEL_AERO, 1, 3, FUNC_RUDDER, FUNC_THROTTLE, 3, true, false, false, "Rud >> Thr"},
+        {"four aileron servos", MODEL_AERO, 4, 1, FUNC_THROTTLE, FUNC_AILERON, 4, true, true, true,
+         "Thr >> Ail"},
+        {"butterfly master", MODEL_AERO, 1, 1, FUNC_BUTTERFLY, FUNC_ELEVATOR, 0, true, false, false,
+         "Butterfly >> Ele"},
+        {"general, one motor: no direction row", MODEL_GENERAL, 0, 1, FUNC_RUDDER, FUNC_THROTTLE, 0, false,
+         false, false, "Rud >> Thr"},
+        {"general, two motors, throttle slave", MODEL_GENERAL, 0, 2, FUNC_RUDDER, FUNC_THROTTLE, 2, true,
+         false, false, "Rud >> Thr"},
+        {"general, two motors, other slave", MODEL_GENERAL, 0, 2, FUNC_THROTTLE, FUNC_RUDDER, 0, false, true,
+         false, "Thr >> Rud"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f(c.wingType, c.modelType);
+        config.model.motorCount = c.motors;
+        Fixture::addMix(c.master, c.slave, 30);
+        auto* form = new FormMixerSetting(nullptr, 0);
+        int servos = 0;
+        bool differential = false, direction = false, asymmetric = false;
+        int width = 0;
+        std::string title;
+        play(f, form, "", [&] {
+            direction = form->directionToggle != nullptr;
+            asymmetric = form->asymmetricToggle != nullptr;
+            if (form->outputs[0])
+                width = static_cast<Row*>(form->outputs[0]->parent)->columnWidths[2];
+            while (servos < FormMixerSetting::MAX_SERVOS && form->outputs[servos] && form->outputsN[servos])
+                servos++;
+            differential = form->differentialRow->isVisible();
+            auto* row = static_cast<Row*>(form->getComponent(0));
+            title = static_cast<Label*>(row->children[0])->text.text;
+            f.h.saveFrame(std::string("mixer-setting-") + std::to_string(c.servos));
+        });
+        EXPECT_EQ(servos, c.servos);
+        EXPECT_EQ(direction, c.direction);
+        EXPECT_EQ(asymmetric, c.asymmetric);
+        EXPECT_EQ(differential, c.differential);
+        EXPECT_EQ(title, c.title);
+        if (c.servos > 1)
+            EXPECT_EQ(width, FormMixerSetting::columnWidth(c.servos));
+        EXPECT_EQ(modelAccessErrors, 0);
+    }
+    EXPECT_EQ(FormMixerSetting::columnWidth(2), 128);
+    EXPECT_EQ(FormMixerSetting::columnWidth(3), 100);
+    EXPECT_EQ(FormMixerSetting::columnWidth(4), 81);
+}
+
+// Edits: boxes write the whole set of box values, toggles change the shown mode's record and copy
+// it whole into every mode of a common mix. Rows from the top (aeroplane, aileron slave of a wing
+// with two aileron servos): title, value, delay, outputs +, outputs -, direction, master link,
+// slave link, trim, dual rate, differential.
+TEST(FormMixerSetting, EditsWriteTheShownModeOrEveryModeOfACommonMix)
+{
+    struct Case {
+        const char* name;
+        bool common;
+        const char* keys;
+        std::function<void(const FunctionMix&)> check0;
+        bool secondLikeFirst;
+    };
+    const Case cases[] = {
+        {"a delay of a common mix writes every box, not the curve, into every mode", true, "UU E E U E X",
+         [](const FunctionMix& m) {
+             EXPECT_EQ(m.delayN, 1);
+             const FunctionMix& other = Fixture::mix(1, 0);
+             EXPECT_EQ(other.delayN, 1);
+             EXPECT_EQ(other.intensity, 30);
+             EXPECT_EQ(other.curveType, CURVE_3_POINT);
+             EXPECT_EQ(other.sOutput[0], 90);
+         },
+         false},
+        {"a delay of a separate mix stays in the shown mode", false, "UU E E U E X",
+         [](const FunctionMix& m) { EXPECT_EQ(m.delayN, 1); }, false},
+        {"an output box", false, "UUU E E D E X", [](const FunctionMix& m) { EXPECT_EQ(m.sOutput[0], 89); },
+         false},
+        {"master link: on, minus, off", false, "UUUUUU E",
+         [](const FunctionMix& m) { EXPECT_EQ((m.bits & MIX_M_LINK) >> 1, 1); }, false},
+        {"master link twice: minus", false, "UUUUUU E E",
+         [](const FunctionMix& m) { EXPECT_EQ((m.bits & MIX_M_LINK) >> 1, 2); }, false},
+        {"master link three times: off", false, "UUUUUU E E E",
+         [](const FunctionMix& m) { EXPECT_EQ(m.bits & MIX_M_LINK, 0); }, false},
+        {"slave link", false, "UUUUUUU E",
+         [](const FunctionMix& m) { EXPECT_EQ((m.bits & MIX_S_LINK) >> 3, 1); }, false},
+        {"a toggle of a common mix copies the whole record", true, "UUUUUUUU E",
+         [](const FunctionMix& m) { EXPECT_TRUE(m.bits & MIX_M_TRIM); }, true},
+        {"direction", false, "UUUUU E", [](const FunctionMix& m) { EXPECT_FALSE(m.bits & MIX_DIRECTION); },
+         false},
+        {"aileron differential off", false, "UUUUUUUUUUU E",
+         [](const FunctionMix& m) { EXPECT_FALSE(m.bits & MIX_S_DIFF); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f(1);
+        Fixture::addMix(FUNC_ELEVATOR, FUNC_AILERON, 30, c.common);
+        // The second flight mode told apart even for the common mix: its curve and intensity.
+        Fixture::mix(1, 0).curveType = CURVE_3_POINT;
+        Fixture::mix(1, 0).intensity = 55;
+        const FunctionMix second = Fixture::mix(1, 0);
+        play(f, new FormMixerSetting(nullptr, 0), c.keys);
+        c.check0(Fixture::mix(0, 0));
+        if (c.secondLikeFirst)
+            EXPECT_TRUE(sameMix(Fixture::mix(0, 0), Fixture::mix(1, 0)));
+        else if (!c.common)
+            EXPECT_TRUE(sameMix(Fixture::mix(1, 0), second));
+        EXPECT_EQ(modelAccessErrors, 0);
+    }
+}
+
+// "(N)": the box's value without a switch; with one, the intensity in effect as the mix switch
+// scales it now, following the switch.
+TEST(FormMixerSetting, EffectLabelFollowsTheMixSwitch)
+{
+    struct Case {
+        const char* name;
+        bool withSwitch;
+        int16_t position;  // of Sb
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"no switch: the intensity", false, -4000, "(  30)"},
+        {"switch on", true, 4000, "(  30)"},
+        {"switch off", true, -4000, "(   0)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        Fixture::addMix(FUNC_AILERON, FUNC_ELEVATOR, 30);
+        for (int m = 0; m < 2; m++)
+            Fixture::mix(m, 0).sw = c.withSwitch ? controlSwitch(SB, 4000) : SwitchItem(true, true);
+        config.model.runState = 4;
+        setHostPosition(SB, c.position);
+        auto* form = new FormMixerSetting(nullptr, 0);
+        std::string shown;
+        int factor = 0;
+        play(f, form, "", [&] {
+            shown = form->effectLabel->text.text;
+            factor = Fixture::dest(0).switchState;
+        });
+        EXPECT_EQ(shown, c.shown) << "factor " << factor;
+    }
+}
