@@ -674,3 +674,18 @@ TEST(FormMixerSetting, EffectLabelFollowsTheMixSwitch)
         EXPECT_EQ(shown, c.shown) << "factor " << factor;
     }
 }
+
+TEST(FormMixer, MenuAsksForTheFreeMixesHelpPage)
+{
+    const std::function<Form*()> screens[]
+        = {[] { return FormMixer::instance(nullptr); }, [] { return new FormMixerSetting(nullptr, 0); }};
+    for (const auto& open : screens) {
+        Fixture f;
+        Fixture::addMix(FUNC_AILERON, FUNC_ELEVATOR, 30);
+        int page = 0;
+        play(
+            f, open(), "M", [&] { page = formharness::helpPageAsked(); }, KEY_ESC);
+        f.h.closeAll();
+        EXPECT_EQ(page, 30);
+    }
+}
