@@ -436,16 +436,21 @@ void FormMixerSetting::buttonChanged(void* context, FormComponent* sender)
     access.markChanged();
 }
 
-void FormMixerSetting::globalLocalChanged(void* context, FormComponent*)
+void FormMixerSetting::globalLocalChanged(void* context, FormComponent* button)
 {
     auto* form = static_cast<FormMixerSetting*>(context);
-    if (!form || form->mixIndex < 0)
+    if (!form || form->mixIndex < 0) {
+        // Unmarked, so that the next press reaches the handler again.
+        static_cast<Buttonbox*>(button)->checked = 0;
         return;
+    }
     {
         // The question follows the stored flag, whatever the button shows.
         ModelAccessGuard access(form->model);
-        if (!form->exists())
+        if (!form->exists()) {
+            form->scope->checked = 0;
             return;
+        }
         showScope(form->scope, form->isCommon());
     }
     FreeMixScope group(form->mixIndex);

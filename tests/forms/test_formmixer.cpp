@@ -620,6 +620,10 @@ TEST(FormMixerSetting, EditsWriteTheShownModeOrEveryModeOfACommonMix)
          [](const FunctionMix& m) { EXPECT_TRUE(m.bits & MIX_M_TRIM); }, true},
         {"direction", false, "UUUUU E", [](const FunctionMix& m) { EXPECT_FALSE(m.bits & MIX_DIRECTION); },
          false},
+        {"made common (Yes): the whole record into every mode", false, "E 5",
+         [](const FunctionMix&) { EXPECT_TRUE(Fixture::dest(0).flags & MIXDEST_COMMON); }, true},
+        {"made common, No: nothing changes", false, "E 1",
+         [](const FunctionMix&) { EXPECT_FALSE(Fixture::dest(0).flags & MIXDEST_COMMON); }, false},
         {"aileron differential off", false, "UUUUUUUUUUU E",
          [](const FunctionMix& m) { EXPECT_FALSE(m.bits & MIX_S_DIFF); }, false},
     };
