@@ -234,7 +234,9 @@ int16_t SwitchItem::getValue()
         const LogicSwitch* ls = model.getLogicSwitch(kind);
         if (!ls)
             return 0;
-        v = applyPropAndCenter(ls->output, true);
+        // At 0 a logical switch rests (disabled, or one input unassigned and off): read it without
+        // the band, which around a switch point of 0 would keep the last decision for good.
+        v = applyPropAndCenter(ls->output, ls->output != 0);
     } else if (inRange(kind, SOURCE_VOICE_FIRST, SOURCE_VOICE_LAST)) {
         v = config.voiceRecognition.recognised == kind - 31 ? 4000 : -4000;
     } else if (inRange(kind, SOURCE_TELEMETRY_FIRST, SOURCE_TELEMETRY_LAST)) {

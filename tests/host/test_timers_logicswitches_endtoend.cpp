@@ -3,8 +3,9 @@
 // is added with a label, an initial value of one minute and Sb as its start switch (picked by moving
 // Sb in the switch-source picker); through Advanced Properties, Logical Switches L1 is enabled with
 // Sa as input A, "OR" and an up-edge delay of 0.5 s. The main screen's tile of the timer counts while
-// Sb is on and stops with it off; channel 1 follows Sa after the delay. After power-off the kept
-// model file holds exactly these edits.
+// Sb is on and stops with it off; channel 1 follows Sa after the delay and comes back at once when
+// Sa goes off (L1 then rests at 0, its unassigned input B). After power-off the kept model file
+// holds exactly these edits.
 
 #include "driverrun.h"  // first: the window's header takes Qt's application header before the firmware
 
@@ -82,11 +83,11 @@ QString fullScript()
         + "wait 1000; switch Sb 1; wait 1500; " + png("run1") + "wait 2000; " + png("run2") + "switch Sb -1; "
         + "wait 500; " + png("stop1") + "wait 2000; "
         + png("stop2")
-        // Channel 1 from L1: off, still off within the delay, on after it.
+        // Channel 1 from L1: off, still off within the delay, on after it, off again with Sa.
         // Watched on the Receiver Output screen (F2 of the main menu).
         + "key Menu 60; wait 400; " + key("2") + png("rxoff") + outputs("off") + "switch Sa 1; wait 200; "
         + outputs("during") + "wait 800; " + png("rxon") + outputs("on") + "switch Sa -1; wait 500; "
-        + key("5") + key("Esc") + "wait 500; " + POWER_OFF;
+        + png("rxback") + outputs("back") + key("5") + key("Esc") + "wait 500; " + POWER_OFF;
 }
 
 }  // namespace
@@ -97,7 +98,7 @@ TEST(TimersLogicSwitchesEndToEnd, ATimerAndL1SetUpByKeysRunAndAreKept)
     run.keepForReview("timerslogsw",
                       {"timers.png", "added.png", "editor.png", "picker.png", "timer.png", "list.png",
                        "logsw.png", "logswedit.png", "logswlist.png", "run1.png", "run2.png", "stop1.png",
-                       "stop2.png", "rxoff.png", "rxon.png"});
+                       "stop2.png", "rxoff.png", "rxon.png", "rxback.png"});
     ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
     const QRect content(0, 40, 480, 440);
     EXPECT_GT(differing(run.frame("run1.png"), run.frame("run2.png"), content), 0);
@@ -106,14 +107,20 @@ TEST(TimersLogicSwitchesEndToEnd, ATimerAndL1SetUpByKeysRunAndAreKept)
     const std::vector<int> off = readOutputs(run, "off");
     const std::vector<int> during = readOutputs(run, "during");
     const std::vector<int> on = readOutputs(run, "on");
+    const std::vector<int> back = readOutputs(run, "back");
     ASSERT_FALSE(off.empty());
+    ASSERT_EQ(back.size(), off.size());
+    EXPECT_EQ(off[0], -4000);
     EXPECT_EQ(during[0], off[0]);
-    EXPECT_GT(on[0] - off[0], 1000);
+    EXPECT_EQ(on[0], 4000);
+    EXPECT_EQ(back, off);
     // The screen shows the published values: channel 1's row (top left) changes, no other row does.
     const QRect channel1(0, 112, 240, 26);
     EXPECT_GT(differing(run.frame("rxoff.png"), run.frame("rxon.png"), channel1), 100);
     EXPECT_EQ(differing(run.frame("rxoff.png"), run.frame("rxon.png"), QRect(0, 140, 480, 280)), 0);
     EXPECT_EQ(differing(run.frame("rxoff.png"), run.frame("rxon.png"), QRect(240, 112, 240, 26)), 0);
+    // With Sa off again the screen is as it was before.
+    EXPECT_EQ(differing(run.frame("rxoff.png"), run.frame("rxback.png"), QRect(0, 112, 480, 308)), 0);
 
     const QByteArray kept = readFileBytes(run.path("kept") + "/Model/0001Test.jsn");
     ASSERT_FALSE(kept.isEmpty());

@@ -363,6 +363,46 @@ TEST_F(CycleTest, LogicalSwitchesSeeLowerOnesOfThisCycleAndHigherOnesOfTheLast)
     EXPECT_EQ(m.logSwitches.data[0].output, 4000);
 }
 
+// L1 = Sa OR an unassigned input, on 0.5 s after Sa goes up; the gear function drives output 1
+// from L1 read as a switch at a derived source's switch point 0. Sa as the picker stores it when
+// moved up: a two-position switch at its point 4000. With Sa down L1 rests at 0 (the unassigned
+// input reads 0), which must read as off, not keep the last decision.
+TEST_F(CycleTest, AnOrWithAnUnassignedInputFollowsItsSwitchBothWays)
+{
+    config.control.items[8].type = CONTROL_SWITCH2;
+    LogicSwitch& l1 = m.logSwitches.data[0];
+    l1.input1 = controlSwitch(8, 4000);
+    l1.logicType = LOGSW_OR;
+    l1.upTime = 5;
+    l1.delayTypes = 0x01;
+    l1.flags |= LOGIC_ENABLED;
+    ModelFunction gear = makeFunction(FUNC_GEAR);
+    gear.control = derivedSource(SOURCE_LOGIC_FIRST);
+    ASSERT_EQ(m.addFunction(gear), 0);
+    m.servos.data[0].servoCode = SERVO_GEA_FIRST;
+    m.runState = 4;
+
+    struct Step {
+        int16_t sa;
+        int cycles;  // of 20 ms
+        int16_t l1, output1;
+    };
+    const Step steps[] = {
+        {-4000, 5, 0, -4000},   {4000, 25, 0, -4000},    // within the up delay
+        {4000, 2, 4000, 4000},  {-4000, 1, 0, -4000},    // no down delay: back at once
+        {-4000, 100, 0, -4000}, {4000, 27, 4000, 4000},  // and once more
+        {-4000, 1, 0, -4000},
+    };
+    for (const Step& s : steps) {
+        setHostPosition(8, s.sa);
+        for (int i = 0; i < s.cycles; i++)
+            cycle();
+        ASSERT_GT(out.count, 0u);
+        EXPECT_EQ(l1.output, s.l1) << "Sa " << s.sa << " after " << s.cycles << " cycles";
+        EXPECT_EQ(out.data[0], s.output1) << "Sa " << s.sa << " after " << s.cycles << " cycles";
+    }
+}
+
 TEST_F(CycleTest, OutputsThatTheVectorCannotTakeAreDropped)
 {
     for (TrainerSwitch& t : m.trSwitches)

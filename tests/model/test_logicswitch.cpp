@@ -214,11 +214,14 @@ TEST(LogicSwitch, DisabledReadsZeroAsASource)
     LogicSwitch& ls = prepare(0, LOGSW_LINEAR, LOGSW_LINEAR, LOGSW_PASS);
     setControl(P1, 3000);
     EXPECT_EQ(cycle(ls), 3000);
+    SwitchItem asSwitch = derivedSource(0, 0, 0);
+    EXPECT_EQ(asSwitch.getValue(), 4000);  // on while enabled: its latch is set
     ls.flags &= ~LOGIC_ENABLED;
     EXPECT_EQ(cycle(ls), 0);
     EXPECT_EQ(ls.state1, 3000);  // nothing else changes
-    SwitchItem asSwitch = derivedSource(0, 0, 0);
     EXPECT_EQ(asSwitch.getValue(), -4000);
+    // At 0 the plain rule decides: a switch point below 0 reads on.
+    EXPECT_EQ(derivedSource(0, 0, -50).getValue(), 4000);
     SwitchItem asValue = derivedSource(0, 0, 0, SWITCH_PROPORTIONAL);
     EXPECT_EQ(asValue.getValue(), 0);
 }
