@@ -386,14 +386,16 @@ TEST(FormMixer, SoftKeysAndTheirActions)
                 styles = keyStyles(*form);
                 focused = form->list->focusedIndex;
                 dialog = Harness::top() != form;
-                if (c.mixes == 0 && !dialog) {
-                    const QImage frame = f.h.frame();
-                    keysOk = Harness::softKeyTextMismatch(frame, 0, "Copy", false) == 0
-                        && Harness::softKeyTextMismatch(frame, 4, "Ok", true) == 0;
-                    f.h.saveFrame("mixer-empty");
-                } else {
+                if (dialog) {
                     keysOk = true;
+                    return;
                 }
+                // The text keys as drawn: highlighted exactly when they can act.
+                const QImage frame = f.h.frame();
+                keysOk = Harness::softKeyTextMismatch(frame, 0, "Copy", c.styles[0] == TEXT_ON) == 0
+                    && Harness::softKeyTextMismatch(frame, 3, "Edit", c.styles[3] == TEXT_ON) == 0
+                    && Harness::softKeyTextMismatch(frame, 4, "Ok", true) == 0;
+                f.h.saveFrame(std::string("mixer-keys-") + std::to_string(c.mixes));
             },
             c.dialogOnTop ? KEY_ESC : KEY_5);
         f.h.closeAll();
