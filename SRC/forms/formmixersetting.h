@@ -9,7 +9,7 @@
 // when the screen opens.
 
 #include "forms/finetuning.h"
-#include "runtime/curvetype.h"
+#include "forms/formfunccurvedisplay.h"
 
 #include <cstdint>
 
@@ -29,12 +29,8 @@ public:
     static constexpr int DELAY_MAX = 100;  // tenths of a second
     static constexpr int OUTPUT_MAX = 125;
 
-    // The curve as the preview shows it: its own copy, the flight mode's lists may move.
-    struct PreviewCurve {
-        CurveType type = CURVE_STANDARD;
-        signed char xs[9] = {};
-        signed char ys[9] = {};
-    };
+    // The preview's own copy of the curve: the flight mode's lists may move.
+    using PreviewCurve = FormFuncCurveDisplay::PreviewCurve;
 
     int mixIndex;
     int servoCount = 0;  // outputs shown: the slave function's servos when more than one

@@ -83,11 +83,6 @@ bool seedModel(const QString& seed)
 const QString OPEN_LIST
     = "key Menu 60; wait 400; " + key("Up") + "key Enter 60; wait 400; " + key("Up", 8) + "key Enter 60; ";
 
-// Home, then power off with "Yes"; the model is saved.
-const QString POWER_OFF
-    = "key Menu 1500; wait 500; button pushButton_6 100; wait 3500; key 5 100; wait 1500; "
-      "key 5 100; off 10000";
-
 QString fullScript()
 {
     return driverrun::pastStartUp() + OPEN_LIST
@@ -129,7 +124,7 @@ QString fullScript()
         // P1 at the centre, then up: under way after 300 ms, there after the delay; Sb off; P1 down.
         + "slider chan1Slider 0; wait 2500; " + outputs("rest") + "slider chan1Slider 4096; wait 300; "
         + outputs("during") + "wait 2500; " + outputs("on") + "switch Sb -1; wait 1500; " + outputs("off")
-        + "switch Sb 1; slider chan1Slider -4096; wait 2500; " + outputs("low") + POWER_OFF;
+        + "switch Sb 1; slider chan1Slider -4096; wait 2500; " + outputs("low") + driverrun::powerOffSaving();
 }
 
 // The file without its mix records and the model's running time.
