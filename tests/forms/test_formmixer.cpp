@@ -695,3 +695,17 @@ TEST(FormMixer, MenuAsksForTheFreeMixesHelpPage)
         EXPECT_EQ(page, 30);
     }
 }
+
+// A slave with one servo shows no output boxes, and an edit leaves its stored outputs alone.
+TEST(FormMixerSetting, OutputsOfAOneServoSlaveAreNotWritten)
+{
+    Fixture f;
+    Fixture::addMix(FUNC_AILERON, FUNC_ELEVATOR, 30, false);
+    Fixture::mix(0, 0).sOutput[1] = 77;
+    Fixture::mix(0, 0).sOutputN[0] = 66;
+    play(f, new FormMixerSetting(nullptr, 0), "U E E U E X");
+    EXPECT_EQ(Fixture::mix(0, 0).intensity, 31);
+    EXPECT_EQ(Fixture::mix(0, 0).sOutput[0], 90);
+    EXPECT_EQ(Fixture::mix(0, 0).sOutput[1], 77);
+    EXPECT_EQ(Fixture::mix(0, 0).sOutputN[0], 66);
+}
