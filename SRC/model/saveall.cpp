@@ -54,26 +54,31 @@ struct FreeBuffer {
 
 // ---- save-all and turning off -------------------------------------------------------
 
+ResultCode saveCurrentModel()
+{
+    // A copy of the data taken under the model access is saved outside it. The copy applies
+    // nothing: the running transmitter keeps its devices, trainer mode, timers and log.
+    Model::startEditing();
+    std::unique_ptr<Model> copy = std::make_unique<Model>(config.model);
+    config.model.finishEditing(false);
+    const ResultCode r = copy->save(true);
+    if (copy->runState != 0) {
+        copyTextSlot(config.model.filename, copy->filename);
+        config.setModelFile(copy->filename);
+    }
+    return r;
+}
+
 ResultCode saveAll()
 {
-    ResultCode r;
-    {
-        // A copy of the data taken under the model access is saved outside it. The copy applies
-        // nothing: the running transmitter keeps its devices, trainer mode, timers and log.
-        Model::startEditing();
-        std::unique_ptr<Model> copy = std::make_unique<Model>(config.model);
-        config.model.finishEditing(false);
-        r = copy->save(true);
-        if (copy->runState != 0) {
-            copyTextSlot(config.model.filename, copy->filename);
-            config.setModelFile(copy->filename);
-        } else {
-            // No model was loaded (its file was missing or broken), so none was written: the
-            // configuration keeps naming the file, and a repaired file loads at the next start.
-            char kept[sizeof config.modelFile];
-            copyTextSlot(kept, config.modelFile);
-            config.setModelFile(kept);  // the configuration is still written, as on every save-all
-        }
+    const bool loaded = config.model.runState != 0;
+    ResultCode r = saveCurrentModel();
+    if (!loaded) {
+        // No model was loaded (its file was missing or broken), so none was written: the
+        // configuration keeps naming the file, and a repaired file loads at the next start.
+        char kept[sizeof config.modelFile];
+        copyTextSlot(kept, config.modelFile);
+        config.setModelFile(kept);  // the configuration is still written, as on every save-all
     }
     // Never a configuration that names a model file that was not written.
     if (r == 0)

@@ -17,6 +17,10 @@
 // ./.MCU_ID up to date, stopping at the first failure; a failure is shown as
 // UI message 313 + code for 3 s and returned.
 ResultCode saveAll();
+// The first step of saveAll: a copy of the current model written (forced) to its file, whose name
+// then comes back into the current model and the configuration; nothing is written for a model
+// that was never loaded. The save's ResultCode; nothing is shown.
+ResultCode saveCurrentModel();
 // Loads the model file the configuration names into a temporary model and, on success, makes it
 // the current model in one model access: bound, the transmitter asked to rebind, the receiver
 // power switch checked. 0, or the load's ResultCode (the current model is then unchanged).

@@ -562,6 +562,9 @@ TEST(Globals, ModelStartsWithoutTelemetryAndWithItsReceiverAlarm)
     EXPECT_EQ(rx.state, 0x01 | 0x04);  // active; raised-since-allowed
     EXPECT_STREQ(rx.file, "Low_U.wav");
     EXPECT_FALSE(rx.sw.isAssigned());
+
+    // Neither made by the wizard nor being made by it: the main screen asks nothing.
+    EXPECT_EQ(m.creationFlags & (CREATION_WIZARD_NEW | CREATION_WIZARD_CREATED), 0);
 }
 
 TEST(Globals, LowerLayersSeeTheFirmwareAboveThem)

@@ -9,6 +9,7 @@
 #include "forms/formconfig.h"
 #include "forms/forminputs.h"
 #include "forms/formload.h"
+#include "forms/formmodeltype.h"
 #include "forms/formselectmodel.h"
 #include "forms/formstartup.h"
 #include "forms/formviolatedinputs.h"
@@ -84,17 +85,20 @@ const char* screenName(Form* form, bool* real)
         return "FormInputs";
     if (dynamic_cast<FormSelectModel*>(form))
         return "FormSelectModel";
+    if (dynamic_cast<FormModelType*>(form))
+        return "FormModelType";
     *real = false;
     auto* standIn = dynamic_cast<StandInForm*>(form);
     return standIn ? standIn->name : nullptr;
 }
 
 // A boot in the harness. Each screen that opens is recorded as
-// "name|status message|powerFormDisabled" and answered with its key from `keys` (F5 by default,
-// Ok on the controls warning) 100 ms after it appeared.
+// "name|status message|powerFormDisabled" and answered with its key from `keys` (F5 by default, Esc on the
+// new-model screen, Ok on the controls warning) 100 ms after it appeared.
 struct Boot {
     Harness h;
-    std::map<std::string, uint32_t> keys{{"FormViolatedInputs", KEY_3}};
+    // Esc closes the new-model screen; F5 there needs a name and a type.
+    std::map<std::string, uint32_t> keys{{"FormViolatedInputs", KEY_3}, {"FormModelType", KEY_ESC}};
     std::vector<std::string> screens;
     std::function<void(const std::string&)> onScreen;
     std::string fileAnswer;  // the path the host's open dialog answers ("" cancels)
@@ -159,8 +163,10 @@ TEST(FormLoad, StartUpPathsOpenTheirScreensInOrder)
 {
     const std::string sd = "Error reading SD card!!";
     const std::string noConfig = "Unable to open configuration";
-    const std::string noModel = "Unable to open model file";
+    // The new-model screen shows "Saving..." over the failed load's message until its first tick.
+    const std::string saving = "Saving...";
     const std::vector<std::string> luaStart = {"Lua::loadApps(0)", "Lua::runStep(init)(1)"};
+    const std::string luaRestart = "Lua::runStep(init)(0)";  // the new-model screen closing
     struct Case {
         const char* name;
         const char* configFile;  // null: none
@@ -176,16 +182,16 @@ TEST(FormLoad, StartUpPathsOpenTheirScreensInOrder)
          nullptr,
          false,
          {"FormStartup|" + sd + "|1", "FormConfig|" + sd + "|0", "FormInputs|" + noConfig + "|0",
-          "FormModelType|" + noModel + "|0"},
-         {"FormStartup(0)", "FormConfig(0)", "FormInputs(0)", "FormModelType(0)"},
+          "FormModelType|" + saving + "|0"},
+         {"FormStartup(0)", "FormConfig(0)", "FormInputs(0)", "FormModelType(0)", luaStart[0], luaRestart},
          false},
         {"configuration unreadable",
          "this is not JSON",
          CALIBRATION,
          true,
          {"FormStartup|" + noConfig + "|1", "FormConfig|" + noConfig + "|0",
-          "FormModelType|" + noModel + "|0"},
-         {"FormStartup(0)", "FormConfig(0)", "FormModelType(0)"},
+          "FormModelType|" + saving + "|0"},
+         {"FormStartup(0)", "FormConfig(0)", "FormModelType(0)", luaStart[0], luaRestart},
          false},
         {"calibration unreadable",
          CONFIG_WITH_MODEL,
@@ -198,8 +204,8 @@ TEST(FormLoad, StartUpPathsOpenTheirScreensInOrder)
          CONFIG_WITH_MODEL,
          CALIBRATION,
          false,
-         {"FormStartup||1", "FormModelType|" + noModel + "|0"},
-         {"FormStartup(0)", "FormModelType(0)"},
+         {"FormStartup||1", "FormModelType|" + saving + "|0"},
+         {"FormStartup(0)", "FormModelType(0)", luaStart[0], luaRestart},
          false},
         {"everything in place",
          CONFIG_WITH_MODEL,
@@ -272,7 +278,9 @@ TEST(FormLoad, SdCardMessageOutlivesTheStartUp)
     };
     b.run();
     EXPECT_GT(left, 65000u * 1000u);
-    EXPECT_EQ(status(), "Unable to open model file");  // replaced only by the next message
+    // Replaced only by the next message: the new-model screen's "Saving...", which its first tick
+    // clears.
+    EXPECT_EQ(status(), "");
 }
 
 TEST(FormLoad, FastStartSkipsThePowerOnScreenUnlessAKeyOrTheChargerSaysNo)
@@ -443,7 +451,7 @@ TEST(FormLoad, StartUpRunsInTheFirstTimerTickUnderALiveManager)
             if (const char* name = screenName(Harness::top(), &real)) {
                 b.onScreen(name);
                 if (std::string(name) != "FormStartup")
-                    b.h.press(KEY_5, b.h.now() + 100, 40);
+                    b.h.press(std::string(name) == "FormModelType" ? KEY_ESC : KEY_5, b.h.now() + 100, 40);
             }
         }
         if (startupAt && b.h.now() == startupAt + 900)

@@ -27,7 +27,9 @@
 #include <vector>
 
 using driverrun::keys;
+using driverrun::powerOff;
 using driverrun::repeat;
+using driverrun::servoCodes;
 
 namespace {
 
@@ -53,19 +55,6 @@ QString sticks(int value)
     for (int i = 1; i <= 4; ++i)
         script += QStringLiteral("slider chan%1Slider %2; ").arg(i).arg(value);
     return script + QStringLiteral("wait 500; ");
-}
-
-QString powerOff()
-{
-    return QStringLiteral("button pushButton_6 40; wait 2500; ") + keys({"5"}) + QStringLiteral("off 10000");
-}
-
-std::vector<int16_t> servoCodes(const Model& m)
-{
-    std::vector<int16_t> codes;
-    for (int i = 0; i < m.servos.count; ++i)
-        codes.push_back(m.servos.data[i].servoCode);
-    return codes;
 }
 
 bool has(const std::vector<int16_t>& codes, int16_t code)

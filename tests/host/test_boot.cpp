@@ -5,9 +5,13 @@
 #include "hostdriver.h"  // first: the window's header takes Qt's application header before the firmware
 
 #include "formharness.h"
+#include "gui/font.h"
 #include "gui/theme.h"
+#include "lcdhost.h"
 #include "model/config.h"
+#include "platform/driver_display.h"
 #include "runtime/standinlog.h"
+#include "testcomponents.h"
 
 #include <gtest/gtest.h>
 
@@ -81,7 +85,14 @@ TEST(HostBoot, FreshFolderBootsToTheNewModelScreenAndPowerSavesAndEnds)
         if (name.rfind("Form", 0) == 0)
             screens.push_back(name);
     }
-    EXPECT_EQ(screens, (std::vector<std::string>{"FormModelType"}));
+    EXPECT_TRUE(screens.empty());  // no placeholder screen: the new-model screen is the real one
+    // Its title, drawn for reference into the test LCD.
+    DisplayDriver* const shown = DRIVER_INSTANCE;
+    DRIVER_INSTANCE = &lcdhost::driver();
+    EXPECT_EQ(Harness::textMismatch(newModel, 22, 60, "New Model", Font::getFont(2), GetColor(COLOR_BAR_TEXT),
+                                    testgui::rgb(GetColor(COLOR_BAR))),
+              0);
+    DRIVER_INSTANCE = shown;
     EXPECT_TRUE(config.isTurningOff());
     EXPECT_TRUE(readAll(folder + "/Config.jsn").contains("\"version\":\"6.03\""));
     EXPECT_TRUE(QFile::exists(folder + "/.MCU_ID"));

@@ -12,11 +12,16 @@
 #include <cstring>
 #include <memory>
 
+#include "formharness.h"
+#include "gui/font.h"
 #include "gui/theme.h"
+#include "lcdhost.h"
 #include "model/config.h"
+#include "platform/driver_display.h"
 #include "runtime/localecpp.h"
 #include "runtime/standinlog.h"
 #include "sxcontrol.h"
+#include "testcomponents.h"
 
 namespace {
 
@@ -154,6 +159,12 @@ TEST(ConfigFirstStart, PowerOffAfterTheFailedModelLoadKeepsTheModelFile)
     const QImage startup = body(driver.frame());
     ASSERT_TRUE(driver.key("5"));
     ASSERT_TRUE(driver.waitUntil([&] { return body(driver.frame()) != startup; }, 5000));
+    // Its rows show after its first tick: the black ink of the type pictures.
+    ASSERT_TRUE(driver.waitUntil(
+        [&] {
+            return 460 * 100 - formharness::Harness::differing(driver.frame(), 10, 220, 460, 100, 0) > 500;
+        },
+        5000));
     // The power key opens the power-off form.
     const QImage newModel = body(driver.frame());
     ASSERT_TRUE(driver.button("pushButton_6"));
@@ -173,10 +184,13 @@ TEST(ConfigFirstStart, PowerOffAfterTheFailedModelLoadKeepsTheModelFile)
         15000);
     ASSERT_TRUE(off);
 
-    bool modelLoadFailed = false;  // the boot showed the new-model screen
-    for (uint32_t i = 0; i < StandInLog::size(); ++i)
-        modelLoadFailed |= std::strcmp(StandInLog::at(i).name, "FormModelType") == 0;
-    EXPECT_TRUE(modelLoadFailed);
+    // The boot showed the new-model screen: its title, 45 px up in the body.
+    DisplayDriver* const shown = DRIVER_INSTANCE;
+    DRIVER_INSTANCE = &lcdhost::driver();  // the reference is drawn into the test LCD
+    EXPECT_EQ(formharness::Harness::textMismatch(newModel, 22, 60 - 45, "New Model", Font::getFont(2),
+                                                 GetColor(COLOR_BAR_TEXT), testgui::rgb(GetColor(COLOR_BAR))),
+              0);
+    DRIVER_INSTANCE = shown;
     const QByteArray saved = readAll(folder + "/Config.jsn");
     EXPECT_TRUE(saved.contains(R"("version":"6.03")")) << saved.left(120).toStdString();
     EXPECT_TRUE(saved.contains(R"("model-File":"0001Test.jsn")")) << saved.left(120).toStdString();

@@ -151,6 +151,25 @@ struct DriverRun {
                       << "ready 60000; " + script;
         else
             arguments << "--script" << script;
+        launch(arguments);
+    }
+
+    // A start over the host's own default files (no seed: a new user's first start), or over the
+    // folder `seed` holds as it stands, the script starting `bootMs` after the window.
+    DriverRun(int bootMs, QString script, const QString& seed = QString())
+    {
+        script.replace(QStringLiteral("%DIR%"), dir.path());
+        QStringList arguments{"--emulated", "--boot",          QString::number(bootMs),
+                              "--png",      path("final.png"), "--keep",
+                              path("kept"), "--script",        script};
+        if (!seed.isEmpty())
+            arguments << "--seed" << seed;
+        launch(arguments);
+    }
+
+private:
+    void launch(const QStringList& arguments)
+    {
         QProcess driver;
         driver.setProcessChannelMode(QProcess::MergedChannels);
         driver.start(QStringLiteral(ORVA_HOSTDRIVER), arguments);
@@ -211,6 +230,22 @@ inline std::vector<int> readOutputs(const DriverRun& run, const std::string& nam
         if (!line.isEmpty())
             values.push_back(line.toInt());
     return values;
+}
+
+// The power button, then Yes on the power-off form once its keys count (after 2 s); the run waits
+// for the firmware to save and end.
+inline QString powerOff()
+{
+    return QStringLiteral("button pushButton_6 40; wait 2500; ") + keys({"5"}) + QStringLiteral("off 10000");
+}
+
+// The servo codes of a model's outputs, in output order.
+inline std::vector<int16_t> servoCodes(const Model& m)
+{
+    std::vector<int16_t> codes;
+    for (int i = 0; i < m.servos.count; ++i)
+        codes.push_back(m.servos.data[i].servoCode);
+    return codes;
 }
 
 // One key with the pause a gliding list needs, `times` over.
