@@ -263,18 +263,17 @@ TEST_P(PreviewProfiles, TheSwashDrawsEachServoArmWhereItsLeverAngleAndRotationPu
             form.leverBox(i)->value = c.levers[i];
             r[i] = c.levers[i] * 28 / 100;
         }
-        std::vector<Arm> arms;
-        if (c.swash == 1) {
-            arms = {{2, -r[1], 0, c.rotation},
-                    {4, r[3], 0, c.rotation},
-                    {3, 0, -r[2], c.rotation},
-                    {1, 0, r[0], c.rotation}};
-        } else {
-            const int side = c.rear ? 180 - c.angle : c.angle;
-            arms = {{1, 0, r[0], c.rear ? c.rotation + 180 : c.rotation},
-                    {2, 0, r[1], c.rotation + side},
-                    {3, 0, r[2], c.rotation - side}};
-        }
+        // Built where it is declared: a brace list assigned to the empty vector made GCC's optimiser
+        // warn of a copy to a null pointer on a path that never runs.
+        const int side = c.rear ? 180 - c.angle : c.angle;
+        const std::vector<Arm> arms = c.swash == 1
+            ? std::vector<Arm>{{2, -r[1], 0, c.rotation},
+                               {4, r[3], 0, c.rotation},
+                               {3, 0, -r[2], c.rotation},
+                               {1, 0, r[0], c.rotation}}
+            : std::vector<Arm>{{1, 0, r[0], c.rear ? c.rotation + 180 : c.rotation},
+                               {2, 0, r[1], c.rotation + side},
+                               {3, 0, r[2], c.rotation - side}};
         const QImage f = paint(form, &FormBasicProperties::printHeli, 310, 80);
         testgui::saveFrame(std::string("basicproperties_swash_") + c.name);
         // The ring through (183, 31) and the hub.

@@ -23,11 +23,11 @@ TEST(HostDriver, BootsAFreshFolderPlaysKeysAndSavesTheFrame)
     EXPECT_EQ(driver.runScript("key Menu 60; wait 300; png " + png), QString());
     const QImage dialog(png);
     ASSERT_EQ(dialog.size(), QSize(480, 480));
-    EXPECT_NE(dialog.convertToFormat(QImage::Format_RGB888), booted.convertToFormat(QImage::Format_RGB888));
+    EXPECT_NE(dialog.convertToFormat(QImage::Format_RGB32), booted.convertToFormat(QImage::Format_RGB32));
 
     EXPECT_EQ(driver.runScript("key Esc 60; wait 300"), QString());
-    EXPECT_EQ(driver.frame().convertToFormat(QImage::Format_RGB888),
-              booted.convertToFormat(QImage::Format_RGB888));
+    EXPECT_EQ(driver.frame().convertToFormat(QImage::Format_RGB32),
+              booted.convertToFormat(QImage::Format_RGB32));
 
     // Si is absent on this transmitter: its switch stays disabled.
     EXPECT_EQ(driver.runScript("slider chan1Slider 2000; switch Si 1"), QString("failed: switch Si 1"));

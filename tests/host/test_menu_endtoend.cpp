@@ -19,7 +19,7 @@ namespace {
 QImage body(const QString& png)
 {
     const QImage frame(png);
-    return frame.isNull() ? frame : frame.copy(0, 40, 480, 440).convertToFormat(QImage::Format_RGB888);
+    return frame.isNull() ? frame : frame.copy(0, 40, 480, 440).convertToFormat(QImage::Format_RGB32);
 }
 
 }  // namespace

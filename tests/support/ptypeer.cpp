@@ -1,5 +1,6 @@
 #include "ptypeer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -20,11 +21,16 @@ uint16_t peerCrc16(const uint8_t* data, size_t n)
 
 LinkBytes peerFrame(uint8_t start, uint8_t kind, const LinkBytes& payload)
 {
-    LinkBytes f = {start, kind, static_cast<uint8_t>(payload.size() + 5)};
-    f.insert(f.end(), payload.begin(), payload.end());
-    const uint16_t crc = peerCrc16(f.data(), f.size());
-    f.push_back(static_cast<uint8_t>(crc & 0xFF));
-    f.push_back(static_cast<uint8_t>(crc >> 8));
+    // Sized once: growing a three-byte vector by the payload made GCC's optimiser warn of a copy
+    // out of its bounds on a path that never runs.
+    LinkBytes f(payload.size() + 5);
+    f[0] = start;
+    f[1] = kind;
+    f[2] = static_cast<uint8_t>(f.size());
+    std::copy(payload.begin(), payload.end(), f.begin() + 3);
+    const uint16_t crc = peerCrc16(f.data(), f.size() - 2);
+    f[f.size() - 2] = static_cast<uint8_t>(crc & 0xFF);
+    f[f.size() - 1] = static_cast<uint8_t>(crc >> 8);
     return f;
 }
 
