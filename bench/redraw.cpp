@@ -6,6 +6,8 @@
 #include "forms/formfunccurvedisplay.h"
 #include "forms/formfunctioncurve.h"
 #include "forms/formheader.h"
+#include "forms/formmixer.h"
+#include "forms/formmixersetting.h"
 #include "gui/curvebox.h"
 #include "gui/display.h"
 #include "gui/formmanager.h"
@@ -135,6 +137,47 @@ void BM_CurveEditorSmoothNinePoints(benchmark::State& state)
         [&] { editor->curveBox->flags |= Curvebox::FLAG_REBUILD; });
 }
 BENCHMARK(BM_CurveEditorSmoothNinePoints)->Unit(benchmark::kMicrosecond);
+
+// `count` free mixes between the functions, with a switch, on an aeroplane with four aileron
+// servos.
+void addFreeMixes(Model& m, int count)
+{
+    m.modelType = MODEL_AERO;
+    m.wingType = 4;
+    m.mixesMain.clear();
+    m.flightModes[0].mixValues.clear();
+    for (int i = 0; i < count; i++) {
+        FunctionMix mix;
+        mix.intensity = int8_t(i * 7 % 200 - 100);
+        mix.sw.setSwitchFunc(8, 9, 4000);
+        m.addMix(mix, int16_t(i % 13 + 1), FUNC_AILERON, true);
+    }
+}
+
+void BM_FreeMixesListOfThirty(benchmark::State& state)
+{
+    redrawForm(
+        state,
+        [] {
+            addFreeMixes(config.model, MAX_MIXES);
+            return new FormMixer();
+        },
+        [] {});
+}
+BENCHMARK(BM_FreeMixesListOfThirty)->Unit(benchmark::kMicrosecond);
+
+// The settings of a mix whose slave has four servos: every output column and the "(N)" label.
+void BM_FreeMixSettingsFourServos(benchmark::State& state)
+{
+    redrawForm(
+        state,
+        [] {
+            addFreeMixes(config.model, 1);
+            return new FormMixerSetting(nullptr, 0);
+        },
+        [] {});
+}
+BENCHMARK(BM_FreeMixSettingsFourServos)->Unit(benchmark::kMicrosecond);
 
 std::string writeLargeJpeg()
 {

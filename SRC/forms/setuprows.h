@@ -21,6 +21,14 @@ inline Label* stretchLabel(const char* text, uint8_t font, short padding = TEXT_
     return label;
 }
 
+// An empty filler that takes a share of the row's free width.
+inline Spacer* stretchSpacer()
+{
+    auto* spacer = new Spacer(1, 1);
+    spacer->focusFlags |= FormComponent::FOCUS_STRETCH;
+    return spacer;
+}
+
 inline Row* captionRow(Label* caption, std::initializer_list<FormComponent*> widgets)
 {
     Row* row = new Row();

@@ -26,6 +26,7 @@
 #include "forms/forminputs.h"
 #include "forms/formlogicswitchecedit.h"
 #include "forms/formlogicswitches.h"
+#include "forms/formmixer.h"
 #include "forms/formoutputpower.h"
 #include "forms/formservoassignment.h"
 #include "forms/formswitches.h"
@@ -420,6 +421,16 @@ TEST(Globals, TheSymmetricSetScreensAreTheRealFactories)
     EXPECT_EQ(MenuCodes[15], &FormVTail::instance);
     EXPECT_EQ(MenuCodes[16], &FormAilevator::instance);
     EXPECT_EQ(MenuCodes[17], &FormDelta::instance);
+}
+
+TEST(Globals, FreeMixesRowOpensTheRealListOverNoMixes)
+{
+    // The Free Mixes row (code 19) and ":mixer" open the list, titled by its caption.
+    EXPECT_EQ(MenuCodes[19], &FormMixer::instance);
+    const Model& m = config.model;
+    EXPECT_EQ(m.mixesMain.count, 0);
+    for (int i = 0; i < MAX_FLIGHT_MODES; i++)
+        EXPECT_EQ(m.flightModes[i].mixValues.count, 0) << i;
 }
 
 TEST(Globals, DigitalTrimsOfferTheSpecialTrimFunctionsAndFiveModes)

@@ -113,7 +113,8 @@ TEST(MenuTable, EveryCodeOpensItsScreenWithItsCaptionAndLuaName)
     static const int TITLED_BY_CAPTION[]
         = {1,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 14, 15, 16, 17, 18, 20,
            21, 22, 24, 26, 27, 28, 29, 30, 31, 33, 34, 37, 39, 40, 43, 48, 49,
-           2};
+           2,
+           19};
     for (const CodeRow& row : codeRows) {
         SCOPED_TRACE("code " + std::to_string(row.code));
         // Screens already built show their own title; the placeholders show their class name.

@@ -76,6 +76,14 @@ inline QString pastStartUp()
     return QStringLiteral("wait 2500; key 5 100; wait 1500; key 3 100; wait 1500; ");
 }
 
+// From any screen: Menu held (home), the power button, "Yes" twice; the model is saved and the
+// driver ends.
+inline QString powerOffSaving()
+{
+    return QStringLiteral("key Menu 1500; wait 500; button pushButton_6 100; wait 3500; key 5 100; wait 1500; "
+                          "key 5 100; off 10000");
+}
+
 // Loads the model file `name` of a kept user-data folder into `m`.
 inline bool loadKeptModel(const QString& kept, Model& m, const char* name = "0001Test.jsn")
 {
