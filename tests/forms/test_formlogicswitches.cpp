@@ -354,10 +354,11 @@ TEST(LogicSwitchList, CombinationTextsAndTheValueColumn)
         const bool enabled = (ls.flags & LOGIC_ENABLED) != 0;
         EXPECT_EQ(r.imageShown, c.image != nullptr);
         EXPECT_EQ(r.valueShown, enabled && c.image == nullptr);
-        if (c.image)
+        if (c.image) {
             EXPECT_EQ(r.image, c.image);
-        else if (enabled)
+        } else if (enabled) {
             EXPECT_EQ(r.value, c.value);
+        }
     }
 }
 

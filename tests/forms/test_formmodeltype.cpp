@@ -330,8 +330,9 @@ TEST(FormModelType, F5TurnsActiveOnceANameIsTypedAndATypeChosen)
     h.onPause = [&] {
         if (h.now() == 160 || h.now() == typed + 100 || h.now() == chosen + 100)
             styles.push_back(form->softButtons[4].type);
-        if (h.now() == chosen + 100)
+        if (h.now() == chosen + 100) {
             EXPECT_TRUE(h.saveFrame("formmodeltype_ready"));
+        }
         if (dynamic_cast<FormImageSettings*>(Harness::top()) && nameAfterF5.empty()) {
             nameAfterF5 = form->workModel->name.text;
             h.press(KEY_ESC, h.now() + 200, 40);  // back to the type form

@@ -48,11 +48,6 @@ void presentControls()
         config.proportionalTypes[i] = 8;
 }
 
-bool shown(FormComponent* c)
-{
-    return c->isVisible() && (!c->parent || c->parent->isVisible());
-}
-
 }  // namespace
 
 TEST(SwitchesSetup, EachPlaceShowsItsItemKindAndRows)

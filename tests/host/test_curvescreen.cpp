@@ -6,6 +6,7 @@
 
 #include "hostdriver.h"  // first: the window's header takes Qt's application header before the firmware
 
+#include "childargs.h"
 #include "formharness.h"
 #include "gui/font.h"
 #include "gui/theme.h"
@@ -21,7 +22,6 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <string>
@@ -107,16 +107,13 @@ TEST(CurveScreenEndToEnd, KeysSelectAndMovePointsOnTheDrawnFrame)
     const QString curvePng = dir.path() + "/curve.png", balancePng = dir.path() + "/balance.png";
     const QString script = "ready 60000; " + keys("Enter Enter Up Up 1 1 1") + "png " + curvePng + "; "
         + keys("Esc Esc Up Enter Up Up Up") + "png " + balancePng;
-    QProcess driver;
-    driver.setProcessChannelMode(QProcess::MergedChannels);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    driver.setProcessEnvironment(env);
-    driver.start(QStringLiteral(ORVA_HOSTDRIVER),
-                 {"--emulated", "--seed", seed, "--screen", "curves", "--boot", "0", "--script", script,
-                  "--png", dir.path() + "/final.png"});
+    ChildProcess driver;
+    driver.start(ORVA_HOSTDRIVER,
+                 childArguments({"--emulated", "--seed", seed, "--screen", "curves", "--boot", "0",
+                                 "--script", script, "--png", dir.path() + "/final.png"}),
+                 {"QT_QPA_PLATFORM=offscreen"});
     ASSERT_TRUE(driver.waitForFinished(180000));
-    ASSERT_EQ(driver.exitCode(), 0) << driver.readAll().right(3000).toStdString();
+    ASSERT_EQ(driver.exitCode(), 0) << driver.tail();
     const QString review = qEnvironmentVariable("ORVA_TEST_FRAMES");
     if (!review.isEmpty()) {
         for (const auto& [from, name] : {std::pair{curvePng, "curve"}, std::pair{balancePng, "balance"}}) {

@@ -4,6 +4,7 @@
 
 #include "hostdriver.h"  // first: the window's header takes Qt's application header before the firmware
 
+#include "childargs.h"
 #include "model/config.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <string>
@@ -97,13 +97,12 @@ TEST(HtmlViewEndToEnd, RotaryKeysWalkLinksEnterFollowsEscReturnsF1F2Jump)
         + "walk3.png; key Enter 40; wait 300; png " + out + "followed.png; key Esc 40; wait 300; png " + out
         + "back.png; key 1 40; wait 1500; png " + out + "end.png; key 2 40; wait 1500; png " + out
         + "top.png";
-    QProcess driver;
-    driver.setProcessChannelMode(QProcess::MergedChannels);
-    driver.start(QStringLiteral(ORVA_HOSTDRIVER),
-                 {"--emulated", "--seed", seed, "--screen", "htmlview", "--boot", "0", "--script", script,
-                  "--keep", out + "kept"});
+    ChildProcess driver;
+    driver.start(ORVA_HOSTDRIVER,
+                 childArguments({"--emulated", "--seed", seed, "--screen", "htmlview", "--boot", "0",
+                                 "--script", script, "--keep", out + "kept"}));
     ASSERT_TRUE(driver.waitForFinished(180000));
-    ASSERT_EQ(driver.exitCode(), 0) << driver.readAll().right(3000).toStdString();
+    ASSERT_EQ(driver.exitCode(), 0) << driver.tail();
 
     const QString review = qEnvironmentVariable("ORVA_TEST_FRAMES");
     auto frame = [&](const char* name) {

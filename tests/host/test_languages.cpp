@@ -5,6 +5,7 @@
 
 #include "hostdriver.h"  // first: the window's header takes Qt's application header before the firmware
 
+#include "childargs.h"
 #include "languagetest.h"
 #include "runtime/localecpp.h"
 #include "runtime/messages.h"
@@ -15,7 +16,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -172,13 +172,10 @@ TEST(LanguageGenerator, RefusesBrokenSourcesNamingEveryFault)
         ASSERT_TRUE(QFile::copy(QString::fromStdString(languagetest::SOURCES + "/" + l.code + ".json"),
                                 in + "/" + l.code + ".json"));
     auto run = [&](QString* errors) {
-        QProcess gen;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("ASAN_OPTIONS", "detect_leaks=0");
-        gen.setProcessEnvironment(env);
-        gen.start(QStringLiteral(ORVA_LANGGEN), {out, in});
+        ChildProcess gen;
+        gen.start(ORVA_LANGGEN, {out.toStdString(), in.toStdString()}, {"ASAN_OPTIONS=detect_leaks=0"});
         EXPECT_TRUE(gen.waitForFinished(60000));
-        *errors = QString::fromUtf8(gen.readAllStandardError());
+        *errors = QString::fromStdString(gen.output());
         return gen.exitCode();
     };
     QString errors;

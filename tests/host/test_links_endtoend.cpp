@@ -7,11 +7,11 @@
 
 #include "ptypeer.h"
 
+#include "childargs.h"
 #include "model/model.h"
 
 #include <QHostAddress>
 #include <QNetworkDatagram>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QUdpSocket>
 
@@ -67,10 +67,7 @@ TEST(LinksEndToEnd, SticksMoveTheSimulatorAndTheJoystickMovesTheChannels)
     ASSERT_TRUE(simulator.bind(QHostAddress::LocalHost, 0));
     QTemporaryDir out;
     const QString window = out.filePath("window.png");
-    QProcess driver;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    driver.setProcessEnvironment(env);
+    ChildProcess driver;
     // An aeroplane whose aileron, elevator, rudder and throttle follow the four sticks.
     const QString seed = out.filePath("seed");
     ASSERT_TRUE(writeTestModel(seed, [](Model& m) {
@@ -86,13 +83,15 @@ TEST(LinksEndToEnd, SticksMoveTheSimulatorAndTheJoystickMovesTheChannels)
     // Past the start-up screen; the sticks to their ends one after the other; the joystick's
     // first two axes; the monitor; the joystick unplugged.
     driver.start(
-        QStringLiteral(ORVA_HOSTDRIVER),
-        {"--emulated", "--boot", "1500", "--seed", seed, "--serial", QString::fromStdString(peer.path()),
-         "--xplane", ports, "--joystick", "ORVA test stick:4", "--window", window, "--png",
-         out.filePath("frame.png"), "--script",
-         "key 5 100; wait 500; slider chan1Slider 4096; wait 300; slider chan2Slider -4096; wait 300; "
-         "slider chan3Slider 4096; wait 300; slider chan4Slider 4096; wait 300; "
-         "axis 0 -32768; axis 1 16384; wait 300; monitor; unplug; wait 300; monitor"});
+        ORVA_HOSTDRIVER,
+        childArguments(
+            {"--emulated", "--boot", "1500", "--seed", seed, "--serial", QString::fromStdString(peer.path()),
+             "--xplane", ports, "--joystick", "ORVA test stick:4", "--window", window, "--png",
+             out.filePath("frame.png"), "--script",
+             "key 5 100; wait 500; slider chan1Slider 4096; wait 300; slider chan2Slider -4096; wait 300; "
+             "slider chan3Slider 4096; wait 300; slider chan4Slider 4096; wait 300; "
+             "axis 0 -32768; axis 1 16384; wait 300; monitor; unplug; wait 300; monitor"}),
+        {"QT_QPA_PLATFORM=offscreen"});
     LinkBytes stream;
     std::vector<QByteArray> datagrams;
     auto collect = [&] {
@@ -106,8 +105,8 @@ TEST(LinksEndToEnd, SticksMoveTheSimulatorAndTheJoystickMovesTheChannels)
         ASSERT_LT(stream.size(), 10000000u);
     }
     collect();
-    const QString printed = QString::fromLocal8Bit(driver.readAllStandardOutput());
-    ASSERT_EQ(driver.exitCode(), 0) << driver.readAllStandardError().toStdString();
+    const QString printed = QString::fromStdString(driver.output());
+    ASSERT_EQ(driver.exitCode(), 0) << driver.tail();
 
     // The line: 24 channels at the centre from the joystick's start, then its two moved axes
     // (the first axes in order, truncated toward zero), then two channels once it is gone.

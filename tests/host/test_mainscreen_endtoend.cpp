@@ -7,6 +7,7 @@
 //   orva-hostdriver --seed tests/host/fixtures/mainscreen --script "wait 2000; key 5; ..."
 //                   --png frame.png --keep kept
 
+#include "childargs.h"
 #include "hostdriver.h"  // first: the window's header takes Qt's application header before the firmware
 
 #include <gtest/gtest.h>
@@ -14,7 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryDir>
 
 namespace {
@@ -92,13 +92,12 @@ TEST(MainScreenEndToEnd, QuickSettingsPagesAndTheMainMenu)
     script += keys("Menu") + QStringLiteral("png %1; ").arg(png("menu"));
     script += keys("Esc") + QStringLiteral("png %1; ").arg(png("back"));
 
-    QProcess driver;
-    driver.setProcessChannelMode(QProcess::MergedChannels);
-    driver.start(QStringLiteral(ORVA_HOSTDRIVER),
-                 {"--seed", seed, "--boot", "0", "--script", script, "--png", png("final"), "--keep",
-                  dir.path() + "/kept"});
+    ChildProcess driver;
+    driver.start(ORVA_HOSTDRIVER,
+                 childArguments({"--seed", seed, "--boot", "0", "--script", script, "--png", png("final"),
+                                 "--keep", dir.path() + "/kept"}));
     ASSERT_TRUE(driver.waitForFinished(300000));
-    ASSERT_EQ(driver.exitCode(), 0) << driver.readAll().right(3000).toStdString();
+    ASSERT_EQ(driver.exitCode(), 0) << driver.tail();
     const QString folder = qEnvironmentVariable("ORVA_TEST_FRAMES");
     if (!folder.isEmpty())
         for (const char* name :

@@ -5,11 +5,11 @@
 // them and one opens its screen. After power-off the model file holds the codes and the
 // configuration the user-menu mode.
 
+#include "childargs.h"
 #include "hostdriver.h"  // first: the window's header takes Qt's application header before the firmware
 
 #include <gtest/gtest.h>
 
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -60,14 +60,13 @@ TEST(MenuEndToEnd, RemembersTheSubmenuRowAndKeepsTheUserMenuInTheModel)
         + "key Down 60; key Enter 60; " + shot("15_opened") + "key Esc 60; key Esc 60; wait 500; "
         + "button pushButton_6 100; wait 3500; key 5 100; wait 1500; key 5 100; off 10000";
 
-    QProcess driver;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    driver.setProcessEnvironment(env);
-    driver.start(QStringLiteral(ORVA_HOSTDRIVER),
-                 {"--emulated", "--boot", "2500", "--seed", seed, "--keep", out, "--script", script});
+    ChildProcess driver;
+    driver.start(
+        ORVA_HOSTDRIVER,
+        childArguments({"--emulated", "--boot", "2500", "--seed", seed, "--keep", out, "--script", script}),
+        {"QT_QPA_PLATFORM=offscreen"});
     ASSERT_TRUE(driver.waitForFinished(180000));
-    ASSERT_EQ(driver.exitCode(), 0) << driver.readAllStandardError().toStdString();
+    ASSERT_EQ(driver.exitCode(), 0) << driver.tail();
 
     // Each step changed the screen; the reopened submenu is the one left, on the same row.
     const char* steps[] = {"1_main",     "2_system",      "3_system_info",   "4_info",       "5_home",

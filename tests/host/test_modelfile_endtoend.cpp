@@ -10,13 +10,13 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <map>
 #include <string>
 
 #include "../model/fixtures/modelfile3_full.h"
+#include "childargs.h"
 #include "gui/theme.h"
 #include "model/config.h"
 #include "model/model.h"
@@ -97,17 +97,16 @@ TEST(ModelFileEndToEnd, PowerOffSaveKeepsTheTelemetryAndSoundSectionsAsTheyWere)
     // was written by another process), then Power and "Yes" once the form's 2 s delay is over.
     // The driver runs on emulated time, so the waits hold on any machine; a second "Yes" answers
     // the form if the first came during its delay, and is ignored otherwise.
-    QProcess driver;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    driver.setProcessEnvironment(env);
-    driver.start(QStringLiteral(ORVA_HOSTDRIVER),
-                 {"--emulated", "--boot", "2500", "--seed", seed, "--keep", out, "--png",
-                  work.path() + "/frame.png", "--script",
-                  "key 5 100; wait 1500; key 3 100; wait 1500; button pushButton_6 100; wait 3500; key 5 "
-                  "100; wait 1500; key 5 100; off 10000"});
+    ChildProcess driver;
+    driver.start(ORVA_HOSTDRIVER,
+                 childArguments(
+                     {"--emulated", "--boot", "2500", "--seed", seed, "--keep", out, "--png",
+                      work.path() + "/frame.png", "--script",
+                      "key 5 100; wait 1500; key 3 100; wait 1500; button pushButton_6 100; wait 3500; key 5 "
+                      "100; wait 1500; key 5 100; off 10000"}),
+                 {"QT_QPA_PLATFORM=offscreen"});
     ASSERT_TRUE(driver.waitForFinished(120000));
-    EXPECT_EQ(driver.exitCode(), 0) << driver.readAllStandardError().toStdString();
+    EXPECT_EQ(driver.exitCode(), 0) << driver.tail();
 
     const std::string after = readFileBytes(out + "/Model/full.jsn").toStdString();
     ASSERT_FALSE(after.empty());

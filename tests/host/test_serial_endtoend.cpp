@@ -5,6 +5,7 @@
 
 #include "hostdriver.h"  // first: the window's header takes Qt's application header before the firmware
 
+#include "childargs.h"
 #include "devicesimulate.h"
 #include "ptypeer.h"
 #include "serialmonitor.h"
@@ -13,7 +14,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -63,14 +63,13 @@ TEST(SerialEndToEnd, TheEmulatorWritesIdleFramesAndTheQueuedRequestExactlyOnce)
     PtyPeer peer;
     ASSERT_TRUE(peer.ok());
     QTemporaryDir out;
-    QProcess driver;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    driver.setProcessEnvironment(env);
+    ChildProcess driver;
     // A read of a device the program does not simulate goes out on the line.
-    driver.start(QStringLiteral(ORVA_HOSTDRIVER),
-                 {"--emulated", "--boot", "2000", "--serial", QString::fromStdString(peer.path()), "--script",
-                  "request 07 57 07 78 56 34 12 10 00 02; wait 300", "--png", out.filePath("frame.png")});
+    driver.start(ORVA_HOSTDRIVER,
+                 {"--emulated", "--boot", "2000", "--serial", peer.path(), "--script",
+                  "request 07 57 07 78 56 34 12 10 00 02; wait 300", "--png",
+                  out.filePath("frame.png").toStdString()},
+                 {"QT_QPA_PLATFORM=offscreen"});
     // Drained while it runs (the line holds only so much), then until the last frame is whole.
     LinkBytes stream;
     std::vector<LinkBytes> frames;
@@ -83,7 +82,7 @@ TEST(SerialEndToEnd, TheEmulatorWritesIdleFramesAndTheQueuedRequestExactlyOnce)
         ASSERT_TRUE(drain());
         ASSERT_LT(frames.size(), 100000u);
     }
-    ASSERT_EQ(driver.exitCode(), 0) << driver.readAllStandardError().toStdString();
+    ASSERT_EQ(driver.exitCode(), 0) << driver.tail();
     ASSERT_TRUE(waitForLine([&] { return !drain() || stream.empty(); }));
     ASSERT_TRUE(drain());
 

@@ -14,7 +14,6 @@
 
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -49,12 +48,11 @@ struct StartupRun {
         }
         script.replace(QStringLiteral("%DIR%"), dir.path());
         args << "--script" << script << "--png" << path("final.png");
-        QProcess driver;
-        driver.setProcessChannelMode(QProcess::MergedChannels);
-        driver.start(QStringLiteral(ORVA_HOSTDRIVER), args);
-        if (driver.waitForFinished(180000) && driver.exitStatus() == QProcess::NormalExit)
+        ChildProcess driver;
+        driver.start(ORVA_HOSTDRIVER, childArguments(args));
+        if (driver.waitForFinished(180000) && driver.normalExit())
             exitCode = driver.exitCode();
-        output = QString::fromLocal8Bit(driver.readAll().right(3000));
+        output = QString::fromStdString(driver.tail());
     }
 
     QString path(const char* name) const { return dir.path() + "/" + name; }

@@ -10,7 +10,6 @@
 
 #include <QDir>
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstring>
@@ -128,13 +127,11 @@ TEST(TelemetryEndToEnd, TheHeaderShowsASensorInTheConfiguredUnits)
             + driverrun::telemetry(description(c.id, c.param, c.label, c.unit)) + "wait 600; png " + before
             + "; " + driverrun::telemetry(data(c.id, c.first)) + "wait 800; png " + first + "; "
             + driverrun::telemetry(data(c.id, c.second)) + "wait 800; png " + second;
-        QProcess driver;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        driver.setProcessEnvironment(env);
-        driver.start(QStringLiteral(ORVA_HOSTDRIVER), {"--boot", "2500", "--seed", seed, "--script", script});
+        ChildProcess driver;
+        driver.start(ORVA_HOSTDRIVER, childArguments({"--boot", "2500", "--seed", seed, "--script", script}),
+                     {"QT_QPA_PLATFORM=offscreen"});
         ASSERT_TRUE(driver.waitForFinished(120000));
-        ASSERT_EQ(driver.exitCode(), 0) << driver.readAllStandardError().toStdString();
+        ASSERT_EQ(driver.exitCode(), 0) << driver.tail();
 
         const QImage a = centreOf(before), b = centreOf(first), d = centreOf(second);
         ASSERT_FALSE(a.isNull() || b.isNull() || d.isNull());

@@ -16,7 +16,6 @@
 
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -150,9 +149,8 @@ TEST(TextEntryEndToEnd, DriverRefusesAnUnknownScreenAndAMissingSeed)
         {{"--seed", "/nonexistent/orva-seed"}, 1},
     };
     for (const auto& c : cases) {
-        QProcess driver;
-        driver.setProcessChannelMode(QProcess::MergedChannels);
-        driver.start(QStringLiteral(ORVA_HOSTDRIVER), c.arguments);
+        ChildProcess driver;
+        driver.start(ORVA_HOSTDRIVER, childArguments(c.arguments));
         ASSERT_TRUE(driver.waitForFinished(60000));
         EXPECT_EQ(driver.exitCode(), c.exitCode) << c.arguments.join(' ').toStdString();
     }

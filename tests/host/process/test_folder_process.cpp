@@ -5,6 +5,7 @@
 
 #include "hostdriver.h"  // first: the window's header takes Qt's application header before the firmware
 
+#include "childprocess.h"
 #include "model/config.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,6 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QMessageBox>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -56,33 +56,25 @@ int runChild(int argc, char** argv, bool quit)
 }
 
 // Starts this program as an emulator over the configuration home `home`, in the folder `work`.
-void startEmulator(QProcess& child, const char* mode, const QString& home, const QString& work)
+void startEmulator(ChildProcess& child, const char* mode, const QString& home, const QString& work)
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(CHILD_MODE, mode);
-    env.insert("XDG_CONFIG_HOME", home);
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    child.setProcessEnvironment(env);
-    child.setWorkingDirectory(work);
-    child.start(QCoreApplication::applicationFilePath(), {});
+    child.start(QCoreApplication::applicationFilePath().toStdString(), {},
+                {std::string(CHILD_MODE) + "=" + mode, "XDG_CONFIG_HOME=" + home.toStdString(),
+                 "QT_QPA_PLATFORM=offscreen"},
+                work.toStdString());
 }
 
 // Reads the child's output until it holds `line` or the child ends; the output read.
-QString waitForLine(QProcess& child, const QString& line, QString output = QString())
+QString waitForLine(ChildProcess& child, const char* line)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!output.contains(line) && clock.elapsed() < CHILD_MS && child.state() != QProcess::NotRunning) {
-        child.waitForReadyRead(100);
-        output += QString::fromLocal8Bit(child.readAllStandardOutput());
-    }
-    return output;
+    child.waitForOutput(line, CHILD_MS);
+    return QString::fromStdString(child.output());
 }
 
-QString finish(QProcess& child)
+QString finish(ChildProcess& child)
 {
     child.waitForFinished(CHILD_MS);
-    return QString::fromLocal8Bit(child.readAllStandardOutput());
+    return QString::fromStdString(child.output());
 }
 
 QStringList entries(const QString& folder)
@@ -103,11 +95,11 @@ TEST(UserDataFolderProcess, FolderThatCannotBeMadeEndsTheProgramBeforeItWritesAn
         ASSERT_TRUE(inTheWay.open(QIODevice::WriteOnly));
     }
 
-    QProcess child;
+    ChildProcess child;
     startEmulator(child, "quit", home, work);
     const QString out = finish(child);
-    ASSERT_EQ(child.state(), QProcess::NotRunning) << out.toStdString();
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    ASSERT_FALSE(child.running()) << out.toStdString();
+    EXPECT_TRUE(child.normalExit());
     EXPECT_NE(child.exitCode(), 0);
     EXPECT_TRUE(out.contains("box: Error | Error creating user data | " + home + "/ORVA-Tessaro/Emulator"))
         << out.toStdString();
@@ -136,7 +128,7 @@ TEST(UserDataFolderProcess, SecondEmulatorIsRefusedWhileTheFirstKeepsSaving)
     });
 
     QTemporaryDir work;
-    QProcess second;
+    ChildProcess second;
     startEmulator(second, "quit", driver.configHome(), work.path());
     const QString out = finish(second);
     // Enough saves overlapped the second start, also on a slow machine.
@@ -147,7 +139,7 @@ TEST(UserDataFolderProcess, SecondEmulatorIsRefusedWhileTheFirstKeepsSaving)
     saver.join();
     config.dirty = false;
 
-    ASSERT_EQ(second.state(), QProcess::NotRunning) << out.toStdString();
+    ASSERT_FALSE(second.running()) << out.toStdString();
     EXPECT_NE(second.exitCode(), 0);
     EXPECT_TRUE(out.contains("box: Error | Another emulator is running with this user data folder. "
                              "Close it before starting a new one. | "
@@ -164,21 +156,21 @@ TEST(UserDataFolderProcess, KilledEmulatorDoesNotBlockTheNextStart)
 {
     QTemporaryDir home;
     QTemporaryDir work;
-    QProcess first;
+    ChildProcess first;
     startEmulator(first, "run", home.path(), work.path());
     const QString firstOut = waitForLine(first, "firmware running");
     ASSERT_TRUE(firstOut.contains("firmware running")) << firstOut.toStdString();
     first.kill();
     ASSERT_TRUE(first.waitForFinished(CHILD_MS));
-    EXPECT_EQ(first.exitStatus(), QProcess::CrashExit);
+    EXPECT_FALSE(first.normalExit());
     // The killed emulator could not remove its lock.
     EXPECT_TRUE(QFile::exists(home.path() + "/ORVA-Tessaro/Emulator/.Emulator.lock"));
 
-    QProcess next;
+    ChildProcess next;
     startEmulator(next, "quit", home.path(), work.path());
     const QString out = finish(next);
-    ASSERT_EQ(next.state(), QProcess::NotRunning) << out.toStdString();
-    EXPECT_EQ(next.exitStatus(), QProcess::NormalExit);
+    ASSERT_FALSE(next.running()) << out.toStdString();
+    EXPECT_TRUE(next.normalExit());
     EXPECT_EQ(next.exitCode(), 0) << out.toStdString();
     EXPECT_TRUE(out.contains("firmware running")) << out.toStdString();
     EXPECT_FALSE(out.contains("box: ")) << out.toStdString();
@@ -190,15 +182,15 @@ TEST(EmulatorProcess, UnansweredStartUpEndsTheProgramWithZero)
 {
     QTemporaryDir home;
     QTemporaryDir work;
-    QProcess child;
+    ChildProcess child;
     startEmulator(child, "run", home.path(), work.path());
     const QString started = waitForLine(child, "firmware running");
     ASSERT_TRUE(started.contains("firmware running")) << started.toStdString();
     QElapsedTimer clock;
     clock.start();
     const QString out = finish(child);
-    ASSERT_EQ(child.state(), QProcess::NotRunning) << out.toStdString();
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    ASSERT_FALSE(child.running()) << out.toStdString();
+    EXPECT_TRUE(child.normalExit());
     EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
     EXPECT_GE(clock.elapsed(), 9500);  // the countdown's 10 s, from a screen opened after the start
     EXPECT_FALSE(out.contains("box: ")) << out.toStdString();

@@ -4,6 +4,7 @@
 
 #include "hostdriver.h"  // first: the window's header takes Qt's application header before the firmware
 
+#include "childprocess.h"
 #include "firmwarestate.h"
 #include "keysampler.h"
 #include "platform/firmware_clock.h"
@@ -14,7 +15,6 @@
 #include <QElapsedTimer>
 #include <QLocale>
 #include <QMenu>
-#include <QProcess>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -102,10 +102,10 @@ TEST(WindowOnX11, TitleMenusAndKeysAsTheUserSeesThem)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 5000));
     driver.wait(100);
 
-    QProcess tree;
-    tree.start(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
+    ChildProcess tree;
+    tree.start("xwininfo", {"-root", "-tree"});
     ASSERT_TRUE(tree.waitForFinished(5000));
-    EXPECT_TRUE(tree.readAllStandardOutput().contains("\"Orva TA/TB-24II Emulator\""));
+    EXPECT_NE(tree.output().find("\"Orva TA/TB-24II Emulator\""), std::string::npos);
 
     QStringList tools;
     for (QAction* a : w.findChild<QMenu*>("menuTools")->actions())
@@ -141,16 +141,13 @@ TEST(WindowOnX11, CtrlXEndsTheProcessPromptlyWithExitCodeZero)
     for (const char* mode : {"plain", "nested"}) {
         SCOPED_TRACE(mode);
         QTemporaryDir home;
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(CHILD_MODE, mode);
-        env.insert("XDG_CONFIG_HOME", home.path());
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(), {});
+        ChildProcess child;
+        child.start(QCoreApplication::applicationFilePath().toStdString(), {},
+                    {std::string(CHILD_MODE) + "=" + mode, "XDG_CONFIG_HOME=" + home.path().toStdString()});
         ASSERT_TRUE(child.waitForFinished(20000));
-        const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
-        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+        const QString out = QString::fromStdString(child.output());
+        EXPECT_TRUE(child.normalExit());
+        EXPECT_EQ(child.exitCode(), 0) << child.tail();
         EXPECT_TRUE(out.contains("firmware running")) << out.toStdString();
         // The window's destructor waited for the firmware thread before this line.
         const QRegularExpressionMatch m = QRegularExpression("window gone after (\\d+) ms").match(out);

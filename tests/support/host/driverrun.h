@@ -6,6 +6,7 @@
 
 #include "hostdriver.h"  // first: the window's header takes Qt's application header before the firmware
 
+#include "childargs.h"
 #include "lcdhost.h"
 #include "model/config.h"
 #include "platform/driver_display.h"
@@ -14,7 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstring>
@@ -170,14 +170,16 @@ struct DriverRun {
 private:
     void launch(const QStringList& arguments)
     {
-        QProcess driver;
-        driver.setProcessChannelMode(QProcess::MergedChannels);
-        driver.start(QStringLiteral(ORVA_HOSTDRIVER), arguments);
+        ChildProcess driver;
+        if (!driver.start(ORVA_HOSTDRIVER, childArguments(arguments))) {
+            error = "orva-hostdriver did not start";
+            return;
+        }
         // No time limit of our own: on emulated time the run ends when its script does, only later
         // on a loaded machine or under a thread checker; the test's CTest time-out bounds it.
-        const bool finished = driver.waitForFinished(-1);
-        if (!finished || driver.exitStatus() != QProcess::NormalExit || driver.exitCode() != 0)
-            error = "orva-hostdriver failed:\n" + QString::fromLocal8Bit(driver.readAll().right(3000));
+        driver.waitForFinished(-1);
+        if (driver.exitCode() != 0)
+            error = "orva-hostdriver failed:\n" + QString::fromStdString(driver.tail());
     }
 };
 
