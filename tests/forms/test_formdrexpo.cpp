@@ -77,7 +77,7 @@ struct Fixture {
         modelAccessErrors = 0;
     }
 
-    static FunctionSpec& spec(int function, int mode = 0)
+    static FunctionSpec& shaping(int function, int mode = 0)
     {
         return config.model.flightModes[mode].functionSpecs[unsigned(function)];
     }
@@ -85,12 +85,12 @@ struct Fixture {
     // Position p of a function: rates and expos (negative, positive).
     static void set(int function, int p, int dn, int dp, int en, int ep, int mode = 0)
     {
-        spec(function, mode).setRawDrExpo(int8_t(dn), int8_t(dp), int8_t(en), int8_t(ep), p);
+        shaping(function, mode).setRawDrExpo(int8_t(dn), int8_t(dp), int8_t(en), int8_t(ep), p);
     }
     static std::vector<int> get(int function, int p, int mode = 0)
     {
         int8_t dn, dp, en, ep;
-        spec(function, mode).getRawDrExpo(&dn, &dp, &en, &ep, p);
+        shaping(function, mode).getRawDrExpo(&dn, &dp, &en, &ep, p);
         return {dn, dp, en, ep};
     }
 };
@@ -205,7 +205,7 @@ TEST(DrExpoEdit, TheRowsFollowTheSwitchPositionInForceAndEditsGoThere)
         Fixture::set(AIL, 0, 100, 100, 0, 0);
         Fixture::set(AIL, 1, 70, 70, 0, 0);
         Fixture::set(AIL, 2, 50, 60, 0, 0);
-        Fixture::spec(AIL).drSwitch = c.drSwitch;
+        Fixture::shaping(AIL).drSwitch = c.drSwitch;
         const int input = c.drSwitch.controlIndex;
         FormDrExpoEdit* form = nullptr;
         EditorView before, after;
@@ -340,8 +340,8 @@ TEST(DrExpoEdit, ApplyBlendsAlongAProportionalSwitchIntoEveryPosition)
     Fixture::set(AIL, 0, 100, 100, 0, 0);
     Fixture::set(AIL, 1, 51, 61, 20, 30);
     Fixture::set(AIL, 2, 10, 10, 10, 10);
-    Fixture::spec(AIL).drSwitch = proportionalControl(4);  // P5, half-way down its travel
-    Fixture::spec(AIL).flags |= SPEC_SMOOTH_DR;
+    Fixture::shaping(AIL).drSwitch = proportionalControl(4);  // P5, half-way down its travel
+    Fixture::shaping(AIL).flags |= SPEC_SMOOTH_DR;
     config.control.items[4].type = CONTROL_PROPORTIONAL;
     setHostPosition(4, -2000);
     FormDrExpoEdit* form = nullptr;
@@ -353,8 +353,8 @@ TEST(DrExpoEdit, ApplyBlendsAlongAProportionalSwitchIntoEveryPosition)
     const std::vector<int> blended{76, 81, 10, 15};
     for (int p = 0; p < 3; p++)
         EXPECT_EQ(Fixture::get(AIL, p), blended) << p;
-    EXPECT_FALSE(Fixture::spec(AIL).drSwitch.isAssigned());
-    EXPECT_TRUE(Fixture::spec(AIL).flags & SPEC_SMOOTH_DR);
+    EXPECT_FALSE(Fixture::shaping(AIL).drSwitch.isAssigned());
+    EXPECT_TRUE(Fixture::shaping(AIL).flags & SPEC_SMOOTH_DR);
     EXPECT_EQ(after.apply, SOFTKEY_TEXT);
     EXPECT_EQ(after.caption, "Position 1");
     EXPECT_EQ(after.values, blended);
@@ -379,13 +379,13 @@ TEST(DrExpoEdit, ApplyAndClrDoNothingWithoutTheirConditions)
         Fixture::set(AIL, 0, 90, 80, 10, 20);
         Fixture::set(AIL, 1, 70, 60, 30, 40);
         if (c.assigned)
-            Fixture::spec(AIL).drSwitch = proportionalControl(4);
+            Fixture::shaping(AIL).drSwitch = proportionalControl(4);
         if (c.prop)
-            Fixture::spec(AIL).flags |= SPEC_SMOOTH_DR;
+            Fixture::shaping(AIL).flags |= SPEC_SMOOTH_DR;
         runEditor(f, AIL, c.keys, {});
         EXPECT_EQ(Fixture::get(AIL, 0), (std::vector<int>{90, 80, 10, 20}));
         EXPECT_EQ(Fixture::get(AIL, 1), (std::vector<int>{70, 60, 30, 40}));
-        EXPECT_EQ(Fixture::spec(AIL).drSwitch.isAssigned(), c.assigned);
+        EXPECT_EQ(Fixture::shaping(AIL).drSwitch.isAssigned(), c.assigned);
     }
 }
 
@@ -416,14 +416,14 @@ TEST(DrExpoEdit, PropAndSymmetricDrFollowTheirFlagsAndTheScope)
         SCOPED_TRACE(c.name);
         Fixture f(2);
         for (int m = 0; m < 2; m++)
-            Fixture::spec(c.function, m).drSwitch = c.drSwitch;
+            Fixture::shaping(c.function, m).drSwitch = c.drSwitch;
         if (c.common)
             config.model.functions.data[c.function].flags |= FUNCTION_G_DR;
         runEditor(f, c.function, c.keys, {});
         constexpr uint8_t BITS = SPEC_SYM | SPEC_SMOOTH_DR;
-        EXPECT_EQ(Fixture::spec(c.function, 0).flags & BITS, c.flagsAfter);
-        EXPECT_EQ(Fixture::spec(c.function, 1).flags & BITS, c.common ? c.flagsAfter : uint8_t(SPEC_SYM));
-        EXPECT_EQ((Fixture::spec(c.function, 0).drSwitch.flags & SWITCH_PROPORTIONAL) != 0,
+        EXPECT_EQ(Fixture::shaping(c.function, 0).flags & BITS, c.flagsAfter);
+        EXPECT_EQ(Fixture::shaping(c.function, 1).flags & BITS, c.common ? c.flagsAfter : uint8_t(SPEC_SYM));
+        EXPECT_EQ((Fixture::shaping(c.function, 0).drSwitch.flags & SWITCH_PROPORTIONAL) != 0,
                   c.proportionalAfter);
         EXPECT_EQ(modelAccessErrors, 0);
     }
@@ -462,15 +462,15 @@ TEST(DrExpoEdit, MakingTheScopeCommonCopiesTheWholeSetAndEditsReachEveryFlightMo
         SymmetricDisplay = false;
         Fixture::set(AIL, 0, 90, 80, 10, 20);
         Fixture::set(AIL, 1, 40, 40, 0, 0);
-        Fixture::spec(AIL).drSwitch = controlSwitch(SA, 0);
-        Fixture::spec(AIL).flags = uint8_t(Fixture::spec(AIL).flags & ~SPEC_SYM) | SPEC_SMOOTH_DR;
+        Fixture::shaping(AIL).drSwitch = controlSwitch(SA, 0);
+        Fixture::shaping(AIL).flags = uint8_t(Fixture::shaping(AIL).flags & ~SPEC_SYM) | SPEC_SMOOTH_DR;
         runEditor(f, AIL, c.keys, {});
         EXPECT_EQ(bool(config.model.functions.data[AIL].flags & FUNCTION_G_DR), c.common);
         EXPECT_EQ(Fixture::get(AIL, 0, 1), c.mode1);
         if (c.common) {
             EXPECT_EQ(Fixture::get(AIL, 1, 1), (std::vector<int>{40, 40, 0, 0}));
-            EXPECT_TRUE(Fixture::spec(AIL, 1).drSwitch.isAssigned());
-            EXPECT_EQ(Fixture::spec(AIL, 1).flags & (SPEC_SYM | SPEC_SMOOTH_DR), SPEC_SMOOTH_DR);
+            EXPECT_TRUE(Fixture::shaping(AIL, 1).drSwitch.isAssigned());
+            EXPECT_EQ(Fixture::shaping(AIL, 1).flags & (SPEC_SYM | SPEC_SMOOTH_DR), SPEC_SMOOTH_DR);
         }
         EXPECT_EQ(modelAccessErrors, 0);
     }
@@ -657,7 +657,7 @@ TEST(DrExpoList, RowsShowTheValuesInForceAndFollowTheSwitch)
     Fixture::set(ELE, 0, 100, 100, 0, 0);
     Fixture::set(ELE, 1, 60, 70, 20, 30);
     Fixture::set(RUD, 0, -128, 127, 0, 0);  // from a damaged file: shown clamped
-    Fixture::spec(ELE).drSwitch = controlSwitch(SA, 4000);
+    Fixture::shaping(ELE).drSwitch = controlSwitch(SA, 4000);
     config.model.functions.data[AIL].flags |= FUNCTION_G_DR;
     auto* form = new FormDrExpo();
     ListView before, after;
