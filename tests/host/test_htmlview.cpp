@@ -20,27 +20,6 @@
 
 namespace {
 
-bool writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-bool writeModel(const QString& folder)
-{
-    const QString previous = QDir::currentPath();
-    QDir().mkpath(folder + "/Model");
-    QDir::setCurrent(folder);
-    config.control.detectControls();
-    Model model(24);
-    model.name.assign("Test");
-    model.runState = 1;
-    const bool written = model.save(true) == 0;
-    QDir::setCurrent(previous);
-    return written;
-}
-
 QByteArray png(int w, int h, QColor colour)
 {
     QImage image(w, h, QImage::Format_RGB32);
@@ -75,21 +54,21 @@ TEST(HtmlViewEndToEnd, RotaryKeysWalkLinksEnterFollowsEscReturnsF1F2Jump)
     QByteArray lines;
     for (int i = 0; i < 40; ++i)
         lines += "<p>line " + QByteArray::number(i) + "</p>";
-    ASSERT_TRUE(writeModel(seed));
+    ASSERT_TRUE(writeTestModel(seed));
     ASSERT_TRUE(
-        writeBytes(seed + "/Config.jsn",
-                   R"({"version":"4.24","model-File":"0001Test.jsn","language":"en","fast-Start":1})"));
-    ASSERT_TRUE(writeBytes(seed + "/View/index.htm",
-                           "<html><head><link rel=stylesheet href=\"s.css\"></head><body>"
-                           "<a href=\"two.htm\">first link</a><br><a href=\"two.htm\">second link</a>"
-                           "<ol><li>one<li>two</ol><img src=\"red.png\"><div class=box></div>"
-                               + lines
-                               + "<div style=\"background:#ff00ff;height:40px\"></div></body></html>"));
-    ASSERT_TRUE(writeBytes(seed + "/View/s.css", ".box{background:#0000ff;height:30px;width:60px}"));
-    ASSERT_TRUE(writeBytes(seed + "/View/red.png", png(40, 20, QColor(255, 0, 0))));
+        writeFileBytes(seed + "/Config.jsn",
+                       R"({"version":"4.24","model-File":"0001Test.jsn","language":"en","fast-Start":1})"));
+    ASSERT_TRUE(writeFileBytes(seed + "/View/index.htm",
+                               "<html><head><link rel=stylesheet href=\"s.css\"></head><body>"
+                               "<a href=\"two.htm\">first link</a><br><a href=\"two.htm\">second link</a>"
+                               "<ol><li>one<li>two</ol><img src=\"red.png\"><div class=box></div>"
+                                   + lines
+                                   + "<div style=\"background:#ff00ff;height:40px\"></div></body></html>"));
+    ASSERT_TRUE(writeFileBytes(seed + "/View/s.css", ".box{background:#0000ff;height:30px;width:60px}"));
+    ASSERT_TRUE(writeFileBytes(seed + "/View/red.png", png(40, 20, QColor(255, 0, 0))));
     ASSERT_TRUE(
-        writeBytes(seed + "/View/two.htm",
-                   "<html><body><div style=\"background:#00ff00;height:50px\">two</div></body></html>"));
+        writeFileBytes(seed + "/View/two.htm",
+                       "<html><body><div style=\"background:#00ff00;height:50px\">two</div></body></html>"));
 
     const QString out = dir.path() + "/";
     const QString script = "ready 60000; wait 300; png " + out + "start.png; key Up 40; wait 200; png " + out

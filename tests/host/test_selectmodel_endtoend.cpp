@@ -148,7 +148,7 @@ TEST(SelectModelEndToEnd, AFileFromTheDialogBecomesCurrentAndIsSavedUnderAFreeNa
         while (it.hasNext()) {
             const QString file = it.next();
             const QString target = seed + "/" + QDir(kept).relativeFilePath(file);
-            ok = ok && QDir().mkpath(QFileInfo(target).path()) && writeFileBytes(target, readFileBytes(file));
+            ok = ok && writeFileBytes(target, readFileBytes(file));
         }
         return ok;
     });
