@@ -92,7 +92,7 @@ TEST(AccelerometerEndToEnd, KeysEditTheSettingsTheSliderMovesTheMarkerAndTheMode
     ASSERT_NE(rest, QPoint(-1, -1));
     EXPECT_EQ(moved - rest, QPoint(PLOT_HALF_WIDTH * P1_MOVED / 4000, 0));
 
-    const QString model = QString::fromUtf8(readFileBytes(run.path("kept") + "/Model/0001Test.jsn"));
+    const QString model = QString::fromUtf8(driverrun::keptModel(run));
     ASSERT_TRUE(model.contains(QLatin1String("\"Accel\""))) << model.left(400).toStdString();
     EXPECT_EQ(accelArray(model, "DeadZ"), QStringLiteral("0,3,0"));
     EXPECT_EQ(accelArray(model, "NeutrZ"), QStringLiteral("7,0,0"));

@@ -82,7 +82,7 @@ TEST(ImagesEndToEnd, TheSlideshowRemembersThePictureAndTheSettingsReachTheModelF
         + shot("9_chooser") + steps("Up", 2) + "key Enter 60; "
         + shot("10_chosen")
         // Power off with "Yes": the model is saved.
-        + "button pushButton_6 100; wait 3500; key 5 100; wait 1500; key 5 100; off 10000";
+        + driverrun::powerOffTwice();
     DriverRun run("en", nullptr, script, seedPictures);
     ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
     run.keepForReview("images",

@@ -42,7 +42,7 @@ const QString CODE_57 = "key 2 40; key 2 40; wait 1000; key 3 40; key 5 40; wait
 const QString CODE_24 = "key 1 40; key 1 40; key 2 40; key 5 40; wait 300; ";
 
 // The power key, Yes after the dialog's delay, and the switch-off.
-const QString POWER_OFF = "button pushButton_6 100; wait 3500; key 5 100; wait 1500; key 5 100; off 10000";
+const QString POWER_OFF = driverrun::powerOffTwice();
 
 QJsonObject json(const QString& path)
 {

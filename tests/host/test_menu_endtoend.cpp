@@ -6,7 +6,7 @@
 // configuration the user-menu mode.
 
 #include "childargs.h"
-#include "hostdriver.h"  // first: the window's header takes Qt's application header before the firmware
+#include "driverrun.h"  // first: the window's header takes Qt's application header before the firmware
 
 #include <gtest/gtest.h>
 
@@ -58,7 +58,7 @@ TEST(MenuEndToEnd, RemembersTheSubmenuRowAndKeepsTheUserMenuInTheModel)
         + shot("14_user_rows")
         // The second row opens its screen; Esc back, Esc home, and power off with "Yes".
         + "key Down 60; key Enter 60; " + shot("15_opened") + "key Esc 60; key Esc 60; wait 500; "
-        + "button pushButton_6 100; wait 3500; key 5 100; wait 1500; key 5 100; off 10000";
+        + driverrun::powerOffTwice();
 
     ChildProcess driver;
     driver.start(

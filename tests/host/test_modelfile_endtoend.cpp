@@ -4,7 +4,7 @@
 // file that the power-off save writes holds those sections exactly as they
 // were, and nothing is left in ./tmp.
 
-#include "hostdriver.h"  // first: the window's header takes Qt's application header before the firmware
+#include "driverrun.h"  // first: the window's header takes Qt's application header before the firmware
 
 #include <gtest/gtest.h>
 
@@ -98,13 +98,12 @@ TEST(ModelFileEndToEnd, PowerOffSaveKeepsTheTelemetryAndSoundSectionsAsTheyWere)
     // The driver runs on emulated time, so the waits hold on any machine; a second "Yes" answers
     // the form if the first came during its delay, and is ignored otherwise.
     ChildProcess driver;
-    driver.start(ORVA_HOSTDRIVER,
-                 childArguments(
-                     {"--emulated", "--boot", "2500", "--seed", seed, "--keep", out, "--png",
-                      work.path() + "/frame.png", "--script",
-                      "key 5 100; wait 1500; key 3 100; wait 1500; button pushButton_6 100; wait 3500; key 5 "
-                      "100; wait 1500; key 5 100; off 10000"}),
-                 {"QT_QPA_PLATFORM=offscreen"});
+    driver.start(
+        ORVA_HOSTDRIVER,
+        childArguments({"--emulated", "--boot", "2500", "--seed", seed, "--keep", out, "--png",
+                        work.path() + "/frame.png", "--script",
+                        "key 5 100; wait 1500; key 3 100; wait 1500; " + driverrun::powerOffTwice()}),
+        {"QT_QPA_PLATFORM=offscreen"});
     ASSERT_TRUE(driver.waitForFinished(120000));
     EXPECT_EQ(driver.exitCode(), 0) << driver.tail();
 

@@ -185,7 +185,7 @@ TEST(ServoPowerEndToEnd, RellixSettingsReachTheModelFile)
         + png("enabled") + "key Up 40; key Enter 40; wait 300; " + png("searching") + "wait 1500; "
         + png("blink1") + "wait 1000; " + png("blink2") + "wait 4000; " + png("givenup")
         + driverrun::repeat("Up", 2) + "key Enter 40; wait 300; " + png("question") + "key 5 40; wait 300; "
-        + png("inverted") + "key 5 40; wait 500; button pushButton_6 40; wait 2500; key 5 40; off 10000; ";
+        + png("inverted") + "key 5 40; wait 500; " + driverrun::powerOff() + "; ";
     DriverRun run("en", nullptr, script, [](const QString& seed) {
         return seedFolder(seed, true, R"(,"use-User-Menu":1)", [](Model& m) { m.userMenu.append(49); });
     });

@@ -76,14 +76,6 @@ inline QString pastStartUp()
     return QStringLiteral("wait 2500; key 5 100; wait 1500; key 3 100; wait 1500; ");
 }
 
-// From any screen: Menu held (home), the power button, "Yes" twice; the model is saved and the
-// driver ends.
-inline QString powerOffSaving()
-{
-    return QStringLiteral("key Menu 1500; wait 500; button pushButton_6 100; wait 3500; key 5 100; wait 1500; "
-                          "key 5 100; off 10000");
-}
-
 // Loads the model file `name` of a kept user-data folder into `m`.
 inline bool loadKeptModel(const QString& kept, Model& m, const char* name = "0001Test.jsn")
 {
@@ -234,11 +226,45 @@ inline std::vector<int> readOutputs(const DriverRun& run, const std::string& nam
     return values;
 }
 
-// The power button, then Yes on the power-off form once its keys count (after 2 s); the run waits
-// for the firmware to save and end.
+// The run's model file as the seed placed it, and as the firmware kept it.
+inline QByteArray placedModel(const DriverRun& run)
+{
+    return readFileBytes(run.path("seed") + "/Model/0001Test.jsn");
+}
+
+inline QByteArray keptModel(const DriverRun& run)
+{
+    return readFileBytes(run.path("kept") + "/Model/0001Test.jsn");
+}
+
+// The power button held `holdMs`, then "Yes" on the power-off form `waitMs` later, once its keys
+// count (2 s after it opens), held as long and said `yeses` times 1.5 s apart; the run waits for
+// the firmware to save and end.
+inline QString powerOffWith(int holdMs, int waitMs, int yeses)
+{
+    QString script = QStringLiteral("button pushButton_6 %1; wait %2; ").arg(holdMs).arg(waitMs);
+    for (int i = 0; i < yeses; ++i)
+        script += QStringLiteral("%1key 5 %2; ").arg(i > 0 ? "wait 1500; " : "").arg(holdMs);
+    return script + QStringLiteral("off 10000");
+}
+
+// The power button, then "Yes" as soon as it counts.
 inline QString powerOff()
 {
-    return QStringLiteral("button pushButton_6 40; wait 2500; ") + keys({"5"}) + QStringLiteral("off 10000");
+    return powerOffWith(40, 2500, 1);
+}
+
+// The power button, then "Yes" with a second to spare and once more 1.5 s later, should the first
+// come before the form takes it.
+inline QString powerOffTwice()
+{
+    return powerOffWith(100, 3500, 2);
+}
+
+// From any screen: Menu held (home), then powerOffTwice(); the model is saved and the driver ends.
+inline QString powerOffSaving()
+{
+    return QStringLiteral("key Menu 1500; wait 500; ") + powerOffTwice();
 }
 
 // The servo codes of a model's outputs, in output order.
