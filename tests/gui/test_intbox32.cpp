@@ -36,18 +36,17 @@ protected:
 const uint16_t DEC1 = 1 << Intbox32::DECIMALS_SHIFT;
 const uint16_t DEC2 = 2 << Intbox32::DECIMALS_SHIFT;
 
-// Feeds a key script: E Enter, H Enter again as its auto-repeat (repeat 2), R release, U Up,
-// D Down, M Menu, X Esc, F the F1 key. Returns one character per key: '1' used, '0' not.
+// Feeds a key script, its keys as scriptKey reads them and: H Enter again as its auto-repeat
+// (repeat 2), R release, F the F1 key. Returns one character per key: '1' used, '0' not.
 std::string feed(Intbox32& box, const char* script)
 {
     std::string used;
     int enterRepeat = 0;
     for (const char* p = script; *p; ++p) {
-        ButtonCode code = KEY_NONE;
+        ButtonCode code = scriptKey(*p);
         int repeat = 1;
         switch (*p) {
         case 'E':
-            code = KEY_ENTER;
             enterRepeat = 1;
             break;
         case 'H':
@@ -58,24 +57,14 @@ std::string feed(Intbox32& box, const char* script)
             code = KEY_RELEASED;
             enterRepeat = 0;
             break;
-        case 'U':
-            code = KEY_UP;
-            break;
-        case 'D':
-            code = KEY_DOWN;
-            break;
-        case 'M':
-            code = KEY_MENU;
-            break;
-        case 'X':
-            code = KEY_ESC;
-            break;
         case 'F':
             code = KEY_1;
             break;
         default:
-            continue;
+            break;
         }
+        if (code == KEY_NONE)
+            continue;
         used += box.buttonClicked(code, repeat) ? '1' : '0';
     }
     return used;

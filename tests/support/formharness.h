@@ -170,14 +170,19 @@ private:
 // the folder leaves ("Error opening file", a line break and the page's path); 0 when it shows none.
 int helpPageAsked();
 
-// Presses each key for 40 ms, one every 120 ms from `at`; the time after the last.
-inline uint32_t tap(Harness& h, uint32_t at, std::initializer_list<uint32_t> keys)
+// Presses each key for 40 ms, one every `everyMs` (120 ms) from `at`; the time after the last.
+inline uint32_t tap(Harness& h, uint32_t at, const std::vector<uint32_t>& keys, uint32_t everyMs = 120)
 {
     for (uint32_t k : keys) {
         h.press(k, at, 40);
-        at += 120;
+        at += everyMs;
     }
     return at;
+}
+
+inline uint32_t tap(Harness& h, uint32_t at, std::initializer_list<uint32_t> keys, uint32_t everyMs = 120)
+{
+    return tap(h, at, std::vector<uint32_t>(keys), everyMs);
 }
 
 // The keys that type a two-digit passphrase on the model lock (each digit by multi-tap on its
@@ -192,16 +197,6 @@ inline std::vector<uint32_t> passphraseKeys(int code)
     }
     keys.push_back(KEY_5);
     return keys;
-}
-
-// tap() for a list built at run time.
-inline uint32_t tap(Harness& h, uint32_t at, const std::vector<uint32_t>& keys)
-{
-    for (uint32_t k : keys) {
-        h.press(k, at, 40);
-        at += 120;
-    }
-    return at;
 }
 
 }  // namespace formharness

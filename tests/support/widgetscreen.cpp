@@ -1,40 +1,9 @@
 #include "widgetscreen.h"
 
 #include "gui/theme.h"
+#include "keyschedule.h"
 
 namespace widgetscreen {
-
-namespace {
-
-uint32_t codeOf(char c)
-{
-    switch (c) {
-    case 'E':
-        return KEY_ENTER;
-    case 'X':
-        return KEY_ESC;
-    case 'U':
-        return KEY_UP;
-    case 'D':
-        return KEY_DOWN;
-    case 'M':
-        return KEY_MENU;
-    case '1':
-        return KEY_1;
-    case '2':
-        return KEY_2;
-    case '3':
-        return KEY_3;
-    case '4':
-        return KEY_4;
-    case '5':
-        return KEY_5;
-    default:
-        return 0;
-    }
-}
-
-}  // namespace
 
 uint32_t polyCovered(uint32_t colour, unsigned a8, uint32_t under)
 {
@@ -63,7 +32,7 @@ uint32_t play(formharness::Harness& h, const char* script, uint32_t start)
 {
     uint32_t at = start;
     for (const char* p = script; *p; ++p) {
-        const uint32_t code = codeOf(*p);
+        const uint32_t code = scriptKey(*p);
         if (!code)
             continue;
         const bool held = p[1] == '+';
