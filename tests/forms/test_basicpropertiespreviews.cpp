@@ -20,6 +20,7 @@
 
 #include <QImage>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -100,7 +101,24 @@ void useProfile(int index)
     SetColorProfile(uint8_t(p->id));
 }
 
-class PreviewProfiles : public ::testing::TestWithParam<int> {};
+// Each test over a fresh wizard-made model of one type, the form's previews drawn in the colour
+// profile under test.
+class PreviewProfiles : public ::testing::TestWithParam<int> {
+protected:
+    FormBasicProperties& formFor(int32_t modelType)
+    {
+        config.model.modelType = modelType;
+        config.model.creationFlags = CREATION_WIZARD_NEW;
+        form = std::make_unique<FormBasicProperties>(nullptr);
+        testgui::ensureLcd();
+        useProfile(GetParam());
+        return *form;
+    }
+
+private:
+    Harness h;  // first: it restores the firmware state the model is then set in
+    std::unique_ptr<FormBasicProperties> form;
+};
 
 struct Seg {
     int x1, x2;
@@ -118,12 +136,7 @@ struct WingCase {
 
 TEST_P(PreviewProfiles, TheWingShowsItsEdgeFlapsLabelsAndNumbersPerType)
 {
-    Harness h;
-    config.model.modelType = MODEL_AERO;
-    config.model.creationFlags = CREATION_WIZARD_NEW;
-    FormBasicProperties form(nullptr);
-    testgui::ensureLcd();
-    useProfile(GetParam());
+    FormBasicProperties& form = formFor(MODEL_AERO);
     const uint32_t text = rgb(GetColor(COLOR_TEXT));
     const std::vector<Seg> split100 = {{6, 100}, {210, 303}};
     const std::vector<Seg> split80 = {{6, 80}, {230, 303}};
@@ -179,12 +192,7 @@ TEST_P(PreviewProfiles, TheWingShowsItsEdgeFlapsLabelsAndNumbersPerType)
 
 TEST_P(PreviewProfiles, TheTailShowsItsPictureAndTypesFourAndFiveNothing)
 {
-    Harness h;
-    config.model.modelType = MODEL_AERO;
-    config.model.creationFlags = CREATION_WIZARD_NEW;
-    FormBasicProperties form(nullptr);
-    testgui::ensureLcd();
-    useProfile(GetParam());
+    FormBasicProperties& form = formFor(MODEL_AERO);
     const uint32_t text = rgb(GetColor(COLOR_TEXT));
     struct Case {
         int type;
@@ -242,12 +250,7 @@ TEST_P(PreviewProfiles, TheSwashDrawsEachServoArmWhereItsLeverAngleAndRotationPu
         {"four, turned 45, mixed levers", 1, false, 120, 45, {0, 50, 100, 125}},
         {"four, turned -90", 1, true, 30, -90, {125, 125, 125, 125}},
     };
-    Harness h;
-    config.model.modelType = MODEL_HELI;
-    config.model.creationFlags = CREATION_WIZARD_NEW;
-    FormBasicProperties form(nullptr);
-    testgui::ensureLcd();
-    useProfile(GetParam());
+    FormBasicProperties& form = formFor(MODEL_HELI);
     if (GetParam() != 0) {
         EXPECT_NE(rgb(GetColor(COLOR_TEXT)), BLACK);  // the profile's own colour would show
     }
@@ -299,12 +302,7 @@ TEST_P(PreviewProfiles, TheSwashDrawsEachServoArmWhereItsLeverAngleAndRotationPu
 
 TEST_P(PreviewProfiles, TheExternalUnitAndAMechanicalSwashShowOnlyTheirPictures)
 {
-    Harness h;
-    config.model.modelType = MODEL_HELI;
-    config.model.creationFlags = CREATION_WIZARD_NEW;
-    FormBasicProperties form(nullptr);
-    testgui::ensureLcd();
-    useProfile(GetParam());
+    FormBasicProperties& form = formFor(MODEL_HELI);
     const QRect heli(AX + 200, AY, 80, 80);
     const QRect unit(AX + 30, AY + 24, 96, 32);
     for (int swash : {0, 1, 2}) {
