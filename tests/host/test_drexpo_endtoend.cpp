@@ -39,9 +39,7 @@ bool seedModel(const QString& seed)
         m.modelType = MODEL_AERO;
         m.modelFlags |= MODEL_MOTOR_SINGLE_DIRECTION;
         for (int16_t code : {FUNC_AILERON, FUNC_ELEVATOR, FUNC_RUDDER, FUNC_THROTTLE}) {
-            ModelFunction f;
-            f.code = code;
-            f.label.assign(FUNC_NAMES[code]);
+            ModelFunction f = driverrun::namedFunction(code, FUNC_NAMES[code]);
             f.control.setProportionalFunc(int8_t(code - 1), int16_t(code));
             f.flags = uint8_t(f.flags & ~FUNCTION_G_DR);
             m.addFunction(f);
@@ -149,10 +147,7 @@ TEST(DrExpoEndToEnd, EditSwitchApplyAndScopeThroughTheList)
         = {"list.png",      "editor.png",    "symon.png",    "symoff.png",  "picker.png",   "switched.png",
            "position1.png", "position2.png", "edited2.png",  "cleared.png", "symdr.png",    "picker2.png",
            "prop.png",      "applied.png",   "question.png", "common.png",  "listafter.png"};
-    run.keepForReview("drexpo",
-                      {frames[0], frames[1], frames[2], frames[3], frames[4], frames[5], frames[6], frames[7],
-                       frames[8], frames[9], frames[10], frames[11], frames[12], frames[13], frames[14],
-                       frames[15], frames[16]});
+    run.keepForReview("drexpo", frames);
     ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
     for (const char* name : frames)
         ASSERT_FALSE(run.frame(name).isNull()) << name;

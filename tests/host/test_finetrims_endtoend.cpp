@@ -142,7 +142,7 @@ TEST(FineTrimsEndToEnd, DigitalTrimStepAndButterflyDelayThroughTheMenus)
     const QByteArray placed = driverrun::placedModel(run);
     const char* const frames[]
         = {"digitrim.png", "page2.png", "trimmed.png", "butterfly.png", "picker.png", "butterflyset.png"};
-    run.keepForReview("finetrims", {frames[0], frames[1], frames[2], frames[3], frames[4], frames[5]});
+    run.keepForReview("finetrims", frames);
     ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
     for (const char* name : frames)
         ASSERT_FALSE(run.frame(name).isNull()) << name;

@@ -98,9 +98,7 @@ TEST(FlightModesEndToEnd, EditMoveAddSetDefaultAndDeleteThroughTheList)
         = {"list.png",   "entry.png", "picker.png",  "edited.png",     "question.png",
            "added.png",  "moved.png", "options.png", "setdefault.png", "newdefault.png",
            "delete.png", "kept.png",  "deleted.png"};
-    run.keepForReview("flightmodes",
-                      {frames[0], frames[1], frames[2], frames[3], frames[4], frames[5], frames[6], frames[7],
-                       frames[8], frames[9], frames[10], frames[11], frames[12]});
+    run.keepForReview("flightmodes", frames);
     ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
     for (const char* name : frames)
         ASSERT_FALSE(run.frame(name).isNull()) << name;

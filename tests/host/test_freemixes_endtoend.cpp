@@ -52,9 +52,7 @@ bool seedModel(const QString& seed)
         const std::pair<int16_t, const char*> functions[]
             = {{FUNC_AILERON, "Aileron"}, {FUNC_ELEVATOR, "Elevator"}, {FUNC_FLAP, "Flap"}};
         for (const auto& [code, label] : functions) {
-            ModelFunction f;
-            f.code = code;
-            f.label.assign(label);
+            ModelFunction f = driverrun::namedFunction(code, label);
             if (code == FUNC_FLAP)
                 f.control.setProportionalFunc(0, 1);  // P1
             m.addFunction(f);
@@ -140,9 +138,7 @@ TEST(FreeMixesEndToEnd, AMixAddedSetAndCopiedDrivesTheAileronsAndIsSaved)
     const char* const frames[]
         = {"list.png",     "add.png",      "settings.png", "curve.png", "added.png", "copied.png",
            "question.png", "separate.png", "second.png",   "first.png", "locked.png"};
-    run.keepForReview("freemixes",
-                      {frames[0], frames[1], frames[2], frames[3], frames[4], frames[5], frames[6], frames[7],
-                       frames[8], frames[9], frames[10]});
+    run.keepForReview("freemixes", frames);
     ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
     for (const char* name : frames)
         ASSERT_FALSE(run.frame(name).isNull()) << name;

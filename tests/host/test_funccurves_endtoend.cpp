@@ -46,9 +46,7 @@ bool seedModel(const QString& seed)
         const std::pair<int16_t, const char*> functions[]
             = {{FUNC_AILERON, "Aileron"}, {FUNC_ELEVATOR, "Elevator"}, {FUNC_GEAR, "Gear"}};
         for (const auto& [code, label] : functions) {
-            ModelFunction f;
-            f.code = code;
-            f.label.assign(label);
+            ModelFunction f = driverrun::namedFunction(code, label);
             f.flags &= uint8_t(~FUNCTION_G_CURVE);
             if (code == FUNC_GEAR)
                 f.control.setProportionalFunc(0, 1);  // P1
@@ -103,9 +101,7 @@ TEST(FunctionCurvesEndToEnd, DelaysFlagsScopeAndACurveEditedThroughTheList)
     const QByteArray placed = driverrun::placedModel(run);
     const char* const frames[] = {"list.png",   "question.png", "edited.png", "editor.png", "picker.png",
                                   "raised.png", "second.png",   "first.png",  "preview.png"};
-    run.keepForReview(
-        "funccurves",
-        {frames[0], frames[1], frames[2], frames[3], frames[4], frames[5], frames[6], frames[7], frames[8]});
+    run.keepForReview("funccurves", frames);
     ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
     for (const char* name : frames)
         ASSERT_FALSE(run.frame(name).isNull()) << name;

@@ -110,9 +110,7 @@ TEST(MainScreenTilesEndToEnd, TilesPopUpAndTopBarThroughTheMenus)
     const char* const frames[]
         = {"settings.png", "switchpicker.png", "picker.png", "system.png", "chosen.png",
            "home.png",     "page1.png",        "page2.png",  "trim.png",   "back.png"};
-    run.keepForReview("mainscreentiles",
-                      {frames[0], frames[1], frames[2], frames[3], frames[4], frames[5], frames[6], frames[7],
-                       frames[8], frames[9]});
+    run.keepForReview("mainscreentiles", frames);
     for (const char* name : frames)
         ASSERT_FALSE(run.frame(name).isNull()) << name;
 

@@ -114,12 +114,20 @@ struct DriverRun {
     // Into the folder ORVA_TEST_FRAMES names, when it names one.
     void keepForReview(const char* prefix, std::initializer_list<const char*> names) const
     {
+        keepForReview(prefix, names.begin(), names.end());
+    }
+    template<size_t N> void keepForReview(const char* prefix, const char* const (&names)[N]) const
+    {
+        keepForReview(prefix, names, names + N);
+    }
+    void keepForReview(const char* prefix, const char* const* first, const char* const* last) const
+    {
         const QString folder = qEnvironmentVariable("ORVA_TEST_FRAMES");
-        for (const char* name : names)
-            if (!folder.isEmpty() && QFile::exists(path(name))) {
-                const QString target = folder + "/" + prefix + "_" + name;
+        for (const char* const* name = first; name != last; ++name)
+            if (!folder.isEmpty() && QFile::exists(path(*name))) {
+                const QString target = folder + "/" + prefix + "_" + *name;
                 QFile::remove(target);  // a frame of an earlier run
-                QFile::copy(path(name), target);
+                QFile::copy(path(*name), target);
             }
     }
 

@@ -24,6 +24,15 @@ inline bool seedStartUpModel(const QString& seed, const std::function<void(Model
     return writeFileBytes(seed + "/Config.jsn", config) && writeTestModel(seed, edit);
 }
 
+// A function of `code` named `label`, for a seed's model.
+inline ModelFunction namedFunction(int16_t code, const char* label)
+{
+    ModelFunction f;
+    f.code = code;
+    f.label.assign(label);
+    return f;
+}
+
 // From the main screen: Menu, Fine Tuning (the second row, the third of a helicopter after its
 // tuning wizard; Up steps to the next row), then its row `row` (0 = the first).
 inline QString openFineTuning(int row, bool heli = false)
