@@ -48,10 +48,7 @@ bool seedModel(const QString& seed)
     });
 }
 
-QString png(const char* name)
-{
-    return QStringLiteral("wait 400; png %DIR%/") + name + ".png; ";
-}
+using driverrun::png;
 
 // The receiver paired and the altitude described and given a value (the configuration starts the
 // main screen at once, without the start-up question).

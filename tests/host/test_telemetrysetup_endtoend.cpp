@@ -24,10 +24,7 @@ constexpr uint32_t RECEIVER = 0x1234;
 constexpr uint32_t DEVICE = 0xA821;  // 43041: parameter 1 an altitude, 2 a temperature
 const QRect CONTENT(0, 40, 480, 440);
 
-QString png(const char* name)
-{
-    return QStringLiteral("wait 400; png %DIR%/") + name + ".png; ";
-}
+using driverrun::png;
 
 // The model shows the receiver voltage tile; Config.jsn asks for Fahrenheit and the debug setting.
 bool seed(const QString& folder)

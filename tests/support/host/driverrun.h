@@ -212,10 +212,16 @@ private:
     std::unique_ptr<textentry::ActiveLanguage> active;
 };
 
-// Statements that save the frame, or the 24 channel values of the last tick, into the run's folder.
-inline QString png(const char* name)
+// Statements that save the frame (at once, or once the screen has settled for `settleMs`), or the
+// 24 channel values of the last tick, into the run's folder.
+inline QString pngNow(const char* name)
 {
-    return QStringLiteral("wait 400; png %DIR%/") + name + ".png; ";
+    return QStringLiteral("png %DIR%/") + name + ".png; ";
+}
+
+inline QString png(const char* name, int settleMs = 400)
+{
+    return QStringLiteral("wait %1; ").arg(settleMs) + pngNow(name);
 }
 
 inline QString outputs(const char* name)
