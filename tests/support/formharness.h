@@ -166,6 +166,12 @@ private:
     mutable uint64_t m_frameGeneration = 0;
 };
 
+// The status message the forms show; empty when they show none.
+inline std::string statusText()
+{
+    return Form::statusMessage.length ? Form::statusMessage.text : "";
+}
+
 // The help page a short MENU press asked for, read off the status message that a page missing from
 // the folder leaves ("Error opening file", a line break and the page's path); 0 when it shows none.
 int helpPageAsked();
