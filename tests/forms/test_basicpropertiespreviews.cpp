@@ -63,19 +63,10 @@ int changed(const QImage& a, const QImage& b, int x, int y, int w, int h)
     return n;
 }
 
-int countColour(const QImage& f, int x, int y, int w, int h, uint32_t colour)
-{
-    int n = 0;
-    for (int j = y; j < y + h; ++j)
-        for (int i = x; i < x + w; ++i)
-            n += at(f, i, j) == colour;
-    return n;
-}
-
 // Pixels of the rectangle drawn over the cleared colour.
 int inked(const QImage& f, int x, int y, int w, int h)
 {
-    return w * h - countColour(f, x, y, w, h, rgb(CLEAR));
+    return Harness::differing(f, x, y, w, h, rgb(CLEAR));
 }
 
 // Pixels outside the rectangles that are not the cleared colour.
@@ -294,7 +285,7 @@ TEST_P(PreviewProfiles, TheSwashDrawsEachServoArmWhereItsLeverAngleAndRotationPu
             }
             // The servo's number beside its square.
             if (33 - y >= 0 && 33 - y < 70) {
-                EXPECT_GT(countColour(f, AX + 159 + x, AY + 33 - y, 14, 14, BLACK), 0);
+                EXPECT_GT(Harness::matching(f, AX + 159 + x, AY + 33 - y, 14, 14, BLACK), 0);
             }
         }
     }
@@ -311,13 +302,13 @@ TEST_P(PreviewProfiles, TheExternalUnitAndAMechanicalSwashShowOnlyTheirPictures)
         form.flybarlessBox()->index = 1;
         QImage f = paint(form, &FormBasicProperties::printHeli, 310, 80);
         EXPECT_EQ(strayPixels(f, AX, AY, 310, 80, {heli, unit}), 0);
-        EXPECT_GT(countColour(f, unit.x(), unit.y(), unit.width(), unit.height(), BLACK), 0);
+        EXPECT_GT(Harness::matching(f, unit.x(), unit.y(), unit.width(), unit.height(), BLACK), 0);
         form.flybarlessBox()->index = 0;
         f = paint(form, &FormBasicProperties::printHeli, 310, 80);
         if (swash == 2) {
             EXPECT_EQ(strayPixels(f, AX, AY, 310, 80, {heli}), 0);
         }
-        EXPECT_GT(countColour(f, heli.x(), heli.y(), 80, 80, BLACK), 0);
+        EXPECT_GT(Harness::matching(f, heli.x(), heli.y(), 80, 80, BLACK), 0);
     }
 }
 

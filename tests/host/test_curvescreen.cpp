@@ -26,11 +26,7 @@ using driverrun::keys;
 
 int count(const QImage& f, int x0, int y0, int x1, int y1, uint32_t colour)
 {
-    int n = 0;
-    for (int y = std::max(0, y0); y < std::min(f.height(), y1); ++y)
-        for (int x = std::max(0, x0); x < std::min(f.width(), x1); ++x)
-            n += (f.pixel(x, y) & 0xFFFFFFu) == colour;
-    return n;
+    return formharness::Harness::matching(f, x0, y0, x1 - x0, y1 - y0, colour);
 }
 
 // The top-left corner of the curve editor's graph: the first run of 140 pixels of the frame

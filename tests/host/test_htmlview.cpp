@@ -4,6 +4,8 @@
 
 #include "driverrun.h"  // first: the window's header takes Qt's application header before the firmware
 
+#include "formharness.h"
+
 #include "model/config.h"
 
 #include <gtest/gtest.h>
@@ -29,11 +31,7 @@ QByteArray png(int w, int h, QColor colour)
 
 int countColour(const QImage& frame, QRgb colour)
 {
-    int n = 0;
-    for (int y = 0; y < frame.height(); ++y)
-        for (int x = 0; x < frame.width(); ++x)
-            n += (frame.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
-    return n;
+    return formharness::Harness::matching(frame, 0, 0, frame.width(), frame.height(), colour & 0xFFFFFF);
 }
 
 // The screen below the header (whose marks may blink between two frames).

@@ -147,7 +147,9 @@ public:
     // layer as an image.
     static QImage printInto(Form& form, int x, int y, int w, int h);
 
-    // Pixels of the rectangle that differ from `colour` (0xRRGGBB).
+    // Pixels of the rectangle that show `colour` (0xRRGGBB), and those that differ from it (the
+    // part outside the frame among them).
+    static int matching(const QImage& frame, int x, int y, int w, int h, uint32_t colour);
     static int differing(const QImage& frame, int x, int y, int w, int h, uint32_t colour);
 
     // The call log since the last clear: "name" or "name(arg)" with withArgs; a '@' before the

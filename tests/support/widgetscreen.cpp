@@ -8,7 +8,7 @@ namespace widgetscreen {
 uint32_t polyCovered(uint32_t colour, unsigned a8, uint32_t under)
 {
     const int k = int(255 * a8);
-    const uint32_t c = ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
+    const uint32_t c = testgui::rgb(colour);
     uint32_t out = 0;
     for (int shift = 0; shift <= 16; shift += 8) {
         const int u = int((under >> shift) & 0xFF), t = int((c >> shift) & 0xFF);
@@ -20,12 +20,6 @@ uint32_t polyCovered(uint32_t colour, unsigned a8, uint32_t under)
 uint32_t curveLineOver(uint32_t under)
 {
     return polyCovered(GetColor(COLOR_EDIT), 204, under);
-}
-
-uint32_t roleRgb(int role)
-{
-    const uint32_t c = GetColor(role);
-    return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
 }
 
 uint32_t play(formharness::Harness& h, const char* script, uint32_t start)
