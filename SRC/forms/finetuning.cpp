@@ -75,6 +75,18 @@ bool FineTuningForm::timerCallback()
     return true;
 }
 
+// ---- scope -----------------------------------------------------------------------------------------
+
+bool CommonFlagScope::isCommon(Model& model) const
+{
+    return (model.commonFlags & bit) != 0;
+}
+
+void CommonFlagScope::setCommon(Model& model, bool common)
+{
+    model.commonFlags = uint8_t(common ? model.commonFlags | bit : model.commonFlags & ~bit);
+}
+
 // ---- "Sym." ----------------------------------------------------------------------------------------
 
 bool FineTuningForm::writeSymmetric(bool common, SymmetricValue* values, int count, int edited)
@@ -160,4 +172,19 @@ void FineTuningForm::showServoDisplayKey(int slot)
 void FineTuningForm::openServoDisplay()
 {
     FormManager::instance()->addForm(new FormReceiverOutput(), true);
+}
+
+bool FineTuningForm::handleCommonKey(ButtonCode code)
+{
+    switch (code) {
+    case KEY_2:
+        openServoDisplay();
+        return true;
+    case KEY_5:
+    case KEY_ESC:
+        removeForm();
+        return true;
+    default:
+        return false;
+    }
 }
