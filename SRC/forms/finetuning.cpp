@@ -176,15 +176,8 @@ void FineTuningForm::openServoDisplay()
 
 bool FineTuningForm::handleCommonKey(ButtonCode code)
 {
-    switch (code) {
-    case KEY_2:
-        openServoDisplay();
-        return true;
-    case KEY_5:
-    case KEY_ESC:
-        removeForm();
-        return true;
-    default:
-        return false;
-    }
+    if (code != KEY_2)
+        return closeOnKey5OrEsc(code);
+    openServoDisplay();
+    return true;
 }
