@@ -114,6 +114,18 @@ bool isTransmitterKey(const QKeyEvent* event)
     return keyCode(event) != KEY_NONE || switchIndex(event) >= 0;
 }
 
+FileChooser fileChooser;
+
+QString chooseFile(QWidget* parent, const QString& caption, const QString& filter, bool save)
+{
+    // A copy: a chooser may replace itself while it answers.
+    if (FileChooser chooser = fileChooser)
+        return chooser(parent, caption, filter, save);
+    if (save)
+        return QFileDialog::getSaveFileName(parent, caption, QString(), filter);
+    return QFileDialog::getOpenFileName(parent, caption, QDir::currentPath(), filter);
+}
+
 QString binary(uint32_t value, int digits)
 {
     return QString::number(value, 2).rightJustified(digits, QLatin1Char('0'));
@@ -121,16 +133,54 @@ QString binary(uint32_t value, int digits)
 
 }  // namespace
 
+void setFileChooser(FileChooser chooser)
+{
+    fileChooser = std::move(chooser);
+}
+
 // ---- the firmware thread --------------------------------------------------------------------
+
+namespace {
+
+// Raises its thread's exit flag from the thread's C++ clean-up, which runs after the QThread's
+// own finishing step has woken its waiters and emitted finished().
+class ThreadExitMark {
+public:
+    void arm(std::atomic<bool>* exited) { flag = exited; }
+    ~ThreadExitMark()
+    {
+        if (flag)
+            flag->store(true, std::memory_order_release);
+    }
+
+private:
+    std::atomic<bool>* flag = nullptr;
+};
+
+thread_local ThreadExitMark threadExitMark;
+
+}  // namespace
 
 MyThread::MyThread(Display* display) : display(display)
 {
+}
+
+void MyThread::join()
+{
+    wait();
+    // After wait() the thread either never ran or has left run(); its exit follows at once.
+    if (!entered.load(std::memory_order_acquire))
+        return;
+    while (!exited.load(std::memory_order_acquire))
+        QThread::yieldCurrentThread();
 }
 
 MyThread::~MyThread() = default;
 
 void MyThread::run()
 {
+    threadExitMark.arm(&exited);
+    entered.store(true, std::memory_order_release);
     // The link, with its port, belongs to this thread.
     auto* link = new DeviceSimulate();
     formManager = FormManager::instance(display);
@@ -206,13 +256,6 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     tickTimer = new QTimer(this);
     tickTimer->setObjectName(QStringLiteral("tickTimer"));
     thread = new MyThread(display);
-    connect(
-        thread, &QThread::finished, this,
-        [] {
-            config.setTurnOff();
-            QCoreApplication::exit(0);
-        },
-        Qt::QueuedConnection);
     connect(tickTimer, &QTimer::timeout, this, &MainWindow::tickEvent);
     // Without its folder the firmware never starts: it would write wherever the program was started.
     if (startupCode == 0)
@@ -243,8 +286,7 @@ MainWindow::~MainWindow()
 {
     config.setTurnOff();
     // Returns at once when the thread never started or has ended.
-    thread->wait();
-    thread->hasReturned();  // the join as the thread checker sees it
+    thread->join();
     delete thread;
     delete display;
     // The scene's proxy owns the LCD widget and deletes it with the scene.
@@ -312,6 +354,15 @@ void MainWindow::tickEvent()
     if (firstTick) {
         firstTick = false;
         thread->start(QThread::InheritPriority);
+    } else if (thread->hasExited()) {
+        // The transmitter switched itself off: the program ends with it. The tick asks, rather
+        // than a queued finished() signal, so that nothing of the ended thread is handed over
+        // through Qt's event queue, whose lock the thread checker cannot see.
+        tickTimer->stop();
+        thread->join();
+        config.setTurnOff();
+        QCoreApplication::exit(0);
+        return;
     }
 
     followControlTypes();
@@ -326,8 +377,8 @@ void MainWindow::tickEvent()
 
     if (!fileOpenRequest.load(std::memory_order_acquire))
         return;
-    fileName = QFileDialog::getOpenFileName(nullptr, tr("Open json model file"), QDir::currentPath(),
-                                            tr("Json files (*.jsn);;All files(*.*)"));
+    fileName
+        = chooseFile(nullptr, tr("Open json model file"), tr("Json files (*.jsn);;All files(*.*)"), false);
     buttonStates.store(0);
     fileOpenRequest.store(false, std::memory_order_release);
 }
@@ -609,8 +660,7 @@ void MainWindow::on_Chan4Reset_clicked()
 
 void MainWindow::on_actionSave_screenshot_triggered()
 {
-    QString name
-        = QFileDialog::getSaveFileName(this, tr("Save screenshot"), QString(), tr("PNG files (*.png)"));
+    QString name = chooseFile(this, tr("Save screenshot"), tr("PNG files (*.png)"), true);
     if (name.isEmpty())
         return;
     // The suffix picks the format: without one nothing would be written.

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "gui/bformcomponent.h"
@@ -33,6 +34,14 @@ class Form;
 // Makes the screen the firmware thread shows after the boot form.
 using MainScreenFactory = Form* (*)();
 
+// Asks the user for a file: a name to open, or with `save` one to write. Empty when cancelled.
+using FileChooser
+    = std::function<QString(QWidget* parent, const QString& caption, const QString& filter, bool save)>;
+// The window's choosers go through `chooser`; an empty one restores Qt's file dialog. Tests under
+// the thread checker answer here: Qt's dialog lists folders on a thread of Qt's own whose
+// hand-offs the checker cannot see.
+void setFileChooser(FileChooser chooser);
+
 // The firmware's thread: boot form, then the main screen until the transmitter turns off.
 class MyThread : public QThread {
     Q_OBJECT
@@ -44,9 +53,15 @@ public:
     // Another main screen (tests show theirs); set before the thread starts.
     void setMainScreenFactory(MainScreenFactory factory) { mainScreen = factory; }
 
-    // True once run() has returned. Read after wait(), it also makes the join visible to the
-    // thread checker, which cannot see inside Qt's own wait.
+    // True once run() has returned.
     bool hasReturned() const { return returned.load(std::memory_order_acquire); }
+    // True once the thread has exited, after Qt's finishing step.
+    bool hasExited() const { return exited.load(std::memory_order_acquire); }
+
+    // Waits until the thread has exited, Qt's own finishing step included. wait() alone returns
+    // under a lock of Qt's that the thread checker cannot see, so the thread's last writes would
+    // look unordered with what the caller does next (deleting the thread object).
+    void join();
 
 protected:
     void run() override;
@@ -58,6 +73,8 @@ private:
     FormManager* formManager = nullptr;
     MainScreenFactory mainScreen = newMainPage;
     std::atomic<bool> returned{false};
+    std::atomic<bool> entered{false};  // run() has begun
+    std::atomic<bool> exited{false};   // set at the thread's exit, after Qt's finishing step
 };
 
 // Tells when the watched widget's window moved to another screen.

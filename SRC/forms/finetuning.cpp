@@ -75,6 +75,18 @@ bool FineTuningForm::timerCallback()
     return true;
 }
 
+// ---- scope -----------------------------------------------------------------------------------------
+
+bool CommonFlagScope::isCommon(Model& model) const
+{
+    return (model.commonFlags & bit) != 0;
+}
+
+void CommonFlagScope::setCommon(Model& model, bool common)
+{
+    model.commonFlags = uint8_t(common ? model.commonFlags | bit : model.commonFlags & ~bit);
+}
+
 // ---- "Sym." ----------------------------------------------------------------------------------------
 
 bool FineTuningForm::writeSymmetric(bool common, SymmetricValue* values, int count, int edited)
@@ -160,4 +172,12 @@ void FineTuningForm::showServoDisplayKey(int slot)
 void FineTuningForm::openServoDisplay()
 {
     FormManager::instance()->addForm(new FormReceiverOutput(), true);
+}
+
+bool FineTuningForm::handleCommonKey(ButtonCode code)
+{
+    if (code != KEY_2)
+        return closeOnKey5OrEsc(code);
+    openServoDisplay();
+    return true;
 }

@@ -14,7 +14,7 @@
 //   - in each change handler calls writeEdit() (one value) or writeSymmetric() (a "Sym." set);
 //   - describes each scope group as a ScopeGroup and hands Enter on its button to changeScope();
 //   - shows the "Sym." key with showSymKey() and the servo display key with showServoDisplayKey(),
-//     handing their presses to toggleSymKey() and openServoDisplay().
+//     handing their presses to toggleSymKey() and, after its own keys, to handleCommonKey().
 // Nothing here holds the model access while a dialog runs: accesses do not nest, and the form
 // manager's tick needs one every cycle.
 
@@ -44,6 +44,17 @@ public:
     virtual void setCommon(Model& model, bool common) = 0;
     // Copies every value of the group from one flight mode into another.
     virtual void copyValues(const FlightMode& from, FlightMode& to) = 0;
+};
+
+// A group whose scope is one bit of the model's common flags (set: common).
+class CommonFlagScope : public ScopeGroup {
+public:
+    explicit CommonFlagScope(uint8_t bit) : bit(bit) {}
+    bool isCommon(Model& model) const override;
+    void setCommon(Model& model, bool common) override;
+
+private:
+    uint8_t bit;
 };
 
 // One value of a "Sym." set: its editor (whose limits are the value's range) and the value's
@@ -138,6 +149,10 @@ protected:
     // Soft key `slot` as the key that opens the receiver output monitor.
     void showServoDisplayKey(int slot);
     static void openServoDisplay();
+    // The keys every screen with the servo display key gives the same meaning, for its default
+    // path: F2 opens the receiver output monitor, F5 and Esc close the screen. False for any
+    // other key.
+    static bool handleCommonKey(ButtonCode code);
 
 private:
     template<class Write> void forEachWritten(bool common, Write& write);

@@ -180,12 +180,8 @@ bool FormAccelerometer::buttonClicked(ButtonCode code, int repeat)
             rows[i]->setVisible(!attitudeView);
         softButtons[0].type = attitudeView ? SOFTKEY_ICON_EDIT : SOFTKEY_ICON_ALT;
         return true;
-    case KEY_5:
-    case KEY_ESC:
-        removeForm();
-        return true;
     default:
-        return false;
+        return closeOnKey5OrEsc(code);
     }
 }
 

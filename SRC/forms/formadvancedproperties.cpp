@@ -162,11 +162,5 @@ void FormAdvancedProperties::changedCallback(void* context, FormComponent*)
 
 bool FormAdvancedProperties::buttonClicked(ButtonCode code, int repeat)
 {
-    if (Form::buttonClicked(code, repeat))
-        return true;
-    if (code == KEY_5 || code == KEY_ESC) {
-        removeForm();
-        return true;
-    }
-    return false;
+    return Form::buttonClicked(code, repeat) || closeOnKey5OrEsc(code);
 }

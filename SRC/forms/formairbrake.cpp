@@ -55,14 +55,9 @@ Label* caption(LocaleMessages text, Label::Alignment alignment)
 // The whole butterfly block of a flight mode: what this screen edits and what its sub-screens do.
 // The block shares its storage with a helicopter's throttle limiter, which only the limiter's own
 // screen touches.
-class ButterflyScope : public ScopeGroup {
+class ButterflyScope : public CommonFlagScope {
 public:
-    bool isCommon(Model& model) const override { return model.commonFlags & COMMON_G_ABRAKE; }
-    void setCommon(Model& model, bool common) override
-    {
-        model.commonFlags
-            = uint8_t(common ? model.commonFlags | COMMON_G_ABRAKE : model.commonFlags & ~COMMON_G_ABRAKE);
-    }
+    ButterflyScope() : CommonFlagScope(COMMON_G_ABRAKE) {}
     void copyValues(const FlightMode& from, FlightMode& to) override
     {
         std::memcpy(to.brakeMix, from.brakeMix, sizeof to.brakeMix);
@@ -228,15 +223,8 @@ bool FormAirbrake::buttonClicked(ButtonCode code, int repeat)
     case KEY_1:
         toggleSymKey(KEY_SYM_SLOT);
         return true;
-    case KEY_2:
-        openServoDisplay();
-        return true;
-    case KEY_5:
-    case KEY_ESC:
-        removeForm();
-        return true;
     default:
-        return false;
+        return handleCommonKey(code);
     }
 }
 

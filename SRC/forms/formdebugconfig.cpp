@@ -105,8 +105,5 @@ bool FormDebugConfig::timerCallback()
 // The widgets get no keys: the focus stays, "Backlit" cannot be changed.
 bool FormDebugConfig::buttonClicked(ButtonCode code, int)
 {
-    if (code != KEY_5 && code != KEY_ESC)
-        return false;
-    removeForm();
-    return true;
+    return closeOnKey5OrEsc(code);
 }

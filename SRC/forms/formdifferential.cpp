@@ -50,14 +50,9 @@ Spacer* stretchingSpacer()
 }
 
 // The aileron differential's scope ("G-ADiff"): common copies travels, control and amount.
-class DifferentialScope : public ScopeGroup {
+class DifferentialScope : public CommonFlagScope {
 public:
-    bool isCommon(Model& model) const override { return (model.commonFlags & COMMON_G_ADIFF) != 0; }
-    void setCommon(Model& model, bool common) override
-    {
-        model.commonFlags
-            = uint8_t(common ? model.commonFlags | COMMON_G_ADIFF : model.commonFlags & ~COMMON_G_ADIFF);
-    }
+    DifferentialScope() : CommonFlagScope(COMMON_G_ADIFF) {}
     void copyValues(const FlightMode& from, FlightMode& to) override
     {
         std::copy(std::begin(from.aDiffPos), std::end(from.aDiffPos), std::begin(to.aDiffPos));
@@ -81,14 +76,7 @@ FormDifferential::FormDifferential() : SymmetricRowsForm(nullptr)
     columns = int16_t(std::clamp(n, 0, MAX_SERVOS));
     buildComponents();
     styleApplyKey();
-    updating = false;
-    if (model->modelType == MODEL_AERO) {
-        setValues();
-    } else {
-        // Nothing is shown or written: the screen closes on its first loop.
-        flightModeIndex = -1;
-        removeForm();
-    }
+    endBuild(model->modelType == MODEL_AERO);
 }
 
 FormDifferential::~FormDifferential() = default;
@@ -135,12 +123,12 @@ void FormDifferential::buildComponents()
         captions->addComponent(new Label(names[k], true, TEXT_PADDING, font), int16_t(columnWidth(columns)));
     addComponent(captions);
 
-    addTravelRow(MSG_UP, rowBoxes[0]);
+    addTravelRow(MSG_UP, 0);
     addComponent(new Spacer(1, int16_t(Font::getFontHeight(Font::getFont(UI_FONT_EFFECT)))));
-    addTravelRow(MSG_DOWN, rowBoxes[1]);
+    addTravelRow(MSG_DOWN, 1);
 }
 
-void FormDifferential::addTravelRow(LocaleMessages caption, Intbox32** boxes)
+void FormDifferential::addTravelRow(LocaleMessages caption, int rowIndex)
 {
     const Font_Enum font = Font::getFont(UI_FONT_REGULAR);
     Row* row = new Row();
@@ -148,11 +136,9 @@ void FormDifferential::addTravelRow(LocaleMessages caption, Intbox32** boxes)
     label->focusFlags |= FOCUS_STRETCH;
     row->addComponent(label);
     for (int k = 0; k < columns; k++) {
-        boxes[k] = new Intbox32(0, TRAVEL_MAX, TRAVEL_DEFAULT, 1, 3, Locale::get(MSG_PERCENT), font);
-        boxes[k]->flags |= Intbox32::FLAG_NO_ARROW;
-        boxes[k]->changeCallback = selectedIndexChanged;
-        boxes[k]->callbackContext = this;
-        row->addComponent(boxes[k], int16_t(columnWidth(columns)));
+        auto* box = new Intbox32(0, TRAVEL_MAX, TRAVEL_DEFAULT, 1, 3, Locale::get(MSG_PERCENT), font);
+        box->flags |= Intbox32::FLAG_NO_ARROW;
+        addRowBox(row, box, rowIndex, k);
     }
     addComponent(row);
 }
@@ -171,24 +157,15 @@ void FormDifferential::setValues()
 {
     ValuesUpdate update(*this);
     ModelAccessGuard access;
-    FlightMode* mode = shownFlightMode();
+    FlightMode* mode = showRowsAndScope();
     if (!mode)
         return;
-    showRows(*mode);
-    showScope(scope, isCommon());
     amountBox->setValue(mode->aDiffVal, true);
     controlBox->item = mode->aDiffSwitch;
     styleApplyKey();
 }
 
 // ---- edits ---------------------------------------------------------------------------------------
-
-void FormDifferential::selectedIndexChanged(void* context, FormComponent* box)
-{
-    auto* form = static_cast<FormDifferential*>(context);
-    if (form)
-        form->writeRows(form->isCommon(), box);
-}
 
 void FormDifferential::selectedControlChanged(void* context, FormComponent*)
 {

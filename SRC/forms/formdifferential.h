@@ -11,7 +11,6 @@
 
 #include <cstdint>
 
-class Buttonbox;
 class Inputbox;
 class Intbox32;
 class SwitchItem;
@@ -24,14 +23,12 @@ public:
     // The aileron servos (`columns`, 0..4); rowBoxes[0] holds the up travels, [1] the down ones.
     Inputbox* controlBox = nullptr;
     Intbox32* amountBox = nullptr;
-    Buttonbox* scope = nullptr;
 
     FormDifferential();
     ~FormDifferential() override;
 
     void setValues() override;
 
-    static void selectedIndexChanged(void* form, FormComponent* box);
     static void selectedControlChanged(void* form, FormComponent* component);
     static void globalLocalChanged(void* form, FormComponent* button);
 
@@ -47,16 +44,15 @@ public:
     // The effect texts' values: up and down travel of one servo with adjustment and share.
     static int upEffect(int up, int adj, int share);
     static int downEffect(int down, int adj, int share);
-    // Width of a travel column for n servos.
-    static int columnWidth(int n) { return 4500 / (10 * n + 15); }
 
     static Form* instance(void*) { return new FormDifferential(); }
 
 private:
     void buildComponents();
-    void addTravelRow(LocaleMessages caption, Intbox32** boxes);
+    // Row 0 (up travels) or 1 (down travels) of boxes, under its caption.
+    void addTravelRow(LocaleMessages caption, int rowIndex);
     int8_t& stored(FlightMode& mode, int row, int column) override;
-    bool isCommon() const;
+    bool isCommon() const override;
     bool applyAvailable() const;
     void styleApplyKey();
     void apply();

@@ -520,12 +520,8 @@ bool FormDigitalTrim::buttonClicked(ButtonCode code, int repeat)
             setValues();
         }
         return true;
-    case KEY_5:
-    case KEY_ESC:
-        removeForm();
-        return true;
     default:
-        return false;
+        return closeOnKey5OrEsc(code);
     }
 }
 

@@ -371,12 +371,8 @@ bool FormDisplayedTimers::buttonClicked(ButtonCode code, int repeat)
         if (r != 0)
             deleteItem(r);
         return true;
-    case KEY_5:
-    case KEY_ESC:
-        removeForm();
-        return true;
     default:
-        return false;
+        return closeOnKey5OrEsc(code);
     }
 }
 

@@ -494,21 +494,14 @@ bool FormDrExpoEdit::buttonClicked(ButtonCode code, int repeat)
         toggleSymKey(SLOT_SYM);
         checkButtons();
         return true;
-    case KEY_2:
-        openServoDisplay();
-        return true;
     case KEY_3:
         clearRow(focusedIndex);
         return true;
     case KEY_4:
         apply();
         return true;
-    case KEY_5:
-    case KEY_ESC:
-        removeForm();
-        return true;
     default:
-        return false;
+        return handleCommonKey(code);
     }
 }
 

@@ -255,19 +255,12 @@ bool FormFlightTrim::buttonClicked(ButtonCode code, int repeat)
         toggleSymKey(KEY_SYM_SLOT);
         styleKeys();
         return true;
-    case KEY_2:
-        openServoDisplay();
-        return true;
     case KEY_3:
         if (focusedRow() >= 0)
             clearRow(focusedRow());
         return true;
-    case KEY_5:
-    case KEY_ESC:
-        removeForm();
-        return true;
     default:
-        return false;
+        return handleCommonKey(code);
     }
 }
 

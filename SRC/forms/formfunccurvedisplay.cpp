@@ -409,19 +409,12 @@ bool FormFuncCurveDisplay::buttonClicked(ButtonCode code, int repeat)
         return true;
     }
     switch (code) {
-    case KEY_2:
-        openServoDisplay();
-        return true;
     case KEY_4:
         if (focusedRow() >= 0)
             openCurve(focusedRow());
         return true;
-    case KEY_5:
-    case KEY_ESC:
-        removeForm();
-        return true;
     default:
-        return false;
+        return handleCommonKey(code);
     }
 }
 

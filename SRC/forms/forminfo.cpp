@@ -203,9 +203,5 @@ bool FormInfo::buttonClicked(ButtonCode code, int repeat)
         buildMenu(true);
     if (step != ServiceCombination::NOT_HELD)
         return true;
-    if (code == KEY_5 || code == KEY_ESC) {
-        removeForm();
-        return true;
-    }
-    return false;
+    return closeOnKey5OrEsc(code);
 }

@@ -322,10 +322,5 @@ bool FormLogicSwitchEdit::timerCallback()
 
 bool FormLogicSwitchEdit::buttonClicked(ButtonCode code, int repeat)
 {
-    if (Form::buttonClicked(code, repeat))
-        return true;
-    if (code != KEY_5 && code != KEY_ESC)
-        return false;
-    removeForm();
-    return true;
+    return Form::buttonClicked(code, repeat) || closeOnKey5OrEsc(code);
 }

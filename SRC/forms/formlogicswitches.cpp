@@ -168,11 +168,7 @@ bool FormLogicSwitches::buttonClicked(ButtonCode code, int repeat)
         if (focusedIndex >= 0 && focusedIndex < int(rows.count))
             edit(focusedIndex);
         return true;
-    case KEY_5:
-    case KEY_ESC:
-        removeForm();
-        return true;
     default:
-        return false;
+        return closeOnKey5OrEsc(code);
     }
 }

@@ -141,9 +141,9 @@ void appendTwoDigits(String& s, int v)
 
 // The figures of a tile that shows one number with its unit.
 struct NumberTile {
-    const char* value;
-    const char* unit;  // drawn after the value; "" for none
-    const char* extremesUnit;
+    bool hasValue;  // false: "-" without a unit instead of the value
+    int32_t value;
+    const char* unit;
     uint8_t decimals;
     int32_t minimum;
     int32_t maximum;
@@ -154,10 +154,10 @@ void drawExtremes(DisplayAdapter* a, const NumberTile& t)
 {
     String high;
     high.int2string(t.maximum, t.decimals, 0, '.', false);
-    high.append(t.extremesUnit);
+    high.append(t.unit);
     String low;
     low.int2string(t.minimum, t.decimals, 0, '.', false);
-    low.append(t.extremesUnit);
+    low.append(t.unit);
     const int wHigh = width(1, high.text);
     const int wLow = width(1, low.text);
     const int right = INSET + std::max(wHigh, wLow);
@@ -166,28 +166,35 @@ void drawExtremes(DisplayAdapter* a, const NumberTile& t)
     drawText(a, right - wLow, h - INSET - height(1), low.text, 1);
 }
 
-// The value with its unit, in the single or the double layout.
-void drawNumberTile(DisplayAdapter* a, const NumberTile& t, bool doubleSize)
+// The value with its unit, in the single or the double layout; the value is written in `text`.
+void drawNumberTile(DisplayAdapter* a, String& text, const NumberTile& t, bool doubleSize)
 {
+    if (t.hasValue) {
+        text.assign("");
+        text.int2string(t.value, t.decimals, 0, '.', false);
+    } else {
+        text.assign("-");
+    }
+    const char* unit = t.hasValue ? t.unit : "";
     const int w = a->getWidth();
     const int h = a->getHeight();
     if (!doubleSize) {
         const int top = h - INSET - height(5);
-        drawRight(a, w - INSET - width(2, t.unit), top, t.value, 5);
-        drawRight(a, w - INSET, top + asc(5) - asc(2), t.unit, 2);
+        drawRight(a, w - INSET - width(2, unit), top, text.text, 5);
+        drawRight(a, w - INSET, top + asc(5) - asc(2), unit, 2);
         return;
     }
     const int top = asc(0) + INSET;
-    const int full = width(4, t.value);
+    const int full = width(4, text.text);
     if (full >= w - 10 && t.decimals > 1) {
         // One digit less, its left edge where the full text would start.
-        String shortened(t.value);
+        String shortened(text.text);
         shortened.deleteChar(shortened.length - 1);
         drawText(a, w - INSET - full, top, shortened.text, 4);
     } else {
-        drawRight(a, w - INSET, top, t.value, 4);
+        drawRight(a, w - INSET, top, text.text, 4);
     }
-    drawRight(a, w - INSET, top + asc(4), t.unit, 2);
+    drawRight(a, w - INSET, top + asc(4), unit, 2);
     drawExtremes(a, t);
 }
 
@@ -356,16 +363,9 @@ void FormMainPage::printTelemetry(DisplayAdapter* adapter, const Telemetry& valu
     loadUnit(unitText, shown.unit, (shown.flags & TELEMETRY_UTF8) != 0);
     const bool hasValue = model->runState == RUN_STATE_NORMAL
         && (shown.age != 0xFF || (oddSecond() && (shown.flags & TELEMETRY_HAD_VALUE)));
-    if (hasValue) {
-        text.assign("");
-        text.int2string(shown.shownValue, shown.decimals, 0, '.', false);
-    } else {
-        text.assign("-");
-    }
-    const NumberTile tile{text.text,      hasValue ? unitText.text : "",
-                          unitText.text,  shown.decimals,
-                          shown.minValue, shown.maxValue};
-    drawNumberTile(adapter, tile, doubleSize);
+    const NumberTile tile{hasValue,       shown.shownValue, unitText.text,
+                          shown.decimals, shown.minValue,   shown.maxValue};
+    drawNumberTile(adapter, text, tile, doubleSize);
 }
 
 // "<device>[-<order>]: <value>", or, when too wide, one part at a time every two seconds.
@@ -481,16 +481,9 @@ void FormMainPage::printVKMTelemetry(DisplayAdapter* adapter, uint8_t slot, bool
     loadUnit(unitText, param.unit, true);
     const bool hasValue
         = model->runState == RUN_STATE_NORMAL && (param.dataMarker != VKM_NO_VALUE || oddSecond());
-    if (hasValue) {
-        text.assign("");
-        text.int2string(param.getValue(), param.decimals, 0, '.', false);
-    } else {
-        text.assign("-");
-    }
-    const NumberTile tile{text.text,     hasValue ? unitText.text : "",
-                          unitText.text, param.decimals,
-                          param.minimum, param.maximum};
-    drawNumberTile(adapter, tile, doubleSize);
+    const NumberTile tile{hasValue,       param.getValue(), unitText.text,
+                          param.decimals, param.minimum,    param.maximum};
+    drawNumberTile(adapter, text, tile, doubleSize);
 }
 
 void FormMainPage::printFlightMode(DisplayAdapter* adapter, bool doubleSize)

@@ -168,11 +168,5 @@ void FormMainScreenSettings::storeValues()
 
 bool FormMainScreenSettings::buttonClicked(ButtonCode code, int repeat)
 {
-    if (Form::buttonClicked(code, repeat))
-        return true;
-    if (code == KEY_5 || code == KEY_ESC) {
-        removeForm();
-        return true;
-    }
-    return false;
+    return Form::buttonClicked(code, repeat) || closeOnKey5OrEsc(code);
 }

@@ -396,12 +396,8 @@ bool FormMixer::buttonClicked(ButtonCode code, int repeat)
     case KEY_4:
         edit();
         break;
-    case KEY_5:
-    case KEY_ESC:
-        removeForm();
-        return true;
     default:
-        return false;
+        return closeOnKey5OrEsc(code);
     }
     checkButtons();
     return true;

@@ -478,18 +478,11 @@ bool FormMixerSetting::buttonClicked(ButtonCode code, int repeat)
     if (Form::buttonClicked(code, repeat))
         return true;
     switch (code) {
-    case KEY_2:
-        openServoDisplay();
-        return true;
     case KEY_4:
         openCurveEditor();
         return true;
-    case KEY_5:
-    case KEY_ESC:
-        removeForm();
-        return true;
     default:
-        return false;
+        return handleCommonKey(code);
     }
 }
 

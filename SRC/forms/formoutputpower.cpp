@@ -101,11 +101,7 @@ bool FormOutputPower::buttonClicked(ButtonCode code, int repeat)
         powerBox->setIndex(RF_POWER_1);
         config.setOutputPower(RF_POWER_1);
         return true;
-    case KEY_5:
-    case KEY_ESC:
-        removeForm();
-        return true;
     default:
-        return false;
+        return closeOnKey5OrEsc(code);
     }
 }

@@ -284,11 +284,5 @@ bool FormPowerSwitchSetting::timerCallback()
 
 bool FormPowerSwitchSetting::buttonClicked(ButtonCode code, int repeat)
 {
-    if (Form::buttonClicked(code, repeat))
-        return true;
-    if (code == KEY_5 || code == KEY_ESC) {
-        removeForm();
-        return true;
-    }
-    return false;
+    return Form::buttonClicked(code, repeat) || closeOnKey5OrEsc(code);
 }

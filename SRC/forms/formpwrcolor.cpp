@@ -156,9 +156,5 @@ bool FormPwrColor::buttonClicked(ButtonCode code, int repeat)
         config.pwrControl.updateConfig(NOT_BROWSING, 0);
         return true;
     }
-    if (code == KEY_5 || code == KEY_ESC) {
-        removeForm();
-        return true;
-    }
-    return false;
+    return closeOnKey5OrEsc(code);
 }

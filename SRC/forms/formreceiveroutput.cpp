@@ -208,14 +208,10 @@ bool FormReceiverOutput::buttonClicked(ButtonCode code, int repeat)
     if (Form::buttonClicked(code, repeat))
         return true;
     switch (code) {
-    case KEY_5:
-    case KEY_ESC:
-        removeForm();
-        return true;
     case KEY_3:
         nextMode();
         return true;
     default:
-        return false;
+        return closeOnKey5OrEsc(code);
     }
 }

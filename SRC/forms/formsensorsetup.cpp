@@ -406,12 +406,8 @@ bool FormSensorSetup::buttonClicked(ButtonCode code, int repeat)
     case KEY_4:
         deleteFocused();
         return true;
-    case KEY_5:
-    case KEY_ESC:
-        removeForm();
-        return true;
     default:
-        return handled;
+        return closeOnKey5OrEsc(code);
     }
 }
 

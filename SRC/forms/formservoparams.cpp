@@ -412,12 +412,8 @@ bool FormServoParams::buttonClicked(ButtonCode code, int repeat)
         else
             FormManager::instance()->addForm(new FormReceiverOutput(), false);
         break;
-    case KEY_5:
-    case KEY_ESC:
-        removeForm();
-        return true;
     default:
-        return false;
+        return closeOnKey5OrEsc(code);
     }
     checkButtons();
     return true;

@@ -225,12 +225,8 @@ bool FormServoTest::buttonClicked(ButtonCode code, int repeat)
     case KEY_4:
         stopTests();
         return true;
-    case KEY_5:
-    case KEY_ESC:
-        removeForm();
-        return true;
     default:
-        return false;
+        return closeOnKey5OrEsc(code);
     }
 }
 

@@ -440,11 +440,7 @@ bool FormSwitches::buttonClicked(ButtonCode code, int repeat)
             controlList->setIndex(controlList->index + 1);
         setValues();
         return true;
-    case KEY_5:
-    case KEY_ESC:
-        removeForm();
-        return true;
     default:
-        return false;
+        return closeOnKey5OrEsc(code);
     }
 }

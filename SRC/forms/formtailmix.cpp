@@ -48,14 +48,9 @@ constexpr uint8_t UI_FONT_REGULAR = 0;
 constexpr uint8_t UI_FONT_BOLD = 1;
 
 // The mix's scope: common copies both rows' columns in use.
-class TailMixScope : public ScopeGroup {
+class TailMixScope : public CommonFlagScope {
 public:
-    TailMixScope(uint8_t bit, int columns) : bit(bit), columns(columns) {}
-    bool isCommon(Model& model) const override { return (model.commonFlags & bit) != 0; }
-    void setCommon(Model& model, bool common) override
-    {
-        model.commonFlags = uint8_t(common ? model.commonFlags | bit : model.commonFlags & ~bit);
-    }
+    TailMixScope(uint8_t bit, int columns) : CommonFlagScope(bit), columns(columns) {}
     void copyValues(const FlightMode& from, FlightMode& to) override
     {
         for (int k = 0; k < columns; k++) {
@@ -65,7 +60,6 @@ public:
     }
 
 private:
-    uint8_t bit;
     int columns;
 };
 
@@ -81,14 +75,7 @@ FormTailMix::FormTailMix(const TailMixKind& kind_) : SymmetricRowsForm(nullptr),
     const int n = kind.aileronColumns ? model->getServoCount(FUNC_AILERON) : 2;
     columns = int16_t(std::clamp(n, 0, MAX_COLUMNS));
     buildComponents();
-    updating = false;
-    if (shownForModel()) {
-        setValues();
-    } else {
-        // Nothing is shown or written: the screen closes on its first loop.
-        flightModeIndex = -1;
-        removeForm();
-    }
+    endBuild(shownForModel());
 }
 
 FormTailMix::~FormTailMix() = default;
@@ -163,10 +150,7 @@ void FormTailMix::addFunctionRow(int row)
     for (int k = 0; k < columns; k++) {
         auto* box = new Intbox32(-SHARE_LIMIT, SHARE_LIMIT, SHARE_DEFAULT, 1, 3, Locale::get(MSG_PERCENT),
                                  Font::getFont(UI_FONT_REGULAR));
-        box->changeCallback = selectedIndexChanged;
-        box->callbackContext = this;
-        line->addComponent(box, int16_t(columnWidth(columns)));
-        rowBoxes[row][k] = box;
+        addRowBox(line, box, row, k);
     }
     addComponent(line);
 }
@@ -175,18 +159,7 @@ void FormTailMix::setValues()
 {
     ValuesUpdate update(*this);
     ModelAccessGuard access;
-    FlightMode* mode = shownFlightMode();
-    if (!mode)
-        return;
-    showRows(*mode);
-    showScope(scope, isCommon());
-}
-
-void FormTailMix::selectedIndexChanged(void* context, FormComponent* component)
-{
-    auto* form = static_cast<FormTailMix*>(context);
-    if (form)
-        form->writeRows(form->isCommon(), component);
+    showRowsAndScope();
 }
 
 void FormTailMix::globalLocalChanged(void* context, FormComponent*)

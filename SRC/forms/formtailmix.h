@@ -11,7 +11,6 @@
 
 #include <cstdint>
 
-class Buttonbox;
 struct Image;
 
 struct TailMixKind {
@@ -31,28 +30,23 @@ public:
     static constexpr int SHARE_DEFAULT = 50;
 
     const TailMixKind& kind;
-    Buttonbox* scope = nullptr;
 
     explicit FormTailMix(const TailMixKind& kind);
     ~FormTailMix() override;
 
     void setValues() override;
 
-    static void selectedIndexChanged(void* form, FormComponent* component);
     static void globalLocalChanged(void* form, FormComponent* button);
 
     bool buttonClicked(ButtonCode code, int repeat) override;
     bool timerCallback() override;
 
-    // Width of a column (caption and box) for n columns.
-    static int columnWidth(int n) { return 4500 / (10 * n + 15); }
-
 protected:
     int8_t& stored(FlightMode& mode, int row, int column) override;
+    bool isCommon() const override;
 
 private:
     bool shownForModel() const;
-    bool isCommon() const;
     void buildComponents();
     void addFunctionRow(int row);
 };

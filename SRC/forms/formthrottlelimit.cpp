@@ -178,14 +178,12 @@ namespace {
 // The limiter settings of a flight mode. Becoming common writes the shown flight mode's stored
 // values back through setThrottleLimit, which then reaches every flight mode; the butterfly
 // block that shares the storage is never touched.
-class LimiterScope : public ScopeGroup {
+class LimiterScope : public CommonFlagScope {
 public:
-    explicit LimiterScope(int shown) : shown(shown) {}
-    bool isCommon(Model& model) const override { return model.commonFlags & COMMON_G_THRLIM; }
+    explicit LimiterScope(int shown) : CommonFlagScope(COMMON_G_THRLIM), shown(shown) {}
     void setCommon(Model& model, bool common) override
     {
-        model.commonFlags
-            = uint8_t(common ? model.commonFlags | COMMON_G_THRLIM : model.commonFlags & ~COMMON_G_THRLIM);
+        CommonFlagScope::setCommon(model, common);
         if (!common)
             return;
         uint8_t rangeP = 0, rangeN = 0, delayP = 0, delayN = 0;
@@ -216,19 +214,7 @@ void FormThrottleLimit::globalLocalChanged(void* context, FormComponent* button)
 
 bool FormThrottleLimit::buttonClicked(ButtonCode code, int repeat)
 {
-    if (Form::buttonClicked(code, repeat))
-        return true;
-    switch (code) {
-    case KEY_2:
-        openServoDisplay();
-        return true;
-    case KEY_5:
-    case KEY_ESC:
-        removeForm();
-        return true;
-    default:
-        return false;
-    }
+    return Form::buttonClicked(code, repeat) || handleCommonKey(code);
 }
 
 bool FormThrottleLimit::timerCallback()

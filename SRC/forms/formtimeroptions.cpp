@@ -83,12 +83,8 @@ bool FormTimerOptions::buttonClicked(ButtonCode code, int repeat)
         }
         return true;
     }
-    case KEY_5:
-    case KEY_ESC:
-        removeForm();
-        return true;
     default:
-        return false;
+        return closeOnKey5OrEsc(code);
     }
 }
 

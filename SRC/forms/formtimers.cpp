@@ -170,11 +170,7 @@ bool FormTimers::buttonClicked(ButtonCode code, int repeat)
         if (focused)
             edit();
         return true;
-    case KEY_5:
-    case KEY_ESC:
-        removeForm();
-        return true;
     default:
-        return false;
+        return closeOnKey5OrEsc(code);
     }
 }

@@ -248,12 +248,7 @@ void FormTimersEdit::writeBack(FormComponent*)
 
 bool FormTimersEdit::buttonClicked(ButtonCode code, int repeat)
 {
-    if (Form::buttonClicked(code, repeat))
-        return true;
-    if (code != KEY_5 && code != KEY_ESC)
-        return false;
-    removeForm();
-    return true;
+    return Form::buttonClicked(code, repeat) || closeOnKey5OrEsc(code);
 }
 
 bool FormTimersEdit::timerCallback()

@@ -644,11 +644,7 @@ bool FormTrainer::buttonClicked(ButtonCode code, int repeat)
         pressF1();
         setOnlineImage();
         return true;
-    case KEY_5:
-    case KEY_ESC:
-        removeForm();
-        return true;
     default:
-        return false;
+        return closeOnKey5OrEsc(code);
     }
 }

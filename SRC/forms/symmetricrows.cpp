@@ -2,6 +2,7 @@
 
 #include "forms/setupform.h"
 #include "gui/intbox32.h"
+#include "gui/row.h"
 #include "model/model.h"
 #include "runtime/localecpp.h"
 #include "runtime/messageids.h"
@@ -51,6 +52,42 @@ bool SymmetricRowsForm::writeRows(bool common, FormComponent* edited)
     return true;
 }
 
+void SymmetricRowsForm::addRowBox(Row* line, Intbox32* box, int row, int column)
+{
+    box->changeCallback = rowBoxChanged;
+    box->callbackContext = this;
+    line->addComponent(box, int16_t(columnWidth(columns)));
+    rowBoxes[row][column] = box;
+}
+
+void SymmetricRowsForm::rowBoxChanged(void* context, FormComponent* box)
+{
+    auto* form = static_cast<SymmetricRowsForm*>(context);
+    if (form)
+        form->writeRows(form->isCommon(), box);
+}
+
+FlightMode* SymmetricRowsForm::showRowsAndScope()
+{
+    FlightMode* mode = shownFlightMode();
+    if (!mode)
+        return nullptr;
+    showRows(*mode);
+    showScope(scope, isCommon());
+    return mode;
+}
+
+void SymmetricRowsForm::endBuild(bool servesModel)
+{
+    updating = false;
+    if (servesModel) {
+        setValues();
+        return;
+    }
+    flightModeIndex = -1;
+    removeForm();
+}
+
 void SymmetricRowsForm::showSharedKeys()
 {
     showSymKey(0);
@@ -65,14 +102,7 @@ bool SymmetricRowsForm::sharedKey(ButtonCode code)
     case KEY_1:
         toggleSymKey(0);
         return true;
-    case KEY_2:
-        openServoDisplay();
-        return true;
-    case KEY_5:
-    case KEY_ESC:
-        removeForm();
-        return true;
     default:
-        return false;
+        return handleCommonKey(code);
     }
 }

@@ -1,8 +1,6 @@
 #include "gui/datebox.h"
 
 #include "gui/display.h"
-#include "gui/formmanager.h"
-#include "gui/timebox.h"
 #include "runtime/stringcpp.h"
 
 #include <algorithm>
@@ -25,7 +23,7 @@ String dateText(uint16_t year, uint8_t month, uint8_t day)
 }  // namespace
 
 Datebox::Datebox(unsigned short year_, unsigned char month_, unsigned char day_, Font_Enum font_)
-    : FormComponent(true, 10), year(MIN_YEAR), month(1), day(1), font(font_), position(POS_YEAR)
+    : FieldBox(font_), year(MIN_YEAR), month(1), day(1)
 {
     setValue(year_, month_, day_);
 }
@@ -61,11 +59,6 @@ void Datebox::getValue(unsigned short* y, unsigned char* m, unsigned char* d) co
 int16_t Datebox::componentWidth() const
 {
     return int16_t(Font::getTextWidth(font, dateText(year, month, day).text) + 2 * padding + WIDTH_SPARE);
-}
-
-int16_t Datebox::componentHeight() const
-{
-    return int16_t(Font::getFontHeight(font));
 }
 
 void Datebox::printComponent(DisplayAdapter* adapter, bool selected)
@@ -104,42 +97,20 @@ void Datebox::step(int delta)
         changeCallback(callbackContext, this);
 }
 
-bool Datebox::buttonClicked(ButtonCode code, int repeat)
+void Datebox::enter()
 {
-    if (FormComponent::buttonClicked(code, repeat))
-        return true;
-    if (code == KEY_ENTER) {
-        if (position == POS_DAY) {
-            focusFlags &= uint8_t(~FOCUS_EDITING);
-            position = POS_YEAR;
-            FormManager::instance()->ignoreHeldKey = 1;
-        } else if (isEditing()) {
-            ++position;
-        } else {
-            if (setFocus())
-                focusFlags |= FOCUS_EDITING;
-            position = POS_YEAR;
-        }
-        return true;
-    }
-    if (!isEditing())
-        return false;
-    switch (code) {
-    case KEY_ESC:
-        if (position > POS_YEAR)
-            --position;
-        else
-            focusFlags &= uint8_t(~FOCUS_EDITING);
-        return true;
-    case KEY_MENU:
-        return true;
-    case KEY_UP:
-        step(1);
-        return true;
-    case KEY_DOWN:
-        step(-1);
-        return true;
-    default:
-        return false;
-    }
+    if (position == POS_DAY)
+        endEditingByEnter();
+    else if (isEditing())
+        ++position;
+    else
+        beginEditing(POS_YEAR);
+}
+
+void Datebox::escape()
+{
+    if (position > POS_YEAR)
+        --position;
+    else
+        endEditing();
 }

@@ -4,12 +4,11 @@
 // Esc back, the rotary keys change the field at once). Every change is clamped into a real date
 // of the Gregorian calendar and calls the change callback.
 
-#include "gui/bformcomponent.h"
-#include "gui/font.h"
+#include "gui/fieldbox.h"
 
 #include <cstdint>
 
-class Datebox : public FormComponent {
+class Datebox : public FieldBox {
 public:
     enum Position : uint8_t { POS_YEAR = 0, POS_MONTH = 1, POS_DAY = 2 };
     static constexpr uint16_t MIN_YEAR = 2000;
@@ -18,8 +17,6 @@ public:
     uint16_t year;
     uint8_t month;
     uint8_t day;
-    Font_Enum font;
-    uint8_t position;
 
     Datebox(unsigned short year, unsigned char month, unsigned char day, Font_Enum font);
     ~Datebox() override;
@@ -29,10 +26,10 @@ public:
     static int daysInMonth(int year, int month);
 
     int16_t componentWidth() const override;
-    int16_t componentHeight() const override;
     void printComponent(DisplayAdapter* adapter, bool selected) override;
-    bool buttonClicked(ButtonCode code, int repeat) override;
 
 private:
-    void step(int delta);
+    void enter() override;
+    void escape() override;
+    void step(int delta) override;
 };

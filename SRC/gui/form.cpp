@@ -135,6 +135,14 @@ void Form::removeForm()
     FormManager::instance()->closeRequested = 1;
 }
 
+bool Form::closeOnKey5OrEsc(ButtonCode code)
+{
+    if (code != KEY_5 && code != KEY_ESC)
+        return false;
+    removeForm();
+    return true;
+}
+
 bool Form::disableLuaBackup()
 {
     return formServices && formServices->disableLuaBackup();

@@ -90,6 +90,9 @@ public:
 
     // Asks the manager to close the top form at the end of the current tick.
     static void removeForm();
+    // F5 and Esc close most screens once the screen's own keys have had their turn: closes the top
+    // form and returns true for those two keys, false for any other.
+    static bool closeOnKey5OrEsc(ButtonCode code);
 
     static void setStatusMessage(const char* text, int seconds)
     {

@@ -1,61 +1,20 @@
 #include "gui/timebox.h"
 
 #include "gui/display.h"
-#include "gui/formmanager.h"
-#include "gui/theme.h"
-#include "platform/lcd.h"
 #include "runtime/stringcpp.h"
 
 #include <algorithm>
 
-namespace {
-
-constexpr int FIELD_RADIUS = 5;
-constexpr int FIELD_MARGIN = 4;  // around a field's text, half on each side
-
-}  // namespace
-
-FieldPrinter::FieldPrinter(DisplayAdapter* adapter_, Font_Enum font_, int padding, bool selected,
-                           bool editing_)
-    : adapter(adapter_), font(font_), x(adapter_->getWidth() - std::max(padding - 2, 0)),
-      height(adapter_->getHeight()),
-      colour(GetColor(selected && !editing_ ? COLOR_FOCUS_TEXT : COLOR_BAR_TEXT)), editing(editing_)
-{
-}
-
-void FieldPrinter::field(const char* text, bool edited)
-{
-    const DisplayAdapter::PositionOffset o = adapter->origin();
-    const int w = Font::getTextWidth(font, text);
-    x -= w + FIELD_MARGIN;
-    Current_Color = colour;
-    if (editing && edited) {
-        Current_Color = GetColor(COLOR_EDIT);
-        adapter->filledRoundedRectangle(o.x + std::max(0, x), o.y, w + FIELD_MARGIN, height, FIELD_RADIUS);
-        Current_Color = GetColor(COLOR_EDIT_TEXT);
-    }
-    adapter->string(o.x + std::max(0, x + FIELD_MARGIN / 2), o.y, text, font);
-    Current_Color = colour;
-}
-
-void FieldPrinter::separator(const char* text)
-{
-    const DisplayAdapter::PositionOffset o = adapter->origin();
-    x -= Font::getTextWidth(font, text);
-    Current_Color = colour;
-    adapter->string(o.x + std::max(0, x), o.y, text, font);
-}
-
 Timebox::Timebox(bool duration_, bool negative_, char h, char m, char s, Font_Enum font_)
-    : FormComponent(true, 10), hours(0), minutes(0), seconds(0), font(font_), position(POS_SIGN),
-      duration(duration_ ? 1 : 0), negative(0), flags(FLAG_HOURS)
+    : FieldBox(font_), hours(0), minutes(0), seconds(0), duration(duration_ ? 1 : 0), negative(0),
+      flags(FLAG_HOURS)
 {
     setValue(negative_, h, m, s);
 }
 
 Timebox::Timebox(bool duration_, int ms, Font_Enum font_)
-    : FormComponent(true, 10), hours(0), minutes(0), seconds(0), font(font_), position(POS_SIGN),
-      duration(duration_ ? 1 : 0), negative(0), flags(FLAG_HOURS)
+    : FieldBox(font_), hours(0), minutes(0), seconds(0), duration(duration_ ? 1 : 0), negative(0),
+      flags(FLAG_HOURS)
 {
     setValue(ms);
 }
@@ -105,11 +64,6 @@ void Timebox::getValue(bool* neg, char* h, char* m, char* s) const
         *s = char(seconds);
 }
 
-int16_t Timebox::componentHeight() const
-{
-    return int16_t(Font::getFontHeight(font));
-}
-
 void Timebox::printComponent(DisplayAdapter* adapter, bool selected)
 {
     if (!isVisible())
@@ -132,17 +86,13 @@ void Timebox::printComponent(DisplayAdapter* adapter, bool selected)
 void Timebox::enter()
 {
     if (position == POS_SECONDS) {
-        focusFlags &= uint8_t(~FOCUS_EDITING);
-        position = POS_SIGN;
-        FormManager::instance()->ignoreHeldKey = 1;
+        endEditingByEnter();
     } else if (isEditing()) {
         ++position;
         if (position == POS_HOURS && !hoursShown())
             position = POS_MINUTES;
     } else {
-        if (setFocus())
-            focusFlags |= FOCUS_EDITING;
-        position = duration ? POS_SIGN : (hoursShown() ? POS_HOURS : POS_MINUTES);
+        beginEditing(duration ? POS_SIGN : (hoursShown() ? POS_HOURS : POS_MINUTES));
     }
 }
 
@@ -152,8 +102,7 @@ void Timebox::escape()
         position = POS_HOURS;  // skipped like the hidden field itself
     // A clock time ends before its hours, a duration before its sign.
     if (position == POS_SIGN || (position == POS_HOURS && !duration)) {
-        focusFlags &= uint8_t(~FOCUS_EDITING);
-        position = POS_SIGN;
+        endEditing();
         return;
     }
     --position;
@@ -182,31 +131,4 @@ void Timebox::step(int delta)
     store(neg, h, m, s);
     if (changeCallback)
         changeCallback(callbackContext, this);
-}
-
-bool Timebox::buttonClicked(ButtonCode code, int repeat)
-{
-    if (FormComponent::buttonClicked(code, repeat))
-        return true;
-    if (code == KEY_ENTER) {
-        enter();
-        return true;
-    }
-    if (!isEditing())
-        return false;
-    switch (code) {
-    case KEY_ESC:
-        escape();
-        return true;
-    case KEY_MENU:
-        return true;
-    case KEY_UP:
-        step(1);
-        return true;
-    case KEY_DOWN:
-        step(-1);
-        return true;
-    default:
-        return false;
-    }
 }

@@ -174,6 +174,7 @@ private:
     int32_t tokenNumber = 0;
 
     // Writer
+    void beginOutput(JsonWriteCallback write, const void* context);
     int write(uint8_t byte, bool open, bool close);
     bool put(uint8_t byte);
     void putText(const char* text, int length);
@@ -184,7 +185,11 @@ private:
     JsonError openContainer(JsonGrammar kind, char bracket);
     JsonError closeContainer(JsonGrammar kind, char bracket);
     JsonError pushFrame(JsonGrammar kind);
+    JsonError itemWritten(JsonGrammar kind);
     bool closeOutput();
     int openContainers() const;
+    void putIndent(int blanks);
+    void putItemStart(int index, int level);
+    void putContainerEnd(int level, char bracket);
     void serializeValue(const JsonValue* value, int level);
 };

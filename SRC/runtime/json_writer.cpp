@@ -145,7 +145,8 @@ JsonError Json::checkNesting(JsonGrammar kind)
     return error;
 }
 
-JsonError Json::openFile(JsonWriteCallback write, const void* path)
+// Starts a new document on `write`: no error, nothing open, nothing written yet.
+void Json::beginOutput(JsonWriteCallback write, const void* path)
 {
     writer = write;
     context = path;
@@ -154,6 +155,11 @@ JsonError Json::openFile(JsonWriteCallback write, const void* path)
     lastWritten = JSON_NONE;
     chunk.position = 0;
     chunk.length = 0;
+}
+
+JsonError Json::openFile(JsonWriteCallback write, const void* path)
+{
+    beginOutput(write, path);
     if (this->write(0, true, false) < 0)
         error = JSON_ERR_IO;
     return error;
@@ -234,14 +240,20 @@ JsonError Json::closeObjectVar()
     return error;
 }
 
+// Records a value as written, once it went out whole.
+JsonError Json::itemWritten(JsonGrammar kind)
+{
+    if (error == JSON_OK)
+        lastWritten = kind;
+    return error;
+}
+
 JsonError Json::addString(const char* text)
 {
     if (checkNesting(JSON_STRING) != JSON_OK)
         return error;
     putEscaped(text);
-    if (error == JSON_OK)
-        lastWritten = JSON_STRING;
-    return error;
+    return itemWritten(JSON_STRING);
 }
 
 JsonError Json::addInt(int value)
@@ -249,9 +261,7 @@ JsonError Json::addInt(int value)
     if (checkNesting(JSON_INT) != JSON_OK)
         return error;
     putInt(value);
-    if (error == JSON_OK)
-        lastWritten = JSON_INT;
-    return error;
+    return itemWritten(JSON_INT);
 }
 
 JsonError Json::closeFile()
@@ -301,16 +311,36 @@ static bool serializable(const JsonValue* v, int depth)
 
 static const char blanks[] = "                                                                ";
 
+// Indents by n blanks, put in pieces of the blanks line.
+void Json::putIndent(int n)
+{
+    while (n > 0) {
+        int piece = n < static_cast<int>(sizeof blanks - 1) ? n : sizeof blanks - 1;
+        putText(blanks, piece);
+        n -= piece;
+    }
+}
+
+// Each item of a container at `level` on its own line, 2 x level blanks in, after the comma
+// that ends the item before it.
+void Json::putItemStart(int index, int level)
+{
+    if (index > 0)
+        put(',');
+    put('\n');
+    putIndent(2 * level);
+}
+
+// The closing bracket on its own line, one level out.
+void Json::putContainerEnd(int level, char bracket)
+{
+    put('\n');
+    putIndent(2 * (level - 1));
+    put(uint8_t(bracket));
+}
+
 void Json::serializeValue(const JsonValue* v, int level)
 {
-    // Indents of 2 x level blanks, put in pieces of the blanks line.
-    auto indent = [this](int n) {
-        while (n > 0) {
-            int piece = n < static_cast<int>(sizeof blanks - 1) ? n : sizeof blanks - 1;
-            putText(blanks, piece);
-            n -= piece;
-        }
-    };
     switch (v->kind) {
     case JSON_INT:
         putInt(v->number);
@@ -325,15 +355,10 @@ void Json::serializeValue(const JsonValue* v, int level)
         int n = elements ? elements->count : 0;
         put('[');
         for (int i = 0; i < n; i++) {
-            put('\n');
-            indent(2 * level);
+            putItemStart(i, level);
             serializeValue(elements->data[i], level + 1);
-            if (i + 1 < n)
-                put(',');
         }
-        put('\n');
-        indent(2 * (level - 1));
-        put(']');
+        putContainerEnd(level, ']');
         break;
     }
     case JSON_OBJECT: {
@@ -341,17 +366,12 @@ void Json::serializeValue(const JsonValue* v, int level)
         int n = members ? members->count : 0;
         put('{');
         for (int i = 0; i < n; i++) {
-            put('\n');
-            indent(2 * level);
+            putItemStart(i, level);
             putEscaped(members->data[i]->key.text);
             put(':');
             serializeValue(&members->data[i]->value, level + 1);
-            if (i + 1 < n)
-                put(',');
         }
-        put('\n');
-        indent(2 * (level - 1));
-        put('}');
+        putContainerEnd(level, '}');
         break;
     }
     default:
@@ -361,13 +381,7 @@ void Json::serializeValue(const JsonValue* v, int level)
 
 JsonError Json::Serialize(JsonWriteCallback write, const void* path)
 {
-    writer = write;
-    context = path;
-    error = JSON_OK;
-    nesting.clear();
-    lastWritten = JSON_NONE;
-    chunk.position = 0;
-    chunk.length = 0;
+    beginOutput(write, path);
     // Checked before the file is opened, so a refused tree leaves the old file as it was.
     if (!serializable(&root, 1))
         return error = JSON_ERR_SYNTAX;

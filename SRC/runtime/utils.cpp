@@ -101,10 +101,7 @@ void checkLimits(int* v, int min, int max)
 {
     if (!v || min > max)
         return;
-    if (*v < min)
-        *v = min;
-    else if (*v > max)
-        *v = max;
+    *v = constrain_int32(*v, min, max);
 }
 
 int32_t constrain_int32(int32_t v, int32_t lo, int32_t hi)
@@ -118,11 +115,7 @@ int32_t constrain_int32(int32_t v, int32_t lo, int32_t hi)
 
 int16_t constrain_int16(int16_t v, int16_t lo, int16_t hi)
 {
-    if (v < lo)
-        return lo;
-    if (v > hi)
-        return hi;
-    return v;
+    return int16_t(constrain_int32(v, lo, hi));
 }
 
 float constrain_float(float x, float lo, float hi)

@@ -79,16 +79,10 @@ int DeviceStruct::addDevice(uint32_t id, uint32_t handle, uint16_t hw, uint32_t 
     Device d;
     d.id = id;
     d.handle = handle;
-    d.hw = hw;
     d.parent = parent;
     d.port = port;
-    d.protocol = protocol;
-    d.cntExt = cntExt;
-    if (name)
-        std::strncpy(d.name, name, 12);
-    d.verL = verL;
-    d.verH = verH;
-    d.features = features;
+    identify(d, hw, protocol, cntExt, name, verL, verH, features);
+    // A new entry's own presence count and state, over those identify() sets.
     d.presenceCount = 4000;
     d.presenceLimit = 4000;
     d.state = id ? 2 : 0;

@@ -357,6 +357,7 @@ HostDriver::HostDriver()
 HostDriver::~HostDriver()
 {
     finish();
+    setFileChooser(nullptr);  // an answer no dialog asked for goes with the window
     joystick.reset();  // after the link's end, which shuts SDL down
     folderLock.reset();
     QDir::setCurrent(previousDir);
@@ -368,6 +369,16 @@ HostDriver::~HostDriver()
 
 void answerNextFileDialog(QObject* owner, const QString& path)
 {
+#if defined(__SANITIZE_THREAD__)
+    // Qt's file dialog lists the folder on a thread of its own, handing its results over under
+    // Qt's locks, which the thread checker cannot see: under the checker the window's next
+    // chooser answers at once, as the dialog would.
+    (void)owner;
+    setFileChooser([path](QWidget*, const QString&, const QString&, bool) {
+        setFileChooser(nullptr);
+        return path;
+    });
+#else
     answerNextModalWidget<QFileDialog>(owner, [path](QFileDialog* dialog) {
         if (path.isEmpty()) {
             dialog->reject();
@@ -380,6 +391,7 @@ void answerNextFileDialog(QObject* owner, const QString& path)
         dialog->selectFile(path);
         static_cast<QDialog*>(dialog)->accept();
     });
+#endif
 }
 
 QString HostDriver::userFolder() const
