@@ -126,10 +126,11 @@ TEST(UserDataFolder, InstallDecisionFollowsTheStoredConfiguration)
         const QString folder = driver.userFolder();
         const QByteArray userCalib = "[{\"control-Id\":1,\"Min\":-1,\"Max\":1,\"Center\":0}]";
         ASSERT_TRUE(writeFileBytes(folder + "/Calib.jsn", userCalib));
-        if (c.configIsFolder)
+        if (c.configIsFolder) {
             QDir().mkpath(folder + "/Config.jsn");
-        else if (c.config)
+        } else if (c.config) {
             ASSERT_TRUE(writeFileBytes(folder + "/Config.jsn", c.config));
+        }
 
         DebugLines::clear();
         {
