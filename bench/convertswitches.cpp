@@ -3,6 +3,7 @@
 // right pane walks and deduplicates well over a hundred uses each frame.
 
 #include "benchhost.h"
+#include "redrawontop.h"
 
 #include "forms/formheader.h"
 #include "gui/formmanager.h"
@@ -65,19 +66,13 @@ void BM_ConvertSwitchesRedraw(benchmark::State& state)
     setUpBenchHost("bench_convertswitches");
     buildRichModel(config.model);
     config.model.transmitterDifferent = 3865;
-    FormManager* manager = FormManager::instance();
-    FormHeader header;
-    manager->setHeader(&header);
-    auto* form = new FormConvertSwitches(&config.model);
-    // The rows are P1..P4 and Sa: focus Sa, the last.
-    for (int r = 1; r < form->rowCount(); r++)
-        form->focusNext();
-    formVec.append(form);
-    for (auto _ : state)
-        manager->redraw();
-    formVec.removeLast();
-    delete form;
-    manager->setHeader(nullptr);
+    redrawOnTop(state, [] {
+        auto* form = new FormConvertSwitches(&config.model);
+        // The rows are P1..P4 and Sa: focus Sa, the last.
+        for (int r = 1; r < form->rowCount(); r++)
+            form->focusNext();
+        return form;
+    });
 }
 BENCHMARK(BM_ConvertSwitchesRedraw)->Unit(benchmark::kMicrosecond);
 

@@ -4,6 +4,7 @@
 // expos are asymmetric, so every part draws.
 
 #include "benchhost.h"
+#include "redrawontop.h"
 
 #include "forms/formdrexpoedit.h"
 #include "forms/formheader.h"
@@ -34,18 +35,12 @@ void BM_DrExpoEditRedraw(benchmark::State& state)
 {
     setUpBenchHost("bench_drexpoedit");
     buildModel(config.model);
-    FormManager* manager = FormManager::instance();
-    FormHeader header;
-    manager->setHeader(&header);
-    auto* form = new FormDrExpoEdit(nullptr, 0);
-    form->liveInput = 1700;
-    form->liveOutput = 1300;
-    formVec.append(form);
-    for (auto _ : state)
-        manager->redraw();
-    formVec.removeLast();
-    delete form;
-    manager->setHeader(nullptr);
+    redrawOnTop(state, [] {
+        auto* form = new FormDrExpoEdit(nullptr, 0);
+        form->liveInput = 1700;
+        form->liveOutput = 1300;
+        return form;
+    });
 }
 
 }  // namespace

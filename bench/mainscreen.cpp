@@ -3,6 +3,7 @@
 // every tile kind: single and double value tiles, trims, antennas, memory and the terminal box.
 
 #include "benchhost.h"
+#include "redrawontop.h"
 
 #include "forms/formheader.h"
 #include "forms/formmainpage.h"
@@ -21,18 +22,12 @@ constexpr uint32_t SENSOR = 0x00A40001;
 // Redraws `page` of the current model's main screen for as long as the benchmark runs.
 void redrawPage(benchmark::State& state, int pageIndex)
 {
-    FormManager* manager = FormManager::instance();
-    FormHeader header;
-    manager->setHeader(&header);
-    auto* page = new FormMainPage();
-    page->currentPage = int16_t(pageIndex);
-    page->lastPage = int16_t(pageIndex);
-    formVec.append(page);
-    for (auto _ : state)
-        manager->redraw();
-    formVec.removeLast();
-    delete page;
-    manager->setHeader(nullptr);
+    redrawOnTop(state, [pageIndex] {
+        auto* page = new FormMainPage();
+        page->currentPage = int16_t(pageIndex);
+        page->lastPage = int16_t(pageIndex);
+        return page;
+    });
 }
 
 void BM_MainScreenRedraw(benchmark::State& state)

@@ -2,6 +2,7 @@
 // the curve editor with a smoothed 9-point curve, and a large JPEG decoded and fitted.
 
 #include "benchhost.h"
+#include "redrawontop.h"
 
 #include "forms/formfunccurvedisplay.h"
 #include "forms/formfunctioncurve.h"
@@ -102,18 +103,7 @@ template<class Make, class Each> void redrawForm(benchmark::State& state, Make m
 {
     setUpBenchHost("bench_redraw");
     buildCurveModel(config.model);
-    FormManager* manager = FormManager::instance();
-    FormHeader header;
-    manager->setHeader(&header);
-    Form* form = make();
-    formVec.append(form);
-    for (auto _ : state) {
-        each();
-        manager->redraw();
-    }
-    formVec.removeLast();
-    delete form;
-    manager->setHeader(nullptr);
+    redrawOnTop(state, make, each);
 }
 
 void BM_FunctionCurvesList(benchmark::State& state)

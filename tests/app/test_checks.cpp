@@ -39,10 +39,7 @@ std::string text(const String* s)
     return s ? s->text : "";
 }
 
-std::string status()
-{
-    return Form::statusMessage.length ? Form::statusMessage.text : "";
-}
+using formharness::statusText;
 
 bool fileExists(const std::string& path)
 {
@@ -374,7 +371,8 @@ TEST(RellixCheck, RediscoveryCountsTicksAndWarnsOnEverySixth)
                 discoveries.push_back(k.h.now() / 20);
                 rxPowerFlags = 0;
             }
-            if (status() == "Rellix inactive" && (inactive.empty() || inactive.back() != discoveries.size()))
+            if (statusText() == "Rellix inactive"
+                && (inactive.empty() || inactive.back() != discoveries.size()))
                 inactive.push_back(uint32_t(discoveries.size()));
         };
         const int ticks = 6 * 150 + 20;
@@ -416,7 +414,7 @@ TEST(RellixCheck, SwitchOffAsksToShutTheModelDownThenHoldsTheReminder)
         k.everyPause = [&] {
             if (k.h.now() == 400)
                 setSa(-4000);  // the pilot switches the model off
-            if (!reminderAt && status() == "Check position of the Rellix")
+            if (!reminderAt && statusText() == "Check position of the Rellix")
                 reminderAt = k.h.now();
         };
         k.run(400);
@@ -551,8 +549,8 @@ TEST(ScreenshotCheck, OnePicturePerActivationOfTheSwitch)
                 setSa(4000);  // held on for a second each time
             if (t == 1200 || t == 2600)
                 setSa(-4000);
-            if (message.empty() && status().rfind("Screenshot", 0) == 0)
-                message = status();
+            if (message.empty() && statusText().rfind("Screenshot", 0) == 0)
+                message = statusText();
         };
         k.run(150);
         std::vector<std::string> files;

@@ -8,6 +8,7 @@
 #include "lcdhost.h"
 #include "platform/lcd.h"
 #include "runtime/sdram_allocator.h"
+#include "testcomponents.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -46,21 +47,12 @@ inline std::string picture(int w, int h, QColor colour, const char* format)
     return std::string(bytes.constData(), size_t(bytes.size()));
 }
 
-// 0xAABBGGRR to the frame's 0xRRGGBB.
-inline uint32_t rgb(uint32_t c)
-{
-    return (c & 0xFF) << 16 | (c & 0xFF00) | ((c >> 16) & 0xFF);
-}
+using testgui::rgb;  // 0xAABBGGRR to the frame's 0xRRGGBB
 
 // Pixels of exactly `colour` (0xAABBGGRR) in the draw layer's rectangle.
 inline int countColour(uint32_t colour, int x, int y, int w, int h)
 {
-    const QImage frame = lcdhost::drawLayer();
-    int n = 0;
-    for (int j = y; j < y + h && j < frame.height(); ++j)
-        for (int i = x; i < x + w && i < frame.width(); ++i)
-            n += (frame.pixel(i, j) & 0xFFFFFFu) == rgb(colour);
-    return n;
+    return formharness::Harness::matching(lcdhost::drawLayer(), x, y, w, h, rgb(colour));
 }
 
 // Draws the viewer into a 460 x 400 view at the screen's top-left, on black.

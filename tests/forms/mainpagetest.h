@@ -11,6 +11,7 @@
 #include "platform/lcd.h"
 #include "runtime/hostcontrols.h"
 #include "runtime/radiolink.h"
+#include "testcomponents.h"
 
 #include <QImage>
 
@@ -128,9 +129,6 @@ inline void keepForReview(const QImage& frame, const std::string& name)
         frame.save(QString::fromLocal8Bit(folder) + "/" + QString::fromStdString(name) + ".png", "PNG");
 }
 
-inline uint32_t rgb(uint32_t abgr)
-{
-    return ((abgr & 0xFF) << 16) | (abgr & 0xFF00) | ((abgr >> 16) & 0xFF);
-}
+using testgui::rgb;
 
 }  // namespace mainpagetest

@@ -102,14 +102,7 @@ protected:
     }
 
     // Presses each key briefly, 120 ms apart, from `at`; returns the time after the last.
-    uint32_t tap(uint32_t at, std::initializer_list<uint32_t> keys)
-    {
-        for (uint32_t k : keys) {
-            h.press(k, at, 40);
-            at += 120;
-        }
-        return at;
-    }
+    uint32_t tap(uint32_t at, std::initializer_list<uint32_t> keys) { return formharness::tap(h, at, keys); }
 
     ModelSetup saved;
     std::string savedLanguage;

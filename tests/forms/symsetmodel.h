@@ -36,13 +36,7 @@ struct AeroModel {
             ModelFunction f = makeFunction(code);
             m.addFunction(f);
         }
-        m.flightModeCount = 2;
-        m.flightModes[1] = m.flightModes[0];
-        m.flightModes[1].id = 1;
-        m.flightModes[1].sw = controlSwitch(SA, 4000);
-        config.control.items[SA].type = CONTROL_SWITCH3;
-        setHostPosition(SA, -4000);
-        m.actualFlightMode = 0;
+        addFlightModeOnSwitch(m, SA);
         SymmetricDisplay = true;
         modelAccessErrors = 0;
     }

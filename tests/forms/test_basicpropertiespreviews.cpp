@@ -20,6 +20,7 @@
 
 #include <QImage>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,19 +63,10 @@ int changed(const QImage& a, const QImage& b, int x, int y, int w, int h)
     return n;
 }
 
-int countColour(const QImage& f, int x, int y, int w, int h, uint32_t colour)
-{
-    int n = 0;
-    for (int j = y; j < y + h; ++j)
-        for (int i = x; i < x + w; ++i)
-            n += at(f, i, j) == colour;
-    return n;
-}
-
 // Pixels of the rectangle drawn over the cleared colour.
 int inked(const QImage& f, int x, int y, int w, int h)
 {
-    return w * h - countColour(f, x, y, w, h, rgb(CLEAR));
+    return Harness::differing(f, x, y, w, h, rgb(CLEAR));
 }
 
 // Pixels outside the rectangles that are not the cleared colour.
@@ -100,7 +92,24 @@ void useProfile(int index)
     SetColorProfile(uint8_t(p->id));
 }
 
-class PreviewProfiles : public ::testing::TestWithParam<int> {};
+// Each test over a fresh wizard-made model of one type, the form's previews drawn in the colour
+// profile under test.
+class PreviewProfiles : public ::testing::TestWithParam<int> {
+protected:
+    FormBasicProperties& formFor(int32_t modelType)
+    {
+        config.model.modelType = modelType;
+        config.model.creationFlags = CREATION_WIZARD_NEW;
+        form = std::make_unique<FormBasicProperties>(nullptr);
+        testgui::ensureLcd();
+        useProfile(GetParam());
+        return *form;
+    }
+
+private:
+    Harness h;  // first: it restores the firmware state the model is then set in
+    std::unique_ptr<FormBasicProperties> form;
+};
 
 struct Seg {
     int x1, x2;
@@ -118,12 +127,7 @@ struct WingCase {
 
 TEST_P(PreviewProfiles, TheWingShowsItsEdgeFlapsLabelsAndNumbersPerType)
 {
-    Harness h;
-    config.model.modelType = MODEL_AERO;
-    config.model.creationFlags = CREATION_WIZARD_NEW;
-    FormBasicProperties form(nullptr);
-    testgui::ensureLcd();
-    useProfile(GetParam());
+    FormBasicProperties& form = formFor(MODEL_AERO);
     const uint32_t text = rgb(GetColor(COLOR_TEXT));
     const std::vector<Seg> split100 = {{6, 100}, {210, 303}};
     const std::vector<Seg> split80 = {{6, 80}, {230, 303}};
@@ -179,12 +183,7 @@ TEST_P(PreviewProfiles, TheWingShowsItsEdgeFlapsLabelsAndNumbersPerType)
 
 TEST_P(PreviewProfiles, TheTailShowsItsPictureAndTypesFourAndFiveNothing)
 {
-    Harness h;
-    config.model.modelType = MODEL_AERO;
-    config.model.creationFlags = CREATION_WIZARD_NEW;
-    FormBasicProperties form(nullptr);
-    testgui::ensureLcd();
-    useProfile(GetParam());
+    FormBasicProperties& form = formFor(MODEL_AERO);
     const uint32_t text = rgb(GetColor(COLOR_TEXT));
     struct Case {
         int type;
@@ -242,12 +241,7 @@ TEST_P(PreviewProfiles, TheSwashDrawsEachServoArmWhereItsLeverAngleAndRotationPu
         {"four, turned 45, mixed levers", 1, false, 120, 45, {0, 50, 100, 125}},
         {"four, turned -90", 1, true, 30, -90, {125, 125, 125, 125}},
     };
-    Harness h;
-    config.model.modelType = MODEL_HELI;
-    config.model.creationFlags = CREATION_WIZARD_NEW;
-    FormBasicProperties form(nullptr);
-    testgui::ensureLcd();
-    useProfile(GetParam());
+    FormBasicProperties& form = formFor(MODEL_HELI);
     if (GetParam() != 0) {
         EXPECT_NE(rgb(GetColor(COLOR_TEXT)), BLACK);  // the profile's own colour would show
     }
@@ -291,7 +285,7 @@ TEST_P(PreviewProfiles, TheSwashDrawsEachServoArmWhereItsLeverAngleAndRotationPu
             }
             // The servo's number beside its square.
             if (33 - y >= 0 && 33 - y < 70) {
-                EXPECT_GT(countColour(f, AX + 159 + x, AY + 33 - y, 14, 14, BLACK), 0);
+                EXPECT_GT(Harness::matching(f, AX + 159 + x, AY + 33 - y, 14, 14, BLACK), 0);
             }
         }
     }
@@ -299,12 +293,7 @@ TEST_P(PreviewProfiles, TheSwashDrawsEachServoArmWhereItsLeverAngleAndRotationPu
 
 TEST_P(PreviewProfiles, TheExternalUnitAndAMechanicalSwashShowOnlyTheirPictures)
 {
-    Harness h;
-    config.model.modelType = MODEL_HELI;
-    config.model.creationFlags = CREATION_WIZARD_NEW;
-    FormBasicProperties form(nullptr);
-    testgui::ensureLcd();
-    useProfile(GetParam());
+    FormBasicProperties& form = formFor(MODEL_HELI);
     const QRect heli(AX + 200, AY, 80, 80);
     const QRect unit(AX + 30, AY + 24, 96, 32);
     for (int swash : {0, 1, 2}) {
@@ -313,13 +302,13 @@ TEST_P(PreviewProfiles, TheExternalUnitAndAMechanicalSwashShowOnlyTheirPictures)
         form.flybarlessBox()->index = 1;
         QImage f = paint(form, &FormBasicProperties::printHeli, 310, 80);
         EXPECT_EQ(strayPixels(f, AX, AY, 310, 80, {heli, unit}), 0);
-        EXPECT_GT(countColour(f, unit.x(), unit.y(), unit.width(), unit.height(), BLACK), 0);
+        EXPECT_GT(Harness::matching(f, unit.x(), unit.y(), unit.width(), unit.height(), BLACK), 0);
         form.flybarlessBox()->index = 0;
         f = paint(form, &FormBasicProperties::printHeli, 310, 80);
         if (swash == 2) {
             EXPECT_EQ(strayPixels(f, AX, AY, 310, 80, {heli}), 0);
         }
-        EXPECT_GT(countColour(f, heli.x(), heli.y(), 80, 80, BLACK), 0);
+        EXPECT_GT(Harness::matching(f, heli.x(), heli.y(), 80, 80, BLACK), 0);
     }
 }
 

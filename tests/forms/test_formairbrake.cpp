@@ -34,9 +34,7 @@ struct Fixture {
         Model& m = config.model;
         m.modelType = type;
         m.wingType = wing;
-        m.flightModeCount = 2;
-        m.flightModes[1] = m.flightModes[0];
-        m.flightModes[1].id = 1;
+        addFlightModeOnSwitch(m, SA);
         for (int i = 0; i < 2; i++) {
             FlightMode& fm = m.flightModes[i];
             fm.brakeOffset = int8_t(10 + i);
@@ -49,10 +47,6 @@ struct Fixture {
             fm.brakeSmooth = uint8_t(i);
         }
         m.commonFlags = uint8_t(common ? m.commonFlags | COMMON_G_ABRAKE : m.commonFlags & ~COMMON_G_ABRAKE);
-        config.control.items[SA].type = CONTROL_SWITCH3;
-        setHostPosition(SA, -4000);
-        m.flightModes[1].sw = controlSwitch(SA, 4000);
-        m.actualFlightMode = 0;
         SymmetricDisplay = true;
         modelAccessErrors = 0;
     }

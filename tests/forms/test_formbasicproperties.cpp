@@ -63,13 +63,6 @@ std::vector<uint32_t> chooseKeys(int row, int steps)
     return keys;
 }
 
-uint32_t tapAll(Harness& h, uint32_t at, const std::vector<uint32_t>& keys)
-{
-    for (uint32_t k : keys)
-        at = tap(h, at, {k});
-    return at;
-}
-
 }  // namespace
 
 TEST(BasicProperties, KeysWriteTheAeroChoicesAndEveryChangeWritesTheWholeType)
@@ -78,7 +71,7 @@ TEST(BasicProperties, KeysWriteTheAeroChoicesAndEveryChangeWritesTheWholeType)
     Model& m = freshModel(MODEL_AERO, true);
     m.gyroFlags = GYRO_GYRO1;
     // Wizard: wing type first, then tail type, engines, airbrakes, gear, gyros 1..3.
-    uint32_t at = tapAll(h, 600, chooseKeys(0, 3));
+    uint32_t at = tap(h, 600, chooseKeys(0, 3));
     at = tap(h, at, {KEY_ESC});
     h.run(new FormBasicProperties(nullptr), int(at / Harness::TICK_MS) + 50);
     EXPECT_EQ(m.wingType, 3);
@@ -110,7 +103,7 @@ TEST(BasicProperties, StoredValuesPastTheBoxesShowFirstOrClampedAndAreWrittenOnT
         }
     };
     // Gear servos (the fifth stop) one up.
-    uint32_t at = tapAll(h, 600, chooseKeys(4, 1));
+    uint32_t at = tap(h, 600, chooseKeys(4, 1));
     at = tap(h, at, {KEY_5});
     h.run(new FormBasicProperties(nullptr), int(at / Harness::TICK_MS) + 50);
     EXPECT_EQ(shownWing, 0);
@@ -148,7 +141,7 @@ TEST(BasicProperties, HelicopterRowsFollowTheFlybarlessUnitAndTheSwashType)
         Harness h;
         Model& m = freshModel(MODEL_HELI, true);
         FormBasicProperties* form = new FormBasicProperties(nullptr);
-        uint32_t at = tapAll(h, 600, c.keys);
+        uint32_t at = tap(h, 600, c.keys);
         bool checked = false;
         h.onPause = [&]() {
             if (h.now() != at + 200 || checked)
@@ -234,7 +227,7 @@ TEST(BasicProperties, LeavingTheMenuFormCompletesTheFunctionsAndAfterAChangeLead
         bool renamed = false;
         uint32_t at = 600;
         if (!c.renameOnly)
-            at = tapAll(h, at, chooseKeys(2, 2));  // name, label, wing: two up
+            at = tap(h, at, chooseKeys(2, 2));  // name, label, wing: two up
         at = tap(h, at + 200, {c.leaveKey});
         const uint32_t leaveAt = at;
         h.onPause = [&]() {

@@ -168,7 +168,7 @@ TEST(FormConfig, CloseWritesNothingWhileLockedAndKeepsTheOldFileOnAFailedWrite)
         EXPECT_EQ(formVec.count, 0);
         EXPECT_EQ(readFile("Config.jsn") != "{\"old\":1}", c.written);
         EXPECT_EQ(config.dirty, !c.written);  // unsaved changes stay marked
-        EXPECT_EQ(std::string(Form::statusMessage.length ? Form::statusMessage.text : ""), c.status);
+        EXPECT_EQ(formharness::statusText(), c.status);
         config.lockCode = 255;
     }
 }

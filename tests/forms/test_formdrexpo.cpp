@@ -20,6 +20,7 @@
 #include "model/config.h"
 #include "model/model.h"
 #include "runtime/hostcontrols.h"
+#include "testcomponents.h"
 
 #include <gtest/gtest.h>
 
@@ -480,10 +481,7 @@ TEST(DrExpoEdit, MakingTheScopeCommonCopiesTheWholeSetAndEditsReachEveryFlightMo
 
 namespace {
 
-uint32_t rgb(uint32_t abgr)
-{
-    return ((abgr & 0xFF) << 16) | (abgr & 0xFF00) | ((abgr >> 16) & 0xFF);
-}
+using testgui::rgb;
 
 // Distance of two colours, the largest channel difference.
 int colourDistance(uint32_t a, uint32_t b)

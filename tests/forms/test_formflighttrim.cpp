@@ -147,12 +147,10 @@ TEST(FormFlightTrim, EditsFollowSymAndScope)
         SymmetricDisplay = c.symmetric;
         auto* form = new FormFlightTrim();
         int shownOther = -999;
-        const uint32_t end = schedule(f.h, c.keys);
-        f.h.onPause = [&] {
-            if (f.h.now() == end + 100)
-                shownOther = form->records[unsigned(AeroModel::rowOf(FUNC_AILERON))].servos[1]->value;
-        };
-        f.h.run(form, ticksFor(schedule(f.h, "X 5", end + 200)));
+        playAndProbe(
+            f.h, form, c.keys,
+            [&] { shownOther = form->records[unsigned(AeroModel::rowOf(FUNC_AILERON))].servos[1]->value; },
+            "X 5");
         EXPECT_EQ(aileronTrims(0), c.end0);
         EXPECT_EQ(aileronTrims(1), c.end1);
         EXPECT_EQ(shownOther, c.end0[1]);

@@ -64,10 +64,8 @@ FormFunctionAssignment* shownForm()
 // Runs the form over the current model with one key every 320 ms from 600 ms.
 void runWithKeys(Harness& h, std::initializer_list<uint32_t> keys, Model* model = nullptr)
 {
-    uint32_t at = 600;
-    for (uint32_t k : keys)
-        at = tap(h, at, {k}) + 200;
-    h.run(new FormFunctionAssignment(model), int(at / Harness::TICK_MS) + 50);
+    const uint32_t end = tap(h, 600, keys, 320);
+    h.run(new FormFunctionAssignment(model), int(end / Harness::TICK_MS) + 50);
 }
 
 }  // namespace
@@ -251,10 +249,8 @@ TEST(FunctionAssignment, DeletingAsksByKindAndBringsDefaultsBack)
         keys.push_back(KEY_4);
         keys.push_back(KEY_5);
         keys.push_back(KEY_5);
-        uint32_t at = 600;
-        for (uint32_t k : keys)
-            at = tap(h, at, {k}) + 200;
-        h.run(new FormFunctionAssignment(nullptr), int(at / Harness::TICK_MS) + 50);
+        const uint32_t end = tap(h, 600, keys, 320);
+        h.run(new FormFunctionAssignment(nullptr), int(end / Harness::TICK_MS) + 50);
         EXPECT_TRUE(asked);
         EXPECT_EQ(codes(m), c.after);
         ail = m.getFunctionById(FUNC_AILERON);

@@ -15,6 +15,7 @@
 #include "runtime/localecpp.h"
 #include "runtime/messageids.h"
 #include "runtime/statusline.h"
+#include "testcomponents.h"
 
 #include <gtest/gtest.h>
 
@@ -238,8 +239,7 @@ TEST(FormHtmlViewer, EscGoesBackThroughFollowedLinksThenCloses)
 // Rows of the column at x where the frame shows exactly the thumb's colour, as (first, count).
 std::pair<int, int> thumbRows(const QImage& frame, int x)
 {
-    const uint32_t c = GetColor(COLOR_FOCUS);
-    const uint32_t rgb = (c & 0xFF) << 16 | (c & 0xFF00) | ((c >> 16) & 0xFF);
+    const uint32_t rgb = testgui::roleRgb(COLOR_FOCUS);
     int first = -1, count = 0;
     for (int y = AREA_Y; y < AREA_Y + AREA_H; ++y)
         if ((frame.pixel(x, y) & 0xFFFFFF) == rgb) {

@@ -178,7 +178,7 @@ TEST(FormInputs, AFailedWriteShowsItsMessageAndKeepsTheNewValues)
     h.onPause = [&, previous = h.onPause] {
         previous();
         if (h.now() == 1400)
-            status = Form::statusMessage.length ? Form::statusMessage.text : "";
+            status = formharness::statusText();
     };
     tap(h, 1500, {KEY_5});
     h.run(form, 100);

@@ -43,10 +43,7 @@ const char* const CONFIG_WITH_MODEL = R"({"model-File": "0001Glid.jsn"})";
 const char* const CONFIG_FAST = R"({"model-File": "0001Glid.jsn", "fast-Start": 1})";
 const char* const CALIBRATION = "{}";
 
-std::string status()
-{
-    return Form::statusMessage.length ? Form::statusMessage.text : "";
-}
+using formharness::statusText;
 
 void writeText(const char* path, const char* text)
 {
@@ -132,7 +129,8 @@ struct Boot {
                 return;
             if (real)
                 StandInLog::record(name, 0);
-            screens.push_back(std::string(name) + "|" + status() + "|" + std::to_string(powerFormDisabled));
+            screens.push_back(std::string(name) + "|" + statusText() + "|"
+                              + std::to_string(powerFormDisabled));
             if (onScreen)
                 onScreen(name);
             const auto k = keys.find(name);
@@ -280,7 +278,7 @@ TEST(FormLoad, SdCardMessageOutlivesTheStartUp)
     EXPECT_GT(left, 65000u * 1000u);
     // Replaced only by the next message: the new-model screen's "Saving...", which its first tick
     // clears.
-    EXPECT_EQ(status(), "");
+    EXPECT_EQ(statusText(), "");
 }
 
 TEST(FormLoad, FastStartSkipsThePowerOnScreenUnlessAKeyOrTheChargerSaysNo)
@@ -414,7 +412,7 @@ TEST(FormLoad, ModelIsBoundAndItsLuaAppsStart)
         };
         b.run();
         EXPECT_EQ(b.order(), c.order);
-        EXPECT_EQ(status(), c.message);
+        EXPECT_EQ(statusText(), c.message);
         // Copied, bound, rebind requested and the Rellix looked for, in one model access.
         EXPECT_TRUE(config.model.alarmFlags & ALARM_PAIRING_RX1);
         EXPECT_TRUE(ConfigFlags.load() & CONFIG_REBIND);

@@ -36,16 +36,6 @@ namespace {
 constexpr int SA = 8;  // the switch Sa
 constexpr int P1 = 0;
 
-void play(Harness& h, Form* form, const char* keys, const std::function<void()>& probe)
-{
-    const uint32_t end = schedule(h, keys);
-    h.onPause = [&] {
-        if (h.now() == end + 100)
-            probe();
-    };
-    h.run(form, ticksFor(end + 200));
-}
-
 // L1 enabled, A proportional on P1 with "X>" at 0 %, B unassigned, type "...".
 LogicSwitch& makeL1()
 {
@@ -96,7 +86,7 @@ EditorView runEditor(Harness& h, const char* keys, const std::function<void(Form
 {
     EditorView v;
     auto* form = new FormLogicSwitchEdit(nullptr, &config.model.logSwitches.data[0]);
-    play(h, form, keys, [&] {
+    playAndProbe(h, form, keys, [&] {
         if (Harness::top() != form)
             return;
         if (act)

@@ -64,15 +64,9 @@ struct Fixture {
             f.label.assign(labels[i]);
             m.addFunction(f);
         }
-        m.flightModeCount = 2;
-        m.flightModes[1] = m.flightModes[0];
-        m.flightModes[1].id = 1;
-        m.flightModes[1].sw = controlSwitch(SA, 4000);
-        config.control.items[SA].type = CONTROL_SWITCH3;
+        addFlightModeOnSwitch(m, SA);
         config.control.items[SB].type = CONTROL_SWITCH3;
-        setHostPosition(SA, -4000);
         setHostPosition(SB, -4000);
-        m.actualFlightMode = 0;
         SymmetricDisplay = true;
         modelAccessErrors = 0;
     }

@@ -74,10 +74,7 @@ std::string screenOf(Form* f)
     return "?";
 }
 
-std::string status()
-{
-    return Form::statusMessage.length ? Form::statusMessage.text : "";
-}
+using formharness::statusText;
 
 QByteArray readFile(const char* path)
 {
@@ -488,7 +485,7 @@ TEST(FormModelType, AFailedSaveAfterTheCreationIsShownAndTheModelStaysCurrentAnd
     bool changed = false;
     w.onScreen = [&](const std::string& name) {
         if (name == "ServoSetup") {
-            shown = status();
+            shown = statusText();
             changed = config.model.modelChanged != 0;
         }
         return std::vector<uint32_t>();
@@ -564,7 +561,7 @@ TEST(FormModelType, TheFirstTickSavesTheCurrentModelBeforeTheSteps)
             if (name == "Images") {
                 file = readFile("Model/0001Test.jsn");
                 models = QDir("Model").entryList(QDir::Files);
-                shown = status();
+                shown = statusText();
             }
             return std::vector<uint32_t>();
         };

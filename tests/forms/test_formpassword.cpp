@@ -25,10 +25,7 @@ namespace {
 
 constexpr uint32_t PAUSE = 0;  // in a key list: 900 ms without a key
 
-std::string status()
-{
-    return Form::statusMessage.length ? Form::statusMessage.text : "";
-}
+using formharness::statusText;
 
 // Taps the keys from `at`, 120 ms apart, PAUSE waiting instead; the time after the last.
 uint32_t type(Harness& h, uint32_t at, const std::vector<uint32_t>& keys)
@@ -133,13 +130,13 @@ TEST(FormPassword, AWrongCodeShowsThePassphraseMessageAndClearsTheEntry)
     FormPassword* form = new FormPassword(false);
     h.onPause = [&] {
         if (h.now() == t + 100) {
-            shown = status();
+            shown = statusText();
             position = form->position;
             chars = std::string(form->chars, 2);
             h.saveFrame("password_wrong");
         }
         if (h.now() == t + 2200)
-            after = status();
+            after = statusText();
     };
     h.run(form, int(t / 20) + 120);
     EXPECT_EQ(shown, Locale::get(MSG_SET_CORRECT_PASSPHRASE)->text);
@@ -186,7 +183,7 @@ TEST(FormPassword, UnlockThenNoReloadsBothFilesAndGoesHome)
     std::string loading;
     h.onPause = [&] {
         if (h.now() == t + 160)
-            loading = status();
+            loading = statusText();
     };
     ProbeForm* home = openOverHome(h, new FormPassword(true), int(t / 20) + 40);
     EXPECT_EQ(loading, Locale::get(MSG_LOADING)->text);
@@ -207,8 +204,8 @@ TEST(FormPassword, AReloadWithoutItsFilesShowsTheFailureAndStillGoesHome)
     h.press(KEY_1, t + 100, 40);  // No: reload
     ProbeForm* home = openOverHome(h, new FormPassword(true), int(t / 20) + 40);
     // No Config.jsn: the load's failure, shown for 3 s.
-    EXPECT_NE(status(), "");
-    EXPECT_NE(status(), Locale::get(MSG_LOADING)->text);
+    EXPECT_NE(statusText(), "");
+    EXPECT_NE(statusText(), Locale::get(MSG_LOADING)->text);
     EXPECT_EQ(formVec.count, 1);
     EXPECT_EQ(Harness::top(), home);
 }

@@ -38,10 +38,7 @@ bool fileExists(const char* path)
     return stat(path, &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::string status()
-{
-    return Form::statusMessage.length ? Form::statusMessage.text : "";
-}
+using formharness::statusText;
 
 // What became of a power form opened by a base form's first timer tick.
 struct PowerRun {
@@ -107,7 +104,7 @@ TEST(FormPower, DelayRefusesYesThenHighlightsIt)
             return;
         if (f.h.now() == 1000) {
             typeAt.push_back(std::to_string(p->softButtons[4].type));
-            messageAt1000 = status();
+            messageAt1000 = statusText();
             EXPECT_EQ(p->answered, 0);
         }
         if (f.h.now() == 2300)
@@ -150,12 +147,12 @@ TEST(FormPower, AnswersSaveOnceAfterOneRedraw)
             FormPower* p = f.live();
             if (!p)
                 return;
-            if (savingTick < 0 && status() == "Saving...")
+            if (savingTick < 0 && statusText() == "Saving...")
                 savingTick = p->tickCount;
             // Until the redraw that shows "Saving..." nothing is written.
             if (!p->redrawn && fileExists("Config.jsn"))
                 savedTooEarly = true;
-            if (p->redrawn && !fileExists("Config.jsn") && status() == "Saving...")
+            if (p->redrawn && !fileExists("Config.jsn") && statusText() == "Saving...")
                 redrawnBeforeSave = true;
         };
         f.open(0, false, 400);
@@ -195,7 +192,7 @@ TEST(FormPower, FailedSaveKeepsTheTransmitterOnUntilASecondYes)
     f.h.onPause = [&] {
         FormPower* p = f.live();
         if (p && f.h.now() == 1200) {
-            messageAfterFirst = status();
+            messageAfterFirst = statusText();
             keyTypeAfterFirst = int16_t(p->softButtons[4].type);
             EXPECT_TRUE(config.isOnline());
             EXPECT_EQ(p->saveFailed, 1);

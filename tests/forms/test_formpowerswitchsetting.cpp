@@ -34,10 +34,7 @@ int visibleRows(Form& form)
     return n;
 }
 
-std::string status()
-{
-    return Form::statusMessage.length ? Form::statusMessage.text : "";
-}
+using formharness::statusText;
 
 void enabledAndPaired()
 {
@@ -132,7 +129,7 @@ TEST(FormPowerSwitchSetting, UnansweredPairingBlinksThenGivesUp)
         if (h.now() % 500 == 60 && h.now() > 100 && h.now() < 6000) {
             const Image* i = form->pairButton->image;
             icons.push_back(i == &Images::WaitSmall ? "W" : i == &Images::ConfirmSmall ? "C" : "R");
-            statuses.push_back(status());
+            statuses.push_back(statusText());
         }
         if (h.now() == 3000)
             pairingAt3000 = config.model.alarmFlags & ALARM_PAIRING_RCSWITCH;
@@ -185,12 +182,12 @@ TEST(FormPowerSwitchSetting, LeavingDuringAPairingGivesItUpAndClearsTheMessage)
         if (h.now() == 100)
             form->pairButton->parent->check(form->pairButton);
         if (h.now() == 1500)
-            during = status();
+            during = statusText();
     };
     h.press(KEY_ESC, 1600, 40);
     h.run(form, 200);
     EXPECT_EQ(formVec.count, 0);
     EXPECT_EQ(during, "Searching...");
-    EXPECT_EQ(status(), "");
+    EXPECT_EQ(statusText(), "");
     EXPECT_FALSE(config.model.alarmFlags & ALARM_PAIRING_RCSWITCH);
 }

@@ -109,10 +109,7 @@ public:
     int builds() const { return int(options.size()); }
 };
 
-std::string status()
-{
-    return Form::statusMessage.length ? Form::statusMessage.text : "";
-}
+using formharness::statusText;
 
 std::string message(int id)
 {
@@ -307,7 +304,7 @@ TEST_F(SelectModel, FirstBuildShowsThePageAndFocusesTheCurrentModel)
         EXPECT_EQ(focusedRow(), c.focus);
         EXPECT_EQ(styles(), c.styles);
         EXPECT_EQ(form->softButtons[4].type, ACTIVE_TEXT);
-        EXPECT_EQ(status(), "");  // "Loading..." went with the build
+        EXPECT_EQ(statusText(), "");  // "Loading..." went with the build
         if (c.entries > 0) {
             EXPECT_EQ(rowName(1), list.names[size_t(c.pageStart)]);
         }
@@ -461,7 +458,7 @@ TEST_F(SelectModel, KeysMoveAndDeleteEntriesThroughTheList)
         EXPECT_EQ(form->pageStart, c.pageAfter);
         EXPECT_EQ(rowName(1), c.firstName);
         EXPECT_EQ(list.options.back(), c.optionLast);
-        EXPECT_EQ(status(), c.message);
+        EXPECT_EQ(statusText(), c.message);
         EXPECT_EQ(Harness::top(), form);  // no question left open
     }
 }
@@ -669,7 +666,7 @@ TEST_F(SelectModelLoad, CancelAndABrokenFileChangeNothing)
         load(c.answer.empty() ? "" : cwd() + "/" + c.answer);
         EXPECT_EQ(requests, 1);
         ASSERT_NE(open_(), nullptr);
-        EXPECT_EQ(status(), c.message);
+        EXPECT_EQ(statusText(), c.message);
         EXPECT_EQ(timerButtonState, c.timer);
         EXPECT_STREQ(config.model.name.text, "Test");
         EXPECT_STREQ(config.modelFile, "0001Test.jsn");

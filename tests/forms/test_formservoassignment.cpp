@@ -312,10 +312,8 @@ TEST(ServoAssignment, AnOutputAbove16SwitchesTheMultimodeOnOnce)
     // Output 18 the same way: no second message.
     for (uint32_t k : {KEY_UP, KEY_ENTER, KEY_UP, KEY_UP, KEY_5, KEY_5})
         keys.push_back(k);
-    uint32_t at = 600;
-    for (uint32_t k : keys)
-        at = tap(h, at, {k}) + 200;
-    h.run(new FormServoAssignment(nullptr), int(at / Harness::TICK_MS) + 50);
+    const uint32_t end = tap(h, 600, keys, 320);
+    h.run(new FormServoAssignment(nullptr), int(end / Harness::TICK_MS) + 50);
     EXPECT_EQ(messages, 1);
     EXPECT_EQ(m.servos.data[16].servoCode, 271);
     EXPECT_EQ(m.servos.data[17].servoCode, 272);

@@ -47,13 +47,6 @@ Model& servoModel()
     return m;
 }
 
-uint32_t tapAll(Harness& h, uint32_t at, const std::vector<uint32_t>& keys)
-{
-    for (uint32_t k : keys)
-        at = tap(h, at, {k});
-    return at;
-}
-
 }  // namespace
 
 TEST(ServoParams, TheLivePercentRoundsPositivesUpAndNegativesNever)
@@ -104,7 +97,7 @@ TEST(ServoParams, TheServoKeysStepThroughTheOutputsAndStopAtTheEnds)
     std::vector<uint32_t> keys = {KEY_2};  // nothing before the first
     keys.insert(keys.end(), 23, KEY_3);
     keys.push_back(KEY_3);  // nothing past the last
-    const uint32_t at = tapAll(h, 400, keys);
+    const uint32_t at = tap(h, 400, keys);
     const uint32_t firstCheck = 400 + 100, lastCheck = at + 100;  // after F2, after the last F3
     h.onPause = [&]() {
         if (h.now() == firstCheck || h.now() == lastCheck)
@@ -159,7 +152,7 @@ TEST(ServoParams, TheTravelEditFollowsTheOutputsSideAroundHalfTheSubtrim)
         std::vector<uint32_t> keys(size_t(c.row), KEY_UP);
         keys.push_back(KEY_ENTER);
         keys.push_back(KEY_DOWN);
-        const uint32_t edited = tapAll(h, 400, keys);
+        const uint32_t edited = tap(h, 400, keys);
         const uint32_t moveFrom = edited + 200;
         const uint32_t end = moveFrom + 200 * uint32_t(c.outputs.size());
         const int32_t typed = boxes[c.row]->value - 1;
@@ -205,7 +198,7 @@ TEST(ServoParams, DelaysAreTenthsOfASecond)
               std::string::npos);
     // The delay row (the eighth stop), its first box, one step up.
     const uint32_t at
-        = tapAll(h, 400, {KEY_DOWN, KEY_DOWN, KEY_ENTER, KEY_ENTER, KEY_UP, KEY_ENTER, KEY_ESC, KEY_ESC});
+        = tap(h, 400, {KEY_DOWN, KEY_DOWN, KEY_ENTER, KEY_ENTER, KEY_UP, KEY_ENTER, KEY_ESC, KEY_ESC});
     h.run(form, int(at / Harness::TICK_MS) + 30);
     EXPECT_EQ(m.servos.data[0].delayPositive, 16);
     EXPECT_EQ(m.servos.data[0].delayNegative, 100);
@@ -236,7 +229,7 @@ TEST(ServoParams, ABalancePointTurnsTheSoftKeysToOptionsAndHoldOtherwiseReceiver
     const uint32_t receiverShown = at + 100;
     at = tap(h, at + 200, {KEY_ESC});
     // The balance curve (one stop back from the first), Enter selects its first point.
-    at = tapAll(h, at + 200, {KEY_DOWN, KEY_ENTER});
+    at = tap(h, at + 200, {KEY_DOWN, KEY_ENTER});
     const uint32_t pointSelected = at + 100;
     at = tap(h, at + 200, {KEY_4});
     const uint32_t holding = at + 100;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cwdfiles.h"
 #include "formharness.h"
 #include "forms/formstartup.h"
 #include "gui/formmanager.h"
@@ -79,27 +80,6 @@ bool logoShown(const QImage& frame)
     return Harness::differing(frame, FORM_X, FORM_Y + 50, 100, 59, background()) > 500;
 }
 
-void writeFile(const char* path, const std::string& bytes)
-{
-    FILE* f = std::fopen(path, "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-}
-
-std::string readFile(const char* path)
-{
-    std::string bytes;
-    if (FILE* f = std::fopen(path, "rb")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-            bytes.append(buffer, n);
-        std::fclose(f);
-    }
-    return bytes;
-}
-
 // ./Model/0001Glid.jsn through the model's own writer; the configuration names it.
 std::string writeGlider(const char* description)
 {
@@ -109,7 +89,7 @@ std::string writeGlider(const char* description)
     m.runState = 1;
     EXPECT_EQ(m.save(true), 0);
     config.setModelFile("0001Glid.jsn");
-    return readFile("Model/0001Glid.jsn");
+    return cwdfiles::readFile("Model/0001Glid.jsn");
 }
 
 // Into the folder ORVA_TEST_FRAMES names, when it names one.
@@ -427,10 +407,12 @@ TEST(FormStartup, ShowsTheModelFromItsFileUnlessAPowerSourceLineStandsThere)
         const std::string whole = writeGlider("Two metres span");
         if (c.file == 0)
             std::remove("Model/0001Glid.jsn");
-        if (c.file == 2)
-            writeFile("Model/0001Glid.jsn", whole.substr(0, 40));
-        if (c.file == 3)
-            writeFile("Model/0001Glid.jsn", "Glider, two metres span");
+        if (c.file == 2) {
+            ASSERT_TRUE(cwdfiles::writeFile("Model/0001Glid.jsn", whole.substr(0, 40)));
+        }
+        if (c.file == 3) {
+            ASSERT_TRUE(cwdfiles::writeFile("Model/0001Glid.jsn", "Glider, two metres span"));
+        }
         txPowerStatus = c.powerStatus;
         USB_Connected.store(c.usb);
         Config::setTimestampSource(c.seconds);

@@ -47,13 +47,6 @@ void addFunction(Model& m, int16_t code)
     m.addFunction(f);
 }
 
-uint32_t tapAll(Harness& h, uint32_t at, const std::vector<uint32_t>& keys)
-{
-    for (uint32_t k : keys)
-        at = tap(h, at, {k});
-    return at;
-}
-
 }  // namespace
 
 TEST(SwashMix, ANonHelicopterModelClosesTheFormUntouched)
@@ -82,12 +75,12 @@ TEST(SwashMix, KeysWriteTheMixesAndTheRingButtonActsOnlyOnAClick)
     };
     std::vector<Seen> seen;
     // Roll three up; pitch one down; to the ring: on; the value row five up; back to the ring: off.
-    uint32_t at = tapAll(h, 600, {KEY_ENTER, KEY_UP, KEY_UP, KEY_UP, KEY_ENTER});
-    at = tapAll(h, at, {KEY_UP, KEY_UP, KEY_ENTER, KEY_DOWN, KEY_ENTER});
-    at = tapAll(h, at, {KEY_UP, KEY_ENTER});
+    uint32_t at = tap(h, 600, {KEY_ENTER, KEY_UP, KEY_UP, KEY_UP, KEY_ENTER});
+    at = tap(h, at, {KEY_UP, KEY_UP, KEY_ENTER, KEY_DOWN, KEY_ENTER});
+    at = tap(h, at, {KEY_UP, KEY_ENTER});
     const uint32_t ringOn = at + 100;
-    at = tapAll(h, at + 200, {KEY_UP, KEY_ENTER, KEY_UP, KEY_UP, KEY_UP, KEY_UP, KEY_UP, KEY_ENTER});
-    at = tapAll(h, at, {KEY_DOWN, KEY_ENTER});
+    at = tap(h, at + 200, {KEY_UP, KEY_ENTER, KEY_UP, KEY_UP, KEY_UP, KEY_UP, KEY_UP, KEY_ENTER});
+    at = tap(h, at, {KEY_DOWN, KEY_ENTER});
     const uint32_t ringOff = at + 100;
     bool noticeIgnored = false;
     h.onPause = [&]() {

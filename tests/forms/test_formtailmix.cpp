@@ -199,12 +199,8 @@ TEST(FormTailMix, RowsAreSymSetsAndCommonWritesTheTableEverywhere)
         SymmetricDisplay = c.symmetric;
         auto* form = static_cast<FormTailMix*>(kind.open());
         int shownSecondColumn = -999;
-        const uint32_t end = schedule(f.h, c.keys);
-        f.h.onPause = [&] {
-            if (f.h.now() == end + 100)
-                shownSecondColumn = form->rowBoxes[0][1]->value;
-        };
-        f.h.run(form, ticksFor(schedule(f.h, "X 5", end + 200)));
+        playAndProbe(
+            f.h, form, c.keys, [&] { shownSecondColumn = form->rowBoxes[0][1]->value; }, "X 5");
         EXPECT_EQ(table(0), c.end0);
         EXPECT_EQ(table(1), c.end1);
         EXPECT_EQ(shownSecondColumn, c.end0[1]);

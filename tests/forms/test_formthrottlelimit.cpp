@@ -35,9 +35,7 @@ struct Fixture {
     {
         Model& m = config.model;
         m.modelType = type;
-        m.flightModeCount = 2;
-        m.flightModes[1] = m.flightModes[0];
-        m.flightModes[1].id = 1;
+        addFlightModeOnSwitch(m, SA);
         for (FlightMode* fm : {&m.flightModes[0], &m.flightModes[1]}) {
             fm->thrLim.rangeP = 0;  // never set
             fm->thrLim.rangeN = 0;
@@ -47,10 +45,6 @@ struct Fixture {
         }
         m.flightModes[1].thrLim.expo = -7;  // tells the second flight mode apart
         m.commonFlags = uint8_t(common ? m.commonFlags | COMMON_G_THRLIM : m.commonFlags & ~COMMON_G_THRLIM);
-        config.control.items[SA].type = CONTROL_SWITCH3;
-        setHostPosition(SA, -4000);
-        m.flightModes[1].sw = controlSwitch(SA, 4000);
-        m.actualFlightMode = 0;
         modelAccessErrors = 0;
     }
     ~Fixture() { config.control.items[SA].type = CONTROL_NONE; }

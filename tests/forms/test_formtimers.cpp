@@ -45,17 +45,6 @@ void makeTimers(int count)
     }
 }
 
-// Plays `keys` on `form` and calls `probe` 100 ms after the last key, while the screens are open.
-void play(Harness& h, Form* form, const char* keys, const std::function<void()>& probe)
-{
-    const uint32_t end = schedule(h, keys);
-    h.onPause = [&] {
-        if (h.now() == end + 100)
-            probe();
-    };
-    h.run(form, ticksFor(end + 200));
-}
-
 struct ListView {
     std::vector<std::string> numbers, labels, kinds;
     int focused = -2;
@@ -70,8 +59,7 @@ ListView read(FormTimers& form)
         v.numbers.push_back(static_cast<Label*>(row->children[0])->text.text);
         v.labels.push_back(static_cast<Label*>(row->children[1])->text.text);
         auto* link = static_cast<LinkSmall*>(row->children[2]);
-        v.kinds.push_back(std::string(link->text.text)
-                          + ((link->flags & LinkSmall::FLAG_ARROW) ? ">>" : ""));
+        v.kinds.push_back(std::string(link->text.text) + ((link->flags & LinkSmall::FLAG_ARROW) ? ">>" : ""));
     }
     v.focused = form.focusedIndex;
     v.add = form.softButtons[1].type;
@@ -107,7 +95,7 @@ TEST(TimersList, RowsSoftKeysAndFocusFollowAddAndDelete)
         makeTimers(c.timers);
         ListView v;
         auto* form = new FormTimers();
-        play(h, form, c.keys, [&] { v = read(*form); });
+        playAndProbe(h, form, c.keys, [&] { v = read(*form); });
         if (c.timers == 10) {
             EXPECT_EQ(v.labels.size(), 10u);
         } else {
@@ -127,7 +115,7 @@ TEST(TimersList, ANewTimerIsNumberedBlankFilledAndGetsAMainScreenTile)
     makeTimers(0);
     ListView v;
     auto* form = new FormTimers();
-    play(h, form, "2", [&] { v = read(*form); });
+    playAndProbe(h, form, "2", [&] { v = read(*form); });
     h.saveFrame("timers_added");
     ASSERT_EQ(v.numbers.size(), 1u);
     EXPECT_EQ(v.numbers[0], " 1");
@@ -148,7 +136,7 @@ TEST(TimersList, EnterAndF4OpenTheEditorOfTheFocusedTimerAndTheListShowsTheEdit)
         Harness h;
         makeTimers(2);
         int editing = -1;
-        play(h, new FormTimers(), keys, [&] {
+        playAndProbe(h, new FormTimers(), keys, [&] {
             auto* editor = dynamic_cast<FormTimersEdit*>(Harness::top());
             editing = editor ? editor->index : -1;
         });
@@ -159,7 +147,7 @@ TEST(TimersList, EnterAndF4OpenTheEditorOfTheFocusedTimerAndTheListShowsTheEdit)
     makeTimers(1);
     ListView v;
     auto* form = new FormTimers();
-    play(h, form, "E X", [&] {
+    playAndProbe(h, form, "E X", [&] {
         config.model.timers.data[0].label.assign("Edited");
         form->buildMenu();
         v = read(*form);
@@ -211,7 +199,7 @@ EditorView runEditor(Harness& h, const char* keys, int index = 0)
 {
     EditorView v;
     auto* form = new FormTimersEdit(nullptr, index);
-    play(h, form, keys, [&] {
+    playAndProbe(h, form, keys, [&] {
         if (Harness::top() == form)
             v = read(*form);
     });
@@ -300,7 +288,7 @@ TEST(TimerEditor, ALabelEditIsCutAtFifteenCharactersOnCharacterBoundaries)
         makeTimers(1);
         config.model.runState = 0;
         auto* form = new FormTimersEdit(nullptr, 0);
-        play(h, form, "", [&] {
+        playAndProbe(h, form, "", [&] {
             form->labelBox->text.assign(c.typed);
             FormTimersEdit::changedCallback(form, form->labelBox);
         });
@@ -390,7 +378,7 @@ TEST(TimerEditor, StoredValuesTheChoicesDoNotOfferShowAsNumbersAndAreKept)
     config.timerListB1.append(item);
     auto* form = new FormTimersEdit(nullptr, 0);
     EditorView v;
-    play(h, form, "", [&] {
+    playAndProbe(h, form, "", [&] {
         v = read(*form);
         form->initialBox->setValue(120000);
         FormTimersEdit::changedCallback(form, form->initialBox);
@@ -413,7 +401,7 @@ TEST(TimerEditor, AnIndexNoLongerATimerFillsWritesAndTicksNothing)
     makeTimers(1);
     auto* form = new FormTimersEdit(nullptr, 4);
     EditorView v;
-    play(h, form, "", [&] {
+    playAndProbe(h, form, "", [&] {
         v = read(*form);
         FormTimersEdit::changedCallback(form, form->labelBox);
     });

@@ -19,6 +19,7 @@
 #include "runtime/messageids.h"
 #include "runtime/radiolink.h"
 #include "runtime/statusline.h"
+#include "testcomponents.h"
 
 #include <gtest/gtest.h>
 
@@ -335,8 +336,7 @@ TEST(Trainer, TheOfflinePictureNamesTheBlockedModule)
         FormTrainer form;
         EXPECT_FALSE(form.contentShown);
         const QImage image = Harness::printInto(form, 10, 50, 460, 375);
-        const uint32_t panel = GetColor(COLOR_PANEL);
-        const uint32_t panelRgb = ((panel & 0xFF) << 16) | (panel & 0xFF00) | ((panel >> 16) & 0xFF);
+        const uint32_t panelRgb = testgui::roleRgb(COLOR_PANEL);
         // The picture sits in the middle of the area.
         EXPECT_GT(Harness::differing(image, 10 + 230 - 15, 50 + 187 - 11, 30, 22, panelRgb), 0);
         const int textPixels = Harness::differing(image, 20, 180, 200, 30, panelRgb);

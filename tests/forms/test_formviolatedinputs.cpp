@@ -25,10 +25,7 @@ namespace {
 constexpr int PICTURE_X = 10 + (460 - 448) / 2;
 constexpr int PICTURE_Y = 50 + (375 - 368) / 2;
 
-std::string status()
-{
-    return Form::statusMessage.length ? Form::statusMessage.text : "";
-}
+using formharness::statusText;
 
 struct WarningFixture {
     Harness h;
@@ -77,7 +74,7 @@ TEST(FormViolatedInputs, MarksOfDifferingControlsBlinkAndTheWarningStands)
         if (t == 480 || t == 500 || t == 1000 || t == 1500)
             frames[t] = f.h.frame();
         if (t % 500 == 480)  // just before each renewal
-            messages[t] = status();
+            messages[t] = statusText();
         disabled |= powerFormDisabled;
     };
     f.run(150);

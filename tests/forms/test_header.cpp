@@ -69,20 +69,10 @@ int mismatch(const QImage& frame, int x, int y, const char* text, int uiFont, ui
                                  colour ? colour : GetColor(COLOR_TEXT), background());
 }
 
-// Pixels in the rectangle whose colour is `colour` (0xRRGGBB).
-int count(const QImage& frame, int x, int y, int w, int h, uint32_t colour)
-{
-    int n = 0;
-    for (int py = y; py < y + h; ++py)
-        for (int px = x; px < x + w; ++px)
-            n += (frame.pixel(px, py) & 0xFFFFFF) == colour;
-    return n;
-}
-
 // Pixels in the rectangle that differ from the background.
 int drawn(const QImage& frame, int x, int y, int w, int h)
 {
-    return w * h - count(frame, x, y, w, h, background());
+    return Harness::differing(frame, x, y, w, h, background());
 }
 
 // The header over the harness's environment, with the model and link state each test needs.
@@ -336,7 +326,7 @@ TEST(HeaderVolume, BarFillsSixteenStepsForTheMainVolumeAndPercentForTheOthers)
             EXPECT_EQ(frame.pixel(x + 1 + fill + (width - 2 - fill) / 2, 20) & 0xFFFFFF, bar);
         }
         // The muted mark in front of the bar.
-        const int muted = count(frame, 152 + w, 12, 12, 16, rgb(GetColor(COLOR_TEXT)));
+        const int muted = Harness::matching(frame, 152 + w, 12, 12, 16, rgb(GetColor(COLOR_TEXT)));
         if (c.volume == VOLUME_MAIN && c.value == 0) {
             EXPECT_GT(muted, 10);
         } else {
@@ -356,7 +346,7 @@ TEST(HeaderVolume, MutedMainVolumeMarksTheClock)
     const QImage muted = draw(f.header);
     // Without a time offset no clock is drawn; the mark sits at 157.
     EXPECT_EQ(drawn(loud, 152, 0, 40, 40), 0);
-    EXPECT_GT(count(muted, 157, 12, 12, 16, rgb(GetColor(COLOR_TEXT))), 10);
+    EXPECT_GT(Harness::matching(muted, 157, 12, 12, 16, rgb(GetColor(COLOR_TEXT))), 10);
 }
 
 TEST(HeaderBattery, LowBatteryBlinksOncePerSecond)
@@ -375,8 +365,8 @@ TEST(HeaderBattery, LowBatteryBlinksOncePerSecond)
         const uint32_t battery = rgb(GetColor(COLOR_BATTERY));
         const QImage odd = drawInSecond(f.header, true);
         const QImage even = drawInSecond(f.header, false);
-        EXPECT_GT(count(odd, 435, 2, 40, 36, battery), 30);
-        EXPECT_EQ(count(even, 435, 2, 40, 36, battery) > 30, c.shownEven);
+        EXPECT_GT(Harness::matching(odd, 435, 2, 40, 36, battery), 30);
+        EXPECT_EQ(Harness::matching(even, 435, 2, 40, 36, battery) > 30, c.shownEven);
         const std::string percent = std::to_string(f.header.stats.percent) + "%";
         const Font_Enum font = Font::getFont(1);
         const int x = 429 - Font::getFontWidth(font, percent.c_str(), 255);
@@ -396,7 +386,7 @@ TEST(HeaderLink, OfflineMarkReplacesTheLinkBoxes)
     config.setOnline(false);
     const QImage offline = draw(f.header);
     testgui::saveFrame("header_offline");
-    EXPECT_GT(count(offline, 10, 3, 30, 22, rgb(GetColor(COLOR_FOCUS))), 20);
+    EXPECT_GT(Harness::matching(offline, 10, 3, 30, 22, rgb(GetColor(COLOR_FOCUS))), 20);
     EXPECT_EQ(drawn(offline, 45, 0, 100, 40), 0);
 }
 

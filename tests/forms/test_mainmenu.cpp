@@ -7,6 +7,7 @@
 #include "lua/luaengine.h"
 #include "menutest.h"
 #include "runtime/localecpp.h"
+#include "testcomponents.h"
 
 #include <algorithm>
 
@@ -287,18 +288,14 @@ TEST_F(MainMenu, FramesShowTheListsAndTheSubmenuPanel)
     tap(1300, {KEY_ESC, KEY_ESC, KEY_ESC});
     h.run(makeHome(), 90);
     ASSERT_EQ(frames.size(), 3u);
-    auto rgb = [](ColorRole role) {
-        const uint32_t c = GetColor(role);
-        return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
-    };
     auto at = [&](int frame, int x, int y) { return frames[frame].pixel(x, y) & 0xFFFFFFu; };
     // Basic list: the focused first row (Model) and the plain background beside the rows.
-    EXPECT_EQ(at(0, 240, 85), rgb(COLOR_FOCUS));
-    EXPECT_EQ(at(0, 4, 300), rgb(COLOR_BACKGROUND));
+    EXPECT_EQ(at(0, 240, 85), testgui::roleRgb(COLOR_FOCUS));
+    EXPECT_EQ(at(0, 4, 300), testgui::roleRgb(COLOR_BACKGROUND));
     // User list on the rounded panel, its first row (Info) focused.
-    EXPECT_EQ(at(1, 240, 75), rgb(COLOR_FOCUS));
-    EXPECT_EQ(at(1, 240, 300), rgb(COLOR_PANEL));
+    EXPECT_EQ(at(1, 240, 75), testgui::roleRgb(COLOR_FOCUS));
+    EXPECT_EQ(at(1, 240, 300), testgui::roleRgb(COLOR_PANEL));
     // The system submenu: first row focused, the panel below the rows, no soft keys.
-    EXPECT_EQ(at(2, 240, 133), rgb(COLOR_FOCUS));
-    EXPECT_EQ(at(2, 240, 455), rgb(COLOR_PANEL));
+    EXPECT_EQ(at(2, 240, 133), testgui::roleRgb(COLOR_FOCUS));
+    EXPECT_EQ(at(2, 240, 455), testgui::roleRgb(COLOR_PANEL));
 }

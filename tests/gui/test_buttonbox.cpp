@@ -47,10 +47,7 @@ struct ClickTarget {
 
 constexpr uint32_t GREY = 0xFF808080;
 
-uint32_t role(ColorRole r)
-{
-    return testgui::rgb(GetColor(r));
-}
+using testgui::roleRgb;
 
 }  // namespace
 
@@ -234,10 +231,10 @@ TEST_F(ButtonboxTest, LooksByCheckedAndSelected)
     };
     const uint32_t grey = testgui::rgb(GREY);
     const Case cases[] = {
-        {"plain", false, false, grey, grey, role(COLOR_BAR_TEXT)},
-        {"selected", false, true, grey, grey, role(COLOR_FOCUS_TEXT)},
-        {"checked", true, false, role(COLOR_EDIT), grey, role(COLOR_EDIT_TEXT)},
-        {"checked and selected", true, true, grey, role(COLOR_FOCUS_TEXT), role(COLOR_FOCUS_TEXT)},
+        {"plain", false, false, grey, grey, roleRgb(COLOR_BAR_TEXT)},
+        {"selected", false, true, grey, grey, roleRgb(COLOR_FOCUS_TEXT)},
+        {"checked", true, false, roleRgb(COLOR_EDIT), grey, roleRgb(COLOR_EDIT_TEXT)},
+        {"checked and selected", true, true, grey, roleRgb(COLOR_FOCUS_TEXT), roleRgb(COLOR_FOCUS_TEXT)},
     };
     for (const Case& c : cases) {
         Buttonbox b(new String("OK"), nullptr, FONT_STD);

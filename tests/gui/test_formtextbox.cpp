@@ -324,9 +324,9 @@ TEST(FormTextbox, CursorBlinksFromFullThroughFaintAndBack)
                                          67,  37,  7,   37,  67,  97,  127, 157, 187, 217, 247, 255, 254};
     ASSERT_GE(alphas.size(), cycle.size());
     EXPECT_EQ(std::vector<uint32_t>(alphas.begin(), alphas.begin() + long(cycle.size())), cycle);
-    EXPECT_EQ(fullPixel, rgb(COLOR_FOCUS));
+    EXPECT_EQ(fullPixel, roleRgb(COLOR_FOCUS));
     EXPECT_EQ(faintPixel,
-              testgui::blend((GetColor(COLOR_FOCUS) & 0xFFFFFF) | (7u << 24), rgb(COLOR_BACKGROUND)));
+              testgui::blend((GetColor(COLOR_FOCUS) & 0xFFFFFF) | (7u << 24), roleRgb(COLOR_BACKGROUND)));
     ASSERT_GT(keyAt, cycle.size());
     ASSERT_GT(alphas.size(), keyAt + 2);
     EXPECT_LT(alphas[keyAt - 1], 200u);

@@ -239,7 +239,7 @@ TEST(FormTextboxJp, TypesKanaAndAppliesMarksOnlyWithEnter)
             // Neither the placeholder nor a cell after っ is drawn.
             for (int empty : {KANA_PLACEHOLDER, CjkData::KANA_KEY_COUNT})
                 EXPECT_EQ(frame.pixel(l.keyX(empty) + l.K / 2, l.keyY(empty) + l.H / 2) & 0xFFFFFF,
-                          rgb(COLOR_BACKGROUND))
+                          roleRgb(COLOR_BACKGROUND))
                     << "cell " << empty;
         }
         h.saveFrame(std::string("textboxjp_") + std::to_string(&c - cases));

@@ -128,9 +128,9 @@ void check(const Case& c)
     QImage boxed = frame.copy();
     for (int y = l.keyY(30) - 2; y < l.keyY(30); ++y)
         for (int x = l.keyX(33); x < l.keyX(37); ++x)
-            boxed.setPixel(x, y, 0xFF000000u | rgb(COLOR_BAR));
+            boxed.setPixel(x, y, 0xFF000000u | roleRgb(COLOR_BAR));
     EXPECT_EQ(Harness::textMismatch(boxed, l.x0 + 3 * l.K + 34, l.keyY(30), pinyinLabel.c_str(), l.keyFont,
-                                    GetColor(COLOR_TEXT), rgb(COLOR_BAR)),
+                                    GetColor(COLOR_TEXT), roleRgb(COLOR_BAR)),
               0);
     // The candidate row: "<", the page, ">"; drawn as keys of row 4.
     for (int slot = 0; slot < 10; ++slot) {

@@ -8,6 +8,7 @@
 #include "gui/theme.h"
 #include "lcdhost.h"
 #include "platform/driver_display.h"
+#include "testcomponents.h"
 
 #include <gtest/gtest.h>
 
@@ -369,7 +370,7 @@ TEST_F(Pictures, BatteryIconFollowsTheColourProfile)
         EXPECT_EQ(Current_Color, 0xFF000000u | (p->colors[COLOR_BATTERY] & 0xFFFFFFu));
         return lcdhost::pixel(145, 150);  // inside the battery's inner fill
     };
-    auto rgb = [](uint32_t c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); };
+    using testgui::rgb;
     EXPECT_EQ(colourAtTheCentreOfTheFill(a), rgb(a->colors[COLOR_BATTERY]));
     EXPECT_EQ(colourAtTheCentreOfTheFill(b), rgb(b->colors[COLOR_BATTERY]));
     SetColorProfile(COLOR_PROFILES[0].id);

@@ -36,18 +36,17 @@ protected:
 const uint16_t DEC1 = 1 << Intbox32::DECIMALS_SHIFT;
 const uint16_t DEC2 = 2 << Intbox32::DECIMALS_SHIFT;
 
-// Feeds a key script: E Enter, H Enter again as its auto-repeat (repeat 2), R release, U Up,
-// D Down, M Menu, X Esc, F the F1 key. Returns one character per key: '1' used, '0' not.
+// Feeds a key script, its keys as scriptKey reads them and: H Enter again as its auto-repeat
+// (repeat 2), R release, F the F1 key. Returns one character per key: '1' used, '0' not.
 std::string feed(Intbox32& box, const char* script)
 {
     std::string used;
     int enterRepeat = 0;
     for (const char* p = script; *p; ++p) {
-        ButtonCode code = KEY_NONE;
+        ButtonCode code = scriptKey(*p);
         int repeat = 1;
         switch (*p) {
         case 'E':
-            code = KEY_ENTER;
             enterRepeat = 1;
             break;
         case 'H':
@@ -58,24 +57,14 @@ std::string feed(Intbox32& box, const char* script)
             code = KEY_RELEASED;
             enterRepeat = 0;
             break;
-        case 'U':
-            code = KEY_UP;
-            break;
-        case 'D':
-            code = KEY_DOWN;
-            break;
-        case 'M':
-            code = KEY_MENU;
-            break;
-        case 'X':
-            code = KEY_ESC;
-            break;
         case 'F':
             code = KEY_1;
             break;
         default:
-            continue;
+            break;
         }
+        if (code == KEY_NONE)
+            continue;
         used += box.buttonClicked(code, repeat) ? '1' : '0';
     }
     return used;
@@ -340,10 +329,7 @@ uint32_t at(int x, int y)
     return testgui::pixel(X + x, Y + y);
 }
 
-uint32_t role(ColorRole r)
-{
-    return testgui::rgb(GetColor(r));
-}
+using testgui::roleRgb;
 
 // The rightmost column of row y (local) in [x0, x1) that shows `colour`; -1 if none.
 int lastColumnOf(uint32_t colour, int x0, int x1, int y)
@@ -360,7 +346,7 @@ TEST_F(Intbox32Test, BarColoursByFocusEditingAndFlags)
 {
     // A bar-only field of 100 x 20: the bar box is 99 wide (made odd), the track (1, 1, 97, 18).
     // Probes at mid-height: x 25 lies on the bar for the value 50, x 70 on the track.
-    const uint32_t bar = role(COLOR_FOCUS);
+    const uint32_t bar = roleRgb(COLOR_FOCUS);
     struct Case {
         const char* what;
         uint16_t flags;
@@ -368,12 +354,12 @@ TEST_F(Intbox32Test, BarColoursByFocusEditingAndFlags)
         uint32_t track, barColour;
     };
     const uint16_t B = Intbox32::FLAG_BAR;
-    const uint32_t panel = role(COLOR_PANEL), background = role(COLOR_BACKGROUND);
+    const uint32_t panel = roleRgb(COLOR_PANEL), background = roleRgb(COLOR_BACKGROUND);
     const Case cases[] = {
         {"plain", B, true, false, false, background, bar},
         {"selected", B, true, false, true, panel, bar},
-        {"editing", B, true, true, true, background, role(COLOR_EDIT)},
-        {"editing, not selected", B, true, true, false, background, role(COLOR_EDIT)},
+        {"editing", B, true, true, true, background, roleRgb(COLOR_EDIT)},
+        {"editing, not selected", B, true, true, false, background, roleRgb(COLOR_EDIT)},
         {"not focusable: faint bar", B, false, false, false, background,
          testgui::blend((GetColor(COLOR_FOCUS) & 0xFFFFFF) | 0x40000000u, background)},
         {"not focusable, selected", B, false, false, true, panel,
@@ -399,7 +385,7 @@ TEST_F(Intbox32Test, BarColoursByFocusEditingAndFlags)
 
 TEST_F(Intbox32Test, BarLengthFromTheLeftAndOddWidth)
 {
-    const uint32_t bar = role(COLOR_FOCUS), track = role(COLOR_BACKGROUND), grey = testgui::rgb(GREY);
+    const uint32_t bar = roleRgb(COLOR_FOCUS), track = roleRgb(COLOR_BACKGROUND), grey = testgui::rgb(GREY);
     struct Case {
         int min, max, value;
         int w;
@@ -429,7 +415,7 @@ TEST_F(Intbox32Test, BarLengthFromTheLeftAndOddWidth)
 TEST_F(Intbox32Test, CentredBarGrowsBothWaysFromItsLine)
 {
     // 100 x 20: Wb 99, centre line x 49, r = 8, half = 48.
-    const uint32_t bar = role(COLOR_FOCUS), track = role(COLOR_BACKGROUND);
+    const uint32_t bar = roleRgb(COLOR_FOCUS), track = roleRgb(COLOR_BACKGROUND);
     struct Case {
         const char* what;
         int value;
@@ -473,7 +459,7 @@ TEST_F(Intbox32Test, CentredBarRoundsToNearest)
         Intbox32 box(-100, 100, value, 1, 3, nullptr, FONT_STD);
         box.flags = Intbox32::FLAG_BAR | Intbox32::FLAG_BAR_CENTRED;
         draw(box, 100, 20, false);
-        const uint32_t bar = role(COLOR_FOCUS);
+        const uint32_t bar = roleRgb(COLOR_FOCUS);
         if (value > 0)
             return lastColumnOf(bar, 0, 100, 10);
         for (int x = 0; x < 100; ++x)
@@ -497,7 +483,7 @@ TEST_F(Intbox32Test, TextArrowAndEditBackground)
     const int x0 = 200 - reserved - 10 - 20;
     const int H = 24;
     const uint32_t grey = testgui::rgb(GREY);
-    const uint32_t editBg = role(COLOR_EDIT);
+    const uint32_t editBg = roleRgb(COLOR_EDIT);
 
     struct Case {
         const char* what;
@@ -511,12 +497,12 @@ TEST_F(Intbox32Test, TextArrowAndEditBackground)
     };
     const uint16_t T = Intbox32::FLAG_TEXT;
     const Case cases[] = {
-        {"text", T, false, false, grey, grey, role(COLOR_BAR_TEXT), true},
-        {"selected text", T, false, true, grey, grey, role(COLOR_FOCUS_TEXT), true},
-        {"editing text", T, true, true, editBg, editBg, role(COLOR_EDIT_KEY_TEXT), true},
-        {"editing with a bar", T | Intbox32::FLAG_BAR, true, false, grey, editBg, role(COLOR_EDIT_KEY_TEXT),
-         true},
-        {"no arrow", T | Intbox32::FLAG_NO_ARROW, false, false, grey, grey, role(COLOR_BAR_TEXT), false},
+        {"text", T, false, false, grey, grey, roleRgb(COLOR_BAR_TEXT), true},
+        {"selected text", T, false, true, grey, grey, roleRgb(COLOR_FOCUS_TEXT), true},
+        {"editing text", T, true, true, editBg, editBg, roleRgb(COLOR_EDIT_KEY_TEXT), true},
+        {"editing with a bar", T | Intbox32::FLAG_BAR, true, false, grey, editBg,
+         roleRgb(COLOR_EDIT_KEY_TEXT), true},
+        {"no arrow", T | Intbox32::FLAG_NO_ARROW, false, false, grey, grey, roleRgb(COLOR_BAR_TEXT), false},
     };
     for (const Case& c : cases) {
         box.flags = c.flags;
@@ -546,7 +532,7 @@ TEST_F(Intbox32Test, TextArrowAndEditBackground)
         EXPECT_LE(textRight, start + 5 + reserved) << c.what;
         // The arrow sits before the right padding, in the text colour of the draw flag.
         if (c.arrow) {
-            const uint32_t arrowColour = role(c.selected ? COLOR_FOCUS_TEXT : COLOR_BAR_TEXT);
+            const uint32_t arrowColour = roleRgb(c.selected ? COLOR_FOCUS_TEXT : COLOR_BAR_TEXT);
             const int arrowX = 200 - 5 - Images::ListIcon.width;
             bool found = false;
             for (int x = arrowX; x < 200 - 5; ++x)
@@ -568,7 +554,7 @@ TEST_F(Intbox32Test, ZeroShownAsOffKeepsItsBox)
     draw(box, width0, 24, false);
     testgui::saveFrame("intbox32_off");
     // "Off" drawn: some ink in the text colour.
-    EXPECT_GE(lastColumnOf(role(COLOR_BAR_TEXT), 0, width0, 12), 0);
+    EXPECT_GE(lastColumnOf(roleRgb(COLOR_BAR_TEXT), 0, width0, 12), 0);
 }
 
 // --- Through the form manager ---------------------------------------------------------------------

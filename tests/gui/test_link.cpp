@@ -58,10 +58,7 @@ Form* openNothing(void*)
     return nullptr;
 }
 
-uint32_t role(ColorRole r)
-{
-    return testgui::rgb(GetColor(r));
-}
+using testgui::roleRgb;
 
 // Ink pixels of `text` drawn at (x, y) in `colour` over `background` (0xRRGGBB) that `frame` does
 // not show; -1 when the text has no ink. Only the glyphs are compared, so bar edges and icons
@@ -69,8 +66,7 @@ uint32_t role(ColorRole r)
 int inkMismatch(const QImage& frame, int x, int y, const char* text, Font_Enum font, uint32_t colour,
                 uint32_t background)
 {
-    LCD_Clear(0xFF000000u | ((background & 0xFF) << 16) | (background & 0xFF00)
-              | ((background >> 16) & 0xFF));
+    LCD_Clear(0xFF000000u | testgui::rgb(background));
     Current_Color = colour;
     DisplayAdapter(nullptr).string(x, y, text, font);
     const QImage reference = lcdhost::drawLayer();
@@ -238,10 +234,10 @@ TEST_F(LinkTest, SelectedLookIsFocusXorDrawFlag)
         Link link("Entry", nullptr, nullptr);
         const int H = link.componentHeight();
         const QImage frame = drawLink(&link, c.focused, c.drawFlag, 300, H);
-        EXPECT_EQ(frame.pixel(280, H / 2) & 0xFFFFFFu, role(c.bar)) << c.what;
+        EXPECT_EQ(frame.pixel(280, H / 2) & 0xFFFFFFu, roleRgb(c.bar)) << c.what;
         EXPECT_EQ(frame.pixel(150, 1) & 0xFFFFFFu, 0x808080u) << c.what;  // the bar starts at y 2
         const uint32_t text = GetColor(c.bar == COLOR_FOCUS ? COLOR_FOCUS_TEXT : COLOR_BAR_TEXT);
-        EXPECT_EQ(inkMismatch(frame, 5, 4, "Entry", Font::getFont(2), text, role(c.bar)), 0) << c.what;
+        EXPECT_EQ(inkMismatch(frame, 5, 4, "Entry", Font::getFont(2), text, roleRgb(c.bar)), 0) << c.what;
     }
 }
 
@@ -263,7 +259,7 @@ TEST_F(LinkTest, TextStartsBesideTheIconOrImage)
         {"image: after it and half the padding", &image, 5 + 5 + 24, H},
         {"vector icon: at H - 4", &icon, Hs - 4, Hs},
     };
-    const uint32_t bar = role(COLOR_BAR);
+    const uint32_t bar = roleRgb(COLOR_BAR);
     for (const Case& c : cases) {
         const QImage frame = drawLink(c.link, false, false, 300, c.height);
         const uint32_t text = GetColor(COLOR_BAR_TEXT);
@@ -341,7 +337,7 @@ TEST_F(LinkTest, SmallLinkDrawsBothArrowsAndTheTextBetween)
         LinkSmall link("<<Back>>", c.rightAlign, 8, font);
         const QImage frame = drawLink(&link, c.focused, false, W, H);
         const uint32_t ink = GetColor(c.focused ? COLOR_FOCUS_TEXT : COLOR_BAR_TEXT);
-        const uint32_t bg = c.focused ? role(COLOR_FOCUS) : grey;
+        const uint32_t bg = c.focused ? roleRgb(COLOR_FOCUS) : grey;
         const int y = (H - Font::getFontHeight(font)) / 2;
         EXPECT_EQ(inkMismatch(frame, W - forward - 8, y, ">>", font, ink, bg), 0) << c.what;
         EXPECT_EQ(inkMismatch(frame, 8, y, "<<", font, ink, bg), 0) << c.what;

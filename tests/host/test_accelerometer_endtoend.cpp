@@ -86,13 +86,13 @@ TEST(AccelerometerEndToEnd, KeysEditTheSettingsTheSliderMovesTheMarkerAndTheMode
     EXPECT_NE(run.frame("1_form.png").copy(rows), run.frame("2_edited.png").copy(rows));
     // P1 at 3000 moves the marker 3000 / 4000 of the plot's half width to the right of where it
     // rested; the y input stays.
-    const uint32_t focus = textentry::rgb(COLOR_FOCUS);
+    const uint32_t focus = testgui::roleRgb(COLOR_FOCUS);
     const QPoint rest = markerCentre(run.frame("3_attitude.png"), focus);
     const QPoint moved = markerCentre(run.frame("4_moved.png"), focus);
     ASSERT_NE(rest, QPoint(-1, -1));
     EXPECT_EQ(moved - rest, QPoint(PLOT_HALF_WIDTH * P1_MOVED / 4000, 0));
 
-    const QString model = QString::fromUtf8(readFileBytes(run.path("kept") + "/Model/0001Test.jsn"));
+    const QString model = QString::fromUtf8(driverrun::keptModel(run));
     ASSERT_TRUE(model.contains(QLatin1String("\"Accel\""))) << model.left(400).toStdString();
     EXPECT_EQ(accelArray(model, "DeadZ"), QStringLiteral("0,3,0"));
     EXPECT_EQ(accelArray(model, "NeutrZ"), QStringLiteral("7,0,0"));

@@ -65,8 +65,7 @@ TEST(AssignmentEndToEnd, FunctionsAndServosAreAssignedByKeysAndSaved)
         += QStringLiteral("wait 800; png %DIR%/multimode.png; ") + keys({"5"}) + QStringLiteral("wait 500; ");
     script += keys({"5"}) + QStringLiteral("wait 800; ");
     // The power button; the power-off form takes its keys after 2 s.
-    script
-        += QStringLiteral("button pushButton_6 40; wait 2500; ") + keys({"5"}) + QStringLiteral("off 10000");
+    script += driverrun::powerOff();
     const driverrun::DriverRun run("en", nullptr, script);
     ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
     run.keepForReview("assignment", {"autoquestion.png", "functions.png", "servos.png", "multimode.png"});

@@ -31,12 +31,6 @@ void saveForReview(HostDriver& driver, const char* name)
     ::saveForReview(driver.frame(), name);
 }
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 }  // namespace
 
 TEST(HostBoot, FreshFolderBootsToTheNewModelScreenAndPowerSavesAndEnds)
@@ -46,7 +40,7 @@ TEST(HostBoot, FreshFolderBootsToTheNewModelScreenAndPowerSavesAndEnds)
     StandInLog::clear();           // the firmware thread is not running yet
     MainWindow& w = driver.start();
     const QString folder = driver.userFolder();
-    EXPECT_TRUE(readAll(folder + "/Config.jsn").contains("\"version\":\"4.24\""));
+    EXPECT_TRUE(readFileBytes(folder + "/Config.jsn").contains("\"version\":\"4.24\""));
 
     // The start-up screen waits for a key (10 s at most); the header stands above it.
     driver.wait(800);
@@ -94,6 +88,6 @@ TEST(HostBoot, FreshFolderBootsToTheNewModelScreenAndPowerSavesAndEnds)
               0);
     DRIVER_INSTANCE = shown;
     EXPECT_TRUE(config.isTurningOff());
-    EXPECT_TRUE(readAll(folder + "/Config.jsn").contains("\"version\":\"6.03\""));
+    EXPECT_TRUE(readFileBytes(folder + "/Config.jsn").contains("\"version\":\"6.03\""));
     EXPECT_TRUE(QFile::exists(folder + "/.MCU_ID"));
 }

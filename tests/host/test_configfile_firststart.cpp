@@ -31,19 +31,6 @@ QImage body(const QImage& frame)
     return frame.copy(0, 45, 480, 435);
 }
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
 }  // namespace
 
 TEST(ConfigFirstStart, DefaultFileLoadsInEnglishAndTheFirstSaveEndsTheReinstalls)
@@ -76,23 +63,24 @@ TEST(ConfigFirstStart, DefaultFileLoadsInEnglishAndTheFirstSaveEndsTheReinstalls
     EXPECT_EQ(c->voiceRecognition.voiceSens, 50);
 
     // Nothing changed: nothing is written, and the host still sees "4.24".
-    const QByteArray installed = readAll(QStringLiteral("Config.jsn"));
+    const QByteArray installed = readFileBytes(QStringLiteral("Config.jsn"));
     EXPECT_EQ(c->save(), 0);
-    EXPECT_EQ(readAll(QStringLiteral("Config.jsn")), installed);
-    writeAll(QStringLiteral("Calib.jsn"), "[]");
+    EXPECT_EQ(readFileBytes(QStringLiteral("Config.jsn")), installed);
+    ASSERT_TRUE(writeFileBytes(QStringLiteral("Calib.jsn"), "[]"));
     ASSERT_EQ(driver.prepareFolder(), 0);
-    EXPECT_EQ(readAll(QStringLiteral("Calib.jsn")), readAll(QStringLiteral(":/Resources/Calib.jsn")));
+    EXPECT_EQ(readFileBytes(QStringLiteral("Calib.jsn")),
+              readFileBytes(QStringLiteral(":/Resources/Calib.jsn")));
 
     // The first save rewrites the file whole with the program's version.
     c->setVibrationIntensity(1, 2);
     ASSERT_EQ(c->save(), 0);
-    const QByteArray saved = readAll(QStringLiteral("Config.jsn"));
+    const QByteArray saved = readFileBytes(QStringLiteral("Config.jsn"));
     EXPECT_TRUE(saved.contains(R"("version":"6.03","build":"1949","hw":3867,)"));
     EXPECT_TRUE(saved.contains(R"("vib1":1,"vib2":2,)"));
     EXPECT_FALSE(saved.contains("warn-SignalQ"));
-    writeAll(QStringLiteral("Calib.jsn"), "[]");
+    ASSERT_TRUE(writeFileBytes(QStringLiteral("Calib.jsn"), "[]"));
     ASSERT_EQ(driver.prepareFolder(), 0);
-    EXPECT_EQ(readAll(QStringLiteral("Calib.jsn")), QByteArray("[]"));
+    EXPECT_EQ(readFileBytes(QStringLiteral("Calib.jsn")), QByteArray("[]"));
 
     // And it loads back to the same settings.
     std::unique_ptr<Config> again(new Config);
@@ -121,7 +109,7 @@ TEST(ConfigFirstStart, LanguageThatCannotBeLoadedStaysTheUsersChoice)
         SCOPED_TRACE(c.name);
         HostDriver driver;
         ASSERT_EQ(driver.prepareFolder(), 0);
-        writeAll(QStringLiteral("Config.jsn"), R"({"version":"6.03","language":"de"})");
+        ASSERT_TRUE(writeFileBytes(QStringLiteral("Config.jsn"), R"({"version":"6.03","language":"de"})"));
         ASSERT_TRUE(QDir(QString::fromLatin1(c.removed)).removeRecursively());
         locale.codes.clear();  // as at start: the list is made on first use
 
@@ -130,7 +118,7 @@ TEST(ConfigFirstStart, LanguageThatCannotBeLoadedStaysTheUsersChoice)
         EXPECT_STREQ(loaded->language, c.shown);
         loaded->setVibrationIntensity(1, 2);
         ASSERT_EQ(loaded->save(), 0);
-        EXPECT_TRUE(readAll(QStringLiteral("Config.jsn")).contains(R"("language":"de")"));
+        EXPECT_TRUE(readFileBytes(QStringLiteral("Config.jsn")).contains(R"("language":"de")"));
 
         // Installed again, the language is back.
         ASSERT_TRUE(QDir().mkpath(QStringLiteral("Lang/de")));
@@ -151,7 +139,7 @@ TEST(ConfigFirstStart, PowerOffAfterTheFailedModelLoadKeepsTheModelFile)
     StandInLog::clear();           // the firmware thread is not running yet
     MainWindow& w = driver.start();
     const QString folder = driver.userFolder();
-    ASSERT_TRUE(readAll(folder + "/Config.jsn").contains(R"("version":"4.24")"));
+    ASSERT_TRUE(readFileBytes(folder + "/Config.jsn").contains(R"("version":"4.24")"));
 
     // The configuration is loaded (the switches follow its types): the start-up screen waits.
     ASSERT_TRUE(driver.waitUntil([&w] { return w.switchWidgets()[0]->type() == CONTROL_SWITCH3; }, 10000));
@@ -191,7 +179,7 @@ TEST(ConfigFirstStart, PowerOffAfterTheFailedModelLoadKeepsTheModelFile)
                                                  GetColor(COLOR_BAR_TEXT), testgui::rgb(GetColor(COLOR_BAR))),
               0);
     DRIVER_INSTANCE = shown;
-    const QByteArray saved = readAll(folder + "/Config.jsn");
+    const QByteArray saved = readFileBytes(folder + "/Config.jsn");
     EXPECT_TRUE(saved.contains(R"("version":"6.03")")) << saved.left(120).toStdString();
     EXPECT_TRUE(saved.contains(R"("model-File":"0001Test.jsn")")) << saved.left(120).toStdString();
     EXPECT_TRUE(QFile::exists(folder + "/.MCU_ID"));

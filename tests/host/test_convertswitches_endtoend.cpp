@@ -73,8 +73,7 @@ TEST(ConvertSwitchesEndToEnd, AFileOfAnotherVersionIsConvertedBeforeItFlies)
     script += keys({"5"}) + QStringLiteral("wait 300; png %DIR%/asked.png; ");
     script += keys({"5"}) + QStringLiteral("wait 1000; png %DIR%/main.png; ");
     // The power button; the power-off form takes its keys after 2 s.
-    script
-        += QStringLiteral("button pushButton_6 40; wait 2500; ") + keys({"5"}) + QStringLiteral("off 10000");
+    script += driverrun::powerOff();
     const driverrun::DriverRun run("en", nullptr, script, seedOtherVersion);
     ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
     run.keepForReview("convertswitches", {"form.png", "moved.png", "asked.png", "main.png"});
@@ -90,7 +89,7 @@ TEST(ConvertSwitchesEndToEnd, AFileOfAnotherVersionIsConvertedBeforeItFlies)
     EXPECT_TRUE(shownFrom(form, 195, top + 20, 20, "Trainer switch", 0, COLOR_BAR_TEXT));
     EXPECT_FALSE(shownFrom(form, 195, top + 20, 60, "Start-Logging switch", 0, COLOR_BAR_TEXT));
 
-    const QByteArray saved = readFileBytes(run.path("kept") + "/Model/0001Test.jsn");
+    const QByteArray saved = driverrun::keptModel(run);
     ASSERT_FALSE(saved.isEmpty());
     EXPECT_TRUE(saved.contains("\"Version\":" + QByteArray::number(MODEL_FILE_VERSION)));
     const QString previous = QDir::currentPath();

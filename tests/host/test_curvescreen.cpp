@@ -4,71 +4,29 @@
 // edited points, with the marker, the selected point and its texts; the balance curve's point
 // follows the input and bends; the chart shows its labels and bars.
 
-#include "hostdriver.h"  // first: the window's header takes Qt's application header before the firmware
+#include "driverrun.h"  // first: the window's header takes Qt's application header before the firmware
 
-#include "childargs.h"
 #include "formharness.h"
 #include "gui/font.h"
 #include "gui/theme.h"
-#include "lcdhost.h"
 #include "model/config.h"
 #include "model/model.h"
-#include "platform/driver_display.h"
 #include "runtime/localecpp.h"
 #include "widgetscreen.h"
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
 #include <QImage>
-#include <QTemporaryDir>
 
 #include <string>
-#include <utility>
 
 namespace {
 
-constexpr uint8_t PROFILE = 1;  // the colour profile the seeded configuration chooses
-
-QString keys(const char* names)
-{
-    QString script;
-    for (const QString& name : QString::fromLatin1(names).split(QLatin1Char(' '), Qt::SkipEmptyParts))
-        script += QStringLiteral("key %1 60; ").arg(name);
-    return script;
-}
-
-// The colours and fonts of the emulator's profile, in this process; restored afterwards.
-class Profile {
-public:
-    Profile()
-    {
-        lcdhost::ensureHeap();
-        DRIVER_INSTANCE = &lcdhost::driver();
-        const Font start(FONT_STD);
-        for (const ColorProfile& p : COLOR_PROFILES)
-            if (uint8_t(p.id) == PROFILE)
-                CurrentProfile = &p;
-    }
-    ~Profile()
-    {
-        CurrentProfile = saved;
-        DRIVER_INSTANCE = savedDriver;
-    }
-
-private:
-    const ColorProfile* saved = CurrentProfile;
-    DisplayDriver* savedDriver = DRIVER_INSTANCE;
-};
+using driverrun::keys;
 
 int count(const QImage& f, int x0, int y0, int x1, int y1, uint32_t colour)
 {
-    int n = 0;
-    for (int y = std::max(0, y0); y < std::min(f.height(), y1); ++y)
-        for (int x = std::max(0, x0); x < std::min(f.width(), x1); ++x)
-            n += (f.pixel(x, y) & 0xFFFFFFu) == colour;
-    return n;
+    return formharness::Harness::matching(f, x0, y0, x1 - x0, y1 - y0, colour);
 }
 
 // The top-left corner of the curve editor's graph: the first run of 140 pixels of the frame
@@ -93,40 +51,19 @@ bool findGraph(const QImage& f, uint32_t frameColour, int* gx, int* gy)
 
 TEST(CurveScreenEndToEnd, KeysSelectAndMovePointsOnTheDrawnFrame)
 {
-    QTemporaryDir dir;
-    const QString seed = dir.path() + "/seed";
-    ASSERT_TRUE(writeTestModel(seed));
-    const QByteArray settings
-        = QByteArray(R"({"version":"4.24","model-File":"0001Test.jsn","language":"en",)")
-        + R"("fast-Start":1,"color":)" + QByteArray::number(PROFILE) + "}";
-    ASSERT_TRUE(writeFileBytes(seed + "/Config.jsn", settings));
-
     // Point 2 of the curve: y up by 2, x left by 3. Then out of the curve, on to the balance
     // curve (Up moves the focus on): Enter selects the point at the input (6 at input 0), Up raises
     // it and bends the rest.
-    const QString curvePng = dir.path() + "/curve.png", balancePng = dir.path() + "/balance.png";
-    const QString script = "ready 60000; " + keys("Enter Enter Up Up 1 1 1") + "png " + curvePng + "; "
-        + keys("Esc Esc Up Enter Up Up Up") + "png " + balancePng;
-    ChildProcess driver;
-    driver.start(ORVA_HOSTDRIVER,
-                 childArguments({"--emulated", "--seed", seed, "--screen", "curves", "--boot", "0",
-                                 "--script", script, "--png", dir.path() + "/final.png"}),
-                 {"QT_QPA_PLATFORM=offscreen"});
-    ASSERT_TRUE(driver.waitForFinished(180000));
-    ASSERT_EQ(driver.exitCode(), 0) << driver.tail();
-    const QString review = qEnvironmentVariable("ORVA_TEST_FRAMES");
-    if (!review.isEmpty()) {
-        for (const auto& [from, name] : {std::pair{curvePng, "curve"}, std::pair{balancePng, "balance"}}) {
-            const QString to = review + "/curvescreen_" + name + ".png";
-            QFile::remove(to);
-            QFile::copy(from, to);
-        }
-    }
+    const QString script = keys({"Enter", "Enter", "Up", "Up", "1", "1", "1"}) + "png %DIR%/curve.png; "
+        + keys({"Esc", "Esc", "Up", "Enter", "Up", "Up", "Up"}) + "png %DIR%/balance.png";
+    const driverrun::DriverRun run("en", "curves", script);
+    run.keepForReview("curvescreen", {"curve.png", "balance.png"});
+    ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
 
-    Profile profile;
+    const driverrun::Reference reference("en");
     const uint32_t bg = widgetscreen::roleRgb(COLOR_BACKGROUND);
     const uint32_t text = widgetscreen::roleRgb(COLOR_TEXT);
-    const QImage curve = QImage(curvePng).convertToFormat(QImage::Format_RGB32);
+    const QImage curve = run.frame("curve.png");
     int gx = 0, gy = 0;
     ASSERT_TRUE(findGraph(curve, text, &gx, &gy));
     auto graph = [&](const QImage& f, int x, int y) { return f.pixel(gx + x, gy + y) & 0xFFFFFFu; };
@@ -161,7 +98,7 @@ TEST(CurveScreenEndToEnd, KeysSelectAndMovePointsOnTheDrawnFrame)
 
     // The balance curve below the curve editor (which ends 170 pixels under its graph's top): its
     // point at the input selected, the curve editor's selection gone.
-    const QImage balance = QImage(balancePng).convertToFormat(QImage::Format_RGB32);
+    const QImage balance = run.frame("balance.png");
     const uint32_t alert = widgetscreen::roleRgb(COLOR_ALERT);
     const int top = gy + 170;
     EXPECT_EQ(count(balance, 0, 40, 480, top, alert), 0);

@@ -10,7 +10,7 @@
 //
 // Reviewers rerun it by hand with the script of fullScript() over a seed made by seedModel.
 
-#include "driverrun.h"  // first: the window's header takes Qt's application header before the firmware
+#include "modelrun.h"  // first: the window's header takes Qt's application header before the firmware
 
 #include "model/config.h"
 
@@ -35,28 +35,23 @@ using driverrun::DriverRun;
 
 bool seedModel(const QString& seed)
 {
-    QFile::remove(seed + "/Model/0001Test.jsn");
-    // No fast start: the start-up screen asks first.
-    const QByteArray config = R"({"version":"4.24","model-File":"0001Test.jsn","language":"en","color":1})";
-    return writeFileBytes(seed + "/Config.jsn", config) && writeTestModel(seed, [](Model& m) {
-               m.modelType = MODEL_AERO;
-               m.modelFlags |= MODEL_MOTOR_SINGLE_DIRECTION;
-               for (int16_t code : {FUNC_AILERON, FUNC_ELEVATOR, FUNC_RUDDER, FUNC_THROTTLE}) {
-                   ModelFunction f;
-                   f.code = code;
-                   f.label.assign(FUNC_NAMES[code]);
-                   f.control.setProportionalFunc(int8_t(code - 1), int16_t(code));
-                   f.flags = uint8_t(f.flags & ~FUNCTION_G_DR);
-                   m.addFunction(f);
-               }
-               const int16_t servos[] = {SERVO_AIL_FIRST, SERVO_AIL_FIRST + 1, SERVO_ELE_FIRST,
-                                         SERVO_RUD_FIRST, SERVO_THR_FIRST};
-               for (int i = 0; i < 5; i++)
-                   m.servos.data[i].servoCode = servos[i];
-               FlightMode second(m.flightModes[0]);
-               second.label.assign("Speed");
-               m.addFlightMode(second);
-           });
+    return driverrun::seedStartUpModel(seed, [](Model& m) {
+        m.modelType = MODEL_AERO;
+        m.modelFlags |= MODEL_MOTOR_SINGLE_DIRECTION;
+        for (int16_t code : {FUNC_AILERON, FUNC_ELEVATOR, FUNC_RUDDER, FUNC_THROTTLE}) {
+            ModelFunction f = driverrun::namedFunction(code, FUNC_NAMES[code]);
+            f.control.setProportionalFunc(int8_t(code - 1), int16_t(code));
+            f.flags = uint8_t(f.flags & ~FUNCTION_G_DR);
+            m.addFunction(f);
+        }
+        const int16_t servos[]
+            = {SERVO_AIL_FIRST, SERVO_AIL_FIRST + 1, SERVO_ELE_FIRST, SERVO_RUD_FIRST, SERVO_THR_FIRST};
+        for (int i = 0; i < 5; i++)
+            m.servos.data[i].servoCode = servos[i];
+        FlightMode second(m.flightModes[0]);
+        second.label.assign("Speed");
+        m.addFlightMode(second);
+    });
 }
 
 // Ailerons (P1, the first slider) at each test position, the outputs saved as <prefix>_<i>.
@@ -73,14 +68,8 @@ QString stickOutputs(const char* prefix)
     return script + "slider chan1Slider 0; wait 300; ";
 }
 
-// From the main screen: Menu, Fine Tuning (the second row; Up steps to the next row), Dual
-// Rate/Exponential (its fourth).
-const QString OPEN_LIST
-    = "key Menu 60; wait 400; " + key("Up") + "key Enter 60; wait 400; " + key("Up", 3) + "key Enter 60; ";
-
-const QString POWER_OFF
-    = "key Menu 1500; wait 500; button pushButton_6 100; wait 3500; key 5 100; wait 1500; "
-      "key 5 100; off 10000";
+// Fine Tuning, Dual Rate/Exponential (its fourth row).
+const QString OPEN_LIST = driverrun::openFineTuning(3);
 
 QString fullScript()
 {
@@ -117,7 +106,8 @@ QString fullScript()
         + key("Down", 3) + key("Enter") + png("question") + key("5")
         + png("common")
         // Ok: the list again.
-        + key("5") + png("listafter") + stickOutputs("final") + key("Esc") + key("Esc") + POWER_OFF;
+        + key("5") + png("listafter") + stickOutputs("final") + key("Esc") + key("Esc")
+        + driverrun::powerOffSaving();
 }
 
 // The ailerons' shaped output (+-4000) at stick x for the rates and expos in force (percent).
@@ -147,34 +137,17 @@ std::vector<int> ailArray(const QByteArray& file, const char* key)
     return out;
 }
 
-// The file with the values of the keys the dual-rate screens edit blanked out.
-QString masked(const QByteArray& file)
-{
-    QString text = QString::fromUtf8(file);
-    // "Model-Time2" is the model's running time, which the run adds to.
-    for (const char* key :
-         {"DR-Neg", "DR-Pos", "Expo-Neg", "Expo-Pos", "DR-Switch", "SmthDR", "Sym", "G-DR", "Model-Time2"}) {
-        const QRegularExpression value(
-            QStringLiteral("(\"%1\":)(\"[^\"]*\"|[-0-9]+|\\[[^\\]]*\\])").arg(key));
-        text.replace(value, QStringLiteral("\\1#"));
-    }
-    return text;
-}
-
 }  // namespace
 
 TEST(DrExpoEndToEnd, EditSwitchApplyAndScopeThroughTheList)
 {
     DriverRun run("en", nullptr, fullScript(), seedModel);
-    const QByteArray placed = readFileBytes(run.path("seed") + "/Model/0001Test.jsn");
+    const QByteArray placed = driverrun::placedModel(run);
     const char* const frames[]
         = {"list.png",      "editor.png",    "symon.png",    "symoff.png",  "picker.png",   "switched.png",
            "position1.png", "position2.png", "edited2.png",  "cleared.png", "symdr.png",    "picker2.png",
            "prop.png",      "applied.png",   "question.png", "common.png",  "listafter.png"};
-    run.keepForReview("drexpo",
-                      {frames[0], frames[1], frames[2], frames[3], frames[4], frames[5], frames[6], frames[7],
-                       frames[8], frames[9], frames[10], frames[11], frames[12], frames[13], frames[14],
-                       frames[15], frames[16]});
+    run.keepForReview("drexpo", frames);
     ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
     for (const char* name : frames)
         ASSERT_FALSE(run.frame(name).isNull()) << name;
@@ -186,7 +159,7 @@ TEST(DrExpoEndToEnd, EditSwitchApplyAndScopeThroughTheList)
     EXPECT_GT(differing(run.frame("question.png"), run.frame("common.png"), content), 100);
     EXPECT_GT(differing(run.frame("list.png"), run.frame("listafter.png"), content), 50);
 
-    const QByteArray kept = readFileBytes(run.path("kept") + "/Model/0001Test.jsn");
+    const QByteArray kept = driverrun::keptModel(run);
     ASSERT_FALSE(kept.isEmpty());
     // Apply: the blend between the second position (80/100) and the third (100/100) where P5 stood,
     // in all three positions; the switch unassigned again; made common afterwards.
@@ -233,12 +206,8 @@ TEST(DrExpoEndToEnd, EditSwitchApplyAndScopeThroughTheList)
     EXPECT_NE(readOutputs(run, "p1_3"), readOutputs(run, "p2_3"));
 
     // Apart from the dual-rate keys the kept file is the placed one.
-    const QString keptMasked = masked(kept);
-    const QString placedMasked = masked(placed);
-    int at = 0;
-    while (at < keptMasked.size() && at < placedMasked.size() && keptMasked[at] == placedMasked[at])
-        at++;
-    EXPECT_EQ(keptMasked.size(), placedMasked.size());
-    EXPECT_EQ(at, placedMasked.size()) << "kept: " << keptMasked.mid(at - 80, 240).toStdString()
-                                       << "\nplaced: " << placedMasked.mid(at - 80, 240).toStdString();
+    // "Model-Time2" is the model's running time, which the run adds to.
+    driverrun::expectSameExceptFor(
+        kept, placed,
+        {"DR-Neg", "DR-Pos", "Expo-Neg", "Expo-Pos", "DR-Switch", "SmthDR", "Sym", "G-DR", "Model-Time2"});
 }

@@ -17,10 +17,7 @@ using formharness::Harness;
 
 namespace {
 
-uint32_t rgb(ColorRole role)
-{
-    return testgui::rgb(GetColor(role));
-}
+using testgui::roleRgb;
 
 // Row r's middle, as the form lays its rows out below the header (rows of the font height + 4).
 int rowMiddle(int r)
@@ -31,15 +28,12 @@ int rowMiddle(int r)
 // Pixels of `colour` along the row at y.
 int count(const QImage& frame, uint32_t colour, int y)
 {
-    int n = 0;
-    for (int x = 0; x < 480; ++x)
-        n += (frame.pixel(x, y) & 0xFFFFFF) == colour;
-    return n;
+    return Harness::matching(frame, 0, y, 480, 1, colour);
 }
 
 bool hasText(const QImage& frame, int x, int y, const char* text, ColorRole colour, ColorRole background)
 {
-    return Harness::textMismatch(frame, x, y, text, FONT_STD, GetColor(colour), rgb(background)) == 0;
+    return Harness::textMismatch(frame, x, y, text, FONT_STD, GetColor(colour), roleRgb(background)) == 0;
 }
 
 }  // namespace
@@ -74,18 +68,18 @@ TEST(FieldsEndToEnd, EveryFieldThroughTheRealWindow)
     // In place: the field in the edit colours with "Blue" in it.
     const QImage browse = run.frame("browse.png");
     ASSERT_EQ(browse.size(), QSize(480, 480));
-    EXPECT_EQ(browse.pixel(460, rowMiddle(0)) & 0xFFFFFF, rgb(COLOR_EDIT));
-    EXPECT_GT(count(browse, rgb(COLOR_EDIT_KEY_TEXT), rowMiddle(0)), 5);
+    EXPECT_EQ(browse.pixel(460, rowMiddle(0)) & 0xFFFFFF, roleRgb(COLOR_EDIT));
+    EXPECT_GT(count(browse, roleRgb(COLOR_EDIT_KEY_TEXT), rowMiddle(0)), 5);
 
     // The pickers: the focus bar on the third option and on file 22, the third row below Back.
     const int optionRow = 196, fileRow = 229;  // rows below the picker's title
-    EXPECT_EQ(run.frame("picker.png").pixel(240, optionRow) & 0xFFFFFF, rgb(COLOR_FOCUS));
-    EXPECT_EQ(run.frame("files.png").pixel(240, fileRow) & 0xFFFFFF, rgb(COLOR_FOCUS));
-    EXPECT_NE(run.frame("files.png").pixel(240, fileRow - 33) & 0xFFFFFF, rgb(COLOR_FOCUS));
+    EXPECT_EQ(run.frame("picker.png").pixel(240, optionRow) & 0xFFFFFF, roleRgb(COLOR_FOCUS));
+    EXPECT_EQ(run.frame("files.png").pixel(240, fileRow) & 0xFFFFFF, roleRgb(COLOR_FOCUS));
+    EXPECT_NE(run.frame("files.png").pixel(240, fileRow - 33) & 0xFFFFFF, roleRgb(COLOR_FOCUS));
 
     // The time at its minutes, the date at its day: one highlighted field in the row.
-    EXPECT_GT(count(run.frame("time.png"), rgb(COLOR_EDIT), rowMiddle(3)), 10);
-    EXPECT_GT(count(run.frame("date.png"), rgb(COLOR_EDIT), rowMiddle(4)), 10);
+    EXPECT_GT(count(run.frame("time.png"), roleRgb(COLOR_EDIT), rowMiddle(3)), 10);
+    EXPECT_GT(count(run.frame("date.png"), roleRgb(COLOR_EDIT), rowMiddle(4)), 10);
 
     const QImage final = run.frame("final.png");
     const int x = 10 + FieldsScreen::VALUES_X, y = 40 + 10 + FieldsScreen::VALUES_Y;

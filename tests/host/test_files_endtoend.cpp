@@ -33,10 +33,7 @@ bool seedPictures(const QString& seed)
     return true;
 }
 
-uint32_t rgb(ColorRole role)
-{
-    return testgui::rgb(GetColor(role));
-}
+using testgui::roleRgb;
 
 // Pixels of the role's colour in the delete key's slot (soft key 4).
 int deleteKeyInk(const QImage& frame, ColorRole role)
@@ -46,7 +43,7 @@ int deleteKeyInk(const QImage& frame, ColorRole role)
     int n = 0;
     for (int y = 440; y < 472; ++y)
         for (int x = x0 + 4; x < x0 + slot - 4; ++x)
-            n += (frame.pixel(x, y) & 0xFFFFFF) == rgb(role);
+            n += (frame.pixel(x, y) & 0xFFFFFF) == roleRgb(role);
     return n;
 }
 
@@ -93,6 +90,6 @@ TEST(FilesEndToEnd, ChooseDeleteAndPickThroughTheRealWindow)
     const QImage final = run.frame("final.png");
     const int x = 10 + FilesScreen::VALUES_X, y = 40 + 10 + FilesScreen::VALUES_Y;
     EXPECT_EQ(Harness::textMismatch(final, x, y, "./Img/p15.png Voltage Rx", FONT_STD, GetColor(COLOR_TEXT),
-                                    rgb(COLOR_BACKGROUND)),
+                                    roleRgb(COLOR_BACKGROUND)),
               0);
 }

@@ -15,7 +15,7 @@
 // Reviewers rerun each by hand with the script of aeroScript() or heliScript() over a seed made by
 // seedAero or seedHeli.
 
-#include "driverrun.h"  // first: the window's header takes Qt's application header before the firmware
+#include "modelrun.h"  // first: the window's header takes Qt's application header before the firmware
 
 #include "model/config.h"
 
@@ -37,16 +37,9 @@ using driverrun::readOutputs;
 
 using driverrun::DriverRun;
 
-bool seedModel(const QString& seed, const std::function<void(Model&)>& edit)
-{
-    QFile::remove(seed + "/Model/0001Test.jsn");
-    const QByteArray config = R"({"version":"4.24","model-File":"0001Test.jsn","language":"en","color":1})";
-    return writeFileBytes(seed + "/Config.jsn", config) && writeTestModel(seed, edit);
-}
-
 bool seedAero(const QString& seed)
 {
-    return seedModel(seed, [](Model& m) {
+    return driverrun::seedStartUpModel(seed, [](Model& m) {
         m.modelType = MODEL_AERO;
         m.wingType = 4;  // two ailerons, two flaps
         for (int16_t code : {FUNC_AILERON, FUNC_ELEVATOR, FUNC_FLAP}) {
@@ -70,7 +63,7 @@ bool seedAero(const QString& seed)
 
 bool seedHeli(const QString& seed)
 {
-    return seedModel(seed, [](Model& m) {
+    return driverrun::seedStartUpModel(seed, [](Model& m) {
         m.modelType = MODEL_HELI;
         ModelFunction f;
         f.code = FUNC_THROTTLE;
@@ -83,18 +76,7 @@ bool seedHeli(const QString& seed)
     });
 }
 
-// From the main screen: Menu, Fine Tuning (the second row, the third of a helicopter after its
-// tuning wizard; Up steps to the next), then the row `row` (0 = Flight Modes).
-QString openFineTuning(int row, bool heli = false)
-{
-    return "key Menu 60; wait 400; " + key("Up", heli ? 2 : 1) + "key Enter 60; wait 400; " + key("Up", row)
-        + "key Enter 60; ";
-}
-
-// Home, then power off with "Yes"; the model is saved.
-const QString POWER_OFF
-    = "key Menu 1500; wait 500; button pushButton_6 100; wait 3500; key 5 100; wait 1500; "
-      "key 5 100; off 10000";
+using driverrun::openFineTuning;
 
 QString aeroScript()
 {
@@ -116,7 +98,7 @@ QString aeroScript()
         + key("Up", 2) + key("Enter") + key("Up", 10) + key("Enter") + key("Up") + key("Enter")
         + key("Up", 10) + key("Enter") + png("butterflyset") + key("Esc") + key("5") + "wait 500; "
         + outputs("brakeoff") + "slider chan5Slider 4096; wait 250; " + outputs("brakemid") + "wait 1750; "
-        + outputs("brakeon") + "slider chan5Slider -4096; wait 300; " + POWER_OFF;
+        + outputs("brakeon") + "slider chan5Slider -4096; wait 300; " + driverrun::powerOffSaving();
 }
 
 // The throttle slider from idle to full in five steps, the outputs saved at each as
@@ -148,32 +130,8 @@ QString heliScript()
         // The values row: the positive range 120 -> 50.
         + key("Up") + key("Enter") + key("Up") + key("Enter") + key("Down", 70) + key("Enter") + key("Esc")
         + png("limited") + "slider chan5Slider 4096; wait 1000; " + throttleSweep("open")
-        + "slider chan5Slider -4096; wait 1000; " + throttleSweep("closed") + key("5") + POWER_OFF;
-}
-
-// The file with the values of `keys` blanked out.
-QString masked(const QByteArray& file, std::initializer_list<const char*> keys)
-{
-    QString text = QString::fromUtf8(file);
-    for (const char* key : keys) {
-        const QRegularExpression value(
-            QStringLiteral("(\"%1\":)(\"[^\"]*\"|[-0-9]+|\\[[^\\]]*\\]|\\{[^}]*\\})").arg(key));
-        text.replace(value, QStringLiteral("\\1#"));
-    }
-    return text;
-}
-
-void expectSameBut(const QByteArray& placed, const QByteArray& kept, std::initializer_list<const char*> keys)
-{
-    ASSERT_FALSE(kept.isEmpty());
-    const QString a = masked(placed, keys);
-    const QString b = masked(kept, keys);
-    int at = 0;
-    while (at < a.size() && at < b.size() && a[at] == b[at])
-        at++;
-    EXPECT_EQ(a.size(), b.size());
-    EXPECT_EQ(at, a.size()) << "kept: " << b.mid(at - 80, 240).toStdString()
-                            << "\nplaced: " << a.mid(at - 80, 240).toStdString();
+        + "slider chan5Slider -4096; wait 1000; " + throttleSweep("closed") + key("5")
+        + driverrun::powerOffSaving();
 }
 
 }  // namespace
@@ -181,10 +139,10 @@ void expectSameBut(const QByteArray& placed, const QByteArray& kept, std::initia
 TEST(FineTrimsEndToEnd, DigitalTrimStepAndButterflyDelayThroughTheMenus)
 {
     DriverRun run("en", nullptr, aeroScript(), seedAero);
-    const QByteArray placed = readFileBytes(run.path("seed") + "/Model/0001Test.jsn");
+    const QByteArray placed = driverrun::placedModel(run);
     const char* const frames[]
         = {"digitrim.png", "page2.png", "trimmed.png", "butterfly.png", "picker.png", "butterflyset.png"};
-    run.keepForReview("finetrims", {frames[0], frames[1], frames[2], frames[3], frames[4], frames[5]});
+    run.keepForReview("finetrims", frames);
     ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
     for (const char* name : frames)
         ASSERT_FALSE(run.frame(name).isNull()) << name;
@@ -218,15 +176,17 @@ TEST(FineTrimsEndToEnd, DigitalTrimStepAndButterflyDelayThroughTheMenus)
         EXPECT_LT(share, 0.75) << "channel " << i + 1;
     }
 
-    const QByteArray kept = readFileBytes(run.path("kept") + "/Model/0001Test.jsn");
-    expectSameBut(placed, kept, {"DigiTrim", "BrakeSw", "BkDelayP", "BkDelayN", "Model-Time2"});
+    const QByteArray kept = driverrun::keptModel(run);
+    ASSERT_FALSE(kept.isEmpty());
+    driverrun::expectSameExceptFor(kept, placed,
+                                   {"DigiTrim", "BrakeSw", "BkDelayP", "BkDelayN", "Model-Time2"});
     EXPECT_TRUE(kept.contains("\"BkDelayP\":10"));
 }
 
 TEST(FineTrimsEndToEnd, ThrottleLimitHoldsTheThrottleChannel)
 {
     DriverRun run("en", nullptr, heliScript(), seedHeli);
-    const QByteArray placed = readFileBytes(run.path("seed") + "/Model/0001Test.jsn");
+    const QByteArray placed = driverrun::placedModel(run);
     run.keepForReview("throttlelimit", {"throttlelimit.png", "heli_picker.png", "limited.png"});
     ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
     for (const char* name : {"throttlelimit.png", "heli_picker.png", "limited.png"})
@@ -258,7 +218,8 @@ TEST(FineTrimsEndToEnd, ThrottleLimitHoldsTheThrottleChannel)
         EXPECT_EQ(closed[i], open[0]) << "step " << i;
     }
 
-    const QByteArray kept = readFileBytes(run.path("kept") + "/Model/0001Test.jsn");
-    expectSameBut(placed, kept, {"ThrLimSw", "ThrLimRangeP", "ThrLimRangeN", "Model-Time2"});
+    const QByteArray kept = driverrun::keptModel(run);
+    ASSERT_FALSE(kept.isEmpty());
+    driverrun::expectSameExceptFor(kept, placed, {"ThrLimSw", "ThrLimRangeP", "ThrLimRangeN", "Model-Time2"});
     EXPECT_TRUE(kept.contains("\"ThrLimRangeP\":50"));
 }

@@ -10,7 +10,7 @@
 //
 // Reviewers rerun it by hand with the script of fullScript() over a seed made by seedModel.
 
-#include "driverrun.h"  // first: the window's header takes Qt's application header before the firmware
+#include "modelrun.h"  // first: the window's header takes Qt's application header before the firmware
 
 #include "model/config.h"
 
@@ -38,35 +38,26 @@ constexpr int8_t CLIMB_TRIM = 50;  // steps of 20 value units: 1000 on every cha
 
 bool seedModel(const QString& seed)
 {
-    QFile::remove(seed + "/Model/0001Test.jsn");
-    // No fast start: the start-up screen asks first.
-    const QByteArray config = R"({"version":"4.24","model-File":"0001Test.jsn","language":"en","color":1})";
-    return writeFileBytes(seed + "/Config.jsn", config) && writeTestModel(seed, [](Model& m) {
-               m.modelType = MODEL_AERO;
-               // Ailerons on channel 1, elevator on channel 2.
-               for (int16_t code : {FUNC_AILERON, FUNC_ELEVATOR}) {
-                   ModelFunction f;
-                   f.code = code;
-                   m.addFunction(f);
-               }
-               m.servos.data[0].servoCode = 257;
-               m.servos.data[1].servoCode = 265;
-               FlightMode climb(m.flightModes[0]);
-               climb.label.assign("Climb");
-               for (unsigned i = 0; i < climb.functionSpecs.count; i++)
-                   climb.functionSpecs.data[i].phTrim[0] = CLIMB_TRIM;
-               m.addFlightMode(climb);
-           });
+    return driverrun::seedStartUpModel(seed, [](Model& m) {
+        m.modelType = MODEL_AERO;
+        // Ailerons on channel 1, elevator on channel 2.
+        for (int16_t code : {FUNC_AILERON, FUNC_ELEVATOR}) {
+            ModelFunction f;
+            f.code = code;
+            m.addFunction(f);
+        }
+        m.servos.data[0].servoCode = 257;
+        m.servos.data[1].servoCode = 265;
+        FlightMode climb(m.flightModes[0]);
+        climb.label.assign("Climb");
+        for (unsigned i = 0; i < climb.functionSpecs.count; i++)
+            climb.functionSpecs.data[i].phTrim[0] = CLIMB_TRIM;
+        m.addFlightMode(climb);
+    });
 }
 
-// From the main screen: Menu, Fine Tuning (the second row of an aeroplane; Up steps to the next
-// row), Flight Modes (its first).
-const QString OPEN_LIST = "key Menu 60; wait 400; " + key("Up") + "key Enter 60; wait 400; key Enter 60; ";
-
-// Home, then power off with "Yes"; the model is saved.
-const QString POWER_OFF
-    = "key Menu 1500; wait 500; button pushButton_6 100; wait 3500; key 5 100; wait 1500; "
-      "key 5 100; off 10000";
+// Fine Tuning, Flight Modes (its first row).
+const QString OPEN_LIST = driverrun::openFineTuning(0);
 
 QString fullScript()
 {
@@ -94,20 +85,7 @@ QString fullScript()
         + png("newdefault")
         // Row 1 is the former default now: delete, No, then Yes.
         + key("4") + key("Up", 2) + key("Enter") + png("delete") + key("1") + png("kept") + key("Enter")
-        + key("5") + png("deleted") + key("5") + POWER_OFF;
-}
-
-// The file with the values of the keys that the flight-mode list edits blanked out.
-QString masked(const QByteArray& file)
-{
-    QString text = QString::fromUtf8(file);
-    // "Model-Time2" is the model's running time, which the run adds to.
-    for (const char* key : {"ID", "Label", "Delay", "Switch", "FM-Annonc", "Model-Time2"}) {
-        const QRegularExpression value(
-            QStringLiteral("(\"%1\":)(\"[^\"]*\"|[-0-9]+|\\[[^\\]]*\\])").arg(key));
-        text.replace(value, QStringLiteral("\\1#"));
-    }
-    return text;
+        + key("5") + png("deleted") + key("5") + driverrun::powerOffSaving();
 }
 
 }  // namespace
@@ -115,14 +93,12 @@ QString masked(const QByteArray& file)
 TEST(FlightModesEndToEnd, EditMoveAddSetDefaultAndDeleteThroughTheList)
 {
     DriverRun run("en", nullptr, fullScript(), seedModel);
-    const QByteArray placed = readFileBytes(run.path("seed") + "/Model/0001Test.jsn");
+    const QByteArray placed = driverrun::placedModel(run);
     const char* const frames[]
         = {"list.png",   "entry.png", "picker.png",  "edited.png",     "question.png",
            "added.png",  "moved.png", "options.png", "setdefault.png", "newdefault.png",
            "delete.png", "kept.png",  "deleted.png"};
-    run.keepForReview("flightmodes",
-                      {frames[0], frames[1], frames[2], frames[3], frames[4], frames[5], frames[6], frames[7],
-                       frames[8], frames[9], frames[10], frames[11], frames[12]});
+    run.keepForReview("flightmodes", frames);
     ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
     for (const char* name : frames)
         ASSERT_FALSE(run.frame(name).isNull()) << name;
@@ -155,16 +131,11 @@ TEST(FlightModesEndToEnd, EditMoveAddSetDefaultAndDeleteThroughTheList)
 
     // The kept file: the same settings in the same order (the fresh flight mode, a copy of the
     // former default, is the default now, and the former default is gone).
-    const QByteArray kept = readFileBytes(run.path("kept") + "/Model/0001Test.jsn");
+    const QByteArray kept = driverrun::keptModel(run);
     ASSERT_FALSE(kept.isEmpty());
-    const QString keptMasked = masked(kept);
-    const QString placedMasked = masked(placed);
-    int at = 0;
-    while (at < keptMasked.size() && at < placedMasked.size() && keptMasked[at] == placedMasked[at])
-        at++;
-    EXPECT_EQ(keptMasked.size(), placedMasked.size());
-    EXPECT_EQ(at, placedMasked.size()) << "kept: " << keptMasked.mid(at - 80, 240).toStdString()
-                                       << "\nplaced: " << placedMasked.mid(at - 80, 240).toStdString();
+    // The keys the flight-mode list edits; "Model-Time2" is the model's running time, which the run adds to.
+    driverrun::expectSameExceptFor(kept, placed,
+                                   {"ID", "Label", "Delay", "Switch", "FM-Annonc", "Model-Time2"});
     EXPECT_TRUE(kept.contains("\"Label\":\"Climbab\""));  // two letters typed after the placed name
     EXPECT_TRUE(kept.contains("\"Delay\":10"));
     // The announcement switch (Sb) and the flight mode's switch (Sa) were assigned through the picker.

@@ -13,7 +13,7 @@
 //
 // Reviewers rerun it by hand with the script of fullScript() over a seed made by seedModel.
 
-#include "driverrun.h"  // first: the window's header takes Qt's application header before the firmware
+#include "modelrun.h"  // first: the window's header takes Qt's application header before the firmware
 
 #include "model/config.h"
 
@@ -45,43 +45,35 @@ constexpr int OUTPUT2 = 50;  // percent
 
 bool seedModel(const QString& seed)
 {
-    QFile::remove(seed + "/Model/0001Test.jsn");
-    // No fast start: the start-up screen asks first.
-    const QByteArray configText
-        = R"({"version":"4.24","model-File":"0001Test.jsn","language":"en","color":1})";
-    return writeFileBytes(seed + "/Config.jsn", configText) && writeTestModel(seed, [](Model& m) {
-               m.modelType = MODEL_AERO;
-               m.wingType = 2;  // two ailerons, one flap
-               m.tailType = 0;
-               const std::pair<int16_t, const char*> functions[]
-                   = {{FUNC_AILERON, "Aileron"}, {FUNC_ELEVATOR, "Elevator"}, {FUNC_FLAP, "Flap"}};
-               for (const auto& [code, label] : functions) {
-                   ModelFunction f;
-                   f.code = code;
-                   f.label.assign(label);
-                   if (code == FUNC_FLAP)
-                       f.control.setProportionalFunc(0, 1);  // P1
-                   m.addFunction(f);
-               }
-               m.servos.data[AIL1].servoCode = SERVO_AIL_FIRST;
-               m.servos.data[AIL2].servoCode = SERVO_AIL_FIRST + 1;
-               m.servos.data[2].servoCode = SERVO_ELE_FIRST;
-               m.servos.data[3].servoCode = SERVO_FLP_FIRST;
-               FlightMode second(m.flightModes[0]);
-               second.label.assign("Second");
-               second.sw.setSwitchFunc(SA, config.control.items[SA].id, 4000);
-               m.addFlightMode(second);
-               FunctionMix gyro;
-               gyro.intensity = 20;
-               gyro.curveType = CURVE_GYRO;
-               m.addMix(gyro, FUNC_ELEVATOR, FUNC_FLAP, true);
-           });
+    return driverrun::seedStartUpModel(seed, [](Model& m) {
+        m.modelType = MODEL_AERO;
+        m.wingType = 2;  // two ailerons, one flap
+        m.tailType = 0;
+        const std::pair<int16_t, const char*> functions[]
+            = {{FUNC_AILERON, "Aileron"}, {FUNC_ELEVATOR, "Elevator"}, {FUNC_FLAP, "Flap"}};
+        for (const auto& [code, label] : functions) {
+            ModelFunction f = driverrun::namedFunction(code, label);
+            if (code == FUNC_FLAP)
+                f.control.setProportionalFunc(0, 1);  // P1
+            m.addFunction(f);
+        }
+        m.servos.data[AIL1].servoCode = SERVO_AIL_FIRST;
+        m.servos.data[AIL2].servoCode = SERVO_AIL_FIRST + 1;
+        m.servos.data[2].servoCode = SERVO_ELE_FIRST;
+        m.servos.data[3].servoCode = SERVO_FLP_FIRST;
+        FlightMode second(m.flightModes[0]);
+        second.label.assign("Second");
+        second.sw.setSwitchFunc(SA, config.control.items[SA].id, 4000);
+        m.addFlightMode(second);
+        FunctionMix gyro;
+        gyro.intensity = 20;
+        gyro.curveType = CURVE_GYRO;
+        m.addMix(gyro, FUNC_ELEVATOR, FUNC_FLAP, true);
+    });
 }
 
-// From the main screen: Menu, Fine Tuning (the second row), Free Mixes (the ninth row of this
-// aeroplane's fine tuning).
-const QString OPEN_LIST
-    = "key Menu 60; wait 400; " + key("Up") + "key Enter 60; wait 400; " + key("Up", 8) + "key Enter 60; ";
+// Fine Tuning, Free Mixes (the ninth row of this aeroplane's fine tuning).
+const QString OPEN_LIST = driverrun::openFineTuning(8);
 
 QString fullScript()
 {
@@ -142,13 +134,11 @@ QString withoutMixes(const QByteArray& file)
 TEST(FreeMixesEndToEnd, AMixAddedSetAndCopiedDrivesTheAileronsAndIsSaved)
 {
     DriverRun run("en", nullptr, fullScript(), seedModel);
-    const QByteArray placed = readFileBytes(run.path("seed") + "/Model/0001Test.jsn");
+    const QByteArray placed = driverrun::placedModel(run);
     const char* const frames[]
         = {"list.png",     "add.png",      "settings.png", "curve.png", "added.png", "copied.png",
            "question.png", "separate.png", "second.png",   "first.png", "locked.png"};
-    run.keepForReview("freemixes",
-                      {frames[0], frames[1], frames[2], frames[3], frames[4], frames[5], frames[6], frames[7],
-                       frames[8], frames[9], frames[10]});
+    run.keepForReview("freemixes", frames);
     ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
     for (const char* name : frames)
         ASSERT_FALSE(run.frame(name).isNull()) << name;
@@ -180,7 +170,7 @@ TEST(FreeMixesEndToEnd, AMixAddedSetAndCopiedDrivesTheAileronsAndIsSaved)
     EXPECT_NEAR(low[AIL1], 0, 40);  // the curve passes nothing below the centre
 
     // The kept file: the mixes as edited, everything else as placed.
-    const QByteArray kept = readFileBytes(run.path("kept") + "/Model/0001Test.jsn");
+    const QByteArray kept = driverrun::keptModel(run);
     ASSERT_FALSE(kept.isEmpty());
     EXPECT_EQ(withoutMixes(kept).toStdString(), withoutMixes(placed).toStdString());
     Model m(24);

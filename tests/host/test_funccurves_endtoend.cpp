@@ -10,7 +10,7 @@
 //
 // Reviewers rerun it by hand with the script of fullScript() over a seed made by seedModel.
 
-#include "driverrun.h"  // first: the window's header takes Qt's application header before the firmware
+#include "modelrun.h"  // first: the window's header takes Qt's application header before the firmware
 
 #include "model/config.h"
 
@@ -40,43 +40,30 @@ constexpr int DELAY = 10;        // tenths of a second, both directions
 
 bool seedModel(const QString& seed)
 {
-    QFile::remove(seed + "/Model/0001Test.jsn");
-    // No fast start: the start-up screen asks first.
-    const QByteArray configText
-        = R"({"version":"4.24","model-File":"0001Test.jsn","language":"en","color":1})";
-    return writeFileBytes(seed + "/Config.jsn", configText) && writeTestModel(seed, [](Model& m) {
-               m.modelType = MODEL_AERO;
-               m.tailType = 4;  // delta: ailerons and elevator share their flight-mode delay flag
-               const std::pair<int16_t, const char*> functions[]
-                   = {{FUNC_AILERON, "Aileron"}, {FUNC_ELEVATOR, "Elevator"}, {FUNC_GEAR, "Gear"}};
-               for (const auto& [code, label] : functions) {
-                   ModelFunction f;
-                   f.code = code;
-                   f.label.assign(label);
-                   f.flags &= uint8_t(~FUNCTION_G_CURVE);
-                   if (code == FUNC_GEAR)
-                       f.control.setProportionalFunc(0, 1);  // P1
-                   m.addFunction(f);
-               }
-               m.servos.data[0].servoCode = SERVO_AIL_FIRST;
-               m.servos.data[1].servoCode = SERVO_ELE_FIRST;
-               m.servos.data[GEAR_CHANNEL].servoCode = SERVO_GEA_FIRST;
-               FlightMode second(m.flightModes[0]);
-               second.label.assign("Second");
-               second.sw.setSwitchFunc(SA, config.control.items[SA].id, 4000);
-               m.addFlightMode(second);
-           });
+    return driverrun::seedStartUpModel(seed, [](Model& m) {
+        m.modelType = MODEL_AERO;
+        m.tailType = 4;  // delta: ailerons and elevator share their flight-mode delay flag
+        const std::pair<int16_t, const char*> functions[]
+            = {{FUNC_AILERON, "Aileron"}, {FUNC_ELEVATOR, "Elevator"}, {FUNC_GEAR, "Gear"}};
+        for (const auto& [code, label] : functions) {
+            ModelFunction f = driverrun::namedFunction(code, label);
+            f.flags &= uint8_t(~FUNCTION_G_CURVE);
+            if (code == FUNC_GEAR)
+                f.control.setProportionalFunc(0, 1);  // P1
+            m.addFunction(f);
+        }
+        m.servos.data[0].servoCode = SERVO_AIL_FIRST;
+        m.servos.data[1].servoCode = SERVO_ELE_FIRST;
+        m.servos.data[GEAR_CHANNEL].servoCode = SERVO_GEA_FIRST;
+        FlightMode second(m.flightModes[0]);
+        second.label.assign("Second");
+        second.sw.setSwitchFunc(SA, config.control.items[SA].id, 4000);
+        m.addFlightMode(second);
+    });
 }
 
-// From the main screen: Menu, Fine Tuning (the second row of an aeroplane), Function Curves (its
-// fifth).
-const QString OPEN_LIST
-    = "key Menu 60; wait 400; " + key("Up") + "key Enter 60; wait 400; " + key("Up", 4) + "key Enter 60; ";
-
-// Home, then power off with "Yes"; the model is saved.
-const QString POWER_OFF
-    = "key Menu 1500; wait 500; button pushButton_6 100; wait 3500; key 5 100; wait 1500; "
-      "key 5 100; off 10000";
+// Fine Tuning, Function Curves (its fifth row).
+const QString OPEN_LIST = driverrun::openFineTuning(4);
 
 QString fullScript()
 {
@@ -103,21 +90,7 @@ QString fullScript()
         // P1 low, then to the centre: under way after 300 ms, on the curve after the delay.
         + "slider chan1Slider -4096; wait 2500; " + outputs("low") + "slider chan1Slider 0; wait 300; "
         + outputs("during") + "wait 2500; " + outputs("centre") + "slider chan1Slider 4096; wait 2500; "
-        + outputs("high") + key("5") + POWER_OFF;
-}
-
-// The file with the values of the keys that the curve screens edit blanked out.
-QString masked(const QByteArray& file)
-{
-    QString text = QString::fromUtf8(file);
-    // "Model-Time2" is the model's running time, which the run adds to.
-    for (const char* key : {"Delay-Pos", "Delay-Neg", "FM-Delay", "SmthCrv", "Curve-Type", "Points-In",
-                            "Points-Out", "G-Curve", "Model-Time2"}) {
-        const QRegularExpression value(
-            QStringLiteral("(\"%1\":)(\"[^\"]*\"|[-0-9]+|\\[[^\\]]*\\])").arg(key));
-        text.replace(value, QStringLiteral("\\1#"));
-    }
-    return text;
+        + outputs("high") + key("5") + driverrun::powerOffSaving();
 }
 
 }  // namespace
@@ -125,12 +98,10 @@ QString masked(const QByteArray& file)
 TEST(FunctionCurvesEndToEnd, DelaysFlagsScopeAndACurveEditedThroughTheList)
 {
     DriverRun run("en", nullptr, fullScript(), seedModel);
-    const QByteArray placed = readFileBytes(run.path("seed") + "/Model/0001Test.jsn");
+    const QByteArray placed = driverrun::placedModel(run);
     const char* const frames[] = {"list.png",   "question.png", "edited.png", "editor.png", "picker.png",
                                   "raised.png", "second.png",   "first.png",  "preview.png"};
-    run.keepForReview(
-        "funccurves",
-        {frames[0], frames[1], frames[2], frames[3], frames[4], frames[5], frames[6], frames[7], frames[8]});
+    run.keepForReview("funccurves", frames);
     ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
     for (const char* name : frames)
         ASSERT_FALSE(run.frame(name).isNull()) << name;
@@ -161,16 +132,12 @@ TEST(FunctionCurvesEndToEnd, DelaysFlagsScopeAndACurveEditedThroughTheList)
     EXPECT_LT(during[GEAR_CHANNEL], centre[GEAR_CHANNEL] - 40);
 
     // The kept file: the same settings in the same order but for the curve settings.
-    const QByteArray kept = readFileBytes(run.path("kept") + "/Model/0001Test.jsn");
+    const QByteArray kept = driverrun::keptModel(run);
     ASSERT_FALSE(kept.isEmpty());
-    const QString keptMasked = masked(kept);
-    const QString placedMasked = masked(placed);
-    int at = 0;
-    while (at < keptMasked.size() && at < placedMasked.size() && keptMasked[at] == placedMasked[at])
-        at++;
-    EXPECT_EQ(keptMasked.size(), placedMasked.size());
-    EXPECT_EQ(at, placedMasked.size()) << "kept: " << keptMasked.mid(at - 80, 240).toStdString()
-                                       << "\nplaced: " << placedMasked.mid(at - 80, 240).toStdString();
+    // The keys the curve screens edit; "Model-Time2" is the model's running time, which the run adds to.
+    driverrun::expectSameExceptFor(kept, placed,
+                                   {"Delay-Pos", "Delay-Neg", "FM-Delay", "SmthCrv", "Curve-Type",
+                                    "Points-In", "Points-Out", "G-Curve", "Model-Time2"});
     EXPECT_NE(kept, placed);
     EXPECT_TRUE(kept.contains(QByteArray("\"Delay-Pos\":") + QByteArray::number(DELAY)));
     EXPECT_TRUE(kept.contains(QByteArray("\"Delay-Neg\":") + QByteArray::number(DELAY)));

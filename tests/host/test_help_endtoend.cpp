@@ -23,10 +23,7 @@ const QRect SCREEN(0, 40, 480, 440);
 // The page viewer's area: no title, the soft keys below.
 const QRect PAGE(10, 50, 460, 375);
 
-QString png(const char* name)
-{
-    return QStringLiteral("png %DIR%/%1.png; ").arg(QLatin1String(name));
-}
+using driverrun::pngNow;
 
 // Main menu rows of an aeroplane: Timers/Sensors the fourth, Applications the fifth.
 const QString TO_MAIN_MENU = driverrun::pastStartUp() + "key Menu 40; wait 300; ";
@@ -39,10 +36,10 @@ const QString MAIN_SCREEN_PAGE = "mainmenu/tmrsnsr/mainscrt.htm";
 TEST(HelpEndToEnd, ApplicationsHelpShowsTheIndexAndWalksItsLinks)
 {
     const QString script = TO_MAIN_MENU + driverrun::repeat("Up", 4) + "key Enter 40; wait 300; "
-        + driverrun::repeat("Up", 5) + png("1_menu") + "key Enter 40; wait 1000; " + png("2_index")
-        + "key Up 40; wait 500; " + png("3_cursor") + "key Enter 40; wait 1000; " + png("4_followed")
-        + "key Esc 40; wait 1000; " + png("5_back") + "key 2 40; wait 1000; " + png("6_top")
-        + "key 5 40; wait 500; " + png("7_closed");
+        + driverrun::repeat("Up", 5) + pngNow("1_menu") + "key Enter 40; wait 1000; " + pngNow("2_index")
+        + "key Up 40; wait 500; " + pngNow("3_cursor") + "key Enter 40; wait 1000; " + pngNow("4_followed")
+        + "key Esc 40; wait 1000; " + pngNow("5_back") + "key 2 40; wait 1000; " + pngNow("6_top")
+        + "key 5 40; wait 500; " + pngNow("7_closed");
     DriverRun run("en", nullptr, script);
     run.keepForReview("help",
                       {"1_menu.png", "2_index.png", "3_cursor.png", "4_followed.png", "5_back.png",
@@ -66,13 +63,13 @@ TEST(HelpEndToEnd, ApplicationsHelpShowsTheIndexAndWalksItsLinks)
 
 TEST(HelpEndToEnd, ShortMenuOpensTheScreensPageInEnglishOrNamesTheMissingPage)
 {
-    const QString script = TO_MAIN_SCREEN_SETTINGS + png("1_settings") + "key Menu 40; wait 1000; "
-        + png("2_help") + "key 5 40; wait 500; " + png("3_closed");
+    const QString script = TO_MAIN_SCREEN_SETTINGS + pngNow("1_settings") + "key Menu 40; wait 1000; "
+        + pngNow("2_help") + "key 5 40; wait 500; " + pngNow("3_closed");
     DriverRun english("en", nullptr, script);
     DriverRun german("de", nullptr, script);
     DriverRun missing("en", nullptr,
                       TO_MAIN_SCREEN_SETTINGS + "remove Help/en/" + MAIN_SCREEN_PAGE
-                          + "; key Menu 40; wait 300; " + png("2_help"));
+                          + "; key Menu 40; wait 300; " + pngNow("2_help"));
     english.keepForReview("help_en", {"1_settings.png", "2_help.png", "3_closed.png"});
     german.keepForReview("help_de", {"2_help.png"});
     missing.keepForReview("help_missing", {"2_help.png"});

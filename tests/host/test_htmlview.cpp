@@ -2,44 +2,21 @@
 // seeded with pages under ./View (links, an ordered list, a picture, a style sheet), the test
 // screen "htmlview" in place of the main screen, keys into the real window, frames compared.
 
-#include "hostdriver.h"  // first: the window's header takes Qt's application header before the firmware
+#include "driverrun.h"  // first: the window's header takes Qt's application header before the firmware
 
-#include "childargs.h"
+#include "formharness.h"
+
 #include "model/config.h"
 
 #include <gtest/gtest.h>
 
 #include <QBuffer>
 #include <QColor>
-#include <QDir>
-#include <QFile>
 #include <QImage>
-#include <QTemporaryDir>
 
 #include <string>
 
 namespace {
-
-bool writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-bool writeModel(const QString& folder)
-{
-    const QString previous = QDir::currentPath();
-    QDir().mkpath(folder + "/Model");
-    QDir::setCurrent(folder);
-    config.control.detectControls();
-    Model model(24);
-    model.name.assign("Test");
-    model.runState = 1;
-    const bool written = model.save(true) == 0;
-    QDir::setCurrent(previous);
-    return written;
-}
 
 QByteArray png(int w, int h, QColor colour)
 {
@@ -54,11 +31,7 @@ QByteArray png(int w, int h, QColor colour)
 
 int countColour(const QImage& frame, QRgb colour)
 {
-    int n = 0;
-    for (int y = 0; y < frame.height(); ++y)
-        for (int x = 0; x < frame.width(); ++x)
-            n += (frame.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
-    return n;
+    return formharness::Harness::matching(frame, 0, 0, frame.width(), frame.height(), colour & 0xFFFFFF);
 }
 
 // The screen below the header (whose marks may blink between two frames).
@@ -68,48 +41,39 @@ bool sameFrame(const QImage& a, const QImage& b)
         && a.copy(0, 40, a.width(), a.height() - 40) == b.copy(0, 40, b.width(), b.height() - 40);
 }
 
-TEST(HtmlViewEndToEnd, RotaryKeysWalkLinksEnterFollowsEscReturnsF1F2Jump)
+// The pages under ./View, over the seed's model; the configuration chooses no colour profile.
+bool seedPages(const QString& seed)
 {
-    QTemporaryDir dir;
-    const QString seed = dir.path() + "/seed";
     QByteArray lines;
     for (int i = 0; i < 40; ++i)
         lines += "<p>line " + QByteArray::number(i) + "</p>";
-    ASSERT_TRUE(writeModel(seed));
-    ASSERT_TRUE(
-        writeBytes(seed + "/Config.jsn",
-                   R"({"version":"4.24","model-File":"0001Test.jsn","language":"en","fast-Start":1})"));
-    ASSERT_TRUE(writeBytes(seed + "/View/index.htm",
-                           "<html><head><link rel=stylesheet href=\"s.css\"></head><body>"
-                           "<a href=\"two.htm\">first link</a><br><a href=\"two.htm\">second link</a>"
-                           "<ol><li>one<li>two</ol><img src=\"red.png\"><div class=box></div>"
-                               + lines
-                               + "<div style=\"background:#ff00ff;height:40px\"></div></body></html>"));
-    ASSERT_TRUE(writeBytes(seed + "/View/s.css", ".box{background:#0000ff;height:30px;width:60px}"));
-    ASSERT_TRUE(writeBytes(seed + "/View/red.png", png(40, 20, QColor(255, 0, 0))));
-    ASSERT_TRUE(
-        writeBytes(seed + "/View/two.htm",
-                   "<html><body><div style=\"background:#00ff00;height:50px\">two</div></body></html>"));
+    return writeFileBytes(seed + "/Config.jsn",
+                          R"({"version":"4.24","model-File":"0001Test.jsn","language":"en","fast-Start":1})")
+        && writeFileBytes(seed + "/View/index.htm",
+                          "<html><head><link rel=stylesheet href=\"s.css\"></head><body>"
+                          "<a href=\"two.htm\">first link</a><br><a href=\"two.htm\">second link</a>"
+                          "<ol><li>one<li>two</ol><img src=\"red.png\"><div class=box></div>"
+                              + lines + "<div style=\"background:#ff00ff;height:40px\"></div></body></html>")
+        && writeFileBytes(seed + "/View/s.css", ".box{background:#0000ff;height:30px;width:60px}")
+        && writeFileBytes(seed + "/View/red.png", png(40, 20, QColor(255, 0, 0)))
+        && writeFileBytes(
+               seed + "/View/two.htm",
+               "<html><body><div style=\"background:#00ff00;height:50px\">two</div></body></html>");
+}
 
-    const QString out = dir.path() + "/";
-    const QString script = "ready 60000; wait 300; png " + out + "start.png; key Up 40; wait 200; png " + out
-        + "walk1.png; key Up 40; wait 200; png " + out + "walk2.png; key Down 40; wait 200; png " + out
-        + "walk3.png; key Enter 40; wait 300; png " + out + "followed.png; key Esc 40; wait 300; png " + out
-        + "back.png; key 1 40; wait 1500; png " + out + "end.png; key 2 40; wait 1500; png " + out
-        + "top.png";
-    ChildProcess driver;
-    driver.start(ORVA_HOSTDRIVER,
-                 childArguments({"--emulated", "--seed", seed, "--screen", "htmlview", "--boot", "0",
-                                 "--script", script, "--keep", out + "kept"}));
-    ASSERT_TRUE(driver.waitForFinished(180000));
-    ASSERT_EQ(driver.exitCode(), 0) << driver.tail();
-
-    const QString review = qEnvironmentVariable("ORVA_TEST_FRAMES");
-    auto frame = [&](const char* name) {
-        if (!review.isEmpty())
-            QFile::copy(out + name, review + "/htmlview_" + name);
-        return QImage(out + name).convertToFormat(QImage::Format_RGB32);
-    };
+TEST(HtmlViewEndToEnd, RotaryKeysWalkLinksEnterFollowsEscReturnsF1F2Jump)
+{
+    const QString script
+        = "wait 300; png %DIR%/start.png; key Up 40; wait 200; png %DIR%/walk1.png; key Up 40; wait 200; "
+          "png %DIR%/walk2.png; key Down 40; wait 200; png %DIR%/walk3.png; key Enter 40; wait 300; "
+          "png %DIR%/followed.png; key Esc 40; wait 300; png %DIR%/back.png; key 1 40; wait 1500; "
+          "png %DIR%/end.png; key 2 40; wait 1500; png %DIR%/top.png";
+    const driverrun::DriverRun run("en", "htmlview", script, seedPages);
+    const char* const frames[] = {"start.png",    "walk1.png", "walk2.png", "walk3.png",
+                                  "followed.png", "back.png",  "end.png",   "top.png"};
+    run.keepForReview("htmlview", frames);
+    ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
+    auto frame = [&](const char* name) { return run.frame(name); };
     const QImage start = frame("start.png"), walk1 = frame("walk1.png"), walk2 = frame("walk2.png"),
                  walk3 = frame("walk3.png"), followed = frame("followed.png"), back = frame("back.png"),
                  end = frame("end.png"), top = frame("top.png");

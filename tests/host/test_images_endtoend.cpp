@@ -21,11 +21,6 @@ namespace {
 
 using driverrun::DriverRun;
 
-QString shot(const char* name)
-{
-    return QStringLiteral("wait 1500; png %DIR%/%1.png; ").arg(QLatin1String(name));
-}
-
 QString steps(const char* key, int times)
 {
     return QString(QStringLiteral("key %1 60; wait 200; ").arg(QLatin1String(key))).repeated(times);
@@ -61,28 +56,29 @@ TEST(ImagesEndToEnd, TheSlideshowRemembersThePictureAndTheSettingsReachTheModelF
     const QString script =
         // Past the start-up screen to the main screen.
         QStringLiteral("wait 3000; key 5 100; wait 1500; ")
-        + shot("0_home")
+        + driverrun::png("0_home", 1500)
         // Menu, Applications (the fifth row of an aeroplane), Image Slideshow (its fourth).
-        + "key Menu 60; wait 500; " + steps("Up", 4) + "key Enter 60; " + shot("1_apps") + steps("Up", 3)
-        + "key Enter 60; "
-        + shot("2_viewer")
+        + "key Menu 60; wait 500; " + steps("Up", 4) + "key Enter 60; " + driverrun::png("1_apps", 1500)
+        + steps("Up", 3) + "key Enter 60; "
+        + driverrun::png("2_viewer", 1500)
         // The rotary steps without bringing the keys back; F5 shows them, F5 closes.
-        + "key Up 60; " + shot("3_step") + "key 5 60; wait 300; png %DIR%/4_keys.png; key 5 60; "
-        + shot("5_closed")
+        + "key Up 60; " + driverrun::png("3_step", 1500)
+        + "key 5 60; wait 300; png %DIR%/4_keys.png; key 5 60; "
+        + driverrun::png("5_closed", 1500)
         // Back to the main menu, up to Model, its fourth row.
         + "key Esc 60; wait 500; " + steps("Down", 4) + "key Enter 60; wait 500; " + steps("Up", 3)
         + "key Enter 60; "
-        + shot("6_settings")
+        + driverrun::png("6_settings", 1500)
         // The transparency five steps up; the next colour profile.
         + "key Enter 60; wait 200; " + steps("Up", 5) + "key Enter 60; wait 200; " + steps("Up", 2)
         + "key Enter 60; wait 200; key Up 60; wait 200; key Enter 60; "
-        + shot("7_profile")
+        + driverrun::png("7_profile", 1500)
         // The background on; its link; in the chooser past "None" and "..", the first picture.
-        + steps("Up", 1) + "key Enter 60; " + shot("8_background") + steps("Up", 1) + "key Enter 60; "
-        + shot("9_chooser") + steps("Up", 2) + "key Enter 60; "
-        + shot("10_chosen")
+        + steps("Up", 1) + "key Enter 60; " + driverrun::png("8_background", 1500) + steps("Up", 1)
+        + "key Enter 60; " + driverrun::png("9_chooser", 1500) + steps("Up", 2) + "key Enter 60; "
+        + driverrun::png("10_chosen", 1500)
         // Power off with "Yes": the model is saved.
-        + "button pushButton_6 100; wait 3500; key 5 100; wait 1500; key 5 100; off 10000";
+        + driverrun::powerOffTwice();
     DriverRun run("en", nullptr, script, seedPictures);
     ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
     run.keepForReview("images",

@@ -23,10 +23,7 @@ namespace {
 const QRect TITLE(0, 40, 480, 40);
 const QRect BODY(0, 80, 480, 355);
 
-QString png(const char* name)
-{
-    return QStringLiteral("png %DIR%/%1.png; ").arg(QLatin1String(name));
-}
+using driverrun::pngNow;
 
 // Main-menu rows of an aeroplane: Up steps to the next one.
 QString menuRow(int row)
@@ -42,7 +39,7 @@ const QString CODE_57 = "key 2 40; key 2 40; wait 1000; key 3 40; key 5 40; wait
 const QString CODE_24 = "key 1 40; key 1 40; key 2 40; key 5 40; wait 300; ";
 
 // The power key, Yes after the dialog's delay, and the switch-off.
-const QString POWER_OFF = "button pushButton_6 100; wait 3500; key 5 100; wait 1500; key 5 100; off 10000";
+const QString POWER_OFF = driverrun::powerOffTwice();
 
 QJsonObject json(const QString& path)
 {
@@ -65,14 +62,14 @@ TEST(LockUsbFormsEndToEnd, LockKeepsEditsInMemoryAndUnlockReloadsOrSaves)
 {
     // Lock with 57 from the main menu (F4): the padlock key. The configuration's sound profile
     // (row 3) edited and left: not saved while locked. View Inputs' F1 asks for the code.
-    const QString lock = "key Menu 40; wait 300; " + png("menu") + "key 4 40; wait 300; " + png("lockform")
-        + CODE_57 + "key 5 40; wait 500; " + png("locked");
+    const QString lock = "key Menu 40; wait 300; " + pngNow("menu") + "key 4 40; wait 300; "
+        + pngNow("lockform") + CODE_57 + "key 5 40; wait 500; " + pngNow("locked");
     const QString edit = driverrun::repeat("Up", 5) + "key Enter 40; wait 300; key Enter 40; wait 300; "
         + driverrun::repeat("Up", 3) + "key Enter 40; key Up 40; key Enter 40; key Esc 40; wait 500; ";
     const QString inputs = driverrun::repeat("Up", 2) + "key Enter 40; wait 500; key 1 40; wait 500; "
-        + png("inputsask") + "key Esc 40; wait 300; key Esc 40; wait 300; key Esc 40; wait 300; ";
+        + pngNow("inputsask") + "key Esc 40; wait 300; key Esc 40; wait 300; key Esc 40; wait 300; ";
     // F4 again: a wrong code (the message, the entry cleared), then the right one.
-    const QString unlock = "key 4 40; wait 300; " + CODE_24 + png("wrong") + "wait 2500; " + CODE_57;
+    const QString unlock = "key 4 40; wait 300; " + CODE_24 + pngNow("wrong") + "wait 2500; " + CODE_57;
 
     struct Case {
         const char* answer;  // to "Save all model changes?"
@@ -82,8 +79,8 @@ TEST(LockUsbFormsEndToEnd, LockKeepsEditsInMemoryAndUnlockReloadsOrSaves)
         SCOPED_TRACE(c.answer);
         const QString answer = QStringLiteral("key %1 40; wait 2000; ").arg(QLatin1String(c.answer));
         DriverRun run("en", nullptr,
-                      driverrun::pastStartUp() + png("home") + lock + edit + "wait 300; " + png("afteredit")
-                          + inputs + unlock + answer + png("after"));
+                      driverrun::pastStartUp() + pngNow("home") + lock + edit + "wait 300; "
+                          + pngNow("afteredit") + inputs + unlock + answer + pngNow("after"));
         ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
         run.keepForReview(
             c.kept ? "lock_yes" : "lock_no",
@@ -107,10 +104,10 @@ TEST(LockUsbFormsEndToEnd, LockKeepsEditsInMemoryAndUnlockReloadsOrSaves)
 TEST(LockUsbFormsEndToEnd, TimerOptionsClearTheModelTimeOnlyAfterYes)
 {
     // F1 of the timers list: "All" chosen; F3 No keeps the time, F3 Yes clears it; then off.
-    const QString script = driverrun::pastStartUp() + TO_TIMERS + "key 1 40; wait 500; " + png("options")
-        + "key Enter 40; key Up 40; key Up 40; key Up 40; key Enter 40; wait 300; " + png("all")
-        + "key 3 40; wait 300; key 1 40; wait 300; " + png("kept")
-        + "key 3 40; wait 300; key 5 40; wait 300; " + png("cleared")
+    const QString script = driverrun::pastStartUp() + TO_TIMERS + "key 1 40; wait 500; " + pngNow("options")
+        + "key Enter 40; key Up 40; key Up 40; key Up 40; key Enter 40; wait 300; " + pngNow("all")
+        + "key 3 40; wait 300; key 1 40; wait 300; " + pngNow("kept")
+        + "key 3 40; wait 300; key 5 40; wait 300; " + pngNow("cleared")
         + "key 5 40; wait 300; key Menu 1500; wait 500; " + POWER_OFF;
     DriverRun run("en", nullptr, script, [](const QString& seed) {
         QFile::remove(seed + "/Model/0001Test.jsn");  // in place of the run's own model
@@ -129,9 +126,9 @@ TEST(LockUsbFormsEndToEnd, UsbKeepsTheBackupAsideAndSwitchesOff)
 {
     const QByteArray backup = R"({"from":"the computer"})";
     const QString script = driverrun::pastStartUp() + TO_SYSTEM + driverrun::repeat("Up", 6)
-        + "key Enter 40; wait 500; " + png("invitation") + "key 2 40; wait 300; " + png("panel")
-        + "key Enter 40; wait 500; key Up 40; wait 300; key 5 40; wait 300; " + png("mode")
-        + "key Esc 40; wait 300; " + "key Esc 40; wait 500; " + png("notice") + "off 20000";
+        + "key Enter 40; wait 500; " + pngNow("invitation") + "key 2 40; wait 300; " + pngNow("panel")
+        + "key Enter 40; wait 500; key Up 40; wait 300; key 5 40; wait 300; " + pngNow("mode")
+        + "key Esc 40; wait 300; " + "key Esc 40; wait 500; " + pngNow("notice") + "off 20000";
     DriverRun run("en", nullptr, script,
                   [&backup](const QString& seed) { return writeFileBytes(seed + "/Backup.jsn", backup); });
     run.keepForReview("usb", {"invitation.png", "panel.png", "mode.png", "notice.png", "final.png"});
@@ -145,8 +142,8 @@ TEST(LockUsbFormsEndToEnd, UsbKeepsTheBackupAsideAndSwitchesOff)
 TEST(LockUsbFormsEndToEnd, UsbAsksForAnUpdateAndNoKeepsItRunning)
 {
     const QString script = driverrun::pastStartUp() + TO_SYSTEM + driverrun::repeat("Up", 6)
-        + "key Enter 40; wait 500; key Esc 40; wait 500; " + png("question") + "key 1 40; wait 500; running; "
-        + png("back");
+        + "key Enter 40; wait 500; key Esc 40; wait 500; " + pngNow("question")
+        + "key 1 40; wait 500; running; " + pngNow("back");
     DriverRun run("en", nullptr, script, [](const QString& seed) {
         return QDir().mkpath(seed + "/Update") && writeFileBytes(seed + "/Update/tb24ii.bin", "x");
     });
@@ -159,9 +156,10 @@ TEST(LockUsbFormsEndToEnd, AudioPlayerAndDebugPage)
 {
     // The audio player at volume 10, F1 its options; home; the quick settings' "Debug form": a
     // slider moves "Value".
-    const QString script = driverrun::pastStartUp() + TO_AUDIO + png("audio") + "key 1 40; wait 300; "
-        + png("options") + "key Menu 1500; wait 500; key 1 40; wait 300; " + png("quick")
-        + "key Enter 40; wait 500; " + png("debug1") + "slider chan1Slider 3000; wait 500; " + png("debug2");
+    const QString script = driverrun::pastStartUp() + TO_AUDIO + pngNow("audio") + "key 1 40; wait 300; "
+        + pngNow("options") + "key Menu 1500; wait 500; key 1 40; wait 300; " + pngNow("quick")
+        + "key Enter 40; wait 500; " + pngNow("debug1") + "slider chan1Slider 3000; wait 500; "
+        + pngNow("debug2");
     auto seed = [](int volume) {
         return [volume](const QString& folder) {
             return driverrun::addConfigMembers(
@@ -172,7 +170,7 @@ TEST(LockUsbFormsEndToEnd, AudioPlayerAndDebugPage)
     run.keepForReview("audio", {"audio.png", "options.png", "quick.png", "debug1.png", "debug2.png"});
     ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
     // At the top of the volume F5 turns plain, the other keys stay.
-    DriverRun loud("en", nullptr, driverrun::pastStartUp() + TO_AUDIO + png("audio"), seed(16));
+    DriverRun loud("en", nullptr, driverrun::pastStartUp() + TO_AUDIO + pngNow("audio"), seed(16));
     loud.keepForReview("audio16", {"audio.png"});
     ASSERT_TRUE(loud.error.isEmpty()) << loud.error.toStdString();
     const QRect f5(4 * 93, 435, 93, 45);
@@ -187,11 +185,11 @@ TEST(LockUsbFormsEndToEnd, PowerLedColoursAndIntensityReachTheConfiguration)
 {
     // Charged one on, automatic on and off, intensity down one step; F5, home, and off.
     const QString script = driverrun::pastStartUp() + TO_SYSTEM + driverrun::repeat("Up", 8)
-        + "key Enter 40; wait 500; " + png("led")
+        + "key Enter 40; wait 500; " + pngNow("led")
         + "key Up 40; key Up 40; key Enter 40; key Up 40; key Enter 40; "
-        + "key Up 40; key Enter 40; wait 300; " + png("ledauto") + "key Enter 40; key Up 40; key Enter 40; "
-        + "key Down 40; key Enter 40; wait 300; " + png("ledset")
-        + "key 5 40; wait 300; key Menu 1500; wait 500; " + POWER_OFF;
+        + "key Up 40; key Enter 40; wait 300; " + pngNow("ledauto")
+        + "key Enter 40; key Up 40; key Enter 40; " + "key Down 40; key Enter 40; wait 300; "
+        + pngNow("ledset") + "key 5 40; wait 300; key Menu 1500; wait 500; " + POWER_OFF;
     DriverRun run("en", nullptr, script);
     run.keepForReview("led", {"led.png", "ledauto.png", "ledset.png"});
     ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();

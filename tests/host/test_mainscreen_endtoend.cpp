@@ -7,8 +7,7 @@
 //   orva-hostdriver --seed tests/host/fixtures/mainscreen --script "wait 2000; key 5; ..."
 //                   --png frame.png --keep kept
 
-#include "childargs.h"
-#include "hostdriver.h"  // first: the window's header takes Qt's application header before the firmware
+#include "driverrun.h"  // first: the window's header takes Qt's application header before the firmware
 
 #include <gtest/gtest.h>
 
@@ -16,6 +15,8 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+
+#include <string>
 
 namespace {
 
@@ -36,11 +37,12 @@ uint32_t at(const QImage& frame, QPoint p)
     return frame.pixel(p) & 0xFFFFFF;
 }
 
+// The keys named (blank-separated), each with the pause a gliding list needs.
 QString keys(const char* names)
 {
     QString script;
     for (const QString& name : QString::fromLatin1(names).split(QLatin1Char(' '), Qt::SkipEmptyParts))
-        script += QStringLiteral("key %1 60; wait 150; ").arg(name);
+        script += driverrun::key(name.toLatin1().constData());
     return script;
 }
 
@@ -69,8 +71,7 @@ TEST(MainScreenEndToEnd, QuickSettingsPagesAndTheMainMenu)
     ASSERT_TRUE(writeFileBytes(seed + "/Config.jsn",
                                R"({"version":"4.24","model-File":"0001Test.jsn","language":"en","color":0,)"
                                R"("sound-Volume":10})"));
-    auto png = [&dir](const char* name) { return dir.path() + "/" + name + ".png"; };
-    auto frame = [&png](const char* name) { return QImage(png(name)).convertToFormat(QImage::Format_RGB32); };
+    auto png = [](const char* name) { return QStringLiteral("%DIR%/") + name + ".png"; };
 
     // The start-up question first (F5 goes on; a second F5 on the main screen only clears the
     // flight), then the page with the cleared message gone.
@@ -92,17 +93,12 @@ TEST(MainScreenEndToEnd, QuickSettingsPagesAndTheMainMenu)
     script += keys("Menu") + QStringLiteral("png %1; ").arg(png("menu"));
     script += keys("Esc") + QStringLiteral("png %1; ").arg(png("back"));
 
-    ChildProcess driver;
-    driver.start(ORVA_HOSTDRIVER,
-                 childArguments({"--seed", seed, "--boot", "0", "--script", script, "--png", png("final"),
-                                 "--keep", dir.path() + "/kept"}));
-    ASSERT_TRUE(driver.waitForFinished(300000));
-    ASSERT_EQ(driver.exitCode(), 0) << driver.tail();
-    const QString folder = qEnvironmentVariable("ORVA_TEST_FRAMES");
-    if (!folder.isEmpty())
-        for (const char* name :
-             {"page1", "quick", "colour", "saved", "failed", "page2", "page3", "menu", "back"})
-            QFile::copy(png(name), folder + "/mainscreen_" + name + ".png");
+    const driverrun::DriverRun run(0, script, seed);
+    ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
+    run.keepForReview("mainscreen",
+                      {"page1.png", "quick.png", "colour.png", "saved.png", "failed.png", "page2.png",
+                       "page3.png", "menu.png", "back.png"});
+    auto frame = [&run](const char* name) { return run.frame((std::string(name) + ".png").c_str()); };
 
     // Page 1: tiles in slots 0, 1, 2, the double over 3 and 4, slot 5; the columns' gap is bare.
     const QImage page1 = frame("page1");
@@ -116,7 +112,7 @@ TEST(MainScreenEndToEnd, QuickSettingsPagesAndTheMainMenu)
     EXPECT_EQ(at(frame("colour"), COLUMN_GAP), at(frame("saved"), COLUMN_GAP));
 
     // The first save wrote the volume; the failed one left that file as it was.
-    const QByteArray settings = readFileBytes(dir.path() + "/kept/Config.jsn");
+    const QByteArray settings = readFileBytes(run.path("kept") + "/Config.jsn");
     EXPECT_TRUE(settings.contains("\"sound-Volume\":8")) << settings.left(400).toStdString();
     EXPECT_GT(differing(frame("failed"), frame("saved"), TITLE), 500);  // the failure's message
 

@@ -48,10 +48,7 @@ bool seedModel(const QString& seed)
     });
 }
 
-QString png(const char* name)
-{
-    return QStringLiteral("wait 400; png %DIR%/") + name + ".png; ";
-}
+using driverrun::png;
 
 // The receiver paired and the altitude described and given a value (the configuration starts the
 // main screen at once, without the start-up question).
@@ -72,17 +69,6 @@ QString openSettings()
         + driverrun::steps("Up", 7) + "wait 400; key Enter 60; ";
 }
 
-// Home, then power off with "Yes"; the model is saved.
-const QString POWER_OFF
-    = "key Menu 1500; wait 500; button pushButton_6 100; wait 3500; key 5 100; wait 1500; "
-      "key 5 100; off 10000";
-
-// The model file as the run left it.
-QByteArray savedModel(const DriverRun& run)
-{
-    return readFileBytes(run.path("kept") + "/Model/0001Test.jsn");
-}
-
 // The settings first (Up steps to the next row): the following-page switch through the switch-source
 // picker (Sa moved, then Ok), the top bar's "Time" through the telemetry picker; then home, the
 // link, the timers started, the pages, the trim pop-up, and power off.
@@ -94,7 +80,8 @@ QString fullScript()
         + "key Up 60; key Enter 60; " + png("system") + "key Up 60; key Enter 60; " + png("chosen")
         + "key 5 60; wait 300; key Esc 60; wait 300; key Esc 60; " + png("home") + startUp()
         + "key 4 100; wait 3000; " + png("page1") + "key 3 100; " + png("page2")
-        + "key 2 100; key Enter 100; " + png("trim") + "key Esc 100; " + png("back") + POWER_OFF;
+        + "key 2 100; key Enter 100; " + png("trim") + "key Esc 100; " + png("back")
+        + driverrun::powerOffSaving();
 }
 
 const QRect HEADER_CENTRE(152, 0, 130, 40);  // the top bar's item
@@ -120,9 +107,7 @@ TEST(MainScreenTilesEndToEnd, TilesPopUpAndTopBarThroughTheMenus)
     const char* const frames[]
         = {"settings.png", "switchpicker.png", "picker.png", "system.png", "chosen.png",
            "home.png",     "page1.png",        "page2.png",  "trim.png",   "back.png"};
-    run.keepForReview("mainscreentiles",
-                      {frames[0], frames[1], frames[2], frames[3], frames[4], frames[5], frames[6], frames[7],
-                       frames[8], frames[9]});
+    run.keepForReview("mainscreentiles", frames);
     for (const char* name : frames)
         ASSERT_FALSE(run.frame(name).isNull()) << name;
 
@@ -135,7 +120,7 @@ TEST(MainScreenTilesEndToEnd, TilesPopUpAndTopBarThroughTheMenus)
     EXPECT_GT(differing(page1, run.frame("trim.png"), CONTENT), 10000);
     EXPECT_GT(differing(run.frame("back.png"), run.frame("trim.png"), CONTENT), 10000);
 
-    const QByteArray model = savedModel(run);
+    const QByteArray model = driverrun::keptModel(run);
     ASSERT_FALSE(model.isEmpty());
     for (const char* key : {"\"Mnu-lft\"", "\"Mnu-rgt\"", "\"ClockID\"", "\"ClockPar\"", "\"ClockType\""})
         EXPECT_TRUE(model.contains(key)) << key;
@@ -151,7 +136,7 @@ TEST(MainScreenTilesEndToEnd, PageSwitchAssignedThroughThePicker)
     DriverRun run("en", nullptr, fullScript(), seedModel);
     ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
     run.keepForReview("mainscreentiles_picker", {"switchpicker.png", "switchmoved.png", "switchset.png"});
-    const QByteArray model = savedModel(run);
+    const QByteArray model = driverrun::keptModel(run);
     const QByteArray left = member(model, "Mnu-lft");
     const QByteArray right = member(model, "Mnu-rgt");
     ASSERT_FALSE(left.isEmpty());

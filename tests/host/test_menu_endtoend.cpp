@@ -5,8 +5,7 @@
 // them and one opens its screen. After power-off the model file holds the codes and the
 // configuration the user-menu mode.
 
-#include "childargs.h"
-#include "hostdriver.h"  // first: the window's header takes Qt's application header before the firmware
+#include "driverrun.h"  // first: the window's header takes Qt's application header before the firmware
 
 #include <gtest/gtest.h>
 
@@ -26,14 +25,12 @@ QImage body(const QString& png)
 
 TEST(MenuEndToEnd, RemembersTheSubmenuRowAndKeepsTheUserMenuInTheModel)
 {
-    QTemporaryDir work;
-    const QString seed = work.path() + "/seed";
-    const QString out = work.path() + "/out";
+    QTemporaryDir seedDir;
+    const QString seed = seedDir.path() + "/seed";
     ASSERT_TRUE(writeTestModel(seed));
-    auto png = [&](const char* name) { return work.path() + "/" + name + ".png"; };
-    auto shot = [&](const char* name) { return QStringLiteral("wait 500; png ") + png(name) + "; "; };
+    auto shot = [](const char* name) { return QStringLiteral("wait 500; png %DIR%/") + name + ".png; "; };
     // The two shots compared for equality wait until the list has surely glided to its focus.
-    auto still = [&](const char* name) { return QStringLiteral("wait 2500; png ") + png(name) + "; "; };
+    auto still = [](const char* name) { return QStringLiteral("wait 2500; png %DIR%/") + name + ".png; "; };
     // Down steps to the next row (the rotary runs the other way round on the transmitter).
     const QString down5 = "key Down 60; key Down 60; key Down 60; key Down 60; key Down 60; ";
     QString script =
@@ -58,15 +55,12 @@ TEST(MenuEndToEnd, RemembersTheSubmenuRowAndKeepsTheUserMenuInTheModel)
         + shot("14_user_rows")
         // The second row opens its screen; Esc back, Esc home, and power off with "Yes".
         + "key Down 60; key Enter 60; " + shot("15_opened") + "key Esc 60; key Esc 60; wait 500; "
-        + "button pushButton_6 100; wait 3500; key 5 100; wait 1500; key 5 100; off 10000";
+        + driverrun::powerOffTwice();
 
-    ChildProcess driver;
-    driver.start(
-        ORVA_HOSTDRIVER,
-        childArguments({"--emulated", "--boot", "2500", "--seed", seed, "--keep", out, "--script", script}),
-        {"QT_QPA_PLATFORM=offscreen"});
-    ASSERT_TRUE(driver.waitForFinished(180000));
-    ASSERT_EQ(driver.exitCode(), 0) << driver.tail();
+    const driverrun::DriverRun run(2500, script, seed);
+    ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
+    auto png = [&](const char* name) { return run.path(name) + ".png"; };
+    const QString out = run.path("kept");
 
     // Each step changed the screen; the reopened submenu is the one left, on the same row.
     const char* steps[] = {"1_main",     "2_system",      "3_system_info",   "4_info",       "5_home",

@@ -4,7 +4,7 @@
 // file that the power-off save writes holds those sections exactly as they
 // were, and nothing is left in ./tmp.
 
-#include "hostdriver.h"  // first: the window's header takes Qt's application header before the firmware
+#include "driverrun.h"  // first: the window's header takes Qt's application header before the firmware
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,6 @@
 #include <string>
 
 #include "../model/fixtures/modelfile3_full.h"
-#include "childargs.h"
 #include "gui/theme.h"
 #include "model/config.h"
 #include "model/model.h"
@@ -86,7 +85,6 @@ TEST(ModelFileEndToEnd, PowerOffSaveKeepsTheTelemetryAndSoundSectionsAsTheyWere)
 {
     QTemporaryDir work;
     const QString seed = work.path() + "/seed";
-    const QString out = work.path() + "/out";
     seedFolder(seed);
     const std::string saved = readFileBytes(seed + "/Model/full.jsn").toStdString();
     ASSERT_FALSE(saved.empty());
@@ -97,16 +95,10 @@ TEST(ModelFileEndToEnd, PowerOffSaveKeepsTheTelemetryAndSoundSectionsAsTheyWere)
     // was written by another process), then Power and "Yes" once the form's 2 s delay is over.
     // The driver runs on emulated time, so the waits hold on any machine; a second "Yes" answers
     // the form if the first came during its delay, and is ignored otherwise.
-    ChildProcess driver;
-    driver.start(ORVA_HOSTDRIVER,
-                 childArguments(
-                     {"--emulated", "--boot", "2500", "--seed", seed, "--keep", out, "--png",
-                      work.path() + "/frame.png", "--script",
-                      "key 5 100; wait 1500; key 3 100; wait 1500; button pushButton_6 100; wait 3500; key 5 "
-                      "100; wait 1500; key 5 100; off 10000"}),
-                 {"QT_QPA_PLATFORM=offscreen"});
-    ASSERT_TRUE(driver.waitForFinished(120000));
-    EXPECT_EQ(driver.exitCode(), 0) << driver.tail();
+    const driverrun::DriverRun run(
+        2500, "key 5 100; wait 1500; key 3 100; wait 1500; " + driverrun::powerOffTwice(), seed);
+    ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
+    const QString out = run.path("kept");
 
     const std::string after = readFileBytes(out + "/Model/full.jsn").toStdString();
     ASSERT_FALSE(after.empty());

@@ -80,7 +80,7 @@ TEST(ModelOptionsEndToEnd, TheThreeScreensEditTheModelAndTheConfigurationByKeys)
         + keys({"1", "5"}) + "wait 300; png %DIR%/6_offline.png; " + keys({"1"})
         + "wait 300; png %DIR%/7_online.png; "
         // F5 closes the screen, Esc twice home; Power, and F5 ("Yes") saves and switches off.
-        + keys({"5", "Esc", "Esc"}) + "button pushButton_6 100; wait 3500; " + keys({"5"}) + "off 10000";
+        + keys({"5", "Esc", "Esc"}) + driverrun::powerOffWith(100, 3500, 1);
     const driverrun::DriverRun run("en", nullptr, script, seedModel);
     run.keepForReview("modeloptions",
                       {"1_options.png", "2_cut.png", "3_switches.png", "4_teacher.png", "5_mix.png",
@@ -94,7 +94,7 @@ TEST(ModelOptionsEndToEnd, TheThreeScreensEditTheModelAndTheConfigurationByKeys)
     EXPECT_GT(differing(run.frame("5_mix.png"), run.frame("6_offline.png"), content), 1000);
     EXPECT_GT(differing(run.frame("6_offline.png"), run.frame("7_online.png"), content), 1000);
 
-    const QString model = QString::fromUtf8(readFileBytes(run.path("kept") + "/Model/0001Test.jsn"));
+    const QString model = QString::fromUtf8(driverrun::keptModel(run));
     ASSERT_TRUE(model.contains(QLatin1String("\"Common\""))) << model.left(400).toStdString();
     EXPECT_EQ(storedInt(model, "Throtle-Cut-Value"), -3600);
     EXPECT_EQ(storedInt(model, "HF-Double"), 0);
@@ -158,7 +158,7 @@ TEST(ModelOptionsEndToEnd, ASlidersThresholdsSetByKeysFlipItsStateAndAreKept)
         + png("set")
         // P5 above Switch On, then below Switch Off.
         + "slider chan5Slider 2000; " + png("high") + "slider chan5Slider -2000; " + png("low")
-        + keys({"5", "Esc", "Esc"}) + "button pushButton_6 100; wait 3500; " + keys({"5"}) + "off 10000";
+        + keys({"5", "Esc", "Esc"}) + driverrun::powerOffWith(100, 3500, 1);
     const driverrun::DriverRun run("en", nullptr, script, seedModel);
     run.keepForReview("thresholds", {"before.png", "set.png", "high.png", "low.png"});
     ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();

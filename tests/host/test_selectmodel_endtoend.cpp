@@ -119,7 +119,7 @@ TEST(SelectModelEndToEnd, AFileFromTheDialogBecomesCurrentAndIsSavedUnderAFreeNa
         + "png %DIR%/list.png; key 1 100; wait 500; png %DIR%/moved.png; "
         + "key 4 100; wait 500; png %DIR%/question.png; key 1 100; wait 500; "
         + "open Sub/Model/0001Test.jsn; key 5 100; wait 2000; key 3 100; wait 1500; png %DIR%/home.png; "
-        + "button pushButton_6 100; wait 3500; key 5 100; wait 1500; key 5 100; off 10000";
+        + driverrun::powerOffTwice();
     const DriverRun run("en", nullptr, script, seedTwin);
     ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
     run.keepForReview("selectmodel_e2e", {"list.png", "moved.png", "question.png", "home.png"});
@@ -148,7 +148,7 @@ TEST(SelectModelEndToEnd, AFileFromTheDialogBecomesCurrentAndIsSavedUnderAFreeNa
         while (it.hasNext()) {
             const QString file = it.next();
             const QString target = seed + "/" + QDir(kept).relativeFilePath(file);
-            ok = ok && QDir().mkpath(QFileInfo(target).path()) && writeFileBytes(target, readFileBytes(file));
+            ok = ok && writeFileBytes(target, readFileBytes(file));
         }
         return ok;
     });

@@ -31,10 +31,7 @@ const QByteArray SEED_CONFIG = R"({"version":"6.03","model-File":"0001Test.jsn",
 const QString TO_MENU = "wait 2000; key 5 40; wait 1500; key Menu 40; wait 300; ";
 const QString TO_SYSTEM = TO_MENU + driverrun::repeat("Up", 5) + "key Enter 40; wait 300; ";
 
-QString png(const char* name)
-{
-    return QStringLiteral("png %DIR%/%1.png; ").arg(QLatin1String(name));
-}
+using driverrun::pngNow;
 
 // Soft keys held together for about 2.4 s; the window forgets keys 1 s after their last event,
 // so the hold repeats the last key's press as a keyboard's auto-repeat does.
@@ -94,15 +91,16 @@ TEST(ServoPowerEndToEnd, ServoTestSweepsTheTwoSelectedOutputsInTheMonitorAndTheR
         const QString select = driverrun::repeat("Up", 2)
             + "key Enter 40; key Enter 40; key Up 40; "
               "key Enter 40; key Esc 40; key 3 40; wait 200; "
-            + png("servotest");
-        const QString monitor = "key 2 40; wait 300; " + png("monitor1") + "wait 200; " + png("monitor2")
-            + "key 3 40; wait 200; " + png("mode1") + "key 3 40; wait 200; " + png("mode2")
+            + pngNow("servotest");
+        const QString monitor = "key 2 40; wait 300; " + pngNow("monitor1") + "wait 200; "
+            + pngNow("monitor2") + "key 3 40; wait 200; " + pngNow("mode1") + "key 3 40; wait 200; "
+            + pngNow("mode2")
             + "key 3 40; "
               "wait 200; "
-            + png("mode0") + "key Esc 40; wait 300; ";
+            + pngNow("mode0") + "key Esc 40; wait 300; ";
         // Back at the servo test: F4 stops; the range row (Down twice) and its button.
-        const QString range = "key 4 40; wait 200; " + driverrun::repeat("Down", 2) + png("beforerange")
-            + "key Enter 40; wait 200; " + png("range") + "key 5 40; wait 500; " + png("left");
+        const QString range = "key 4 40; wait 200; " + driverrun::repeat("Down", 2) + pngNow("beforerange")
+            + "key Enter 40; wait 200; " + pngNow("range") + "key 5 40; wait 500; " + pngNow("left");
         DriverRun run("en", nullptr,
                       TO_SYSTEM + "key Up 40; key Enter 40; wait 500; " + select + monitor + range,
                       [&](const QString& seed) { return seedFolder(seed, c.channels24); });
@@ -135,8 +133,8 @@ TEST(ServoPowerEndToEnd, OutputPowerRowChoosesThePowerKeptInTheConfiguration)
     // Configuration (System row 0); F1+F2: output power; F1+F2+F4: the power row, which takes the
     // focus; Enter, Down steps to "Low Power", Enter; Esc, Esc.
     const QString script = TO_SYSTEM + "key Enter 40; wait 500; " + hold({"1", "2"}) + "wait 300; "
-        + png("power") + hold({"1", "2", "4"}) + "wait 300; " + png("row")
-        + "key Enter 40; key Down 40; key Enter 40; wait 200; " + png("chosen")
+        + pngNow("power") + hold({"1", "2", "4"}) + "wait 300; " + pngNow("row")
+        + "key Enter 40; key Down 40; key Enter 40; wait 200; " + pngNow("chosen")
         + "key Esc 40; wait 300; key Esc 40; wait 500; ";
     DriverRun run("en", nullptr, script, [](const QString& seed) { return seedFolder(seed, true); });
     ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
@@ -151,10 +149,10 @@ TEST(ServoPowerEndToEnd, RellixSwitchAsksToTurnTheModelOnAndTimesOut)
     // The Rellix on Sa, enabled and paired; the radio reports it linked and off (128). Sa up: the
     // question; F5 sends the command and closes it. Sa down and up again: unanswered, it counts
     // down and closes after 5 s.
-    const QString script = "wait 2000; key 5 40; wait 1500; rxpower 128; wait 300; " + png("home")
-        + "switch Sa 1; wait 600; " + png("question") + "key 5 40; wait 300; " + png("answered")
-        + "switch Sa -1; wait 600; switch Sa 1; wait 2500; " + png("count3") + "wait 1000; " + png("count2")
-        + "wait 2000; " + png("closed");
+    const QString script = "wait 2000; key 5 40; wait 1500; rxpower 128; wait 300; " + pngNow("home")
+        + "switch Sa 1; wait 600; " + pngNow("question") + "key 5 40; wait 300; " + pngNow("answered")
+        + "switch Sa -1; wait 600; switch Sa 1; wait 2500; " + pngNow("count3") + "wait 1000; "
+        + pngNow("count2") + "wait 2000; " + pngNow("closed");
     DriverRun run("en", nullptr, script, [](const QString& seed) {
         return seedFolder(seed, true, "", [](Model& m) {
             m.alarmFlags |= ALARM_RCSWITCH_ENABLED;
@@ -181,11 +179,12 @@ TEST(ServoPowerEndToEnd, RellixSettingsReachTheModelFile)
 {
     // Through the user menu (its one row, Rellix): enable, pair (searching, then given up), invert
     // with Yes; F5; power off with F5, which saves the model.
-    const QString script = TO_MENU + "key Enter 40; wait 500; " + png("disabled") + "key Enter 40; wait 300; "
-        + png("enabled") + "key Up 40; key Enter 40; wait 300; " + png("searching") + "wait 1500; "
-        + png("blink1") + "wait 1000; " + png("blink2") + "wait 4000; " + png("givenup")
-        + driverrun::repeat("Up", 2) + "key Enter 40; wait 300; " + png("question") + "key 5 40; wait 300; "
-        + png("inverted") + "key 5 40; wait 500; button pushButton_6 40; wait 2500; key 5 40; off 10000; ";
+    const QString script = TO_MENU + "key Enter 40; wait 500; " + pngNow("disabled")
+        + "key Enter 40; wait 300; " + pngNow("enabled") + "key Up 40; key Enter 40; wait 300; "
+        + pngNow("searching") + "wait 1500; " + pngNow("blink1") + "wait 1000; " + pngNow("blink2")
+        + "wait 4000; " + pngNow("givenup") + driverrun::repeat("Up", 2) + "key Enter 40; wait 300; "
+        + pngNow("question") + "key 5 40; wait 300; " + pngNow("inverted") + "key 5 40; wait 500; "
+        + driverrun::powerOff() + "; ";
     DriverRun run("en", nullptr, script, [](const QString& seed) {
         return seedFolder(seed, true, R"(,"use-User-Menu":1)", [](Model& m) { m.userMenu.append(49); });
     });
@@ -209,11 +208,11 @@ TEST(ServoPowerEndToEnd, BluetoothSearchPairPowersAndTheConfigurationKeepsItOn)
     // System row 7: Bluetooth. Enter switches on, F3 searches, the found device (Up past the two
     // known rows) paired with Enter; F1: the power page, the minimum raised (Enter, Up x6, Enter);
     // F5 back, F5 out; the configuration opened and left saves "BT".
-    const QString script = TO_SYSTEM + driverrun::repeat("Up", 7) + "key Enter 40; wait 500; " + png("off")
-        + "key Enter 40; wait 300; " + png("on") + "key 3 40; wait 200; " + png("search1") + "wait 400; "
-        + png("search2") + "wait 1500; " + png("found") + driverrun::repeat("Up", 3)
-        + "key Enter 40; wait 300; " + png("paired") + "key 1 40; wait 300; " + png("powerpage")
-        + "key Enter 40; " + driverrun::repeat("Up", 6) + "key Enter 40; wait 300; " + png("raised")
+    const QString script = TO_SYSTEM + driverrun::repeat("Up", 7) + "key Enter 40; wait 500; " + pngNow("off")
+        + "key Enter 40; wait 300; " + pngNow("on") + "key 3 40; wait 200; " + pngNow("search1")
+        + "wait 400; " + pngNow("search2") + "wait 1500; " + pngNow("found") + driverrun::repeat("Up", 3)
+        + "key Enter 40; wait 300; " + pngNow("paired") + "key 1 40; wait 300; " + pngNow("powerpage")
+        + "key Enter 40; " + driverrun::repeat("Up", 6) + "key Enter 40; wait 300; " + pngNow("raised")
         + "key 5 40; wait 300; " + "key 5 40; wait 300; " + driverrun::repeat("Down", 7)
         + "key Enter 40; wait 500; key Esc 40; wait 500; ";
     DriverRun run("en", nullptr, script, [](const QString& seed) { return seedFolder(seed, true); });

@@ -9,7 +9,7 @@
 // The outputs at full stick follow every edit: each moves exactly the servos it should. After
 // power-off the kept model file equals the placed one except in the keys these screens edit.
 
-#include "driverrun.h"  // first: the window's header takes Qt's application header before the firmware
+#include "modelrun.h"  // first: the window's header takes Qt's application header before the firmware
 
 #include "model/config.h"
 
@@ -40,34 +40,30 @@ constexpr int CHANNELS = 8;
 bool seedModel(const QString& seed, int32_t wingType, int32_t tailType,
                const std::vector<int16_t>& servoCodes)
 {
-    QFile::remove(seed + "/Model/0001Test.jsn");
-    const QByteArray config = R"({"version":"4.24","model-File":"0001Test.jsn","language":"en","color":1})";
-    return writeFileBytes(seed + "/Config.jsn", config) && writeTestModel(seed, [&](Model& m) {
-               m.modelType = MODEL_AERO;
-               m.wingType = wingType;
-               m.tailType = tailType;
-               const int16_t controls[][2] = {{FUNC_AILERON, 0}, {FUNC_ELEVATOR, 2}, {FUNC_RUDDER, 3}};
-               for (const auto& c : controls) {
-                   ModelFunction f;
-                   f.code = c[0];
-                   f.label.assign(c[0] == FUNC_AILERON        ? "Aileron"
-                                      : c[0] == FUNC_ELEVATOR ? "Elevator"
-                                                              : "Rudder");
-                   f.control = SwitchItem(true, false);
-                   f.control.setProportionalFunc(int8_t(c[1]), int16_t(c[1] + 1));
-                   if (c[0] == FUNC_AILERON)
-                       f.flags &= uint8_t(~FUNCTION_G_TRIM);  // the aileron trims per flight mode
-                   m.addFunction(f);
-               }
-               for (size_t i = 0; i < servoCodes.size(); i++)
-                   m.servos.data[i].servoCode = servoCodes[i];
-               m.commonFlags = 0;  // every mix separate per flight mode
-               FlightMode second(m.flightModes[0]);
-               second.label.assign("Second");
-               second.sw = SwitchItem(true, false);
-               second.sw.setSwitchFunc(8, 9, 4000);  // Sa up
-               m.addFlightMode(second);
-           });
+    return driverrun::seedStartUpModel(seed, [&](Model& m) {
+        m.modelType = MODEL_AERO;
+        m.wingType = wingType;
+        m.tailType = tailType;
+        const int16_t controls[][2] = {{FUNC_AILERON, 0}, {FUNC_ELEVATOR, 2}, {FUNC_RUDDER, 3}};
+        for (const auto& c : controls) {
+            ModelFunction f;
+            f.code = c[0];
+            f.label.assign(c[0] == FUNC_AILERON ? "Aileron" : c[0] == FUNC_ELEVATOR ? "Elevator" : "Rudder");
+            f.control = SwitchItem(true, false);
+            f.control.setProportionalFunc(int8_t(c[1]), int16_t(c[1] + 1));
+            if (c[0] == FUNC_AILERON)
+                f.flags &= uint8_t(~FUNCTION_G_TRIM);  // the aileron trims per flight mode
+            m.addFunction(f);
+        }
+        for (size_t i = 0; i < servoCodes.size(); i++)
+            m.servos.data[i].servoCode = servoCodes[i];
+        m.commonFlags = 0;  // every mix separate per flight mode
+        FlightMode second(m.flightModes[0]);
+        second.label.assign("Second");
+        second.sw = SwitchItem(true, false);
+        second.sw.setSwitchFunc(8, 9, 4000);  // Sa up
+        m.addFlightMode(second);
+    });
 }
 
 QString outputs(const char* name)
@@ -75,17 +71,11 @@ QString outputs(const char* name)
     return QStringLiteral("wait 300; outputs %DIR%/") + name + ".txt; ";
 }
 
-// From the main screen: Menu, Fine Tuning (Up to the second row), then row `row` of its list.
+// From the main screen: Fine Tuning, then row `row` of its list, settled.
 QString openFineTuning(int row)
 {
-    return "key Menu 60; wait 400; " + key("Up") + "key Enter 60; wait 400; " + key("Up", row)
-        + "key Enter 60; wait 400; ";
+    return driverrun::openFineTuning(row) + "wait 400; ";
 }
-
-// Home, then power off with "Yes"; the model is saved.
-const QString POWER_OFF
-    = "key Menu 1500; wait 500; button pushButton_6 100; wait 3500; key 5 100; wait 1500; "
-      "key 5 100; off 10000";
 
 // The channels (1-based) whose outputs differ between two files.
 std::set<int> moved(const DriverRun& run, const char* a, const char* b)
@@ -107,34 +97,17 @@ int output(const DriverRun& run, const char* name, int channel)
     return size_t(channel - 1) < v.size() ? v[size_t(channel - 1)] : 0;
 }
 
-// The file with the values of the keys these screens edit blanked out.
-QString masked(const QByteArray& file)
-{
-    QString text = QString::fromUtf8(file);
-    for (const char* key : {"Ph-Trim", "G-Trim", "ADiffPos", "ADiffNeg", "ADiffVal", "ADiffSwitch",
-                            "VTail-Delta-Ailv", "G-ADiff", "G-VTail", "G-Delta", "G-Ailvator", "Model-Time2",
-                            // The flight-mode switch keeps its last state, which flipping Sa changes.
-                            "Switch"}) {
-        const QRegularExpression value(
-            QStringLiteral("(\"%1\":)(\"[^\"]*\"|[-0-9]+|\\[[^\\]]*\\])").arg(key));
-        text.replace(value, QStringLiteral("\\1#"));
-    }
-    return text;
-}
-
+// Expects the kept model file to be the placed one but for the keys these screens edit.
 void expectOnlyEditedKeysChanged(const DriverRun& run)
 {
-    const QByteArray placed = readFileBytes(run.path("seed") + "/Model/0001Test.jsn");
-    const QByteArray kept = readFileBytes(run.path("kept") + "/Model/0001Test.jsn");
+    const QByteArray kept = driverrun::keptModel(run);
     ASSERT_FALSE(kept.isEmpty());
-    const QString a = masked(kept);
-    const QString b = masked(placed);
-    int at = 0;
-    while (at < a.size() && at < b.size() && a[at] == b[at])
-        at++;
-    EXPECT_EQ(a.size(), b.size());
-    EXPECT_EQ(at, b.size()) << "kept: " << a.mid(at - 80, 240).toStdString()
-                            << "\nplaced: " << b.mid(at - 80, 240).toStdString();
+    driverrun::expectSameExceptFor(kept, driverrun::placedModel(run),
+                                   {"Ph-Trim", "G-Trim", "ADiffPos", "ADiffNeg", "ADiffVal", "ADiffSwitch",
+                                    "VTail-Delta-Ailv", "G-ADiff", "G-VTail", "G-Delta", "G-Ailvator",
+                                    "Model-Time2",
+                                    // The flight-mode switch keeps its last state, which flipping Sa changes.
+                                    "Switch"});
 }
 
 // Sa down (the default flight mode), full aileron and elevator.
@@ -178,7 +151,7 @@ TEST(SymmetricSetsEndToEnd, FlightModeTrimsAndAileronDifferentialOnFourAilerons)
         + png("diff_adjust") + outputs("diff_adjusting") + key("3") + png("diff_applied")
         + outputs("diff_applied")
         // The scope: common after Yes.
-        + key("Up") + key("Enter") + key("5") + key("Esc") + key("5") + POWER_OFF;
+        + key("Up") + key("Enter") + key("5") + key("Esc") + key("5") + driverrun::powerOffSaving();
     DriverRun run("en", nullptr, script, [](const QString& seed) {
         return seedModel(seed, 4, 0, {257, 258, 259, 260, 267, 265});
     });
@@ -209,7 +182,7 @@ TEST(SymmetricSetsEndToEnd, FlightModeTrimsAndAileronDifferentialOnFourAilerons)
     EXPECT_GT(differing(run.frame("diff.png"), run.frame("diff_servos.png"), QRect(0, 40, 480, 440)), 100);
     EXPECT_EQ(differing(run.frame("diff.png"), run.frame("diff_back.png"), QRect(0, 90, 480, 340)), 0);
     expectOnlyEditedKeysChanged(run);
-    const QByteArray kept = readFileBytes(run.path("kept") + "/Model/0001Test.jsn");
+    const QByteArray kept = driverrun::keptModel(run);
     EXPECT_TRUE(kept.contains("\"ADiffPos\":[110,110,110,110]")) << "90 + 20 applied";
     EXPECT_TRUE(kept.contains("\"ADiffNeg\":[80,80,80,80]"));
 }
@@ -240,7 +213,7 @@ TEST(SymmetricSetsEndToEnd, TailMixesMoveTheirTwoServosTogether)
             // The first function row: S1 -10 with "Sym." on moves both columns.
             + key("Up") + key("Enter") + key("Enter") + key("Down", 10) + key("Enter") + key("Esc")
             + png("mix_edited") + outputs("mix_edited") + "switch Sa 1; wait 400; " + outputs("mix_second")
-            + "switch Sa -1; wait 300; " + key("2") + key("Esc") + key("5") + POWER_OFF;
+            + "switch Sa -1; wait 300; " + key("2") + key("Esc") + key("5") + driverrun::powerOffSaving();
         const std::vector<int16_t> servos = c.servos;
         DriverRun run("en", nullptr, script,
                       [&](const QString& seed) { return seedModel(seed, c.wingType, c.tailType, servos); });
@@ -254,7 +227,7 @@ TEST(SymmetricSetsEndToEnd, TailMixesMoveTheirTwoServosTogether)
             EXPECT_TRUE(c.mixed.count(ch)) << ch;
         EXPECT_EQ(moved(run, "base", "mix_second"), std::set<int>{});
         expectOnlyEditedKeysChanged(run);
-        const QByteArray kept = readFileBytes(run.path("kept") + "/Model/0001Test.jsn");
+        const QByteArray kept = driverrun::keptModel(run);
         EXPECT_TRUE(kept.contains(QByteArray("\"VTail-Delta-Ailv\":") + c.stored));
     }
 }

@@ -48,10 +48,7 @@ const QString TO_INFO = TO_SYSTEM + driverrun::repeat("Up", 9) + "key Enter 40; 
 const QString HOLD_F1_F2
     = "press 1; press 2; " + QString("wait 400; press 2; ").repeated(6) + "release 2; release 1; ";
 
-QString png(const char* name)
-{
-    return QStringLiteral("png %DIR%/%1.png; ").arg(QLatin1String(name));
-}
+using driverrun::pngNow;
 
 // The seed: the configuration without fast start, a calibration, English and the fixture
 // language, the model with receiver ids (receiver 1 bound, a 900 MHz receiver too).
@@ -99,9 +96,9 @@ TEST(SystemFormsEndToEnd, ConfigurationEditsReachTheKeptFileInExactlyTheirKeys)
     // The sound profile (row 3), the distance unit (row 6) and the left vibration box (row 18).
     const QString edits = driverrun::repeat("Up", 3) + "key Enter 40; key Up 40; key Enter 40; "
         + driverrun::repeat("Up", 3) + "key Enter 40; key Up 40; key Enter 40; " + driverrun::repeat("Up", 11)
-        + "key Enter 40; key Enter 40; key Up 40; key Enter 40; key Esc 40; " + png("edited")
-        + "key Esc 40; wait 500; " + png("home");
-    DriverRun after("en", nullptr, TO_CONFIG + png("config") + edits,
+        + "key Enter 40; key Enter 40; key Up 40; key Enter 40; key Esc 40; " + pngNow("edited")
+        + "key Esc 40; wait 500; " + pngNow("home");
+    DriverRun after("en", nullptr, TO_CONFIG + pngNow("config") + edits,
                     [](const QString& seed) { return seedFolder(seed); });
     ASSERT_TRUE(after.error.isEmpty()) << after.error.toStdString();
     after.keepForReview("sysforms", {"config.png", "edited.png", "home.png"});
@@ -118,17 +115,17 @@ TEST(SystemFormsEndToEnd, LanguageStickModeCombinationAndAFolderInTheWay)
 {
     // Row 0's picker: the fixture language is the second listed ("en", "qq"). Its frame, then Esc
     // lands on the main screen and Menu opens the main menu.
-    const QString language = "key Enter 40; wait 300; key Up 40; key Enter 40; wait 300; " + png("language")
-        + "key Esc 40; wait 800; " + png("home") + "key Menu 40; wait 500; " + png("menu")
-        + "key Esc 40; wait 300; ";
+    const QString language = "key Enter 40; wait 300; key Up 40; key Enter 40; wait 300; "
+        + pngNow("language") + "key Esc 40; wait 800; " + pngNow("home") + "key Menu 40; wait 500; "
+        + pngNow("menu") + "key Esc 40; wait 300; ";
     // Back into the configuration (System is remembered no more): F3, mode 3, Enter; the row
     // shows it. F1 and F2 held: the output-power screen, once.
-    const QString stick = "key 3 40; wait 300; " + png("stickmode") + "key 3 40; key Enter 40; wait 300; "
-        + png("stickrow") + "press 1; press 2; " + QString("wait 400; press 2; ").repeated(6) + png("power")
-        + "release 2; release 1; wait 300; key Esc 40; wait 300; " + png("afterpower");
+    const QString stick = "key 3 40; wait 300; " + pngNow("stickmode") + "key 3 40; key Enter 40; wait 300; "
+        + pngNow("stickrow") + "press 1; press 2; " + QString("wait 400; press 2; ").repeated(6)
+        + pngNow("power") + "release 2; release 1; wait 300; key Esc 40; wait 300; " + pngNow("afterpower");
     // A folder in the way of the temporary file: the close shows the failure, the old file stays.
-    const QString blocked = "mkdir Config.jsn.tmp.%PID%/x; key Esc 40; wait 300; " + png("failed");
-    DriverRun run("en", nullptr, TO_CONFIG + png("config") + language + TO_CONFIG + stick + blocked,
+    const QString blocked = "mkdir Config.jsn.tmp.%PID%/x; key Esc 40; wait 300; " + pngNow("failed");
+    DriverRun run("en", nullptr, TO_CONFIG + pngNow("config") + language + TO_CONFIG + stick + blocked,
                   [](const QString& seed) { return seedFolder(seed); });
     ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
     run.keepForReview("sysforms",
@@ -156,11 +153,11 @@ TEST(SystemFormsEndToEnd, StickModeIsKeptAndTheScreenshotSwitchTakesOnePicturePe
     QByteArray config = SEED_CONFIG;
     config.chop(1);
     config += R"(,"Screen":"9,0,0,0,1,0,-1,-1"})";
-    const QString stick = "key 3 40; key 3 40; key Enter 40; wait 300; " + png("stickrow");
-    const QString flips = "switch Sa 1; wait 300; switch Sa -1; wait 300; " + png("shot1")
+    const QString stick = "key 3 40; key 3 40; key Enter 40; wait 300; " + pngNow("stickrow");
+    const QString flips = "switch Sa 1; wait 300; switch Sa -1; wait 300; " + pngNow("shot1")
         + "switch Sa 1; wait 300; switch Sa -1; wait 300; "
         // A folder in the way of the next screenshot's name: the failure shows.
-        + "mkdir Screen003.png; switch Sa 1; wait 300; " + png("shotfailed") + "switch Sa -1; wait 300; ";
+        + "mkdir Screen003.png; switch Sa 1; wait 300; " + pngNow("shotfailed") + "switch Sa -1; wait 300; ";
     DriverRun run("en", nullptr, TO_CONFIG + stick + "key Esc 40; wait 500; " + flips,
                   [&config](const QString& seed) { return seedFolder(seed, config); });
     ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
@@ -173,8 +170,8 @@ TEST(SystemFormsEndToEnd, StickModeIsKeptAndTheScreenshotSwitchTakesOnePicturePe
 
 TEST(SystemFormsEndToEnd, InfoChangesOnlyItsIconsAndTheCombinationAddsTheBuildLines)
 {
-    const QString script
-        = TO_INFO + png("info1") + "wait 1000; " + png("info2") + HOLD_F1_F2 + "wait 300; " + png("build");
+    const QString script = TO_INFO + pngNow("info1") + "wait 1000; " + pngNow("info2") + HOLD_F1_F2
+        + "wait 300; " + pngNow("build");
     DriverRun run("en", nullptr, script, [](const QString& seed) { return seedFolder(seed); });
     ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
     run.keepForReview("sysforms", {"info1.png", "info2.png", "build.png"});
@@ -195,11 +192,11 @@ TEST(SystemFormsEndToEnd, CalibrationAndTheSecondPage)
         = "key 1 40; wait 300; key 5 40; wait 300; slider chan1Slider -3000; wait 300; "
           "slider chan1Slider 3000; wait 300; slider chan1Slider 0; slider chan2Slider 200; "
           "wait 300; slider chan2Slider 400; wait 300; slider chan2Slider 300; wait 300; "
-        + png("calibrating") + "key 1 40; wait 300; " + png("calibrated");
+        + pngNow("calibrating") + "key 1 40; wait 300; " + pngNow("calibrated");
     // Page 2 follows the switches; F5 closes both pages.
-    const QString second = "key 3 40; wait 300; switch Sa 0; wait 300; " + png("page2a")
-        + "switch Sa 1; wait 300; " + png("page2b") + "key 5 40; wait 500; " + png("home");
-    DriverRun run("en", nullptr, TO_INPUTS + png("view") + calibrate + second,
+    const QString second = "key 3 40; wait 300; switch Sa 0; wait 300; " + pngNow("page2a")
+        + "switch Sa 1; wait 300; " + pngNow("page2b") + "key 5 40; wait 500; " + pngNow("home");
+    DriverRun run("en", nullptr, TO_INPUTS + pngNow("view") + calibrate + second,
                   [](const QString& seed) { return seedFolder(seed); });
     ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
     run.keepForReview(
@@ -244,10 +241,10 @@ TEST(SystemFormsEndToEnd, BootOpensConfigurationOrInputsForBadFiles)
     std::vector<QImage> titles;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString script = "wait 2000; key 5 40; wait 4000; " + png("boot")
+        const QString script = "wait 2000; key 5 40; wait 4000; " + pngNow("boot")
             + "key 5 40; wait 1500; key Esc 40; " + "wait 1000; key Menu 40; wait 300; "
             + driverrun::repeat("Up", 5) + "key Enter 40; wait 300; " + driverrun::repeat("Up", c.row)
-            + "key Enter 40; wait 4000; " + png("menu");
+            + "key Enter 40; wait 4000; " + pngNow("menu");
         DriverRun run("en", nullptr, script,
                       [&c](const QString& seed) { return seedFolder(seed, c.config, c.calibration); });
         ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();

@@ -114,26 +114,22 @@ TEST(TelemetryEndToEnd, TheHeaderShowsASensorInTheConfiguredUnits)
         QTemporaryDir work;
         const QString seed = work.path() + "/seed";
         seedFolder(seed, c.id, c.param);
-        const QString before = work.path() + "/before.png";
-        const QString first = work.path() + "/first.png";
-        const QString second = work.path() + "/second.png";
         // F5 past the start-up screen, F3 to take the controls as they stand (the file comes
         // from another process); receiver 1 reports the model's receiver, which ends the
-        // pairing that drops every frame. The waits leave room for a loaded machine.
+        // pairing that drops every frame.
         const QString script
             = QStringLiteral("key 5 100; wait 1500; key 3 100; wait 1500; receiver %1; wait 800; ")
                   .arg(RECEIVER)
             + driverrun::telemetry(description(c.id, 0, "Sensor", ""))
-            + driverrun::telemetry(description(c.id, c.param, c.label, c.unit)) + "wait 600; png " + before
-            + "; " + driverrun::telemetry(data(c.id, c.first)) + "wait 800; png " + first + "; "
-            + driverrun::telemetry(data(c.id, c.second)) + "wait 800; png " + second;
-        ChildProcess driver;
-        driver.start(ORVA_HOSTDRIVER, childArguments({"--boot", "2500", "--seed", seed, "--script", script}),
-                     {"QT_QPA_PLATFORM=offscreen"});
-        ASSERT_TRUE(driver.waitForFinished(120000));
-        ASSERT_EQ(driver.exitCode(), 0) << driver.tail();
+            + driverrun::telemetry(description(c.id, c.param, c.label, c.unit))
+            + "wait 600; png %DIR%/before.png; " + driverrun::telemetry(data(c.id, c.first))
+            + "wait 800; png %DIR%/first.png; " + driverrun::telemetry(data(c.id, c.second))
+            + "wait 800; png %DIR%/second.png";
+        const driverrun::DriverRun run(2500, script, seed);
+        ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
 
-        const QImage a = centreOf(before), b = centreOf(first), d = centreOf(second);
+        const QImage a = centreOf(run.path("before.png")), b = centreOf(run.path("first.png")),
+                     d = centreOf(run.path("second.png"));
         ASSERT_FALSE(a.isNull() || b.isNull() || d.isNull());
         EXPECT_NE(a, b);  // described but no value yet: " - "
         EXPECT_NE(b, d);

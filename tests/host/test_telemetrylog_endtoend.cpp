@@ -75,7 +75,7 @@ TEST(TelemetryLogEndToEnd, TheLoggingSwitchRecordsOneLogOfTheHeaderRows)
     // Stopped: the stop mark. Recording: the recording mark, which blinks with the clock's seconds
     // (drawn in the alert colour, or nothing), never the stop mark. Stopped again: the stop mark.
     const QImage stopped = run.frame("1_before.png"), recording = run.frame("2_logging.png");
-    const uint32_t icon = textentry::rgb(COLOR_HEADER_ICON), alert = textentry::rgb(COLOR_ALERT);
+    const uint32_t icon = testgui::roleRgb(COLOR_HEADER_ICON), alert = testgui::roleRgb(COLOR_ALERT);
     const uint32_t header = stopped.pixel(LOG_MARK.topLeft()) & 0xFFFFFF;
     EXPECT_GT(markPixels(stopped, icon), 0);
     EXPECT_EQ(markPixels(recording, icon), 0);

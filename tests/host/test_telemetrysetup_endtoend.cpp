@@ -24,10 +24,7 @@ constexpr uint32_t RECEIVER = 0x1234;
 constexpr uint32_t DEVICE = 0xA821;  // 43041: parameter 1 an altitude, 2 a temperature
 const QRect CONTENT(0, 40, 480, 440);
 
-QString png(const char* name)
-{
-    return QStringLiteral("wait 400; png %DIR%/") + name + ".png; ";
-}
+using driverrun::png;
 
 // The model shows the receiver voltage tile; Config.jsn asks for Fahrenheit and the debug setting.
 bool seed(const QString& folder)
@@ -84,8 +81,7 @@ QString script()
         + "key 2 60; wait 300; " + png("moved")
         + "key 5 60; wait 400; key Esc 60; wait 300; key Esc 60; wait 800; " + png("home")
         + telemetry(data(DEVICE, {0x11, 0xD0, 0x07})) + "wait 800; " + png("home2")
-        + "key Menu 1500; wait 500; button pushButton_6 100; wait 3500; key 5 100; wait 1500; key 5 100; off "
-          "10000";
+        + driverrun::powerOffSaving();
 }
 
 // The objects of the model file that hold every one of `parts`, in file order.
@@ -137,7 +133,7 @@ TEST(TelemetrySetupEndToEnd, SensorsAndDisplayedItemsEditedThroughTheMenus)
     EXPECT_GT(differing(run.frame("double.png"), run.frame("moved.png"), CONTENT), 1000);
     EXPECT_GT(differing(run.frame("home.png"), run.frame("home2.png"), QRect(10, 50, 225, 180)), 100);
 
-    const QByteArray model = readFileBytes(run.path("kept") + "/Model/0001Test.jsn");
+    const QByteArray model = driverrun::keptModel(run);
     ASSERT_FALSE(model.isEmpty());
     const QList<QByteArray> device = objectsWith(model, {"\"Telem-Dx\"", "\"ID\":43041,", "\"Param\":0,"});
     ASSERT_EQ(device.size(), 1);

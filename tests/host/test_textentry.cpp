@@ -46,7 +46,7 @@ struct DriverRun : driverrun::DriverRun {
 void expectEditText(const QImage& frame, const Layout& l, const char* text)
 {
     EXPECT_EQ(Harness::textMismatch(frame, l.textX(), l.textY(), text, l.textFont, GetColor(COLOR_TEXT),
-                                    rgb(COLOR_BACKGROUND), l.A + 2),
+                                    roleRgb(COLOR_BACKGROUND), l.A + 2),
               0)
         << "edit line \"" << text << "\"";
 }
@@ -56,7 +56,7 @@ void expectAccepted(const QImage& frame, const char* text)
 {
     const int x = 10 + TextEntryScreen::TEXT_X, y = 40 + 10 + TextEntryScreen::TEXT_Y;
     EXPECT_EQ(Harness::textMismatch(frame, x, y, text, Font::getFont(2), GetColor(COLOR_TEXT),
-                                    rgb(COLOR_BACKGROUND)),
+                                    roleRgb(COLOR_BACKGROUND)),
               0)
         << "accepted \"" << text << "\"";
 }

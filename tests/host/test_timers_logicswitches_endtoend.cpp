@@ -7,7 +7,7 @@
 // Sa goes off (L1 then rests at 0, its unassigned input B). After power-off the kept model file
 // holds exactly these edits.
 
-#include "driverrun.h"  // first: the window's header takes Qt's application header before the firmware
+#include "modelrun.h"  // first: the window's header takes Qt's application header before the firmware
 
 #include "model/config.h"
 
@@ -31,23 +31,17 @@ using driverrun::DriverRun;
 
 bool seedModel(const QString& seed)
 {
-    QFile::remove(seed + "/Model/0001Test.jsn");
-    const QByteArray config = R"({"version":"4.24","model-File":"0001Test.jsn","language":"en","color":1})";
-    return writeFileBytes(seed + "/Config.jsn", config) && writeTestModel(seed, [](Model& m) {
-               m.modelType = MODEL_AERO;
-               ModelFunction gear;
-               gear.code = FUNC_GEAR;
-               m.addFunction(gear);
-               SwitchItem l1(true, true);
-               l1.setSpecialFunc(SOURCE_LOGIC_FIRST, 0, 0);
-               m.functions.data[m.functions.count - 1].control = l1;
-               m.servos.data[0].servoCode = 275;  // gear
-           });
+    return driverrun::seedStartUpModel(seed, [](Model& m) {
+        m.modelType = MODEL_AERO;
+        ModelFunction gear;
+        gear.code = FUNC_GEAR;
+        m.addFunction(gear);
+        SwitchItem l1(true, true);
+        l1.setSpecialFunc(SOURCE_LOGIC_FIRST, 0, 0);
+        m.functions.data[m.functions.count - 1].control = l1;
+        m.servos.data[0].servoCode = 275;  // gear
+    });
 }
-
-const QString POWER_OFF
-    = "key Menu 1500; wait 500; button pushButton_6 100; wait 3500; key 5 100; wait 1500; "
-      "key 5 100; off 10000";
 
 QString fullScript()
 {
@@ -87,7 +81,8 @@ QString fullScript()
         // Watched on the Receiver Output screen (F2 of the main menu).
         + "key Menu 60; wait 400; " + key("2") + png("rxoff") + outputs("off") + "switch Sa 1; wait 200; "
         + outputs("during") + "wait 800; " + png("rxon") + outputs("on") + "switch Sa -1; wait 500; "
-        + png("rxback") + outputs("back") + key("5") + key("Esc") + "wait 500; " + POWER_OFF;
+        + png("rxback") + outputs("back") + key("5") + key("Esc") + "wait 500; "
+        + driverrun::powerOffSaving();
 }
 
 }  // namespace
@@ -122,9 +117,9 @@ TEST(TimersLogicSwitchesEndToEnd, ATimerAndL1SetUpByKeysRunAndAreKept)
     // With Sa off again the screen is as it was before.
     EXPECT_EQ(differing(run.frame("rxoff.png"), run.frame("rxback.png"), QRect(0, 112, 480, 308)), 0);
 
-    const QByteArray kept = readFileBytes(run.path("kept") + "/Model/0001Test.jsn");
+    const QByteArray kept = driverrun::keptModel(run);
     ASSERT_FALSE(kept.isEmpty());
-    const QByteArray placed = readFileBytes(run.path("seed") + "/Model/0001Test.jsn");
+    const QByteArray placed = driverrun::placedModel(run);
     // The entry form capitalises the first letter.
     const QRegularExpression timer(R"(\{"Type":"Timer",[^{}]*\})");
     const QRegularExpression l1(R"(\{"Type":"Log-Sw","Index":0,[^{}]*\})");
@@ -147,11 +142,5 @@ TEST(TimersLogicSwitchesEndToEnd, ATimerAndL1SetUpByKeysRunAndAreKept)
             text.replace(QRegularExpression(QStringLiteral("(\"%1\":)[-0-9]+").arg(key)), "\\1#");
         return text;
     };
-    const QString a = masked(keptText), b = masked(QString::fromUtf8(placed));
-    int at = 0;
-    while (at < a.size() && at < b.size() && a[at] == b[at])
-        at++;
-    EXPECT_EQ(at, b.size()) << "kept: " << a.mid(at - 80, 240).toStdString()
-                            << "\nplaced: " << b.mid(at - 80, 240).toStdString();
-    EXPECT_EQ(a.size(), b.size());
+    driverrun::expectSameText(masked(keptText), masked(QString::fromUtf8(placed)));
 }

@@ -20,20 +20,6 @@ namespace {
 
 const char* const CODES[] = {"cz", "jp", "en", "de", "fr", "it", "es", "pt", "se", "zh"};
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    f.write(bytes);
-}
-
 // Collects the debug lines written while it lives.
 class DebugLines {
 public:
@@ -89,11 +75,11 @@ TEST(UserDataFolder, FirstStartInstallsEverythingAndBecomesCurrentDirectory)
         EXPECT_TRUE(QDir(folder + "/" + sub).exists()) << sub;
     for (const char* code : CODES) {
         const QString lang = folder + "/Lang/" + code + "/lang.jsn";
-        EXPECT_EQ(readAll(lang), readAll(QStringLiteral(":/Resources/") + code + ".jsn")) << code;
+        EXPECT_EQ(readFileBytes(lang), readFileBytes(QStringLiteral(":/Resources/") + code + ".jsn")) << code;
     }
     const QString config = folder + "/Config.jsn";
-    EXPECT_EQ(readAll(config), readAll(":/Resources/Config.jsn"));
-    EXPECT_EQ(readAll(folder + "/Calib.jsn"), readAll(":/Resources/Calib.jsn"));
+    EXPECT_EQ(readFileBytes(config), readFileBytes(":/Resources/Config.jsn"));
+    EXPECT_EQ(readFileBytes(folder + "/Calib.jsn"), readFileBytes(":/Resources/Calib.jsn"));
     // Copies out of the resources must not stay read-only.
     for (const QString& file : {config, folder + "/Calib.jsn", folder + "/Lang/en/lang.jsn"})
         EXPECT_TRUE(QFileInfo(file).permissions() & QFile::WriteOwner) << file.toStdString();
@@ -139,11 +125,12 @@ TEST(UserDataFolder, InstallDecisionFollowsTheStoredConfiguration)
         HostDriver driver;
         const QString folder = driver.userFolder();
         const QByteArray userCalib = "[{\"control-Id\":1,\"Min\":-1,\"Max\":1,\"Center\":0}]";
-        writeAll(folder + "/Calib.jsn", userCalib);
-        if (c.configIsFolder)
+        ASSERT_TRUE(writeFileBytes(folder + "/Calib.jsn", userCalib));
+        if (c.configIsFolder) {
             QDir().mkpath(folder + "/Config.jsn");
-        else if (c.config)
-            writeAll(folder + "/Config.jsn", c.config);
+        } else if (c.config) {
+            ASSERT_TRUE(writeFileBytes(folder + "/Config.jsn", c.config));
+        }
 
         DebugLines::clear();
         {
@@ -153,14 +140,14 @@ TEST(UserDataFolder, InstallDecisionFollowsTheStoredConfiguration)
         }
 
         EXPECT_EQ(QDir::currentPath(), QDir(folder).canonicalPath());
-        EXPECT_EQ(readAll(folder + "/Calib.jsn") == userCalib, !c.installs);
+        EXPECT_EQ(readFileBytes(folder + "/Calib.jsn") == userCalib, !c.installs);
         EXPECT_EQ(QFile::exists(folder + "/Lang/en/lang.jsn"), c.installs);
         EXPECT_EQ(QDir(folder + "/Model").exists(), c.installs);
         // An existing configuration is never replaced.
         if (c.config) {
-            EXPECT_EQ(readAll(folder + "/Config.jsn"), QByteArray(c.config));
+            EXPECT_EQ(readFileBytes(folder + "/Config.jsn"), QByteArray(c.config));
         } else if (!c.configIsFolder) {
-            EXPECT_EQ(readAll(folder + "/Config.jsn"), readAll(":/Resources/Config.jsn"));
+            EXPECT_EQ(readFileBytes(folder + "/Config.jsn"), readFileBytes(":/Resources/Config.jsn"));
         }
     }
 }
@@ -169,16 +156,16 @@ TEST(UserDataFolder, CopyFileReplacesReadOnlyFilesOnlyWhenAskedTo)
 {
     HostDriver driver;
     const QString target = driver.configHome() + "/target.jsn";
-    writeAll(target, "old");
+    ASSERT_TRUE(writeFileBytes(target, "old"));
     QFile::setPermissions(target, QFile::ReadOwner);
 
     MainWindow::copyFile(":/Resources/Calib.jsn", target, false);
-    EXPECT_EQ(readAll(target), QByteArray("old"));
+    EXPECT_EQ(readFileBytes(target), QByteArray("old"));
     EXPECT_TRUE(QFileInfo(target).permissions() & QFile::WriteOwner);
 
     QFile::setPermissions(target, QFile::ReadOwner);
     MainWindow::copyFile(":/Resources/Calib.jsn", target, true);
-    EXPECT_EQ(readAll(target), readAll(":/Resources/Calib.jsn"));
+    EXPECT_EQ(readFileBytes(target), readFileBytes(":/Resources/Calib.jsn"));
     EXPECT_TRUE(QFileInfo(target).permissions() & QFile::WriteOwner);
 
     // A missing source leaves nothing behind and reports nothing.
@@ -190,7 +177,7 @@ TEST(BuiltInFiles, DefaultConfigurationIsOneLineWithTheDoubledKey)
 {
     HostDriver driver;
     ASSERT_EQ(driver.prepareFolder(), 0);  // makes the resources available
-    const QByteArray config = readAll(":/Resources/Config.jsn");
+    const QByteArray config = readFileBytes(":/Resources/Config.jsn");
     ASSERT_EQ(config.size(), 1151);
     EXPECT_TRUE(config.endsWith("}\n"));
     EXPECT_EQ(config.count('\n'), 1);
@@ -209,7 +196,7 @@ TEST(BuiltInFiles, DefaultCalibrationHoldsTwentyControls)
 {
     HostDriver driver;
     ASSERT_EQ(driver.prepareFolder(), 0);
-    const QJsonArray calib = QJsonDocument::fromJson(readAll(":/Resources/Calib.jsn")).array();
+    const QJsonArray calib = QJsonDocument::fromJson(readFileBytes(":/Resources/Calib.jsn")).array();
     ASSERT_EQ(calib.size(), 20);
     struct Case {
         int id, min, max, center;
@@ -245,7 +232,8 @@ TEST(BuiltInFiles, LanguageFilesCarryTheirNamesCountsAndIds)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         const QJsonArray entries
-            = QJsonDocument::fromJson(readAll(QStringLiteral(":/Resources/") + c.code + ".jsn")).array();
+            = QJsonDocument::fromJson(readFileBytes(QStringLiteral(":/Resources/") + c.code + ".jsn"))
+                  .array();
         EXPECT_EQ(entries.size(), c.entries);
         int highest = 0;
         for (const QJsonValue& v : entries)
@@ -280,20 +268,20 @@ TEST(UserDataFolder, HelpPagesMissingAtStartAreCopiedAndEditsStay)
     ASSERT_EQ(driver.prepareFolder(), 0);
     const QString index = folder + "/Help/en/index.htm";
     const QString keys = folder + "/Help/en/initset/nav.htm";
-    ASSERT_FALSE(readAll(":/Resources/Help/en/index.htm").isEmpty());
-    EXPECT_EQ(readAll(index), readAll(":/Resources/Help/en/index.htm"));
-    EXPECT_EQ(readAll(keys), readAll(":/Resources/Help/en/initset/nav.htm"));
+    ASSERT_FALSE(readFileBytes(":/Resources/Help/en/index.htm").isEmpty());
+    EXPECT_EQ(readFileBytes(index), readFileBytes(":/Resources/Help/en/index.htm"));
+    EXPECT_EQ(readFileBytes(keys), readFileBytes(":/Resources/Help/en/initset/nav.htm"));
     EXPECT_TRUE(QFileInfo(index).permissions() & QFile::WriteOwner);
 
     // The user edits one page, deletes another and adds a page of their own.
-    writeAll(index, "<html><body>my own index</body></html>");
+    ASSERT_TRUE(writeFileBytes(index, "<html><body>my own index</body></html>"));
     ASSERT_TRUE(QFile::remove(keys));
-    writeAll(folder + "/Help/en/mine.htm", "mine");
+    ASSERT_TRUE(writeFileBytes(folder + "/Help/en/mine.htm", "mine"));
     // The folder needs no defaults this time: the pages are checked at every start all the same.
     ASSERT_EQ(driver.prepareFolder(), 0);
-    EXPECT_EQ(readAll(index), "<html><body>my own index</body></html>");
-    EXPECT_EQ(readAll(keys), readAll(":/Resources/Help/en/initset/nav.htm"));
-    EXPECT_EQ(readAll(folder + "/Help/en/mine.htm"), "mine");
+    EXPECT_EQ(readFileBytes(index), "<html><body>my own index</body></html>");
+    EXPECT_EQ(readFileBytes(keys), readFileBytes(":/Resources/Help/en/initset/nav.htm"));
+    EXPECT_EQ(readFileBytes(folder + "/Help/en/mine.htm"), "mine");
     EXPECT_FALSE(QDir(folder + "/Help/de").exists());  // English only
 }
 

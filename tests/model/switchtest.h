@@ -42,3 +42,16 @@ inline void setControl(int index, int16_t value)
 {
     config.control.items[index].value = value;
 }
+
+// A second flight mode, a copy of the first, switched on by the three-position switch `index` up;
+// the switch stands down, so the first is in force.
+inline void addFlightModeOnSwitch(Model& m, int index)
+{
+    m.flightModeCount = 2;
+    m.flightModes[1] = m.flightModes[0];
+    m.flightModes[1].id = 1;
+    m.flightModes[1].sw = controlSwitch(index, 4000);
+    config.control.items[index].type = CONTROL_SWITCH3;
+    setHostPosition(index, -4000);
+    m.actualFlightMode = 0;
+}

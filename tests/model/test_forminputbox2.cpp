@@ -70,10 +70,7 @@ FormInputBox2* play(Harness& h, SwitchItem* item, const char* keys, uint32_t sta
     return static_cast<FormInputBox2*>(Harness::openForm(serial));
 }
 
-uint32_t role(ColorRole r)
-{
-    return testgui::rgb(GetColor(r));
-}
+using testgui::roleRgb;
 
 // The picker's drawing in a 460 x 375 area at the origin, as the manager gives it under a title.
 constexpr int W = 460, H = 375;
@@ -92,7 +89,7 @@ uint32_t at(const QImage& image, int x, int y)
 int textInBand(const QImage& image, int x0, int y0, int y1, const char* text, Font_Enum font,
                ColorRole colour)
 {
-    const uint32_t c = role(colour);
+    const uint32_t c = roleRgb(colour);
     int left = W, top = H;
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < 300; ++x)
@@ -105,7 +102,8 @@ int textInBand(const QImage& image, int x0, int y0, int y1, const char* text, Fo
     int best = 1 << 30;
     for (int y = top - Font::getFontHeight(font); y <= top; ++y)
         for (int x = left - 3; x <= left; ++x) {
-            const int m = Harness::inkMismatch(image, x, y, text, font, GetColor(colour), role(COLOR_PANEL));
+            const int m
+                = Harness::inkMismatch(image, x, y, text, font, GetColor(colour), roleRgb(COLOR_PANEL));
             if (m >= 0 && m < best)
                 best = m;
         }
@@ -383,12 +381,12 @@ TEST(SwitchPicker, DrawsTheDetectionTextWhileWaiting)
     const Font_Enum font = Font::getFont(1);
     const char* first = Locale::get(MSG_MOVE_CONTROL)->text;
     const int x = (W - Font::getTextWidth(font, first)) / 2;
-    EXPECT_EQ(Harness::inkMismatch(image, x, 20, first, font, GetColor(COLOR_TEXT), role(COLOR_PANEL)), 0);
+    EXPECT_EQ(Harness::inkMismatch(image, x, 20, first, font, GetColor(COLOR_TEXT), roleRgb(COLOR_PANEL)), 0);
     // The line at 11/20 of the height and the "..." of an unassigned item below it.
-    EXPECT_EQ(at(image, W / 2, H * 11 / 20), role(COLOR_TEXT));
+    EXPECT_EQ(at(image, W / 2, H * 11 / 20), roleRgb(COLOR_TEXT));
     const char* dots = Locale::get(MSG_ELLIPSIS)->text;
     EXPECT_EQ(Harness::inkMismatch(image, (W - Font::getTextWidth(font, dots)) / 2, H * 11 / 20 + 10, dots,
-                                   font, GetColor(COLOR_TEXT), role(COLOR_PANEL)),
+                                   font, GetColor(COLOR_TEXT), roleRgb(COLOR_PANEL)),
               0);
 }
 
@@ -423,9 +421,9 @@ TEST(SwitchPicker, DrawsAPositionBoxPerSwitchPositionFilledWhereOn)
         const int left = count == 2 ? (W - 5) / 2 - 85 : (W - 90) / 2 - 85;
         for (int i = 0; i < count; ++i) {
             const int x = left + i * 85;
-            EXPECT_EQ(at(image, x + 40, 90), c.filled[i] ? role(COLOR_FOCUS) : role(COLOR_PANEL)) << i;
-            EXPECT_EQ(at(image, x, 90), c.filled[i] ? role(COLOR_FOCUS) : role(COLOR_TEXT)) << i;
-            EXPECT_EQ(at(image, x + 40, 104), i == c.marked ? 0x777777u : role(COLOR_PANEL)) << i;
+            EXPECT_EQ(at(image, x + 40, 90), c.filled[i] ? roleRgb(COLOR_FOCUS) : roleRgb(COLOR_PANEL)) << i;
+            EXPECT_EQ(at(image, x, 90), c.filled[i] ? roleRgb(COLOR_FOCUS) : roleRgb(COLOR_TEXT)) << i;
+            EXPECT_EQ(at(image, x + 40, 104), i == c.marked ? 0x777777u : roleRgb(COLOR_PANEL)) << i;
         }
     }
 }
@@ -442,19 +440,19 @@ TEST(SwitchPicker, DrawsTheThresholdBarFromTheSwitchPointToThePresentValue)
     h.saveFrame("picker_threshold");
     const QImage image = drawn(*form);
     const int centre = (W - 320) / 2 + 160;
-    const int point = centre + 1000 * 158 / 4000;        // 39 right of the centre
-    const int present = centre + -2000 * 158 / 4000;     // 79 left
-    EXPECT_EQ(at(image, point, 81), role(COLOR_TEXT));   // the switch point's line above the bar
-    EXPECT_EQ(at(image, centre, 81), role(COLOR_TEXT));  // the centre line
-    EXPECT_EQ(at(image, present + 1, 95), role(COLOR_FOCUS));
-    EXPECT_EQ(at(image, point - 1, 95), role(COLOR_FOCUS));
-    EXPECT_EQ(at(image, present - 2, 95), role(COLOR_PANEL));
-    EXPECT_EQ(at(image, point + 2, 95), role(COLOR_PANEL));
+    const int point = centre + 1000 * 158 / 4000;           // 39 right of the centre
+    const int present = centre + -2000 * 158 / 4000;        // 79 left
+    EXPECT_EQ(at(image, point, 81), roleRgb(COLOR_TEXT));   // the switch point's line above the bar
+    EXPECT_EQ(at(image, centre, 81), roleRgb(COLOR_TEXT));  // the centre line
+    EXPECT_EQ(at(image, present + 1, 95), roleRgb(COLOR_FOCUS));
+    EXPECT_EQ(at(image, point - 1, 95), roleRgb(COLOR_FOCUS));
+    EXPECT_EQ(at(image, present - 2, 95), roleRgb(COLOR_PANEL));
+    EXPECT_EQ(at(image, point + 2, 95), roleRgb(COLOR_PANEL));
     // "Switch On: « 25% »" centred at the top.
     const Font_Enum font = Font::getFont(1);
     std::string text = std::string(Locale::get(MSG_SWITCH_ON)->text) + ": \xC2\xAB 25% \xC2\xBB";
     EXPECT_EQ(Harness::inkMismatch(image, (W - Font::getTextWidth(font, text.c_str())) / 2, 15, text.c_str(),
-                                   font, GetColor(COLOR_TEXT), role(COLOR_PANEL)),
+                                   font, GetColor(COLOR_TEXT), roleRgb(COLOR_PANEL)),
               0);
 }
 

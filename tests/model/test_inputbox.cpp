@@ -45,10 +45,7 @@ uint32_t at(int x, int y)
     return testgui::pixel(X + x, Y + y);
 }
 
-uint32_t role(ColorRole r)
-{
-    return testgui::rgb(GetColor(r));
-}
+using testgui::roleRgb;
 
 void draw(FormComponent& box, bool selected)
 {
@@ -76,7 +73,7 @@ TEST_F(InputboxTest, DrawsTheSourceStateFromItsValue)
     const int h = Font::getFontHeight(FONT_STD);
     const int right = W - 10;
     const int barX = right - 9;  // inside the gauge's frame
-    const uint32_t bar = role(COLOR_EDIT);
+    const uint32_t bar = roleRgb(COLOR_EDIT);
     struct Case {
         const char* what;
         SwitchItem item;
@@ -109,15 +106,15 @@ TEST_F(InputboxTest, DrawsTheSourceStateFromItsValue)
         const Image& mark = Images::RejectSmall;
         const int markX = right - mark.width;
         const int markY = h / 2 - mark.height / 2;
-        EXPECT_EQ(count(role(COLOR_ALERT), markX, markY, mark.width, mark.height) > 0, c.reject);
+        EXPECT_EQ(count(roleRgb(COLOR_ALERT), markX, markY, mark.width, mark.height) > 0, c.reject);
         if (!(c.item.flags & SWITCH_PROPORTIONAL)) {  // a gauge's frame has the text colour too
-            EXPECT_EQ(count(role(COLOR_BAR_TEXT), markX, markY, mark.width, mark.height) > 0, c.confirm);
+            EXPECT_EQ(count(roleRgb(COLOR_BAR_TEXT), markX, markY, mark.width, mark.height) > 0, c.confirm);
         }
         // The label ends before the state's room.
         const String label(box.item.getLabel());
         const int end = right - 5 - 16;
-        EXPECT_EQ(count(role(COLOR_BAR_TEXT), end, 0, 4, h), 0);
-        EXPECT_GT(count(role(COLOR_BAR_TEXT), end - Font::getTextWidth(FONT_STD, label.text), 0,
+        EXPECT_EQ(count(roleRgb(COLOR_BAR_TEXT), end, 0, 4, h), 0);
+        EXPECT_GT(count(roleRgb(COLOR_BAR_TEXT), end - Font::getTextWidth(FONT_STD, label.text), 0,
                         Font::getTextWidth(FONT_STD, label.text), h),
                   0);
     }
@@ -132,10 +129,10 @@ TEST_F(InputboxTest, UnassignedShowsTheListArrowAndDots)
     draw(box, true);
     const int h = Font::getFontHeight(FONT_STD);
     const int right = W - 10;
-    EXPECT_GT(count(role(COLOR_FOCUS_TEXT), right - 15, h / 2 - 7, 15, 15), 5);  // the arrow
+    EXPECT_GT(count(roleRgb(COLOR_FOCUS_TEXT), right - 15, h / 2 - 7, 15, 15), 5);  // the arrow
     const char* dots = Locale::get(MSG_ELLIPSIS)->text;
     const int end = right - 5 - 16;
-    EXPECT_GT(count(role(COLOR_FOCUS_TEXT), end - Font::getTextWidth(FONT_STD, dots), 0,
+    EXPECT_GT(count(roleRgb(COLOR_FOCUS_TEXT), end - Font::getTextWidth(FONT_STD, dots), 0,
                     Font::getTextWidth(FONT_STD, dots), h),
               0);
 }

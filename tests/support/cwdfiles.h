@@ -25,9 +25,13 @@ inline bool exists(const char* path)
     return stat(path, &st) == 0;
 }
 
-inline void writeFile(const char* path, const std::string& bytes)
+// The file written whole; false when it could not be.
+inline bool writeFile(const char* path, const std::string& bytes)
 {
-    std::ofstream(path, std::ios::binary) << bytes;
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+    out.close();
+    return !out.fail();
 }
 
 }  // namespace cwdfiles

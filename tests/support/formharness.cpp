@@ -375,21 +375,26 @@ int Harness::inkMismatch(const QImage& frame, int x, int y, const char* text, Fo
     return compareText(frame, x, y, text, font, colour, background, -1, true);
 }
 
+int Harness::matching(const QImage& frame, int x, int y, int w, int h, uint32_t colour)
+{
+    const QRect r = QRect(x, y, w, h).intersected(frame.rect());
+    int n = 0;
+    for (int py = r.top(); py <= r.bottom(); ++py)
+        for (int px = r.left(); px <= r.right(); ++px)
+            n += (frame.pixel(px, py) & 0xFFFFFF) == colour;
+    return n;
+}
+
 int Harness::differing(const QImage& frame, int x, int y, int w, int h, uint32_t colour)
 {
-    int n = 0;
-    for (int py = y; py < y + h; ++py)
-        for (int px = x; px < x + w; ++px)
-            n += (frame.pixel(px, py) & 0xFFFFFF) != colour;
-    return n;
+    return w * h - matching(frame, x, y, w, h, colour);
 }
 
 int Harness::compareText(const QImage& frame, int x, int y, const char* text, Font_Enum font, uint32_t colour,
                          uint32_t background, int rows, bool inkOnly)
 {
     // The reference is drawn into the draw layer, which the next redraw clears anyway.
-    const uint32_t bgWord
-        = 0xFF000000u | ((background & 0xFF) << 16) | (background & 0xFF00) | ((background >> 16) & 0xFF);
+    const uint32_t bgWord = 0xFF000000u | testgui::rgb(background);
     LCD_Clear(bgWord);
     Current_Color = colour;
     DisplayAdapter root(nullptr);

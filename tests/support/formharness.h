@@ -147,7 +147,9 @@ public:
     // layer as an image.
     static QImage printInto(Form& form, int x, int y, int w, int h);
 
-    // Pixels of the rectangle that differ from `colour` (0xRRGGBB).
+    // Pixels of the rectangle that show `colour` (0xRRGGBB), and those that differ from it (the
+    // part outside the frame among them).
+    static int matching(const QImage& frame, int x, int y, int w, int h, uint32_t colour);
     static int differing(const QImage& frame, int x, int y, int w, int h, uint32_t colour);
 
     // The call log since the last clear: "name" or "name(arg)" with withArgs; a '@' before the
@@ -166,18 +168,29 @@ private:
     mutable uint64_t m_frameGeneration = 0;
 };
 
+// The status message the forms show; empty when they show none.
+inline std::string statusText()
+{
+    return Form::statusMessage.length ? Form::statusMessage.text : "";
+}
+
 // The help page a short MENU press asked for, read off the status message that a page missing from
 // the folder leaves ("Error opening file", a line break and the page's path); 0 when it shows none.
 int helpPageAsked();
 
-// Presses each key for 40 ms, one every 120 ms from `at`; the time after the last.
-inline uint32_t tap(Harness& h, uint32_t at, std::initializer_list<uint32_t> keys)
+// Presses each key for 40 ms, one every `everyMs` (120 ms) from `at`; the time after the last.
+inline uint32_t tap(Harness& h, uint32_t at, const std::vector<uint32_t>& keys, uint32_t everyMs = 120)
 {
     for (uint32_t k : keys) {
         h.press(k, at, 40);
-        at += 120;
+        at += everyMs;
     }
     return at;
+}
+
+inline uint32_t tap(Harness& h, uint32_t at, std::initializer_list<uint32_t> keys, uint32_t everyMs = 120)
+{
+    return tap(h, at, std::vector<uint32_t>(keys), everyMs);
 }
 
 // The keys that type a two-digit passphrase on the model lock (each digit by multi-tap on its
@@ -192,16 +205,6 @@ inline std::vector<uint32_t> passphraseKeys(int code)
     }
     keys.push_back(KEY_5);
     return keys;
-}
-
-// tap() for a list built at run time.
-inline uint32_t tap(Harness& h, uint32_t at, const std::vector<uint32_t>& keys)
-{
-    for (uint32_t k : keys) {
-        h.press(k, at, 40);
-        at += 120;
-    }
-    return at;
 }
 
 }  // namespace formharness

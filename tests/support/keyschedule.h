@@ -9,43 +9,42 @@
 #include "gui/bformcomponent.h"
 
 #include <cstdint>
+#include <functional>
+
+// The key a script character stands for: E Enter, U Up, D Down, M Menu, X Esc, 1..5 the soft
+// keys; KEY_NONE for any other character.
+inline ButtonCode scriptKey(char c)
+{
+    switch (c) {
+    case 'E':
+        return KEY_ENTER;
+    case 'U':
+        return KEY_UP;
+    case 'D':
+        return KEY_DOWN;
+    case 'M':
+        return KEY_MENU;
+    case 'X':
+        return KEY_ESC;
+    case '1':
+    case '2':
+    case '3':
+    case '4':
+    case '5':
+        return ButtonCode(KEY_1 << (c - '1'));
+    default:
+        return KEY_NONE;
+    }
+}
 
 inline uint32_t schedule(formharness::Harness& h, const char* keys, uint32_t start = 100)
 {
     uint32_t t = start;
     for (const char* p = keys; *p; ++p) {
-        uint32_t code = 0;
-        uint32_t hold = 40;
-        switch (*p) {
-        case 'E':
-            code = KEY_ENTER;
-            break;
-        case 'H':
-            code = KEY_ENTER;
-            hold = 1500;
-            break;
-        case 'U':
-            code = KEY_UP;
-            break;
-        case 'D':
-            code = KEY_DOWN;
-            break;
-        case 'M':
-            code = KEY_MENU;
-            break;
-        case 'X':
-            code = KEY_ESC;
-            break;
-        case '1':
-        case '2':
-        case '3':
-        case '4':
-        case '5':
-            code = 1u << (*p - '1');
-            break;
-        default:
+        const uint32_t code = *p == 'H' ? KEY_ENTER : scriptKey(*p);
+        const uint32_t hold = *p == 'H' ? 1500 : 40;
+        if (code == KEY_NONE)
             continue;
-        }
         h.press(code, t, hold);
         t += hold + 40;
     }
@@ -56,4 +55,18 @@ inline uint32_t schedule(formharness::Harness& h, const char* keys, uint32_t sta
 inline int ticksFor(uint32_t end)
 {
     return int(end / formharness::Harness::TICK_MS) + 10;
+}
+
+// Plays `keys` on `form` and calls `probe` 100 ms after the last key, while the screens are open;
+// then plays `closing` (if any) from 200 ms after the last key, and runs until the script settles.
+inline void playAndProbe(formharness::Harness& h, Form* form, const char* keys,
+                         const std::function<void()>& probe, const char* closing = nullptr)
+{
+    const uint32_t end = schedule(h, keys);
+    h.onPause = [&] {
+        if (h.now() == end + 100)
+            probe();
+    };
+    h.run(form, ticksFor(closing ? schedule(h, closing, end + 200) : end + 200));
+    h.onPause = nullptr;  // it holds this call's locals
 }

@@ -1,6 +1,7 @@
 #include "testcomponents.h"
 
 #include "gui/display.h"
+#include "gui/theme.h"
 #include "lcdhost.h"
 #include "platform/driver_display.h"
 
@@ -149,6 +150,11 @@ void printInto(FormComponent& c, int x, int y, int w, int h, int times, uint32_t
 uint32_t pixel(int x, int y)
 {
     return lcdhost::pixel(x, y);
+}
+
+uint32_t roleRgb(int role)
+{
+    return rgb(GetColor(role));
 }
 
 uint32_t blend(uint32_t colour, uint32_t background)

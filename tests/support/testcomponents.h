@@ -84,6 +84,8 @@ constexpr uint32_t rgb(uint32_t colour)
 {
     return ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
 }
+// The 0xRRGGBB a colour role of the current profile gives when drawn opaque.
+uint32_t roleRgb(int role);
 // The blend of colour (with its alpha) over an opaque 0xRRGGBB background, as the driver does it.
 uint32_t blend(uint32_t colour, uint32_t background);
 

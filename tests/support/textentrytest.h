@@ -21,11 +21,7 @@ namespace textentry {
 
 using formharness::Harness;
 
-// A role's colour as the frame holds it (0xRRGGBB).
-inline uint32_t rgb(ColorRole role)
-{
-    return testgui::rgb(GetColor(role));
-}
+using testgui::roleRgb;
 
 // Makes "jp" or "zh" the active language while it lives; made after the harness, whose reset
 // clears the language.
@@ -118,11 +114,12 @@ inline void expectKey(const QImage& frame, const Layout& l, int index, const cha
 {
     SCOPED_TRACE("key " + std::to_string(index) + " \"" + label + "\"");
     const int x = l.keyX(index), y = l.keyY(index);
-    EXPECT_EQ(frame.pixel(x + 2, y + l.H / 2) & 0xFFFFFF, rgb(fill));
+    EXPECT_EQ(frame.pixel(x + 2, y + l.H / 2) & 0xFFFFFF, roleRgb(fill));
     if (*label) {
         const int lx = x + (l.K - labelWidth(l.keyFont, label)) / 2;
         const int ly = y + (l.H - Font::getFontHeight(l.keyFont)) / 2;
-        EXPECT_EQ(Harness::textMismatch(frame, lx, ly, label, l.keyFont, GetColor(labelRole), rgb(fill)), 0);
+        EXPECT_EQ(Harness::textMismatch(frame, lx, ly, label, l.keyFont, GetColor(labelRole), roleRgb(fill)),
+                  0);
     }
 }
 
@@ -145,7 +142,8 @@ inline void expectSoftKeyText(const QImage& frame, int i, const char* text)
     const int x = 10 + i * (slot + 5) + (460 - 20) / 10 - labelWidth(font, text) / 2;
     const int y = 40 + 440 - 45 + (40 - Font::getFontHeight(font)) / 2;
     EXPECT_EQ(
-        Harness::textMismatch(frame, x, y, text, font, GetColor(COLOR_KEY_ALT_TEXT), rgb(COLOR_KEY_ALT)), 0);
+        Harness::textMismatch(frame, x, y, text, font, GetColor(COLOR_KEY_ALT_TEXT), roleRgb(COLOR_KEY_ALT)),
+        0);
 }
 
 // The edit line as the form's state says: the text (above the cursor bar), the counter or its
@@ -154,7 +152,7 @@ inline void expectEditLine(const QImage& frame, const Layout& l, const FormTextb
 {
     if (form.editText.length) {
         EXPECT_EQ(Harness::textMismatch(frame, l.textX(), l.textY(), form.editText.text, l.textFont,
-                                        GetColor(COLOR_TEXT), rgb(COLOR_BACKGROUND), l.A + 2),
+                                        GetColor(COLOR_TEXT), roleRgb(COLOR_BACKGROUND), l.A + 2),
                   0)
             << "edit line \"" << form.editText.text << "\"";
     }
@@ -165,15 +163,15 @@ inline void expectEditLine(const QImage& frame, const Layout& l, const FormTextb
         counter.int2string(form.maxLength - form.length(), 0, 2, '.', false);
         const int Wc = labelWidth(l.counterFont, counter.text);
         EXPECT_EQ(Harness::textMismatch(frame, l.x0 + l.W - Wc - 20, counterY, counter.text, l.counterFont,
-                                        GetColor(COLOR_FOCUS_TEXT), rgb(COLOR_FOCUS)),
+                                        GetColor(COLOR_FOCUS_TEXT), roleRgb(COLOR_FOCUS)),
                   0)
             << "counter \"" << counter.text << "\"";
     } else {
         // No counter box: the right end of the line is the inner box.
-        EXPECT_EQ(frame.pixel(l.x0 + l.W - 18, counterY) & 0xFFFFFF, rgb(COLOR_BACKGROUND));
+        EXPECT_EQ(frame.pixel(l.x0 + l.W - 18, counterY) & 0xFFFFFF, roleRgb(COLOR_BACKGROUND));
     }
     const bool greyed = form.length() > form.maxLength;
-    EXPECT_EQ(softKeyBackground(frame, 4), rgb(greyed ? COLOR_PANEL : COLOR_KEY_ALT))
+    EXPECT_EQ(softKeyBackground(frame, 4), roleRgb(greyed ? COLOR_PANEL : COLOR_KEY_ALT))
         << "Ok greyed " << greyed;
     EXPECT_EQ(form.softButtons[4].type, greyed ? SOFTKEY_TEXT : SOFTKEY_TEXT_ALT);
     expectSoftKeyText(frame, 2, form.modeLabel.text);

@@ -7,6 +7,7 @@
 #include "formharness.h"
 #include "gui/display.h"
 #include "gui/form.h"
+#include "testcomponents.h"
 
 #include <cstdint>
 #include <string>
@@ -64,8 +65,7 @@ public:
 uint32_t polyCovered(uint32_t colour, unsigned a8, uint32_t under);
 // A pixel fully covered by a curve editor's line (role 10 at opacity 0.8) over `under`.
 uint32_t curveLineOver(uint32_t under);
-// A colour role as 0xRRGGBB.
-uint32_t roleRgb(int role);
+using testgui::roleRgb;  // a colour role as 0xRRGGBB
 
 // Schedules a key script from harness time `start`, one key every 100 ms held for 40 ms:
 // E Enter, X Esc, U Up, D Down, M Menu, 1..5 the soft keys; a '+' after a key holds it for

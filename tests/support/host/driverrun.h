@@ -76,14 +76,6 @@ inline QString pastStartUp()
     return QStringLiteral("wait 2500; key 5 100; wait 1500; key 3 100; wait 1500; ");
 }
 
-// From any screen: Menu held (home), the power button, "Yes" twice; the model is saved and the
-// driver ends.
-inline QString powerOffSaving()
-{
-    return QStringLiteral("key Menu 1500; wait 500; button pushButton_6 100; wait 3500; key 5 100; wait 1500; "
-                          "key 5 100; off 10000");
-}
-
 // Loads the model file `name` of a kept user-data folder into `m`.
 inline bool loadKeptModel(const QString& kept, Model& m, const char* name = "0001Test.jsn")
 {
@@ -122,12 +114,20 @@ struct DriverRun {
     // Into the folder ORVA_TEST_FRAMES names, when it names one.
     void keepForReview(const char* prefix, std::initializer_list<const char*> names) const
     {
+        keepForReview(prefix, names.begin(), names.end());
+    }
+    template<size_t N> void keepForReview(const char* prefix, const char* const (&names)[N]) const
+    {
+        keepForReview(prefix, names, names + N);
+    }
+    void keepForReview(const char* prefix, const char* const* first, const char* const* last) const
+    {
         const QString folder = qEnvironmentVariable("ORVA_TEST_FRAMES");
-        for (const char* name : names)
-            if (!folder.isEmpty() && QFile::exists(path(name))) {
-                const QString target = folder + "/" + prefix + "_" + name;
+        for (const char* const* name = first; name != last; ++name)
+            if (!folder.isEmpty() && QFile::exists(path(*name))) {
+                const QString target = folder + "/" + prefix + "_" + *name;
                 QFile::remove(target);  // a frame of an earlier run
-                QFile::copy(path(name), target);
+                QFile::copy(path(*name), target);
             }
     }
 
@@ -212,10 +212,16 @@ private:
     std::unique_ptr<textentry::ActiveLanguage> active;
 };
 
-// Statements that save the frame, or the 24 channel values of the last tick, into the run's folder.
-inline QString png(const char* name)
+// Statements that save the frame (at once, or once the screen has settled for `settleMs`), or the
+// 24 channel values of the last tick, into the run's folder.
+inline QString pngNow(const char* name)
 {
-    return QStringLiteral("wait 400; png %DIR%/") + name + ".png; ";
+    return QStringLiteral("png %DIR%/") + name + ".png; ";
+}
+
+inline QString png(const char* name, int settleMs = 400)
+{
+    return QStringLiteral("wait %1; ").arg(settleMs) + pngNow(name);
 }
 
 inline QString outputs(const char* name)
@@ -234,11 +240,45 @@ inline std::vector<int> readOutputs(const DriverRun& run, const std::string& nam
     return values;
 }
 
-// The power button, then Yes on the power-off form once its keys count (after 2 s); the run waits
-// for the firmware to save and end.
+// The run's model file as the seed placed it, and as the firmware kept it.
+inline QByteArray placedModel(const DriverRun& run)
+{
+    return readFileBytes(run.path("seed") + "/Model/0001Test.jsn");
+}
+
+inline QByteArray keptModel(const DriverRun& run)
+{
+    return readFileBytes(run.path("kept") + "/Model/0001Test.jsn");
+}
+
+// The power button held `holdMs`, then "Yes" on the power-off form `waitMs` later, once its keys
+// count (2 s after it opens), held as long and said `yeses` times 1.5 s apart; the run waits for
+// the firmware to save and end.
+inline QString powerOffWith(int holdMs, int waitMs, int yeses)
+{
+    QString script = QStringLiteral("button pushButton_6 %1; wait %2; ").arg(holdMs).arg(waitMs);
+    for (int i = 0; i < yeses; ++i)
+        script += QStringLiteral("%1key 5 %2; ").arg(i > 0 ? "wait 1500; " : "").arg(holdMs);
+    return script + QStringLiteral("off 10000");
+}
+
+// The power button, then "Yes" as soon as it counts.
 inline QString powerOff()
 {
-    return QStringLiteral("button pushButton_6 40; wait 2500; ") + keys({"5"}) + QStringLiteral("off 10000");
+    return powerOffWith(40, 2500, 1);
+}
+
+// The power button, then "Yes" with a second to spare and once more 1.5 s later, should the first
+// come before the form takes it.
+inline QString powerOffTwice()
+{
+    return powerOffWith(100, 3500, 2);
+}
+
+// From any screen: Menu held (home), then powerOffTwice(); the model is saved and the driver ends.
+inline QString powerOffSaving()
+{
+    return QStringLiteral("key Menu 1500; wait 500; ") + powerOffTwice();
 }
 
 // The servo codes of a model's outputs, in output order.

@@ -22,8 +22,8 @@
 class Model;
 class VirtualJoystick;
 
-// A whole file's bytes (empty when it cannot be read), and a whole file written (false when it
-// could not be), for the checks of host tests.
+// A whole file's bytes (empty when it cannot be read), and a whole file written with the folders
+// it lies in (false when it could not be), for the checks of host tests.
 QByteArray readFileBytes(const QString& path);
 bool writeFileBytes(const QString& path, const QByteArray& bytes);
 // Writes ./Model/0001Test.jsn (the model the default Config.jsn names) into `folder` through the
