@@ -395,8 +395,9 @@ TEST(FormMixer, SoftKeysAndTheirActions)
         f.h.closeAll();
         EXPECT_TRUE(keysOk);
         EXPECT_EQ(dialog, c.dialogOnTop);
-        if (!dialog)
+        if (!dialog) {
             EXPECT_EQ(styles, c.styles);
+        }
         EXPECT_EQ(Fixture::count(), c.count);
         EXPECT_EQ(focused, c.focused);
         if (std::string(c.name).rfind("copy", 0) == 0) {
@@ -406,8 +407,9 @@ TEST(FormMixer, SoftKeysAndTheirActions)
             EXPECT_EQ(Fixture::dest(3).slave, Fixture::dest(1).slave);
             EXPECT_EQ(Fixture::dest(3).flags, Fixture::dest(1).flags);
         }
-        if (std::string(c.name).rfind("delete", 0) == 0)
+        if (std::string(c.name).rfind("delete", 0) == 0) {
             EXPECT_EQ(Fixture::dest(1).slave, FUNC_ELEVATOR);  // the third mix went
+        }
         EXPECT_EQ(modelAccessErrors, 0);
     }
 }
@@ -567,8 +569,9 @@ TEST(FormMixerSetting, RowsFollowTheMixAndTheModel)
         EXPECT_EQ(asymmetric, c.asymmetric);
         EXPECT_EQ(differential, c.differential);
         EXPECT_EQ(title, c.title);
-        if (c.servos > 1)
+        if (c.servos > 1) {
             EXPECT_EQ(width, FormMixerSetting::columnWidth(c.servos));
+        }
         EXPECT_EQ(modelAccessErrors, 0);
     }
     EXPECT_EQ(FormMixerSetting::columnWidth(2), 128);
@@ -633,10 +636,11 @@ TEST(FormMixerSetting, EditsWriteTheShownModeOrEveryModeOfACommonMix)
         const FunctionMix second = Fixture::mix(1, 0);
         play(f, new FormMixerSetting(nullptr, 0), c.keys);
         c.check0(Fixture::mix(0, 0));
-        if (c.secondLikeFirst)
+        if (c.secondLikeFirst) {
             EXPECT_TRUE(sameMix(Fixture::mix(0, 0), Fixture::mix(1, 0)));
-        else if (!c.common)
+        } else if (!c.common) {
             EXPECT_TRUE(sameMix(Fixture::mix(1, 0), second));
+        }
         EXPECT_EQ(modelAccessErrors, 0);
     }
 }

@@ -65,7 +65,9 @@ public:
         it.number = uint16_t(i + 1);
         it.name.assign(names[size_t(i)].c_str());
         it.modelType = i % 4 + 1;
-        std::snprintf(it.fileName, sizeof it.fileName, "%04d%s.jsn", i + 1, names[size_t(i)].c_str());
+        if (std::snprintf(it.fileName, sizeof it.fileName, "%04d%s.jsn", i + 1, names[size_t(i)].c_str())
+            >= int(sizeof it.fileName))
+            ADD_FAILURE() << "name too long for a list item's file name: " << names[size_t(i)];
         it.fileDate = uint16_t((44 << 9) | (3 << 5) | 7);  // 2024/03/07
         it.description.assign(descriptions[size_t(i)].c_str());
         return it;
