@@ -9,7 +9,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -19,10 +21,12 @@ constexpr int DEVICES = 5;  // 16 records each: the name entry and parameters 1.
 
 std::vector<uint8_t> framePacket(uint8_t type, uint32_t id, const std::vector<uint8_t>& body)
 {
-    std::vector<uint8_t> p
+    // Built at its full size: growing a short vector makes GCC warn about a copy it never does.
+    const uint8_t head[]
         = {2, 0x0F, 0, uint8_t(id), uint8_t(id >> 8), uint8_t(id >> 16), uint8_t(id >> 24), 0};
-    p.insert(p.end(), body.begin(), body.end());
-    p.push_back(0);
+    std::vector<uint8_t> p(sizeof head + body.size() + 1, 0);
+    std::copy(std::begin(head), std::end(head), p.begin());
+    std::copy(body.begin(), body.end(), p.begin() + sizeof head);
     p[2] = static_cast<uint8_t>(type << 6 | (p.size() - 3));
     // The sender's scrambling is the same key run as the receiver's.
     unscrambleTelemetry(p.data(), static_cast<uint8_t>(p.size()));
