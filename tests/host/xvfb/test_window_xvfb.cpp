@@ -24,6 +24,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <thread>
 
 namespace {
@@ -142,7 +143,8 @@ TEST(WindowOnX11, CtrlXEndsTheProcessPromptlyWithExitCodeZero)
         SCOPED_TRACE(mode);
         QTemporaryDir home;
         ChildProcess child;
-        child.start(QCoreApplication::applicationFilePath().toStdString(), {},
+        // This program itself, read from the kernel: the test may run before any application object.
+        child.start(std::filesystem::read_symlink("/proc/self/exe").string(), {},
                     {std::string(CHILD_MODE) + "=" + mode, "XDG_CONFIG_HOME=" + home.path().toStdString()});
         ASSERT_TRUE(child.waitForFinished(20000));
         const QString out = QString::fromStdString(child.output());
