@@ -19,7 +19,7 @@ rm -f "$CCACHE_STATSLOG"
 # are all the sanitizers' and a debugger's stack traces need, at a fraction of full debug info.
 build_and_test() {
     cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE="$2" -DORVA_SANITIZE="$3" -DORVA_SHUFFLE_SEEDS="$4" \
-        -DORVA_BENCH="$5" -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+        -DORVA_BENCH="$5" -DORVA_UNITY_TESTS=ON -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
         "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" >/dev/null
     cmake --build "$1" -j "$jobs"
     (cd "$1" && ctest --output-on-failure -j "$jobs" --timeout 600)

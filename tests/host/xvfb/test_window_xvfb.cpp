@@ -27,6 +27,8 @@
 #include <filesystem>
 #include <thread>
 
+namespace test_window_xvfb {
+
 namespace {
 
 const char* const CHILD_MODE = "ORVA_XVFB_CHILD";
@@ -158,13 +160,16 @@ TEST(WindowOnX11, CtrlXEndsTheProcessPromptlyWithExitCodeZero)
     }
 }
 
+}  // namespace test_window_xvfb
+
 int main(int argc, char** argv)
 {
-    const QByteArray mode = qgetenv(CHILD_MODE);
+    const QByteArray mode = qgetenv(test_window_xvfb::CHILD_MODE);
     if (!mode.isEmpty())
-        return runChild(argc, argv, mode == "nested");
+        return test_window_xvfb::runChild(argc, argv, mode == "nested");
     testing::InitGoogleTest(&argc, argv);
     firmwarestate::capture();
     testing::UnitTest::GetInstance()->listeners().Append(new firmwarestate::RestoreAfterEachTest);
     return RUN_ALL_TESTS();
 }
+
