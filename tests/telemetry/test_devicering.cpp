@@ -29,31 +29,28 @@ bool queueFillers(DeviceStruct& d, int n, uint8_t retryLimit = 15)
 
 TEST(DeviceRing, NineRequestsFillTheRingAroundHeadAndTheTenthIsRefused)
 {
-    struct Case {
-        const char* name;
-        int handedOut;  // requests handed out and freed before: moves head
-    };
-    const Case cases[] = {{"head on slot 0", 0}, {"head moved on to slot 3", 3}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Quiet d;
-        // Limit 0: each goes out once and frees its slot as it goes.
-        ASSERT_TRUE(queueFillers(d, c.handedOut + 1, 0));
-        for (int i = 0; i < c.handedOut; i++)
-            EXPECT_FALSE(next(d).empty());
-        const uint8_t head = d.head;
-        EXPECT_EQ(head, c.handedOut ? c.handedOut + 1 : 0);
-        d.reset(false);
-        d.head = head;  // a free slot at head
-        ASSERT_TRUE(queueFillers(d, 9));
-        const uint8_t sequence = d.sequence;
-        EXPECT_FALSE(d.addGeneralBufferCommand('Q', nullptr, 0, 0, 15, 0));
-        EXPECT_EQ(d.sequence, sequence);  // a refused request takes no sequence byte
-        EXPECT_EQ(d.requestSlots[head].state, SLOT_FREE);  // head itself is never taken
-        EXPECT_EQ(d.queuedCount(), 9);
-        // The search starts after head: the first request went into the slot behind it.
-        EXPECT_EQ(d.requestSlots[(head + 1) % 10].packet[0], uint8_t(sequence - 9));
-    }
+    // Head on its free first slot: slots 1..9 take the nine.
+    Quiet d;
+    ASSERT_TRUE(queueFillers(d, 9));
+    const uint8_t sequence = d.sequence;
+    EXPECT_FALSE(d.addGeneralBufferCommand('Q', nullptr, 0, 0, 15, 0));
+    EXPECT_EQ(d.sequence, sequence);  // a refused request takes no sequence byte
+    EXPECT_EQ(d.requestSlots[0].state, SLOT_FREE);
+    EXPECT_EQ(d.requestSlots[1].packet[0], 0);
+
+    // Head moved on to slot 4, which still waits: the nine others are taken from slot 5 on,
+    // wrapping, and slot 4 keeps its request.
+    Quiet e;
+    ASSERT_TRUE(queueFillers(e, 4, 0));  // limit 0: each frees its slot as it goes out
+    for (int i = 0; i < 3; i++)
+        EXPECT_FALSE(next(e).empty());
+    ASSERT_EQ(e.head, 4);
+    ASSERT_TRUE(queueFillers(e, 9));
+    EXPECT_FALSE(e.addGeneralBufferCommand('Q', nullptr, 0, 0, 15, 0));
+    EXPECT_EQ(e.queuedCount(), 10);
+    EXPECT_EQ(e.requestSlots[4].packet[0], 3);   // the fourth filler
+    EXPECT_EQ(e.requestSlots[5].packet[0], 4);   // the first of the nine
+    EXPECT_EQ(e.requestSlots[3].packet[0], 12);  // the last, after the wrap
 }
 
 TEST(DeviceRing, QueueingRefusesWhatDoesNotFit)
