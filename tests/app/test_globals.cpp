@@ -58,6 +58,8 @@
 #include "telemetry/vkmtelemetry.h"
 #include "telemetry/ztlog.h"
 
+namespace test_globals {
+
 namespace {
 
 struct StringState {
@@ -673,3 +675,5 @@ TEST(Globals, BasicPropertiesChoiceTablesListTheirMessagesInOrder)
               (std::vector<std::string>{"Off", "Basic (2 axes)", "Advanced (3 axes)"}));
     EXPECT_EQ(texts(F::YES_NO, 2), (std::vector<std::string>{"No", "Yes"}));
 }
+
+}  // namespace test_globals

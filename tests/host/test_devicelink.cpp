@@ -18,6 +18,8 @@
 #include <memory>
 #include <random>
 
+namespace test_devicelink {
+
 namespace {
 
 constexpr uint32_t FAKE = 0x00D10001;
@@ -218,3 +220,5 @@ TEST(DeviceLinkStream, HostileFramesThroughTheReceiveMachineLeaveTheLayerSound)
     EXPECT_GT(DeviceSimulate::counters.forwarded.load(), 1000u);
     deviceSettings.reset(true);
 }
+
+}  // namespace test_devicelink

@@ -31,6 +31,8 @@
 #include <string>
 #include <vector>
 
+namespace test_devices_endtoend {
+
 namespace {
 
 constexpr uint32_t HUB = 0x00E10001;
@@ -251,3 +253,5 @@ TEST(DevicesEndToEnd, ADeviceOnTheLineIsFoundPolledWrittenToAndLost)
     // The device took the command's value into its memory.
     EXPECT_EQ(device.memory[0x40], 50);
 }
+
+}  // namespace test_devices_endtoend

@@ -11,6 +11,8 @@
 #include "ringview.h"
 #include "telemetry/devicestruct.h"
 
+namespace test_auxiliary {
+
 namespace {
 
 constexpr uint16_t SA = 8;  // a three-position switch in the fixture
@@ -346,3 +348,5 @@ TEST(AuxiliaryThroughTheTick, RunsAfterTheTimersAndBeforeTheOutputs)
     timerButtonState = 0;
     resetHostPositions();
 }
+
+}  // namespace test_auxiliary

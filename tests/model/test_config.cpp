@@ -9,6 +9,8 @@
 #include "modeltest.h"
 #include "runtime/standinlog.h"
 
+namespace test_config {
+
 TEST(Config, StartsWithItsDefaultsAndTheCurrentModel)
 {
     EXPECT_STREQ(config.language, "en");
@@ -240,3 +242,4 @@ TEST(DeviceStruct, AddDeviceUpdatesKnownIdsAndRefusesPastSixteen)
     EXPECT_EQ(d.devices.count, 0);
 }
 
+}  // namespace test_config

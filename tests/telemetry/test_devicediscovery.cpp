@@ -13,6 +13,8 @@
 #include <set>
 #include <string>
 
+namespace test_devicediscovery {
+
 using namespace devicetest;
 
 namespace {
@@ -381,3 +383,5 @@ TEST(DeviceDiscovery, APresencePollWaitsWhileARequestToTheDeviceIsPending)
         EXPECT_FALSE(s.state == SLOT_QUEUED && s.packet[1] == 'P');
     EXPECT_EQ(d.devices.data[0].presenceCount, 4000);  // due again at once
 }
+
+}  // namespace test_devicediscovery

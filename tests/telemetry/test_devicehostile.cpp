@@ -11,6 +11,8 @@
 #include <memory>
 #include <random>
 
+namespace test_devicehostile {
+
 using namespace devicetest;
 using namespace hostiledevice;
 
@@ -80,3 +82,5 @@ TEST(DeviceNames, OnlyANameThatCanBeOneFileNameReachesAPath)
     EXPECT_STREQ(d.devices.data[0].name, "../../x");
     EXPECT_FALSE(deviceNameUsableInPath(d.devices.data[0].name));
 }
+
+}  // namespace test_devicehostile

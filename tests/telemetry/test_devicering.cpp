@@ -10,6 +10,8 @@
 
 #include <string>
 
+namespace test_devicering {
+
 using namespace devicetest;
 
 namespace {
@@ -502,3 +504,5 @@ TEST(DeviceRing, SequenceBytesWrapAndUncollectedAnswersLive250Updates)
     EXPECT_EQ(d.requestSlots[2].state, SLOT_FREE);
     EXPECT_EQ(d.requestSlots[2].retryLimit, 0);
 }
+
+}  // namespace test_devicering

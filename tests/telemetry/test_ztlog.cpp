@@ -12,6 +12,8 @@
 
 #include <string>
 
+namespace test_ztlog {
+
 using namespace devicetest;
 
 namespace {
@@ -148,3 +150,5 @@ TEST(PacketTrace, PrintbufferWritesTheLabelAndTheBytesAsOneDebugLine)
     EXPECT_EQ(lines.lines().join("|").toStdString(),
               "Write p: 00 54 09 04 03 02 01 01 0A 00 01 05 |Read packet:  01 57 07 08 07 06 05 0A 00 01 ");
 }
+
+}  // namespace test_ztlog
