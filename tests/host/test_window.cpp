@@ -401,8 +401,11 @@ TEST(HostWindow, TheLcdIsRepaintedOnlyWhenTheFirmwarePublishedANewFrame)
     ASSERT_NE(tickTimer, nullptr);
     int ticks = 0;
     QObject::connect(tickTimer, &QTimer::timeout, tickTimer, [&ticks] { ++ticks; });
-    // The boot has drawn its first screens; the start-up screen then waits for a key.
+    // The boot has drawn its first screens; the start-up screen then waits for a key. The window
+    // is on screen first: its exposure paints once whatever the firmware drew.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 10000));
     ASSERT_TRUE(driver.waitUntil([lcd] { return lcd->frameCount() > 1; }, 10000));
+    QCoreApplication::processEvents();  // paints already due go before the count starts
 
     FramePaints paints(lcd);
     const uint32_t firstFrame = lcd->frameCount();
