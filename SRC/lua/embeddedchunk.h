@@ -18,4 +18,11 @@ struct EmbeddedChunk {
 // loader; returns its one result. A chunk that does not load raises its error.
 int loadEmbeddedChunk(lua_State* L, const EmbeddedChunk& chunk);
 
+// The package.preload loader (a lua_CFunction) of one embedded chunk.
+template<const EmbeddedChunk& chunk>
+int loadChunk(lua_State* L)
+{
+    return loadEmbeddedChunk(L, chunk);
+}
+
 }  // namespace Lua

@@ -1,11 +1,12 @@
-#include "lua/fullluasocket.h"
+// LuaSocket as preloaded modules: its C cores and its Lua modules, embedded as precompiled chunks
+// (the generated lua/luasocketscripts.h), loaded by `require`.
 
 #include <lauxlib.h>
 #include <lua.h>
 
 #include "lua/embeddedchunk.h"
-#include "lua/lualibs.h"
 #include "lua/luasocketscripts.h"
+#include "lua/lualibs.h"
 
 // LuaSocket's C cores (socket/core and mime/core of the lua53 library).
 extern "C" {
@@ -15,55 +16,17 @@ int luaopen_mime_core(lua_State* L);
 
 namespace Lua {
 
-int luaopen_socket(lua_State* L)
-{
-    return loadEmbeddedChunk(L, chunk_socket);
-}
-
-int luaopen_socket_ftp(lua_State* L)
-{
-    return loadEmbeddedChunk(L, chunk_socket_ftp);
-}
-
-int luaopen_socket_http(lua_State* L)
-{
-    return loadEmbeddedChunk(L, chunk_socket_http);
-}
-
-int luaopen_socket_headers(lua_State* L)
-{
-    return loadEmbeddedChunk(L, chunk_socket_headers);
-}
-
-int luaopen_socket_smtp(lua_State* L)
-{
-    return loadEmbeddedChunk(L, chunk_socket_smtp);
-}
-
-int luaopen_socket_tp(lua_State* L)
-{
-    return loadEmbeddedChunk(L, chunk_socket_tp);
-}
-
-int luaopen_socket_url(lua_State* L)
-{
-    return loadEmbeddedChunk(L, chunk_socket_url);
-}
-
-int luaopen_socket_mbox(lua_State* L)
-{
-    return loadEmbeddedChunk(L, chunk_socket_mbox);
-}
-
-int luaopen_mime(lua_State* L)
-{
-    return loadEmbeddedChunk(L, chunk_mime);
-}
-
-int luaopen_ltn12(lua_State* L)
-{
-    return loadEmbeddedChunk(L, chunk_ltn12);
-}
+// The loaders of LuaSocket's Lua modules.
+constexpr lua_CFunction luaopen_socket = loadChunk<chunk_socket>;
+constexpr lua_CFunction luaopen_socket_ftp = loadChunk<chunk_socket_ftp>;
+constexpr lua_CFunction luaopen_socket_http = loadChunk<chunk_socket_http>;
+constexpr lua_CFunction luaopen_socket_headers = loadChunk<chunk_socket_headers>;
+constexpr lua_CFunction luaopen_socket_smtp = loadChunk<chunk_socket_smtp>;
+constexpr lua_CFunction luaopen_socket_tp = loadChunk<chunk_socket_tp>;
+constexpr lua_CFunction luaopen_socket_url = loadChunk<chunk_socket_url>;
+constexpr lua_CFunction luaopen_socket_mbox = loadChunk<chunk_socket_mbox>;
+constexpr lua_CFunction luaopen_mime = loadChunk<chunk_mime>;
+constexpr lua_CFunction luaopen_ltn12 = loadChunk<chunk_ltn12>;
 
 // In this order into package.preload.
 void luapreload_fullluasocket(lua_State* L)

@@ -1,18 +1,16 @@
-#include "lua/fullmobdebug.h"
+// The remote-debugger module "mobdebug" (mobdebug.lua, embedded as a precompiled chunk) as a
+// preloaded module.
 
 #include <lauxlib.h>
 #include <lua.h>
 
 #include "lua/embeddedchunk.h"
-#include "lua/lualibs.h"
 #include "lua/luasocketscripts.h"
+#include "lua/lualibs.h"
 
 namespace Lua {
 
-int luaopen_mobdebug(lua_State* L)
-{
-    return loadEmbeddedChunk(L, chunk_mobdebug);
-}
+constexpr lua_CFunction luaopen_mobdebug = loadChunk<chunk_mobdebug>;
 
 void luapreload_fullmobdebug(lua_State* L)
 {
