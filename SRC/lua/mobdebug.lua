@@ -164,25 +164,46 @@ local function resume(command)
   return false
 end
 
+-- The debugger's next command and the rest of its line. Without `wait` only what has arrived
+-- is taken: nil and "timeout" when no whole line is there. Nil when the connection is gone.
+local function nextCommand(wait)
+  if not wait then
+    server:settimeout(0)
+  end
+  local line, err, partial = server:receive("*l", pending)
+  server:settimeout(nil)  -- replies are sent whole
+  if not line then
+    pending = partial or ""
+    if err ~= "timeout" then
+      detach()
+    end
+    return nil, err
+  end
+  pending = ""
+  return line:match("^(%u+)%s*(.-)%s*$")
+end
+
+-- SETB and DELB, answered at any time; true when `command` was one of them.
+local function breakpointCommand(command, rest)
+  if command == "SETB" or command == "DELB" then
+    setBreakpoint(rest, command == "SETB")
+    return true
+  end
+  return false
+end
+
 -- Serves commands while the application is stopped at `level` (as seen from the caller).
 local function serve(level)
   while server do
-    local line, err, partial = server:receive("*l", pending)
-    if not line then
-      pending = partial or ""
-      detach()
+    local command, rest = nextCommand(true)
+    if not server then
       return
-    end
-    pending = ""
-    local command, rest = line:match("^(%u+)%s*(.-)%s*$")
-    if command == "SETB" or command == "DELB" then
-      setBreakpoint(rest, command == "SETB")
     elseif command == "EXEC" then
       exec(rest, level + 1)
-    elseif not resume(command) then
-      send("400 Bad Request\n")
-    else
+    elseif resume(command) then
       return
+    elseif not breakpointCommand(command, rest) then
+      send("400 Bad Request\n")
     end
   end
 end
@@ -190,26 +211,14 @@ end
 -- While running: a command that arrived since the last look, taken without waiting. True when
 -- the application should stop here.
 local function poll()
-  server:settimeout(0)
-  local line, err, partial = server:receive("*l", pending)
-  if server then server:settimeout(nil) end
-  if not line then
-    if err == "timeout" then
-      pending = partial or ""
-    else
-      detach()
-    end
+  local command, rest = nextCommand(false)
+  if not command then
     return false
-  end
-  pending = ""
-  local command, rest = line:match("^(%u+)%s*(.-)%s*$")
-  if command == "SETB" or command == "DELB" then
-    setBreakpoint(rest, command == "SETB")
   elseif command == "SUSPEND" then
     return true
   elseif command == "DONE" then
     resume(command)
-  else
+  elseif not breakpointCommand(command, rest) then
     send("400 Bad Request\n")
   end
   return false
@@ -290,11 +299,9 @@ function mobdebug.loop(host, port)
   server, pending, breakpoints = client, "", {}
   local program
   while server do
-    local line = server:receive("*l")
-    if not line then break end
-    local command, rest = line:match("^(%u+)%s*(.-)%s*$")
-    if command == "SETB" or command == "DELB" then
-      setBreakpoint(rest, command == "SETB")
+    local command, rest = nextCommand(true)
+    if not server or breakpointCommand(command, rest) then
+      -- the connection is gone, or a breakpoint was set
     elseif command == "LOAD" then
       local size, name = rest:match("^(%d+)%s+(.+)$")
       local source = size and server:receive(tonumber(size))

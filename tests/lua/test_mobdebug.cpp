@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -21,6 +22,12 @@ namespace test_mobdebug {
 using luatest::LuaState;
 
 constexpr int WAIT_MS = 10000;  // a generous bound: a failing run ends instead of hanging
+
+// The number after the last space of a status line; 0 when there is none.
+size_t trailingNumber(const std::string& status)
+{
+    return std::strtoul(status.c_str() + status.find_last_of(' ') + 1, nullptr, 10);
+}
 
 // The debugger's end: listens on a free port of 127.0.0.1, takes one connection and talks lines.
 class ScriptedDebugger {
@@ -81,11 +88,11 @@ public:
         std::string status = line();
         const size_t space = status.find_last_of(' ');
         if (status.compare(0, 6, "200 OK") == 0 && space > 5 && space + 1 < status.size()) {
-            const size_t n = std::stoul(status.substr(space + 1));
+            const size_t n = trailingNumber(status);
             return n ? status + "\n" + bytes(n) : status;
         }
         if (status.compare(0, 3, "401") == 0)
-            return status.substr(0, space) + "\n" + bytes(std::stoul(status.substr(space + 1)));
+            return status.substr(0, space) + "\n" + bytes(trailingNumber(status));
         return status;
     }
 
@@ -161,6 +168,42 @@ TEST(MobDebug, ScriptedDebuggerSetsABreakpointStepsExecutesAndEnds)
     ASSERT_TRUE(connected);
     EXPECT_EQ(error, "");
     EXPECT_EQ(lua.eval("return result, (debug.gethook())"), "11, nil") << "x was 5 when twice returned";
+}
+
+// loop(): the debugger sends the program, runs it to a breakpoint and gets its error back.
+TEST(MobDebug, LoopRunsTheProgramTheDebuggerSends)
+{
+    ScriptedDebugger debugger;
+    ASSERT_NE(debugger.port, 0);
+    LuaState lua;
+    std::string result;
+    std::thread application([&] {
+        result = lua.eval("return require('mobdebug').loop('127.0.0.1', " + std::to_string(debugger.port) + ")");
+    });
+    const bool connected = debugger.accept();
+    if (connected) {
+        const std::string program = "local n = 1\nn = n + 1\nlocal m = n * 3\nerror('boom ' .. m)\n";
+        EXPECT_EQ(debugger.ask("SETB prog.lua 3"), "200 OK");
+        EXPECT_EQ(debugger.ask("RUN"), "400 Bad Request") << "nothing loaded yet";
+        // The program's last byte, its line end, is the one ask() ends the command with.
+        EXPECT_EQ(debugger.ask("LOAD " + std::to_string(program.size()) + " prog.lua\n"
+                               + program.substr(0, program.size() - 1)),
+                  "200 OK 0");
+        EXPECT_EQ(debugger.ask("RUN"), "200 OK");
+        EXPECT_EQ(debugger.line(), "202 Paused prog.lua 3");
+        EXPECT_EQ(debugger.ask("EXEC n"), "200 OK 1\n2");
+        const std::string failure = debugger.ask("RUN");
+        EXPECT_EQ(failure, "200 OK");
+        const std::string error = debugger.line();
+        EXPECT_EQ(error.substr(0, error.find_last_of(' ')), "401 Error in Execution");
+        const std::string trace = debugger.bytes(trailingNumber(error));
+        EXPECT_EQ(trace.substr(0, trace.find('\n')), "prog.lua:4: boom 6");
+        EXPECT_EQ(debugger.ask("DONE"), "200 OK");
+        EXPECT_EQ(debugger.line(), "(closed)");
+    }
+    application.join();
+    ASSERT_TRUE(connected);
+    EXPECT_EQ(result, "true");
 }
 
 // Without a debugger listening, start() answers at once.
