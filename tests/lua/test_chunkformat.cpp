@@ -301,6 +301,30 @@ TEST(ChunkFormat, EveryPrefixOfAChunkIsTruncated)
     }
 }
 
+// Any one damaged byte after the header either loads or is refused; the half-read functions of a
+// refused chunk go to the collector without harm.
+TEST(ChunkFormat, EveryDamagedByteLoadsOrIsRefused)
+{
+    LuaState lua;
+    const std::string good = dump(lua, "local t = {1.5, 'x', 2, true}\nlocal u = 'long string beyond forty bytes ......'\n"
+                                       "return function(a) return t[a] .. u end");
+    const char* prefix = "damaged: ";
+    for (size_t at = 25; at < good.size(); at++) {
+        for (int value : {0x00, 0x7F, 0xFF, (static_cast<uint8_t>(good[at]) + 1) & 0xFF}) {
+            std::string chunk = good;
+            chunk[at] = static_cast<char>(value);
+            lua_settop(lua.L, 0);
+            if (luaL_loadbuffer(lua.L, chunk.data(), chunk.size(), "=damaged") != LUA_OK) {
+                const std::string error = lua_tostring(lua.L, -1);
+                EXPECT_EQ(error.compare(0, std::strlen(prefix), prefix), 0) << "byte " << at << ": " << error;
+            }
+            lua_settop(lua.L, 0);
+            lua_gc(lua.L, LUA_GCCOLLECT, 0);
+        }
+    }
+    EXPECT_EQ(lua.eval("return 6 * 7"), "42") << "the state still works";
+}
+
 TEST(ChunkFormat, UnknownConstantTagIsNilWithoutPayload)
 {
     LuaState lua;
