@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
 #include <string>
 
 #include <lauxlib.h>
@@ -71,5 +73,17 @@ public:
 
     lua_State* L = nullptr;
 };
+
+// Open descriptors of this process.
+inline int openDescriptors()
+{
+    int n = 0;
+    if (DIR* d = opendir("/proc/self/fd")) {
+        while (readdir(d))
+            n++;
+        closedir(d);
+    }
+    return n;
+}
 
 }  // namespace luatest

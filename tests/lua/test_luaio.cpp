@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,23 +14,12 @@
 namespace test_luaio {
 
 using luatest::LuaState;
+using luatest::openDescriptors;
 
 struct Case {
     const char* code;
     const char* result;  // the results through tostring, or "error: " and the message
 };
-
-// Open descriptors of this process.
-int openDescriptors()
-{
-    int n = 0;
-    if (DIR* d = opendir("/proc/self/fd")) {
-        while (readdir(d))
-            n++;
-        closedir(d);
-    }
-    return n;
-}
 
 class LuaIo : public ::testing::Test {
 protected:

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <string>
@@ -14,6 +13,7 @@
 namespace test_luamodules {
 
 using luatest::LuaState;
+using luatest::openDescriptors;
 
 struct Case {
     const char* code;
@@ -24,17 +24,6 @@ void expectAll(LuaState& lua, std::initializer_list<Case> cases)
 {
     for (const Case& c : cases)
         EXPECT_EQ(lua.eval(c.code), c.result) << c.code;
-}
-
-int openDescriptors()
-{
-    int n = 0;
-    if (DIR* d = opendir("/proc/self/fd")) {
-        while (readdir(d))
-            n++;
-        closedir(d);
-    }
-    return n;
 }
 
 TEST(LuaModules, GpioIsInert)
