@@ -21,6 +21,24 @@ find_unpacked() {
   find "$dest" -mindepth 1 -maxdepth 1 -type d -name "${pkg}-*" | sort | tail -n 1
 }
 
+# When the archive serves the signed .dsc and the upstream tarball but not Debian's packaging
+# tarball, the upstream tarball is unpacked on its own once its SHA-256 matches the .dsc. The
+# build compiles the upstream files with its own settings and patches, so Debian's packaging is
+# not needed for it.
+unpack_upstream_only() {
+  local dsc orig sum
+  dsc="$(find "$dest" -maxdepth 1 -name "${pkg}_*.dsc" | sort | tail -n 1)"
+  orig="$(find "$dest" -maxdepth 1 -name "${pkg}_*.orig.tar.*" | sort | tail -n 1)"
+  [ -n "$dsc" ] && [ -n "$orig" ] || return 1
+  sum="$(sha256sum "$orig" | cut -d' ' -f1)"
+  grep -qE "^ $sum [0-9]+ $(basename "$orig")\$" "$dsc" || {
+    echo "fetch-debian-source: $(basename "$orig") does not match $(basename "$dsc")" >&2
+    return 1
+  }
+  echo "fetch-debian-source: $pkg unpacked from its upstream tarball (no Debian packaging served)" >&2
+  tar -xf "$orig" -C "$dest"
+}
+
 src="$(find_unpacked)"
 if [ -z "$src" ]; then
   mkdir -p "$apt_dir/lists/partial" "$apt_dir/sources.list.d" "$dest"
@@ -39,7 +57,9 @@ if [ -z "$src" ]; then
         -o "Debug::NoLocking=1"
         -o "APT::Sandbox::User=root")
   apt-get "${opts[@]}" update -qq >&2
-  (cd "$dest" && apt-get "${opts[@]}" source -qq "$pkg" >&2)
+  if ! (cd "$dest" && apt-get "${opts[@]}" source -qq "$pkg" >&2); then
+    unpack_upstream_only
+  fi
   src="$(find_unpacked)"
 fi
 

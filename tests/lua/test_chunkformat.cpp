@@ -1,0 +1,393 @@
+// The 32-bit precompiled-chunk format: the bytes string.dump writes, compared with the format's
+// header and tag tables by a reader of the tests' own, and the reader's refusals of foreign,
+// damaged and hostile chunks.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "childprocess.h"
+#include "cwdfiles.h"
+#include "luatest.h"
+#include "tempuserdir.h"
+
+namespace test_chunkformat {
+
+using luatest::LuaState;
+
+// The header (bytes 0..24) every chunk starts with.
+const unsigned char HEADER[25] = {
+    0x1B, 0x4C, 0x75, 0x61,              // escape, "Lua"
+    0x53, 0x00,                          // version 5.3, format 0
+    0x19, 0x93, 0x0D, 0x0A, 0x1A, 0x0A,  // conversion-check bytes
+    4,    4,    4,    4,    4,           // int, size field, instruction, integer, float
+    0x78, 0x56, 0x00, 0x00,              // 0x5678
+    0x00, 0x40, 0xB9, 0x43,              // 370.5f
+};
+
+// One constant as the chunk holds it: its tag, its payload bytes and the tag's offset.
+struct Constant {
+    int tag;
+    std::string payload;
+    size_t at;
+};
+
+// One function record as read back by the tests; offsets point into the chunk.
+struct Function {
+    bool nullSource = false;
+    size_t codeCountAt = 0;  // offset of the code count
+    int codeCount = 0;
+    std::vector<Constant> constants;
+    int lineInfo = 0, locals = 0, upvalueNames = 0;
+    std::vector<Function> nested;
+};
+
+// Reads a chunk by the format's tables alone, independent of the runtime's reader.
+class ChunkWalker {
+public:
+    explicit ChunkWalker(const std::string& chunk) : b(chunk) {}
+
+    Function main()
+    {
+        pos = 26;
+        return function();
+    }
+
+private:
+    uint8_t byte() { return static_cast<uint8_t>(b.at(pos++)); }
+    int32_t i32()
+    {
+        int32_t v;
+        std::memcpy(&v, b.substr(pos, 4).data(), 4);
+        pos += 4;
+        return v;
+    }
+    // The string's payload; `null` tells a null string.
+    std::string string(bool* null = nullptr)
+    {
+        uint32_t size = byte();
+        if (size == 0xFF) {
+            size = static_cast<uint32_t>(i32());
+        }
+        if (null)
+            *null = size == 0;
+        if (size == 0)
+            return {};
+        std::string s = b.substr(pos, size - 1);
+        pos += size - 1;
+        return s;
+    }
+    Constant constant()
+    {
+        Constant c{0, {}, pos};
+        c.tag = byte();
+        const size_t start = pos;
+        switch (c.tag) {
+        case 1: pos += 1; break;
+        case 5:
+        case 21: pos += 4; break;
+        case 6:
+        case 22:
+            string();
+            break;
+        default: break;
+        }
+        c.payload = b.substr(start, pos - start);
+        return c;
+    }
+    Function function()
+    {
+        Function f;
+        string(&f.nullSource);
+        pos += 4 + 4 + 3;  // line defined, last line, parameters, vararg, stack size
+        f.codeCountAt = pos;
+        f.codeCount = i32();
+        pos += 4 * static_cast<size_t>(f.codeCount);
+        for (int n = i32(); n > 0; n--)
+            f.constants.push_back(constant());
+        pos += 2 * static_cast<size_t>(i32());  // upvalues
+        for (int n = i32(); n > 0; n--)
+            f.nested.push_back(function());
+        f.lineInfo = i32();
+        pos += 4 * static_cast<size_t>(f.lineInfo);
+        f.locals = i32();
+        for (int n = 0; n < f.locals; n++) {
+            string();
+            pos += 8;
+        }
+        f.upvalueNames = i32();
+        for (int n = 0; n < f.upvalueNames; n++)
+            string();
+        return f;
+    }
+
+    const std::string& b;
+    size_t pos = 0;
+};
+
+std::string bytes(std::initializer_list<int> list)
+{
+    std::string s;
+    for (int c : list)
+        s += static_cast<char>(c);
+    return s;
+}
+
+// string.dump of the chunk `source`.
+std::string dump(LuaState& lua, const std::string& source, bool strip = false)
+{
+    lua_settop(lua.L, 0);
+    EXPECT_EQ(luaL_loadbuffer(lua.L, source.data(), source.size(), "=dumped"), LUA_OK);
+    lua_getglobal(lua.L, "string");
+    lua_getfield(lua.L, -1, "dump");
+    lua_pushvalue(lua.L, 1);
+    lua_pushboolean(lua.L, strip);
+    EXPECT_EQ(lua_pcall(lua.L, 2, 1, 0), LUA_OK);
+    size_t length = 0;
+    const char* text = lua_tolstring(lua.L, -1, &length);
+    std::string chunk(text, length);
+    lua_settop(lua.L, 0);
+    return chunk;
+}
+
+void overwrite(std::string& chunk, size_t at, const std::string& with)
+{
+    chunk.replace(at, with.size(), with);
+}
+
+TEST(ChunkFormat, HeaderAndConstantTagsFollowTheFormatTables)
+{
+    LuaState lua;
+    const std::string chunk = dump(lua, "return 1.5, 2, 'x'");
+    ASSERT_GT(chunk.size(), 26u);
+    EXPECT_EQ(chunk.substr(0, 25), std::string(reinterpret_cast<const char*>(HEADER), 25));
+    EXPECT_EQ(chunk[25], 1) << "the main function's one upvalue, _ENV";
+
+    const Function f = ChunkWalker(chunk).main();
+    ASSERT_EQ(f.constants.size(), 3u);
+    EXPECT_EQ(f.constants[0].tag, 5);
+    EXPECT_EQ(f.constants[0].payload, bytes({0x00, 0x00, 0xC0, 0x3F})) << "1.5 as a single float";
+    EXPECT_EQ(f.constants[1].tag, 21);
+    EXPECT_EQ(f.constants[1].payload, bytes({2, 0, 0, 0}));
+    EXPECT_EQ(f.constants[2].tag, 6);
+    EXPECT_EQ(f.constants[2].payload, bytes({2, 'x'}));
+
+    // The chunk loads back to the same function.
+    EXPECT_EQ(lua.run(chunk, "=chunk"), "");
+    ASSERT_EQ(lua_gettop(lua.L), 3);
+    EXPECT_TRUE(lua_isinteger(lua.L, 2));
+    EXPECT_FALSE(lua_isinteger(lua.L, 1));
+    EXPECT_EQ(lua_tonumber(lua.L, 1), 1.5f);
+    EXPECT_EQ(lua_tointeger(lua.L, 2), 2);
+    EXPECT_STREQ(lua_tostring(lua.L, 3), "x");
+}
+
+TEST(ChunkFormat, ConstantsOfEveryKindAndStringSize)
+{
+    const std::string s253(253, 'a'), s254(254, 'b'), s40(40, 'c'), s41(41, 'd');
+    struct Case {
+        const char* what;
+        std::string source;
+        int tag;
+        std::string payload;
+    };
+    const Case cases[] = {
+        {"nil", "local t = {} return t[nil]", 0, ""},
+        {"true", "local t = {} return t[true]", 1, bytes({1})},
+        {"negative integer", "return -100000", 21, bytes({0x60, 0x79, 0xFE, 0xFF})},
+        {"float", "return 0.25", 5, bytes({0, 0, 0x80, 0x3E})},
+        {"40 bytes: short", "return '" + s40 + "'", 6, bytes({41}) + s40},
+        {"41 bytes: long", "return '" + s41 + "'", 22, bytes({42}) + s41},
+        {"253 bytes: one size byte", "return '" + s253 + "'", 22, bytes({254}) + s253},
+        {"254 bytes: 0xFF and a u32", "return '" + s254 + "'", 22, bytes({0xFF, 255, 0, 0, 0}) + s254},
+    };
+    LuaState lua;
+    for (const Case& c : cases) {
+        const Function f = ChunkWalker(dump(lua, c.source)).main();
+        ASSERT_FALSE(f.constants.empty()) << c.what;
+        const Constant& k = f.constants.back();
+        EXPECT_EQ(k.tag, c.tag) << c.what;
+        EXPECT_EQ(k.payload, c.payload) << c.what;
+    }
+}
+
+TEST(ChunkFormat, StrippedChunkHasNullSourcesAndNoDebugInformation)
+{
+    LuaState lua;
+    const std::string source = "local a = 1\nlocal function f(x) local y = x + a return function() return y end end\nreturn f";
+    const Function full = ChunkWalker(dump(lua, source)).main();
+    EXPECT_FALSE(full.nullSource);
+    EXPECT_GT(full.lineInfo, 0);
+    EXPECT_GT(full.locals, 0);
+    EXPECT_EQ(full.upvalueNames, 1);
+
+    const Function stripped = ChunkWalker(dump(lua, source, true)).main();
+    std::vector<const Function*> all{&stripped};
+    for (size_t i = 0; i < all.size(); i++) {
+        for (const Function& n : all[i]->nested)
+            all.push_back(&n);
+    }
+    EXPECT_EQ(all.size(), 3u);
+    for (const Function* f : all) {
+        EXPECT_TRUE(f->nullSource);
+        EXPECT_EQ(f->lineInfo, 0);
+        EXPECT_EQ(f->locals, 0);
+        EXPECT_EQ(f->upvalueNames, 0);
+    }
+    EXPECT_EQ(lua.eval(dump(lua, "return 6 * 7", true)), "42") << "a stripped chunk loads";
+}
+
+TEST(ChunkFormat, UpvalueCountOfTheDumpedFunction)
+{
+    LuaState lua;
+    ASSERT_EQ(lua.run("local a, b = 1, 2\nreturn string.dump(function() return a + b end)"), "");
+    size_t length = 0;
+    const char* chunk = lua_tolstring(lua.L, 1, &length);
+    ASSERT_GT(length, 25u);
+    EXPECT_EQ(chunk[25], 2);
+}
+
+// The reader refuses what is not one of its chunks, and damaged or hostile ones, with an error
+// and without reading past the input; the state stays usable.
+TEST(ChunkFormat, DamagedAndForeignChunksAreRefused)
+{
+    LuaState lua;
+    const std::string good = dump(lua, "local s = 'abc' return s .. 'def'");
+    const Function f = ChunkWalker(good).main();
+    ASSERT_EQ(f.constants.size(), 2u);
+    const size_t stringAt = f.constants[0].at + 1;  // the size byte of 'abc'
+
+    std::string sizeField = good, swapped = good, cut = good.substr(0, f.codeCountAt + 4 + 6);
+    std::string negative = good, oversized = good, nullString = good, hugeString = good;
+    sizeField[13] = 8;
+    overwrite(swapped, 17, bytes({0, 0, 0x56, 0x78}));
+    overwrite(negative, f.codeCountAt, bytes({0xFF, 0xFF, 0xFF, 0xFF}));
+    overwrite(oversized, f.codeCountAt, bytes({0xFF, 0xFF, 0xFF, 0x7F}));
+    nullString[stringAt] = 0;
+    overwrite(hugeString, stringAt, bytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+    struct Case {
+        const char* what;
+        std::string chunk;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"size field of 8", sizeField, "bad: int size mismatch in precompiled chunk"},
+        {"byte-swapped check integer", swapped, "bad: endianness mismatch in precompiled chunk"},
+        {"cut in the code", cut, "bad: truncated precompiled chunk"},
+        {"negative count", negative, "bad: malformed precompiled chunk"},
+        {"count past the input", oversized, "bad: truncated precompiled chunk"},
+        {"null string constant", nullString, "bad: malformed precompiled chunk"},
+        {"string length past the input", hugeString, "bad: truncated precompiled chunk"},
+        {"header only", good.substr(0, 12), "bad: truncated precompiled chunk"},
+        {"wrong version", good.substr(0, 4) + "\x52" + good.substr(5), "bad: version mismatch in precompiled chunk"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(lua.run(c.chunk, "=bad"), c.error) << c.what;
+    EXPECT_EQ(lua.eval(good), "abcdef") << "the state still works";
+}
+
+// Every prefix of a chunk is refused as truncated, never read past.
+TEST(ChunkFormat, EveryPrefixOfAChunkIsTruncated)
+{
+    LuaState lua;
+    const std::string good = dump(lua, "local t = {1.5, 'x', 2}\nreturn function(a) return t[a] .. 'long string beyond forty bytes ......' end");
+    for (size_t n = 1; n < good.size(); n++) {
+        const std::string error = lua.run(good.substr(0, n), "=cut");
+        EXPECT_TRUE(error == "cut: truncated precompiled chunk" || error == "cut: not a precompiled chunk")
+            << "prefix of " << n << " bytes: " << error;
+    }
+}
+
+// Any one damaged byte after the header either loads or is refused; the half-read functions of a
+// refused chunk go to the collector without harm.
+TEST(ChunkFormat, EveryDamagedByteLoadsOrIsRefused)
+{
+    LuaState lua;
+    const std::string good = dump(lua, "local t = {1.5, 'x', 2, true}\nlocal u = 'long string beyond forty bytes ......'\n"
+                                       "return function(a) return t[a] .. u end");
+    const char* prefix = "damaged: ";
+    for (size_t at = 25; at < good.size(); at++) {
+        for (int value : {0x00, 0x7F, 0xFF, (static_cast<uint8_t>(good[at]) + 1) & 0xFF}) {
+            std::string chunk = good;
+            chunk[at] = static_cast<char>(value);
+            lua_settop(lua.L, 0);
+            if (luaL_loadbuffer(lua.L, chunk.data(), chunk.size(), "=damaged") != LUA_OK) {
+                const std::string error = lua_tostring(lua.L, -1);
+                EXPECT_EQ(error.compare(0, std::strlen(prefix), prefix), 0) << "byte " << at << ": " << error;
+            }
+            lua_settop(lua.L, 0);
+            lua_gc(lua.L, LUA_GCCOLLECT, 0);
+        }
+    }
+    EXPECT_EQ(lua.eval("return 6 * 7"), "42") << "the state still works";
+}
+
+TEST(ChunkFormat, UnknownConstantTagIsNilWithoutPayload)
+{
+    LuaState lua;
+    std::string chunk = dump(lua, "local t = {[1] = 'one'} return t[nil], 'after'");
+    const Function f = ChunkWalker(chunk).main();
+    ASSERT_EQ(f.constants.size(), 4u);
+    ASSERT_EQ(f.constants[2].tag, 0) << "1, 'one', nil, 'after'";
+    chunk[f.constants[2].at] = 9;
+    EXPECT_EQ(lua.eval(chunk), "nil, after");
+}
+
+// Debian's stock 64-bit compiler writes chunks this runtime refuses at its size check.
+TEST(ChunkFormat, StockCompilerChunkIsRefused)
+{
+    TempUserDir dir;
+    ASSERT_TRUE(cwdfiles::writeFile("app.lua", "return 1\n"));
+    ChildProcess luac;
+    ASSERT_TRUE(luac.start("luac5.3", {"-o", "app.luac", "app.lua"})) << "luac5.3 (Debian package lua5.3, ./deps.sh)";
+    ASSERT_TRUE(luac.waitForFinished());
+    ASSERT_EQ(luac.exitCode(), 0) << luac.output();
+    const std::string stock = cwdfiles::readFile("app.luac");
+    ASSERT_GT(stock.size(), 13u);
+    EXPECT_EQ(stock[13], 8) << "a 64-bit size field";
+
+    LuaState lua;
+    EXPECT_EQ(lua.run(stock, "=app.luac"), "app.luac: int size mismatch in precompiled chunk");
+    EXPECT_EQ(luaL_loadfilex(lua.L, "app.luac", "c"), LUA_ERRSYNTAX);
+    EXPECT_STREQ(lua_tostring(lua.L, -1), "app.luac: int size mismatch in precompiled chunk");
+}
+
+// Mode "c" of the file loader takes text and chunks alike; "t" and "b" keep their checks.
+TEST(ChunkFormat, FileLoaderModes)
+{
+    TempUserDir dir;
+    LuaState lua;
+    ASSERT_TRUE(cwdfiles::writeFile("text.lua", "return 'text'"));
+    ASSERT_TRUE(cwdfiles::writeFile("binary.lc", dump(lua, "return 'binary'")));
+    struct Case {
+        const char* file;
+        const char* mode;
+        const char* result;  // the chunk's result, or the load error
+    };
+    const Case cases[] = {
+        {"text.lua", "c", "text"},
+        {"binary.lc", "c", "binary"},
+        {"text.lua", nullptr, "text"},
+        {"binary.lc", nullptr, "binary"},
+        {"text.lua", "t", "text"},
+        {"binary.lc", "b", "binary"},
+        {"binary.lc", "t", "attempt to load a binary chunk (mode is 't')"},
+        {"text.lua", "b", "attempt to load a text chunk (mode is 'b')"},
+        {"text.lua", "x", "attempt to load a text chunk (mode is 'x')"},
+    };
+    for (const Case& c : cases) {
+        lua_settop(lua.L, 0);
+        if (luaL_loadfilex(lua.L, c.file, c.mode) == LUA_OK)
+            lua_call(lua.L, 0, 1);
+        EXPECT_STREQ(lua_tostring(lua.L, -1), c.result) << c.file << " mode " << (c.mode ? c.mode : "null");
+    }
+    lua_settop(lua.L, 0);
+    // Only the file loader knows "c": load() checks it as any other mode.
+    EXPECT_EQ(lua.eval("return load('return 1', 'x', 'c')"),
+              "nil, attempt to load a text chunk (mode is 'c')");
+}
+
+}  // namespace test_chunkformat

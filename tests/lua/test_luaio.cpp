@@ -1,0 +1,151 @@
+// The applications' function-style io library on real files in a temporary user-data folder.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "cwdfiles.h"
+#include "luatest.h"
+#include "tempuserdir.h"
+
+namespace test_luaio {
+
+using luatest::LuaState;
+using luatest::openDescriptors;
+
+struct Case {
+    const char* code;
+    const char* result;  // the results through tostring, or "error: " and the message
+};
+
+class LuaIo : public ::testing::Test {
+protected:
+    void expectAll(std::initializer_list<Case> cases)
+    {
+        for (const Case& c : cases)
+            EXPECT_EQ(lua.eval(c.code), c.result) << c.code;
+    }
+
+    TempUserDir dir;
+    LuaState lua;
+};
+
+TEST_F(LuaIo, OpenModes)
+{
+    ASSERT_TRUE(cwdfiles::writeFile("a.txt", "abc"));
+    expectAll({
+        {"local f = io.open('a.txt', 'r') local s = io.read(f, 10) io.close(f) return s", "abc"},
+        {"local f = io.open('a.txt', 'rb') local s = io.read(f, 10) io.close(f) return s", "abc"},
+        {"local f = io.open('a.txt') local s = io.read(f, 10) io.close(f) return s", "abc"},
+        {"return io.open('a.txt', 'rb+')", "error: test:1: bad argument #2 to 'open' (invalid mode)"},
+        {"return io.open('a.txt', 'rw')", "error: test:1: bad argument #2 to 'open' (invalid mode)"},
+        {"return io.open('a.txt', 'r+bb')", "error: test:1: bad argument #2 to 'open' (invalid mode)"},
+        {"return io.open('a.txt', 'x')", "error: test:1: bad argument #2 to 'open' (invalid mode)"},
+        {"return io.open('missing/b.txt', 'r')", "nil, missing/b.txt: No such file or directory, 2"},
+        {"local f = io.open('b.txt', 'w') io.write(f, 'xy') io.close(f) "
+         "f = io.open('b.txt', 'a+') io.write(f, 'z') io.seek(f, 'set') local s = io.read(f, 9) io.close(f) return s",
+         "xyz"},
+        {"local f = io.open('b.txt', 'r+') io.write(f, 'Q') io.close(f) return io.readall('b.txt')", "Qyz"},
+    });
+}
+
+TEST_F(LuaIo, ReadReadlineAndReadall)
+{
+    ASSERT_TRUE(cwdfiles::writeFile("crlf.txt", "a\r\nb"));
+    ASSERT_TRUE(cwdfiles::writeFile("long.txt", std::string(1300, 'L') + "\nend\n"));
+    ASSERT_TRUE(cwdfiles::writeFile("empty.txt", ""));
+    ASSERT_TRUE(cwdfiles::writeFile("ten.txt", "0123456789"));
+    ASSERT_EQ(mkdir("folder", 0755), 0);
+    ASSERT_EQ(mkfifo("fifo", 0644), 0);
+    expectAll({
+        {"local f = io.open('crlf.txt') return io.readline(f) == 'a\\r', io.readline(f), select('#', io.readline(f))",
+         "true, b, 0"},
+        {"local f = io.open('long.txt') return #io.readline(f), io.readline(f), select('#', io.readline(f))",
+         "1300, end, 0"},
+        {"local f = io.open('ten.txt') return io.read(f, 0), io.read(f, 4), io.read(f, 100), io.read(f, 10)",
+         ", 0123, 456789, "},
+        {"local f = io.open('ten.txt') return io.read(f, 'x'), io.read(f, 2.5), io.read(f, 2147483647)",
+         ", , 0123456789"},
+        {"local f = io.open('ten.txt') return io.read(f, -1)",
+         "error: test:1: bad argument #2 to 'read' (negative count)"},
+        {"return io.readall('ten.txt')", "0123456789"},
+        {"return select('#', io.readall('empty.txt')), select('#', io.readall('missing.txt'))", "0, 0"},
+        // Only a regular file has a whole length: a folder or a FIFO gives nothing, at once.
+        {"return select('#', io.readall('folder')), select('#', io.readall('fifo'))", "0, 0"},
+    });
+}
+
+TEST_F(LuaIo, SeekAndWrite)
+{
+    ASSERT_TRUE(cwdfiles::writeFile("ten.txt", "0123456789"));
+    expectAll({
+        {"local f = io.open('ten.txt') return io.seek(f, 10), io.seek(f, 'set', 10), io.seek(f, 'end'), "
+         "io.seek(f, 'set'), io.seek(f, 'cur', 3), io.read(f, 2)",
+         "0, 10, 10, 0, 3, 34"},
+        {"local f = io.open('ten.txt') return io.seek(f, 'set', -5)", "nil, Invalid argument, 22"},
+        {"local f = io.open('ten.txt') return io.seek(f, 'top')",
+         "error: test:1: bad argument #2 to 'seek' (invalid option 'top')"},
+        {"local f = io.open('w.txt', 'w') local r = io.write(f, 1, 2.5, 'x') io.close(f) "
+         "return r == f, io.readall('w.txt')",
+         "true, 12.5x"},
+        {"local f = io.open('w.txt', 'w') local r = io.write(f) io.close(f) return r == f", "true"},
+        {"local f = io.open('w.txt', 'w') io.write(f, 1 / 3, -0, math.mininteger) io.close(f) "
+         "return io.readall('w.txt')",
+         "0.33333330-2147483648"},
+        {"local f = io.open('w.txt', 'w') return io.write(f, 'a', {})",
+         "error: test:1: bad argument #3 to 'write' (string expected, got table)"},
+        // A write to a stream opened for reading fails; the failure is reported.
+        {"local f = io.open('ten.txt', 'r') return io.write(f, 'abc')", "nil, Bad file descriptor, 9"},
+    });
+}
+
+TEST_F(LuaIo, RemoveRenameAndMkdir)
+{
+    ASSERT_TRUE(cwdfiles::writeFile("a.txt", "abc"));
+    expectAll({
+        {"return io.rename('a.txt', 'b.txt'), io.readall('b.txt')", "true, abc"},
+        {"return io.rename('a.txt', 'c.txt')", "nil, No such file or directory, 2"},
+        {"return io.remove('b.txt'), io.remove('b.txt')", "true, nil, b.txt: No such file or directory, 2"},
+        {"return io.mkdir('sub'), io.mkdir('sub')", "true, nil, File exists, 17"},
+        {"return io.mkdir('x/y')", "nil, No such file or directory, 2"},
+    });
+    struct stat st;
+    EXPECT_EQ(stat("sub", &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+}
+
+// A closed file raises on any use; an unclosed one is closed when collected.
+TEST_F(LuaIo, ClosedFilesRaiseAndCollectedFilesClose)
+{
+    ASSERT_TRUE(cwdfiles::writeFile("a.txt", "abc"));
+    expectAll({
+        {"local f = io.open('a.txt') return io.close(f)", "true"},
+        {"local f = io.open('a.txt') io.close(f) return io.read(f, 1)", "error: test:1: attempt to use a closed file"},
+        {"local f = io.open('a.txt') io.close(f) return io.readline(f)", "error: test:1: attempt to use a closed file"},
+        {"local f = io.open('a.txt') io.close(f) return io.seek(f, 1)", "error: test:1: attempt to use a closed file"},
+        {"local f = io.open('a.txt') io.close(f) return io.write(f, 'x')", "error: test:1: attempt to use a closed file"},
+        {"local f = io.open('a.txt') io.close(f) return io.close(f)", "error: test:1: attempt to use a closed file"},
+        {"return io.close()", "error: test:1: bad argument #1 to 'close' (FILE* expected, got nil)"},
+        {"return io.read('a.txt', 1)", "error: test:1: bad argument #1 to 'read' (FILE* expected, got string)"},
+        {"return getmetatable(io.open('a.txt')).__index", "nil"},
+    });
+    const int before = openDescriptors();
+    EXPECT_EQ(lua.eval("for i = 1, 1000 do local f = io.open('a.txt') collectgarbage() end return 'done'"), "done");
+    EXPECT_EQ(openDescriptors(), before);
+}
+
+// Paths go to the C library unchanged: ".." leaves the current folder as for any program.
+TEST_F(LuaIo, ParentPathsBehaveAsInTheCLibrary)
+{
+    ASSERT_EQ(mkdir("apps", 0755), 0);
+    ASSERT_EQ(chdir("apps"), 0);
+    EXPECT_EQ(lua.eval("local f = io.open('../up.txt', 'w') io.write(f, 'up') return io.close(f)"), "true");
+    EXPECT_EQ(lua.eval("return io.readall('../up.txt')"), "up");
+    ASSERT_EQ(chdir(".."), 0);
+    EXPECT_EQ(cwdfiles::readFile("up.txt"), "up");
+}
+
+}  // namespace test_luaio
