@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+class BalanceCurve;
 class Model;
 
 enum : uint8_t {
@@ -46,6 +47,10 @@ public:
     // curve and limits. Kept as the last value. `code` is the function code.
     int16_t getValue(Model* model, int16_t code, int16_t value, int16_t dt, int16_t fadeTime,
                      bool modeChanged);
+    // The same after the sequencer override: `sharedFade` when `code` drives two servos or more,
+    // `balance` this servo's balance curve made ready (null: from the points).
+    int16_t runStage(int16_t value, int16_t dt, int16_t fadeTime, bool modeChanged, bool sharedFade,
+                     const BalanceCurve* balance);
     // The balance curve: x shifted by the Catmull-Rom spline through the 13 points.
     int16_t applyCurve(int16_t x) const;
     // The back-and-forth test sweep, one way in `cycle` x 0.1 s; stopped, the input counts again.
