@@ -22,12 +22,6 @@ bool oppositeSigns(float a, float b)
 
 // ---- function, mix and airbrake curves -------------------------------------------------------
 
-bool CurveTable::matches(int32_t t, const int8_t* xPoints, const int8_t* yPoints, bool s) const
-{
-    return built && t == type && s == smooth && std::memcmp(xPoints, xs, sizeof xs) == 0
-        && std::memcmp(yPoints, ys, sizeof ys) == 0;
-}
-
 void CurveTable::build(int32_t t, const int8_t* xPoints, const int8_t* yPoints, bool s)
 {
     type = t;

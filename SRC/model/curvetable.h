@@ -23,7 +23,11 @@ inline long roundToNearest(float v)
 class CurveTable {
 public:
     // Built from exactly these settings.
-    bool matches(int32_t type, const int8_t* xPoints, const int8_t* yPoints, bool smooth) const;
+    bool matches(int32_t t, const int8_t* xPoints, const int8_t* yPoints, bool s) const
+    {
+        return built && t == type && s == smooth && std::memcmp(xPoints, xs, sizeof xs) == 0
+            && std::memcmp(yPoints, ys, sizeof ys) == 0;
+    }
     void build(int32_t type, const int8_t* xPoints, const int8_t* yPoints, bool smooth);
 
     // The curve's value at fraction x (1.0 = 100 %), as GetCurve defines it.

@@ -2,9 +2,29 @@
 
 #include "model/cycleplan.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "model/model.h"
+
+void SwashRing::limit(uint8_t ringValue, int64_t* nick, int64_t* roll)
+{
+    if (known && ringValue == ring && *nick == nickIn && *roll == rollIn) {
+        *nick = nickOut;
+        *roll = rollOut;
+        return;
+    }
+    known = true;
+    ring = ringValue;
+    nickIn = *nick;
+    rollIn = *roll;
+    const float radius = 4000.0f * ringValue / 100;
+    const float length = std::hypot(static_cast<float>(*nick), static_cast<float>(*roll));
+    const float reach = length < radius ? length : radius;
+    const float phi = std::atan2(static_cast<float>(*roll), static_cast<float>(*nick));
+    nickOut = *nick = roundToNearest(reach * std::cos(phi));
+    rollOut = *roll = roundToNearest(reach * std::sin(phi));
+}
 
 namespace {
 
@@ -27,11 +47,6 @@ bool CyclePlan::matches(const Model& m) const
         || m.motorCount != motorCount || m.airbrakeServos != airbrakeServos || m.gearServos != gearServos
         || (m.gyroFlags & GYRO_GOVERNOR) != gyroFlags)
         return false;
-    for (unsigned i = 0; i < servoTotal; i++) {
-        const ModelServo& s = m.servos.data[i];
-        if (s.servoCode != servos[i].servoCode || s.outputIndex != servos[i].outputIndex)
-            return false;
-    }
     for (unsigned j = 0; j < functionTotal; j++) {
         if (m.functions.data[j].code != functionCodes[j])
             return false;
@@ -46,6 +61,26 @@ bool CyclePlan::matches(const Model& m) const
             return false;
     }
     return true;
+}
+
+void CyclePlan::planServo(Model& m, unsigned i)
+{
+    const ModelServo& s = m.servos.data[i];
+    Servo& e = servos[i];
+    e.servoCode = s.servoCode;
+    e.outputIndex = s.outputIndex;
+    e.code = Model::convertServoToFunction(s.servoCode);
+    int index = -1;
+    if (e.code > 0 && m.functions.count)
+        m.getFunctionById(e.code, &index);
+    e.function = static_cast<int8_t>(index);
+    e.servoCount = m.getServoCount(e.code);
+    e.rest.forget();
+    e.sequencer = -1;
+    for (int q = 0; q < SEQUENCERS && e.sequencer < 0; q++) {
+        if (overrides[q] >= 1 && overrides[q] - 1 == s.outputIndex)
+            e.sequencer = static_cast<int8_t>(q);
+    }
 }
 
 void CyclePlan::startPass(const Model& m)
@@ -126,24 +161,8 @@ void CyclePlan::build(Model& m)
             codesInOrder = false;
     }
 
-    for (unsigned i = 0; i < servoTotal; i++) {
-        const ModelServo& s = m.servos.data[i];
-        Servo& e = servos[i];
-        e.servoCode = s.servoCode;
-        e.outputIndex = s.outputIndex;
-        e.code = Model::convertServoToFunction(s.servoCode);
-        int index = -1;
-        if (e.code > 0 && m.functions.count)
-            m.getFunctionById(e.code, &index);
-        e.function = static_cast<int8_t>(index);
-        e.servoCount = m.getServoCount(e.code);
-        e.throttleRole = s.servoCode >= SERVO_THR_FIRST && s.servoCode <= SERVO_THR_LAST;
-        e.sequencer = -1;
-        for (int q = 0; q < SEQUENCERS && e.sequencer < 0; q++) {
-            if (overrides[q] >= 1 && overrides[q] - 1 == s.outputIndex)
-                e.sequencer = static_cast<int8_t>(q);
-        }
-    }
+    for (unsigned i = 0; i < servoTotal; i++)
+        planServo(m, i);
 
     for (unsigned k = 0; k < mixTotal; k++) {
         const FunctionMixDest& d = m.mixesMain.data[k];

@@ -6,10 +6,10 @@
 // functions; and the curves made ready (function and mix curves, balance curves, the airbrake's
 // elevator curve).
 //
-// The plan keeps the structure it was built from (servo codes, function codes, mix connections,
-// the geometry that sets the servo counts, the sequencers' outputs), and Model::refreshCyclePlan
-// builds it again whenever the model's structure differs, at the start of a pass and never
-// within one. So every kind of edit counts: a screen's, a load's, a test's. A curve table keeps
+// The plan keeps the structure it was built from (function codes, mix connections, the geometry
+// that sets the servo counts, the sequencers' outputs), and Model::refreshCyclePlan builds it
+// again whenever the model's structure differs, at the start of a pass and never within one; a
+// servo's entry keeps the servo's code and output and is made again at its use when they differ. So every kind of edit counts: a screen's, a load's, a test's. A curve table keeps
 // its points the same way and is made again at its first use after they changed. The plan is
 // part of the model: it is built and read on the firmware thread only, and never allocates.
 
@@ -19,9 +19,23 @@
 #include "model/functioncodes.h"
 #include "model/model_function.h"
 #include "model/model_mix.h"
+#include "model/model_servo.h"
 
 class Model;
 class TrimParams;
+
+// The swash ring: the cyclic vector limited to the ring, its direction kept. The swash-plate
+// servos of a pass ask with the same vector: computed once for it.
+class SwashRing {
+public:
+    void limit(uint8_t ringValue, int64_t* nick, int64_t* roll);
+
+private:
+    bool known = false;
+    uint8_t ring = 0;
+    int64_t nickIn = 0, rollIn = 0;
+    int64_t nickOut = 0, rollOut = 0;
+};
 
 class CyclePlan {
 public:
@@ -38,7 +52,7 @@ public:
         int8_t function = -1;    // that function's index, -1 without one
         int8_t sequencer = -1;   // the first sequencer overriding the servo's output, -1 none
         int16_t servoCount = 0;  // the servos of `code`
-        bool throttleRole = false;
+        ServoRest rest;          // the servo's stage at rest
     };
 
     struct Mix {
@@ -71,6 +85,7 @@ public:
     // Per pass: the aileron differential's adjust control was read, giving aileronDiffAdjust.
     bool aileronDiffRead = false;
     int aileronDiffAdjust = 0;
+    SwashRing swashRing;
     // Per pass: the airbrake shares of slots 0..11, bit s set once slot s is known.
     uint16_t brakeSharesKnown = 0;
     int16_t brakeShares[12] = {};
@@ -79,6 +94,8 @@ public:
     bool matches(const Model& m) const;
     // Builds the plan for the model's structure (invalid for more servos than it holds).
     void build(Model& m);
+    // The entry of servo i, for its code and output (a valid plan checks them at each use).
+    void planServo(Model& m, unsigned i);
     // Readies the per-pass values of a valid plan.
     void startPass(const Model& m);
 

@@ -2,7 +2,6 @@
 // mixes, the wing, tail and swash-plate mixing, snap roll and airbrake shares and the trims,
 // handed to the servo's own stage; one channel value per servo.
 
-#include <cmath>
 #include <cstdint>
 
 #include "model/curvetable.h"
@@ -145,13 +144,25 @@ int16_t servoStage(Model& m, ModelServo& servo, int16_t code, int16_t value, sho
     if (!plan.valid)
         return servo.getValue(&m, code, value, dt, fadeTime, modeChanged);
     const int i = static_cast<int>(&servo - m.servos.data);
-    const CyclePlan::Servo& planned = plan.servos[i];
+    CyclePlan::Servo& planned = plan.servos[i];
     if (planned.sequencer >= 0)
         value = m.sequence[planned.sequencer].value;
     BalanceCurve& balance = plan.balanceCurves[i];
-    if (m.planAfresh || !balance.matches(servo.curve))
+    if (m.planAfresh || !balance.matches(servo.curve)) {
         balance.build(servo.curve);
-    return servo.runStage(value, dt, fadeTime, modeChanged, servoCountOf(m, code) >= 2, &balance);
+        planned.rest.forget();
+    }
+    // A stage at rest stays where it is: no fade starts, none runs.
+    if (!modeChanged && planned.rest.holds(servo, value))
+        return servo.lastValue;
+    const int16_t before = servo.valueBeforeCurve;
+    const int16_t result
+        = servo.runStage(value, dt, fadeTime, modeChanged, servoCountOf(m, code) >= 2, &balance);
+    if (modeChanged || m.planAfresh)
+        planned.rest.forget();
+    else
+        planned.rest.record(servo, value, before);
+    return result;
 }
 
 // ---- the role operations
@@ -419,15 +430,8 @@ short collective(Role& r)
     ModelFunction* roll = functionOf(m, FUNC_ROLL, &rollIndex);
     int64_t N = nick ? int64_t(nick->output) + mixOutput(m, *nick, fm, 0, true) : 0;
     int64_t R = roll ? int64_t(roll->output) + mixOutput(m, *roll, fm, 0, true) : 0;
-    if ((m.gyroFlags & GYRO_SW_RING) && nick && roll) {
-        // The swash ring: the cyclic vector limited to the ring, its direction kept.
-        const float radius = 4000.0f * m.swashRingValue / 100;
-        const float length = std::hypot(static_cast<float>(N), static_cast<float>(R));
-        const float reach = length < radius ? length : radius;
-        const float phi = std::atan2(static_cast<float>(R), static_cast<float>(N));
-        N = roundToNearest(reach * std::cos(phi));
-        R = roundToNearest(reach * std::sin(phi));
-    }
+    if ((m.gyroFlags & GYRO_SW_RING) && nick && roll)
+        m.cyclePlan.swashRing.limit(m.swashRingValue, &N, &R);
 
     const int64_t lever = m.leverLengths[k];
     if (nick) {
@@ -535,6 +539,8 @@ void Model::fillOutputs(Vector<short>& out, FlightMode* fm, bool changed, short 
             ModelFunction* fn = nullptr;
             if (cyclePlan.valid) {
                 const CyclePlan::Servo& planned = cyclePlan.servos[i];
+                if (planned.servoCode != servo.servoCode || planned.outputIndex != servo.outputIndex)
+                    cyclePlan.planServo(*this, i);
                 code = planned.code;
                 index = planned.function;
                 fn = index >= 0 ? &functions.data[index] : nullptr;

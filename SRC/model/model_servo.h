@@ -60,3 +60,54 @@ public:
     int16_t getLastValue() const { return lastValue; }
     int16_t getLastValueNoCurve() const { return valueBeforeCurve; }
 };
+
+// A servo's stage at rest: the inputs of a run of its stage (not in a fade, not testing) that left
+// the value before the curve where it was. The same inputs give the same values again whatever
+// the cycle time, so a run with them changes nothing and can be left out.
+class ServoRest {
+public:
+    // The stage would leave the servo as it is for this input.
+    bool holds(const ModelServo& s, int16_t value) const
+    {
+        return known && value == input && s.valueBeforeCurve == before && s.lastValue == last
+            && s.trimValue == trimValue && s.trimOffset == trimOffset && s.trimMode == trimMode
+            && s.flags == flags && s.sweepPosition == 0 && s.middle == middle && s.maxPositive == maxPositive
+            && s.maxNegative == maxNegative && s.maxPositiveLimit == limitPositive
+            && s.maxNegativeLimit == limitNegative;
+    }
+    // After a run for `value` that left valueBeforeCurve at `before`: kept when the run was at rest.
+    void record(const ModelServo& s, int16_t value, int16_t valueBefore)
+    {
+        known = s.valueBeforeCurve == valueBefore && s.sweepPosition == 0 && !(s.flags & SERVO_TEST_RUNNING);
+        if (!known)
+            return;
+        input = value;
+        before = s.valueBeforeCurve;
+        last = s.lastValue;
+        trimValue = s.trimValue;
+        trimOffset = s.trimOffset;
+        trimMode = s.trimMode;
+        flags = s.flags;
+        middle = s.middle;
+        maxPositive = s.maxPositive;
+        maxNegative = s.maxNegative;
+        limitPositive = s.maxPositiveLimit;
+        limitNegative = s.maxNegativeLimit;
+    }
+    void forget() { known = false; }
+
+private:
+    bool known = false;
+    uint8_t flags = 0;
+    int16_t input = 0;
+    int16_t before = 0;
+    int16_t last = 0;
+    int16_t trimValue = 0;
+    int16_t trimOffset = 0;
+    int32_t trimMode = 0;
+    int16_t middle = 0;
+    int16_t maxPositive = 0;
+    int16_t maxNegative = 0;
+    int16_t limitPositive = 0;
+    int16_t limitNegative = 0;
+};

@@ -69,6 +69,20 @@ int16_t curveToIndex(CurveType type)
 
 // ---- dual rate and exponential -------------------------------------------------------------
 
+namespace {
+
+// The dual-rate position 0..2 of a switch reading v and the fraction v / 4000.
+inline int positionOf(const SwitchItem& sw, int v)
+{
+    if (!(sw.flags & SWITCH_PROPORTIONAL))
+        return v > 0 ? 1 : 0;
+    if (const ControlItem* control = sw.getAssignedControl())
+        return v > control->onThreshold ? 2 : v >= control->offThreshold ? 1 : 0;
+    return v > 0 ? 2 : v == 0 ? 1 : 0;
+}
+
+}  // namespace
+
 int FunctionSpec::getExpoIndex(float* switchFraction)
 {
     if (!drSwitch.isAssigned()) {
@@ -79,11 +93,7 @@ int FunctionSpec::getExpoIndex(float* switchFraction)
     const int v = drSwitch.getValue();
     if (switchFraction)
         *switchFraction = v / 4000.0f;
-    if (!(drSwitch.flags & SWITCH_PROPORTIONAL))
-        return v > 0 ? 1 : 0;
-    if (const ControlItem* control = drSwitch.getAssignedControl())
-        return v > control->onThreshold ? 2 : v >= control->offThreshold ? 1 : 0;
-    return v > 0 ? 2 : v == 0 ? 1 : 0;
+    return positionOf(drSwitch, v);
 }
 
 int FunctionSpec::getRawDrExpo(int8_t* drNeg, int8_t* drPos, int8_t* expoNeg, int8_t* expoPos)
@@ -120,7 +130,8 @@ namespace {
 
 // The positive and negative values of a six-entry table in force at `position` with switch
 // fraction a: blended along a proportional switch with SmthDR, else those of the position.
-void valuesAt(const FunctionSpec& shaping, const int8_t* table, int position, float a, float* neg, float* pos)
+inline void valuesAt(const FunctionSpec& shaping, const int8_t* table, int position, float a, float* neg,
+                     float* pos)
 {
     if ((shaping.flags & SPEC_SMOOTH_DR) && shaping.drSwitch.isAssigned()
         && (shaping.drSwitch.flags & SWITCH_PROPORTIONAL)) {
@@ -159,7 +170,12 @@ int FunctionSpec::getRawExpo(float* neg, float* pos)
 void FunctionSpec::getRatesInForce(float* drNeg, float* drPos, float* expoNeg, float* expoPos)
 {
     float a = 1.0f;
-    const int position = getExpoIndex(&a);
+    int position = 0;
+    if (drSwitch.isAssigned()) {
+        const int v = drSwitch.getValue();
+        a = v / 4000.0f;
+        position = positionOf(drSwitch, v);
+    }
     valuesAt(*this, dualRate, position, a, drNeg, drPos);
     valuesAt(*this, expos, position, a, expoNeg, expoPos);
 }
