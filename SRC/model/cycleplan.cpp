@@ -112,18 +112,17 @@ void CyclePlan::startPass(const Model& m)
 
 void CyclePlan::sumTrims(unsigned j, const TrimParams* trims)
 {
-    // As Model::getTrimByFunction sums the matching trims in order.
-    for (int side = 0; side < 2; side++) {
-        int sum = 0;
-        for (unsigned mask = trimMasks[j]; mask; mask &= mask - 1) {
-            sum += trims[__builtin_ctz(mask)].getValue(side != 0);
-            if (sum >= 4001)
-                sum = 4000;
-            if (sum < -4000)
-                sum = -4000;
-        }
-        trimSums[j][side] = static_cast<int16_t>(sum);
+    // As Model::getTrimByFunction sums the matching trims in order, each sum held within
+    // -4000..4000 as it grows.
+    const auto held = [](int sum) { return sum >= 4001 ? 4000 : sum < -4000 ? -4000 : sum; };
+    int sums[2] = {0, 0};
+    for (unsigned mask = trimMasks[j]; mask; mask &= mask - 1) {
+        const TrimParams& t = trims[__builtin_ctz(mask)];
+        sums[0] = held(sums[0] + t.getValue(false));
+        sums[1] = held(sums[1] + t.getValue(true));
     }
+    trimSums[j][0] = static_cast<int16_t>(sums[0]);
+    trimSums[j][1] = static_cast<int16_t>(sums[1]);
     trimModes[j] = trims[__builtin_ctz(trimMasks[j])].getMode();
 }
 
@@ -192,28 +191,6 @@ void Model::refreshCyclePlan()
         cyclePlan.build(*this);
     if (cyclePlan.valid)
         cyclePlan.startPass(*this);
-}
-
-const CurveTable* Model::functionCurve(int index, const FunctionSpec& shaping)
-{
-    if (index < 0 || index >= MAX_FUNCTIONS)
-        return nullptr;
-    CurveTable& table = cyclePlan.functionCurves[index];
-    const bool smooth = (shaping.flags & SPEC_SMOOTH_CURVE) != 0;
-    if (planAfresh || !table.matches(shaping.curveType, shaping.pointsIn, shaping.pointsOut, smooth))
-        table.build(shaping.curveType, shaping.pointsIn, shaping.pointsOut, smooth);
-    return &table;
-}
-
-const CurveTable* Model::mixCurve(int index, const FunctionMix& mix)
-{
-    if (index < 0 || index >= MAX_MIXES)
-        return nullptr;
-    CurveTable& table = cyclePlan.mixCurves[index];
-    const bool smooth = mix.smoothCurve != 0;
-    if (planAfresh || !table.matches(mix.curveType, mix.pointsIn, mix.pointsOut, smooth))
-        table.build(mix.curveType, mix.pointsIn, mix.pointsOut, smooth);
-    return &table;
 }
 
 void Model::updateMix(unsigned k, FunctionMix& mix, short dt, bool secondPass)

@@ -494,8 +494,27 @@ public:
     }
     short cycleAirbrakeValue(FlightMode& fm, short index);
     // The prepared curve of function `index`'s or mix `index`'s settings.
-    const CurveTable* functionCurve(int index, const FunctionSpec& shaping);
-    const CurveTable* mixCurve(int index, const FunctionMix& mix);
+    const CurveTable* functionCurve(int index, const FunctionSpec& shaping)
+    {
+        if (index < 0 || index >= MAX_FUNCTIONS)
+            return nullptr;
+        return readyCurve(cyclePlan.functionCurves[index], shaping.curveType, shaping.pointsIn, shaping.pointsOut,
+                          (shaping.flags & SPEC_SMOOTH_CURVE) != 0);
+    }
+    const CurveTable* mixCurve(int index, const FunctionMix& mix)
+    {
+        if (index < 0 || index >= MAX_MIXES)
+            return nullptr;
+        return readyCurve(cyclePlan.mixCurves[index], mix.curveType, mix.pointsIn, mix.pointsOut,
+                          mix.smoothCurve != 0);
+    }
+    // The table made from these points, made again when they changed (every time with planAfresh).
+    const CurveTable* readyCurve(CurveTable& table, int32_t type, const int8_t* xs, const int8_t* ys, bool smooth)
+    {
+        if (planAfresh || !table.matches(type, xs, ys, smooth))
+            table.build(type, xs, ys, smooth);
+        return &table;
+    }
     // Mix k's step of the pass with its settings `mix`.
     void updateMix(unsigned k, FunctionMix& mix, short dt, bool secondPass);
 
@@ -756,10 +775,6 @@ public:
 private:
     // Picks the active flight mode by the flight-mode switches.
     void selectFlightMode();
-    // transformFunction from the shaping on, with fn's settings in the flight mode and their curve
-    // made ready (null: from the points).
-    short shapeFunction(ModelFunction* fn, FlightMode* fm, FunctionSpec& shaping, const CurveTable* curve, short x,
-                        short dt);
     // loadOutputs with the plan already refreshed.
     void fillOutputs(Vector<short>& out, FlightMode* fm, bool changed, short dt);
     // cycleAirbrakeValue of a slot not yet known in the pass.

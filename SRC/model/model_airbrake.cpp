@@ -78,12 +78,10 @@ short Model::brakeShare(FlightMode& fm, short index)
 {
     if (index < BRAKE_ELEVATOR_SLOTS)
         return getAirbrakeValue(fm, index);
-    CurveTable& table = cyclePlan.brakeElevatorCurve;
     const CurveData& c = fm.brakeElevCurve;
-    const bool smooth = fm.brakeSmooth != 0;
-    if (planAfresh || !table.matches(c.type, c.pointsIn, c.pointsOut, smooth))
-        table.build(c.type, c.pointsIn, c.pointsOut, smooth);
-    const float y = table.value(static_cast<float>(airbrakeValue) / 4000.0f, nullptr, false);
+    const CurveTable* table
+        = readyCurve(cyclePlan.brakeElevatorCurve, c.type, c.pointsIn, c.pointsOut, fm.brakeSmooth != 0);
+    const float y = table->value(static_cast<float>(airbrakeValue) / 4000.0f, nullptr, false);
     return elevatorBrakeShare(fm, index, y);
 }
 

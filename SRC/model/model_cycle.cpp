@@ -2,6 +2,8 @@
 // sequencers and timers, the timer announcements, and the transform of the function inputs
 // into the channel outputs with its delays, throttle start lock and automatic trim.
 
+#include <optional>
+
 #include "audio/audioitem.h"
 #include "audio/playaudio.h"
 #include "model/config.h"
@@ -360,18 +362,12 @@ short Model::transformFunction(ModelFunction* fn, int index, short x, short dt)
     if (!fm)
         return 0;
     // A flight mode out of step with the functions shapes with the defaults.
-    if (index < 0 || index >= fm->functionSpecs.count) {
-        FunctionSpec fallback(code);
-        return shapeFunction(fn, fm, fallback, nullptr, x, dt);
-    }
-    FunctionSpec& shaping = fm->functionSpecs.data[index];
-    return shapeFunction(fn, fm, shaping, functionCurve(index, shaping), x, dt);
-}
-
-short Model::shapeFunction(ModelFunction* fn, FlightMode* fm, FunctionSpec& shaping, const CurveTable* curve,
-                           short x, short dt)
-{
-    const int16_t code = fn->code;
+    std::optional<FunctionSpec> fallback;
+    const bool known = index >= 0 && index < fm->functionSpecs.count;
+    if (!known)
+        fallback.emplace(code);
+    FunctionSpec& shaping = known ? fm->functionSpecs.data[index] : *fallback;
+    const CurveTable* curve = known ? functionCurve(index, shaping) : nullptr;
     const bool centred = !(code == FUNC_THROTTLE && (modelFlags & MODEL_MOTOR_SINGLE_DIRECTION));
 
     // Gains of the gyro and governor curves: a control's value times the setting's gain byte
