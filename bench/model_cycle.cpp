@@ -78,6 +78,18 @@ void addMix(Model& m, int16_t master, int16_t slave, int8_t intensity, uint8_t b
     m.addMix(mix, master, slave, true);
 }
 
+// Logical switch i: the first four on the sticks, the others on the switches four below them,
+// each against one of the knobs.
+void setLogicSwitch(LogicSwitch& ls, int i, int16_t value1)
+{
+    ls.input1 = i < 4 ? proportional(i) : derived(static_cast<int8_t>(SOURCE_LOGIC_FIRST + i - 4));
+    ls.input2 = proportional(5 + i % 3);
+    ls.conditions = 0x11;
+    ls.value1 = value1;
+    ls.logicType = 1 + i % 4;
+    ls.upTime = static_cast<int8_t>(i % 3);
+}
+
 void buildModel()
 {
     Model& m = config.model;
@@ -191,12 +203,7 @@ void buildModel()
 
     for (int i = 0; i < 8; i++) {
         LogicSwitch& ls = m.logSwitches.data[i];
-        ls.input1 = i < 4 ? proportional(i) : derived(static_cast<int8_t>(SOURCE_LOGIC_FIRST + i - 4));
-        ls.input2 = proportional(5 + i % 3);
-        ls.conditions = 0x11;
-        ls.value1 = static_cast<int16_t>(500 * i - 2000);
-        ls.logicType = 1 + i % 4;
-        ls.upTime = static_cast<int8_t>(i % 3);
+        setLogicSwitch(ls, i, static_cast<int16_t>(500 * i - 2000));
         ls.flags |= LOGIC_ENABLED;
     }
 
@@ -313,7 +320,8 @@ public:
     long long stop()
     {
         long long count = -1;
-        if (fd < 0 || ioctl(fd, PERF_EVENT_IOC_DISABLE, 0) != 0 || read(fd, &count, sizeof count) != sizeof count)
+        if (fd < 0 || ioctl(fd, PERF_EVENT_IOC_DISABLE, 0) != 0
+            || read(fd, &count, sizeof count) != sizeof count)
             return -1;
         return count;
     }
@@ -344,7 +352,8 @@ void runCycles(benchmark::State& state)
     }
     const long long counted = instructions.stop();
     if (counted >= 0)
-        state.counters["instructions"] = benchmark::Counter(static_cast<double>(counted), benchmark::Counter::kAvgIterations);
+        state.counters["instructions"]
+            = benchmark::Counter(static_cast<double>(counted), benchmark::Counter::kAvgIterations);
     timerButtonState = 0;
 }
 
@@ -425,7 +434,8 @@ void BM_ModelCycleMixes(benchmark::State& state)
     Model& m = config.model;
     while (m.mixesMain.count)
         m.deleteMix(0);
-    const int16_t codes[] = {FUNC_AILERON, FUNC_ELEVATOR, FUNC_RUDDER, FUNC_THROTTLE, FUNC_BRAKE, FUNC_FLAP, 14, 15};
+    const int16_t codes[]
+        = {FUNC_AILERON, FUNC_ELEVATOR, FUNC_RUDDER, FUNC_THROTTLE, FUNC_BRAKE, FUNC_FLAP, 14, 15};
     for (int i = 0; i < state.range(0); i++) {
         const uint8_t link = static_cast<uint8_t>((i % 3) << 1 | (i % 2) << 3);
         addMix(m, codes[i % 8], codes[(i + 1 + i / 8) % 8], static_cast<int8_t>(10 + i), MIX_DIRECTION | link,
@@ -442,12 +452,7 @@ void BM_ModelCycleLogicSwitches(benchmark::State& state)
     Model& m = config.model;
     for (int i = 0; i < 24; i++) {
         LogicSwitch& ls = m.logSwitches.data[i];
-        ls.input1 = i < 4 ? proportional(i) : derived(static_cast<int8_t>(SOURCE_LOGIC_FIRST + i - 4));
-        ls.input2 = proportional(5 + i % 3);
-        ls.conditions = 0x11;
-        ls.value1 = static_cast<int16_t>(170 * i - 2000);
-        ls.logicType = 1 + i % 4;
-        ls.upTime = static_cast<int8_t>(i % 3);
+        setLogicSwitch(ls, i, static_cast<int16_t>(170 * i - 2000));
         ls.flags = i < state.range(0) ? LOGIC_ENABLED : 0;
     }
     runCycles(state);
@@ -483,7 +488,8 @@ void BM_ModelCycleCurves(benchmark::State& state)
     }
     for (unsigned i = 0; i < m.servos.count; i++) {
         for (int p = 0; p < 13; p++)
-            m.servos.data[i].curve[p] = static_cast<int8_t>(full ? (p * 7 + static_cast<int>(i)) % 41 - 20 : 0);
+            m.servos.data[i].curve[p]
+                = static_cast<int8_t>(full ? (p * 7 + static_cast<int>(i)) % 41 - 20 : 0);
     }
     runCycles(state);
 }

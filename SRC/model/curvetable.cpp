@@ -46,7 +46,8 @@ void CurveTable::build(int32_t t, const int8_t* xPoints, const int8_t* yPoints, 
         const float p2 = py[i + 1];
         const float p0 = i == 0 ? 2 * p1 - p2 : py[i - 1];
         const float p3 = i + 2 == count ? 2 * p2 - p1 : py[i + 2];
-        splines[i] = {3.0f * p1 - p0 - 3.0f * p2 + p3, 2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3, p2 - p0, 2.0f * p1};
+        splines[i]
+            = {3.0f * p1 - p0 - 3.0f * p2 + p3, 2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3, p2 - p0, 2.0f * p1};
     }
 }
 
@@ -114,8 +115,8 @@ float CurveTable::walk(float x, const float* offsets, bool keepSign) const
     return 0.0f;
 }
 
-float GetCurve(float x, const int8_t* xs, CurveType type, const int8_t* ys, const float* offsets, bool keepSign,
-               bool smooth)
+float GetCurve(float x, const int8_t* xs, CurveType type, const int8_t* ys, const float* offsets,
+               bool keepSign, bool smooth)
 {
     CurveTable table;
     table.build(type, xs, ys, smooth);

@@ -74,7 +74,6 @@ void CyclePlan::planServo(Model& m, unsigned i)
     if (e.code > 0 && m.functions.count)
         m.getFunctionById(e.code, &index);
     e.function = static_cast<int8_t>(index);
-    e.servoCount = m.getServoCount(e.code);
     e.rest.forget();
     e.sequencer = -1;
     for (int q = 0; q < SEQUENCERS && e.sequencer < 0; q++) {

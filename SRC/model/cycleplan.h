@@ -1,17 +1,18 @@
 #pragma once
 
 // The cycle plan of a model: what its per-cycle computation would otherwise look up again in
-// every pass. Per servo the function it serves, that function's servo count and the sequencer that
-// overrides its output; per function the free mixes it is the slave of; per mix its two
-// functions; and the curves made ready (function and mix curves, balance curves, the airbrake's
-// elevator curve).
+// every pass. Per servo the function it serves, that function's servo count and the sequencer
+// that overrides its output; per function the free mixes it is the slave of; per mix its two
+// functions; per pass the trims and airbrake shares; and the curves made ready (function and mix
+// curves, balance curves, the airbrake's elevator curve).
 //
 // The plan keeps the structure it was built from (function codes, mix connections, the geometry
 // that sets the servo counts, the sequencers' outputs), and Model::refreshCyclePlan builds it
-// again whenever the model's structure differs, at the start of a pass and never within one; a
-// servo's entry keeps the servo's code and output and is made again at its use when they differ. So every kind of edit counts: a screen's, a load's, a test's. A curve table keeps
-// its points the same way and is made again at its first use after they changed. The plan is
-// part of the model: it is built and read on the firmware thread only, and never allocates.
+// again whenever the model's structure differs, at the start of a pass and never within one. A
+// servo's entry keeps the servo's code and output, a curve table its points; each is made again
+// at its first use after they changed. So every kind of edit counts: a screen's, a load's, a
+// test's. The plan is part of the model: it is built and read on the firmware thread only, and
+// never allocates.
 
 #include <cstdint>
 
@@ -48,11 +49,10 @@ public:
         int16_t servoCode = 0;
         uint8_t outputIndex = 0;
         // What follows from it.
-        int16_t code = 0;        // the function code the servo serves, FUNC_NONE for none
-        int8_t function = -1;    // that function's index, -1 without one
-        int8_t sequencer = -1;   // the first sequencer overriding the servo's output, -1 none
-        int16_t servoCount = 0;  // the servos of `code`
-        ServoRest rest;          // the servo's stage at rest
+        int16_t code = 0;       // the function code the servo serves, FUNC_NONE for none
+        int8_t function = -1;   // that function's index, -1 without one
+        int8_t sequencer = -1;  // the first sequencer overriding the servo's output, -1 none
+        ServoRest rest;         // the servo's stage at rest
     };
 
     struct Mix {
@@ -62,6 +62,8 @@ public:
         int8_t slaveIndex = -1;
     };
 
+    // Built for the model's structure. Without a plan (more servos than it holds, a function list a
+    // lookup would sort) the cycle looks everything up afresh.
     bool valid = false;
     Servo servos[SERVOS];
     Mix mixes[MAX_MIXES];

@@ -13,8 +13,8 @@
 
 #include "audio/vario.h"
 #include "lua/luaappcfg.h"
-#include "model/model_accelerometer.h"
 #include "model/cycleplan.h"
+#include "model/model_accelerometer.h"
 #include "model/model_controlsuplement.h"
 #include "model/model_devicecommand.h"
 #include "model/model_flightmode.h"
@@ -416,7 +416,8 @@ public:
     {
         if (evaluate)
             selectFlightMode();
-        if (actualFlightMode < 0 || actualFlightMode >= flightModeCount || actualFlightMode >= MAX_FLIGHT_MODES)
+        if (actualFlightMode < 0 || actualFlightMode >= flightModeCount
+            || actualFlightMode >= MAX_FLIGHT_MODES)
             return nullptr;
         return &flightModes[actualFlightMode];
     }
@@ -498,8 +499,8 @@ public:
     {
         if (index < 0 || index >= MAX_FUNCTIONS)
             return nullptr;
-        return readyCurve(cyclePlan.functionCurves[index], shaping.curveType, shaping.pointsIn, shaping.pointsOut,
-                          (shaping.flags & SPEC_SMOOTH_CURVE) != 0);
+        return readyCurve(cyclePlan.functionCurves[index], shaping.curveType, shaping.pointsIn,
+                          shaping.pointsOut, (shaping.flags & SPEC_SMOOTH_CURVE) != 0);
     }
     const CurveTable* mixCurve(int index, const FunctionMix& mix)
     {
@@ -509,7 +510,8 @@ public:
                           mix.smoothCurve != 0);
     }
     // The table made from these points, made again when they changed (every time with planAfresh).
-    const CurveTable* readyCurve(CurveTable& table, int32_t type, const int8_t* xs, const int8_t* ys, bool smooth)
+    const CurveTable* readyCurve(CurveTable& table, int32_t type, const int8_t* xs, const int8_t* ys,
+                                 bool smooth)
     {
         if (planAfresh || !table.matches(type, xs, ys, smooth))
             table.build(type, xs, ys, smooth);

@@ -88,7 +88,8 @@ short Model::brakeShare(FlightMode& fm, short index)
 short Model::elevatorBrakeShare(const FlightMode& fm, short index, float y) const
 {
     const int64_t j = airbrakeValue2;
-    const float share = static_cast<float>(fm.brakeMix[index] * 40 + j * fm.brakeAdjust[ADJUST_ELEVATOR] / 100);
+    const float share
+        = static_cast<float>(fm.brakeMix[index] * 40 + j * fm.brakeAdjust[ADJUST_ELEVATOR] / 100);
     const float r = y * share;
     if (!(r > -8000.0f))
         return r != r ? 0 : -8000;

@@ -23,7 +23,8 @@ constexpr int16_t THROTTLE_START_CYCLES = 10;
 void putOutput(Vector<short>& out, unsigned i, short value)
 {
     // The usual case, the next element with room for it: what the index operator does then.
-    if (i == out.count && i < out.capacity && !(out.flags & VECTOR_FIXED) && (out.limit == 0 || i < out.limit)) {
+    if (i == out.count && i < out.capacity && !(out.flags & VECTOR_FIXED)
+        && (out.limit == 0 || i < out.limit)) {
         out.data[i] = value;
         out.count = static_cast<uint16_t>(i + 1);
         out.flags = static_cast<uint8_t>((out.flags | VECTOR_PAST_END) & ~VECTOR_SORTED);
@@ -386,10 +387,11 @@ short Model::transformFunction(ModelFunction* fn, int index, short x, short dt)
         for (int k = 0; k < 3; k++) {
             gains[k] = gainControls[k].getValue() * shaping.pointsOut[3 + k] / 400000.0f;
         }
-        shaping.shape(x, dt, true, &fn->output, &fn->delayState, &fn->outputPercent, gains, code != FUNC_GOVERNOR,
-                      curve);
+        shaping.shape(x, dt, true, &fn->output, &fn->delayState, &fn->outputPercent, gains,
+                      code != FUNC_GOVERNOR, curve);
     } else {
-        shaping.shape(x, dt, centred, &fn->output, &fn->delayState, &fn->outputPercent, nullptr, false, curve);
+        shaping.shape(x, dt, centred, &fn->output, &fn->delayState, &fn->outputPercent, nullptr, false,
+                      curve);
     }
 
     if (modelType == MODEL_HELI && code == FUNC_THROTTLE)

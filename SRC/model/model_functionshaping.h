@@ -40,8 +40,8 @@ public:
     void getValue(int16_t input, int16_t dt, bool symmetric, int16_t* out, int16_t* delayState,
                   int16_t* outPercent, const float* offsets, bool keepSign);
     // The same with this setting's curve made ready in `curve` (null: from the points).
-    void shape(int16_t input, int16_t dt, bool symmetric, int16_t* out, int16_t* delayState, int16_t* outPercent,
-               const float* offsets, bool keepSign, const CurveTable* curve);
+    void shape(int16_t input, int16_t dt, bool symmetric, int16_t* out, int16_t* delayState,
+               int16_t* outPercent, const float* offsets, bool keepSign, const CurveTable* curve);
     // The dual-rate position 0..2 in force and the switch value / 4000 (1.0 when unassigned).
     int getExpoIndex(float* switchFraction);
     // The stored percents of the position in force, or of position 0..2 (others mean 0).

@@ -174,7 +174,7 @@ struct Role {
     ModelFunction& fn;
     ModelServo& servo;
     FlightMode& fm;
-    int index;      // fn's position in the functions
+    int index;  // fn's position in the functions
     short dt;
     short fmDelay;  // the flight-mode fade time for fn
     bool changed;
@@ -272,7 +272,8 @@ short elevator(Role& r)
     const int64_t b2 = main ? p->output : p->mirroredOutput;
     const int64_t v = o * phTrim(fm, pIndex, k) * 20;
     const int64_t u = o * m.cycleTrim(p, !main, nullptr);
-    return r.finish(s * (v + t * w) / 100, s * (u + w * d) / 100, mode, s * (o * (a2 + b2) + (f + g) * w) / 100);
+    return r.finish(s * (v + t * w) / 100, s * (u + w * d) / 100, mode,
+                    s * (o * (a2 + b2) + (f + g) * w) / 100);
 }
 
 short rudder(Role& r)
@@ -438,8 +439,8 @@ short collective(Role& r)
         if (mixed) {
             const int64_t se = m.swashElevator;
             input += (lever * (N * icos(a) / 4000) / -100 * se) / 100;
-            const int64_t trims = int64_t(phTrim(fm, nickIndex, 0)) * 20
-                + m.cycleTrim(nick, false, &mode) + nick->getTrimValue();
+            const int64_t trims = int64_t(phTrim(fm, nickIndex, 0)) * 20 + m.cycleTrim(nick, false, &mode)
+                + nick->getTrimValue();
             physical += lever * (trims * se / -100 * icos(a) / 4000) / 100;
         } else if (code == SERVO_PIT_FIRST + 1) {
             input += N;
@@ -451,8 +452,8 @@ short collective(Role& r)
         if (mixed) {
             const int64_t sa = m.swashAileron;
             input += sa * (lever * (R * isin(a) / 4000) / 100) / 100;
-            const int64_t trims = int64_t(phTrim(fm, rollIndex, 0)) * 20
-                + m.cycleTrim(roll, false, &mode) + roll->getTrimValue();
+            const int64_t trims = int64_t(phTrim(fm, rollIndex, 0)) * 20 + m.cycleTrim(roll, false, &mode)
+                + roll->getTrimValue();
             physical += lever * (trims * sa / 100 * isin(a) / 4000) / 100;
         } else if (code == SERVO_PIT_FIRST) {
             input += R;
@@ -463,29 +464,22 @@ short collective(Role& r)
     return r.finish(physical, digital, mode, input);
 }
 
-short heli(Role& r)
+// A function whose servo takes its value and its mixes as they are: the helicopter functions
+// that are not mixed into the swash plate, and the user functions.
+short plain(Role& r)
 {
-    Model& m = r.m;
-    ModelFunction& fn = r.fn;
-    FlightMode& fm = r.fm;
     TrimMode mode = TRIM_CENTERED;
-    const int64_t digital = m.cycleTrim(&fn, false, &mode);
-    const int64_t input = int64_t(fn.output) + mixOutput(m, fn, fm, 0, true);
-    return r.finish(physicalTrim(fm, fn, r.index, 0), digital, mode, input);
+    const int64_t digital = r.m.cycleTrim(&r.fn, false, &mode);
+    const int64_t input = int64_t(r.fn.output) + mixOutput(r.m, r.fn, r.fm, 0, true);
+    return r.finish(physicalTrim(r.fm, r.fn, r.index, 0), digital, mode, input);
 }
 
 short user(Role& r)
 {
-    Model& m = r.m;
-    ModelFunction& fn = r.fn;
-    FlightMode& fm = r.fm;
     // Only the user functions U1..U16 carry a value; other codes give their servos input 0.
-    if (fn.code < FUNC_USER_FIRST || fn.code > FUNC_USER_LAST)
+    if (r.fn.code < FUNC_USER_FIRST || r.fn.code > FUNC_USER_LAST)
         return r.finish(0, 0, TRIM_CENTERED, 0);
-    TrimMode mode = TRIM_CENTERED;
-    const int64_t digital = m.cycleTrim(&fn, false, &mode);
-    const int64_t input = int64_t(fn.output) + mixOutput(m, fn, fm, 0, true);
-    return r.finish(physicalTrim(fm, fn, r.index, 0), digital, mode, input);
+    return plain(r);
 }
 
 // The role operation of the function's code.
@@ -509,7 +503,7 @@ short runRole(Role& r)
     case FUNC_COLLECTIVE:
         return collective(r);
     default:
-        return isHeliFunction(r.fn.code) ? heli(r) : user(r);
+        return isHeliFunction(r.fn.code) ? plain(r) : user(r);
     }
 }
 
@@ -590,4 +584,3 @@ void Model::replaceServoOutput(uint8_t output, short* value)
         }
     }
 }
-

@@ -119,10 +119,10 @@ int16_t ModelServo::runStage(int16_t value, int16_t dt, int16_t fadeTime, bool m
     } else {
         // Reversed, the trim keeps its end of the stick travel, now the other end of the servo
         // travel.
-        const int swapped = !reversed  ? mode
-            : mode == TRIM_THRO_LOW    ? TRIM_THRO_HIGH
-            : mode == TRIM_THRO_HIGH   ? TRIM_THRO_LOW
-                                       : mode;
+        const int swapped = !reversed ? mode
+            : mode == TRIM_THRO_LOW   ? TRIM_THRO_HIGH
+            : mode == TRIM_THRO_HIGH  ? TRIM_THRO_LOW
+                                      : mode;
         const int64_t s = reversed ? -1 : 1;
         out = travel(swapped, s * v, s * t, s * m, maxPositive, maxNegative);
     }

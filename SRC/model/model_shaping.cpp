@@ -273,8 +273,8 @@ void FunctionMix::updateInputs(int16_t dt, FunctionMixDest& dest, Model* model, 
     evaluate(dt, dest, model, slave, slaveIndex, master, nullptr, false);
 }
 
-void FunctionMix::evaluate(int16_t dt, FunctionMixDest& dest, Model* model, ModelFunction* slave, int slaveIndex,
-                           ModelFunction* master, const CurveTable* curve, bool planned)
+void FunctionMix::evaluate(int16_t dt, FunctionMixDest& dest, Model* model, ModelFunction* slave,
+                           int slaveIndex, ModelFunction* master, const CurveTable* curve, bool planned)
 {
     // The switch share, faded by the switch delays.
     int s = 4000;

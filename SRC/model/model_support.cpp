@@ -114,7 +114,8 @@ int FlightMode::aileronDiffAdjust()
     return aDiffSwitch.isAssigned() ? aDiffVal * aDiffSwitch.getValue() / 4000 : 0;
 }
 
-int16_t FlightMode::aileronDiffered(const Model* model, int16_t value, int16_t servo, bool side, int adjust) const
+int16_t FlightMode::aileronDiffered(const Model* model, int16_t value, int16_t servo, bool side,
+                                    int adjust) const
 {
     // The butterfly adds its brake differential on the side given by its sign.
     int64_t b = model ? model->airbrakeValue : 0;

@@ -201,7 +201,8 @@ int16_t SwitchItem::getValue()
 bool SwitchItem::readStudent(int16_t* value) const
 {
     for (const TrainerSwitch& t : config.model.trSwitches) {
-        if (!t.enable || !t.sw.isAssigned() || t.channel <= 0 || t.sw.id != id || t.sw.sourceKind != sourceKind)
+        if (!t.enable || !t.sw.isAssigned() || t.channel <= 0 || t.sw.id != id
+            || t.sw.sourceKind != sourceKind)
             continue;
         const int s = Control::getStudentInput(static_cast<uint8_t>(t.channel - 1));
         int v;

@@ -98,11 +98,30 @@ inline SwitchItem randomSource(Rng& r, bool proportionalAllowed)
             s.flags |= SWITCH_REVERSED;
         return s;
     }
-    static const int8_t kinds[] = {
-        SOURCE_LOGIC_FIRST, 1, 2, 5, SOURCE_TELEMETRY_FIRST, SOURCE_ACCEL_FIRST, 66, 67, 70,
-        SOURCE_TIMER, SOURCE_FUNCTION, SOURCE_FUNCTION, SOURCE_SERVO, SOURCE_FLIGHT_MODE,
-        SOURCE_SEQUENCER_FIRST, 81, SOURCE_PPM_FIRST, SOURCE_TRIM_FIRST, 107, 111, SOURCE_APP_FIRST,
-        SOURCE_MAX, SOURCE_VOICE_FIRST, 120};
+    static const int8_t kinds[] = {SOURCE_LOGIC_FIRST,
+                                   1,
+                                   2,
+                                   5,
+                                   SOURCE_TELEMETRY_FIRST,
+                                   SOURCE_ACCEL_FIRST,
+                                   66,
+                                   67,
+                                   70,
+                                   SOURCE_TIMER,
+                                   SOURCE_FUNCTION,
+                                   SOURCE_FUNCTION,
+                                   SOURCE_SERVO,
+                                   SOURCE_FLIGHT_MODE,
+                                   SOURCE_SEQUENCER_FIRST,
+                                   81,
+                                   SOURCE_PPM_FIRST,
+                                   SOURCE_TRIM_FIRST,
+                                   107,
+                                   111,
+                                   SOURCE_APP_FIRST,
+                                   SOURCE_MAX,
+                                   SOURCE_VOICE_FIRST,
+                                   120};
     const int8_t k = r.pick(kinds);
     int16_t id = 0;
     if (k == SOURCE_TIMER)
@@ -370,8 +389,8 @@ inline void buildRandomModel(uint64_t seed)
         Model fresh(24);
         m = fresh;
     }
-    static const int32_t types[] = {MODEL_AERO, MODEL_AERO, MODEL_AERO, MODEL_HELI, MODEL_HELI, MODEL_GENERAL,
-                                    MODEL_COPTER};
+    static const int32_t types[]
+        = {MODEL_AERO, MODEL_AERO, MODEL_AERO, MODEL_HELI, MODEL_HELI, MODEL_GENERAL, MODEL_COPTER};
     m.modelType = r.pick(types);
     m.wingType = r.range(0, 7);
     m.tailType = r.range(0, 5);
@@ -463,7 +482,7 @@ inline void buildRandomModel(uint64_t seed)
         t.channel = static_cast<int8_t>(r.range(0, 8));
     }
 
-    static const int32_t trainers[] = {TRAINER_OFF,     TRAINER_OFF,         TRAINER_OFF, TRAINER_OFF,
+    static const int32_t trainers[] = {TRAINER_OFF,     TRAINER_OFF,         TRAINER_OFF,    TRAINER_OFF,
                                        TRAINER_TEACHER, TRAINER_TEACHER_PPM, TRAINER_STUDENT};
     config.trainerMode = r.pick(trainers);
     packetTimeout2 = static_cast<uint16_t>(r.chance(70) ? 100 : 5000);
@@ -727,10 +746,10 @@ inline void addCycle(Digest& d, const Model& m, const Vector<short>& out)
         d.add(a);
     for (unsigned i = 0; i < m.functions.count; i++) {
         const ModelFunction& f = m.functions.data[i];
-        for (int64_t v : {int64_t(f.output), int64_t(f.mirroredOutput), int64_t(f.delayState),
-                          int64_t(f.mirroredDelayState), int64_t(f.outputPercent), int64_t(f.positiveTotal),
-                          int64_t(f.negativeTotal), int64_t(f.previousPositiveTotal),
-                          int64_t(f.previousNegativeTotal)})
+        for (int64_t v :
+             {int64_t(f.output), int64_t(f.mirroredOutput), int64_t(f.delayState),
+              int64_t(f.mirroredDelayState), int64_t(f.outputPercent), int64_t(f.positiveTotal),
+              int64_t(f.negativeTotal), int64_t(f.previousPositiveTotal), int64_t(f.previousNegativeTotal)})
             d.add(v);
     }
     for (unsigned i = 0; i < m.mixesMain.count; i++) {
@@ -748,8 +767,8 @@ inline void addCycle(Digest& d, const Model& m, const Vector<short>& out)
     for (unsigned i = 0; i < m.servos.count; i++) {
         const ModelServo& s = m.servos.data[i];
         for (int64_t v : {int64_t(s.lastValue), int64_t(s.valueBeforeCurve), int64_t(s.sweepPosition),
-                          int64_t(s.fadeStep), int64_t(s.trimOffset), int64_t(s.trimValue), int64_t(s.trimMode),
-                          int64_t(s.flags)})
+                          int64_t(s.fadeStep), int64_t(s.trimOffset), int64_t(s.trimValue),
+                          int64_t(s.trimMode), int64_t(s.flags)})
             d.add(v);
     }
     for (unsigned i = 0; i < m.logSwitches.count; i++) {

@@ -33,8 +33,8 @@ bool referenceOpposite(float a, float b)
 }
 
 // The function and mix curve from its stored points.
-float referenceCurve(float x, const int8_t* xs, int type, const int8_t* ys, const float* offsets, bool keepSign,
-                     bool smooth)
+float referenceCurve(float x, const int8_t* xs, int type, const int8_t* ys, const float* offsets,
+                     bool keepSign, bool smooth)
 {
     if (type < CURVE_STANDARD || type > CURVE_GYRO)
         return 0.0f;
@@ -120,15 +120,23 @@ std::vector<PointSet> pointSets()
         }
         sets.push_back(p);
     };
-    add("flat", [](int i) { return -100 + 25 * i; }, [](int) { return 0; });
-    add("identity", [](int i) { return -100 + 25 * i; }, [](int i) { return -100 + 25 * i; });
-    add("file ends", [](int i) { return -125 + 31 * i + (i == 8 ? 1 : 0); },
+    add(
+        "flat", [](int i) { return -100 + 25 * i; }, [](int) { return 0; });
+    add(
+        "identity", [](int i) { return -100 + 25 * i; }, [](int i) { return -100 + 25 * i; });
+    add(
+        "file ends", [](int i) { return -125 + 31 * i + (i == 8 ? 1 : 0); },
         [](int i) { return i % 2 ? 125 : -125; });
-    add("spike", [](int i) { return -100 + 25 * i; }, [](int i) { return i == 4 ? 100 : 0; });
-    add("out of order", [](int i) { return (i * 37) % 251 - 125; }, [](int i) { return 60 - 15 * i; });
-    add("repeated x", [](int i) { return -100 + 50 * (i / 2); }, [](int i) { return (i * 29) % 200 - 100; });
-    add("all at one x", [](int) { return 20; }, [](int i) { return 10 * i - 40; });
-    add("falling x", [](int i) { return 100 - 25 * i; }, [](int i) { return -100 + 25 * i; });
+    add(
+        "spike", [](int i) { return -100 + 25 * i; }, [](int i) { return i == 4 ? 100 : 0; });
+    add(
+        "out of order", [](int i) { return (i * 37) % 251 - 125; }, [](int i) { return 60 - 15 * i; });
+    add(
+        "repeated x", [](int i) { return -100 + 50 * (i / 2); }, [](int i) { return (i * 29) % 200 - 100; });
+    add(
+        "all at one x", [](int) { return 20; }, [](int i) { return 10 * i - 40; });
+    add(
+        "falling x", [](int i) { return 100 - 25 * i; }, [](int i) { return -100 + 25 * i; });
     for (uint64_t seed = 1; seed <= 12; seed++) {
         cyclerandom::Rng r(seed);
         PointSet p{"random " + std::to_string(seed), {}, {}};
@@ -193,8 +201,8 @@ TEST(CurveTable, GivesTheCurveOfTheStoredPointsAtEveryInput)
                     const float expected = referenceCurve(x, p.xs, type, p.ys, offsets, keepSign, smooth);
                     const float got = table.value(x, offsets, keepSign);
                     ASSERT_TRUE(sameFloat(got, expected))
-                        << p.name << " type " << type << " variant " << variant << " at x " << x << ": " << got
-                        << " instead of " << expected;
+                        << p.name << " type " << type << " variant " << variant << " at x " << x << ": "
+                        << got << " instead of " << expected;
                 }
             }
         }
@@ -262,6 +270,7 @@ TEST(RoundToNearest, RoundsAsLroundf)
         for (float v : {half, std::nextafter(half, 1e9f), std::nextafter(half, -1e9f)})
             ASSERT_EQ(roundToNearest(v), std::lroundf(v)) << v;
     }
-    for (float v : {0.49999997f, -0.49999997f, 8388607.5f, -8388607.5f, 8388608.0f, 1e9f, -1e9f, 2147483520.0f})
+    for (float v :
+         {0.49999997f, -0.49999997f, 8388607.5f, -8388607.5f, 8388608.0f, 1e9f, -1e9f, 2147483520.0f})
         EXPECT_EQ(roundToNearest(v), std::lroundf(v)) << v;
 }

@@ -66,8 +66,9 @@ TEST(CycleDigests, RandomModelsComputeWhatWasRecorded)
         for (int i = 0; i < MODELS_PER_BLOCK; i++)
             runModel(static_cast<uint64_t>(b * MODELS_PER_BLOCK + i), controls, digest);
         if (digest.value() != RECORDED[b])
-            ADD_FAILURE() << "models " << b * MODELS_PER_BLOCK << ".." << b * MODELS_PER_BLOCK + MODELS_PER_BLOCK - 1
-                          << " give the digest " << hex(digest.value());
+            ADD_FAILURE() << "models " << b * MODELS_PER_BLOCK << ".."
+                          << b * MODELS_PER_BLOCK + MODELS_PER_BLOCK - 1 << " give the digest "
+                          << hex(digest.value());
     }
     EXPECT_FALSE(modelEditing);
 }

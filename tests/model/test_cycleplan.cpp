@@ -200,18 +200,21 @@ TEST(CyclePlan, EveryEditPathIsFollowed)
          })},
         {"flight mode deleted", screenEdit([](Model& m) { m.deleteFlightMode(1); })},
         {"flight modes swapped", screenEdit([](Model& m) { m.swapFlightModes(0, 1); })},
-        {"flight mode switch", screenEdit([](Model& m) { m.flightModes[1].sw = controlSwitch(IN_SB, 4000); })},
+        {"flight mode switch",
+         screenEdit([](Model& m) { m.flightModes[1].sw = controlSwitch(IN_SB, 4000); })},
         {"function curve", screenEdit([](Model& m) {
              FunctionSpec& s = m.flightModes[0].functionSpecs.data[0];
              s.pointsOut[1] = -90;
              s.flags |= SPEC_SMOOTH_CURVE;
          })},
-        {"dual rate", screenEdit([](Model& m) { m.flightModes[0].functionSpecs.data[1].setRawDrExpo(50, 70, 0, 40, 0); })},
+        {"dual rate",
+         screenEdit([](Model& m) { m.flightModes[0].functionSpecs.data[1].setRawDrExpo(50, 70, 0, 40, 0); })},
         {"trim function", screenEdit([](Model& m) {
              m.flightModes[0].trims[2].function = FUNC_RUDDER;
              m.flightModes[0].trims[2].value = 30;
          })},
-        {"trim group", [](Model& m) {
+        {"trim group",
+         [](Model& m) {
              // The trim keys step a trim and copy it into the flight modes of its group.
              m.gTrims[0] = 1;
              m.trimUp(0);
@@ -219,13 +222,15 @@ TEST(CyclePlan, EveryEditPathIsFollowed)
         {"sequencer output", screenEdit([](Model& m) { m.sequence[0].override = 3; })},
         {"wing type", screenEdit([](Model& m) { m.wingType = 6; })},
         {"servo balance curve", screenEdit([](Model& m) { m.servos.data[0].curve[5] = -50; })},
-        {"model made current", [](Model& m) {
+        {"model made current",
+         [](Model& m) {
              Model copy(m);
              copy.mixesMain.data[0].master = FUNC_ELEVATOR;
              m = copy;
              m.runState = 4;
          }},
-        {"save-all and load", [](Model& m) {
+        {"save-all and load",
+         [](Model& m) {
              // The model on file comes back over a current model that was changed since.
              ASSERT_EQ(saveAll(), 0);
              m.deleteFunction(FUNC_AILERON);
@@ -233,7 +238,8 @@ TEST(CyclePlan, EveryEditPathIsFollowed)
              ASSERT_EQ(loadCurrentModel(), 0);
              m.runState = 4;
          }},
-        {"model file", [](Model& m) {
+        {"model file",
+         [](Model& m) {
              Model other(24);
              ModelFunction f = makeFunction(FUNC_ELEVATOR);
              f.control = proportionalControl(IN_ELE);
@@ -247,7 +253,8 @@ TEST(CyclePlan, EveryEditPathIsFollowed)
              m = loaded;
              m.runState = 4;
          }},
-        {"function appended as it stands", [](Model& m) {
+        {"function appended as it stands",
+         [](Model& m) {
              ModelFunction f = makeFunction(FUNC_GEAR);
              f.control = proportionalControl(7);
              m.functions.append(f);
