@@ -35,7 +35,7 @@ String Channelbox::text() const
     if (channel == 0)
         return String(NO_CHANNEL);
     String t;
-    if (fixedWidth >= LONG_WIDTH) {
+    if (fixedWidth >= WIDTH_FOR_PREFIX) {
         t.assign(CHANNEL_PREFIX);
         t.int2string(channel, 0, 0, '.', false);
     } else {

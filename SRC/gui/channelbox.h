@@ -11,7 +11,7 @@
 
 class Channelbox : public FormComponent {
 public:
-    static constexpr int16_t LONG_WIDTH = 80;  // fixed width from which "Ch." is written
+    static constexpr int16_t WIDTH_FOR_PREFIX = 80;  // fixed width from which "Ch." is written
 
     int8_t channel;  // 0 none, negative not yet known
     String label;

@@ -25,10 +25,13 @@
 #include <string>
 #include <vector>
 
+extern DeviceStruct deviceSettings;
+
+namespace test_checks {
+
 using formharness::Harness;
 using formharness::ProbeForm;
 
-extern DeviceStruct deviceSettings;
 
 namespace {
 
@@ -564,3 +567,5 @@ TEST(ScreenshotCheck, OnePicturePerActivationOfTheSwitch)
         EXPECT_EQ(message, c.assigned ? "Screenshot: Screen001.png  Ok" : "");
     }
 }
+
+}  // namespace test_checks

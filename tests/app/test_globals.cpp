@@ -57,6 +57,8 @@
 #include "telemetry/devicestruct.h"
 #include "telemetry/vkmtelemetry.h"
 
+namespace test_globals {
+
 namespace {
 
 struct StringState {
@@ -652,3 +654,5 @@ TEST(Globals, BasicPropertiesChoiceTablesListTheirMessagesInOrder)
               (std::vector<std::string>{"Off", "Basic (2 axes)", "Advanced (3 axes)"}));
     EXPECT_EQ(texts(F::YES_NO, 2), (std::vector<std::string>{"No", "Yes"}));
 }
+
+}  // namespace test_globals

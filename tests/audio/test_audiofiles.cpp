@@ -8,6 +8,8 @@
 #include "audio/voice.h"
 #include "runtime/vector.h"
 
+namespace test_audiofiles {
+
 namespace {
 
 Filestr named(const char* text)
@@ -56,3 +58,5 @@ TEST(AudioFiles, NamesOrderWithoutRegardToCase)
 }
 
 }  // namespace
+
+}  // namespace test_audiofiles

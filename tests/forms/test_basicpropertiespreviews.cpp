@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+namespace test_basicpropertiespreviews {
+
 using formharness::Harness;
 using testgui::rgb;
 
@@ -313,3 +315,5 @@ TEST_P(PreviewProfiles, TheExternalUnitAndAMechanicalSwashShowOnlyTheirPictures)
 }
 
 INSTANTIATE_TEST_SUITE_P(TwoProfiles, PreviewProfiles, ::testing::Values(0, 3));
+
+}  // namespace test_basicpropertiespreviews

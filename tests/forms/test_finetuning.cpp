@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+namespace test_finetuning {
+
 using formharness::Harness;
 
 namespace {
@@ -366,3 +368,5 @@ TEST(FineTuningKeys, TheServoDisplayKeyOpensTheOutputMonitorAndTheScreenGoesOn)
     EXPECT_EQ(Fixture::stored(0, 0), 8);
     EXPECT_EQ(modelAccessErrors, 0);
 }
+
+}  // namespace test_finetuning

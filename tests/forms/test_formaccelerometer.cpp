@@ -19,6 +19,8 @@
 #include "runtime/hostcontrols.h"
 #include "testcomponents.h"
 
+namespace test_formaccelerometer {
+
 using formharness::Harness;
 
 namespace {
@@ -161,3 +163,5 @@ TEST(FormAccelerometer, AttitudeViewHidesTheRowsAndPlotsTheRawInput)
     EXPECT_EQ(right.y, centre.y);
     EXPECT_GE(back.x, 0);  // the settings view plots the stored angles
 }
+
+}  // namespace test_formaccelerometer

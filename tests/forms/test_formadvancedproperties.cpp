@@ -19,6 +19,8 @@
 #include <initializer_list>
 #include <string>
 
+namespace test_formadvancedproperties {
+
 using formharness::Harness;
 
 namespace {
@@ -154,3 +156,5 @@ TEST(OtherOptions, AShortMenuPressOpensItsHelpPage)
     h.run(FormAdvancedProperties::instance(nullptr), 60);
     EXPECT_EQ(formharness::helpPageAsked(), 53);
 }
+
+}  // namespace test_formadvancedproperties

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+namespace test_formairbrake {
+
 using formharness::Harness;
 
 namespace {
@@ -177,3 +179,5 @@ TEST(Butterfly, LinksOpenTheirScreensAndTheSymKeyFollowsAToggleMadeThere)
         EXPECT_EQ(modelAccessErrors, 0);
     }
 }
+
+}  // namespace test_formairbrake

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace test_formaudioplayer {
+
 using formharness::Harness;
 using formharness::tap;
 
@@ -109,3 +111,5 @@ TEST(FormDebugConfig, ShowsRawReadingsWithin100msAndIgnoresTheOtherKeys)
     EXPECT_EQ(formVec.count, 0);
     resetHostPositions();
 }
+
+}  // namespace test_formaudioplayer

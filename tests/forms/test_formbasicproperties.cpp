@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+namespace test_formbasicproperties {
+
 using formharness::Harness;
 using formharness::tap;
 
@@ -291,3 +293,5 @@ TEST(BasicProperties, ShortMenuOpensTheHelpPageOfTheModelTypeAndOfTheOtherScreen
         EXPECT_EQ(formharness::helpPageAsked(), c.page);
     }
 }
+
+}  // namespace test_formbasicproperties

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace test_formbluetooth {
+
 using formharness::Harness;
 using formharness::tap;
 
@@ -171,3 +173,5 @@ TEST(FormBluetooth, PowerPageKeepsTheMinimumAtMostTheMaximum)
     EXPECT_TRUE(mainAgain);
     EXPECT_EQ(formVec.count, 0);
 }
+
+}  // namespace test_formbluetooth

@@ -35,6 +35,8 @@
 #include <string>
 #include <vector>
 
+namespace test_formconfig {
+
 using formharness::Harness;
 using formharness::tap;
 
@@ -394,3 +396,5 @@ TEST(FormConfig, ShortMenuOpensItsHelpPage)
         EXPECT_EQ(formharness::helpPageAsked(), c.page);
     }
 }
+
+}  // namespace test_formconfig

@@ -17,6 +17,8 @@
 
 #include <array>
 
+namespace test_formdifferential {
+
 using formharness::Harness;
 using symset::AeroModel;
 
@@ -339,3 +341,5 @@ TEST(FormDifferential, EffectTextsFollowTheControlWithoutAKey)
     EXPECT_EQ(after, 0);
     EXPECT_EQ(modelAccessErrors, 0);
 }
+
+}  // namespace test_formdifferential

@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+namespace test_formdigitaltrim {
+
 using formharness::Harness;
 
 namespace {
@@ -387,3 +389,5 @@ TEST(DigitalTrim, AStoredFunctionTheListDoesNotOfferShowsNoChoiceAndIsKeptWhenTh
     EXPECT_EQ(Fixture::trim(0, 4).function, FUNC_FLAP);
     EXPECT_EQ(modelAccessErrors, 0);
 }
+
+}  // namespace test_formdigitaltrim

@@ -20,6 +20,8 @@
 #include <initializer_list>
 #include <vector>
 
+namespace test_formdisplayedtimers {
+
 using formharness::Harness;
 using formharness::tap;
 
@@ -343,3 +345,5 @@ TEST(DisplayedTimers, FollowsTheActiveFlightModeOnItsTimer)
     EXPECT_EQ(form.itemBoxes.count, 3u);
     EXPECT_FALSE(form.timerCallback());
 }
+
+}  // namespace test_formdisplayedtimers

@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+namespace test_formdrexpo {
+
 using formharness::Harness;
 
 namespace {
@@ -757,3 +759,5 @@ TEST(DrExpo, MenuAsksForTheDualRatePageOnBothScreens)
         EXPECT_EQ(page, 23);
     }
 }
+
+}  // namespace test_formdrexpo

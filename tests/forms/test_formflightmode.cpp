@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+namespace test_formflightmode {
+
 using formharness::Harness;
 
 namespace {
@@ -339,3 +341,5 @@ TEST(FlightModeList, ANameLongerThanItsSlotIsCutAtACharacterBoundary)
     f.h.run(form, ticksFor(schedule(f.h, "5")));
     EXPECT_EQ(modelAccessErrors, 0);
 }
+
+}  // namespace test_formflightmode

@@ -18,6 +18,8 @@
 #include <array>
 #include <string>
 
+namespace test_formflighttrim {
+
 using formharness::Harness;
 using symset::AeroModel;
 
@@ -273,3 +275,5 @@ TEST(FormFlightTrim, SymToggledHereIsFoundInTheDifferential)
     f.h.run(diff, ticksFor(schedule(f.h, "1 5", f.h.now() + 100)));
     EXPECT_TRUE(SymmetricDisp_Get());
 }
+
+}  // namespace test_formflighttrim

@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+namespace test_formfunccurvedisplay {
+
 using curvetest::Fixture;
 using formharness::Harness;
 
@@ -359,3 +361,5 @@ TEST(FunctionCurvesList, FollowsTheActiveFlightModeAndSurvivesItsListsBeingMoved
     EXPECT_EQ(shownY1, 10);
     EXPECT_EQ(modelAccessErrors, 0);
 }
+
+}  // namespace test_formfunccurvedisplay

@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+namespace test_formfunctionassignment {
+
 using formharness::Harness;
 using formharness::tap;
 
@@ -325,3 +327,5 @@ TEST(FunctionAssignment, WizardResults)
         EXPECT_EQ(codes(wizardModel), (std::vector<int16_t>{1, 2, 3, 4}));
     }
 }
+
+}  // namespace test_formfunctionassignment

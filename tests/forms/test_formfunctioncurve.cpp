@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace test_formfunctioncurve {
+
 using curvetest::Fixture;
 using formharness::Harness;
 
@@ -397,3 +399,5 @@ TEST(CurveEditor, AFunctionOrMixTheModelLacksGetsNothingWritten)
         EXPECT_EQ(modelAccessErrors, 0);
     }
 }
+
+}  // namespace test_formfunctioncurve

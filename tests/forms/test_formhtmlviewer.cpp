@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+namespace test_formhtmlviewer {
+
 using formharness::Harness;
 using formharness::ProbeForm;
 
@@ -438,3 +440,5 @@ TEST(FormHtmlViewer, SplashStandsOnceWhileThePageLoads)
 }
 
 }  // namespace
+
+}  // namespace test_formhtmlviewer

@@ -29,6 +29,8 @@
 #include "tempuserdir.h"
 #include "testcomponents.h"
 
+namespace test_formimagedata {
+
 using formharness::Harness;
 
 namespace {
@@ -387,3 +389,5 @@ TEST(FormImageData, SelectImageOpensTheChooserAndShowsThePickedPictureAlone)
     EXPECT_FALSE(keys);
     EXPECT_FALSE(header);
 }
+
+}  // namespace test_formimagedata

@@ -27,6 +27,8 @@
 #include "picturefiles.h"
 #include "testcomponents.h"
 
+namespace test_formimagesettings {
+
 using formharness::Harness;
 
 namespace {
@@ -303,3 +305,5 @@ TEST(FormImageSettings, WizardKeysGoBackAndForwardWhileFiveAloneClosesOutside)
         }
     }
 }
+
+}  // namespace test_formimagesettings

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace test_forminfo {
+
 using formharness::Harness;
 using formharness::tap;
 
@@ -164,3 +166,5 @@ TEST(FormInfo, HeldCombinationAddsTheBuildLinesOnceAndKeepsTheFocus)
     EXPECT_EQ(focusAfter, focusBefore);
     EXPECT_EQ(formVec.count, 0);
 }
+
+}  // namespace test_forminfo

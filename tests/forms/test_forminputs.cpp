@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+namespace test_forminputs {
+
 using formharness::Harness;
 using formharness::tap;
 
@@ -335,3 +337,5 @@ TEST(FormInputs, ShortMenuOpensHelpPage88)
     h.run(new FormInputs(), 60);
     EXPECT_EQ(formharness::helpPageAsked(), 88);
 }
+
+}  // namespace test_forminputs

@@ -35,6 +35,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace test_formload {
+
 using formharness::Harness;
 
 namespace {
@@ -482,3 +484,5 @@ TEST(FormLoad, DrawsTheStartUpLogo)
     EXPECT_GT(logo, 500);
     EXPECT_EQ(powerFormDisabled, 1);
 }
+
+}  // namespace test_formload

@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+namespace test_formlogicswitches {
+
 using formharness::Harness;
 
 namespace {
@@ -466,3 +468,5 @@ TEST(LogicSwitchList, TheValueColumnFollowsTheEdgesAsTheSwitchMoves)
     EXPECT_LE(fell, off + 1000 + 100);
     h.saveFrame("logicswitches_ramp_down");
 }
+
+}  // namespace test_formlogicswitches

@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+namespace test_formmainpage {
+
 using namespace mainpagetest;
 using formharness::Harness;
 
@@ -593,3 +595,5 @@ TEST(MainScreenQuickMenu, VolumeSetBySwitchIsNotEditableAndShowsTheSwitch)
     config.control.items[SA].type = CONTROL_NONE;
     config.mainVolumeSwitch = SwitchItem(true, false);
 }
+
+}  // namespace test_formmainpage

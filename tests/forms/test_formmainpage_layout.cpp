@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace test_formmainpage_layout {
+
 using namespace mainpagetest;
 
 namespace {
@@ -309,3 +311,5 @@ TEST(MainScreenPage, LuaWindowsDrawTheirLabelOrDotsAndAFullPageHidesThePanels)
         EXPECT_EQ(!isBackground(frame, AREA_X + 100, AREA_Y + 192 + 2), c.panel);
     }
 }
+
+}  // namespace test_formmainpage_layout

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+namespace test_formmainpage_tiles {
+
 using namespace mainpagetest;
 using formharness::Harness;
 
@@ -544,3 +546,5 @@ TEST(MainScreenTiles, TerminalBoxShowsSixteenCellsOfTheFirstModule)
     EXPECT_EQ(
         Harness::inkMismatch(frame, AREA_X + 5, AREA_Y + 5, "Vandrel", ui(0), GetColor(COLOR_TEXT), tile), 0);
 }
+
+}  // namespace test_formmainpage_tiles

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace test_formmainscreensettings {
+
 using formharness::Harness;
 
 namespace {
@@ -154,3 +156,5 @@ TEST(MainScreenSettings, F5OrEscCloseWithoutWritingAnything)
         EXPECT_EQ(config.model.clockType, 2);
     }
 }
+
+}  // namespace test_formmainscreensettings

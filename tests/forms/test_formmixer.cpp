@@ -34,6 +34,8 @@
 #include <string>
 #include <vector>
 
+namespace test_formmixer {
+
 using formharness::Harness;
 
 namespace {
@@ -707,3 +709,5 @@ TEST(FormMixerSetting, OutputsOfAOneServoSlaveAreNotWritten)
     EXPECT_EQ(Fixture::mix(0, 0).sOutput[1], 77);
     EXPECT_EQ(Fixture::mix(0, 0).sOutputN[0], 66);
 }
+
+}  // namespace test_formmixer

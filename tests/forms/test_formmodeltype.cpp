@@ -42,6 +42,8 @@
 #include <string>
 #include <vector>
 
+namespace test_formmodeltype {
+
 using formharness::Harness;
 using formharness::ProbeForm;
 
@@ -655,3 +657,5 @@ TEST(FormModelType, RecheckOfTheReceiverSwitchOnlyWhenItIsOnAndPaired)
         EXPECT_FALSE(modelEditing);
     }
 }
+
+}  // namespace test_formmodeltype

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace test_formoutputpower {
+
 using formharness::Harness;
 using formharness::tap;
 
@@ -231,3 +233,5 @@ TEST(FormPowerRx, ShutdownQuestionStopsTheTimersEvenWhenAnsweredNo)
     FormPowerRx on(true, true);
     EXPECT_EQ(timerButtonState, 1);
 }
+
+}  // namespace test_formoutputpower

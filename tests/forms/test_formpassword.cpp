@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace test_formpassword {
+
 using cwdfiles::exists;
 using formharness::Harness;
 using formharness::ProbeForm;
@@ -209,3 +211,5 @@ TEST(FormPassword, AReloadWithoutItsFilesShowsTheFailureAndStillGoesHome)
     EXPECT_EQ(formVec.count, 1);
     EXPECT_EQ(Harness::top(), home);
 }
+
+}  // namespace test_formpassword

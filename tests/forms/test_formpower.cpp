@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+namespace test_formpower {
+
 using formharness::Harness;
 using formharness::ProbeForm;
 
@@ -518,3 +520,5 @@ TEST(FormViolated, MainScreenOpensItWhileControlsAreOutOfPlace)
         EXPECT_EQ(formVec.count, 1);
     }
 }
+
+}  // namespace test_formpower

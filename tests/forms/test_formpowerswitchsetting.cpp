@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace test_formpowerswitchsetting {
+
 using formharness::Harness;
 using formharness::tap;
 
@@ -191,3 +193,5 @@ TEST(FormPowerSwitchSetting, LeavingDuringAPairingGivesItUpAndClearsTheMessage)
     EXPECT_EQ(statusText(), "");
     EXPECT_FALSE(config.model.alarmFlags & ALARM_PAIRING_RCSWITCH);
 }
+
+}  // namespace test_formpowerswitchsetting

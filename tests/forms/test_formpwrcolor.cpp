@@ -15,6 +15,8 @@
 
 #include <functional>
 
+namespace test_formpwrcolor {
+
 using formharness::Harness;
 using formharness::tap;
 
@@ -125,3 +127,5 @@ TEST(FormPwrColor, AutomaticIntensityLocksTheBoxAndOffStoresItsValue)
     EXPECT_EQ(config.pwrControl.readConfig(entry(7)), 96);
     EXPECT_EQ(formVec.count, 0);
 }
+
+}  // namespace test_formpwrcolor

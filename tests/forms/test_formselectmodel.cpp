@@ -31,6 +31,8 @@
 #include <sys/stat.h>
 #include <vector>
 
+namespace test_formselectmodel {
+
 using formharness::Harness;
 using formharness::ProbeForm;
 
@@ -752,3 +754,5 @@ TEST_F(SelectModelLoad, ABaseNameOfAnotherModelGetsAFreeName)
 }
 
 }  // namespace
+
+}  // namespace test_formselectmodel

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace test_formsensorsetup {
+
 using formharness::Harness;
 using formharness::tap;
 
@@ -335,3 +337,5 @@ TEST(SensorSetup, AShortMenuPressOnEitherTelemetryScreenOpensItsHelpPage)
         EXPECT_EQ(formharness::helpPageAsked(), c.page);  // no page in the folder: the status box names it
     }
 }
+
+}  // namespace test_formsensorsetup

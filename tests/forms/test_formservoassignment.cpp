@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace test_formservoassignment {
+
 using formharness::Harness;
 using formharness::tap;
 
@@ -409,3 +411,5 @@ TEST(ServoAssignment, ALongListInTheWizardAnnouncesTheMultimodeOnOpening)
     EXPECT_EQ(m.servos.data[17].servoCode, 295);
     EXPECT_EQ(m.servos.data[18].servoCode, 0);
 }
+
+}  // namespace test_formservoassignment

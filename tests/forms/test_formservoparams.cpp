@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace test_formservoparams {
+
 using formharness::Harness;
 using formharness::tap;
 
@@ -268,3 +270,5 @@ TEST(ServoParams, ABalancePointTurnsTheSoftKeysToOptionsAndHoldOtherwiseReceiver
     EXPECT_EQ(m.heldFunction, 0);
     EXPECT_EQ(FormManager::instance()->returnValue, 0);
 }
+
+}  // namespace test_formservoparams

@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+namespace test_formservotest {
+
 using formharness::Harness;
 using formharness::tap;
 
@@ -353,3 +355,5 @@ TEST(SystemFormsHelp, ShortMenuPressOpensTheScreensPage)
         EXPECT_EQ(formVec.count, 0);
     }
 }
+
+}  // namespace test_formservotest

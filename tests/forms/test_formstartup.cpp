@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace test_formstartup {
+
 using formharness::Harness;
 using testgui::rgb;
 
@@ -453,3 +455,5 @@ TEST(FormStartup, ShowsTheModelFromItsFileUnlessAPowerSourceLineStandsThere)
         USB_Connected.store(0);
     }
 }
+
+}  // namespace test_formstartup

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace test_formswashmix {
+
 using formharness::Harness;
 using formharness::tap;
 using testgui::rgb;
@@ -206,3 +208,5 @@ TEST(SwashMix, TheDotFollowsRollAndElevatorAndStopsAtTheRing)
         testgui::saveFrame(std::string("swashmix_dot_") + c.name);
     }
 }
+
+}  // namespace test_formswashmix

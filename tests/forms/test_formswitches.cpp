@@ -21,6 +21,8 @@
 
 #include <string>
 
+namespace test_formswitches {
+
 using formharness::Harness;
 
 namespace {
@@ -346,3 +348,5 @@ TEST(SwitchesSetup, AShortMenuPressOpensItsHelpPage)
     h.run(FormSwitches::instance(nullptr), 60);
     EXPECT_EQ(formharness::helpPageAsked(), 72);
 }
+
+}  // namespace test_formswitches

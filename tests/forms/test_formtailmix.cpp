@@ -23,6 +23,8 @@
 #include <functional>
 #include <string>
 
+namespace test_formtailmix {
+
 using formharness::Harness;
 using symset::AeroModel;
 
@@ -241,3 +243,5 @@ TEST(FormTailMix, MakingCommonAsksAndCopiesBothRows)
         EXPECT_EQ(modelAccessErrors, 0);
     }
 }
+
+}  // namespace test_formtailmix

@@ -21,6 +21,8 @@
 
 #include <string>
 
+namespace test_formthrottlelimit {
+
 using formharness::Harness;
 using testgui::rgb;
 
@@ -188,3 +190,5 @@ TEST(ThrottleLimit, BarGraphFollowsTheRangesAndTheLiveOutput)
         delete form;
     }
 }
+
+}  // namespace test_formthrottlelimit

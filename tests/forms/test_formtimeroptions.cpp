@@ -14,6 +14,8 @@
 
 #include <string>
 
+namespace test_formtimeroptions {
+
 using formharness::Harness;
 using formharness::tap;
 
@@ -93,3 +95,5 @@ TEST(FormTimerOptions, AShortMenuPressOpensItsHelpPageAndTheTimersListOpensIt)
     EXPECT_EQ(formharness::helpPageAsked(), 79);  // no page in the folder: the status box names it
     EXPECT_EQ(formVec.count, 0);
 }
+
+}  // namespace test_formtimeroptions

@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+namespace test_formtimers {
+
 using formharness::Harness;
 
 namespace {
@@ -422,3 +424,5 @@ TEST(TimerScreens, AShortMenuPressOpensHelpPage79)
         EXPECT_EQ(formharness::helpPageAsked(), 79) << editor;
     }
 }
+
+}  // namespace test_formtimers

@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+namespace test_formtrainer {
+
 using formharness::Harness;
 
 namespace {
@@ -384,3 +386,5 @@ TEST(Trainer, KeysChooseTeacherInThePickerAndStepAFunctionToMix)
     EXPECT_EQ(config.model.functions[0].flags & (FUNCTION_TRAINER | FUNCTION_TRAINER_REPLACES),
               FUNCTION_TRAINER);
 }
+
+}  // namespace test_formtrainer

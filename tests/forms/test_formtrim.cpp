@@ -12,6 +12,8 @@
 
 #include <string>
 
+namespace test_formtrim {
+
 using namespace mainpagetest;
 using formharness::Harness;
 
@@ -252,3 +254,5 @@ TEST(TrimPopUp, MiddleGaugesNeedAFunctionAndGiveWayToTheAutotrimNotice)
               0);
     EXPECT_NE(at(frame, cx - 44 + 17, y0 + 73 + 17), rgb(GetColor(COLOR_EDIT)));  // no middle knob
 }
+
+}  // namespace test_formtrim

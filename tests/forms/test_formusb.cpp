@@ -17,6 +17,8 @@
 
 #include <string>
 
+namespace test_formusb {
+
 using cwdfiles::exists;
 using cwdfiles::readFile;
 using cwdfiles::writeFile;
@@ -159,3 +161,5 @@ TEST(FormUsb, F2TogglesThePanelAndEscWithThePanelOnlyHidesIt)
     EXPECT_FALSE(seen[3].visible);
     EXPECT_EQ(formVec.count, 0);
 }
+
+}  // namespace test_formusb

@@ -16,6 +16,8 @@
 #include <map>
 #include <string>
 
+namespace test_formviolatedinputs {
+
 using formharness::Harness;
 
 namespace {
@@ -139,3 +141,5 @@ TEST(FormViolatedInputs, OkClearsTheMaskAndOffSwitchesTheTransmitterOff)
         EXPECT_EQ(powerFormDisabled, c.closes ? 0 : 1);
     }
 }
+
+}  // namespace test_formviolatedinputs

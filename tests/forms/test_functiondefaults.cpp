@@ -14,15 +14,13 @@
 #include "forms/formfunctionassignment.h"
 #include "model/config.h"
 #include "model/model.h"
+#include "../model/modeltest.h"
 #include "runtime/localecpp.h"
 #include "tempuserdir.h"
 
-namespace {
+namespace test_functiondefaults {
 
-std::string text(const String& s)
-{
-    return std::string(s.text, s.length);
-}
+namespace {
 
 // One expected function: code, label, the code whose default control it has (0 none), read as a
 // switch, threshold, trainer channel (the order it was added in).
@@ -423,3 +421,5 @@ TEST(FunctionDefaults, AutoResetsEveryTrimOfEveryFlightMode)
         EXPECT_EQ(throttleTrimmed, c.throttleTrim);
     }
 }
+
+}  // namespace test_functiondefaults

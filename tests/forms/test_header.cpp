@@ -20,6 +20,8 @@
 #include <functional>
 #include <string>
 
+namespace test_header {
+
 using formharness::Harness;
 using testgui::rgb;
 
@@ -404,3 +406,5 @@ TEST(HeaderBluetooth, MarkShowsWhileTheModuleIsOn)
     EXPECT_EQ(drawn(draw(f.header), 327, y, 25, 25), 0);
     ESP32_Reset();
 }
+
+}  // namespace test_header

@@ -12,6 +12,8 @@
 #include <random>
 #include <vector>
 
+namespace test_htmlviewer {
+
 using namespace htmltest;
 
 namespace {
@@ -562,3 +564,5 @@ TEST_F(HtmlViewerTest, DrawsTextLinksBordersAndPicturesInTheProfilesColours)
 }
 
 }  // namespace
+
+}  // namespace test_htmlviewer

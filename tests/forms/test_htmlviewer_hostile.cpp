@@ -11,6 +11,8 @@
 #include <random>
 #include <vector>
 
+namespace test_htmlviewer_hostile {
+
 using namespace htmltest;
 
 namespace {
@@ -244,3 +246,5 @@ TEST_F(HtmlViewerTest, FailingEachAllocationOfALoadNeverCrashesOrLeaks)
 }
 
 }  // namespace
+
+}  // namespace test_htmlviewer_hostile

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 
+namespace test_mainmenu {
+
 using menutest::captionsOf;
 using menutest::focusedRow;
 using menutest::MenuTest;
@@ -299,3 +301,5 @@ TEST_F(MainMenu, FramesShowTheListsAndTheSubmenuPanel)
     EXPECT_EQ(at(2, 240, 133), testgui::roleRgb(COLOR_FOCUS));
     EXPECT_EQ(at(2, 240, 455), testgui::roleRgb(COLOR_PANEL));
 }
+
+}  // namespace test_mainmenu

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_menulevels {
+
 namespace {
 
 class MenuLevelsTest : public ::testing::Test {
@@ -50,3 +52,5 @@ TEST_F(MenuLevelsTest, LevelsPastTheLastAreIgnoredAndResetForgetsAll)
     for (uint8_t level = 0; level < MENU_LEVELS; ++level)
         EXPECT_EQ(TGetMenu(level), MENU_NONE);
 }
+
+}  // namespace test_menulevels

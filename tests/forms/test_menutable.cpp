@@ -18,6 +18,8 @@
 #include <set>
 #include <string>
 
+namespace test_menutable {
+
 namespace {
 
 struct CodeRow {
@@ -187,3 +189,5 @@ TEST(MenuTable, FactoriesOutsideTheCodeTableOpenTheirScreens)
         EXPECT_EQ(openedTitle(c.factory), c.title);
     TResetMenu();
 }
+
+}  // namespace test_menutable

@@ -10,6 +10,8 @@
 
 #include <string>
 
+namespace test_string2 {
+
 namespace {
 
 // The shared heap, and its use checked back at the start when the test ends.
@@ -264,3 +266,5 @@ TEST(HtmlTransformText, ChangesOneAndTwoByteCharactersOnly)
 }
 
 }  // namespace
+
+}  // namespace test_string2

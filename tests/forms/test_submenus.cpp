@@ -13,6 +13,8 @@
 #include <functional>
 #include <memory>
 
+namespace test_submenus {
+
 using menutest::captionsOf;
 using menutest::focusedRow;
 using menutest::MenuTest;
@@ -231,3 +233,5 @@ TEST_F(SubMenuRows, SystemMenuF2TogglesTheMemoryFiguresOncePerLongPress)
         EXPECT_EQ(formVec.count, 0) << c.what;
     }
 }
+
+}  // namespace test_submenus

@@ -8,6 +8,8 @@
 #include "menutest.h"
 #include "runtime/localecpp.h"
 
+namespace test_usermenu {
+
 using menutest::MenuTest;
 using menutest::topForm;
 
@@ -177,3 +179,5 @@ TEST_F(UserMenuSetup, RotaryKeysAtTheEndsAreSwallowed)
     h.run(form, 30);
     EXPECT_EQ(handled, (std::vector<bool>{true, true, false}));
 }
+
+}  // namespace test_usermenu

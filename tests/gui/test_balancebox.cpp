@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace test_balancebox {
+
 using formharness::Harness;
 using widgetscreen::Recorded;
 using widgetscreen::Screen;
@@ -250,3 +252,5 @@ TEST(Balancebox, UnfocusableShowsOnlyFrameAndCentreLine)
 }
 
 }  // namespace
+
+}  // namespace test_balancebox

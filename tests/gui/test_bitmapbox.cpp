@@ -29,6 +29,8 @@
 
 #include <string>
 
+namespace test_bitmapbox {
+
 namespace {
 
 constexpr uint32_t GREY = 0xFF808080;
@@ -369,3 +371,5 @@ TEST_F(BitmapboxTest, KeyPathHideShowAndNoRetry)
         EXPECT_EQ(h.pixel(17 + 120 - 2, rowTop + 2 + boxH / 2), testgui::rgb(GetColor(COLOR_BAR_TEXT)));
     }
 }
+
+}  // namespace test_bitmapbox

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace test_bitmapfile {
+
 using bmpfile::Bmp;
 
 TEST(LoadBitmap, LoadsRowsTopDown)
@@ -131,3 +133,5 @@ TEST(Logo, DrawnTenPixelsBelowItsPosition)
         inked |= b != 0;
     EXPECT_TRUE(inked);
 }
+
+}  // namespace test_bitmapfile

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace test_buttonbox {
+
 namespace {
 
 class ButtonboxTest : public ::testing::Test {
@@ -386,3 +388,5 @@ TEST_F(ButtonboxTest, KeyPathRadioToggleAndFrameButtons)
         EXPECT_EQ(clicked, c.clicks);
     }
 }
+
+}  // namespace test_buttonbox

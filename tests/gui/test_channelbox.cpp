@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_channelbox {
+
 namespace {
 
 constexpr int X = 20, Y = 20;
@@ -95,3 +97,5 @@ TEST_F(FieldDrawTest, ChannelboxTexts)
     EXPECT_FALSE(box.buttonClicked(KEY_UP, 1));
     EXPECT_TRUE(box.buttonClicked(KEY_ENTER, 1));
 }
+
+}  // namespace test_channelbox

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace test_chartbox {
+
 using formharness::Harness;
 
 namespace {
@@ -205,3 +207,5 @@ TEST(Chartbox, Bars)
 }
 
 }  // namespace
+
+}  // namespace test_chartbox

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace test_component {
+
 namespace {
 
 // root (frame, not focusable)
@@ -490,3 +492,5 @@ TEST_F(Focus, BaseSlotsAndDimensions)
 }
 
 }  // namespace
+
+}  // namespace test_component

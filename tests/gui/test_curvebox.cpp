@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace test_curvebox {
+
 using formharness::Harness;
 using widgetscreen::Recorded;
 using widgetscreen::Screen;
@@ -467,3 +469,5 @@ TEST(CurveSmallbox, CountsByTypeAndDrawsThePreview)
 }
 
 }  // namespace
+
+}  // namespace test_curvebox

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace test_display {
+
 namespace {
 
 class Display_ : public ::testing::Test {
@@ -544,3 +546,5 @@ TEST(Backlight, StoresClampedValuesAndFadesOnce)
 }
 
 }  // namespace
+
+}  // namespace test_display

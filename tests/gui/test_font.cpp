@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+namespace test_font {
+
 namespace {
 
 class FontTest : public ::testing::Test {
@@ -473,3 +475,5 @@ TEST_F(FontTest, GreyedFlagDrawsTextLikeThePlainFont)
     root.string(30, 30, "Grey 12", FONT_BOLD | FONT_GRAYED);
     EXPECT_TRUE(frame() == plain);
 }
+
+}  // namespace test_font

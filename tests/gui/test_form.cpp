@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace test_form {
+
 using formharness::Harness;
 using formharness::ProbeForm;
 using testgui::blend;
@@ -426,3 +428,5 @@ TEST(Form, LuaAppsStopAndRestartAroundScreens)
     Form::enableLuaLoad(0);
     EXPECT_TRUE(callsOf(h, "Lua::").empty());
 }
+
+}  // namespace test_form

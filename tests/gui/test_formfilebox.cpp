@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace test_formfilebox {
+
 using formharness::Harness;
 
 namespace {
@@ -259,3 +261,5 @@ TEST(FormFilebox, AnEmptyListIgnoresClrAndEnter)
     EXPECT_EQ(f->result, 0);  // still open: nothing to pick
     EXPECT_EQ(f->componentCount(), 2);
 }
+
+}  // namespace test_formfilebox

@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+namespace test_formmanager {
+
 using formharness::Harness;
 using formharness::ProbeForm;
 using testgui::rgb;
@@ -660,3 +662,5 @@ TEST(FormManagerRedraw, ModelBackgroundPictureBehindFormsThatAskForIt)
         config.model.imgBgPath = "";
     }
 }
+
+}  // namespace test_formmanager

@@ -25,6 +25,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace test_formselectfile {
+
 using formharness::Harness;
 
 namespace {
@@ -484,3 +486,5 @@ TEST(FormSelectFile, StopsReadingAt500Entries)
     EXPECT_FALSE(f->getComponent(21)->isVisible());
     h.run(f, 2);
 }
+
+}  // namespace test_formselectfile

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace test_formtextbox {
+
 using namespace textentry;
 
 namespace {
@@ -366,3 +368,5 @@ TEST(FormTextbox, AFullStringRefusesMoreYetLetsACharacterBeReplaced)
         EXPECT_EQ(std::string(form->editText.text), c.text);
     }
 }
+
+}  // namespace test_formtextbox

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace test_formtextbox_tables {
+
 namespace {
 
 std::vector<std::string> words(const char* text)
@@ -191,3 +193,5 @@ TEST(TextEntryTables, KanaKeysAndMarksFollowTheKeyboard)
     EXPECT_EQ(HiraganaSkips[0], 49);
     EXPECT_EQ(KatakanaSkips[0], 49);
 }
+
+}  // namespace test_formtextbox_tables

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace test_formtextboxjp {
+
 using namespace textentry;
 
 namespace {
@@ -273,3 +275,5 @@ TEST(FormTextboxJp, LeavesAsTheLatinFormDoes)
         EXPECT_EQ(h.manager().returnValue, s.result);
     }
 }
+
+}  // namespace test_formtextboxjp

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace test_formtextboxzh {
+
 using namespace textentry;
 
 namespace {
@@ -293,3 +295,5 @@ TEST(FormTextboxZh, JumpsBetweenLettersAndCandidatesRememberingTheLetterForAllFo
     h.run(second, 1400 / 20);
     EXPECT_EQ(second->keyIndex, 10);
 }
+
+}  // namespace test_formtextboxzh

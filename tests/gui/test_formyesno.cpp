@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace test_formyesno {
+
 using formharness::Harness;
 using formharness::ProbeForm;
 using testgui::rgb;
@@ -255,3 +257,5 @@ TEST(FormYesNo, SampleFormStack)
     h.run(main, 400);
     EXPECT_EQ(formVec.count, 2);
 }
+
+}  // namespace test_formyesno

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace test_frame {
+
 namespace {
 
 struct ChildH {
@@ -705,3 +707,5 @@ TEST(FrameColumns, ListWithPanelAndTwoColumns)
 }
 
 }  // namespace
+
+}  // namespace test_frame

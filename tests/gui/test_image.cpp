@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+namespace test_image {
+
 namespace {
 
 struct TableRow {
@@ -375,3 +377,5 @@ TEST_F(Pictures, BatteryIconFollowsTheColourProfile)
     EXPECT_EQ(colourAtTheCentreOfTheFill(b), rgb(b->colors[COLOR_BATTERY]));
     SetColorProfile(COLOR_PROFILES[0].id);
 }
+
+}  // namespace test_image

@@ -19,6 +19,8 @@
 
 #include <string>
 
+namespace test_intbox32 {
+
 namespace {
 
 class Intbox32Test : public ::testing::Test {
@@ -675,3 +677,5 @@ TEST_F(Intbox32Test, DrawnOffAndCentreLineOnTheFrame)
     EXPECT_EQ(h.pixel(lineX + 3, top), screen);
     EXPECT_EQ(h.pixel(fieldX + 1 + 5, top + fh / 2), screen);  // the track, in role 0 as well
 }
+
+}  // namespace test_intbox32

@@ -22,6 +22,8 @@
 #include <cstring>
 #include <string>
 
+namespace test_label {
+
 namespace {
 
 // The resolver the tests install: a = 1234, b = -5, big = 0x12345678, mul(x, y) = x * y,
@@ -427,3 +429,5 @@ TEST_F(LabelTest, FormattedFieldsOnTheDrawnFrame)
     }
     EXPECT_GT(calls, 0);
 }
+
+}  // namespace test_label

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace test_link {
+
 using formharness::Harness;
 using formharness::ProbeForm;
 
@@ -355,3 +357,5 @@ TEST_F(LinkTest, SmallLinkEnterRunsItsCallback)
     EXPECT_FALSE(link.buttonClicked(KEY_ESC, 1));
     EXPECT_EQ(log.count(&link), 1);
 }
+
+}  // namespace test_link

@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+namespace test_media {
+
 using Media::MediaImage;
 
 namespace {
@@ -504,3 +506,5 @@ TEST_F(Screenshot, FailedWritesLeaveNoFile)
 }
 
 }  // namespace
+
+}  // namespace test_media

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace test_poly {
+
 namespace {
 
 constexpr uint32_t RED = 0xFF0000FF;       // 0xAABBGGRR
@@ -587,3 +589,5 @@ TEST(Poly, EmptyPicturesAndDetachedDisplaysDrawNothing)
 }
 
 }  // namespace
+
+}  // namespace test_poly

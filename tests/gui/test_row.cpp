@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace test_row {
+
 namespace {
 
 // A form with one row between two others, so that focus and keys have somewhere to go.
@@ -467,3 +469,5 @@ TEST_F(RowDrawing, ChildrenAreClippedToTheRowsViewport)
 }
 
 }  // namespace
+
+}  // namespace test_row

@@ -21,6 +21,8 @@
 #include <map>
 #include <string>
 
+namespace test_sampleform {
+
 using formharness::Harness;
 
 namespace {
@@ -160,3 +162,5 @@ TEST(SampleForm, DrivenByKeys)
             editPixels += (frame.pixel(x, y) & 0xFFFFFFu) == edit;
     EXPECT_GT(editPixels, 200);
 }
+
+}  // namespace test_sampleform

@@ -22,6 +22,8 @@
 
 #include <string>
 
+namespace test_selectbox {
+
 using formharness::Harness;
 
 namespace {
@@ -289,3 +291,5 @@ TEST(FormSelectbox, WithoutACurrentOptionNothingIsFocused)
     EXPECT_EQ(h.manager().returnValue, 0);
     EXPECT_EQ(none.index, -1);
 }
+
+}  // namespace test_selectbox

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace test_telemetryselectbox {
+
 using formharness::Harness;
 
 namespace {
@@ -266,3 +268,5 @@ TEST(FormInputTelemetry, PicksFromAModelsLists)
     model.clearTimers(true);
     model.finishEditing(false);
 }
+
+}  // namespace test_telemetryselectbox

@@ -24,6 +24,8 @@
 #include <memory>
 #include <string>
 
+namespace test_textbox {
+
 using formharness::Harness;
 using textentry::ActiveLanguage;
 using textentry::Kind;
@@ -150,3 +152,5 @@ TEST(Textbox, DrawsTheEditMarkOnlyWhenFocusable)
         EXPECT_GE(lastInk, textWidth);
     }
 }
+
+}  // namespace test_textbox

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace test_theme {
+
 namespace {
 
 TEST(ColorProfileDeathTest, BlueIsCurrentBeforeAnyProfileIsChosen)
@@ -233,3 +235,5 @@ TEST_F(PictureCache, BackgroundIsCroppedFromTheCentreWithoutAlpha)
 }
 
 }  // namespace
+
+}  // namespace test_theme

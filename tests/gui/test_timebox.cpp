@@ -18,6 +18,8 @@
 #include <climits>
 #include <string>
 
+namespace test_timebox {
+
 using formharness::Harness;
 
 namespace {
@@ -245,3 +247,5 @@ TEST(Timebox, HighlightsTheEditedField)
             ink += h.pixel(px, py) == testgui::rgb(GetColor(COLOR_EDIT_TEXT));
     EXPECT_GT(ink, 10);
 }
+
+}  // namespace test_timebox

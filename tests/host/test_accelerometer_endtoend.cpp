@@ -12,6 +12,8 @@
 
 #include "model/model.h"
 
+namespace test_accelerometer_endtoend {
+
 using driverrun::keys;
 using driverrun::repeat;
 
@@ -99,3 +101,5 @@ TEST(AccelerometerEndToEnd, KeysEditTheSettingsTheSliderMovesTheMarkerAndTheMode
     EXPECT_EQ(accelArray(model, "Rate"), QStringLiteral("100,100,150"));
     EXPECT_EQ(accelArray(model, "Filter"), QStringLiteral("1,4,1"));
 }
+
+}  // namespace test_accelerometer_endtoend

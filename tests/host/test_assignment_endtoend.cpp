@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+namespace test_assignment_endtoend {
+
 using driverrun::keys;
 using driverrun::repeat;
 
@@ -130,3 +132,5 @@ TEST(AssignmentEndToEnd, FunctionsAndServosAreAssignedByKeysAndSaved)
     second.keepForReview("assignment", {"again.png"});
     EXPECT_EQ(differing(run.frame("functions.png"), second.frame("again.png"), CONTENT), 0);
 }
+
+}  // namespace test_assignment_endtoend

@@ -26,6 +26,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace test_basicproperties_endtoend {
+
 using driverrun::keys;
 using driverrun::powerOff;
 using driverrun::repeat;
@@ -155,3 +157,5 @@ TEST(BasicPropertiesEndToEnd, AHelicoptersSwashAndSwashMixAreSavedAndLoadBack)
     for (int i = 0; i < 4; ++i)
         EXPECT_TRUE(has(codes, int16_t(SERVO_PIT_FIRST + i))) << "swash servo " << i + 1;
 }
+
+}  // namespace test_basicproperties_endtoend

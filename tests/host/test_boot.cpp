@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace test_boot {
+
 using formharness::Harness;
 
 namespace {
@@ -91,3 +93,5 @@ TEST(HostBoot, FreshFolderBootsToTheNewModelScreenAndPowerSavesAndEnds)
     EXPECT_TRUE(readFileBytes(folder + "/Config.jsn").contains("\"version\":\"6.03\""));
     EXPECT_TRUE(QFile::exists(folder + "/.MCU_ID"));
 }
+
+}  // namespace test_boot

@@ -23,6 +23,8 @@
 #include "sxcontrol.h"
 #include "testcomponents.h"
 
+namespace test_configfile_firststart {
+
 namespace {
 
 // The screen below the header, which changes only with the screen shown.
@@ -184,3 +186,5 @@ TEST(ConfigFirstStart, PowerOffAfterTheFailedModelLoadKeepsTheModelFile)
     EXPECT_TRUE(saved.contains(R"("model-File":"0001Test.jsn")")) << saved.left(120).toStdString();
     EXPECT_TRUE(QFile::exists(folder + "/.MCU_ID"));
 }
+
+}  // namespace test_configfile_firststart

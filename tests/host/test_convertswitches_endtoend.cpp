@@ -17,6 +17,8 @@
 #include <QFile>
 #include <QImage>
 
+namespace test_convertswitches_endtoend {
+
 using driverrun::keys;
 
 namespace {
@@ -101,3 +103,5 @@ TEST(ConvertSwitchesEndToEnd, AFileOfAnotherVersionIsConvertedBeforeItFlies)
     EXPECT_EQ(m.trainerSwitch.id, SD);
     EXPECT_EQ(m.loggingSwitch.id, SB);
 }
+
+}  // namespace test_convertswitches_endtoend

@@ -20,6 +20,8 @@
 
 #include <string>
 
+namespace test_curvescreen {
+
 namespace {
 
 using driverrun::keys;
@@ -107,3 +109,5 @@ TEST(CurveScreenEndToEnd, KeysSelectAndMovePointsOnTheDrawnFrame)
     const int inked = (top + 100 + 80) * 480 - count(balance, 0, 0, 480, top + 100 + 80, bg);
     EXPECT_GT(inked - ((top + 100) * 480 - count(balance, 0, 0, 480, top + 100, bg)), 1500);
 }
+
+}  // namespace test_curvescreen

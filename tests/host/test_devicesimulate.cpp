@@ -11,6 +11,8 @@
 #include "../model/modeltest.h"
 #include "../model/telemetrytest.h"
 
+namespace test_devicesimulate {
+
 using namespace telemetrytest;
 
 namespace {
@@ -110,3 +112,5 @@ TEST(TelemetryThroughTheLink, TheFeedRefusesWhatItCannotHold)
     packetTimeout1 = 0;
     packetTimeout2 = 0;
 }
+
+}  // namespace test_devicesimulate

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_devicesimulate_answers {
+
 namespace {
 
 LinkBytes name12(const char* s)
@@ -166,3 +168,5 @@ TEST_F(SimulatedDevices, ReadsAnswerZerosWithinThePacketLimitAndWritesEchoStatus
     EXPECT_EQ(ask(request(6, 'X', 0x11111111, {0x33})), request(6, 'X', 0x11111111, {0x00}));
     EXPECT_EQ(ask({7}), LinkBytes());
 }
+
+}  // namespace test_devicesimulate_answers

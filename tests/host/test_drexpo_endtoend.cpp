@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+namespace test_drexpo_endtoend {
+
 namespace {
 
 using driverrun::key;
@@ -211,3 +213,5 @@ TEST(DrExpoEndToEnd, EditSwitchApplyAndScopeThroughTheList)
         kept, placed,
         {"DR-Neg", "DR-Pos", "Expo-Neg", "Expo-Pos", "DR-Switch", "SmthDR", "Sym", "G-DR", "Model-Time2"});
 }
+
+}  // namespace test_drexpo_endtoend

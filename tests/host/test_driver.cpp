@@ -6,6 +6,8 @@
 
 #include <QFile>
 
+namespace test_driver {
+
 TEST(HostDriver, BootsAFreshFolderPlaysKeysAndSavesTheFrame)
 {
     HostDriver driver;
@@ -33,3 +35,5 @@ TEST(HostDriver, BootsAFreshFolderPlaysKeysAndSavesTheFrame)
     EXPECT_EQ(driver.runScript("slider chan1Slider 2000; switch Si 1"), QString("failed: switch Si 1"));
     EXPECT_EQ(driver.runScript("wait x"), QString("failed: wait x"));
 }
+
+}  // namespace test_driver

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_fields {
+
 using driverrun::keys;
 using driverrun::repeat;
 using formharness::Harness;
@@ -87,3 +89,5 @@ TEST(FieldsEndToEnd, EveryFieldThroughTheRealWindow)
     EXPECT_TRUE(hasText(final, x, y + FieldsScreen::LINE_SPACING, "23:29:00 2025-01-31 Glidera", COLOR_TEXT,
                         COLOR_BACKGROUND));
 }
+
+}  // namespace test_fields

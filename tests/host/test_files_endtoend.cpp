@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_files_endtoend {
+
 using driverrun::keys;
 using driverrun::repeat;
 using formharness::Harness;
@@ -93,3 +95,5 @@ TEST(FilesEndToEnd, ChooseDeleteAndPickThroughTheRealWindow)
                                     roleRgb(COLOR_BACKGROUND)),
               0);
 }
+
+}  // namespace test_files_endtoend

@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+namespace test_finetrims_endtoend {
+
 namespace {
 
 using driverrun::key;
@@ -223,3 +225,5 @@ TEST(FineTrimsEndToEnd, ThrottleLimitHoldsTheThrottleChannel)
     driverrun::expectSameExceptFor(kept, placed, {"ThrLimSw", "ThrLimRangeP", "ThrLimRangeN", "Model-Time2"});
     EXPECT_TRUE(kept.contains("\"ThrLimRangeP\":50"));
 }
+
+}  // namespace test_finetrims_endtoend

@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+namespace test_flightmodes_endtoend {
+
 namespace {
 
 using driverrun::key;
@@ -142,3 +144,5 @@ TEST(FlightModesEndToEnd, EditMoveAddSetDefaultAndDeleteThroughTheList)
     EXPECT_TRUE(placed.contains("\"FM-Annonc\":\"0,0,0,0,"));
     EXPECT_FALSE(kept.contains("\"FM-Annonc\":\"0,0,0,0,"));
 }
+
+}  // namespace test_flightmodes_endtoend

@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+namespace test_freemixes_endtoend {
+
 namespace {
 
 using driverrun::key;
@@ -195,3 +197,5 @@ TEST(FreeMixesEndToEnd, AMixAddedSetAndCopiedDrivesTheAileronsAndIsSaved)
         EXPECT_EQ(m.flightModes[f].mixValues.data[0].curveType, CURVE_GYRO);
     }
 }
+
+}  // namespace test_freemixes_endtoend

@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+namespace test_funccurves_endtoend {
+
 namespace {
 
 using driverrun::key;
@@ -143,3 +145,5 @@ TEST(FunctionCurvesEndToEnd, DelaysFlagsScopeAndACurveEditedThroughTheList)
     EXPECT_TRUE(kept.contains(QByteArray("\"Delay-Neg\":") + QByteArray::number(DELAY)));
     EXPECT_TRUE(kept.contains("\"Curve-Type\":9"));
 }
+
+}  // namespace test_funccurves_endtoend

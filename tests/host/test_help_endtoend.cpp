@@ -14,6 +14,8 @@
 
 #include <QRect>
 
+namespace test_help_endtoend {
+
 using driverrun::DriverRun;
 
 namespace {
@@ -88,3 +90,5 @@ TEST(HelpEndToEnd, ShortMenuOpensTheScreensPageInEnglishOrNamesTheMissingPage)
     EXPECT_EQ(driverrun::statusTextMismatch(error, MAIN_SCREEN_PAGE.toUtf8().constData(), 1), 0);
     EXPECT_NE(driverrun::statusTextMismatch(page, "Error opening file", 0), 0);
 }
+
+}  // namespace test_help_endtoend

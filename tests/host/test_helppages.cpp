@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+namespace test_helppages {
+
 namespace {
 
 constexpr int VIEW_W = 460;
@@ -184,3 +186,5 @@ TEST(HelpPages, EveryHelpNumberOfTheMenusScreensHasItsPage)
 }
 
 }  // namespace
+
+}  // namespace test_helppages

@@ -16,6 +16,8 @@
 
 #include <string>
 
+namespace test_htmlview {
+
 namespace {
 
 QByteArray png(int w, int h, QColor colour)
@@ -91,3 +93,5 @@ TEST(HtmlViewEndToEnd, RotaryKeysWalkLinksEnterFollowsEscReturnsF1F2Jump)
 }
 
 }  // namespace
+
+}  // namespace test_htmlview

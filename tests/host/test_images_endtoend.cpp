@@ -17,6 +17,8 @@
 #include "gui/theme.h"
 #include "picturefiles.h"
 
+namespace test_images_endtoend {
+
 namespace {
 
 using driverrun::DriverRun;
@@ -117,3 +119,5 @@ TEST(ImagesEndToEnd, TheSlideshowRemembersThePictureAndTheSettingsReachTheModelF
     EXPECT_TRUE(model.contains(QLatin1String(R"("ImgBgPth":"./Img/a.png")")))
         << model.left(300).toStdString();
 }
+
+}  // namespace test_images_endtoend

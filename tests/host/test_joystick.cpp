@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace test_joystick {
+
 namespace {
 
 class JoystickTest : public ::testing::Test {
@@ -111,3 +113,5 @@ TEST_F(JoystickTest, AxesFillTheChannelsAndAnUnpluggedStickFallsBackToTwo)
 }
 
 }  // namespace
+
+}  // namespace test_joystick

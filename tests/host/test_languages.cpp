@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+namespace test_languages {
+
 namespace {
 
 std::string joined(const std::vector<std::string>& lines)
@@ -291,3 +293,5 @@ TEST_F(LanguageFonts, TextsFitTheScreenAndSoftKeysTheirSlot)
                 << "message " << m;
     }
 }
+
+}  // namespace test_languages

@@ -20,6 +20,8 @@
 #include <cstring>
 #include <vector>
 
+namespace test_links_endtoend {
+
 namespace {
 
 constexpr int CENTRE = 12000;
@@ -163,3 +165,5 @@ TEST(LinksEndToEnd, SticksMoveTheSimulatorAndTheJoystickMovesTheChannels)
     EXPECT_FALSE(shown.isNull());
     saveForReview(shown, "links-window");
 }
+
+}  // namespace test_links_endtoend

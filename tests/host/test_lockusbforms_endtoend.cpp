@@ -16,6 +16,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+namespace test_lockusbforms_endtoend {
+
 using driverrun::DriverRun;
 
 namespace {
@@ -203,3 +205,5 @@ TEST(LockUsbFormsEndToEnd, PowerLedColoursAndIntensityReachTheConfiguration)
     EXPECT_EQ(led[3].toInt(), 255 - 32);
     EXPECT_EQ(kept.value("PwrLedAuto").toInt(-1), 0);
 }
+
+}  // namespace test_lockusbforms_endtoend

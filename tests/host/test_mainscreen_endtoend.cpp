@@ -18,6 +18,8 @@
 
 #include <string>
 
+namespace test_mainscreen_endtoend {
+
 namespace {
 
 const QString FIXTURE = QStringLiteral(ORVA_SOURCE_DIR "/tests/host/fixtures/mainscreen");
@@ -130,3 +132,5 @@ TEST(MainScreenEndToEnd, QuickSettingsPagesAndTheMainMenu)
     EXPECT_GT(differing(frame("menu"), page2, QRect(0, 40, 480, 440)), 5000);
     EXPECT_EQ(differing(frame("back"), frame("saved"), QRect(0, 40, 480, 380)), 0);
 }
+
+}  // namespace test_mainscreen_endtoend

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_mainscreentiles_endtoend {
+
 using driverrun::DriverRun;
 
 namespace {
@@ -143,3 +145,5 @@ TEST(MainScreenTilesEndToEnd, PageSwitchAssignedThroughThePicker)
     ASSERT_FALSE(right.isEmpty());
     EXPECT_NE(left, right) << right.toStdString();
 }
+
+}  // namespace test_mainscreentiles_endtoend

@@ -12,6 +12,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+namespace test_menu_endtoend {
+
 namespace {
 
 // The frame below the header bar, whose clock may move between two shots.
@@ -85,3 +87,5 @@ TEST(MenuEndToEnd, RemembersTheSubmenuRowAndKeepsTheUserMenuInTheModel)
     EXPECT_EQ(codes.captured(1).remove(' '), QStringLiteral("1,2"));
     EXPECT_TRUE(readFileBytes(out + "/Config.jsn").contains(R"("use-User-Menu":1)"));
 }
+
+}  // namespace test_menu_endtoend

@@ -20,6 +20,8 @@
 #include "model/config.h"
 #include "model/model.h"
 
+namespace test_modelfile_endtoend {
+
 namespace {
 
 // The members of a model file's root object, by name, with their values' exact text.
@@ -113,3 +115,5 @@ TEST(ModelFileEndToEnd, PowerOffSaveKeepsTheTelemetryAndSoundSectionsAsTheyWere)
         EXPECT_EQ(now[m.name], m.value) << m.name;
     }
 }
+
+}  // namespace test_modelfile_endtoend

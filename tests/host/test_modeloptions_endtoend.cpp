@@ -16,6 +16,8 @@
 #include "runtime/localecpp.h"
 #include "runtime/messageids.h"
 
+namespace test_modeloptions_endtoend {
+
 using driverrun::keys;
 using driverrun::repeat;
 
@@ -226,3 +228,5 @@ TEST(ModelOptionsEndToEnd, StudentOverALiveLinkNeedsARegisteredReceiver)
         }
     }
 }
+
+}  // namespace test_modeloptions_endtoend

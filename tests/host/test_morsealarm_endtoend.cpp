@@ -9,6 +9,8 @@
 
 #include "model/model.h"
 
+namespace test_morsealarm_endtoend {
+
 namespace {
 
 constexpr uint32_t RECEIVER = 0x1234;
@@ -43,3 +45,5 @@ TEST(MorseAlarmEndToEnd, AnEnabledLetterOnTheLinkShowsAsAnAlarm)
     EXPECT_NE(driverrun::statusTextMismatch(run.frame("1_other.png"), "Alarm: J"), 0);
     EXPECT_EQ(driverrun::statusTextMismatch(run.frame("2_alarm.png"), "Alarm: K"), 0);
 }
+
+}  // namespace test_morsealarm_endtoend

@@ -32,6 +32,8 @@
 #include <string>
 #include <vector>
 
+namespace test_newmodel_endtoend {
+
 using driverrun::keys;
 using driverrun::powerOff;
 using driverrun::repeat;
@@ -203,3 +205,5 @@ TEST(NewModelEndToEnd, FromTheModelMenuAHelicopterWithAMixedSwash)
     ASSERT_TRUE(driverrun::loadKeptModel(kept, first));
     EXPECT_STREQ(first.name.text, "Test");
 }
+
+}  // namespace test_newmodel_endtoend

@@ -31,6 +31,8 @@
 #include <cstring>
 #include <string>
 
+namespace test_selectmodel_endtoend {
+
 namespace {
 
 using driverrun::DriverRun;
@@ -173,3 +175,5 @@ TEST(SelectModelEndToEnd, CancelAndABrokenFileLeaveTheList)
     EXPECT_EQ(readFileBytes(run.path("kept/Model/0001Test.jsn")),
               readFileBytes(run.path("seed/Model/0001Test.jsn")));
 }
+
+}  // namespace test_selectmodel_endtoend

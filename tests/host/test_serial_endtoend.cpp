@@ -21,6 +21,8 @@
 
 #include <functional>
 
+namespace test_serial_endtoend {
+
 namespace {
 
 // Moves the whole frames at the front of `stream` to `frames`, leaving a frame not yet complete;
@@ -203,3 +205,5 @@ TEST_F(LinkedWindow, TheStatusBarShowsThePortTheConnectedIconAndTheCounters)
     EXPECT_TRUE(tip.contains("CRC errors: 0, abandoned: 0"));
     saveForReview(driver.window().grab().toImage(), "link-window");
 }
+
+}  // namespace test_serial_endtoend

@@ -20,6 +20,8 @@
 
 #include <random>
 
+namespace test_seriallink {
+
 namespace {
 
 const LinkBytes IDLE = {0x3E, 0x01, 0x0C, 0x00, 0x31, 0x04, 0xE0, 0x2E, 0xE0, 0x2E, 0x27, 0xE1};
@@ -262,3 +264,5 @@ TEST_F(SerialLink, APacketRestartsTheTimeOutOfTheLinkWhoseReceiverSentIt)
     for (auto* t : timeouts)
         t->store(0);
 }
+
+}  // namespace test_seriallink

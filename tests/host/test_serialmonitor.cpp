@@ -20,6 +20,8 @@
 #include <memory>
 #include <thread>
 
+namespace test_serialmonitor {
+
 namespace {
 
 class Monitor : public ::testing::Test {
@@ -160,3 +162,5 @@ TEST_F(Monitor, ThePeerHangingUpClosesThePortAndForgetsIt)
     EXPECT_FALSE(monitor->showsConnected());
     EXPECT_TRUE(monitor->toolTip().contains("Serial port error"));
 }
+
+}  // namespace test_serialmonitor

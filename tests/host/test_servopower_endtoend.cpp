@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace test_servopower_endtoend {
+
 using driverrun::DriverRun;
 
 namespace {
@@ -226,3 +228,5 @@ TEST(ServoPowerEndToEnd, BluetoothSearchPairPowersAndTheConfigurationKeepsItOn)
     EXPECT_GT(differing(run.frame("raised.png"), run.frame("powerpage.png"), BODY), 50);
     EXPECT_EQ(json(run.path("kept/Config.jsn")).value("BT").toInt(-1), 1);
 }
+
+}  // namespace test_servopower_endtoend

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace test_startup_endtoend {
+
 namespace {
 
 // A form without a title: 460 x 375 at (10, 50), under the 40 px header.
@@ -264,3 +266,5 @@ TEST(StartupEndToEnd, ControlsWarningOffEndsTheProgram)
     EXPECT_EQ(warning.pixel(FORM_X + 2, FORM_Y + 100) & 0xFFFFFF, 0xFFFFFFu);
     EXPECT_EQ(warning.pixel(FORM_X + 2, FORM_Y + 300) & 0xFFFFFF, 0xFFFFFFu);
 }
+
+}  // namespace test_startup_endtoend

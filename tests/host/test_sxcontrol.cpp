@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 #include <QSlider>
 
+namespace test_sxcontrol {
+
 namespace {
 
 // The widget alone, with the application the driver makes.
@@ -104,3 +106,5 @@ TEST(SxControl, MomentarySpringsBackOnMouseReleaseOnly)
     QCoreApplication::sendEvent(f.sx.slider(), &again);
     EXPECT_EQ(f.sx.slider()->value(), 1);
 }
+
+}  // namespace test_sxcontrol

@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+namespace test_symsets_endtoend {
+
 namespace {
 
 using driverrun::key;
@@ -231,3 +233,5 @@ TEST(SymmetricSetsEndToEnd, TailMixesMoveTheirTwoServosTogether)
         EXPECT_TRUE(kept.contains(QByteArray("\"VTail-Delta-Ailv\":") + c.stored));
     }
 }
+
+}  // namespace test_symsets_endtoend

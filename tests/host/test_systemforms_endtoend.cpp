@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+namespace test_systemforms_endtoend {
+
 using driverrun::DriverRun;
 
 namespace {
@@ -255,3 +257,5 @@ TEST(SystemFormsEndToEnd, BootOpensConfigurationOrInputsForBadFiles)
     ASSERT_EQ(titles.size(), 2u);
     EXPECT_NE(titles[0], titles[1]);  // two different screens
 }
+
+}  // namespace test_systemforms_endtoend

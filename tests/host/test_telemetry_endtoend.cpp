@@ -21,6 +21,8 @@
 #include "model/config.h"
 #include "model/model.h"
 
+namespace test_telemetry_endtoend {
+
 using namespace telemetrytest;
 
 namespace {
@@ -138,3 +140,5 @@ TEST(TelemetryEndToEnd, TheHeaderShowsASensorInTheConfiguredUnits)
         expectReference(d, QString::fromLatin1(c.name) + "_2");
     }
 }
+
+}  // namespace test_telemetry_endtoend

@@ -17,6 +17,8 @@
 #include "model/model.h"
 #include "runtime/system.h"
 
+namespace test_telemetrylog_endtoend {
+
 using namespace telemetrytest;
 
 namespace {
@@ -99,3 +101,5 @@ TEST(TelemetryLogEndToEnd, TheLoggingSwitchRecordsOneLogOfTheHeaderRows)
                   + "0;Rx ; \n" + rx + "1;U Rx;V\n" + rx + "2;A1; \n" + rx + "3;A2; \n" + rx + "4;Q;%\n"
                   + vario + "0;Vario;\n" + vario + "1;Climb;m/s\n");
 }
+
+}  // namespace test_telemetrylog_endtoend

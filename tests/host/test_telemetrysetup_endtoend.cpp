@@ -14,6 +14,8 @@
 #include "hostdriver.h"
 #include "model/model.h"
 
+namespace test_telemetrysetup_endtoend {
+
 using driverrun::DriverRun;
 using driverrun::steps;
 using driverrun::telemetry;
@@ -151,3 +153,5 @@ TEST(TelemetrySetupEndToEnd, SensorsAndDisplayedItemsEditedThroughTheMenus)
     EXPECT_TRUE(items[1].contains("\"Item-Type\":3,\"ID\":4,")) << items[1].toStdString();
     EXPECT_TRUE(model.contains("\"Log-RX\":1"));
 }
+
+}  // namespace test_telemetrysetup_endtoend

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace test_textentry {
+
 using namespace textentry;
 
 namespace {
@@ -155,3 +157,5 @@ TEST(TextEntryEndToEnd, DriverRefusesAnUnknownScreenAndAMissingSeed)
         EXPECT_EQ(driver.exitCode(), c.exitCode) << c.arguments.join(' ').toStdString();
     }
 }
+
+}  // namespace test_textentry

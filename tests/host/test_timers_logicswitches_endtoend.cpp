@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+namespace test_timers_logicswitches_endtoend {
+
 namespace {
 
 using driverrun::key;
@@ -144,3 +146,5 @@ TEST(TimersLogicSwitchesEndToEnd, ATimerAndL1SetUpByKeysRunAndAreKept)
     };
     driverrun::expectSameText(masked(keptText), masked(QString::fromUtf8(placed)));
 }
+
+}  // namespace test_timers_logicswitches_endtoend

@@ -16,6 +16,8 @@
 #include "runtime/localecpp.h"
 #include "runtime/messages.h"
 
+namespace test_userdata {
+
 namespace {
 
 const char* const CODES[] = {"cz", "jp", "en", "de", "fr", "it", "es", "pt", "se", "zh"};
@@ -306,3 +308,5 @@ TEST(UserDataFolder, HelpPagesAreNeverCopiedThroughAPlantedLink)
     EXPECT_TRUE(QFileInfo::exists(folder + "/Help/en/index.htm"));
     QDir(outside).removeRecursively();
 }
+
+}  // namespace test_userdata

@@ -37,6 +37,8 @@
 #include <thread>
 #include <vector>
 
+namespace test_window {
+
 namespace {
 
 uint32_t mask()
@@ -638,3 +640,5 @@ TEST(HostWindow, CloseRequestHoldsPowerAndTheWindowStays)
     driver.wait(200);
     EXPECT_TRUE(w.firmwareRunning());
 }
+
+}  // namespace test_window

@@ -20,6 +20,8 @@
 #include <cstring>
 #include <vector>
 
+namespace test_xsim {
+
 namespace {
 
 uint32_t clockNow = 1000;
@@ -244,3 +246,5 @@ TEST_F(XSimLink, TheSerialLinkSendsTheModelFunctionsFromItsSettings)
 }
 
 }  // namespace
+
+}  // namespace test_xsim

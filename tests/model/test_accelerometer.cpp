@@ -11,6 +11,8 @@
 #include "model/model_accelerometer.h"
 #include "model/model_luacontrol.h"
 
+namespace test_accelerometer {
+
 namespace {
 
 // The filter and the raw inputs as a level, resting transmitter; restored afterwards.
@@ -363,3 +365,5 @@ TEST(LuaControl, TransitionsLinearAndExponential)
     c.update(20);
     EXPECT_GT(c.value, 0.99f);
 }
+
+}  // namespace test_accelerometer

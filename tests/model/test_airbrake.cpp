@@ -5,6 +5,8 @@
 
 #include "switchtest.h"
 
+namespace test_airbrake {
+
 namespace {
 
 // The current model afresh, running in flight mode 1 with no flight-mode change pending.
@@ -390,3 +392,5 @@ TEST_F(Airbrake, SnapRollNeedsItsMasterSwitchAndAFittingModel)
     }
     m.updateSnapRoll(nullptr, 20);
 }
+
+}  // namespace test_airbrake

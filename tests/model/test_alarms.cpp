@@ -21,6 +21,8 @@
 #include "runtime/standinlog.h"
 #include "tempuserdir.h"
 
+namespace test_alarms {
+
 namespace {
 
 uint32_t fakeNow = 0;
@@ -481,3 +483,5 @@ TEST(SystemAlarms, TheFormManagerTickRunsThemAndSwitchesOffOnAFlatBattery)
     EXPECT_EQ(access("Config.jsn", F_OK), 0);
     EXPECT_FALSE(config.dirty);
 }
+
+}  // namespace test_alarms

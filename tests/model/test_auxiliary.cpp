@@ -10,6 +10,8 @@
 #include "runtime/radiolink.h"
 #include "telemetry/devicestruct.h"
 
+namespace test_auxiliary {
+
 namespace {
 
 constexpr uint16_t SA = 8;  // a three-position switch in the fixture
@@ -371,3 +373,5 @@ TEST(AuxiliaryThroughTheTick, RunsAfterTheTimersAndBeforeTheOutputs)
     timerButtonState = 0;
     resetHostPositions();
 }
+
+}  // namespace test_auxiliary

@@ -9,6 +9,8 @@
 #include "modeltest.h"
 #include "runtime/standinlog.h"
 
+namespace test_config {
+
 TEST(Config, StartsWithItsDefaultsAndTheCurrentModel)
 {
     EXPECT_STREQ(config.language, "en");
@@ -284,3 +286,5 @@ TEST(DeviceStruct, ReceivePacketKeepsTheBytesOfTheLatestPackets)
     EXPECT_EQ(d.received[DeviceStruct::RECEIVED_MAX - 1].bytes[3], 7);
     StandInLog::clear();
 }
+
+}  // namespace test_config

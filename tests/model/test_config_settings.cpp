@@ -21,6 +21,8 @@
 #include "switchtest.h"
 #include "tempuserdir.h"
 
+namespace test_config_settings {
+
 namespace {
 
 uint16_t flags()
@@ -816,3 +818,5 @@ TEST(ConfigSettings, LanguageByIndexRefusesCjkWithoutTheFonts)
     EXPECT_STREQ(c->language, "jp");
     Form::setStatusMessage(static_cast<const char*>(nullptr), 0);
 }
+
+}  // namespace test_config_settings

@@ -22,6 +22,8 @@
 #include "runtime/standinlog.h"
 #include "tempuserdir.h"
 
+namespace test_configfile {
+
 namespace {
 
 // A fresh configuration over a temporary user-data folder with two installed
@@ -544,3 +546,5 @@ TEST_F(ConfigFile, BluetoothIsSavedAsTheModuleStateUnlessARequestIsPending)
     }
     ESP32_Reset();
 }
+
+}  // namespace test_configfile

@@ -17,6 +17,8 @@
 #include "runtime/radiolink.h"
 #include "tempuserdir.h"
 
+namespace test_control {
+
 namespace {
 
 struct Step {
@@ -413,3 +415,5 @@ TEST(Calibration, FailedSaveGives18AndKeepsTheOldFile)
     EXPECT_EQ(c.save(), 0);
     EXPECT_NE(dir.readFile("Calib.jsn"), old);
 }
+
+}  // namespace test_control

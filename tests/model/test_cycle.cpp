@@ -6,6 +6,8 @@
 
 #include "runtime/localecpp.h"
 
+namespace test_cycle {
+
 namespace {
 
 // Flight mode 2 on Sa up, with the aileron's input delay of 1 s in both modes.
@@ -637,3 +639,5 @@ TEST_F(CycleTest, CycleStepsDoNothingOutsideTheModelAccess)
     EXPECT_EQ(m.sequence[0].time, 20);
     EXPECT_EQ(m.telemControls.data[0].output, 2000);
 }
+
+}  // namespace test_cycle

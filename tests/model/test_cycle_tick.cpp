@@ -10,6 +10,8 @@
 #include "runtime/hostcontrols.h"
 #include "switchtest.h"
 
+namespace test_cycle_tick {
+
 namespace {
 
 // An aileron on P1 with an input delay of 1 s, a timer that runs, the stick at full travel.
@@ -82,3 +84,5 @@ TEST(CycleThroughTheTick, RealTicksWithAFormOpenComputeWhatTheSharedSequenceComp
     EXPECT_FLOAT_EQ(replayed.appControl, ticked.appControl);
     timerButtonState = 0;
 }
+
+}  // namespace test_cycle_tick

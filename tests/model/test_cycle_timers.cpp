@@ -2,6 +2,8 @@
 
 #include "cycletest.h"
 
+namespace test_cycle_timers {
+
 namespace {
 
 // Three flight modes (ids 1, 2, 3) and three timers: one for all modes, one bound to mode 3,
@@ -220,3 +222,5 @@ TEST_F(CycleTest, TheTickPlaysTheAnnouncementOfTheFirstTimerThatHasOne)
     cycle();
     EXPECT_EQ(argsOf("playAudioItem"), std::vector<int32_t>{VIB_VIBRATION_ONLY});
 }
+
+}  // namespace test_cycle_timers

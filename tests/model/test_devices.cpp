@@ -9,6 +9,8 @@
 #include "modeltest.h"
 #include "telemetry/command.h"
 
+namespace test_devices {
+
 namespace {
 
 Command command(uint32_t deviceId, uint16_t addr, uint8_t id, uint8_t flags = 0)
@@ -275,3 +277,5 @@ TEST(ModelServices, TrainerSwitchAndMarkers)
     m.clearTransmitterDifferent();
     EXPECT_EQ(m.transmitterDifferent, 0);
 }
+
+}  // namespace test_devices

@@ -22,6 +22,8 @@
 #include "switchtest.h"
 #include "testcomponents.h"
 
+namespace test_formconvertswitches {
+
 using formharness::Harness;
 
 namespace {
@@ -380,3 +382,5 @@ TEST(FormConvertSwitches, RequiredPositionsFollowTheirControls)
         EXPECT_EQ(m.transmitterDifferent, 0);
     }
 }
+
+}  // namespace test_formconvertswitches

@@ -25,6 +25,8 @@
 #include "switchtest.h"
 #include "testcomponents.h"
 
+namespace test_forminputbox2 {
+
 using formharness::Harness;
 
 namespace {
@@ -578,3 +580,5 @@ TEST(SwitchPicker, StartValuesAreTakenAgainWhenTheListCloses)
         EXPECT_FALSE(form->editedItem().isAssigned());
     }
 }
+
+}  // namespace test_forminputbox2

@@ -5,6 +5,8 @@
 
 #include "switchtest.h"
 
+namespace test_freemix {
+
 namespace {
 
 // The current model afresh with aileron, elevator and throttle functions; delays run.
@@ -252,3 +254,5 @@ TEST(FreeMixShares, PerServoPercentsBySign)
             << c.result << " " << c.mirror << " servo " << int(c.servo) << " of " << int(c.count);
     }
 }
+
+}  // namespace test_freemix

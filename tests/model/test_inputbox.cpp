@@ -23,6 +23,8 @@
 
 #include <string>
 
+namespace test_inputbox {
+
 using formharness::Harness;
 
 namespace {
@@ -166,3 +168,5 @@ TEST_F(InputboxTest, EnterOpensThePickerAndCallsBackWhateverItAnswered)
         EXPECT_EQ(form->getFocusedComponent(), row);  // returnFocus: the row holds the focus again
     }
 }
+
+}  // namespace test_inputbox

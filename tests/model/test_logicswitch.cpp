@@ -8,6 +8,8 @@
 
 #include "switchtest.h"
 
+namespace test_logicswitch {
+
 namespace {
 
 constexpr int P1 = 0, P2 = 1;
@@ -280,3 +282,5 @@ TEST(LogicSwitch, ProportionalViewWhenItGivesIntermediateValues)
         EXPECT_EQ(ls.isProportionalView(), c.expected) << c.name;
     }
 }
+
+}  // namespace test_logicswitch

@@ -7,6 +7,8 @@
 
 #include "modeltest.h"
 
+namespace test_mixes {
+
 namespace {
 
 // A model with `modes` flight modes and `mixes` free mixes; mix i has
@@ -185,3 +187,5 @@ TEST(FreeMixes, ConnectionPastTheEndIsTheFirstAndNeverExtendsTheList)
     EXPECT_EQ(m.getMixConnection(-1), &m.mixesMain.data[0]);
     EXPECT_EQ(m.mixesMain.count, 2);
 }
+
+}  // namespace test_mixes

@@ -7,6 +7,8 @@
 
 #include "modeltest.h"
 
+namespace test_model_flightmodes {
+
 namespace {
 
 std::vector<int> ids(const Model& m)
@@ -250,3 +252,5 @@ TEST(ModelFlightModes, AutorotationRefusals)
         EXPECT_EQ(m.functions.data[t].flags & FUNCTION_G_CURVE, FUNCTION_G_CURVE);
     }
 }
+
+}  // namespace test_model_flightmodes

@@ -6,6 +6,8 @@
 
 #include "modeltest.h"
 
+namespace test_model_functions {
+
 namespace {
 
 std::vector<int> codes(const Model& m)
@@ -353,3 +355,5 @@ TEST(ModelFunctions, TrimPadFindsTheFunctionOnItsStick)
     EXPECT_EQ(m.getFunctionIndexByTrimIndex(4), -1);
     EXPECT_EQ(m.getFunctionIndexByTrimIndex(-1), -1);
 }
+
+}  // namespace test_model_functions

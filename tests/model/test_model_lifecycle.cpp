@@ -11,6 +11,8 @@
 #include "runtime/localecpp.h"
 #include "runtime/sdram_allocator.h"
 
+namespace test_model_lifecycle {
+
 namespace {
 
 template<class T> void expectRefusesOneMore(Vector<T>& list, uint16_t max, const char* name)
@@ -785,3 +787,5 @@ TEST(ModelAccess, NestedOrUnmatchedAccessIsReportedAndGoesOn)
     EXPECT_FALSE(modelEditing);
     EXPECT_EQ(m.modelChanged, 1);
 }
+
+}  // namespace test_model_lifecycle

@@ -7,6 +7,8 @@
 
 #include "modeltest.h"
 
+namespace test_model_records {
+
 TEST(SwitchItem, ConstructorAndResetKeepOnlyTheSlotBits)
 {
     struct Case {
@@ -286,3 +288,5 @@ TEST(ModelRecords, AileronDifferentialWithoutSwitch)
         EXPECT_EQ(fm.getAileronDiffered(&model, c.value, c.servo, c.side), c.expected) << c.name;
     }
 }
+
+}  // namespace test_model_records

@@ -21,6 +21,8 @@
 #include "switchtest.h"
 #include "telemetrytest.h"
 
+namespace test_model_sounds {
+
 using formharness::Harness;
 using formharness::ProbeForm;
 using namespace telemetrytest;
@@ -658,3 +660,5 @@ TEST_F(VoiceOutput, VoiceItemListHoldsTenAndStaysIdleWithoutVoiceData)
 }
 
 }  // namespace
+
+}  // namespace test_model_sounds

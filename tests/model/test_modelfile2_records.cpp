@@ -7,6 +7,8 @@
 
 #include "test_modelfile2_support.h"
 
+namespace test_modelfile2_records {
+
 using namespace modelfile;
 using namespace modelfile2;
 
@@ -513,3 +515,5 @@ TEST_F(ModelFile2, IgnoredRecordsKeepTheRestOfTheFile)
         EXPECT_TRUE(m.checkIntegrity());
     }
 }
+
+}  // namespace test_modelfile2_records

@@ -11,6 +11,8 @@
 #include "switchtest.h"
 #include "test_modelfile2_support.h"
 
+namespace test_modelfile2_replay {
+
 using namespace modelfile;
 using namespace modelfile2;
 
@@ -157,3 +159,5 @@ TEST_F(ModelFile2Replay, TheReloadedModelComputesTheSameInEveryCycle)
         EXPECT_TRUE(aileronMoved);
     }
 }
+
+}  // namespace test_modelfile2_replay

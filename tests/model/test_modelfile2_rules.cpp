@@ -7,6 +7,8 @@
 
 #include "test_modelfile2_support.h"
 
+namespace test_modelfile2_rules {
+
 using namespace modelfile;
 
 namespace {
@@ -546,3 +548,5 @@ TEST_F(ModelFile2Rules, FlightModesReadTheKeysOfTheirModelTypeOnly)
         EXPECT_EQ(modelFile("type.jsn"), first);
     }
 }
+
+}  // namespace test_modelfile2_rules

@@ -8,6 +8,8 @@
 
 #include "test_modelfile3_support.h"
 
+namespace test_modelfile3_hostile {
+
 using namespace modelfile;
 using namespace modelfile3;
 
@@ -165,3 +167,5 @@ TEST_F(ModelFile3Hostile, DeepNestingIsRejected)
         EXPECT_EQ(expectSafeLoad(replaceOnce(sectionsDocument(), c.from, c.to)), MODEL_LOAD_FAILED);
     }
 }
+
+}  // namespace test_modelfile3_hostile

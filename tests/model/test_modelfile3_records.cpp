@@ -8,6 +8,8 @@
 
 #include "test_modelfile3_support.h"
 
+namespace test_modelfile3_records {
+
 using namespace modelfile;
 using namespace modelfile3;
 
@@ -662,3 +664,5 @@ TEST_F(ModelFile3, ReceiverAlarmIsAddedFirstOnlyWhenTheFileHasNone)
         EXPECT_EQ(receivers, 1);
     }
 }
+
+}  // namespace test_modelfile3_records

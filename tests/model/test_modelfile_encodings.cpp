@@ -3,6 +3,8 @@
 
 #include "test_modelfile_support.h"
 
+namespace test_modelfile_encodings {
+
 using namespace modelfile;
 
 namespace {
@@ -223,3 +225,5 @@ TEST(ModelFileCurve, WritesThePointsItsTypeUses)
         EXPECT_EQ(written, c.json);
     }
 }
+
+}  // namespace test_modelfile_encodings

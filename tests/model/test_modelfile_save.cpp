@@ -11,6 +11,8 @@
 #include "test_modelfile_fixture.h"
 #include "test_modelfile_support.h"
 
+namespace test_modelfile_save {
+
 using namespace modelfile;
 
 namespace {
@@ -346,3 +348,5 @@ TEST_F(ModelFileSave, MakesAFileNameThatStaysInsideTheModelFolder)
         }
     }
 }
+
+}  // namespace test_modelfile_save

@@ -8,6 +8,8 @@
 #include "test_modelfile_fixture.h"
 #include "test_modelfile_support.h"
 
+namespace test_modelfile_sections {
+
 using namespace modelfile;
 
 namespace {
@@ -520,3 +522,5 @@ TEST_F(ModelFileSections, SmallObjectsClampTheirValues)
     EXPECT_EQ(text(m.audio.path), "Keep");
     EXPECT_EQ(m.audio.flags & AUDIO_CONT, 0);
 }
+
+}  // namespace test_modelfile_sections

@@ -12,6 +12,8 @@
 
 #include <string>
 
+namespace test_outputlabels {
+
 namespace {
 
 struct Function {
@@ -172,3 +174,5 @@ TEST(ConvertSwitch, KeepsTheSenseAcrossLayouts)
         }
     }
 }
+
+}  // namespace test_outputlabels

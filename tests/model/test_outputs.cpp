@@ -6,6 +6,8 @@
 
 #include "test_outputs_fixture.h"
 
+namespace test_outputs {
+
 namespace {
 
 struct Geometry {
@@ -484,3 +486,5 @@ TEST_F(OutputsTest, AVectorThatCannotTakeEveryValueDropsTheRestAndSaysSo)
     // Every servo still ran its stage.
     EXPECT_EQ(m.servos.data[23].getLastValue(), 1000);
 }
+
+}  // namespace test_outputs

@@ -8,6 +8,8 @@
 #include "formharness.h"
 #include "test_outputs_fixture.h"
 
+namespace test_outputs_cycle {
+
 namespace {
 
 using Channels = std::vector<short>;
@@ -404,3 +406,5 @@ TEST_F(OutputsTest, AModelFullOfGapsComputesWithoutFault)
         }
     }
 }
+
+}  // namespace test_outputs_cycle

@@ -7,6 +7,8 @@
 
 #include "modeltest.h"
 
+namespace test_receivers {
+
 namespace {
 
 class ReceiverTest : public ::testing::Test {
@@ -682,3 +684,5 @@ TEST_F(ReceiverTest, ReportsForeignReceiversAndAcceptsTheModelsOwn)
         EXPECT_EQ(r.receiverId2, c.m2);
     }
 }
+
+}  // namespace test_receivers

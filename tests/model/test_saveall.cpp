@@ -23,6 +23,8 @@
 #include "telemetry/devicestruct.h"
 #include "tempuserdir.h"
 
+namespace test_saveall {
+
 namespace {
 
 const std::string MCU_ID_TEXT = "GUI 00000:00000 HW=0000 BL=0000 SW=0000\n"
@@ -449,3 +451,5 @@ TEST(ModelList, HeaderOfAModelFile)
         EXPECT_STREQ(item.name.text, c.name);
     }
 }
+
+}  // namespace test_saveall

@@ -11,6 +11,8 @@
 #include "model/sensors.h"
 #include "telemetrytest.h"
 
+namespace test_sensors {
+
 using namespace telemetrytest;
 
 namespace {
@@ -216,3 +218,5 @@ TEST(SensorUnits, ValuesConvertIntoTheDisplayUnit)
     }
     ConvertTelemValues(nullptr);
 }
+
+}  // namespace test_sensors

@@ -7,6 +7,8 @@
 
 #include "modeltest.h"
 
+namespace test_sequencer {
+
 namespace {
 
 struct Point {
@@ -319,3 +321,5 @@ TEST_F(SequencerDriven, CycleWithOnlyAReturnListRunsIt)
     s.insertPointBack(2, 100);
     EXPECT_EQ(run("11111"), (std::vector<int>{0, 2000, 4000, 4000, 4000}));
 }
+
+}  // namespace test_sequencer

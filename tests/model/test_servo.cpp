@@ -6,6 +6,8 @@
 
 #include "switchtest.h"
 
+namespace test_servo {
+
 namespace {
 
 // A servo with the given travel, trims and flags, fed once from a value before curve of 0.
@@ -304,3 +306,5 @@ TEST(ServoStage, InitKeepsTheOutputIndexAndClearsTheTest)
     EXPECT_EQ(servo.testCycle, 0);
     EXPECT_EQ(servo.flags & (SERVO_TEST_RUNNING | SERVO_REVERSED | SERVO_SWEEP_UP), SERVO_SWEEP_UP);
 }
+
+}  // namespace test_servo

@@ -4,6 +4,8 @@
 
 #include "switchtest.h"
 
+namespace test_shaping {
+
 namespace {
 
 constexpr float EPS = 1e-5f;
@@ -294,3 +296,5 @@ TEST_F(Shaping, ValueRunsDelayExpoCurveClampThenDualRate)
     s.getValue(4000, 20, true, &out, &state, nullptr, nullptr, false);
     EXPECT_EQ(out, 4000);
 }
+
+}  // namespace test_shaping

@@ -8,6 +8,8 @@
 #include "runtime/standinlog.h"
 #include "switchtest.h"
 
+namespace test_switch_items {
+
 namespace {
 
 constexpr int P1 = 0;  // control index of "P1" (id 1)
@@ -437,3 +439,5 @@ TEST(ModelRecords, FunctionInputsTrimAndDifferentialReadTheirSources)
     setControl(2, -4000);
     EXPECT_EQ(fm.getAileronDiffered(&config.model, 4000, 0, true), 3600);
 }
+
+}  // namespace test_switch_items

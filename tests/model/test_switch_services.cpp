@@ -5,6 +5,8 @@
 
 #include "switchtest.h"
 
+namespace test_switch_services {
+
 TEST(ModelServices, ActiveFlightModeIsTheFirstWhoseSwitchIsOn)
 {
     Model& m = config.model;
@@ -167,3 +169,5 @@ TEST(ModelServices, StartPairingAndThePowerSwitchCheck)
     rxPowerFlags = rxPowerFlagsBefore;
     rxPowerTimeout = rxPowerTimeoutBefore;
 }
+
+}  // namespace test_switch_services

@@ -12,6 +12,8 @@
 #include "runtime/stringcpp.h"
 #include "test_modelfile3_support.h"
 
+namespace test_switchindex {
+
 namespace {
 
 void assignSwitch(SwitchItem& s, int16_t id)
@@ -246,3 +248,5 @@ TEST_F(SwitchIndexOfTheFullFixture, ListsEveryAssignmentOfTheFileInOrder)
     }
     delete index;
 }
+
+}  // namespace test_switchindex

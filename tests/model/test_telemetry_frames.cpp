@@ -16,6 +16,8 @@
 #include "runtime/standinlog.h"
 #include "telemetrytest.h"
 
+namespace test_telemetry_frames {
+
 using namespace telemetrytest;
 
 namespace {
@@ -530,3 +532,5 @@ TEST_F(TelemetryFrames, RandomAndMutatedFramesNeverReadPastThePacket)
     }
     EXPECT_GT(m.telemDetect.count, 0);
 }
+
+}  // namespace test_telemetry_frames

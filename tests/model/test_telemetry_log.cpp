@@ -22,6 +22,8 @@
 #include "telemetrytest.h"
 #include "tempuserdir.h"
 
+namespace test_telemetry_log {
+
 using formharness::Harness;
 using formharness::ProbeForm;
 using namespace telemetrytest;
@@ -340,3 +342,5 @@ TEST_F(TelemetryLog, LuaRowsEvery200MsAndStopClosesTheLog)
     EXPECT_EQ(telemOpened, 0);
     EXPECT_EQ(timerButtonState, 0);
 }
+
+}  // namespace test_telemetry_log

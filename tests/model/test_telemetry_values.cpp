@@ -10,6 +10,8 @@
 #include "modeltest.h"
 #include "telemetrytest.h"
 
+namespace test_telemetry_values {
+
 using namespace telemetrytest;
 
 namespace {
@@ -346,3 +348,5 @@ TEST(SensorList, ResetClearsEveryRecordsRunTimeState)
         EXPECT_EQ(t.value, t.dataType == 9 ? 42 : 0);
     }
 }
+
+}  // namespace test_telemetry_values

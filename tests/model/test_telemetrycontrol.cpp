@@ -6,6 +6,8 @@
 #include "cycletest.h"
 #include "runtime/radiolink.h"
 
+namespace test_telemetrycontrol {
+
 namespace {
 
 constexpr uint32_t SENSOR = 0x00A10002;
@@ -264,3 +266,5 @@ TEST_F(TelemetryControlTest, SwitchConditionsAndHysteresis)
         TearDown();
     }
 }
+
+}  // namespace test_telemetrycontrol

@@ -15,6 +15,8 @@
 #include <cstring>
 #include <string>
 
+namespace test_telemetrylists {
+
 namespace {
 
 struct Lists {
@@ -197,3 +199,5 @@ TEST(AppendTelemetry, RefusesInsideTheModelAccess)
     EXPECT_EQ(l.labels.count, 0);
     EXPECT_EQ(l.entries.count, 0);
 }
+
+}  // namespace test_telemetrylists

@@ -9,6 +9,8 @@
 #include "modeltest.h"
 #include "runtime/utils.h"
 
+namespace test_timers {
+
 namespace {
 
 // Opens the model access for the test's lifetime.
@@ -774,3 +776,5 @@ TEST_F(SwitchedTimer, WholeRunsMarkEverySecondAndRunPastTheirDestination)
         EXPECT_EQ(t.time, c.end);
     }
 }
+
+}  // namespace test_timers

@@ -6,6 +6,8 @@
 #include "platform/firmware_clock.h"
 #include "switchtest.h"
 
+namespace test_trims {
+
 namespace {
 
 // The current model afresh with three flight modes and an aileron on P1, in normal operation.
@@ -377,3 +379,5 @@ TEST_F(Trims, FlightResetClearsTrZAndTrSInEveryMode)
         EXPECT_EQ(trim(k, 3).value, 40);
     }
 }
+
+}  // namespace test_trims

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace test_folders {
+
 namespace {
 
 struct Listing {
@@ -55,3 +57,5 @@ TEST(Folders, MissingFolderOrArgumentsListNothing)
     EXPECT_EQ(txListFolders(".", nullptr, &listing), 0);
     EXPECT_TRUE(listing.names.empty());
 }
+
+}  // namespace test_folders

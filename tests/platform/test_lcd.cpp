@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+namespace test_lcd {
+
 namespace {
 
 class Lcd : public ::testing::Test {
@@ -287,3 +289,5 @@ TEST_F(Lcd, OnlyANewFrameAsksForARepaint)
 }
 
 }  // namespace
+
+}  // namespace test_lcd

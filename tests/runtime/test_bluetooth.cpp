@@ -6,6 +6,8 @@
 
 #include "runtime/bluetooth.h"
 
+namespace test_bluetooth {
+
 namespace {
 
 class Bluetooth : public ::testing::Test {
@@ -123,3 +125,5 @@ TEST_F(Bluetooth, TelemetryBlocksAreTakenAndCounted)
 }
 
 }  // namespace
+
+}  // namespace test_bluetooth

@@ -21,6 +21,8 @@
 #include <utime.h>
 #include <vector>
 
+namespace test_files {
+
 namespace {
 
 std::vector<std::string> logged;
@@ -845,3 +847,5 @@ TEST(Folders, UnlinkDirStopsAtAnEntryItCannotRemove)
 }
 
 }  // namespace
+
+}  // namespace test_files

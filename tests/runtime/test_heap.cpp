@@ -9,6 +9,8 @@
 #include <random>
 #include <vector>
 
+namespace test_heap {
+
 namespace {
 
 constexpr int64_t FREE_PAYLOAD = 8382240;  // the one free block of a fresh 8 MiB pool
@@ -347,3 +349,5 @@ TEST_F(Heap, RandomRunKeepsBlocksApartAndContentsIntact)
 }
 
 }  // namespace
+
+}  // namespace test_heap

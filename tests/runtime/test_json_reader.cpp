@@ -8,6 +8,8 @@
 #include "runtime/json_fs.h"
 #include "tempuserdir.h"
 
+namespace test_json_reader {
+
 namespace {
 
 // ---- a read callback over bytes in memory, handed out in pieces of a given size
@@ -554,3 +556,5 @@ TEST(JsonValue, SetValueCopiesIntegersAndAdoptsPayloads)
     EXPECT_EQ(JSON_NONE, v.kind);
     EXPECT_EQ(nullptr, v.payload);
 }
+
+}  // namespace test_json_reader

@@ -13,6 +13,8 @@
 #include "runtime/json_fs.h"
 #include "tempuserdir.h"
 
+namespace test_json_writer {
+
 namespace {
 
 // ---- a write callback that collects the bytes in memory ---------------------------
@@ -779,3 +781,5 @@ TEST(JsonBtea, DoesNothingWithoutKeyOrBlock)
         btea(v.data(), n, key);
     EXPECT_EQ((std::vector<uint32_t>{10, 20, 30}), v);
 }
+
+}  // namespace test_json_writer

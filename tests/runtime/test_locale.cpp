@@ -9,6 +9,8 @@
 #include "runtime/localecpp.h"
 #include "tempuserdir.h"
 
+namespace test_locale {
+
 namespace {
 
 std::string entry(int id, const std::string& text)
@@ -326,3 +328,5 @@ TEST(Locale, ChineseAndJapaneseFollowTheConfiguredIndex)
     }
     EXPECT_EQ(locale.codes.count, 0);
 }
+
+}  // namespace test_locale

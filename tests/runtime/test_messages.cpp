@@ -6,6 +6,8 @@
 #include "runtime/messages.h"
 #include "runtime/resultcode.h"
 
+namespace test_messages {
+
 TEST(Messages, TableHas760EntriesNoneNull)
 {
     EXPECT_EQ(sizeof Messages / sizeof Messages[0], 760u);
@@ -89,3 +91,5 @@ TEST(Messages, ResultCodesNameTheirFailureTexts)
     for (const Case& c : cases)
         EXPECT_STREQ(Messages[resultMessage(c.code)], c.text) << "result code " << c.code;
 }
+
+}  // namespace test_messages

@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace test_statusline {
+
 namespace {
 
 constexpr uint32_t NOW = 50000;
@@ -109,3 +111,5 @@ TEST_F(StatusLineTest, ClearForgetsTheAnnouncement)
     setStatusMessage("Alarm", 3, 7, 2);
     EXPECT_EQ(messageVoiceWaiting, 1);
 }
+
+}  // namespace test_statusline

@@ -8,6 +8,8 @@
 #include "runtime/stringcpp.h"
 #include "runtime/vector.h"
 
+namespace test_string {
+
 namespace {
 
 std::string repeat(char c, int n)
@@ -819,3 +821,5 @@ TEST(String, ToAsciiBufferCountsSourceCharacters)
         EXPECT_STREQ(buf, c.ascii);
     }
 }
+
+}  // namespace test_string

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace test_system {
+
 TEST(SystemTexts, IdsAndLogRowHeaders)
 {
     struct Case {
@@ -76,3 +78,5 @@ TEST(SystemPredicates, VariantAndRegion)
     for (const Case& c : cases)
         EXPECT_EQ(c.value, c.expected) << c.name;
 }
+
+}  // namespace test_system

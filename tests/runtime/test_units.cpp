@@ -7,6 +7,8 @@
 #include <climits>
 #include <cstring>
 
+namespace test_units {
+
 namespace {
 
 Telemetry makeSensor(const char* unit, uint8_t unitIndex, uint8_t flags = 0x01)
@@ -306,3 +308,5 @@ TEST(TelemetryUnits, FileSizeTextsAtTheirBoundaries)
         EXPECT_EQ(std::string(s.text), std::string("Size ") + c.text) << c.bytes;
     }
 }
+
+}  // namespace test_units

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace test_utils {
+
 // ---- trigonometry ------------------------------------------------------------
 
 TEST(Trig, SineTableIsRoundedSineTimes4000)
@@ -452,3 +454,5 @@ TEST(CStrings, StrlcatAppendsWithinSize)
     EXPECT_EQ(strlcat(full, "xy", 4), 6u);
     EXPECT_EQ(memcmp(full, "abcd", 4), 0);
 }
+
+}  // namespace test_utils

@@ -7,6 +7,8 @@
 #include "runtime/stringcpp.h"
 #include "runtime/vector.h"
 
+namespace test_vector {
+
 namespace {
 
 struct RefuseAllocation {
@@ -470,3 +472,5 @@ TEST(Vector, FindSortsWhenNeededAndBisects)
         ASSERT_EQ(many.find(k * 3), k);
     EXPECT_EQ(many.find(1), -1);
 }
+
+}  // namespace test_vector

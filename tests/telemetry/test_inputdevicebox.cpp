@@ -19,6 +19,8 @@
 #include <cstring>
 #include <string>
 
+namespace test_inputdevicebox {
+
 using formharness::Harness;
 
 namespace {
@@ -104,3 +106,5 @@ TEST(InputDevicebox, EnterOpensTheCommandListAndCallsBack)
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "FormInputDevicebox(1)"), 1);
     EXPECT_EQ(log.count(box), 1);
 }
+
+}  // namespace test_inputdevicebox

@@ -21,6 +21,8 @@
 #include <utility>
 #include <vector>
 
+namespace test_languages_endtoend {
+
 namespace {
 
 constexpr int FORM_X = 10;  // the form's content below the header
@@ -156,3 +158,5 @@ TEST(LanguagesEndToEnd, TheConfigurationScreenFollowsEachLanguageChosenByKeys)
     }
     EXPECT_TRUE(readFileBytes(run.path("kept") + "/Config.jsn").contains(R"("language":"en")"));
 }
+
+}  // namespace test_languages_endtoend

@@ -23,6 +23,8 @@
 #include <cstdio>
 #include <thread>
 
+namespace test_folder_process {
+
 namespace {
 
 const char* const CHILD_MODE = "ORVA_PROCESS_CHILD";
@@ -196,14 +198,17 @@ TEST(EmulatorProcess, UnansweredStartUpEndsTheProgramWithZero)
     EXPECT_FALSE(out.contains("box: ")) << out.toStdString();
 }
 
+}  // namespace test_folder_process
+
 int main(int argc, char** argv)
 {
-    const QByteArray mode = qgetenv(CHILD_MODE);
+    const QByteArray mode = qgetenv(test_folder_process::CHILD_MODE);
     if (!mode.isEmpty())
-        return runChild(argc, argv, mode == "quit");
+        return test_folder_process::runChild(argc, argv, mode == "quit");
     testing::InitGoogleTest(&argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);  // the tests' own, which the driver's window uses too
     return RUN_ALL_TESTS();
 }
+

@@ -24,7 +24,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <thread>
+
+namespace test_window_xvfb {
 
 namespace {
 
@@ -142,7 +145,8 @@ TEST(WindowOnX11, CtrlXEndsTheProcessPromptlyWithExitCodeZero)
         SCOPED_TRACE(mode);
         QTemporaryDir home;
         ChildProcess child;
-        child.start(QCoreApplication::applicationFilePath().toStdString(), {},
+        // This program itself, read from the kernel: the test may run before any application object.
+        child.start(std::filesystem::read_symlink("/proc/self/exe").string(), {},
                     {std::string(CHILD_MODE) + "=" + mode, "XDG_CONFIG_HOME=" + home.path().toStdString()});
         ASSERT_TRUE(child.waitForFinished(20000));
         const QString out = QString::fromStdString(child.output());
@@ -156,13 +160,16 @@ TEST(WindowOnX11, CtrlXEndsTheProcessPromptlyWithExitCodeZero)
     }
 }
 
+}  // namespace test_window_xvfb
+
 int main(int argc, char** argv)
 {
-    const QByteArray mode = qgetenv(CHILD_MODE);
+    const QByteArray mode = qgetenv(test_window_xvfb::CHILD_MODE);
     if (!mode.isEmpty())
-        return runChild(argc, argv, mode == "nested");
+        return test_window_xvfb::runChild(argc, argv, mode == "nested");
     testing::InitGoogleTest(&argc, argv);
     firmwarestate::capture();
     testing::UnitTest::GetInstance()->listeners().Append(new firmwarestate::RestoreAfterEachTest);
     return RUN_ALL_TESTS();
 }
+

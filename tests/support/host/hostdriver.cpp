@@ -477,11 +477,13 @@ void HostDriver::processEvents(int ms)
     // at the firmware's end would stop at once (the wait would then spin).
     QElapsedTimer clock;
     clock.start();
-    do {
+    for (;;) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (clock.elapsed() >= ms)
+            return;
         QThread::msleep(1);
-    } while (clock.elapsed() < ms);
+    }
 }
 
 bool HostDriver::waitUntil(const std::function<bool()>& done, int timeoutMs)
@@ -496,7 +498,12 @@ bool HostDriver::waitInRealTime(const std::function<bool()>& done, int timeoutMs
     while (!done()) {
         if (clock.elapsed() >= timeoutMs)
             return false;
-        processEvents(10);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // The firmware's pauses wake this at once; the bound keeps window events and real-time
+        // waits going.
+        std::unique_lock<std::mutex> lock(emulated.lock);
+        emulated.moved.wait_for(lock, std::chrono::milliseconds(1));
     }
     return true;
 }
@@ -556,6 +563,11 @@ bool HostDriver::runUntil(const std::function<bool()>& done, int ms)
             return done();
         if (mainWindow->firmwareReturned())
             return waitInRealTime(done, left);
+        // The window serves the firmware's file dialog on its own real-time tick; the firmware
+        // waits for it without moving on, as it would while a user picks the file.
+        if (fileOpenRequest.load(std::memory_order_acquire)
+            && !waitInRealTime([] { return !fileOpenRequest.load(std::memory_order_acquire); }, STEP_TIMEOUT_MS))
+            return done();
         uint32_t stops = 0;
         {
             std::lock_guard<std::mutex> lock(emulated.lock);
@@ -627,6 +639,7 @@ bool HostDriver::setSwitch(const QString& name, int position)
     if (!mainWindow || name.size() != 2 || !name.startsWith(QLatin1Char('S')))
         return false;
     const int index = name.at(1).toLower().unicode() - 'a';
+    mainWindow->followControlTypes();  // what the firmware made of the switches, even between window ticks
     const auto& switches = mainWindow->switchWidgets();
     if (index < 0 || index >= switches.size() || !switches[index]->isEnabled())
         return false;
