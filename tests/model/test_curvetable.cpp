@@ -16,6 +16,8 @@
 #include "model/model_curve.h"
 #include "runtime/utils.h"
 
+namespace test_curvetable {
+
 namespace {
 
 // ---- the references -----------------------------------------------------------------------------
@@ -274,3 +276,5 @@ TEST(RoundToNearest, RoundsAsLroundf)
          {0.49999997f, -0.49999997f, 8388607.5f, -8388607.5f, 8388608.0f, 1e9f, -1e9f, 2147483520.0f})
         EXPECT_EQ(roundToNearest(v), std::lroundf(v)) << v;
 }
+
+}  // namespace test_curvetable

@@ -11,6 +11,8 @@
 
 #include "cyclerandom.h"
 
+namespace test_cycle_digests {
+
 using namespace cyclerandom;
 
 namespace {
@@ -72,3 +74,5 @@ TEST(CycleDigests, RandomModelsComputeWhatWasRecorded)
     }
     EXPECT_FALSE(modelEditing);
 }
+
+}  // namespace test_cycle_digests

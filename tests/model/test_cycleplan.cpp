@@ -12,6 +12,8 @@
 #include "switchtest.h"
 #include "tempuserdir.h"
 
+namespace test_cycleplan {
+
 using namespace cyclerandom;
 
 namespace {
@@ -273,3 +275,5 @@ TEST(CyclePlan, EveryEditPathIsFollowed)
     }
     EXPECT_FALSE(modelEditing);
 }
+
+}  // namespace test_cycleplan
