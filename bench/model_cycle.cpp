@@ -4,7 +4,14 @@
 // modes on switches; and the auxiliary step with its telemetry controls, app controls and device
 // commands. Two models: an aeroplane (ailevator tail, aileron differential, four
 // flaps, airbrake, snap roll) and a helicopter (three-servo swash plate with ring, throttle
-// limiter, gyro and governor).
+// limiter, gyro and governor). The aeroplane also scaled: 1, 10 and 30 free mixes; 0, 8 and 24
+// logical switches; every curve flat, or every curve full.
+//
+// Each case reports "instructions" per cycle where the kernel lets a program count its own (not
+// in every virtual machine). Elsewhere Valgrind counts them, repeatably:
+//   valgrind --tool=callgrind --toggle-collect='Model::runCycle(short, Vector<short>&)' \
+//       ./bench_model_cycle --benchmark_filter='BM_ModelCycle$' --benchmark_min_time=0.3
+// and the inclusive count of Model::runCycle divided by its calls.
 
 #include "model/config.h"
 #include "model/model.h"
@@ -13,6 +20,10 @@
 #include "telemetry/devicestruct.h"
 
 #include <benchmark/benchmark.h>
+#include <linux/perf_event.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -65,6 +76,18 @@ void addMix(Model& m, int16_t master, int16_t slave, int8_t intensity, uint8_t b
     std::memcpy(mix.pointsOut, ys, sizeof ys);
     mix.smoothCurve = 1;
     m.addMix(mix, master, slave, true);
+}
+
+// Logical switch i: the first four on the sticks, the others on the switches four below them,
+// each against one of the knobs.
+void setLogicSwitch(LogicSwitch& ls, int i, int16_t value1)
+{
+    ls.input1 = i < 4 ? proportional(i) : derived(static_cast<int8_t>(SOURCE_LOGIC_FIRST + i - 4));
+    ls.input2 = proportional(5 + i % 3);
+    ls.conditions = 0x11;
+    ls.value1 = value1;
+    ls.logicType = 1 + i % 4;
+    ls.upTime = static_cast<int8_t>(i % 3);
 }
 
 void buildModel()
@@ -180,12 +203,7 @@ void buildModel()
 
     for (int i = 0; i < 8; i++) {
         LogicSwitch& ls = m.logSwitches.data[i];
-        ls.input1 = i < 4 ? proportional(i) : derived(static_cast<int8_t>(SOURCE_LOGIC_FIRST + i - 4));
-        ls.input2 = proportional(5 + i % 3);
-        ls.conditions = 0x11;
-        ls.value1 = static_cast<int16_t>(500 * i - 2000);
-        ls.logicType = 1 + i % 4;
-        ls.upTime = static_cast<int8_t>(i % 3);
+        setLogicSwitch(ls, i, static_cast<int16_t>(500 * i - 2000));
         ls.flags |= LOGIC_ENABLED;
     }
 
@@ -271,11 +289,54 @@ void buildHeli()
     m.runState = 4;
 }
 
+// The instructions this thread runs in user space, where the kernel offers the counter.
+class InstructionCounter {
+public:
+    InstructionCounter()
+    {
+        perf_event_attr attr{};
+        attr.type = PERF_TYPE_HARDWARE;
+        attr.size = sizeof attr;
+        attr.config = PERF_COUNT_HW_INSTRUCTIONS;
+        attr.disabled = 1;
+        attr.exclude_kernel = 1;
+        attr.exclude_hv = 1;
+        fd = static_cast<int>(syscall(SYS_perf_event_open, &attr, 0, -1, -1, 0));
+    }
+    ~InstructionCounter()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+    InstructionCounter(const InstructionCounter&) = delete;
+    InstructionCounter& operator=(const InstructionCounter&) = delete;
+
+    void start()
+    {
+        if (fd >= 0 && (ioctl(fd, PERF_EVENT_IOC_RESET, 0) != 0 || ioctl(fd, PERF_EVENT_IOC_ENABLE, 0) != 0))
+            fd = -1;
+    }
+    // The count since start, or -1 without a counter.
+    long long stop()
+    {
+        long long count = -1;
+        if (fd < 0 || ioctl(fd, PERF_EVENT_IOC_DISABLE, 0) != 0
+            || read(fd, &count, sizeof count) != sizeof count)
+            return -1;
+        return count;
+    }
+
+private:
+    int fd = -1;
+};
+
 // Sticks sweep; the flight-mode and snap-roll switches change now and then.
 void runCycles(benchmark::State& state)
 {
     Vector<short> outputs;
     int step = 0;
+    InstructionCounter instructions;
+    instructions.start();
     for (auto _ : state) {
         const int16_t sweep = static_cast<int16_t>((step * 37) % 8001 - 4000);
         for (int i = 0; i < 8; i++)
@@ -289,6 +350,10 @@ void runCycles(benchmark::State& state)
         if (++step % 4096 == 0)
             StandInLog::clear();
     }
+    const long long counted = instructions.stop();
+    if (counted >= 0)
+        state.counters["instructions"]
+            = benchmark::Counter(static_cast<double>(counted), benchmark::Counter::kAvgIterations);
     timerButtonState = 0;
 }
 
@@ -359,5 +424,75 @@ void BM_ModelCycleAuxiliary(benchmark::State& state)
     deviceSettings.reset(false);
 }
 BENCHMARK(BM_ModelCycleAuxiliary);
+
+// ---- scaling ----------------------------------------------------------------------------------------
+
+// The aeroplane with `count` free mixes, each of the functions on the next one in turn.
+void BM_ModelCycleMixes(benchmark::State& state)
+{
+    buildModel();
+    Model& m = config.model;
+    while (m.mixesMain.count)
+        m.deleteMix(0);
+    const int16_t codes[]
+        = {FUNC_AILERON, FUNC_ELEVATOR, FUNC_RUDDER, FUNC_THROTTLE, FUNC_BRAKE, FUNC_FLAP, 14, 15};
+    for (int i = 0; i < state.range(0); i++) {
+        const uint8_t link = static_cast<uint8_t>((i % 3) << 1 | (i % 2) << 3);
+        addMix(m, codes[i % 8], codes[(i + 1 + i / 8) % 8], static_cast<int8_t>(10 + i), MIX_DIRECTION | link,
+               i % 2 ? proportional(5) : SwitchItem(true, true));
+    }
+    runCycles(state);
+}
+BENCHMARK(BM_ModelCycleMixes)->Arg(1)->Arg(10)->Arg(30);
+
+// The aeroplane with `count` logical switches in use, the higher ones on the lower ones.
+void BM_ModelCycleLogicSwitches(benchmark::State& state)
+{
+    buildModel();
+    Model& m = config.model;
+    for (int i = 0; i < 24; i++) {
+        LogicSwitch& ls = m.logSwitches.data[i];
+        setLogicSwitch(ls, i, static_cast<int16_t>(170 * i - 2000));
+        ls.flags = i < state.range(0) ? LOGIC_ENABLED : 0;
+    }
+    runCycles(state);
+}
+BENCHMARK(BM_ModelCycleLogicSwitches)->Arg(0)->Arg(8)->Arg(24);
+
+// The aeroplane with every curve flat (0: the functions and mixes straight, the balance curves 0)
+// or full (1: every function and mix on a smoothed nine-point curve, every balance curve bent).
+void BM_ModelCycleCurves(benchmark::State& state)
+{
+    buildModel();
+    Model& m = config.model;
+    const bool full = state.range(0) != 0;
+    for (int f = 0; f < m.flightModeCount; f++) {
+        FlightMode& fm = m.flightModes[f];
+        for (unsigned i = 0; i < fm.functionSpecs.count; i++) {
+            FunctionSpec& s = fm.functionSpecs.data[i];
+            if (full)
+                setCurve(s, CURVE_9_POINT, {-100, -75, -50, -25, 0, 25, 50, 75, 100},
+                         {-100, -65, -40, -20, 0, 15, 45, 80, 100});
+            else
+                s.curveType = CURVE_STANDARD;
+        }
+        for (unsigned k = 0; k < fm.mixValues.count; k++) {
+            FunctionMix& mix = fm.mixValues.data[k];
+            mix.curveType = full ? CURVE_9_POINT : CURVE_STANDARD;
+            const int8_t xs[9] = {-100, -75, -50, -25, 0, 25, 50, 75, 100};
+            const int8_t ys[9] = {-90, -70, -45, -20, 0, 20, 50, 70, 95};
+            std::memcpy(mix.pointsIn, xs, sizeof xs);
+            std::memcpy(mix.pointsOut, ys, sizeof ys);
+            mix.smoothCurve = full;
+        }
+    }
+    for (unsigned i = 0; i < m.servos.count; i++) {
+        for (int p = 0; p < 13; p++)
+            m.servos.data[i].curve[p]
+                = static_cast<int8_t>(full ? (p * 7 + static_cast<int>(i)) % 41 - 20 : 0);
+    }
+    runCycles(state);
+}
+BENCHMARK(BM_ModelCycleCurves)->Arg(0)->Arg(1);
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "audio/vario.h"
 #include "lua/luaappcfg.h"
+#include "model/cycleplan.h"
 #include "model/model_accelerometer.h"
 #include "model/model_controlsuplement.h"
 #include "model/model_devicecommand.h"
@@ -300,6 +301,12 @@ struct ModelRunState {
 
 class Model : public ModelSettings, public ModelRunState {
 public:
+    // The plan of the per-cycle computation (cycleplan.h); kept by the cycle, not by a copy.
+    CyclePlan cyclePlan;
+    // Tests: build the plan and every curve table afresh in every pass, as a computation without
+    // a kept plan does; what it computes is the reference the kept plan must equal.
+    bool planAfresh = false;
+
     explicit Model(short servoCount);
     // A copy of the data alone (copyFrom without the apply step), as a save writes one.
     explicit Model(const Model& o);
@@ -402,10 +409,18 @@ public:
     void startPairing();
     void checkRCSwitchStatus();
 
-    // The active flight mode (model_cycle_support.cpp): with `evaluate` the
+    // The active flight mode: with `evaluate` (model_cycle_support.cpp) the
     // first of modes 2.. whose switch is on, else mode 1; null when the
     // index is past the flight modes.
-    FlightMode* getActualFlightMode(bool evaluate);
+    FlightMode* getActualFlightMode(bool evaluate)
+    {
+        if (evaluate)
+            selectFlightMode();
+        if (actualFlightMode < 0 || actualFlightMode >= flightModeCount
+            || actualFlightMode >= MAX_FLIGHT_MODES)
+            return nullptr;
+        return &flightModes[actualFlightMode];
+    }
     // Raw value -100..100 of trim 0..5 of the active flight mode, 0 when it
     // acts on no function; *code (when given) gets its function code.
     int getTrim(int index, bool flag, short* code);
@@ -429,7 +444,14 @@ public:
     short transformFunction(ModelFunction* fn, int index, short x, short dt);
     // Moves current toward target at the speed of the delays (0.1 s for a full travel of 8000);
     // in the cycle of a flight-mode change the target at once.
-    short applyDelay(short target, short current, uint8_t delayUp, uint8_t delayDown, short dt);
+    short applyDelay(short target, short current, uint8_t delayUp, uint8_t delayDown, short dt)
+    {
+        // In the cycle of a flight-mode change every delay jumps; a delay of 0 jumps always.
+        if (actualFlightMode != previousFlightMode || target == current
+            || (target > current ? delayUp : delayDown) == 0)
+            return target;
+        return slew(target, current, delayUp, delayDown, dt);
+    }
     // The same slew without the flight-mode test; a delay of 0 jumps.
     static short slew(short target, short current, uint8_t delayUp, uint8_t delayDown, short dt);
     // Telemetry controls, then the logical switches, each published before the next is computed.
@@ -456,29 +478,47 @@ public:
     short getMixOutput(ModelFunction& fn, FlightMode& fm, uint8_t role, bool firstSide);
     // A sequencer that overrides output `output` (0-based) replaces *value by its current value.
     void replaceServoOutput(uint8_t output, short* value);
-    // The role operations: the servo's input, trims and trim mode for its role, then its stage;
-    // each gives the channel value. `index` is fn's position in the functions, `fmDelay` the
-    // flight-mode fade time for it.
-    short assignAileronServo(ModelFunction& fn, ModelServo& servo, FlightMode& fm, short index, short dt,
-                             short fmDelay, bool changed);
-    short assignElevatorServo(ModelFunction& fn, ModelServo& servo, FlightMode& fm, short index, short dt,
-                              short fmDelay, bool changed);
-    short assignRudderServo(ModelFunction& fn, ModelServo& servo, FlightMode& fm, short index, short dt,
-                            short fmDelay, bool changed);
-    short assignThrotleServo(ModelFunction& fn, ModelServo& servo, FlightMode& fm, short index, short dt,
-                             short fmDelay, bool changed);
-    short assignAirbrakeServo(ModelFunction& fn, ModelServo& servo, FlightMode& fm, short index, short dt,
-                              short fmDelay, bool changed);
-    short assignFlapServo(ModelFunction& fn, ModelServo& servo, FlightMode& fm, short index, short dt,
-                          short fmDelay, bool changed);
-    short assignGearServo(ModelFunction& fn, ModelServo& servo, FlightMode& fm, short index, short dt,
-                          short fmDelay, bool changed);
-    short assignCollectiveServo(ModelFunction& fn, ModelServo& servo, FlightMode& fm, short index, short dt,
-                                short fmDelay, bool changed);
-    short assignHeliServo(ModelFunction& fn, ModelServo& servo, FlightMode& fm, short index, short dt,
-                          short fmDelay, bool changed);
-    short assignUserServo(ModelFunction& fn, ModelServo& servo, FlightMode& fm, short index, short dt,
-                          short fmDelay, bool changed);
+    // ---- the cycle plan's use (cycleplan.cpp, model_outputs.cpp): the lookups of a pass through
+    // the plan while it is valid, else afresh by the services above, giving what they give.
+    // Makes the plan match the model's structure (built afresh every time with planAfresh).
+    void refreshCyclePlan();
+    int cycleTrim(ModelFunction* fn, bool mirrored, TrimMode* mode)
+    {
+        if (!cyclePlan.valid)
+            return getTrimByFunction(fn, mirrored, mode);
+        const auto j = fn - functions.data;
+        if (!cyclePlan.trimMasks[j])
+            return 0;
+        if (mode)
+            *mode = static_cast<TrimMode>(cyclePlan.trimModes[j]);
+        return cyclePlan.trimSums[j][mirrored ? 1 : 0];
+    }
+    short cycleAirbrakeValue(FlightMode& fm, short index);
+    // The prepared curve of function `index`'s or mix `index`'s settings.
+    const CurveTable* functionCurve(int index, const FunctionSpec& shaping)
+    {
+        if (index < 0 || index >= MAX_FUNCTIONS)
+            return nullptr;
+        return readyCurve(cyclePlan.functionCurves[index], shaping.curveType, shaping.pointsIn,
+                          shaping.pointsOut, (shaping.flags & SPEC_SMOOTH_CURVE) != 0);
+    }
+    const CurveTable* mixCurve(int index, const FunctionMix& mix)
+    {
+        if (index < 0 || index >= MAX_MIXES)
+            return nullptr;
+        return readyCurve(cyclePlan.mixCurves[index], mix.curveType, mix.pointsIn, mix.pointsOut,
+                          mix.smoothCurve != 0);
+    }
+    // The table made from these points, made again when they changed (every time with planAfresh).
+    const CurveTable* readyCurve(CurveTable& table, int32_t type, const int8_t* xs, const int8_t* ys,
+                                 bool smooth)
+    {
+        if (planAfresh || !table.matches(type, xs, ys, smooth))
+            table.build(type, xs, ys, smooth);
+        return &table;
+    }
+    // Mix k's step of the pass with its settings `mix`.
+    void updateMix(unsigned k, FunctionMix& mix, short dt, bool secondPass);
 
     // ---- airbrake, throttle limiter and snap roll (model_airbrake.cpp)
     // Per pass: the airbrake and its adjust value slew to their controls (aeroplanes).
@@ -735,6 +775,14 @@ public:
     void saveVario(Json& json) const;
 
 private:
+    // Picks the active flight mode by the flight-mode switches.
+    void selectFlightMode();
+    // loadOutputs with the plan already refreshed.
+    void fillOutputs(Vector<short>& out, FlightMode* fm, bool changed, short dt);
+    // cycleAirbrakeValue of a slot not yet known in the pass.
+    short brakeShare(FlightMode& fm, short index);
+    // The airbrake share of elevator slot `index` (8..11) at curve value y.
+    short elevatorBrakeShare(const FlightMode& fm, short index, float y) const;
     int16_t highestFlightModeId(int count) const;
     // Pieces of parseTelemetry; `q` is the packet (unscrambled), `n` its length.
     bool telemetryPairing() const;

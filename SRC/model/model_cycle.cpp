@@ -2,6 +2,8 @@
 // sequencers and timers, the timer announcements, and the transform of the function inputs
 // into the channel outputs with its delays, throttle start lock and automatic trim.
 
+#include <optional>
+
 #include "audio/audioitem.h"
 #include "audio/playaudio.h"
 #include "model/config.h"
@@ -20,6 +22,14 @@ constexpr int16_t THROTTLE_START_CYCLES = 10;
 // dropped, and the failure stays marked on the vector.
 void putOutput(Vector<short>& out, unsigned i, short value)
 {
+    // The usual case, the next element with room for it: what the index operator does then.
+    if (i == out.count && i < out.capacity && !(out.flags & VECTOR_FIXED)
+        && (out.limit == 0 || i < out.limit)) {
+        out.data[i] = value;
+        out.count = static_cast<uint16_t>(i + 1);
+        out.flags = static_cast<uint8_t>((out.flags | VECTOR_PAST_END) & ~VECTOR_SORTED);
+        return;
+    }
     short& slot = out[i];
     if (i < out.count)
         slot = value;
@@ -117,14 +127,6 @@ short Model::slew(short target, short current, uint8_t delayUp, uint8_t delayDow
         return static_cast<short>(current - (step < current - target ? step : current - target));
     }
     return target;
-}
-
-short Model::applyDelay(short target, short current, uint8_t delayUp, uint8_t delayDown, short dt)
-{
-    // In the cycle of a flight-mode change every delay jumps.
-    if (actualFlightMode != previousFlightMode)
-        return target;
-    return slew(target, current, delayUp, delayDown, dt);
 }
 
 // ---- switches, sequencers, timers -----------------------------------------------------------------
@@ -285,6 +287,7 @@ void Model::transform(Vector<short>& out, short dt)
             runState = 3;
 
         emptyOutputs(out);
+        refreshCyclePlan();
         if (modelType == MODEL_AERO)
             updateAirbrake(fm, dt);
         else if (modelType == MODEL_HELI)
@@ -296,12 +299,15 @@ void Model::transform(Vector<short>& out, short dt)
             // A flight mode short of mix settings gets default ones.
             while (values.count <= k && values.append(FunctionMix()) == 0) {
             }
-            FunctionMix fallback;
-            FunctionMix& mix = k < values.count ? values.data[k] : fallback;
-            mix.updateInputs(dt, mixesMain.data[k], this, changed != 0);
+            if (k < values.count) {
+                updateMix(k, values.data[k], dt, changed != 0);
+            } else {
+                FunctionMix fallback;
+                updateMix(k, fallback, dt, changed != 0);
+            }
         }
 
-        loadOutputs(out, fm, changed != 0, dt);
+        fillOutputs(out, fm, changed != 0, dt);
 
         if (changed == 2) {
             changed = 1;
@@ -357,9 +363,12 @@ short Model::transformFunction(ModelFunction* fn, int index, short x, short dt)
     if (!fm)
         return 0;
     // A flight mode out of step with the functions shapes with the defaults.
-    FunctionSpec fallback(code);
-    FunctionSpec& shaping
-        = index >= 0 && index < fm->functionSpecs.count ? fm->functionSpecs.data[index] : fallback;
+    std::optional<FunctionSpec> fallback;
+    const bool known = index >= 0 && index < fm->functionSpecs.count;
+    if (!known)
+        fallback.emplace(code);
+    FunctionSpec& shaping = known ? fm->functionSpecs.data[index] : *fallback;
+    const CurveTable* curve = known ? functionCurve(index, shaping) : nullptr;
     const bool centred = !(code == FUNC_THROTTLE && (modelFlags & MODEL_MOTOR_SINGLE_DIRECTION));
 
     // Gains of the gyro and governor curves: a control's value times the setting's gain byte
@@ -378,10 +387,11 @@ short Model::transformFunction(ModelFunction* fn, int index, short x, short dt)
         for (int k = 0; k < 3; k++) {
             gains[k] = gainControls[k].getValue() * shaping.pointsOut[3 + k] / 400000.0f;
         }
-        shaping.getValue(x, dt, true, &fn->output, &fn->delayState, &fn->outputPercent, gains,
-                         code != FUNC_GOVERNOR);
+        shaping.shape(x, dt, true, &fn->output, &fn->delayState, &fn->outputPercent, gains,
+                      code != FUNC_GOVERNOR, curve);
     } else {
-        shaping.getValue(x, dt, centred, &fn->output, &fn->delayState, &fn->outputPercent, nullptr, false);
+        shaping.shape(x, dt, centred, &fn->output, &fn->delayState, &fn->outputPercent, nullptr, false,
+                      curve);
     }
 
     if (modelType == MODEL_HELI && code == FUNC_THROTTLE)
@@ -390,8 +400,8 @@ short Model::transformFunction(ModelFunction* fn, int index, short x, short dt)
     // Aileron and rudder drive mirrored pairs of servos.
     if (code == FUNC_AILERON || code == FUNC_RUDDER) {
         if (shaping.flags & SPEC_SYM)
-            shaping.getValue(static_cast<int16_t>(-x), dt, centred, &fn->mirroredOutput,
-                             &fn->mirroredDelayState, nullptr, nullptr, false);
+            shaping.shape(static_cast<int16_t>(-x), dt, centred, &fn->mirroredOutput, &fn->mirroredDelayState,
+                          nullptr, nullptr, false, curve);
         else
             fn->mirroredOutput = static_cast<int16_t>(-fn->output);
     } else {

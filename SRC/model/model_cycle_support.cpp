@@ -9,22 +9,17 @@
 #include "model/model.h"
 #include "runtime/utils.h"
 
-FlightMode* Model::getActualFlightMode(bool evaluate)
+void Model::selectFlightMode()
 {
-    if (evaluate) {
-        // Flight mode 1 is the default and has no switch of its own.
-        actualFlightMode = 0;
-        for (int i = 1; i < flightModeCount && i < MAX_FLIGHT_MODES; i++) {
-            SwitchItem& sw = flightModes[i].sw;
-            if (sw.isOn()) {
-                actualFlightMode = i;
-                break;
-            }
+    // Flight mode 1 is the default and has no switch of its own.
+    actualFlightMode = 0;
+    for (int i = 1; i < flightModeCount && i < MAX_FLIGHT_MODES; i++) {
+        SwitchItem& sw = flightModes[i].sw;
+        if (sw.isOn()) {
+            actualFlightMode = i;
+            break;
         }
     }
-    if (actualFlightMode < 0 || actualFlightMode >= flightModeCount || actualFlightMode >= MAX_FLIGHT_MODES)
-        return nullptr;
-    return &flightModes[actualFlightMode];
 }
 
 int Model::getTrim(int index, bool, short* code)

@@ -62,9 +62,20 @@ public:
         modeGroup = static_cast<uint8_t>((modeGroup & ~TRIM_GROUP_MASK) | (g & TRIM_GROUP_MASK));
     }
 
-    // (model_trims.cpp) The contribution in value units: (Stored + value) x Max-Pos / 5 rounded,
-    // or x Max-Neg / 5 for a negative sum; negated sum when mirrored; 0 when unassigned.
-    int16_t getValue(bool mirrored) const;
+    // The contribution in value units: (Stored + value) x Max-Pos / 5 rounded, or x Max-Neg / 5
+    // for a negative sum; negated sum when mirrored; 0 when unassigned.
+    int16_t getValue(bool mirrored) const
+    {
+        if (function <= 0)
+            return 0;
+        int b = stored + value;
+        if (mirrored)
+            b = -b;
+        if (b < 0)
+            return static_cast<int16_t>(b * maxNeg / 5);
+        // Rounded to the nearest: remainders of three and four fifths round up.
+        return static_cast<int16_t>((b * maxPos + 2) / 5);
+    }
     int8_t getRawValue() const { return function > 0 ? value : 0; }
     // One step by the mode; the new value.
     int8_t trimUp(Mode mode);
@@ -137,4 +148,8 @@ public:
     // The deflection of aileron servo 0..3 after the differential; 0 for
     // other servo numbers.
     int16_t getAileronDiffered(const Model* model, int16_t value, int16_t servo, bool side);
+    // Its pieces: the adjust control's share (a reading of the control), and the deflection of
+    // servo 0..3 with that share.
+    int aileronDiffAdjust();
+    int16_t aileronDiffered(const Model* model, int16_t value, int16_t servo, bool side, int adjust) const;
 };

@@ -59,11 +59,15 @@ public:
     // The input in teacher mode, given the student's channel value.
     int16_t updateTrainerInputs(int16_t student);
     // The analog trim: trim control × trim max / 100; 0 without a source id.
-    int16_t getTrimValue();
+    int16_t getTrimValue() { return trimControl.id > 0 ? readTrimControl() : 0; }
 
     bool operator<(const ModelFunction& o) const { return functionSortKey(code) < functionSortKey(o.code); }
     bool operator==(FunctionKey k) const { return code == k.code && functionSortKey(code) == k.key; }
     bool operator<(FunctionKey k) const { return functionSortKey(code) < k.key; }
+
+private:
+    // (model_support.cpp) getTrimValue of an assigned trim control.
+    int16_t readTrimControl();
 };
 
 constexpr uint16_t MAX_FUNCTIONS = 24;

@@ -7,6 +7,8 @@
 #include "model/model_function.h"
 #include "model/model_switches.h"
 
+class CurveTable;
+
 enum : uint8_t {
     SPEC_FM_DELAY = 0x01,
     SPEC_SYM = 0x02,
@@ -37,6 +39,9 @@ public:
     // `symmetric` (a one-sided throttle) rate and expo act over the travel from its low end.
     void getValue(int16_t input, int16_t dt, bool symmetric, int16_t* out, int16_t* delayState,
                   int16_t* outPercent, const float* offsets, bool keepSign);
+    // The same with this setting's curve made ready in `curve` (null: from the points).
+    void shape(int16_t input, int16_t dt, bool symmetric, int16_t* out, int16_t* delayState,
+               int16_t* outPercent, const float* offsets, bool keepSign, const CurveTable* curve);
     // The dual-rate position 0..2 in force and the switch value / 4000 (1.0 when unassigned).
     int getExpoIndex(float* switchFraction);
     // The stored percents of the position in force, or of position 0..2 (others mean 0).
@@ -49,6 +54,11 @@ public:
     int getRawExpo(float* neg, float* pos);
     float getDualRate(float x, bool symmetric);
     float getExpo(float x, bool symmetric);
+    // The rates and the expos in force, from one reading of the switch.
+    void getRatesInForce(float* drNeg, float* drPos, float* expoNeg, float* expoPos);
+    // Rate and expo with the values in force given.
+    static float applyDualRate(float x, bool symmetric, float neg, float pos);
+    static float applyExpo(float x, bool symmetric, float neg, float pos);
     // x for e = 0; otherwise the expo curve of strength e (-1..1) within -1..1.
     static float expo(float x, float e);
 

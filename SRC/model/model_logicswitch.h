@@ -7,6 +7,11 @@
 #include "model/model_record.h"
 #include "model/model_switches.h"
 
+enum : uint8_t {
+    LOGIC_ENABLED = 0x01,
+    LOGIC_LATCH = 0x02,  // set/reset latch of logic type 5
+};
+
 class LogicSwitch {
 public:
     char shortName[4] = {};          // "L1".."L24"
@@ -31,15 +36,20 @@ public:
     void reset();
 
     // One evaluation step of dt ms: writes nextOutput (the caller publishes
-    // it into output).
-    void updateValue(int16_t dt);
+    // it into output); a disabled switch rests at 0.
+    void updateValue(int16_t dt)
+    {
+        if (flags & LOGIC_ENABLED)
+            evaluate(dt);
+        else
+            nextOutput = 0;
+    }
     // The switch gives intermediate values (a bar rather than on/off).
     bool isProportionalView() const;
-};
 
-enum : uint8_t {
-    LOGIC_ENABLED = 0x01,
-    LOGIC_LATCH = 0x02,  // set/reset latch of logic type 5
+private:
+    // updateValue of an enabled switch (model_support.cpp).
+    void evaluate(int16_t dt);
 };
 
 // Conditions of a logical switch input (LogSwCondition).

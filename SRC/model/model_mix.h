@@ -6,7 +6,9 @@
 
 #include "model/model_switches.h"
 
+class CurveTable;
 class Model;
+class ModelFunction;
 
 enum : uint8_t {
     MIX_DIRECTION = 0x01,
@@ -39,6 +41,11 @@ public:
     // (model_shaping.cpp) Evaluates the mix for this cycle into the connection's results and
     // adds S-Link shares to the slave's totals; nothing without the slave function.
     void updateInputs(int16_t dt, FunctionMixDest& dest, Model* model, bool secondPass);
+    // The same with the slave function (at `slaveIndex`, never null) and the master function (null
+    // for none and for the butterfly) found, and the mix's curve made ready in `curve` (null: from
+    // the points); `planned` inside the cycle's pass, with the model's plan refreshed for it.
+    void evaluate(int16_t dt, FunctionMixDest& dest, Model* model, ModelFunction* slave, int slaveIndex,
+                  ModelFunction* master, const CurveTable* curve, bool planned);
     // The share of slave servo 0..3 of a slave with servoCount servos (master: the result for
     // the master's value, else the one for its mirrored value).
     int16_t getValue(const FunctionMixDest& dest, uint8_t servo, uint8_t servoCount, bool master) const;
@@ -64,3 +71,15 @@ public:
 };
 
 constexpr uint16_t MAX_MIXES = 30;
+
+inline int16_t FunctionMix::getValue(const FunctionMixDest& dest, uint8_t servo, uint8_t servoCount,
+                                     bool master) const
+{
+    if (servo > 3)
+        return 0;
+    const int c = master ? dest.result : dest.mirrorResult;
+    if (servoCount <= 1)
+        return static_cast<int16_t>(c);
+    const int share = c > 0 ? sOutput[servo] : sOutputN[servo];
+    return static_cast<int16_t>(share * c / 100);
+}

@@ -41,8 +41,16 @@ public:
     // Label emptied, switch reset, settings and run-time state cleared.
     void clear();
 
-    // (model_sequencer_timer.cpp) One step of dt ms.
-    void update(int dt);
+    // One step of dt ms; without a switch the sequencer rests at 0.
+    void update(int dt)
+    {
+        if (sw.isAssigned()) {
+            run(dt);
+        } else {
+            time = 0;
+            value = 0;
+        }
+    }
     // Points of the forward / return list, kept ascending by time; a full
     // list, a time above 9999 or one already present is ignored.
     void insertPoint(unsigned short time, signed char value);
@@ -59,4 +67,8 @@ public:
     // switch: in cycle mode on while a run is in progress; otherwise the end
     // the last run reached.
     int16_t getValue(bool proportional);
+
+private:
+    // (model_sequencer_timer.cpp) update with a switch.
+    void run(int dt);
 };

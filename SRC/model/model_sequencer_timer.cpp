@@ -119,13 +119,8 @@ int16_t Sequencer::interpolatePoints() const
     return interpolate(useBack ? back : forward, time);
 }
 
-void Sequencer::update(int dt)
+void Sequencer::run(int dt)
 {
-    if (!sw.isAssigned()) {
-        time = 0;
-        value = 0;
-        return;
-    }
     const bool asymm = flags & SEQ_ASYMM;
     const bool cycle = flags & SEQ_CYCLE;
     const bool finish = flags & SEQ_FINISH;

@@ -2,15 +2,13 @@
 // by trim mode, reversing, centre offset, the flight-mode fade, the slow-down, the balance curve
 // and the end-point limits.
 
-#include <cmath>
 #include <cstdint>
 
+#include "model/curvetable.h"
 #include "model/model.h"
 #include "runtime/utils.h"
 
 namespace {
-
-constexpr int CURVE_LAST = 12;  // points 0..12 at -6000, -5000, ..., 6000
 
 // Travel and trim of a value that is not reversed (or already negated for reversing), by trim
 // mode; every division truncates toward zero. Modes 5..7 pass the value through.
@@ -55,28 +53,7 @@ int64_t travel(int mode, int64_t v, int64_t t, int64_t m, int64_t maxPositive, i
 
 int16_t ModelServo::applyCurve(int16_t x) const
 {
-    int s;
-    float t;
-    if (x < -6999) {
-        s = 0;
-        t = 0.0f;
-    } else if (x <= 5999) {
-        s = (x + 6000) / 1000;
-        t = static_cast<float>(x - (s * 1000 - 6000)) / 1000.0f;
-        if (t < 0.0f)
-            t = 0.0f;
-        if (t > 1.0f)
-            t = 1.0f;
-    } else {
-        s = CURVE_LAST - 1;
-        t = 1.0f;
-    }
-    const auto point = [this](int i) { return static_cast<float>(curve[i] * 40); };
-    // Before the first and after the last point the neighbours are mirrored.
-    const float p0 = s == 0 ? 2 * point(0) - point(1) : point(s - 1);
-    const float p3 = s == CURVE_LAST - 1 ? 2 * point(CURVE_LAST) - point(CURVE_LAST - 1) : point(s + 2);
-    const float shift = getCatmul(t, p0, point(s), point(s + 1), p3) * 0.1f;
-    return saturate16(int64_t(x) + std::lroundf(shift));
+    return BalanceCurve::apply(curve, x);
 }
 
 void ModelServo::startServoTest(int16_t cycle)
@@ -98,6 +75,12 @@ int16_t ModelServo::getValue(Model* model, int16_t code, int16_t value, int16_t 
 {
     if (model)
         model->replaceServoOutput(outputIndex, &value);
+    return runStage(value, dt, fadeTime, modeChanged, model && model->getServoCount(code) >= 2, nullptr);
+}
+
+int16_t ModelServo::runStage(int16_t value, int16_t dt, int16_t fadeTime, bool modeChanged, bool sharedFade,
+                             const BalanceCurve* balance)
+{
     int64_t v = value;
 
     // The test sweep replaces the input; travel, trims, middle, curve and limits still apply.
@@ -127,19 +110,21 @@ int16_t ModelServo::getValue(Model* model, int16_t code, int16_t value, int16_t 
     const int mode = trimMode >= 0 && trimMode <= 7 ? static_cast<int>(trimMode) : 7;
     const int64_t t = trimValue;
     const int64_t m = trimOffset;
+    const bool reversed = (flags & SERVO_REVERSED) != 0;
     int64_t out;
-    if (!(flags & SERVO_REVERSED)) {
-        out = travel(mode, v, t, m, maxPositive, maxNegative);
-    } else if (mode == TRIM_THR_L50) {
+    if (reversed && mode == TRIM_THR_L50) {
         // The trim stays at the low end of the stick, the high end of the reversed servo.
         const int64_t M = maxPositive * 40;
         out = v >= 0 ? maxNegative * v / 100 - m : (4000 - v) * (M - t) / 4000 - M + t - m;
     } else {
-        // The trim keeps its end of the stick travel, now the other end of the servo travel.
-        const int swapped = mode == TRIM_THRO_LOW ? TRIM_THRO_HIGH
-            : mode == TRIM_THRO_HIGH              ? TRIM_THRO_LOW
-                                                  : mode;
-        out = travel(swapped, -v, -t, -m, maxPositive, maxNegative);
+        // Reversed, the trim keeps its end of the stick travel, now the other end of the servo
+        // travel.
+        const int swapped = !reversed ? mode
+            : mode == TRIM_THRO_LOW   ? TRIM_THRO_HIGH
+            : mode == TRIM_THRO_HIGH  ? TRIM_THRO_LOW
+                                      : mode;
+        const int64_t s = reversed ? -1 : 1;
+        out = travel(swapped, s * v, s * t, s * m, maxPositive, maxNegative);
     }
     out += middle * 20;
 
@@ -155,7 +140,7 @@ int16_t ModelServo::getValue(Model* model, int16_t code, int16_t value, int16_t 
         int64_t r = sweepPosition;
         if (fadeTime > 0 && r != 0) {
             const int64_t step = fadeStep;
-            if (model && model->getServoCount(code) >= 2) {
+            if (sharedFade) {
                 // Servos of one function fade alike, whatever their targets do.
                 if (r > 0)
                     r = r > step ? r - step : 0;
@@ -194,7 +179,7 @@ int16_t ModelServo::getValue(Model* model, int16_t code, int16_t value, int16_t 
     }
     valueBeforeCurve = saturate16(out);
 
-    int64_t w = applyCurve(valueBeforeCurve);
+    int64_t w = balance ? balance->apply(valueBeforeCurve) : applyCurve(valueBeforeCurve);
     if (w > maxPositiveLimit * 40)
         w = maxPositiveLimit * 40;
     if (w < maxNegativeLimit * 40)

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+class BalanceCurve;
 class Model;
 
 enum : uint8_t {
@@ -46,6 +47,10 @@ public:
     // curve and limits. Kept as the last value. `code` is the function code.
     int16_t getValue(Model* model, int16_t code, int16_t value, int16_t dt, int16_t fadeTime,
                      bool modeChanged);
+    // The same after the sequencer override: `sharedFade` when `code` drives two servos or more,
+    // `balance` this servo's balance curve made ready (null: from the points).
+    int16_t runStage(int16_t value, int16_t dt, int16_t fadeTime, bool modeChanged, bool sharedFade,
+                     const BalanceCurve* balance);
     // The balance curve: x shifted by the Catmull-Rom spline through the 13 points.
     int16_t applyCurve(int16_t x) const;
     // The back-and-forth test sweep, one way in `cycle` x 0.1 s; stopped, the input counts again.
@@ -54,4 +59,55 @@ public:
 
     int16_t getLastValue() const { return lastValue; }
     int16_t getLastValueNoCurve() const { return valueBeforeCurve; }
+};
+
+// A servo's stage at rest: the inputs of a run of its stage (not in a fade, not testing) that left
+// the value before the curve where it was. The same inputs give the same values again whatever
+// the cycle time, so a run with them changes nothing and can be left out.
+class ServoRest {
+public:
+    // The stage would leave the servo as it is for this input.
+    bool holds(const ModelServo& s, int16_t value) const
+    {
+        return known && value == input && s.valueBeforeCurve == before && s.lastValue == last
+            && s.trimValue == trimValue && s.trimOffset == trimOffset && s.trimMode == trimMode
+            && s.flags == flags && s.sweepPosition == 0 && s.middle == middle && s.maxPositive == maxPositive
+            && s.maxNegative == maxNegative && s.maxPositiveLimit == limitPositive
+            && s.maxNegativeLimit == limitNegative;
+    }
+    // After a run for `value` that left valueBeforeCurve at `before`: kept when the run was at rest.
+    void record(const ModelServo& s, int16_t value, int16_t valueBefore)
+    {
+        known = s.valueBeforeCurve == valueBefore && s.sweepPosition == 0 && !(s.flags & SERVO_TEST_RUNNING);
+        if (!known)
+            return;
+        input = value;
+        before = s.valueBeforeCurve;
+        last = s.lastValue;
+        trimValue = s.trimValue;
+        trimOffset = s.trimOffset;
+        trimMode = s.trimMode;
+        flags = s.flags;
+        middle = s.middle;
+        maxPositive = s.maxPositive;
+        maxNegative = s.maxNegative;
+        limitPositive = s.maxPositiveLimit;
+        limitNegative = s.maxNegativeLimit;
+    }
+    void forget() { known = false; }
+
+private:
+    bool known = false;
+    uint8_t flags = 0;
+    int16_t input = 0;
+    int16_t before = 0;
+    int16_t last = 0;
+    int16_t trimValue = 0;
+    int16_t trimOffset = 0;
+    int32_t trimMode = 0;
+    int16_t middle = 0;
+    int16_t maxPositive = 0;
+    int16_t maxNegative = 0;
+    int16_t limitPositive = 0;
+    int16_t limitNegative = 0;
 };

@@ -6,13 +6,11 @@
 #include <cmath>
 
 #include "model/config.h"
+#include "model/curvetable.h"
 #include "model/model.h"
 #include "runtime/utils.h"
 
 namespace {
-
-// Points a curve of each type uses.
-constexpr uint8_t CURVE_POINTS[13] = {1, 1, 3, 3, 3, 4, 4, 4, 3, 5, 7, 9, 3};
 
 float percent(int8_t p)
 {
@@ -36,7 +34,7 @@ int16_t roundTo16(float v)
         return v != v ? 0 : INT16_MIN;
     if (!(v < 32767.0f))
         return INT16_MAX;
-    return static_cast<int16_t>(std::lroundf(v));
+    return static_cast<int16_t>(roundToNearest(v));
 }
 
 // Linear blend of two percents by a in -1..1: position 0 at -1, 1 at 0, 2 at 1.
@@ -47,58 +45,9 @@ float blend(int8_t p0, int8_t p1, int8_t p2, float a)
     return (p1 + (p2 - p1) * a) / 100.0f;
 }
 
-bool oppositeSigns(float a, float b)
-{
-    return (a > 0 && b < 0) || (a < 0 && b > 0);
-}
-
 }  // namespace
 
 // ---- curves --------------------------------------------------------------------------------
-
-float GetCurve(float x, const int8_t* xs, CurveType type, const int8_t* ys, const float* offsets,
-               bool keepSign, bool smooth)
-{
-    // A negative type from a damaged file would index past the tables.
-    if (type < CURVE_STANDARD || type > CURVE_GYRO)
-        return 0.0f;
-    if (type == CURVE_STANDARD)
-        return percent(ys[0]) + x;
-    if (type == CURVE_CONSTANT)
-        return percent(ys[0]);
-
-    const int n = CURVE_POINTS[type];
-    if (type == CURVE_GYRO)
-        smooth = false;
-    for (int i = 0; i + 1 < n; i++) {
-        const float x0 = percent(xs[i]);
-        const float x1 = percent(xs[i + 1]);
-        float y0 = percent(ys[i]);
-        float y1 = percent(ys[i + 1]);
-        if (offsets) {
-            const float a = y0 + offsets[i];
-            const float b = y1 + offsets[i + 1];
-            y0 = keepSign && oppositeSigns(a, y0) ? 0.0f : a;
-            y1 = keepSign && oppositeSigns(b, y1) ? 0.0f : b;
-        }
-        const bool first = i == 0;
-        const bool last = i + 2 == n;
-        const bool inside = x0 <= x && x <= x1;
-        if (!inside && !(first && x < x0) && !(last && x > x1))
-            continue;
-        if (x0 == x1)
-            return y0;
-        if (!smooth || !inside)
-            return y0 + (x - x0) * (y1 - y0) / (x1 - x0);
-        // The outer neighbours come from the stored points, without offsets.
-        const float t = (x - x0) / (x1 - x0);
-        const float p0 = first ? 2 * y0 - y1 : percent(ys[i - 1]);
-        const float p3 = last ? 2 * y1 - y0 : percent(ys[i + 2]);
-        return getCatmul(t, p0, y0, y1, p3);
-    }
-    // Points out of order leave x in no segment.
-    return 0.0f;
-}
 
 CurveType indexToCurve(int16_t menuIndex)
 {
@@ -120,6 +69,20 @@ int16_t curveToIndex(CurveType type)
 
 // ---- dual rate and exponential -------------------------------------------------------------
 
+namespace {
+
+// The dual-rate position 0..2 of a switch reading v and the fraction v / 4000.
+inline int positionOf(const SwitchItem& sw, int v)
+{
+    if (!(sw.flags & SWITCH_PROPORTIONAL))
+        return v > 0 ? 1 : 0;
+    if (const ControlItem* control = sw.getAssignedControl())
+        return v > control->onThreshold ? 2 : v >= control->offThreshold ? 1 : 0;
+    return v > 0 ? 2 : v == 0 ? 1 : 0;
+}
+
+}  // namespace
+
 int FunctionSpec::getExpoIndex(float* switchFraction)
 {
     if (!drSwitch.isAssigned()) {
@@ -130,11 +93,7 @@ int FunctionSpec::getExpoIndex(float* switchFraction)
     const int v = drSwitch.getValue();
     if (switchFraction)
         *switchFraction = v / 4000.0f;
-    if (!(drSwitch.flags & SWITCH_PROPORTIONAL))
-        return v > 0 ? 1 : 0;
-    if (const ControlItem* control = drSwitch.getAssignedControl())
-        return v > control->onThreshold ? 2 : v >= control->offThreshold ? 1 : 0;
-    return v > 0 ? 2 : v == 0 ? 1 : 0;
+    return positionOf(drSwitch, v);
 }
 
 int FunctionSpec::getRawDrExpo(int8_t* drNeg, int8_t* drPos, int8_t* expoNeg, int8_t* expoPos)
@@ -169,12 +128,11 @@ void FunctionSpec::setRawDrExpo(int8_t drNeg, int8_t drPos, int8_t expoNeg, int8
 
 namespace {
 
-// The positive and negative values of a six-entry table in force: blended along a
-// proportional switch with SmthDR, else those of the switch's position.
-int valuesInForce(FunctionSpec& shaping, const int8_t* table, float* neg, float* pos)
+// The positive and negative values of a six-entry table in force at `position` with switch
+// fraction a: blended along a proportional switch with SmthDR, else those of the position.
+inline void valuesAt(const FunctionSpec& shaping, const int8_t* table, int position, float a, float* neg,
+                     float* pos)
 {
-    float a = 1.0f;
-    const int position = shaping.getExpoIndex(&a);
     if ((shaping.flags & SPEC_SMOOTH_DR) && shaping.drSwitch.isAssigned()
         && (shaping.drSwitch.flags & SWITCH_PROPORTIONAL)) {
         if (pos)
@@ -187,6 +145,13 @@ int valuesInForce(FunctionSpec& shaping, const int8_t* table, float* neg, float*
         if (neg)
             *neg = percent(table[2 * position + 1]);
     }
+}
+
+int valuesInForce(FunctionSpec& shaping, const int8_t* table, float* neg, float* pos)
+{
+    float a = 1.0f;
+    const int position = shaping.getExpoIndex(&a);
+    valuesAt(shaping, table, position, a, neg, pos);
     return position;
 }
 
@@ -200,6 +165,19 @@ int FunctionSpec::getRawDr(float* neg, float* pos)
 int FunctionSpec::getRawExpo(float* neg, float* pos)
 {
     return valuesInForce(*this, expos, neg, pos);
+}
+
+void FunctionSpec::getRatesInForce(float* drNeg, float* drPos, float* expoNeg, float* expoPos)
+{
+    float a = 1.0f;
+    int position = 0;
+    if (drSwitch.isAssigned()) {
+        const int v = drSwitch.getValue();
+        a = v / 4000.0f;
+        position = positionOf(drSwitch, v);
+    }
+    valuesAt(*this, dualRate, position, a, drNeg, drPos);
+    valuesAt(*this, expos, position, a, expoNeg, expoPos);
 }
 
 float FunctionSpec::expo(float x, float e)
@@ -221,10 +199,8 @@ float FunctionSpec::expo(float x, float e)
     return x < 0 ? -r : r;
 }
 
-float FunctionSpec::getExpo(float x, bool symmetric)
+float FunctionSpec::applyExpo(float x, bool symmetric, float neg, float pos)
 {
-    float neg = 0, pos = 0;
-    getRawExpo(&neg, &pos);
     if (symmetric)
         return expo(x, x > 0 ? pos : neg);
     // One-sided: the expo bends the 0..1 travel of a throttle.
@@ -233,31 +209,54 @@ float FunctionSpec::getExpo(float x, bool symmetric)
     return 2 * expo((x + 1) / 2, pos) - 1;
 }
 
-float FunctionSpec::getDualRate(float x, bool symmetric)
+float FunctionSpec::applyDualRate(float x, bool symmetric, float neg, float pos)
 {
-    float neg = 0, pos = 0;
-    getRawDr(&neg, &pos);
     if (symmetric)
         return x > 0 ? x * pos : x * neg;
     return (pos - neg) / 2 + x * (pos + neg) / 2;
 }
 
+float FunctionSpec::getExpo(float x, bool symmetric)
+{
+    float neg = 0, pos = 0;
+    getRawExpo(&neg, &pos);
+    return applyExpo(x, symmetric, neg, pos);
+}
+
+float FunctionSpec::getDualRate(float x, bool symmetric)
+{
+    float neg = 0, pos = 0;
+    getRawDr(&neg, &pos);
+    return applyDualRate(x, symmetric, neg, pos);
+}
+
 void FunctionSpec::getValue(int16_t input, int16_t dt, bool symmetric, int16_t* out, int16_t* delayState,
                             int16_t* outPercent, const float* offsets, bool keepSign)
 {
+    shape(input, dt, symmetric, out, delayState, outPercent, offsets, keepSign, nullptr);
+}
+
+void FunctionSpec::shape(int16_t input, int16_t dt, bool symmetric, int16_t* out, int16_t* delayState,
+                         int16_t* outPercent, const float* offsets, bool keepSign, const CurveTable* curve)
+{
     const int16_t c = config.model.applyDelay(input, *delayState, delayPos, delayNeg, dt);
     *delayState = c;
+    // One reading of the dual-rate switch serves the expo and the rate: nothing between the two
+    // could change what the switch reads.
+    float drNeg = 0, drPos = 0, expoNeg = 0, expoPos = 0;
+    getRatesInForce(&drNeg, &drPos, &expoNeg, &expoPos);
     const float x = c * 0.00025f;
-    const float e = getExpo(x, symmetric);
-    float y = GetCurve(e, pointsIn, static_cast<CurveType>(curveType), pointsOut, offsets, keepSign,
-                       (flags & SPEC_SMOOTH_CURVE) != 0);
+    const float e = applyExpo(x, symmetric, expoNeg, expoPos);
+    float y = curve ? curve->value(e, offsets, keepSign)
+                    : GetCurve(e, pointsIn, static_cast<CurveType>(curveType), pointsOut, offsets, keepSign,
+                               (flags & SPEC_SMOOTH_CURVE) != 0);
     if (y < -1.25f)
         y = -1.25f;
     if (y > 1.25f)
         y = 1.25f;
     if (outPercent)
         *outPercent = static_cast<int8_t>(roundTo16(y * 100));
-    *out = roundTo16(getDualRate(y, symmetric) * 4000);
+    *out = roundTo16(applyDualRate(y, symmetric, drNeg, drPos) * 4000);
 }
 
 // ---- free mixes ------------------------------------------------------------------------------
@@ -271,7 +270,12 @@ void FunctionMix::updateInputs(int16_t dt, FunctionMixDest& dest, Model* model, 
     if (!slave)
         return;
     ModelFunction* master = dest.master == FUNCTION_BUTTERFLY ? nullptr : model->getFunctionById(dest.master);
+    evaluate(dt, dest, model, slave, slaveIndex, master, nullptr, false);
+}
 
+void FunctionMix::evaluate(int16_t dt, FunctionMixDest& dest, Model* model, ModelFunction* slave,
+                           int slaveIndex, ModelFunction* master, const CurveTable* curve, bool planned)
+{
     // The switch share, faded by the switch delays.
     int s = 4000;
     if (sw.isAssigned()) {
@@ -288,7 +292,9 @@ void FunctionMix::updateInputs(int16_t dt, FunctionMixDest& dest, Model* model, 
     const bool mTrim = bits & MIX_M_TRIM;
     const int64_t sgn = mLink == 2 ? -1 : 1;
     auto trim = [&](bool side) -> int64_t {
-        return int64_t(model->getTrimByFunction(master, side, nullptr)) + master->getTrimValue();
+        const int sum = planned ? model->cycleTrim(master, side, nullptr)
+                                : model->getTrimByFunction(master, side, nullptr);
+        return int64_t(sum) + master->getTrimValue();
     };
 
     int64_t m = 0, l = 0;
@@ -331,10 +337,12 @@ void FunctionMix::updateInputs(int16_t dt, FunctionMixDest& dest, Model* model, 
     dest.masterState = model->applyDelay(static_cast<int16_t>(m), dest.masterState, delayP, delayN, dt);
     dest.mirrorState = model->applyDelay(static_cast<int16_t>(l), dest.mirrorState, delayP, delayN, dt);
     const CurveType type = static_cast<CurveType>(curveType);
-    float cm
-        = GetCurve(dest.masterState / 4000.0f, pointsIn, type, pointsOut, nullptr, false, smoothCurve != 0);
-    float cl
-        = GetCurve(dest.mirrorState / 4000.0f, pointsIn, type, pointsOut, nullptr, false, smoothCurve != 0);
+    const float xm = dest.masterState / 4000.0f;
+    const float xl = dest.mirrorState / 4000.0f;
+    float cm = curve ? curve->value(xm, nullptr, false)
+                     : GetCurve(xm, pointsIn, type, pointsOut, nullptr, false, smoothCurve != 0);
+    float cl = curve ? curve->value(xl, nullptr, false)
+                     : GetCurve(xl, pointsIn, type, pointsOut, nullptr, false, smoothCurve != 0);
 
     if (bits & MIX_S_DR) {
         FlightMode* fm = model->getActualFlightMode(false);
@@ -342,8 +350,11 @@ void FunctionMix::updateInputs(int16_t dt, FunctionMixDest& dest, Model* model, 
             FunctionSpec& shaping = fm->functionSpecs.data[slaveIndex];
             const bool symmetric
                 = !(slave->code == FUNC_THROTTLE && (model->modelFlags & MODEL_MOTOR_SINGLE_DIRECTION));
-            cm = shaping.getDualRate(cm, symmetric);
-            cl = shaping.getDualRate(cl, symmetric);
+            // One reading of the slave's dual-rate switch serves both sides.
+            float neg = 0, pos = 0;
+            shaping.getRawDr(&neg, &pos);
+            cm = FunctionSpec::applyDualRate(cm, symmetric, neg, pos);
+            cl = FunctionSpec::applyDualRate(cl, symmetric, neg, pos);
         }
     }
 
@@ -356,16 +367,4 @@ void FunctionMix::updateInputs(int16_t dt, FunctionMixDest& dest, Model* model, 
         slave->positiveTotal -= dest.result;
         slave->negativeTotal -= dest.mirrorResult;
     }
-}
-
-int16_t FunctionMix::getValue(const FunctionMixDest& dest, uint8_t servo, uint8_t servoCount,
-                              bool master) const
-{
-    if (servo > 3)
-        return 0;
-    const int c = master ? dest.result : dest.mirrorResult;
-    if (servoCount <= 1)
-        return static_cast<int16_t>(c);
-    const int share = c > 0 ? sOutput[servo] : sOutputN[servo];
-    return static_cast<int16_t>(share * c / 100);
 }

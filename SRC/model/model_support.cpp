@@ -29,10 +29,8 @@ int16_t ModelFunction::updateTrainerInputs(int16_t student)
     }
 }
 
-int16_t ModelFunction::getTrimValue()
+int16_t ModelFunction::readTrimControl()
 {
-    if (trimControl.id <= 0)
-        return 0;
     return static_cast<int16_t>(trimMax * trimControl.getValue() / 100);
 }
 
@@ -108,9 +106,17 @@ int16_t FlightMode::getAileronDiffered(const Model* model, int16_t value, int16_
 {
     if (servo < 0 || servo > 3)
         return 0;
-    int adjust = 0;
-    if (aDiffSwitch.isAssigned())
-        adjust = aDiffVal * aDiffSwitch.getValue() / 4000;
+    return aileronDiffered(model, value, servo, side, aileronDiffAdjust());
+}
+
+int FlightMode::aileronDiffAdjust()
+{
+    return aDiffSwitch.isAssigned() ? aDiffVal * aDiffSwitch.getValue() / 4000 : 0;
+}
+
+int16_t FlightMode::aileronDiffered(const Model* model, int16_t value, int16_t servo, bool side,
+                                    int adjust) const
+{
     // The butterfly adds its brake differential on the side given by its sign.
     int64_t b = model ? model->airbrakeValue : 0;
     int64_t k = model ? model->airbrakeValue2 : 0;
@@ -266,12 +272,8 @@ int16_t slew(int16_t from, int16_t to, int8_t time, uint8_t kind, int16_t dt, in
 
 }  // namespace
 
-void LogicSwitch::updateValue(int16_t dt)
+void LogicSwitch::evaluate(int16_t dt)
 {
-    if (!(flags & LOGIC_ENABLED)) {
-        nextOutput = 0;
-        return;
-    }
     const int16_t previous1 = state1;
     const int16_t previous2 = state2;
     const int16_t v1 = input1.getValue();

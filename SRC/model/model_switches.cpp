@@ -40,7 +40,7 @@ bool inRange(int kind, int first, int last)
 // Holds the model access for one evaluation when nobody else does.
 class ModelAccess {
 public:
-    ModelAccess() : taken(Model::startEditingIf()) {}
+    ModelAccess() : taken(!modelEditing && Model::startEditingIf()) {}
     ~ModelAccess()
     {
         if (taken)
@@ -188,49 +188,46 @@ int16_t SwitchItem::applyPropAndCenter(int16_t value, bool hysteresis)
 
 int16_t SwitchItem::getValue()
 {
+    // A teacher follows the student on the emulated controls.
+    int16_t student;
+    if (TeacherActive && readStudent(&student))
+        return student;
+    // A physical control is read without the model.
+    if (sourceKind < 0)
+        return getControlValue();
+    return getSourceValue();
+}
+
+bool SwitchItem::readStudent(int16_t* value) const
+{
+    for (const TrainerSwitch& t : config.model.trSwitches) {
+        if (!t.enable || !t.sw.isAssigned() || t.channel <= 0 || t.sw.id != id
+            || t.sw.sourceKind != sourceKind)
+            continue;
+        const int s = Control::getStudentInput(static_cast<uint8_t>(t.channel - 1));
+        int v;
+        if (flags & SWITCH_PROPORTIONAL)
+            v = (flags & SWITCH_FULL_RANGE) ? s : (s + 4000) / 2;
+        else if (sourceKind < 0)
+            v = std::abs(threshold - s) <= 1332 ? 4000 : -4000;
+        else
+            v = s > threshold ? 4000 : -4000;
+        *value = static_cast<int16_t>((flags & SWITCH_REVERSED) ? -v : v);
+        return true;
+    }
+    return false;
+}
+
+int16_t SwitchItem::getSourceValue()
+{
     const bool reversed = (flags & SWITCH_REVERSED) != 0;
     const bool proportional = (flags & SWITCH_PROPORTIONAL) != 0;
     const bool fullRange = (flags & SWITCH_FULL_RANGE) != 0;
     Model& model = config.model;
-
-    // A teacher follows the student on the emulated controls.
-    if (TeacherActive) {
-        for (const TrainerSwitch& t : model.trSwitches) {
-            if (!t.enable || !t.sw.isAssigned() || t.channel <= 0 || t.sw.id != id
-                || t.sw.sourceKind != sourceKind)
-                continue;
-            const int s = Control::getStudentInput(static_cast<uint8_t>(t.channel - 1));
-            int v;
-            if (proportional)
-                v = fullRange ? s : (s + 4000) / 2;
-            else if (sourceKind < 0)
-                v = std::abs(threshold - s) <= 1332 ? 4000 : -4000;
-            else
-                v = s > threshold ? 4000 : -4000;
-            return static_cast<int16_t>(reversed ? -v : v);
-        }
-    }
-
     ModelAccess access;
     const int kind = sourceKind;
     int v = 0;
-    if (kind < 0) {
-        const int8_t index = static_cast<int8_t>(controlIndex);
-        if (index < 0 || index >= CONTROL_COUNT)
-            return 0;
-        const int c = config.control.items[index].getValue(proportional || (flags & SWITCH_THREE_STATE));
-        if (proportional) {
-            if (!fullRange) {
-                const int half = (c + 4000) / 2;
-                return static_cast<int16_t>(reversed ? 4000 - half : half);
-            }
-            v = c;
-        } else if (flags & SWITCH_THREE_STATE) {
-            v = applyBinarySwitch(static_cast<int16_t>(c), true);
-        } else {
-            v = c == threshold ? 4000 : -4000;  // the threshold names the position
-        }
-    } else if (inRange(kind, SOURCE_LOGIC_FIRST, SOURCE_LOGIC_LAST)) {
+    if (inRange(kind, SOURCE_LOGIC_FIRST, SOURCE_LOGIC_LAST)) {
         const LogicSwitch* ls = model.getLogicSwitch(kind);
         if (!ls)
             return 0;
@@ -295,6 +292,28 @@ int16_t SwitchItem::getValue()
         v = 4000;
     } else {
         return 0;
+    }
+    return static_cast<int16_t>(reversed ? -v : v);
+}
+
+int16_t SwitchItem::getControlValue()
+{
+    // Index 0x80 and up would be negative as the firmware's signed index: no control either.
+    if (controlIndex >= CONTROL_COUNT)
+        return 0;
+    ControlItem& item = config.control.items[controlIndex];
+    const bool reversed = (flags & SWITCH_REVERSED) != 0;
+    int v;
+    if (flags & SWITCH_PROPORTIONAL) {
+        v = item.value;
+        if (!(flags & SWITCH_FULL_RANGE)) {
+            const int half = (v + 4000) / 2;
+            return static_cast<int16_t>(reversed ? 4000 - half : half);
+        }
+    } else if (flags & SWITCH_THREE_STATE) {
+        v = applyBinarySwitch(item.value, true);
+    } else {
+        v = item.getValue(false) == threshold ? 4000 : -4000;  // the threshold names the position
     }
     return static_cast<int16_t>(reversed ? -v : v);
 }

@@ -44,9 +44,16 @@ public:
     // the three reference points and smoothed, or a switch that turns on at once and off only
     // after it has been on for the delay. Disabled by its switch or without a value, the output
     // goes to the default.
-    void updateValue(Model* model, int16_t dt);
+    void updateValue(Model* model, int16_t dt)
+    {
+        if (flags & TELCTRL_ENABLED)
+            updateEnabled(model, dt);
+        else
+            output = 0;
+    }
 
 private:
+    void updateEnabled(Model* model, int16_t dt);
     float mapProportional(float x, float scale) const;
     void updateProportional(bool valid, bool active, float x, float scale);
     void updateSwitch(bool valid, float x, float scale, int16_t dt);

@@ -8,19 +8,6 @@
 
 // ---- TrimParams ------------------------------------------------------------------------------
 
-int16_t TrimParams::getValue(bool mirrored) const
-{
-    if (function <= 0)
-        return 0;
-    int b = stored + value;
-    if (mirrored)
-        b = -b;
-    if (b < 0)
-        return static_cast<int16_t>(b * maxNeg / 5);
-    // Rounded to the nearest: remainders of three and four fifths round up.
-    return static_cast<int16_t>((b * maxPos + 2) / 5);
-}
-
 int8_t TrimParams::trimUp(Mode mode)
 {
     int v = value;

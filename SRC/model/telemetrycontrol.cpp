@@ -64,12 +64,8 @@ enum Decision { DECIDE_ON, DECIDE_OFF, DECIDE_HOLD };
 
 }  // namespace
 
-void TelemetryControl::updateValue(Model* model, int16_t dt)
+void TelemetryControl::updateEnabled(Model* model, int16_t dt)
 {
-    if (!(flags & TELCTRL_ENABLED)) {
-        output = 0;
-        return;
-    }
     const bool active = !sw.isAssigned() || sw.getValue() > 0;
     float x = 0.0f;
     const bool present

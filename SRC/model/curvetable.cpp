@@ -1,0 +1,201 @@
+// The curves of functions, mixes and the airbrake, and the servos' balance curves, prepared once
+// and evaluated per cycle; GetCurve evaluates one from its stored points.
+
+#include "model/curvetable.h"
+
+#include <cstring>
+
+#include "model/model_curve.h"
+#include "runtime/utils.h"
+
+namespace {
+
+// Points a curve of each type uses.
+constexpr uint8_t CURVE_POINTS[13] = {1, 1, 3, 3, 3, 4, 4, 4, 3, 5, 7, 9, 3};
+
+bool oppositeSigns(float a, float b)
+{
+    return (a > 0 && b < 0) || (a < 0 && b > 0);
+}
+
+}  // namespace
+
+// ---- function, mix and airbrake curves -------------------------------------------------------
+
+void CurveTable::build(int32_t t, const int8_t* xPoints, const int8_t* yPoints, bool s)
+{
+    type = t;
+    smooth = s;
+    std::memcpy(xs, xPoints, sizeof xs);
+    std::memcpy(ys, yPoints, sizeof ys);
+    built = true;
+    // A negative type from a damaged file would index past the table.
+    count = t >= CURVE_STANDARD && t <= CURVE_GYRO ? CURVE_POINTS[t] : 0;
+    smoothed = s && t != CURVE_GYRO;
+    ascending = true;
+    for (int i = 0; i < count; i++) {
+        px[i] = xs[i] / 100.0f;
+        py[i] = ys[i] / 100.0f;
+        if (i > 0 && xs[i] < xs[i - 1])
+            ascending = false;
+    }
+    if (!smoothed)
+        return;
+    for (int i = 0; i + 1 < count; i++) {
+        const float p1 = py[i];
+        const float p2 = py[i + 1];
+        const float p0 = i == 0 ? 2 * p1 - p2 : py[i - 1];
+        const float p3 = i + 2 == count ? 2 * p2 - p1 : py[i + 2];
+        splines[i]
+            = {3.0f * p1 - p0 - 3.0f * p2 + p3, 2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3, p2 - p0, 2.0f * p1};
+    }
+}
+
+float CurveTable::value(float x, const float* offsets, bool keepSign) const
+{
+    if (count == 0)
+        return 0.0f;
+    if (type == CURVE_STANDARD)
+        return py[0] + x;
+    if (type == CURVE_CONSTANT)
+        return py[0];
+    if (offsets || !ascending)
+        return walk(x, offsets, keepSign);
+    // With the points in order the walk stops in the first segment that reaches x, or the last.
+    if (x != x)
+        return 0.0f;
+    int i = 0;
+    while (i + 2 < count && x > px[i + 1])
+        i++;
+    const float x0 = px[i];
+    const float x1 = px[i + 1];
+    const float y0 = py[i];
+    const float y1 = py[i + 1];
+    if (x0 == x1)
+        return y0;
+    const bool inside = x0 <= x && x <= x1;
+    if (!smoothed || !inside)
+        return y0 + (x - x0) * (y1 - y0) / (x1 - x0);
+    const float t = (x - x0) / (x1 - x0);
+    const float t2 = t * t;
+    const float t3 = t2 * t;
+    const Spline& g = splines[i];
+    return 0.5f * (g.a * t3 + g.b * t2 + g.c * t + g.d);
+}
+
+float CurveTable::walk(float x, const float* offsets, bool keepSign) const
+{
+    for (int i = 0; i + 1 < count; i++) {
+        const float x0 = px[i];
+        const float x1 = px[i + 1];
+        float y0 = py[i];
+        float y1 = py[i + 1];
+        if (offsets) {
+            const float a = y0 + offsets[i];
+            const float b = y1 + offsets[i + 1];
+            y0 = keepSign && oppositeSigns(a, y0) ? 0.0f : a;
+            y1 = keepSign && oppositeSigns(b, y1) ? 0.0f : b;
+        }
+        const bool first = i == 0;
+        const bool last = i + 2 == count;
+        const bool inside = x0 <= x && x <= x1;
+        if (!inside && !(first && x < x0) && !(last && x > x1))
+            continue;
+        if (x0 == x1)
+            return y0;
+        if (!smoothed || !inside)
+            return y0 + (x - x0) * (y1 - y0) / (x1 - x0);
+        // The outer neighbours come from the stored points, without offsets.
+        const float t = (x - x0) / (x1 - x0);
+        const float p0 = first ? 2 * y0 - y1 : py[i - 1];
+        const float p3 = last ? 2 * y1 - y0 : py[i + 2];
+        return getCatmul(t, p0, y0, y1, p3);
+    }
+    // Points out of order leave x in no segment.
+    return 0.0f;
+}
+
+float GetCurve(float x, const int8_t* xs, CurveType type, const int8_t* ys, const float* offsets,
+               bool keepSign, bool smooth)
+{
+    CurveTable table;
+    table.build(type, xs, ys, smooth);
+    return table.value(x, offsets, keepSign);
+}
+
+// ---- balance curves --------------------------------------------------------------------------
+
+void BalanceCurve::build(const int8_t* p)
+{
+    std::memcpy(points, p, sizeof points);
+    int first = SEGMENTS, last = -1;
+    for (int s = 0; s < SEGMENTS; s++) {
+        segments[s] = segmentOf(points, s);
+        if (!segments[s].flat()) {
+            first = first < s ? first : s;
+            last = s;
+        }
+    }
+    // The inputs locate() puts into segments first..last: segment s takes s * 1000 - 6000 up to
+    // 999 more, the first and the last also everything beyond.
+    curvedFrom = static_cast<int16_t>(first == 0 ? INT16_MIN : first * 1000 - 6000);
+    curvedTo = static_cast<int16_t>(last == SEGMENTS - 1 ? INT16_MAX : last * 1000 - 5001);
+    if (last < 0) {
+        curvedFrom = 0;
+        curvedTo = -1;
+    }
+    built = true;
+}
+
+BalanceCurve::Segment BalanceCurve::segmentOf(const int8_t* p, int s)
+{
+    const auto point = [p](int i) { return static_cast<float>(p[i] * 40); };
+    // Before the first and after the last point the neighbours are mirrored.
+    const float p0 = s == 0 ? 2 * point(0) - point(1) : point(s - 1);
+    const float p1 = point(s);
+    const float p2 = point(s + 1);
+    const float p3 = s == SEGMENTS - 1 ? 2 * point(SEGMENTS) - point(SEGMENTS - 1) : point(s + 2);
+    return {3.0f * p1 - p0 - 3.0f * p2 + p3, 2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3, p2 - p0, 2.0f * p1};
+}
+
+int BalanceCurve::locate(int16_t x, float* t)
+{
+    if (x < -6999) {
+        *t = 0.0f;
+        return 0;
+    }
+    if (x > 5999) {
+        *t = 1.0f;
+        return SEGMENTS - 1;
+    }
+    const int s = (x + 6000) / 1000;
+    float u = static_cast<float>(x - (s * 1000 - 6000)) / 1000.0f;
+    if (u < 0.0f)
+        u = 0.0f;
+    if (u > 1.0f)
+        u = 1.0f;
+    *t = u;
+    return s;
+}
+
+int16_t BalanceCurve::shifted(const Segment& g, int16_t x, float t)
+{
+    const float t2 = t * t;
+    const float t3 = t2 * t;
+    const float shift = 0.5f * (g.a * t3 + g.b * t2 + g.c * t + g.d) * 0.1f;
+    return saturate16(int64_t(x) + roundToNearest(shift));
+}
+
+int16_t BalanceCurve::applyCurved(int16_t x) const
+{
+    float t;
+    const Segment& g = segments[locate(x, &t)];
+    return g.flat() ? x : shifted(g, x, t);
+}
+
+int16_t BalanceCurve::apply(const int8_t* p, int16_t x)
+{
+    float t;
+    const int s = locate(x, &t);
+    return shifted(segmentOf(p, s), x, t);
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+// Curves made ready for the per-cycle computation: a function or mix curve with its points
+// already as fractions, and a servo's balance curve as the spline polynomial of each segment.
+// Each computes with the same float operations, in the same order, as computing the curve from
+// its stored points does, so it gives the same value to the last bit; what a table does not do
+// again is only what does not depend on the input. A table keeps the points it was made from, so
+// its owner can tell when they have changed.
+
+#include <cstdint>
+#include <cstring>
+
+// lroundf without the library call: the nearest integer, halves away from zero. For |v| < 2^62;
+// v minus its truncation is exact in float, so the comparison with 0.5 decides as lroundf does.
+inline long roundToNearest(float v)
+{
+    const long whole = static_cast<long>(v);
+    const float rest = v - static_cast<float>(whole);
+    return rest >= 0.5f ? whole + 1 : rest <= -0.5f ? whole - 1 : whole;
+}
+
+// A function, mix or airbrake curve: type, nine x and nine y points in percent, smoothing.
+class CurveTable {
+public:
+    // Built from exactly these settings.
+    bool matches(int32_t t, const int8_t* xPoints, const int8_t* yPoints, bool s) const
+    {
+        return built && t == type && s == smooth && std::memcmp(xPoints, xs, sizeof xs) == 0
+            && std::memcmp(yPoints, ys, sizeof ys) == 0;
+    }
+    void build(int32_t type, const int8_t* xPoints, const int8_t* yPoints, bool smooth);
+
+    // The curve's value at fraction x (1.0 = 100 %), as GetCurve defines it.
+    float value(float x, const float* offsets, bool keepSign) const;
+
+private:
+    // getCatmul's terms of a smoothed segment: 0.5 (a t^3 + b t^2 + c t + d).
+    struct Spline {
+        float a, b, c, d;
+    };
+
+    // GetCurve's walk through the segments, for points out of order and for offsets.
+    float walk(float x, const float* offsets, bool keepSign) const;
+
+    int32_t type = -1;
+    int8_t xs[9] = {};
+    int8_t ys[9] = {};
+    bool smooth = false;
+    bool built = false;
+    uint8_t count = 0;       // points in use, 0 for a type out of range
+    bool smoothed = false;   // smoothing in force (never for the gyro curve)
+    bool ascending = false;  // no x point below the one before: x finds its segment in order
+    float px[9] = {};        // the points as fractions
+    float py[9] = {};
+    Spline splines[8] = {};  // of the segments, when smoothed
+};
+
+// A servo's balance curve: 13 points at -6000, -5000, ..., 6000 (percent, x 40 in value units)
+// and the Catmull-Rom segments between them.
+class BalanceCurve {
+public:
+    bool matches(const int8_t* p) const { return built && std::memcmp(p, points, sizeof points) == 0; }
+    void build(const int8_t* points);
+
+    // x shifted by the curve, as ModelServo::applyCurve defines it.
+    int16_t apply(int16_t x) const
+    {
+        // A segment whose four points are all 0 shifts nothing.
+        return x < curvedFrom || x > curvedTo ? x : applyCurved(x);
+    }
+    // The same from the points themselves, with only the segment x falls in computed.
+    static int16_t apply(const int8_t* points, int16_t x);
+
+private:
+    static constexpr int SEGMENTS = 12;
+
+    // The spline of one segment, 0.5 (a t^3 + b t^2 + c t + d), in getCatmul's terms.
+    struct Segment {
+        float a, b, c, d;
+        bool flat() const { return a == 0.0f && b == 0.0f && c == 0.0f && d == 0.0f; }
+    };
+    static Segment segmentOf(const int8_t* points, int s);
+    // The segment of x and the position t in it.
+    static int locate(int16_t x, float* t);
+    static int16_t shifted(const Segment& segment, int16_t x, float t);
+    int16_t applyCurved(int16_t x) const;
+
+    int8_t points[13] = {};
+    bool built = false;
+    // The inputs whose segment is not flat; outside them x comes out as it went in.
+    int16_t curvedFrom = 0;
+    int16_t curvedTo = -1;
+    Segment segments[SEGMENTS] = {};
+};

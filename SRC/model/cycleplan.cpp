@@ -1,0 +1,208 @@
+// Building the cycle plan from the model's structure, and telling when the structure changed.
+
+#include "model/cycleplan.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "model/model.h"
+
+void SwashRing::limit(uint8_t ringValue, int64_t* nick, int64_t* roll)
+{
+    if (known && ringValue == ring && *nick == nickIn && *roll == rollIn) {
+        *nick = nickOut;
+        *roll = rollOut;
+        return;
+    }
+    known = true;
+    ring = ringValue;
+    nickIn = *nick;
+    rollIn = *roll;
+    const float radius = 4000.0f * ringValue / 100;
+    const float length = std::hypot(static_cast<float>(*nick), static_cast<float>(*roll));
+    const float reach = length < radius ? length : radius;
+    const float phi = std::atan2(static_cast<float>(*roll), static_cast<float>(*nick));
+    nickOut = *nick = roundToNearest(reach * std::cos(phi));
+    rollOut = *roll = roundToNearest(reach * std::sin(phi));
+}
+
+namespace {
+
+// A function list not marked sorted is sorted by the first lookup in it (Vector::find), in the
+// middle of a pass; a pass over it computes without the plan, so that the sort comes where it
+// always came.
+bool lookupSorts(const Model& m)
+{
+    return m.functions.count && !(m.functions.flags & VECTOR_SORTED);
+}
+
+}  // namespace
+
+bool CyclePlan::matches(const Model& m) const
+{
+    if (!valid || lookupSorts(m) || m.servos.count != servoTotal || m.functions.count != functionTotal
+        || m.mixesMain.count != mixTotal)
+        return false;
+    if (m.modelType != modelType || m.wingType != wingType || m.tailType != tailType
+        || m.motorCount != motorCount || m.airbrakeServos != airbrakeServos || m.gearServos != gearServos
+        || (m.gyroFlags & GYRO_GOVERNOR) != gyroFlags)
+        return false;
+    for (unsigned j = 0; j < functionTotal; j++) {
+        if (m.functions.data[j].code != functionCodes[j])
+            return false;
+    }
+    for (unsigned k = 0; k < mixTotal; k++) {
+        const FunctionMixDest& d = m.mixesMain.data[k];
+        if (d.master != mixes[k].master || d.slave != mixes[k].slave)
+            return false;
+    }
+    for (int q = 0; q < SEQUENCERS; q++) {
+        if (m.sequence[q].override != overrides[q])
+            return false;
+    }
+    return true;
+}
+
+void CyclePlan::planServo(Model& m, unsigned i)
+{
+    const ModelServo& s = m.servos.data[i];
+    Servo& e = servos[i];
+    e.servoCode = s.servoCode;
+    e.outputIndex = s.outputIndex;
+    e.code = Model::convertServoToFunction(s.servoCode);
+    int index = -1;
+    if (e.code > 0 && m.functions.count)
+        m.getFunctionById(e.code, &index);
+    e.function = static_cast<int8_t>(index);
+    e.rest.forget();
+    e.sequencer = -1;
+    for (int q = 0; q < SEQUENCERS && e.sequencer < 0; q++) {
+        if (overrides[q] >= 1 && overrides[q] - 1 == s.outputIndex)
+            e.sequencer = static_cast<int8_t>(q);
+    }
+}
+
+void CyclePlan::startPass(const Model& m)
+{
+    aileronDiffRead = false;
+    brakeSharesKnown = 0;
+    std::memset(trimMasks, 0, sizeof trimMasks);
+    const int f = m.actualFlightMode;
+    if (f < 0 || f >= m.flightModeCount || f >= MAX_FLIGHT_MODES)
+        return;
+    const TrimParams* trims = m.flightModes[f].trims;
+    for (int t = 0; t < 6; t++) {
+        const int16_t code = trims[t].function;
+        if (codesInOrder && code >= 0 && code <= FUNC_LAST) {
+            if (functionOfCode[code] >= 0)
+                trimMasks[functionOfCode[code]] |= static_cast<uint8_t>(1u << t);
+            continue;
+        }
+        for (unsigned j = 0; j < functionTotal; j++) {
+            if (functionCodes[j] == code)
+                trimMasks[j] |= static_cast<uint8_t>(1u << t);
+        }
+    }
+    for (unsigned j = 0; j < functionTotal; j++) {
+        if (trimMasks[j])
+            sumTrims(j, trims);
+    }
+}
+
+void CyclePlan::sumTrims(unsigned j, const TrimParams* trims)
+{
+    // As Model::getTrimByFunction sums the matching trims in order, each sum held within
+    // -4000..4000 as it grows.
+    const auto held = [](int sum) { return sum >= 4001 ? 4000 : sum < -4000 ? -4000 : sum; };
+    int sums[2] = {0, 0};
+    for (unsigned mask = trimMasks[j]; mask; mask &= mask - 1) {
+        const TrimParams& t = trims[__builtin_ctz(mask)];
+        sums[0] = held(sums[0] + t.getValue(false));
+        sums[1] = held(sums[1] + t.getValue(true));
+    }
+    trimSums[j][0] = static_cast<int16_t>(sums[0]);
+    trimSums[j][1] = static_cast<int16_t>(sums[1]);
+    trimModes[j] = trims[__builtin_ctz(trimMasks[j])].getMode();
+}
+
+void CyclePlan::build(Model& m)
+{
+    valid = false;
+    if (m.servos.count > SERVOS || m.functions.count > MAX_FUNCTIONS || m.mixesMain.count > MAX_MIXES
+        || lookupSorts(m))
+        return;
+    servoTotal = static_cast<uint8_t>(m.servos.count);
+    functionTotal = static_cast<uint8_t>(m.functions.count);
+    mixTotal = static_cast<uint8_t>(m.mixesMain.count);
+    modelType = m.modelType;
+    wingType = m.wingType;
+    tailType = m.tailType;
+    motorCount = m.motorCount;
+    airbrakeServos = m.airbrakeServos;
+    gearServos = m.gearServos;
+    gyroFlags = m.gyroFlags & GYRO_GOVERNOR;
+    for (int q = 0; q < SEQUENCERS; q++)
+        overrides[q] = m.sequence[q].override;
+
+    for (int c = 0; c <= FUNC_LAST; c++) {
+        int index = -1;
+        if (m.functions.count)
+            m.getFunctionById(static_cast<short>(c), &index);
+        functionOfCode[c] = static_cast<int8_t>(index);
+        servoCountOfCode[c] = m.getServoCount(static_cast<short>(c));
+    }
+    codesInOrder = true;
+    for (unsigned j = 0; j < functionTotal; j++) {
+        functionCodes[j] = m.functions.data[j].code;
+        slaveMixes[j] = 0;
+        if (j > 0 && !(functionSortKey(functionCodes[j - 1]) < functionSortKey(functionCodes[j])))
+            codesInOrder = false;
+    }
+
+    for (unsigned i = 0; i < servoTotal; i++)
+        planServo(m, i);
+
+    for (unsigned k = 0; k < mixTotal; k++) {
+        const FunctionMixDest& d = m.mixesMain.data[k];
+        Mix& x = mixes[k];
+        x.master = d.master;
+        x.slave = d.slave;
+        int index = -1;
+        m.getFunctionById(d.slave, &index);
+        x.slaveIndex = static_cast<int8_t>(index);
+        index = -1;
+        if (d.master != FUNCTION_BUTTERFLY)
+            m.getFunctionById(d.master, &index);
+        x.masterIndex = static_cast<int8_t>(index);
+        for (unsigned j = 0; j < functionTotal; j++) {
+            if (functionCodes[j] == d.slave)
+                slaveMixes[j] |= 1u << k;
+        }
+    }
+    valid = true;
+}
+
+// ---- the cycle's lookups ----------------------------------------------------------------------
+
+void Model::refreshCyclePlan()
+{
+    if (planAfresh || !cyclePlan.matches(*this))
+        cyclePlan.build(*this);
+    if (cyclePlan.valid)
+        cyclePlan.startPass(*this);
+}
+
+void Model::updateMix(unsigned k, FunctionMix& mix, short dt, bool secondPass)
+{
+    FunctionMixDest& dest = mixesMain.data[k];
+    if (!cyclePlan.valid) {
+        mix.updateInputs(dt, dest, this, secondPass);
+        return;
+    }
+    const CyclePlan::Mix& planned = cyclePlan.mixes[k];
+    if (planned.slaveIndex < 0)
+        return;
+    ModelFunction* master = planned.masterIndex >= 0 ? &functions.data[planned.masterIndex] : nullptr;
+    mix.evaluate(dt, dest, this, &functions.data[planned.slaveIndex], planned.slaveIndex, master,
+                 mixCurve(static_cast<int>(k), mix), true);
+}

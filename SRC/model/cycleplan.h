@@ -1,0 +1,122 @@
+#pragma once
+
+// The cycle plan of a model: what its per-cycle computation would otherwise look up again in
+// every pass. Per servo the function it serves, that function's servo count and the sequencer
+// that overrides its output; per function the free mixes it is the slave of; per mix its two
+// functions; per pass the trims and airbrake shares; and the curves made ready (function and mix
+// curves, balance curves, the airbrake's elevator curve).
+//
+// The plan keeps the structure it was built from (function codes, mix connections, the geometry
+// that sets the servo counts, the sequencers' outputs), and Model::refreshCyclePlan builds it
+// again whenever the model's structure differs, at the start of a pass and never within one. A
+// servo's entry keeps the servo's code and output, a curve table its points; each is made again
+// at its first use after they changed. So every kind of edit counts: a screen's, a load's, a
+// test's. The plan is part of the model: it is built and read on the firmware thread only, and
+// never allocates.
+
+#include <cstdint>
+
+#include "model/curvetable.h"
+#include "model/functioncodes.h"
+#include "model/model_function.h"
+#include "model/model_mix.h"
+#include "model/model_servo.h"
+
+class Model;
+class TrimParams;
+
+// The swash ring: the cyclic vector limited to the ring, its direction kept. The swash-plate
+// servos of a pass ask with the same vector: computed once for it.
+class SwashRing {
+public:
+    void limit(uint8_t ringValue, int64_t* nick, int64_t* roll);
+
+private:
+    bool known = false;
+    uint8_t ring = 0;
+    int64_t nickIn = 0, rollIn = 0;
+    int64_t nickOut = 0, rollOut = 0;
+};
+
+class CyclePlan {
+public:
+    // The servos a plan holds; a model with more computes without a plan.
+    static constexpr int SERVOS = 24;
+    static constexpr int SEQUENCERS = 10;
+
+    struct Servo {
+        // The structure it was built from.
+        int16_t servoCode = 0;
+        uint8_t outputIndex = 0;
+        // What follows from it.
+        int16_t code = 0;       // the function code the servo serves, FUNC_NONE for none
+        int8_t function = -1;   // that function's index, -1 without one
+        int8_t sequencer = -1;  // the first sequencer overriding the servo's output, -1 none
+        ServoRest rest;         // the servo's stage at rest
+    };
+
+    struct Mix {
+        int16_t master = 0;  // the connection it was built from
+        int16_t slave = 0;
+        int8_t masterIndex = -1;  // function indices, -1 none
+        int8_t slaveIndex = -1;
+    };
+
+    // Built for the model's structure. Without a plan (more servos than it holds, a function list a
+    // lookup would sort) the cycle looks everything up afresh.
+    bool valid = false;
+    Servo servos[SERVOS];
+    Mix mixes[MAX_MIXES];
+    // Per function index, bit k: mix k's slave has the function's code.
+    uint32_t slaveMixes[MAX_FUNCTIONS] = {};
+    // Per function code 0..42: the function's index (-1 none) and its servo count.
+    int8_t functionOfCode[FUNC_LAST + 1] = {};
+    int16_t servoCountOfCode[FUNC_LAST + 1] = {};
+
+    // The curves, each made again when its points changed.
+    CurveTable functionCurves[MAX_FUNCTIONS];
+    CurveTable mixCurves[MAX_MIXES];
+    CurveTable brakeElevatorCurve;
+    BalanceCurve balanceCurves[SERVOS];
+
+    // Per pass, for the active flight mode: per function index, bit t: trim t acts on the function;
+    // the trims' sum on each side (Model::getTrimByFunction) and the mode of the first of them.
+    uint8_t trimMasks[MAX_FUNCTIONS] = {};
+    int16_t trimSums[MAX_FUNCTIONS][2] = {};
+    uint8_t trimModes[MAX_FUNCTIONS] = {};
+    // Per pass: the aileron differential's adjust control was read, giving aileronDiffAdjust.
+    bool aileronDiffRead = false;
+    int aileronDiffAdjust = 0;
+    SwashRing swashRing;
+    // Per pass: the airbrake shares of slots 0..11, bit s set once slot s is known.
+    uint16_t brakeSharesKnown = 0;
+    int16_t brakeShares[12] = {};
+
+    // True when the model has the structure the plan was built from.
+    bool matches(const Model& m) const;
+    // Builds the plan for the model's structure (invalid for more servos than it holds).
+    void build(Model& m);
+    // The entry of servo i, for its code and output (a valid plan checks them at each use).
+    void planServo(Model& m, unsigned i);
+    // Readies the per-pass values of a valid plan.
+    void startPass(const Model& m);
+
+private:
+    void sumTrims(unsigned j, const TrimParams* trims);
+
+    // The functions have distinct codes in sort order: the lookup by code finds every one.
+    bool codesInOrder = false;
+    // The structure besides the servos and mixes.
+    uint8_t servoTotal = 0;
+    uint8_t functionTotal = 0;
+    uint8_t mixTotal = 0;
+    int16_t functionCodes[MAX_FUNCTIONS] = {};
+    int32_t modelType = 0;
+    int32_t wingType = 0;
+    int32_t tailType = 0;
+    int8_t motorCount = 0;
+    int8_t airbrakeServos = 0;
+    int8_t gearServos = 0;
+    uint8_t gyroFlags = 0;
+    uint8_t overrides[SEQUENCERS] = {};
+};

@@ -1,0 +1,78 @@
+// Thousands of random models, each driven through a sweep of the controls and cycle times with
+// edits between the cycles, compute what the cycle computed when these digests were recorded:
+// a change of any output, function value, mix, servo, switch, sequencer or timer state by one
+// unit in any cycle changes the digest of its block of models.
+
+#include <gtest/gtest.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <string>
+
+#include "cyclerandom.h"
+
+namespace test_cycle_digests {
+
+using namespace cyclerandom;
+
+namespace {
+
+constexpr int BLOCKS = 40;
+constexpr int MODELS_PER_BLOCK = 50;
+constexpr int CYCLES = 40;
+
+// The digests of blocks 0..39 (models 50 b .. 50 b + 49).
+constexpr uint64_t RECORDED[BLOCKS] = {
+    0x58D6DC29A7E51153ull, 0xA11B3BDFC4E4BC75ull, 0x7BFD2C3D60135DBCull, 0xBDD95D42B2BB4964ull,
+    0xCC50D0873BC30480ull, 0x926FC8A792647C6Full, 0x5D58FC26434AF41Full, 0xADC4407A1AEE3AACull,
+    0x048018E3B3CF1411ull, 0xD6E3C29370A08D15ull, 0xC51E0826EED59535ull, 0x4E6E6EC4BB994B43ull,
+    0xF01C28DB72EA9A31ull, 0xE8CD2665D7FAF389ull, 0xD7DB6606CC483BA7ull, 0x6F0BDB5050729F6Full,
+    0x415DED2219308C96ull, 0xB53994D2926462FAull, 0x6204B42BE90558ADull, 0xA6202FAD6D442F52ull,
+    0x9374984E7AC401DCull, 0x18B99170F6B4BB39ull, 0xA9FDA6C83933943Full, 0x70AB504E399E5253ull,
+    0xF1908DC702394C77ull, 0xA2CCA84CF5E76639ull, 0x755C06F324642001ull, 0x9A0311CB9F77A878ull,
+    0x8C4BAC13C4764BD6ull, 0xEBEE5D7941013F90ull, 0x6C5B2C2C7ADA36B1ull, 0x7C3B7B73B3652036ull,
+    0xDAD8DAA7B3A91770ull, 0x14A96C880939D582ull, 0xD89CCE4A5DA11B2Full, 0x651D790A4AB4EB3Cull,
+    0x80FEE47EF4836BB6ull, 0x92A363F506300C06ull, 0xF2B6A961CBAE4951ull, 0x9037CB145CB50EEBull,
+};
+
+// One model's run into the digest.
+void runModel(uint64_t seed, const Control& controls, Digest& digest)
+{
+    resetCycleInputs(controls);
+    buildRandomModel(seed);
+    Rng r(seed ^ 0x5EEDC0DEull);
+    Vector<short> out;
+    for (int c = 0; c < CYCLES; c++) {
+        const short dt = sweepStep(r);
+        if (r.chance(8))
+            applyEdit(r, static_cast<EditKind>(r.range(0, EDIT_KINDS - 1)));
+        config.model.runCycle(dt, out);
+        addCycle(digest, config.model, out);
+    }
+}
+
+std::string hex(uint64_t v)
+{
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%016" PRIX64 "ull", v);
+    return text;
+}
+
+}  // namespace
+
+TEST(CycleDigests, RandomModelsComputeWhatWasRecorded)
+{
+    const Control controls = config.control;
+    for (int b = 0; b < BLOCKS; b++) {
+        Digest digest;
+        for (int i = 0; i < MODELS_PER_BLOCK; i++)
+            runModel(static_cast<uint64_t>(b * MODELS_PER_BLOCK + i), controls, digest);
+        if (digest.value() != RECORDED[b])
+            ADD_FAILURE() << "models " << b * MODELS_PER_BLOCK << ".."
+                          << b * MODELS_PER_BLOCK + MODELS_PER_BLOCK - 1 << " give the digest "
+                          << hex(digest.value());
+    }
+    EXPECT_FALSE(modelEditing);
+}
+
+}  // namespace test_cycle_digests

@@ -1,0 +1,279 @@
+// The cycle plan computes what a plan built afresh in every pass computes: for thousands of random
+// models with edits between the cycles, and for every kind of edit the set-up and fine-tuning
+// screens make, a load through save-all and a model file among them.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "cyclerandom.h"
+#include "model/saveall.h"
+#include "switchtest.h"
+#include "tempuserdir.h"
+
+namespace test_cycleplan {
+
+using namespace cyclerandom;
+
+namespace {
+
+// What every cycle of a run left behind, one digest per cycle.
+using CycleRun = std::vector<uint64_t>;
+
+Digest cycleDigest(const Model& m, const Vector<short>& out)
+{
+    Digest d;
+    addCycle(d, m, out);
+    return d;
+}
+
+// One random model driven as the digest test drives it; with `afresh` the plan is built anew in
+// every pass.
+CycleRun runRandom(uint64_t seed, const Control& controls, bool afresh)
+{
+    resetCycleInputs(controls);
+    buildRandomModel(seed);
+    config.model.planAfresh = afresh;
+    Rng r(seed ^ 0xA5A5F00Dull);
+    Vector<short> out;
+    CycleRun run;
+    for (int c = 0; c < 40; c++) {
+        const short dt = sweepStep(r);
+        if (r.chance(10))
+            applyEdit(r, static_cast<EditKind>(r.range(0, EDIT_KINDS - 1)));
+        config.model.runCycle(dt, out);
+        run.push_back(cycleDigest(config.model, out).value());
+    }
+    config.model.planAfresh = false;
+    return run;
+}
+
+// The first cycle in which two runs differ, -1 when none does.
+int firstDifference(const CycleRun& a, const CycleRun& b)
+{
+    for (size_t i = 0; i < a.size() && i < b.size(); i++) {
+        if (a[i] != b[i])
+            return static_cast<int>(i);
+    }
+    return a.size() == b.size() ? -1 : static_cast<int>(a.size() < b.size() ? a.size() : b.size());
+}
+
+// ---- a rich aeroplane and the edits of the screens ----------------------------------------------
+
+enum : int { IN_AIL = 0, IN_ELE = 1, IN_THR = 2, IN_RUD = 3, IN_FLP = 4, IN_BRAKE = 5, IN_SA = 8, IN_SB = 9 };
+
+void buildAeroplane()
+{
+    Model& m = config.model;
+    {
+        Model fresh(24);
+        m = fresh;
+    }
+    m.wingType = 3;  // two ailerons, two flaps
+    m.tailType = 0;
+    const int16_t codes[] = {FUNC_AILERON, FUNC_ELEVATOR, FUNC_RUDDER, FUNC_THROTTLE, FUNC_FLAP, 14};
+    const int inputs[] = {IN_AIL, IN_ELE, IN_RUD, IN_THR, IN_FLP, 6};
+    for (int i = 0; i < 6; i++) {
+        ModelFunction f = makeFunction(codes[i]);
+        f.control = proportionalControl(inputs[i]);
+        ASSERT_EQ(m.addFunction(f), 0);
+    }
+    const int16_t servos[] = {257, 258, 267, 265, 261, 262, 271, 288, 14};
+    for (int i = 0; i < 9; i++)
+        m.servos.data[i].servoCode = servos[i];
+    m.servos.data[2].curve[6] = 30;
+    FlightMode& fm = m.flightModes[0];
+    fm.brakeSwitch = proportionalControl(IN_BRAKE);
+    fm.brakeMix[0] = 25;
+    fm.brakeMix[4] = 50;
+    fm.trims[0].function = FUNC_AILERON;
+    fm.trims[1].function = FUNC_ELEVATOR;
+    fm.trims[0].value = 10;
+    fm.trims[1].value = -8;
+    for (unsigned i = 0; i < fm.functionSpecs.count; i++) {
+        FunctionSpec& s = fm.functionSpecs.data[i];
+        s.curveType = CURVE_5_POINT;
+        const int8_t xs[5] = {-100, -50, 0, 50, 100}, ys[5] = {-100, -40, 0, 30, 100};
+        std::copy(xs, xs + 5, s.pointsIn);
+        std::copy(ys, ys + 5, s.pointsOut);
+        s.expos[0] = 20;
+    }
+    FunctionMix mix;
+    mix.intensity = 40;
+    mix.curveType = CURVE_3_POINT;
+    const int8_t mx[3] = {-100, 0, 100}, my[3] = {-60, 10, 100};
+    std::copy(mx, mx + 3, mix.pointsIn);
+    std::copy(my, my + 3, mix.pointsOut);
+    ASSERT_EQ(m.addMix(mix, FUNC_AILERON, FUNC_RUDDER, true), 0);
+    ASSERT_EQ(m.addMix(mix, FUNC_FLAP, FUNC_ELEVATOR, true), 0);
+    ASSERT_EQ(m.copyFlightMode(0), 0);
+    m.flightModes[1].sw = controlSwitch(IN_SA, 4000);
+    m.flightModes[1].functionSpecs.data[0].dualRate[0] = 60;
+    m.sequence[0].sw = controlSwitch(IN_SB, 4000);
+    m.sequence[0].insertPoint(10, 80);
+    m.runState = 4;
+}
+
+void sweep(int step)
+{
+    const int16_t v = static_cast<int16_t>((step * 530) % 8001 - 4000);
+    for (int i = 0; i < 8; i++)
+        setHostPosition(i, static_cast<int16_t>(i % 2 ? v : -v));
+    setHostPosition(IN_SA, step / 4 % 2 ? 4000 : -4000);
+    setHostPosition(IN_SB, step / 5 % 2 ? 4000 : -4000);
+}
+
+// Eight cycles, the edit, eight cycles.
+CycleRun runEdited(const std::function<void(Model&)>& edit, const Control& controls, bool afresh)
+{
+    resetCycleInputs(controls);
+    buildAeroplane();
+    config.model.planAfresh = afresh;
+    Vector<short> out;
+    CycleRun run;
+    for (int c = 0; c < 16; c++) {
+        if (c == 8 && edit)
+            edit(config.model);
+        sweep(c);
+        config.model.runCycle(20, out);
+        run.push_back(cycleDigest(config.model, out).value());
+    }
+    config.model.planAfresh = false;
+    return run;
+}
+
+// An edit as a screen makes it: inside one model access closed as changed.
+std::function<void(Model&)> screenEdit(const std::function<void(Model&)>& edit)
+{
+    return [edit](Model& m) {
+        Model::startEditing();
+        edit(m);
+        m.finishEditing(true);
+    };
+}
+
+}  // namespace
+
+TEST(CyclePlan, RandomModelsComputeAsWithAPlanBuiltAfreshInEveryPass)
+{
+    const Control controls = config.control;
+    for (uint64_t seed = 0; seed < 1000; seed++) {
+        const CycleRun planned = runRandom(seed, controls, false);
+        const CycleRun afresh = runRandom(seed, controls, true);
+        const int cycle = firstDifference(planned, afresh);
+        ASSERT_EQ(cycle, -1) << "model " << seed << " differs in cycle " << cycle;
+    }
+    EXPECT_FALSE(modelEditing);
+}
+
+TEST(CyclePlan, EveryEditPathIsFollowed)
+{
+    TempUserDir dir;
+    const Control controls = config.control;
+    struct Case {
+        const char* name;
+        std::function<void(Model&)> edit;
+    };
+    const Case cases[] = {
+        {"servo assignment", screenEdit([](Model& m) { m.servos.data[1].servoCode = SERVO_FLP_FIRST + 1; })},
+        {"function swap", screenEdit([](Model& m) {
+             // The function assignment gives the user function another code and sorts again.
+             const int i = m.getFunctionIndexById(14);
+             m.functions.data[i].code = FUNC_GEAR;
+             for (int f = 0; f < m.flightModeCount; f++)
+                 m.flightModes[f].functionSpecs.data[i].functionId = FUNC_GEAR;
+             m.sortFunctions();
+         })},
+        {"function added", screenEdit([](Model& m) {
+             ModelFunction f = makeFunction(FUNC_GEAR);
+             f.control = proportionalControl(7);
+             m.addFunction(f);
+         })},
+        {"function deleted", screenEdit([](Model& m) { m.deleteFunction(FUNC_RUDDER); })},
+        {"functions cleared", screenEdit([](Model& m) { m.clearFunctions(); })},
+        {"mix copied", screenEdit([](Model& m) { m.copyMix(0); })},
+        {"mix deleted", screenEdit([](Model& m) { m.deleteMix(0); })},
+        {"mix connection", screenEdit([](Model& m) { m.mixesMain.data[1].slave = FUNC_RUDDER; })},
+        {"mix curve", screenEdit([](Model& m) { m.flightModes[0].mixValues.data[0].pointsOut[0] = 90; })},
+        {"flight mode copied", screenEdit([](Model& m) {
+             m.copyFlightMode(1);
+             m.flightModes[2].sw = controlSwitch(IN_SB, 4000);
+         })},
+        {"flight mode deleted", screenEdit([](Model& m) { m.deleteFlightMode(1); })},
+        {"flight modes swapped", screenEdit([](Model& m) { m.swapFlightModes(0, 1); })},
+        {"flight mode switch",
+         screenEdit([](Model& m) { m.flightModes[1].sw = controlSwitch(IN_SB, 4000); })},
+        {"function curve", screenEdit([](Model& m) {
+             FunctionSpec& s = m.flightModes[0].functionSpecs.data[0];
+             s.pointsOut[1] = -90;
+             s.flags |= SPEC_SMOOTH_CURVE;
+         })},
+        {"dual rate",
+         screenEdit([](Model& m) { m.flightModes[0].functionSpecs.data[1].setRawDrExpo(50, 70, 0, 40, 0); })},
+        {"trim function", screenEdit([](Model& m) {
+             m.flightModes[0].trims[2].function = FUNC_RUDDER;
+             m.flightModes[0].trims[2].value = 30;
+         })},
+        {"trim group",
+         [](Model& m) {
+             // The trim keys step a trim and copy it into the flight modes of its group.
+             m.gTrims[0] = 1;
+             m.trimUp(0);
+         }},
+        {"sequencer output", screenEdit([](Model& m) { m.sequence[0].override = 3; })},
+        {"wing type", screenEdit([](Model& m) { m.wingType = 6; })},
+        {"servo balance curve", screenEdit([](Model& m) { m.servos.data[0].curve[5] = -50; })},
+        {"model made current",
+         [](Model& m) {
+             Model copy(m);
+             copy.mixesMain.data[0].master = FUNC_ELEVATOR;
+             m = copy;
+             m.runState = 4;
+         }},
+        {"save-all and load",
+         [](Model& m) {
+             // The model on file comes back over a current model that was changed since.
+             ASSERT_EQ(saveAll(), 0);
+             m.deleteFunction(FUNC_AILERON);
+             m.servos.data[3].servoCode = SERVO_AIL_FIRST;
+             ASSERT_EQ(loadCurrentModel(), 0);
+             m.runState = 4;
+         }},
+        {"model file",
+         [](Model& m) {
+             Model other(24);
+             ModelFunction f = makeFunction(FUNC_ELEVATOR);
+             f.control = proportionalControl(IN_ELE);
+             other.addFunction(f);
+             other.servos.data[0].servoCode = SERVO_ELE_FIRST;
+             copyTextSlot(other.filename, "0009Othr.jsn");
+             other.runState = 4;  // a model that never ran has nothing to save
+             ASSERT_EQ(other.save(true), 0);
+             Model loaded(24);
+             ASSERT_EQ(loaded.load("0009Othr.jsn", false), 0);
+             m = loaded;
+             m.runState = 4;
+         }},
+        {"function appended as it stands",
+         [](Model& m) {
+             ModelFunction f = makeFunction(FUNC_GEAR);
+             f.control = proportionalControl(7);
+             m.functions.append(f);
+             for (int i = 0; i < m.flightModeCount; i++)
+                 m.flightModes[i].functionSpecs.append(FunctionSpec(FUNC_GEAR));
+         }},
+    };
+    const CycleRun unedited = runEdited(nullptr, controls, false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CycleRun planned = runEdited(c.edit, controls, false);
+        const CycleRun afresh = runEdited(c.edit, controls, true);
+        EXPECT_EQ(firstDifference(planned, afresh), -1);
+        // The edit changed what the model computes.
+        EXPECT_NE(firstDifference(planned, unedited), -1);
+    }
+    EXPECT_FALSE(modelEditing);
+}
+
+}  // namespace test_cycleplan
