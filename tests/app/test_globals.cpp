@@ -54,6 +54,7 @@
 #include "runtime/hostcontrols.h"
 #include "runtime/localecpp.h"
 #include "runtime/radiolink.h"
+#include "runtime/standinlog.h"
 #include "telemetry/devicestruct.h"
 #include "telemetry/vkmtelemetry.h"
 
@@ -575,6 +576,11 @@ TEST(Globals, LowerLayersSeeTheFirmwareAboveThem)
     ASSERT_NE(firmwareTurningOff, nullptr);
     EXPECT_EQ(firmwareTurningOff(), config.isTurningOff());
     EXPECT_NE(formServices, nullptr);
+    ASSERT_NE(StandInLog::modelAccessOpen, nullptr);
+    Model::startEditing();
+    EXPECT_TRUE(StandInLog::modelAccessOpen());
+    config.model.finishEditing(false);
+    EXPECT_FALSE(StandInLog::modelAccessOpen());
 }
 
 TEST(Globals, ServoCodesAreTheStoredNumbers)

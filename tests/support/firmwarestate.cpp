@@ -318,6 +318,7 @@ void keepRunTimeGlobals()
     KEEP(formServices);
     KEEP(linkHost);
     KEEP(firmwareTurningOff);
+    KEEP(StandInLog::modelAccessOpen);
     KEEP(Locale::configuredIndex);
 }
 
