@@ -7,6 +7,7 @@
 #include "gui/formmanager.h"
 #include "lua/luaengine.h"
 #include "model/config.h"
+#include "runtime/hostcontrols.h"
 #include "runtime/localecpp.h"
 #include "runtime/messageids.h"
 #include "runtime/radiolink.h"
@@ -62,7 +63,7 @@ void FirmwareServices::updateBacklight()
     }
 }
 
-void FirmwareServices::runCycle(short dt, Vector<short>& outputs)
+void FirmwareServices::runCycle(short dt)
 {
     // Services of the system and of the current model, outside the model access.
     Model& model = config.model;
@@ -78,6 +79,7 @@ void FirmwareServices::runCycle(short dt, Vector<short>& outputs)
 
     // Timer sound and the model cycle.
     model.runCycle(dt, outputs);
+    publishOutputs(outputs.data, int(outputs.count));
 
     // Lua reload.
     if (Lua::isReloadRequest()) {

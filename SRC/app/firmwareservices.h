@@ -8,6 +8,7 @@
 // object; it registers itself for its lifetime.
 
 #include "gui/formservices.h"
+#include "runtime/vector.h"
 
 class FirmwareServices : public FormServices {
 public:
@@ -17,7 +18,8 @@ public:
     FirmwareServices& operator=(const FirmwareServices&) = delete;
 
     void beginTick(short dt) override;
-    void runCycle(short dt, Vector<short>& outputs) override;
+    // Hands the channel outputs to the host after the model cycle.
+    void runCycle(short dt) override;
     void keyDecoded(bool formShown) override;
     bool afterTick() override;
 
@@ -35,4 +37,9 @@ public:
 
 private:
     void updateBacklight();
+
+    Vector<short> outputs;  // the channel outputs of the last model cycle
 };
+
+// The one object (app/globals.cpp).
+extern FirmwareServices firmwareServices;

@@ -143,10 +143,8 @@ bool FormManager::tick(bool noRedraw)
         }
     } else {
         // 7.-10. The system's and the model's cycle, Lua reload.
-        if (formServices) {
-            formServices->runCycle(dt, outputs);
-            publishOutputs(outputs.data, int(outputs.count));
-        }
+        if (formServices)
+            formServices->runCycle(dt);
 
         // 11. Keys.
         const ButtonCode key = buttonPressed(txReadButtons(), &repeat, dt);

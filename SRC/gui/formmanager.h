@@ -11,7 +11,6 @@
 #include "gui/bformcomponent.h"
 #include "gui/display.h"
 #include "runtime/resultcode.h"
-#include "runtime/vector.h"
 
 #include <cstdint>
 
@@ -63,9 +62,6 @@ public:
     int setHeader(Form* form);
     Form* getHeader();
 
-    // The channel outputs of the last model cycle the tick ran (empty before the first).
-    const Vector<short>& getOutputs() const { return outputs; }
-
     // Keeps the receiver-bind check quiet for at least `ms` (a form that expects a receiver
     // change asks for it).
     void setReceiverDifferentTimeout(short ms);
@@ -80,8 +76,6 @@ public:
     FormManager& operator=(const FormManager&) = delete;
 
 private:
-    Vector<short> outputs;  // the tick's model cycle writes them
-
     FormManager();
 
     Form* topForm() const;
