@@ -39,10 +39,9 @@ FirmwareServices::~FirmwareServices()
 
 void FirmwareServices::beginTick(short dt)
 {
-    FormManager* manager = FormManager::instance();
-    manager->checkReceiverBind(&config.model, dt);
-    manager->checkScreenshot();
-    manager->checkDeviceCommand(&config.model);
+    checks.checkReceiverBind(&config.model, dt);
+    checks.checkScreenshot();
+    checks.checkDeviceCommand(&config.model);
     updateBacklight();
 }
 

@@ -7,6 +7,7 @@
 // restart around the screens that must not run it. The firmware's globals unit builds the one
 // object; it registers itself for its lifetime.
 
+#include "app/periodicchecks.h"
 #include "gui/formservices.h"
 #include "runtime/vector.h"
 
@@ -35,9 +36,12 @@ public:
     bool disableLuaBackup() override;
     void enableLuaLoad(int argument) override;
 
+    PeriodicChecks& periodicChecks() { return checks; }
+
 private:
     void updateBacklight();
 
+    PeriodicChecks checks;
     Vector<short> outputs;  // the channel outputs of the last model cycle
 };
 

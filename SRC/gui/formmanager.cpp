@@ -38,7 +38,7 @@ FormServices* formServices = nullptr;
 FormManager::FormManager()
     : returnValue(0), rootAdapter(nullptr), headerElapsed(0), headerPeriod(0), formElapsed(0), formPeriod(0),
       redrawElapsed(0), closeRequested(0), returnHome(0), helpArmed(0), ignoreHeldKey(1), keyConsumed(0),
-      screenshotLatch(0), keyMask(0xFFFFFFFFu), formsOpened(0), lastTickTime(0), tickStarted(0)
+      keyMask(0xFFFFFFFFu), formsOpened(0), lastTickTime(0), tickStarted(0)
 {
 }
 
@@ -371,5 +371,3 @@ void FormManager::setReceiverDifferentTimeout(short ms)
 {
     rejectTimeout = std::max(rejectTimeout, int16_t(ms));
 }
-
-// The periodic checks: app/formmanager_checks.cpp.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/firmwareservices.h"
 #include "formharness.h"
 #include "forms/formpower.h"
 #include "forms/formpowerrx.h"
@@ -105,9 +106,7 @@ struct Checks {
         config.screenshotSwitch.reset();
         rxPowerStatus.store(0);
         rxPowerFlags = 0;
-        notifyRXTimeout = 0;
-        powerRXTimeout = 0;
-        warningPowerRxTimeout = 0;
+        firmwareServices.periodicChecks() = PeriodicChecks();
         config.control.items[SA].type = CONTROL_SWITCH3;
         setSa(-4000);
         deviceSettings.reset(true);

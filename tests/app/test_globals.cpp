@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/firmwareservices.h"
 #include "audio/voicerecognition.h"
 #include "forms/curveeditor.h"
 #include "forms/finetuning.h"
@@ -296,9 +297,11 @@ TEST(Globals, FormFrameworkStartsAtRest)
     EXPECT_EQ(powerFormBtnPressed, 0);
     EXPECT_EQ(powerFormRequest, 0);
     EXPECT_EQ(rejectTimeout, 0);
-    EXPECT_EQ(notifyRXTimeout, 0);
-    EXPECT_EQ(powerRXTimeout, 0);
-    EXPECT_EQ(warningPowerRxTimeout, 0);
+    const PeriodicChecks& checks = firmwareServices.periodicChecks();
+    EXPECT_EQ(checks.notifyRXTimeout, 0);
+    EXPECT_EQ(checks.powerRXTimeout, 0);
+    EXPECT_EQ(checks.warningPowerRxTimeout, 0);
+    EXPECT_EQ(checks.screenshotLatch, 0);
     EXPECT_EQ(telemOpened, 0);
     EXPECT_EQ(telemFile, nullptr);
     EXPECT_EQ(telemetryBuffer.length, 0);

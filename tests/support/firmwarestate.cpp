@@ -409,9 +409,6 @@ void keepModelState()
 
 void keepGuiState()
 {
-    KEEP(notifyRXTimeout);
-    KEEP(powerRXTimeout);
-    KEEP(warningPowerRxTimeout);
     KEEP(FormComponent::ticksFromLastRollup);
     KEEP(Display::s_backlightValue);
     KEEP(Display::s_backLightFadeOffDelay);
@@ -535,7 +532,8 @@ void capture()
     rebuild("config", config);
     rebuild("locale", locale);
     rebuild("service", service);
-    // The services the firmware's top layer registers: the last cycle's outputs.
+    // The services the firmware's top layer registers: the periodic checks' counters and the
+    // last cycle's outputs.
     rebuild("firmwareServices", firmwareServices);
     keepRunTimeGlobals();
     keepRadioState();
