@@ -33,7 +33,6 @@ namespace test_checks {
 using formharness::Harness;
 using formharness::ProbeForm;
 
-
 namespace {
 
 constexpr int SA = 8;  // control index of the switch Sa, and its host input
