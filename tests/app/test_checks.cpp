@@ -12,11 +12,11 @@
 #include "gui/formyesno.h"
 #include "gui/standinform.h"
 #include "model/config.h"
+#include "ringview.h"
 #include "runtime/globals.h"
 #include "runtime/hostcontrols.h"
 #include "runtime/radiolink.h"
 #include "runtime/standinlog.h"
-#include "ringview.h"
 #include "telemetry/devicestruct.h"
 
 #include <sys/stat.h>

@@ -223,8 +223,8 @@ TEST(Globals, RecordsStartIdle)
 
 TEST(Globals, TheDeviceLinkStartsWithAnEmptyRingAndAutomaticTraffic)
 {
-    for (const RequestSlot* slot : {&deviceSettings.requestSlots[0], &deviceSettings.requestSlots[9],
-                                    &deviceSettings.vkmBuffer}) {
+    for (const RequestSlot* slot :
+         {&deviceSettings.requestSlots[0], &deviceSettings.requestSlots[9], &deviceSettings.vkmBuffer}) {
         EXPECT_EQ(slot->length, 0);
         EXPECT_EQ(slot->sent, 0);
         EXPECT_EQ(slot->retryLimit, 15);
