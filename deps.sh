@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   # toolchain
-  build-essential cmake ninja-build ccache lld pkg-config git dpkg-dev python3
+  build-essential cmake ninja-build ccache lld pkg-config git dpkg-dev python3 clang-format
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # the stock 64-bit Lua compiler, whose chunks the tests see our 32-bit runtime refuse

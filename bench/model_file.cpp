@@ -13,7 +13,7 @@
 #include <fstream>
 #include <string>
 
-#include "../tests/model/fixtures/modelfile3_full.h"
+#include "../tests/model/fixtures/telemetrysound_full.h"
 #include "model/model.h"
 
 namespace {
@@ -51,11 +51,11 @@ std::string documentOf(const benchmark::State& state)
 {
     switch (state.range(0)) {
     case 0:
-        return modelfile2::fullDocument(modelfile2::Variant::Aero);
+        return listrecords::fullDocument(listrecords::Variant::Aero);
     case 1:
-        return modelfile2::fullDocument(modelfile2::Variant::Heli);
+        return listrecords::fullDocument(listrecords::Variant::Heli);
     default:
-        return modelfile3::fullDocument();
+        return telemetrysound::fullDocument();
     }
 }
 

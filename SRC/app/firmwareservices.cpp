@@ -7,6 +7,7 @@
 #include "gui/formmanager.h"
 #include "lua/luaengine.h"
 #include "model/config.h"
+#include "runtime/hostcontrols.h"
 #include "runtime/localecpp.h"
 #include "runtime/messageids.h"
 #include "runtime/radiolink.h"
@@ -38,10 +39,9 @@ FirmwareServices::~FirmwareServices()
 
 void FirmwareServices::beginTick(short dt)
 {
-    FormManager* manager = FormManager::instance();
-    manager->checkReceiverBind(&config.model, dt);
-    manager->checkScreenshot();
-    manager->checkDeviceCommand(&config.model);
+    checks.checkReceiverBind(&config.model, dt);
+    checks.checkScreenshot();
+    checks.checkDeviceCommand(&config.model);
     updateBacklight();
 }
 
@@ -62,7 +62,7 @@ void FirmwareServices::updateBacklight()
     }
 }
 
-void FirmwareServices::runCycle(short dt, Vector<short>& outputs)
+void FirmwareServices::runCycle(short dt)
 {
     // Services of the system and of the current model, outside the model access.
     Model& model = config.model;
@@ -78,6 +78,7 @@ void FirmwareServices::runCycle(short dt, Vector<short>& outputs)
 
     // Timer sound and the model cycle.
     model.runCycle(dt, outputs);
+    publishOutputs(outputs.data, int(outputs.count));
 
     // Lua reload.
     if (Lua::isReloadRequest()) {

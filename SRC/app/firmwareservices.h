@@ -7,7 +7,9 @@
 // restart around the screens that must not run it. The firmware's globals unit builds the one
 // object; it registers itself for its lifetime.
 
+#include "app/periodicchecks.h"
 #include "gui/formservices.h"
+#include "runtime/vector.h"
 
 class FirmwareServices : public FormServices {
 public:
@@ -17,7 +19,8 @@ public:
     FirmwareServices& operator=(const FirmwareServices&) = delete;
 
     void beginTick(short dt) override;
-    void runCycle(short dt, Vector<short>& outputs) override;
+    // Hands the channel outputs to the host after the model cycle.
+    void runCycle(short dt) override;
     void keyDecoded(bool formShown) override;
     bool afterTick() override;
 
@@ -33,6 +36,14 @@ public:
     bool disableLuaBackup() override;
     void enableLuaLoad(int argument) override;
 
+    PeriodicChecks& periodicChecks() { return checks; }
+
 private:
     void updateBacklight();
+
+    PeriodicChecks checks;
+    Vector<short> outputs;  // the channel outputs of the last model cycle
 };
+
+// The one object (app/globals.cpp).
+extern FirmwareServices firmwareServices;

@@ -15,10 +15,12 @@
 #include "lua/serialportwrapper.h"
 #include "model/config.h"
 #include "model/freesiximu.h"
+#include "model/model.h"
 #include "platform/firmware_clock.h"
 #include "runtime/hostcontrols.h"
 #include "runtime/localecpp.h"
 #include "runtime/radiolink.h"
+#include "runtime/standinlog.h"
 #include "runtime/statusline.h"
 #include "telemetry/devicestruct.h"
 #include "telemetry/vkmtelemetry.h"
@@ -35,15 +37,20 @@ char vandrelText4[VANDREL_TEXT_SIZE] = "                ";
 char vandrelText900a[VANDREL_TEXT_SIZE] = "                ";
 char vandrelText900b[VANDREL_TEXT_SIZE] = "                ";
 
-// The runtime's views of the configuration (the runtime sits below it).
+// The runtime's views of the configuration and the model (the runtime sits below them).
 namespace {
 bool configTurningOff()
 {
     return config.isTurningOff();
 }
+bool modelAccessIsOpen()
+{
+    return modelEditing;
+}
 }  // namespace
 const int16_t* Locale::configuredIndex = &config.languageIndex;
 bool (*firmwareTurningOff)() = configTurningOff;
+bool (*StandInLog::modelAccessOpen)() = modelAccessIsOpen;
 
 VoiceRecognition voiceRecognition;
 Vector<Form*> formVec;

@@ -38,7 +38,7 @@ FormServices* formServices = nullptr;
 FormManager::FormManager()
     : returnValue(0), rootAdapter(nullptr), headerElapsed(0), headerPeriod(0), formElapsed(0), formPeriod(0),
       redrawElapsed(0), closeRequested(0), returnHome(0), helpArmed(0), ignoreHeldKey(1), keyConsumed(0),
-      screenshotLatch(0), keyMask(0xFFFFFFFFu), formsOpened(0), lastTickTime(0), tickStarted(0)
+      keyMask(0xFFFFFFFFu), formsOpened(0), lastTickTime(0), tickStarted(0)
 {
 }
 
@@ -111,7 +111,7 @@ int FormManager::run()
 
 bool FormManager::tick(bool noRedraw)
 {
-    // 1. Elapsed time, 1..200 ms; a step of the clock backwards counts as a slow cycle.
+    // The elapsed time, 1..200 ms; a step of the clock backwards counts as a slow cycle.
     const uint32_t now = txGetTime();
     if (!tickStarted) {
         lastTickTime = now;
@@ -121,7 +121,7 @@ bool FormManager::tick(bool noRedraw)
     const short dt = short(diff <= 1 ? 1 : (diff > 199 ? 200 : diff));
     lastTickTime = now;
 
-    // 2.-5. Periodic checks and the backlight settings, then the backlight's countdown.
+    // The periodic checks and the backlight settings, then the backlight's countdown.
     if (formServices)
         formServices->beginTick(dt);
     if (displayTimeout >= 0) {
@@ -135,26 +135,24 @@ bool FormManager::tick(bool noRedraw)
     bool result = false;
     int repeat = 0;
     if (!topForm()) {
-        // 6. Without forms only the keys are decoded.
+        // Without forms only the keys are decoded.
         if (buttonPressed(txReadButtons(), &repeat, dt) != KEY_NONE) {
             keyConsumed = 0;
             if (formServices)
                 formServices->keyDecoded(false);
         }
     } else {
-        // 7.-10. The system's and the model's cycle, Lua reload.
-        if (formServices) {
-            formServices->runCycle(dt, outputs);
-            publishOutputs(outputs.data, int(outputs.count));
-        }
+        // The system's and the model's cycle, and a requested Lua reload.
+        if (formServices)
+            formServices->runCycle(dt);
 
-        // 11. Keys.
+        // Then the keys.
         const ButtonCode key = buttonPressed(txReadButtons(), &repeat, dt);
         if (key != KEY_NONE)
             handleKey(key, repeat, result);
     }
 
-    // 12. Timers.
+    // The header's and the top form's timers.
     addElapsed(headerElapsed, dt);
     if (headerPeriod > 0 && headerElapsed >= headerPeriod) {
         headerElapsed = 0;
@@ -175,7 +173,7 @@ bool FormManager::tick(bool noRedraw)
         if (top->scrollFrame)
             result |= top->scrollFrame->scrollPosition != top->scrollFrame->scrollTarget;
 
-    // 13. Redraw.
+    // The redraw, once REDRAW_PERIOD has passed or when a handler or a scrolling frame asks.
     addElapsed(redrawElapsed, dt);
     if (!closeRequested && !returnHome && !noRedraw && (redrawElapsed >= REDRAW_PERIOD || result)) {
         redraw();
@@ -373,5 +371,3 @@ void FormManager::setReceiverDifferentTimeout(short ms)
 {
     rejectTimeout = std::max(rejectTimeout, int16_t(ms));
 }
-
-// The periodic checks: app/formmanager_checks.cpp.

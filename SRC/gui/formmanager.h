@@ -11,12 +11,10 @@
 #include "gui/bformcomponent.h"
 #include "gui/display.h"
 #include "runtime/resultcode.h"
-#include "runtime/vector.h"
 
 #include <cstdint>
 
 class Form;
-class Model;
 
 class FormManager {
 public:
@@ -32,9 +30,8 @@ public:
     uint8_t helpArmed;           // a short MENU press went unused; its release opens the help
     uint8_t ignoreHeldKey;       // ignore keys until all are released
     uint8_t keyConsumed;         // set by a form to keep the current key from the form
-    uint8_t screenshotLatch;
-    uint32_t keyMask;      // key bits that are decoded
-    uint32_t formsOpened;  // forms addForm has pushed; numbers them (Form::openSerial)
+    uint32_t keyMask;            // key bits that are decoded
+    uint32_t formsOpened;        // forms addForm has pushed; numbers them (Form::openSerial)
 
     // Key decoding from one tick to the next (buttonPressed).
     struct KeyRepeat {
@@ -63,38 +60,19 @@ public:
     int setHeader(Form* form);
     Form* getHeader();
 
-    // The channel outputs of the last model cycle the tick ran (empty before the first).
-    const Vector<short>& getOutputs() const { return outputs; }
-
-    // Keeps the receiver-bind check quiet for at least `ms` (a form that expects a receiver
-    // change asks for it).
+    // Keeps the receiver-bind check (app/periodicchecks.h) quiet for at least `ms` (a form that
+    // expects a receiver change asks for it).
     void setReceiverDifferentTimeout(short ms);
-    // The periodic checks of the receivers, the screenshot switch and the device commands, which
-    // the services run first in every tick. They open system forms and read the model, so they
-    // are built with the firmware's top layer (app/formmanager_checks.cpp).
-    void checkReceiverBind(Model* model, short dt);
-    void checkScreenshot();
-    void checkDeviceCommand(Model* model);
 
     FormManager(const FormManager&) = delete;
     FormManager& operator=(const FormManager&) = delete;
 
 private:
-    Vector<short> outputs;  // the tick's model cycle writes them
-
     FormManager();
 
     Form* topForm() const;
     void restoreFocus(Form* form);
     void handleKey(ButtonCode key, int repeat, bool& result);
-
-    // The receiver-bind check's decisions that open forms (formmanager_checks.cpp). A receiver
-    // the model does not know: true when one was heard (the rest of the check then waits).
-    bool checkNewReceiver(Model* model);
-    void checkPowerSwitch(Model* model);
-    // The question whether to switch the receiver behind the Rellix on or off.
-    void offerReceiverPower(bool on, bool forced);
-    void openWaitingPowerForm();
 };
 
 // The open forms, bottom = main screen (globals.h), and the header drawn above them.
@@ -106,8 +84,3 @@ extern uint8_t powerFormDisabled;
 extern uint8_t powerFormBtnPressed;  // the power key asked for the power-off form
 extern uint8_t powerFormRequest;     // the power-off form waits for the receiver to go off
 extern int16_t rejectTimeout;        // ms during which the receiver check does nothing
-// The receiver power switch (Rellix) check's counters, in ticks: until its position message may
-// show again, towards the next rediscovery, and rediscoveries since the last "inactive" message.
-extern int16_t notifyRXTimeout;
-extern int16_t powerRXTimeout;
-extern uint8_t warningPowerRxTimeout;

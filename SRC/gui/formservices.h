@@ -8,8 +8,6 @@
 // FormServices object for them (app/firmwareservices.h). Without one the framework runs its
 // forms alone: no checks, no model, plain navigation that rolls over.
 
-#include "runtime/vector.h"
-
 #include <cstdint>
 
 class String;
@@ -21,9 +19,9 @@ public:
     // ---- one tick (FormManager::tick), in its order
     // First in every tick: the periodic checks and the backlight settings.
     virtual void beginTick(short dt) = 0;
-    // While a form is shown, before its keys: the system's and the model's cycle, with the
-    // channel outputs into `outputs`, and a requested Lua reload.
-    virtual void runCycle(short dt, Vector<short>& outputs) = 0;
+    // While a form is shown, before its keys: the system's and the model's cycle, whose channel
+    // outputs go to the host, and a requested Lua reload.
+    virtual void runCycle(short dt) = 0;
     // A key was decoded: the user is active; `formShown` when a form takes it (the backlight's
     // time-out starts again).
     virtual void keyDecoded(bool formShown) = 0;

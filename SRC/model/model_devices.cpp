@@ -294,8 +294,9 @@ bool Model::isNewReceiverDetected(uint8_t* flags, uint32_t* out1, uint32_t* out2
         result = true;
     }
 
-    // The model's own receivers are accepted silently.
-    enum { STEP8, STEP9, STEP9B, STEP10 } next = STEP9;
+    // The model's own receivers are accepted silently. Next: the second receiver heard alone, the
+    // own receivers (all of them, or by the second one only), or on to the 900 MHz receiver.
+    enum { SECOND_ALONE, OWN_RECEIVERS, OWN_BY_SECOND, RX900_ONLY } next = OWN_RECEIVERS;
     if (dual) {
         uint8_t mode = mixModeFlags & MIXMODE_DBL_MODE;
         if (mode == 1 || mode == 2) {
@@ -310,29 +311,29 @@ bool Model::isNewReceiverDetected(uint8_t* flags, uint32_t* out1, uint32_t* out2
                     changed();
                     result = false;
                 }
-                next = STEP8;
+                next = SECOND_ALONE;
             } else if (receiverId1 == n1) {
                 result = false;
-                next = STEP9;
+                next = OWN_RECEIVERS;
             } else {
-                next = STEP8;
+                next = SECOND_ALONE;
             }
         } else if (receiverId1 == n1 && n2 == 0) {
             result = false;
-            next = STEP9;
+            next = OWN_RECEIVERS;
         } else {
-            next = STEP8;
+            next = SECOND_ALONE;
         }
-        if (next == STEP8) {
+        if (next == SECOND_ALONE) {
             if (n1 == 0 && receiverId2 == n2) {
                 result = false;
-                next = noBindCheck ? STEP9B : STEP10;
+                next = noBindCheck ? OWN_BY_SECOND : RX900_ONLY;
             } else {
-                next = STEP9;
+                next = OWN_RECEIVERS;
             }
         }
     }
-    if (next == STEP9 || next == STEP9B) {
+    if (next == OWN_RECEIVERS || next == OWN_BY_SECOND) {
         if (noBindCheck) {
             auto acceptAll = [&] {
                 radioFlags &= ~RADIO_PAIRING900;
@@ -340,7 +341,7 @@ bool Model::isNewReceiverDetected(uint8_t* flags, uint32_t* out1, uint32_t* out2
                 changed();
                 result = false;
             };
-            if (next == STEP9 && n1 && receiverId1 == n1 && pairing1())
+            if (next == OWN_RECEIVERS && n1 && receiverId1 == n1 && pairing1())
                 acceptAll();
             else if (n2 && receiverId2 == n2 && pairing1())
                 acceptAll();

@@ -594,20 +594,20 @@ extern constexpr const char* const Messages[MESSAGE_COUNT] = {
     /* 584 */ "Announce current flight mode",
     /* 585 */ "Please update your device.",
     /* 586 */ "Recommended minimum version:",
-    /* 587 */ "", // unused
-    /* 588 */ "", // unused
+    /* 587 */ "",  // unused
+    /* 588 */ "",  // unused
     /* 589 */ "Dev. Explorer: No. Commands",
     /* 590 */ "No. Channels",
-    /* 591 */ "", // unused
-    /* 592 */ "", // unused
+    /* 591 */ "",  // unused
+    /* 592 */ "",  // unused
     /* 593 */ "of",
-    /* 594 */ "", // unused
-    /* 595 */ "", // unused
+    /* 594 */ "",  // unused
+    /* 595 */ "",  // unused
     /* 596 */ "Please update your transmitter",
-    /* 597 */ "", // unused
-    /* 598 */ "", // unused
-    /* 599 */ "", // unused
-    /* 600 */ "", // unused
+    /* 597 */ "",  // unused
+    /* 598 */ "",  // unused
+    /* 599 */ "",  // unused
+    /* 600 */ "",  // unused
     /* 601 */ "Load anyway?",
     /* 602 */ "Trim.Ctrl.",
     /* 603 */ "Trim.RstOn",
@@ -616,7 +616,7 @@ extern constexpr const char* const Messages[MESSAGE_COUNT] = {
     /* 606 */ "Telemetry Controls",
     /* 607 */ "Duration",
     /* 608 */ "Default output value",
-    /* 609 */ "", // unused
+    /* 609 */ "",  // unused
     /* 610 */ "PPM16 Positive",
     /* 611 */ "Reset switch",
     /* 612 */ "Wrong model selected!",
@@ -707,7 +707,7 @@ extern constexpr const char* const Messages[MESSAGE_COUNT] = {
     /* 697 */ "Restart is required.",
     /* 698 */ "File Transfer",
     /* 699 */ "Really exit?",
-    /* 700 */ "", // unused
+    /* 700 */ "",  // unused
     /* 701 */ "Mix",
     /* 702 */ "Replace",
     /* 703 */ "Save the file?",

@@ -2,9 +2,6 @@
 
 #include <cstring>
 
-// The model access flag (model.cpp), read here without pulling the model into the runtime.
-extern bool modelEditing;
-
 namespace StandInLog {
 namespace {
 
@@ -23,7 +20,7 @@ void record(const char* name, int32_t arg)
     StandInCall& c = calls[total % CAPACITY];
     c.name = name;
     c.arg = arg;
-    c.modelAccess = modelEditing ? 1 : 0;
+    c.modelAccess = modelAccessOpen && modelAccessOpen() ? 1 : 0;
     ++total;
 }
 

@@ -16,6 +16,10 @@ namespace StandInLog {
 
 constexpr uint32_t CAPACITY = 16384;
 
+// Whether the model access is open, noted with each call. The model sits above the runtime, so
+// the firmware's top layer sets it (app/globals.cpp); without one every call counts as outside.
+extern bool (*modelAccessOpen)();
+
 // Appends a call with the state of the model access at that moment.
 void record(const char* name, int32_t arg = 0);
 void clear();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/firmwareservices.h"
 #include "formharness.h"
 #include "forms/formpower.h"
 #include "forms/formpowerrx.h"
@@ -11,11 +12,11 @@
 #include "gui/formyesno.h"
 #include "gui/standinform.h"
 #include "model/config.h"
+#include "ringview.h"
 #include "runtime/globals.h"
 #include "runtime/hostcontrols.h"
 #include "runtime/radiolink.h"
 #include "runtime/standinlog.h"
-#include "ringview.h"
 #include "telemetry/devicestruct.h"
 
 #include <sys/stat.h>
@@ -32,7 +33,6 @@ namespace test_checks {
 
 using formharness::Harness;
 using formharness::ProbeForm;
-
 
 namespace {
 
@@ -106,9 +106,7 @@ struct Checks {
         config.screenshotSwitch.reset();
         rxPowerStatus.store(0);
         rxPowerFlags = 0;
-        notifyRXTimeout = 0;
-        powerRXTimeout = 0;
-        warningPowerRxTimeout = 0;
+        firmwareServices.periodicChecks() = PeriodicChecks();
         config.control.items[SA].type = CONTROL_SWITCH3;
         setSa(-4000);
         deviceSettings.reset(true);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/firmwareservices.h"
 #include "audio/voicerecognition.h"
 #include "forms/curveeditor.h"
 #include "forms/finetuning.h"
@@ -54,6 +55,7 @@
 #include "runtime/hostcontrols.h"
 #include "runtime/localecpp.h"
 #include "runtime/radiolink.h"
+#include "runtime/standinlog.h"
 #include "telemetry/devicestruct.h"
 #include "telemetry/vkmtelemetry.h"
 #include "telemetry/ztlog.h"
@@ -221,8 +223,8 @@ TEST(Globals, RecordsStartIdle)
 
 TEST(Globals, TheDeviceLinkStartsWithAnEmptyRingAndAutomaticTraffic)
 {
-    for (const RequestSlot* slot : {&deviceSettings.requestSlots[0], &deviceSettings.requestSlots[9],
-                                    &deviceSettings.vkmBuffer}) {
+    for (const RequestSlot* slot :
+         {&deviceSettings.requestSlots[0], &deviceSettings.requestSlots[9], &deviceSettings.vkmBuffer}) {
         EXPECT_EQ(slot->length, 0);
         EXPECT_EQ(slot->sent, 0);
         EXPECT_EQ(slot->retryLimit, 15);
@@ -316,9 +318,11 @@ TEST(Globals, FormFrameworkStartsAtRest)
     EXPECT_EQ(powerFormBtnPressed, 0);
     EXPECT_EQ(powerFormRequest, 0);
     EXPECT_EQ(rejectTimeout, 0);
-    EXPECT_EQ(notifyRXTimeout, 0);
-    EXPECT_EQ(powerRXTimeout, 0);
-    EXPECT_EQ(warningPowerRxTimeout, 0);
+    const PeriodicChecks& checks = firmwareServices.periodicChecks();
+    EXPECT_EQ(checks.notifyRXTimeout, 0);
+    EXPECT_EQ(checks.powerRXTimeout, 0);
+    EXPECT_EQ(checks.warningPowerRxTimeout, 0);
+    EXPECT_EQ(checks.screenshotLatch, 0);
     EXPECT_EQ(telemOpened, 0);
     EXPECT_EQ(telemFile, nullptr);
     EXPECT_EQ(telemetryBuffer.length, 0);
@@ -596,6 +600,11 @@ TEST(Globals, LowerLayersSeeTheFirmwareAboveThem)
     ASSERT_NE(firmwareTurningOff, nullptr);
     EXPECT_EQ(firmwareTurningOff(), config.isTurningOff());
     EXPECT_NE(formServices, nullptr);
+    ASSERT_NE(StandInLog::modelAccessOpen, nullptr);
+    Model::startEditing();
+    EXPECT_TRUE(StandInLog::modelAccessOpen());
+    config.model.finishEditing(false);
+    EXPECT_FALSE(StandInLog::modelAccessOpen());
 }
 
 TEST(Globals, ServoCodesAreTheStoredNumbers)

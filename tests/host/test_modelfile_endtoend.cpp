@@ -15,7 +15,7 @@
 #include <map>
 #include <string>
 
-#include "../model/fixtures/modelfile3_full.h"
+#include "../model/fixtures/telemetrysound_full.h"
 #include "gui/theme.h"
 #include "model/config.h"
 #include "model/model.h"
@@ -61,8 +61,8 @@ std::map<std::string, std::string> topLevelMembers(const std::string& doc)
 void seedFolder(const QString& folder)
 {
     ASSERT_TRUE(QDir().mkpath(folder + "/Model"));
-    ASSERT_TRUE(
-        writeFileBytes(folder + "/Model/full.jsn", QByteArray::fromStdString(modelfile3::fullDocument())));
+    ASSERT_TRUE(writeFileBytes(folder + "/Model/full.jsn",
+                               QByteArray::fromStdString(telemetrysound::fullDocument())));
     const QString previous = QDir::currentPath();
     const uint8_t profile = config.colorProfile;
     ASSERT_TRUE(QDir::setCurrent(folder));
@@ -110,7 +110,7 @@ TEST(ModelFileEndToEnd, PowerOffSaveKeepsTheTelemetryAndSoundSectionsAsTheyWere)
     std::map<std::string, std::string> before = topLevelMembers(saved);
     std::map<std::string, std::string> now = topLevelMembers(after);
     EXPECT_EQ(before.size(), 31u);
-    for (const modelfile3::Member& m : modelfile3::members()) {
+    for (const telemetrysound::Member& m : telemetrysound::members()) {
         EXPECT_EQ(before[m.name], m.value) << m.name;
         EXPECT_EQ(now[m.name], m.value) << m.name;
     }

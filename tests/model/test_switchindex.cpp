@@ -10,7 +10,7 @@
 #include "model/switchitemtext.h"
 #include "modeltest.h"
 #include "runtime/stringcpp.h"
-#include "test_modelfile3_support.h"
+#include "test_telemetrysound_support.h"
 
 namespace test_switchindex {
 
@@ -156,9 +156,10 @@ struct FixtureEntry {
     const char* text;
 };
 
-// modelfile3's aeroplane: no model-wide switch is assigned; functions in code order, each with its
-// trim control when it has one; the telemetry controls by short name; the three flight modes, the
-// first without a switch. Kind -1 is a physical control by id; others are derived sources.
+// The telemetry and sound fixture's aeroplane: no model-wide switch is assigned; functions in code
+// order, each with its trim control when it has one; the telemetry controls by short name; the
+// three flight modes, the first without a switch. Kind -1 is a physical control by id; others are
+// derived sources.
 const FixtureEntry FULL_FIXTURE_INDEX[] = {
     {-1, 1, "Function|Aileron"},
     {-1, 7, "Trim|Aileron"},
@@ -234,7 +235,7 @@ class SwitchIndexOfTheFullFixture : public modelfile::ModelFileTest {};
 TEST_F(SwitchIndexOfTheFullFixture, ListsEveryAssignmentOfTheFileInOrder)
 {
     Model m(24);
-    ASSERT_EQ(loadText(m, "full.jsn", modelfile3::fullDocument()), 0);
+    ASSERT_EQ(loadText(m, "full.jsn", telemetrysound::fullDocument()), 0);
     Model::startEditing();
     Vector<SwitchItemText>* index = m.buildSwitches(0);
     m.finishEditing(false);

@@ -1,5 +1,6 @@
 #include "firmwarestate.h"
 
+#include "app/firmwareservices.h"
 #include "audio/voicerecognition.h"
 #include "forms/finetuning.h"
 #include "forms/menutables.h"
@@ -226,8 +227,6 @@ const char* const NOT_STATE[] = {
     // window's, which registers itself while it lives (its layers are cleared with the state).
     "DRIVER_INSTANCE",
     "QtPrivate::QMetaTypeInterfaceWrapper::metaType",
-    // The services the firmware's top layer registers: no state of their own.
-    "firmwareServices",
     // The desktop's placeholder model list: computed on every call, keeps nothing.
     "placeholderModelList",
     // A fresh default element on every call.
@@ -322,6 +321,7 @@ void keepRunTimeGlobals()
     KEEP(formServices);
     KEEP(linkHost);
     KEEP(firmwareTurningOff);
+    KEEP(StandInLog::modelAccessOpen);
     KEEP(Locale::configuredIndex);
 }
 
@@ -413,9 +413,6 @@ void keepModelState()
 
 void keepGuiState()
 {
-    KEEP(notifyRXTimeout);
-    KEEP(powerRXTimeout);
-    KEEP(warningPowerRxTimeout);
     KEEP(FormComponent::ticksFromLastRollup);
     KEEP(Display::s_backlightValue);
     KEEP(Display::s_backLightFadeOffDelay);
@@ -462,39 +459,10 @@ void keepHeap()
     KEEP_BYTES(ModelImages);
 }
 
-// The one manager: its members are plain values (its key-repeat state among them), kept as
-// bytes, but for the output vector of the last model cycle, which owns process memory and is
-// copied as a Vector.
-class ManagerSlot final : public Slot {
-public:
-    ManagerSlot() : Slot("FormManager::instance::manager"), m_outputs(outputs())
-    {
-        const auto* bytes = reinterpret_cast<const uint8_t*>(FormManager::instance());
-        m_saved.assign(bytes, bytes + sizeof(FormManager));
-    }
-    void restore() override
-    {
-        auto* bytes = reinterpret_cast<uint8_t*>(FormManager::instance());
-        const size_t at = size_t(reinterpret_cast<uint8_t*>(&outputs()) - bytes);
-        std::memcpy(bytes, m_saved.data(), at);
-        const size_t after = at + sizeof(Vector<short>);
-        std::memcpy(bytes + after, m_saved.data() + after, sizeof(FormManager) - after);
-        outputs() = m_outputs;
-    }
-
-private:
-    static Vector<short>& outputs()
-    {
-        return const_cast<Vector<short>&>(FormManager::instance()->getOutputs());
-    }
-
-    Vector<short> m_outputs;
-    std::vector<uint8_t> m_saved;
-};
-
+// The one manager: its members are plain values (its key-repeat state among them), kept as bytes.
 void keepFormManager()
 {
-    kept.push_back(std::make_unique<ManagerSlot>());
+    keepBytes("FormManager::instance::manager", *FormManager::instance());
 }
 
 bool isCaptured = false;
@@ -567,6 +535,9 @@ void capture()
     rebuild("config", config);
     rebuild("locale", locale);
     rebuild("service", service);
+    // The services the firmware's top layer registers: the periodic checks' counters and the
+    // last cycle's outputs.
+    rebuild("firmwareServices", firmwareServices);
     keepRunTimeGlobals();
     keepRadioState();
     keepModelState();

@@ -1,14 +1,9 @@
-// The periodic checks at the start of every tick: new or unknown receivers, weak antennas after
-// binding, the receiver power switch (Rellix), the external microphone, device commands that
-// want the pilot's confirmation, and the screenshot switch. A check may open a dialog modally;
-// while any dialog is open powerFormDisabled is set and the checks do nothing, so they never
-// stack.
-
-#include "gui/formmanager.h"
+#include "app/periodicchecks.h"
 
 #include "forms/formpower.h"
 #include "forms/formpowerrx.h"
 #include "gui/form.h"
+#include "gui/formmanager.h"
 #include "gui/formyesno.h"
 #include "gui/media.h"
 #include "model/config.h"
@@ -19,10 +14,6 @@
 #include "telemetry/devicestruct.h"
 
 #include <algorithm>
-
-int16_t notifyRXTimeout = 0;
-int16_t powerRXTimeout = 0;
-uint8_t warningPowerRxTimeout = 0;
 
 namespace {
 
@@ -218,27 +209,27 @@ PowerSwitchReading readPowerSwitch(Model* model)
 
 // A Rellix that is paired but does not answer is looked for again now and then (more often while
 // pairing); every few times the user hears that it is inactive.
-void countRediscovery(const Model* model, const PowerSwitchReading& r)
+void countRediscovery(PeriodicChecks& checks, const Model* model, const PowerSwitchReading& r)
 {
     int16_t limit = DISCOVERY_TICKS;
     if (r.pairing) {
         limit = DISCOVERY_TICKS_PAIRING;
     } else if (model->rcSwitchId == 0 || r.linked) {
-        powerRXTimeout = 0;
-        warningPowerRxTimeout = 0;
+        checks.powerRXTimeout = 0;
+        checks.warningPowerRxTimeout = 0;
         return;
     }
-    if (powerRXTimeout < limit)
-        ++powerRXTimeout;
-    if (powerRXTimeout < limit)
+    if (checks.powerRXTimeout < limit)
+        ++checks.powerRXTimeout;
+    if (checks.powerRXTimeout < limit)
         return;
-    powerRXTimeout = 0;
+    checks.powerRXTimeout = 0;
     config.setDiscoveryTX3(false);
-    if (warningPowerRxTimeout > INACTIVE_EVERY) {
-        warningPowerRxTimeout = 0;
+    if (checks.warningPowerRxTimeout > INACTIVE_EVERY) {
+        checks.warningPowerRxTimeout = 0;
         Form::setStatusMessage(Locale::get(MSG_RELLIX_INACTIVE), 1);
     } else {
-        ++warningPowerRxTimeout;
+        ++checks.warningPowerRxTimeout;
     }
 }
 
@@ -253,14 +244,14 @@ void rememberSwitchState(Model* model)
 }
 
 // Switch and receiver disagree: a message now and then, and a rediscovery in between.
-void remindSwitchPosition(Model* model)
+void remindSwitchPosition(PeriodicChecks& checks, Model* model)
 {
-    if (notifyRXTimeout == 0) {
+    if (checks.notifyRXTimeout == 0) {
         Form::setStatusMessage(Locale::get(MSG_RELLIX_POSITION), 1);
-        notifyRXTimeout = NOTIFY_AFTER_MESSAGE;
+        checks.notifyRXTimeout = NOTIFY_AFTER_MESSAGE;
         powerFormRequest = 0;
     }
-    if (notifyRXTimeout == NOTIFY_REDISCOVER_AT) {
+    if (checks.notifyRXTimeout == NOTIFY_REDISCOVER_AT) {
         Model::startEditing();
         config.setDiscoveryTX3(false);
         model->finishEditing(false);
@@ -292,7 +283,7 @@ void checkExternalMicrophone()
 
 }  // namespace
 
-void FormManager::checkReceiverBind(Model* model, short dt)
+void PeriodicChecks::checkReceiverBind(Model* model, short dt)
 {
     if (powerFormDisabled)
         return;
@@ -310,7 +301,7 @@ void FormManager::checkReceiverBind(Model* model, short dt)
     checkExternalMicrophone();
 }
 
-bool FormManager::checkNewReceiver(Model* model)
+bool PeriodicChecks::checkNewReceiver(Model* model)
 {
     NewReceivers heard;
     if (!hearNewReceivers(model, heard))
@@ -320,7 +311,7 @@ bool FormManager::checkNewReceiver(Model* model)
     const NewReceiverAnswer answer = answerTo(heard);
     if (answer.warn) {
         openDialog(new FormYesNo(Locale::get(MSG_WRONG_MODEL), nullptr, nullptr, 0, true, 0));
-        ignoreHeldKey = 1;
+        FormManager::instance()->ignoreHeldKey = 1;
     }
     if (answer.rebind) {
         requestRebind(model);
@@ -330,16 +321,16 @@ bool FormManager::checkNewReceiver(Model* model)
     } else {
         rejectTimeout = REJECT_PAUSE_MS;
     }
-    returnHome = 1;
+    FormManager::instance()->returnHome = 1;
     return true;
 }
 
-void FormManager::checkPowerSwitch(Model* model)
+void PeriodicChecks::checkPowerSwitch(Model* model)
 {
     Model::startEditing();
     const PowerSwitchReading r = readPowerSwitch(model);
     if (r.enabled)
-        countRediscovery(model, r);
+        countRediscovery(*this, model, r);
     model->finishEditing(false);
 
     if (r.changed) {
@@ -349,7 +340,7 @@ void FormManager::checkPowerSwitch(Model* model)
         rememberSwitchState(model);
         powerFormDisabled = 0;
     } else if (r.switchOn != r.rxOn && model->rcSwitch.isAssigned()) {
-        remindSwitchPosition(model);
+        remindSwitchPosition(*this, model);
     }
 
     // The power-off form that waited for the receiver to go off opens now.
@@ -357,21 +348,22 @@ void FormManager::checkPowerSwitch(Model* model)
         openWaitingPowerForm();
 }
 
-void FormManager::offerReceiverPower(bool on, bool forced)
+void PeriodicChecks::offerReceiverPower(bool on, bool forced)
 {
-    addForm(new FormPowerRx(on, forced), true);
-    notifyRXTimeout = returnValue != 0 ? NOTIFY_AFTER_YES : NOTIFY_AFTER_NO;
+    FormManager* manager = FormManager::instance();
+    manager->addForm(new FormPowerRx(on, forced), true);
+    notifyRXTimeout = manager->returnValue != 0 ? NOTIFY_AFTER_YES : NOTIFY_AFTER_NO;
 }
 
-void FormManager::openWaitingPowerForm()
+void PeriodicChecks::openWaitingPowerForm()
 {
     powerFormDisabled = 1;
-    addForm(new FormPower(0, false), true);
+    FormManager::instance()->addForm(new FormPower(0, false), true);
     powerFormDisabled = 0;
     powerFormRequest = 0;
 }
 
-void FormManager::checkDeviceCommand(Model* model)
+void PeriodicChecks::checkDeviceCommand(Model* model)
 {
     if (powerFormDisabled)
         return;
@@ -396,8 +388,8 @@ void FormManager::checkDeviceCommand(Model* model)
     model->finishEditing(false);
 
     powerFormDisabled = 1;
-    addForm(new FormYesNo(Locale::get(MSG_APPLY_CHANGES), &text, &deviceName, COMMAND_TIMEOUT_MS, false, 0),
-            true);
+    openDialog(
+        new FormYesNo(Locale::get(MSG_APPLY_CHANGES), &text, &deviceName, COMMAND_TIMEOUT_MS, false, 0));
     const bool yes = answeredYes();
 
     // No answer within the time-out counts as no.
@@ -412,7 +404,7 @@ void FormManager::checkDeviceCommand(Model* model)
     powerFormDisabled = 0;
 }
 
-void FormManager::checkScreenshot()
+void PeriodicChecks::checkScreenshot()
 {
     SwitchItem& sw = config.screenshotSwitch;
     if (sw.getValue() > 0) {
@@ -423,7 +415,7 @@ void FormManager::checkScreenshot()
             String message;
             message.append(*Locale::get(MSG_SCREENSHOT));
             message.append(": ");
-            if (Media::MediaImage::SaveBitmap(&rootAdapter, &message) == 0) {
+            if (Media::MediaImage::SaveBitmap(&FormManager::instance()->rootAdapter, &message) == 0) {
                 message.append("  ");
                 message.append(*Locale::get(MSG_OK));
                 Form::setStatusMessage(&message, 2);

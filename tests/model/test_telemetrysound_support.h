@@ -3,10 +3,10 @@
 // state a rejected file leaves in these sections, and the checks that the
 // rest of a file with one ignored record still loaded.
 
-#include "fixtures/modelfile3_full.h"
-#include "test_modelfile2_support.h"
+#include "fixtures/telemetrysound_full.h"
+#include "test_listrecords_support.h"
 
-namespace modelfile3 {
+namespace telemetrysound {
 
 // `piece` n times over.
 inline std::string repeat(const std::string& piece, int n)
@@ -21,7 +21,7 @@ inline std::string repeat(const std::string& piece, int n)
 // lists, the built-in receiver alarm, free slots.
 inline void expectRejected(const Model& m)
 {
-    modelfile2::expectRejected(m);
+    listrecords::expectRejected(m);
     EXPECT_EQ(m.telemDetect.count, 0);
     EXPECT_EQ(m.telemVoice.count, 0);
     EXPECT_EQ(m.eventSounds.count, 0);
@@ -53,4 +53,4 @@ inline void expectRestLoaded(Model& m)
     EXPECT_TRUE(m.checkIntegrity());
 }
 
-}  // namespace modelfile3
+}  // namespace telemetrysound

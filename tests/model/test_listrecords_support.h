@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "fixtures/modelfile2_full.h"
+#include "fixtures/listrecords_full.h"
 #include "test_modelfile_support.h"
 
-namespace modelfile2 {
+namespace listrecords {
 
 // Every object of `doc` whose first member is "Type" with one of `types`,
 // as its exact text.
@@ -75,4 +75,4 @@ inline void expectRejected(const Model& m)
     EXPECT_EQ(m.sequence[0].label.length, 0);
 }
 
-}  // namespace modelfile2
+}  // namespace listrecords

@@ -5,12 +5,12 @@
 
 #include <cstring>
 
-#include "test_modelfile2_support.h"
+#include "test_listrecords_support.h"
 
-namespace test_modelfile2_records {
+namespace test_modelfile_listrecords {
 
 using namespace modelfile;
-using namespace modelfile2;
+using namespace listrecords;
 
 namespace {
 
@@ -254,9 +254,9 @@ const VariantCase VARIANTS[] = {
 
 }  // namespace
 
-class ModelFile2 : public ModelFileTest {};
+class ModelFileListRecords : public ModelFileTest {};
 
-TEST_F(ModelFile2, FullFixtureLoadsSavesAndReloadsByteIdentically)
+TEST_F(ModelFileListRecords, FullFixtureLoadsSavesAndReloadsByteIdentically)
 {
     for (const VariantCase& c : VARIANTS) {
         SCOPED_TRACE(c.file);
@@ -275,7 +275,7 @@ TEST_F(ModelFile2, FullFixtureLoadsSavesAndReloadsByteIdentically)
     }
 }
 
-TEST_F(ModelFile2, WritesEveryRecordWithItsKeysInWriterOrder)
+TEST_F(ModelFileListRecords, WritesEveryRecordWithItsKeysInWriterOrder)
 {
     // The fixture's records are in writer order with values the reader keeps:
     // each comes back verbatim.
@@ -293,7 +293,7 @@ TEST_F(ModelFile2, WritesEveryRecordWithItsKeysInWriterOrder)
     }
 }
 
-TEST_F(ModelFile2, WritesWholeListsInTheirOrder)
+TEST_F(ModelFileListRecords, WritesWholeListsInTheirOrder)
 {
     Model m(24);
     ASSERT_EQ(loadText(m, "aero.jsn", fullDocument(Variant::Aero)), 0);
@@ -349,7 +349,7 @@ std::string flightModesLast(const std::string& doc)
 
 }  // namespace
 
-TEST_F(ModelFile2, RejectedFilesGive21AndADefaultModel)
+TEST_F(ModelFileListRecords, RejectedFilesGive21AndADefaultModel)
 {
     struct Case {
         const char* name;
@@ -415,7 +415,7 @@ TEST_F(ModelFile2, RejectedFilesGive21AndADefaultModel)
     }
 }
 
-TEST_F(ModelFile2, IgnoredRecordsKeepTheRestOfTheFile)
+TEST_F(ModelFileListRecords, IgnoredRecordsKeepTheRestOfTheFile)
 {
     struct Case {
         const char* name;
@@ -516,4 +516,4 @@ TEST_F(ModelFile2, IgnoredRecordsKeepTheRestOfTheFile)
     }
 }
 
-}  // namespace test_modelfile2_records
+}  // namespace test_modelfile_listrecords

@@ -6,12 +6,12 @@
 
 #include <vector>
 
-#include "test_modelfile3_support.h"
+#include "test_telemetrysound_support.h"
 
-namespace test_modelfile3_hostile {
+namespace test_modelfile_telemetrysound_hostile {
 
 using namespace modelfile;
-using namespace modelfile3;
+using namespace telemetrysound;
 
 namespace {
 
@@ -19,7 +19,7 @@ namespace {
 // that hundreds of variants load quickly.
 std::string sectionsDocument()
 {
-    std::string doc = std::string("{\"Global\":") + modelfile2::globalSection(modelfile2::Variant::Aero)
+    std::string doc = std::string("{\"Global\":") + listrecords::globalSection(listrecords::Variant::Aero)
         + R"(,"Flight-Modes":{"Type":"Flight-Modes","Data":[{"Type":"Fl-Mode","ID":1},)"
           R"({"Type":"Fl-Mode","ID":2},{"Type":"Fl-Mode","ID":5}]})";
     for (const Member& m : members())
@@ -65,7 +65,7 @@ std::vector<Span> scalarValues(const std::string& doc)
 
 }  // namespace
 
-class ModelFile3Hostile : public ModelFileTest {
+class ModelFileTelemetrySoundHostile : public ModelFileTest {
 protected:
     // Loads `doc` from ./Model/hostile.jsn: 0 or 21, and the file unchanged; a
     // model that loaded saves, reloads and saves again to the same bytes.
@@ -90,7 +90,7 @@ protected:
     }
 };
 
-TEST_F(ModelFile3Hostile, TheSectionsDocumentLoadsAsTheFixtureDoes)
+TEST_F(ModelFileTelemetrySoundHostile, TheSectionsDocumentLoadsAsTheFixtureDoes)
 {
     Model m(24);
     ASSERT_EQ(loadText(m, "hostile.jsn", sectionsDocument()), 0);
@@ -100,7 +100,7 @@ TEST_F(ModelFile3Hostile, TheSectionsDocumentLoadsAsTheFixtureDoes)
     EXPECT_EQ(m.luaCtrl[4].slot, 10);
 }
 
-TEST_F(ModelFile3Hostile, AFileCutShortIsRejectedAndLeftAsItWas)
+TEST_F(ModelFileTelemetrySoundHostile, AFileCutShortIsRejectedAndLeftAsItWas)
 {
     const std::string doc = sectionsDocument();
     // In steps of a prime number of bytes, so that the cuts fall at many places within the records.
@@ -110,7 +110,7 @@ TEST_F(ModelFile3Hostile, AFileCutShortIsRejectedAndLeftAsItWas)
     }
 }
 
-TEST_F(ModelFile3Hostile, EveryValueOfAnotherKindOrSizeLoadsOrIsRejected)
+TEST_F(ModelFileTelemetrySoundHostile, EveryValueOfAnotherKindOrSizeLoadsOrIsRejected)
 {
     const std::string doc = sectionsDocument();
     const std::string longest(127, 'z');
@@ -147,7 +147,7 @@ TEST_F(ModelFile3Hostile, EveryValueOfAnotherKindOrSizeLoadsOrIsRejected)
     EXPECT_GT(loaded, static_cast<int>(values.size()) / 2);
 }
 
-TEST_F(ModelFile3Hostile, DeepNestingIsRejected)
+TEST_F(ModelFileTelemetrySoundHostile, DeepNestingIsRejected)
 {
     const std::string deep = std::string(200, '[') + std::string(200, ']');
     const std::string deepObject = repeat(R"({"a":)", 100) + "1" + std::string(100, '}');
@@ -168,4 +168,4 @@ TEST_F(ModelFile3Hostile, DeepNestingIsRejected)
     }
 }
 
-}  // namespace test_modelfile3_hostile
+}  // namespace test_modelfile_telemetrysound_hostile

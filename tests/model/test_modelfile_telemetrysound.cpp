@@ -6,12 +6,12 @@
 
 #include <cstring>
 
-#include "test_modelfile3_support.h"
+#include "test_telemetrysound_support.h"
 
-namespace test_modelfile3_records {
+namespace test_modelfile_telemetrysound {
 
 using namespace modelfile;
-using namespace modelfile3;
+using namespace telemetrysound;
 
 namespace {
 
@@ -200,9 +200,9 @@ void expectFull(const Model& m)
 
 }  // namespace
 
-class ModelFile3 : public ModelFileTest {};
+class ModelFileTelemetrySound : public ModelFileTest {};
 
-TEST_F(ModelFile3, FullFixtureLoadsSavesAndReloadsByteIdentically)
+TEST_F(ModelFileTelemetrySound, FullFixtureLoadsSavesAndReloadsByteIdentically)
 {
     Model m(24);
     ASSERT_EQ(loadText(m, "full.jsn", fullDocument()), 0);
@@ -218,7 +218,7 @@ TEST_F(ModelFile3, FullFixtureLoadsSavesAndReloadsByteIdentically)
     EXPECT_EQ(modelFile("full.jsn"), first);
 }
 
-TEST_F(ModelFile3, WritesEveryMemberOfTheseSectionsAsRead)
+TEST_F(ModelFileTelemetrySound, WritesEveryMemberOfTheseSectionsAsRead)
 {
     Model m(24);
     ASSERT_EQ(loadText(m, "full.jsn", fullDocument()), 0);
@@ -230,7 +230,7 @@ TEST_F(ModelFile3, WritesEveryMemberOfTheseSectionsAsRead)
     }
 }
 
-TEST_F(ModelFile3, WriterKeepsOnlyTheStoredBitsAndTheDataOfTheControlsKind)
+TEST_F(ModelFileTelemetrySound, WriterKeepsOnlyTheStoredBitsAndTheDataOfTheControlsKind)
 {
     Model m(24);
     ASSERT_EQ(loadText(m, "full.jsn", fullDocument()), 0);
@@ -267,7 +267,7 @@ TEST_F(ModelFile3, WriterKeepsOnlyTheStoredBitsAndTheDataOfTheControlsKind)
     EXPECT_EQ(saved.find("987654"), std::string::npos);
 }
 
-TEST_F(ModelFile3, RejectedFilesGive21AndADefaultModel)
+TEST_F(ModelFileTelemetrySound, RejectedFilesGive21AndADefaultModel)
 {
     struct Case {
         const char* name;
@@ -336,7 +336,7 @@ const std::string LABEL_44 = "Voltage of the main battery pack under load 1";  /
 
 }  // namespace
 
-TEST_F(ModelFile3, IgnoredRecordsKeepTheRestOfTheFile)
+TEST_F(ModelFileTelemetrySound, IgnoredRecordsKeepTheRestOfTheFile)
 {
     struct Case {
         const char* name;
@@ -556,7 +556,7 @@ TEST_F(ModelFile3, IgnoredRecordsKeepTheRestOfTheFile)
     }
 }
 
-TEST_F(ModelFile3, OlderVarioFillsAllThreeSetsAndEnablesTheThird)
+TEST_F(ModelFileTelemetrySound, OlderVarioFillsAllThreeSetsAndEnablesTheThird)
 {
     struct Case {
         const char* name;
@@ -595,7 +595,7 @@ TEST_F(ModelFile3, OlderVarioFillsAllThreeSetsAndEnablesTheThird)
     }
 }
 
-TEST_F(ModelFile3, LoadStartsEveryRecordWithItsRunTimeStateClear)
+TEST_F(ModelFileTelemetrySound, LoadStartsEveryRecordWithItsRunTimeStateClear)
 {
     Model m(24);
     ASSERT_EQ(loadText(m, "full.jsn", fullDocument()), 0);
@@ -630,7 +630,7 @@ TEST_F(ModelFile3, LoadStartsEveryRecordWithItsRunTimeStateClear)
         EXPECT_EQ(m.telemDetect.data[i].age, 255);
 }
 
-TEST_F(ModelFile3, ReceiverAlarmIsAddedFirstOnlyWhenTheFileHasNone)
+TEST_F(ModelFileTelemetrySound, ReceiverAlarmIsAddedFirstOnlyWhenTheFileHasNone)
 {
     struct Case {
         const char* name;
@@ -640,13 +640,13 @@ TEST_F(ModelFile3, ReceiverAlarmIsAddedFirstOnlyWhenTheFileHasNone)
         int count;
     };
     const std::string receiver
-        = alarm(1, modelfile2::NONE, 0, 2, "Low_U.wav", 0, 1, 2, 1, 0, 0, 480, 1, 0) + ",";
+        = alarm(1, listrecords::NONE, 0, 2, "Low_U.wav", 0, 1, 2, 1, 0, 0, 480, 1, 0) + ",";
     const Case cases[] = {
         {"the file's own", "", "", 0, 3},
         {"none in the file", receiver, "", 0, 3},
         {"the receiver's not first",
-         receiver + alarm(1, modelfile2::SA_UP, 1, 1, "altitude.wav", ESC, 2, 4, 2, 1, 1, 1200, 3, 0),
-         alarm(1, modelfile2::SA_UP, 1, 1, "altitude.wav", ESC, 2, 4, 2, 1, 1, 1200, 3, 0) + ","
+         receiver + alarm(1, listrecords::SA_UP, 1, 1, "altitude.wav", ESC, 2, 4, 2, 1, 1, 1200, 3, 0),
+         alarm(1, listrecords::SA_UP, 1, 1, "altitude.wav", ESC, 2, 4, 2, 1, 1, 1200, 3, 0) + ","
              + receiver.substr(0, receiver.size() - 1),
          ESC, 3},
         {"no alarms at all", alarms(), R"({"Type":"Alarms","Data":[]})", 0, 1},
@@ -665,4 +665,4 @@ TEST_F(ModelFile3, ReceiverAlarmIsAddedFirstOnlyWhenTheFileHasNone)
     }
 }
 
-}  // namespace test_modelfile3_records
+}  // namespace test_modelfile_telemetrysound

@@ -9,12 +9,12 @@
 #include "runtime/hostcontrols.h"
 #include "runtime/standinlog.h"
 #include "switchtest.h"
-#include "test_modelfile2_support.h"
+#include "test_listrecords_support.h"
 
-namespace test_modelfile2_replay {
+namespace test_modelfile_replay {
 
 using namespace modelfile;
-using namespace modelfile2;
+using namespace listrecords;
 
 namespace {
 
@@ -109,7 +109,7 @@ std::vector<CycleRecord> replay(Model& loaded)
 
 }  // namespace
 
-class ModelFile2Replay : public ModelFileTest {
+class ModelFileReplay : public ModelFileTest {
 protected:
     void SetUp() override
     {
@@ -121,7 +121,7 @@ protected:
     }
 };
 
-TEST_F(ModelFile2Replay, TheReloadedModelComputesTheSameInEveryCycle)
+TEST_F(ModelFileReplay, TheReloadedModelComputesTheSameInEveryCycle)
 {
     for (Variant v : {Variant::Aero, Variant::Heli}) {
         SCOPED_TRACE(v == Variant::Aero ? "aero" : "heli");
@@ -160,4 +160,4 @@ TEST_F(ModelFile2Replay, TheReloadedModelComputesTheSameInEveryCycle)
     }
 }
 
-}  // namespace test_modelfile2_replay
+}  // namespace test_modelfile_replay

@@ -5,9 +5,9 @@
 
 #include <cstring>
 
-#include "test_modelfile2_support.h"
+#include "test_listrecords_support.h"
 
-namespace test_modelfile2_rules {
+namespace test_modelfile_listrules {
 
 using namespace modelfile;
 
@@ -61,9 +61,9 @@ std::string timer(int resetType, const std::string& extra)
 
 }  // namespace
 
-class ModelFile2Rules : public ModelFileTest {};
+class ModelFileListRules : public ModelFileTest {};
 
-TEST_F(ModelFile2Rules, TimeResetDecidesWhetherTimeAndLapsAreRestored)
+TEST_F(ModelFileListRules, TimeResetDecidesWhetherTimeAndLapsAreRestored)
 {
     struct Case {
         int timeReset;
@@ -95,7 +95,7 @@ TEST_F(ModelFile2Rules, TimeResetDecidesWhetherTimeAndLapsAreRestored)
     }
 }
 
-TEST_F(ModelFile2Rules, LapsAreClampedAndAtMostForty)
+TEST_F(ModelFileListRules, LapsAreClampedAndAtMostForty)
 {
     std::string laps = "[40000,-5";
     for (int i = 2; i < 45; i++)
@@ -126,7 +126,7 @@ TEST_F(ModelFile2Rules, LapsAreClampedAndAtMostForty)
     EXPECT_NE(saved.find(R"("Round-Len":1,"Round-Val":[1]})"), std::string::npos);
 }
 
-TEST_F(ModelFile2Rules, DigitalTrimsTakeTheirFunctionAndDefaults)
+TEST_F(ModelFileListRules, DigitalTrimsTakeTheirFunctionAndDefaults)
 {
     struct Case {
         const char* name;
@@ -195,7 +195,7 @@ TEST_F(ModelFile2Rules, DigitalTrimsTakeTheirFunctionAndDefaults)
     }
 }
 
-TEST_F(ModelFile2Rules, FlightModeIdsAreRenumberedWhenZeroTakenOrAbsent)
+TEST_F(ModelFileListRules, FlightModeIdsAreRenumberedWhenZeroTakenOrAbsent)
 {
     struct Case {
         const char* name;
@@ -229,7 +229,7 @@ TEST_F(ModelFile2Rules, FlightModeIdsAreRenumberedWhenZeroTakenOrAbsent)
     }
 }
 
-TEST_F(ModelFile2Rules, AnAsymmetricSequencerStartsAtTheEndOfItsWayBack)
+TEST_F(ModelFileListRules, AnAsymmetricSequencerStartsAtTheEndOfItsWayBack)
 {
     struct Case {
         const char* name;
@@ -255,7 +255,7 @@ TEST_F(ModelFile2Rules, AnAsymmetricSequencerStartsAtTheEndOfItsWayBack)
     }
 }
 
-TEST_F(ModelFile2Rules, SequencerPointsAreInsertedSortedAndClamped)
+TEST_F(ModelFileListRules, SequencerPointsAreInsertedSortedAndClamped)
 {
     const std::string doc = aeroDoc(
         R"(,"Sequence":[{"Type":"Seq","ID":1,"Override":30,"Label":"S","Points":[[500,200],[1000],[100,-200],)"
@@ -275,7 +275,7 @@ TEST_F(ModelFile2Rules, SequencerPointsAreInsertedSortedAndClamped)
     EXPECT_EQ(s.back.count, 1);
 }
 
-TEST_F(ModelFile2Rules, MixConnectionsAndValuesTakeTheirDefaults)
+TEST_F(ModelFileListRules, MixConnectionsAndValuesTakeTheirDefaults)
 {
     const std::string doc = aeroDoc(
         R"(,"Mixes-Main":{"Type":"Mixes-Main","Data":[[5],[5,7],[50,7,1,0],[1,2,0,1,9]]})" + flightModes({""})
@@ -319,7 +319,7 @@ TEST_F(ModelFile2Rules, MixConnectionsAndValuesTakeTheirDefaults)
               SWITCH_PROPORTIONAL | SWITCH_REVERSED);
 }
 
-TEST_F(ModelFile2Rules, RecordsClampTheirValues)
+TEST_F(ModelFileListRules, RecordsClampTheirValues)
 {
     const std::string doc = aeroDoc(
         R"(,"Servos":{"Type":"Servos","Data":[{"Type":"Servo","Index":1,"Servo-Code":400,"Middle":-300,)"
@@ -364,7 +364,7 @@ TEST_F(ModelFile2Rules, RecordsClampTheirValues)
     EXPECT_EQ(m.sequence[9].override, 0);
 }
 
-TEST_F(ModelFile2Rules, DeviceCommandsKeepProportionalSourcesOnlyForProportionalCommands)
+TEST_F(ModelFileListRules, DeviceCommandsKeepProportionalSourcesOnlyForProportionalCommands)
 {
     auto command = [](int deviceId, int id, int proportional, const char* control) {
         return R"({"Type":"Command","InputType":12,"Ch":260,"Const":200,"Control":")" + std::string(control)
@@ -393,7 +393,7 @@ TEST_F(ModelFile2Rules, DeviceCommandsKeepProportionalSourcesOnlyForProportional
               SWITCH_PROPORTIONAL | SWITCH_PROP_ALLOWED);
 }
 
-TEST_F(ModelFile2Rules, FullListsIgnoreFurtherRecords)
+TEST_F(ModelFileListRules, FullListsIgnoreFurtherRecords)
 {
     std::vector<std::string> fns;
     for (int code = 1; code <= 25; code++)
@@ -437,7 +437,7 @@ TEST_F(ModelFile2Rules, FullListsIgnoreFurtherRecords)
     EXPECT_EQ(more.commands.data[23].deviceId, 23u);
 }
 
-TEST_F(ModelFile2Rules, TextsLongerThanTheirFieldsAreNotTaken)
+TEST_F(ModelFileListRules, TextsLongerThanTheirFieldsAreNotTaken)
 {
     const std::string tooLong(60, 'x');
     const std::string doc = aeroDoc(
@@ -472,7 +472,7 @@ TEST_F(ModelFile2Rules, TextsLongerThanTheirFieldsAreNotTaken)
     EXPECT_EQ(text(m.commands.data[1].text), std::string(40, 'z'));  // the writer allows 40
 }
 
-TEST_F(ModelFile2Rules, WriterPutsDownWhatTheReaderReadsBack)
+TEST_F(ModelFileListRules, WriterPutsDownWhatTheReaderReadsBack)
 {
     Model m(24);
     ASSERT_EQ(loadText(m, "heli.jsn", smallDoc(MODEL_HELI, "", "", flightModes({""}))), 0);
@@ -510,7 +510,7 @@ TEST_F(ModelFile2Rules, WriterPutsDownWhatTheReaderReadsBack)
     EXPECT_EQ(plain.find("Gyro\":["), std::string::npos);
 }
 
-TEST_F(ModelFile2Rules, FlightModesReadTheKeysOfTheirModelTypeOnly)
+TEST_F(ModelFileListRules, FlightModesReadTheKeysOfTheirModelTypeOnly)
 {
     struct Case {
         int modelType;
@@ -549,4 +549,4 @@ TEST_F(ModelFile2Rules, FlightModesReadTheKeysOfTheirModelTypeOnly)
     }
 }
 
-}  // namespace test_modelfile2_rules
+}  // namespace test_modelfile_listrules
