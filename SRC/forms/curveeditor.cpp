@@ -4,6 +4,7 @@
 #include "gui/curvebox.h"
 #include "gui/image.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "gui/selectbox.h"
 #include "model/model.h"

@@ -52,10 +52,6 @@ public:
     bool buttonClicked(ButtonCode code, int repeat) override;
 
 protected:
-    static constexpr uint8_t UI_FONT_REGULAR = 0;
-    static constexpr uint8_t UI_FONT_BOLD = 1;
-    static constexpr short TEXT_PADDING = 10;
-
     CurveEditor(Model* model, short columnWidth);
 
     // The curve of the shown record in `mode` (inside the model access).

@@ -7,6 +7,7 @@
 #include "gui/image.h"
 #include "gui/intbox32.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "gui/theme.h"
 #include "model/config.h"
@@ -20,7 +21,6 @@ namespace {
 
 constexpr uint8_t HELP_PAGE = 2;
 
-constexpr int PANEL_RADIUS = 5;
 constexpr int LIVE_WIDTH = 168;  // the right part beside the rows
 constexpr int GROUP_SPACE = 10;
 constexpr int FIELD_SPACE = 10;

@@ -9,6 +9,7 @@
 #include "gui/intbox32.h"
 #include "gui/label.h"
 #include "gui/link.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "model/config.h"
 #include "model/inputbox.h"
@@ -20,7 +21,6 @@
 namespace {
 
 constexpr uint8_t HELP_PAGE = 14;
-constexpr short TEXT_PADDING = 10;
 constexpr short GAP = 10;
 constexpr short OFFSET_CAPTION_WIDTH = 96;
 constexpr short DELAY_CAPTION_WIDTH = 154;
@@ -32,8 +32,6 @@ constexpr short LINE_ABOVE = 2;
 constexpr short LINE_BELOW = 10;
 constexpr int OFFSET_MAX = 100;  // percent
 constexpr int DELAY_MAX = 250;   // tenths of a second
-constexpr uint8_t UI_FONT_REGULAR = 0;
-constexpr uint8_t UI_FONT_BOLD = 1;
 enum Key { KEY_SYM_SLOT = 0, KEY_SERVO_SLOT = 1, KEY_OK_SLOT = 4 };
 enum LinkIndex { LINK_SURFACES = 0, LINK_ELEVATOR = 1, LINK_TUNING = 2 };
 

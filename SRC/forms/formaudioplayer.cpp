@@ -5,6 +5,7 @@
 #include "gui/frame.h"
 #include "gui/image.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "model/config.h"
 #include "runtime/localecpp.h"
@@ -14,9 +15,7 @@ namespace {
 
 constexpr uint8_t HELP_PAGE = 8;
 constexpr uint8_t MAX_VOLUME = 16;
-constexpr short LIST_PADDING = 5;
 constexpr uint8_t BACK_PADDING = 30;
-constexpr uint8_t ARROW_PADDING = 20;
 constexpr int STATUS_FONT = 3;
 
 void setImageKey(SoftButton& key, const Image& image, SoftButtonType type)

@@ -10,6 +10,7 @@
 #include "gui/image.h"
 #include "gui/intbox32.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "gui/selectbox.h"
 #include "gui/textbox.h"
@@ -23,11 +24,7 @@ constexpr uint8_t HELP_AERO = 9;
 constexpr uint8_t HELP_HELI = 10;
 constexpr uint8_t HELP_COPTER = 11;
 constexpr uint8_t HELP_GENERAL = 12;
-constexpr uint8_t UI_FONT_REGULAR = 0;
-constexpr uint8_t UI_FONT_BOLD = 1;
-constexpr short SECTION_PADDING = 5;
 constexpr short SECTION_GAP = 5;
-constexpr short TEXT_PADDING = 10;
 constexpr short TAIL_LABEL_WIDTH = 100;
 constexpr short AERO_LABEL_WIDTH = 200;
 constexpr short NO_WIDTH = -1;

@@ -4,6 +4,7 @@
 #include "gui/image.h"
 #include "gui/label.h"
 #include "gui/link.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "gui/selectbox.h"
 #include "runtime/bluetooth.h"
@@ -20,8 +21,6 @@ const LocaleMessages FormBluetooth::STATUS_NAMES[8] = {
 };
 
 namespace {
-
-constexpr int CAPTION_PADDING = 10;
 
 bool blinks(int status)
 {

@@ -7,6 +7,7 @@
 #include "gui/formmanager.h"
 #include "gui/image.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "gui/selectbox.h"
 #include "gui/textbox.h"
@@ -23,7 +24,6 @@
 namespace {
 
 constexpr uint8_t HELP_PAGE = 16;
-constexpr int CAPTION_PADDING = 10;
 constexpr int STICK_MODE_ROW = 2;  // Enter on it opens the stick-mode screen
 constexpr int STATUS_SECONDS = 3;
 constexpr short USER_NAME_CHARS = 16;

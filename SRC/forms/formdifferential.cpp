@@ -6,6 +6,7 @@
 #include "gui/image.h"
 #include "gui/intbox32.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "model/config.h"
 #include "model/inputbox.h"
@@ -19,15 +20,10 @@
 namespace {
 
 constexpr uint8_t HELP_PAGE = 5;
-constexpr short TEXT_PADDING = 10;
-constexpr short RULE_GAP = 2;
-constexpr uint32_t RULE_COLOUR = 0xFF000000;    // opaque black
 constexpr uint32_t EFFECT_COLOUR = 0xFF777777;  // grey
 constexpr int TRAVEL_DEFAULT = 100;
 constexpr int AMOUNT_LIMIT = 100;
 constexpr int FULL_SCALE = 4000;
-constexpr uint8_t UI_FONT_REGULAR = 0;
-constexpr uint8_t UI_FONT_BOLD = 1;
 constexpr uint8_t UI_FONT_EFFECT = 3;
 
 // The components from the top; the effect texts are placed by them.

@@ -8,6 +8,7 @@
 #include "gui/image.h"
 #include "gui/intbox32.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "gui/selectbox.h"
 #include "model/config.h"
@@ -18,7 +19,6 @@
 namespace {
 
 constexpr uint8_t HELP_PAGE = 21;
-constexpr short TEXT_PADDING = 10;
 constexpr short NUMBER_PADDING = 5;
 constexpr short ROWS_PADDING = 5;
 constexpr short TRIM_WIDTH = 77;
@@ -32,8 +32,6 @@ constexpr int VALUE_LIMIT = 100;
 constexpr int STEP_MAX = 100;
 constexpr int LIMIT_MAX = 150;
 constexpr int LIMIT_START = 100;
-constexpr uint8_t UI_FONT_REGULAR = 0;
-constexpr uint8_t UI_FONT_BOLD = 1;
 constexpr int SWITCHED_TRIMS = 4;  // trims 5 and 6 (indexes 4, 5) have a switch
 enum Key { KEY_LEFT_SLOT = 0, KEY_RIGHT_SLOT = 1, KEY_TRIM_SLOT = 2, KEY_OPTIONS_SLOT = 3, KEY_OK_SLOT = 4 };
 enum ScopeChoice { SCOPE_COMMON = 0, SCOPE_SEPARATE = 1, SCOPE_GROUP_A = 2, SCOPE_GROUP_B = 3 };

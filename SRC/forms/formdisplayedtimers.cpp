@@ -6,6 +6,7 @@
 #include "gui/formyesno.h"
 #include "gui/image.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "gui/telemetryselectbox.h"
 #include "lua/luaengine.h"
@@ -18,8 +19,6 @@ namespace {
 
 constexpr uint8_t HELP_PAGE = 22;
 constexpr uint8_t ALL_SOURCES = 255;
-constexpr uint8_t UI_FONT_REGULAR = 0;
-constexpr uint8_t UI_FONT_BOLD = 1;
 constexpr short NUMBER_PADDING = 10;
 constexpr short NUMBER_WIDTH = 48;
 constexpr short DOUBLE_COLUMN_WIDTH = 96;

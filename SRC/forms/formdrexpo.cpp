@@ -6,6 +6,7 @@
 #include "gui/image.h"
 #include "gui/intbox32.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "model/config.h"
 #include "model/model.h"
@@ -15,16 +16,12 @@
 namespace {
 
 constexpr uint8_t HELP_PAGE = 23;
-constexpr short LIST_PADDING = 5;
-constexpr short TEXT_PADDING = 10;
 constexpr short HEADER_WIDTH = 134;
 constexpr short SCOPE_WIDTH = 43;
 constexpr short BOX_WIDTH = 67;
 constexpr short EXPO_NEG_WIDTH = 72;
 constexpr short RATE_RANGE = 125;
 constexpr short EXPO_RANGE = 100;
-constexpr uint8_t UI_FONT_REGULAR = 0;
-constexpr uint8_t UI_FONT_BOLD = 1;
 
 enum Slot { SLOT_EDIT = 3, SLOT_OK = 4 };
 

@@ -4,6 +4,7 @@
 #include "gui/image.h"
 #include "gui/intbox32.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "model/config.h"
 #include "model/inputbox.h"
@@ -19,15 +20,11 @@
 namespace {
 
 constexpr uint8_t HELP_PAGE = 23;
-constexpr short TEXT_PADDING = 10;
 constexpr short BOX_WIDTH = 77;
 constexpr short SPACER_HEIGHT = 4;
 constexpr short RATE_MIN = 0, RATE_MAX = 125, RATE_START = 100;
 constexpr short EXPO_MIN = -100, EXPO_MAX = 100, EXPO_START = 0;
-constexpr uint8_t UI_FONT_REGULAR = 0;
-constexpr uint8_t UI_FONT_BOLD = 1;
 constexpr uint8_t UI_FONT_GRAPH = 3;
-constexpr int PANEL_RADIUS = 5;
 constexpr int SIDE_LIVE = 10;  // input beyond this on a side makes that side's box the edited one
 
 // The graph: its viewport from the right edge, the centre, 78 px to 100 %.

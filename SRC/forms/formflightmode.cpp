@@ -10,6 +10,7 @@
 #include "gui/image.h"
 #include "gui/intbox32.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "gui/textbox.h"
 #include "model/config.h"
@@ -23,8 +24,6 @@
 namespace {
 
 constexpr uint8_t HELP_PAGE = 27;
-constexpr short LIST_PADDING = 5;
-constexpr short TEXT_PADDING = 10;
 constexpr short NUMBER_WIDTH = 43;
 constexpr short DELAY_WIDTH = 120;
 constexpr short SWITCH_WIDTH = 91;
@@ -32,8 +31,6 @@ constexpr short HEADER_END = 5;
 constexpr short NAME_LENGTH = 15;  // characters
 constexpr size_t NAME_BYTES = 46;  // the name's slot, terminator included
 constexpr int DELAY_MAX = 100;     // tenths of a second
-constexpr uint8_t UI_FONT_REGULAR = 0;
-constexpr uint8_t UI_FONT_BOLD = 1;
 
 enum Key { KEY_DOWN_SLOT = 0, KEY_UP_SLOT = 1, KEY_ADD_SLOT = 2, KEY_OPTIONS_SLOT = 3, KEY_OK_SLOT = 4 };
 

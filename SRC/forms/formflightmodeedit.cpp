@@ -2,6 +2,7 @@
 
 #include "forms/setupform.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "model/config.h"
 #include "runtime/localecpp.h"
 #include "runtime/messageids.h"
@@ -10,10 +11,6 @@ namespace {
 
 constexpr uint8_t HELP_PAGE = 27;
 constexpr short QUESTION_TOP = 30;
-constexpr short NAME_GAP = 8;
-constexpr short TEXT_PADDING = 10;
-constexpr uint8_t UI_FONT_REGULAR = 0;
-constexpr uint8_t UI_FONT_BOLD = 1;
 
 }  // namespace
 

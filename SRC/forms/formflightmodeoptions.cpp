@@ -8,6 +8,7 @@
 #include "gui/formyesno.h"
 #include "gui/image.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "model/config.h"
 #include "model/inputbox.h"
@@ -18,13 +19,9 @@
 namespace {
 
 constexpr uint8_t HELP_PAGE = 27;
-constexpr short TEXT_PADDING = 10;
-constexpr short NAME_GAP = 8;
 constexpr short LINE_ABOVE = 5;
 constexpr short LINE_BELOW = 8;
 constexpr uint32_t LINE_COLOUR = 0xFF000000;  // opaque black
-constexpr uint8_t UI_FONT_REGULAR = 0;
-constexpr uint8_t UI_FONT_BOLD = 1;
 
 enum Action { ACTION_DEFAULT = 0, ACTION_DELETE = 1, ACTION_RESET = 2 };
 

@@ -5,6 +5,7 @@
 #include "gui/image.h"
 #include "gui/intbox32.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "model/config.h"
 #include "model/model.h"
@@ -14,13 +15,9 @@
 namespace {
 
 constexpr uint8_t HELP_PAGE = 28;
-constexpr short LIST_PADDING = 5;
-constexpr short TEXT_PADDING = 10;
 constexpr short SERVO_WIDTH = 62;
 constexpr short SCOPE_WIDTH = 67;
 constexpr int TRIM_LIMIT = 125;
-constexpr uint8_t UI_FONT_REGULAR = 0;
-constexpr uint8_t UI_FONT_BOLD = 1;
 
 enum Key { KEY_SYM_SLOT = 0, KEY_SERVOS_SLOT = 1, KEY_CLEAR_SLOT = 2, KEY_OK_SLOT = 4 };
 

@@ -7,6 +7,7 @@
 #include "gui/image.h"
 #include "gui/intbox32.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "model/model.h"
 #include "runtime/localecpp.h"
@@ -17,10 +18,6 @@
 
 namespace {
 
-constexpr uint8_t UI_FONT_REGULAR = 0;
-constexpr uint8_t UI_FONT_BOLD = 1;
-constexpr short LIST_PADDING = 5;
-constexpr short TEXT_PADDING = 10;
 constexpr short PREVIEW_WIDTH = 77;
 constexpr short DELAY_WIDTH = 67;
 constexpr short DELAYS_WIDTH = 134;

@@ -6,6 +6,7 @@
 #include "gui/formyesno.h"
 #include "gui/intbox32.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "gui/textbox.h"
 #include "model/config.h"
@@ -17,7 +18,6 @@
 namespace {
 
 constexpr uint8_t HELP_PAGE = 48;
-constexpr short LIST_PADDING = 5;
 constexpr short HEADER_PADDING = 10;
 constexpr short CONTROL_WIDTH = 101;
 constexpr short TRIM_WIDTH = 86;
@@ -26,8 +26,6 @@ constexpr short LABEL_CHARS = 15;
 constexpr int TRIM_MAX_LIMIT = 100;
 constexpr int TRIM_MAX_DEFAULT = 50;
 constexpr uint8_t TRIM_MAX_DIGITS = 4;
-constexpr uint8_t UI_FONT_REGULAR = 0;
-constexpr uint8_t UI_FONT_BOLD = 1;
 
 Label* headerLabel(LocaleMessages text, bool rightAlign)
 {

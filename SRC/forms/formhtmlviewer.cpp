@@ -6,6 +6,7 @@
 #include "gui/font.h"
 #include "gui/formmanager.h"
 #include "gui/image.h"
+#include "gui/metrics.h"
 #include "platform/firmware_clock.h"
 #include "platform/lcd.h"
 #include "runtime/localecpp.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr int PANEL_RADIUS = 5;
 constexpr int NOTICE_X = 10;
 constexpr int NOTICE_Y = 20;
 constexpr uint32_t TRACK_ALPHA_MASK = 0x60FFFFFFu;  // the track is a faint copy of the thumb

@@ -35,7 +35,7 @@ constexpr int RESULT_CODE_MAX = 22;
 constexpr int MENU_WIDTH = 250;
 constexpr int MENU_HEIGHT = 100;
 constexpr int MENU_SPACE = 10;
-constexpr int LINK_PADDING = 10;
+constexpr int SELECT_LINK_PADDING = 10;
 constexpr uint16_t FADE_FULL = 255;
 constexpr uint8_t ENTRY_HIDDEN = 0x02;
 constexpr uint32_t DATA_FILE_MAX = 4096;  // far more than {"Path":...} can take
@@ -247,7 +247,7 @@ void FormImageData::buildMenu()
     menu->addComponent(new Spacer(1, MENU_SPACE));
     String text(*Locale::get(MSG_SELECT_IMAGE));
     text.append(ARROW);
-    selectLink = new LinkSmall(text, false, LINK_PADDING, Font::getFont(1));
+    selectLink = new LinkSmall(text, false, SELECT_LINK_PADDING, Font::getFont(1));
     selectLink->changeCallback = selectedIndexChanged;
     selectLink->callbackContext = this;
     menu->addComponent(selectLink);

@@ -11,6 +11,7 @@
 #include "gui/intbox32.h"
 #include "gui/label.h"
 #include "gui/link.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "gui/selectbox.h"
 #include "gui/theme.h"
@@ -30,8 +31,6 @@ constexpr int PICTURE_X = 15;
 constexpr int PATH_GAP = 10;  // between the picture's frame and its path
 constexpr int SECTION_GAP = 5;
 constexpr int CANVAS_GAP = 4;
-constexpr int SECTION_PADDING = 5;
-constexpr int TEXT_PADDING = 10;
 constexpr uint8_t MAIN_TITLE_PADDING = 10;
 constexpr uint8_t PROFILE_TITLE_PADDING = 2;
 

@@ -3,6 +3,7 @@
 #include "gui/buttonbox.h"
 #include "gui/image.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "model/config.h"
 #include "model/saveall.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr int CAPTION_PADDING = 10;
 constexpr short SMALL_SPACE = 4;
 constexpr short GROUP_SPACE = 10;
 constexpr uint16_t SILENT_MS = 1999;  // a link silent for longer shows its wait icon

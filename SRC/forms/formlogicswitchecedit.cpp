@@ -6,6 +6,7 @@
 #include "gui/image.h"
 #include "gui/intbox32.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "gui/selectbox.h"
 #include "gui/textbox.h"
@@ -24,7 +25,6 @@ const char* const LOGSW_TYPE_NAMES[LOGSW_TYPE_COUNT]
 namespace {
 
 constexpr uint8_t HELP_PAGE = 43;
-constexpr short TEXT_PADDING = 10;
 constexpr short DIVIDER_PADDING = 5;
 constexpr short GAP_SMALL = 8;
 constexpr short GAP = 10;
@@ -34,8 +34,6 @@ constexpr size_t LABEL_BYTES = 31;  // the label's slot, terminator included
 constexpr int PERCENT_LIMIT = 100;
 constexpr int EDGE_TIME_MAX = 125;  // tenths of a second
 constexpr int EDGE_STEP = 1;        // the kind "delay"; 0 is "slow-down"
-constexpr uint8_t UI_FONT_REGULAR = 0;
-constexpr uint8_t UI_FONT_BOLD = 1;
 constexpr uint8_t UI_FONT_VALUE = 2;
 constexpr int OK_SLOT = 4;
 // Children 1 to 11 of the form go with "Enabled"; child 0 is the title row.

@@ -1,6 +1,7 @@
 #include "forms/formmainscreensettings.h"
 
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "gui/telemetryselectbox.h"
 #include "gui/theme.h"
@@ -14,7 +15,6 @@
 namespace {
 
 constexpr uint8_t HELP_PAGE = 45;
-constexpr short LABEL_PADDING = 10;
 constexpr short GROUP_SPACE = 8;
 // The top bar's lists: sensor values (in display units, without dates and positions), VKM values
 // and Lua values.
@@ -99,7 +99,7 @@ void FormMainScreenSettings::buildChoices()
 void FormMainScreenSettings::addSwitchRow(LocaleMessages caption, Inputbox* box)
 {
     auto* row = new Row();
-    row->addComponent(new Label(Locale::get(caption)->text, false, LABEL_PADDING, Font::getFont(0)));
+    row->addComponent(new Label(Locale::get(caption)->text, false, TEXT_PADDING, Font::getFont(0)));
     box->changeCallback = selectedIndexChanged;
     box->callbackContext = this;
     row->addComponent(box);
@@ -113,7 +113,7 @@ void FormMainScreenSettings::buildMenu()
     addSwitchRow(527 /* "Switch to previous page" */, prevPageBox);
     addSwitchRow(528 /* "Switch to following page" */, nextPageBox);
     addComponent(new Spacer(-1, GROUP_SPACE));
-    addComponent(new Label(Locale::get(736 /* "Telemetry on the top bar" */)->text, false, LABEL_PADDING,
+    addComponent(new Label(Locale::get(736 /* "Telemetry on the top bar" */)->text, false, TEXT_PADDING,
                            Font::getFont(1)));
     topBarBox = new TelemetrySelectBox(topBarItems, itemLabels, Font::getFont(0), false);
     topBarBox->changeCallback = selectedIndexChanged;

@@ -9,6 +9,7 @@
 #include "gui/image.h"
 #include "gui/intbox32.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "gui/selectbox.h"
 #include "model/config.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-constexpr short LIST_PADDING = 5;
 constexpr short SELECTOR_WIDTH = 158;
 constexpr short SCOPE_WIDTH = 50;
 

@@ -10,6 +10,7 @@
 #include "gui/image.h"
 #include "gui/intbox32.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "model/config.h"
 #include "model/inputbox.h"
@@ -24,8 +25,6 @@ namespace {
 
 constexpr short CURVE_GAP = 86;
 constexpr short CURVE_WIDTH = 80;
-constexpr short RULE_GAP = 2;
-constexpr uint32_t RULE_COLOUR = 0xFF000000;  // opaque black
 constexpr short DELAY_CAPTION_WIDTH = 101;
 constexpr short SIDES_WIDTH = 144;
 constexpr short DELAY_WIDTH = 72;

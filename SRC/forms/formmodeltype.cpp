@@ -14,6 +14,7 @@
 #include "gui/formyesno.h"
 #include "gui/image.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "gui/textbox.h"
 #include "model/config.h"
@@ -30,8 +31,6 @@ namespace {
 constexpr int SAVING_SECONDS = 1;
 constexpr int SAVE_FAILED_SECONDS = 3;
 constexpr short TOP_GAP = 4;
-constexpr short NAME_GAP = 8;
-constexpr short LABEL_PADDING = 10;
 constexpr uint8_t UI_FONT_BUTTONS = 0;
 constexpr uint8_t UI_FONT_ROWS = 2;
 
@@ -141,7 +140,7 @@ void FormModelType::buildMenu()
 
     Row* nameRow = new Row();
     nameRow->addComponent(
-        new Label(Locale::get(MSG_NAME_COLON)->text /* "Name:" */, false, LABEL_PADDING, rowFont));
+        new Label(Locale::get(MSG_NAME_COLON)->text /* "Name:" */, false, TEXT_PADDING, rowFont));
     nameBox = new Textbox(String(""), NAME_LENGTH, rowFont, false);
     nameBox->changeCallback = selectedIndexChanged;
     nameBox->callbackContext = this;
@@ -150,7 +149,7 @@ void FormModelType::buildMenu()
 
     addComponent(new Spacer(1, NAME_GAP));
     addComponent(
-        new Label(Locale::get(MSG_MODEL_TYPE)->text /* "Model type:" */, false, LABEL_PADDING, rowFont));
+        new Label(Locale::get(MSG_MODEL_TYPE)->text /* "Model type:" */, false, TEXT_PADDING, rowFont));
 
     Row* types = new Row();
     addComponent(types);

@@ -2,6 +2,7 @@
 
 #include "gui/display.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "gui/selectbox.h"
 #include "model/config.h"
@@ -16,7 +17,6 @@ const char* const powerOptions[POWER_OPTION_COUNT]
 
 namespace {
 
-constexpr int CAPTION_PADDING = 10;
 constexpr int16_t INTENSITY_SPACE = 50;  // room for the line printForm draws
 constexpr int INTENSITY_X = 10;
 constexpr int INTENSITY_Y = 10;

@@ -4,6 +4,7 @@
 #include "forms/menutables.h"
 #include "gui/formmanager.h"
 #include "gui/formyesno.h"
+#include "gui/metrics.h"
 #include "model/config.h"
 #include "model/model_timer.h"
 #include "model/saveall.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr int PANEL_RADIUS = 5;
 constexpr int LINE1_Y = 10;
 constexpr int LINE2_Y = 30;
 constexpr int DIGITS_Y = 70;

@@ -5,6 +5,7 @@
 #include "gui/font.h"
 #include "gui/formmanager.h"
 #include "gui/image.h"
+#include "gui/metrics.h"
 #include "gui/theme.h"
 #include "model/config.h"
 #include "model/control.h"
@@ -19,7 +20,6 @@ namespace {
 constexpr int16_t POWER_PERIOD = 100;
 constexpr int16_t VIOLATED_PERIOD = 500;
 constexpr int16_t TIMEOUT_TICKS = 50;  // 5 s after the delay ran out
-constexpr int PANEL_RADIUS = 5;
 
 constexpr int16_t POWER_CHARGER = 0x04;   // getPowerStatus: on the charger
 constexpr int16_t POWER_CHARGING = 0x08;  // getPowerStatus: the battery charges

@@ -2,6 +2,7 @@
 
 #include "gui/display.h"
 #include "gui/font.h"
+#include "gui/metrics.h"
 #include "model/config.h"
 #include "runtime/localecpp.h"
 #include "runtime/messageids.h"
@@ -10,7 +11,6 @@
 
 namespace {
 
-constexpr int PANEL_RADIUS = 5;
 constexpr int QUESTION_TOP = 70;
 constexpr int COUNTDOWN_SECONDS = 5;
 

@@ -7,6 +7,7 @@
 #include "gui/formyesno.h"
 #include "gui/image.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "model/config.h"
 #include "model/inputbox.h"
@@ -21,7 +22,6 @@
 namespace {
 
 constexpr uint8_t HELP_PAGE = 55;
-constexpr int CAPTION_PADDING = 10;
 constexpr int16_t GAP_HEIGHT = 8;
 constexpr int SEARCHING_SECONDS = 5;
 constexpr int16_t FIRST_SECOND_LEFT = 3999;  // the pair button keeps its wait icon above this

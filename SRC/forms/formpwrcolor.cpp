@@ -4,6 +4,7 @@
 #include "gui/image.h"
 #include "gui/intbox32.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "gui/selectbox.h"
 #include "model/config.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr int CAPTION_PADDING = 10;
 constexpr int INTENSITY_MAX = 255;
 constexpr int INTENSITY_STEP = 32;
 constexpr short INTENSITY_BAR_WIDTH = 288;

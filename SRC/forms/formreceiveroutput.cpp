@@ -3,6 +3,7 @@
 #include "gui/image.h"
 #include "gui/intbox32.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "model/config.h"
 #include "model/outputlabels.h"
@@ -14,7 +15,6 @@
 namespace {
 
 constexpr uint8_t HELP_PAGE = 56;
-constexpr int CAPTION_PADDING = 10;
 constexpr int BOX_PADDING = 2;
 constexpr int16_t ROW_HEIGHT = 24;
 constexpr int16_t NUMBER_WIDTH = 25;

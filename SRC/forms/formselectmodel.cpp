@@ -9,6 +9,7 @@
 #include "gui/formyesno.h"
 #include "gui/image.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "model/config.h"
 #include "model/model_save_load.h"
@@ -28,7 +29,6 @@
 namespace {
 
 constexpr uint8_t HELP_PAGE = 50;
-constexpr int LIST_PADDING = 5;
 constexpr int STATUS_LOADING_SECONDS = 3;
 constexpr int STATUS_MOVE_SECONDS = 2;
 constexpr int STATUS_DELETE_SECONDS = 3;
@@ -50,8 +50,6 @@ constexpr uint8_t PAGE_ARROWS_PADDING = 20;
 // The description pop-up: above the row only when the row lies this far below the scroll offset.
 constexpr int POPUP_ABOVE_FROM = 89;
 
-constexpr uint8_t UI_FONT_REGULAR = 0;
-constexpr uint8_t UI_FONT_BOLD = 1;
 constexpr uint8_t UI_FONT_DATE = 3;
 
 const Image& typePicture(int32_t modelType)

@@ -9,6 +9,7 @@
 #include "gui/image.h"
 #include "gui/label.h"
 #include "gui/link.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "gui/selectbox.h"
 #include "model/config.h"
@@ -25,9 +26,6 @@
 namespace {
 
 constexpr uint8_t HELP_PAGE = 60;
-constexpr uint8_t UI_FONT_REGULAR = 0;
-constexpr uint8_t UI_FONT_BOLD = 1;
-constexpr short TEXT_PADDING = 10;
 constexpr short UNIT_PADDING = 16;
 constexpr short PARAM_WIDTH = 38;
 constexpr short DEVICE_SPACE = 8;

@@ -4,6 +4,7 @@
 #include "gui/formmanager.h"
 #include "gui/formyesno.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "gui/selectbox.h"
 #include "model/config.h"
@@ -18,8 +19,6 @@ const int16_t SpiritCodes[SPIRIT_OUTPUTS]
 namespace {
 
 constexpr uint8_t HELP_PAGE = 62;
-constexpr uint8_t UI_FONT_REGULAR = 0;
-constexpr uint8_t UI_FONT_BOLD = 1;
 // Outputs from this one on need the transmitter's 24-channel multimode.
 constexpr int FIRST_MULTIMODE_OUTPUT = 16;
 // A label list longer than this fills outputs beyond 16 when assigned automatically.

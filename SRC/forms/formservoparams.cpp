@@ -9,6 +9,7 @@
 #include "gui/image.h"
 #include "gui/intbox32.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "gui/selectbox.h"
 #include "model/config.h"
@@ -22,10 +23,6 @@ namespace {
 
 constexpr uint8_t HELP_PAGE = 64;
 constexpr int16_t TIMER_MS = 100;
-constexpr uint8_t UI_FONT_REGULAR = 0;
-constexpr uint8_t UI_FONT_BOLD = 1;
-constexpr short TEXT_PADDING = 10;
-constexpr short LIST_PADDING = 5;
 constexpr short LIVE_WIDTH = 300;
 constexpr short DELAY_GAP = 5;
 constexpr unsigned char PLACES = 4;

@@ -6,6 +6,7 @@
 #include "gui/image.h"
 #include "gui/intbox32.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "model/config.h"
 #include "runtime/localecpp.h"
@@ -18,7 +19,6 @@
 namespace {
 
 constexpr uint8_t HELP_PAGE = 65;
-constexpr int CAPTION_PADDING = 10;
 constexpr int16_t GAP_HEIGHT = 12;
 constexpr int STATUS_SECONDS = 1;
 constexpr int16_t UNASSIGNED_CODE = 256;  // servo codes up to this carry no function

@@ -6,6 +6,7 @@
 #include "gui/formmanager.h"
 #include "gui/formyesno.h"
 #include "gui/image.h"
+#include "gui/metrics.h"
 #include "gui/theme.h"
 #include "model/config.h"
 #include "platform/firmware_clock.h"
@@ -37,7 +38,6 @@ constexpr int16_t POWER_CHARGING = 0x08;  // getPowerStatus: the battery charges
 
 // Layout, local to the form.
 constexpr int PANEL_TOP = 180;
-constexpr int PANEL_RADIUS = 5;
 constexpr int NOTICE_Y = 40;
 constexpr int MODEL_Y = 220;
 constexpr int LEFT_X = 10;

@@ -3,6 +3,7 @@
 #include "gui/display.h"
 #include "gui/font.h"
 #include "gui/image.h"
+#include "gui/metrics.h"
 #include "model/config.h"
 #include "runtime/localecpp.h"
 #include "runtime/messageids.h"
@@ -11,7 +12,6 @@
 
 namespace {
 
-constexpr int PANEL_RADIUS = 5;
 constexpr int NOTE_TOP = 5;
 constexpr int PICTURE_TOP = 65;
 // Names above the picture mark the vertical stick axes, those below the horizontal ones; x is

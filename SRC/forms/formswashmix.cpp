@@ -6,6 +6,7 @@
 #include "gui/image.h"
 #include "gui/intbox32.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "model/config.h"
 #include "model/functioncodes.h"
@@ -19,10 +20,7 @@
 namespace {
 
 constexpr uint8_t HELP_PAGE = 71;
-constexpr uint8_t UI_FONT_REGULAR = 0;
-constexpr short TEXT_PADDING = 10;
 constexpr short RING_GAP = 8;
-constexpr int PANEL_RADIUS = 5;
 constexpr int MIX_LIMIT = 100;
 constexpr int RING_MIN = 50;
 constexpr int RING_MAX = 150;

@@ -5,6 +5,7 @@
 #include "gui/image.h"
 #include "gui/intbox32.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "model/config.h"
 #include "model/model.h"
@@ -39,13 +40,10 @@ const TailMixKind AILEVATOR_MIX = {
 
 namespace {
 
-constexpr short TEXT_PADDING = 10;
 constexpr short ROW_GAP = 4;
 constexpr short NO_PICTURE_HEIGHT = 8;
 constexpr int SECOND_HALF = 4;  // the second function's entries follow the first's four
 constexpr int PICTURE_ALIGNMENT = 2;
-constexpr uint8_t UI_FONT_REGULAR = 0;
-constexpr uint8_t UI_FONT_BOLD = 1;
 
 // The mix's scope: common copies both rows' columns in use.
 class TailMixScope : public CommonFlagScope {

@@ -4,6 +4,7 @@
 #include "gui/image.h"
 #include "gui/intbox32.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "model/config.h"
 #include "model/inputbox.h"
@@ -13,15 +14,12 @@
 namespace {
 
 constexpr uint8_t HELP_PAGE = 78;
-constexpr short TEXT_PADDING = 10;
 constexpr short ROW_GAP = 15;
 constexpr short DELAY_GAP = 10;
 constexpr int RANGE_MIN = 1;
 constexpr int RANGE_MAX = 150;
 constexpr int DELAY_MAX = 250;  // tenths of a second
 constexpr int EXPO_LIMIT = 100;
-constexpr uint8_t UI_FONT_REGULAR = 0;
-constexpr uint8_t UI_FONT_SMALL = 3;
 enum Key { KEY_SERVO_SLOT = 1, KEY_OK_SLOT = 4 };
 
 // The bar graph, from the right edge of the drawing area: 95 px per 100 %, centred at y 145.
@@ -37,7 +35,6 @@ constexpr int BAR_HEIGHT = 190;
 constexpr int BAR_HALF = 95;
 constexpr int ARROW_FROM_RIGHT = 20;
 constexpr int ROWS_TOP = 5;
-constexpr int PANEL_RADIUS = 5;
 
 Intbox32* numberBox(int min, int max, int value, int step, const String* unit)
 {

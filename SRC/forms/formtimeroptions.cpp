@@ -5,6 +5,7 @@
 #include "gui/formyesno.h"
 #include "gui/image.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "gui/selectbox.h"
 #include "model/config.h"
@@ -18,7 +19,6 @@ namespace {
 
 constexpr uint8_t HELP_PAGE = 79;
 constexpr short TOP_SPACE = 15;
-constexpr int CAPTION_PADDING = 10;
 constexpr int ARROW_BOTTOM = 27;  // the down arrow's top, from the bottom
 constexpr int TIME_FONT = 5;      // 40 px bold
 constexpr int CAPTION_FONT = 2;

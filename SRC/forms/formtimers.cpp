@@ -8,6 +8,7 @@
 #include "gui/image.h"
 #include "gui/label.h"
 #include "gui/link.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "model/config.h"
 #include "model/model_timer.h"
@@ -17,12 +18,9 @@
 namespace {
 
 constexpr uint8_t HELP_PAGE = 79;
-constexpr short TEXT_PADDING = 10;
 constexpr short NUMBER_WIDTH = 29;
 constexpr short KIND_WIDTH = 192;
 constexpr int MAX_TIMERS = 10;
-constexpr uint8_t UI_FONT_REGULAR = 0;
-constexpr uint8_t UI_FONT_BOLD = 1;
 
 enum Slot { OPTIONS_SLOT = 0, ADD_SLOT = 1, DELETE_SLOT = 2, EDIT_SLOT = 3, OK_SLOT = 4 };
 

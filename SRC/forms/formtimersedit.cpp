@@ -7,6 +7,7 @@
 #include "gui/formmanager.h"
 #include "gui/image.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "gui/selectbox.h"
 #include "gui/textbox.h"
@@ -20,11 +21,9 @@
 namespace {
 
 constexpr uint8_t HELP_PAGE = 79;
-constexpr short TEXT_PADDING = 10;
 constexpr short SWITCH_PADDING = 5;
 constexpr short LABEL_LENGTH = 15;  // characters
 constexpr size_t LABEL_BYTES = 46;  // the label's slot, terminator included
-constexpr uint8_t UI_FONT_REGULAR = 0;
 constexpr int F1_SLOT = 0;
 constexpr int OK_SLOT = 4;
 

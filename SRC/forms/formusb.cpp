@@ -6,6 +6,7 @@
 #include "gui/formyesno.h"
 #include "gui/image.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "gui/selectbox.h"
 #include "model/config.h"
@@ -18,13 +19,11 @@
 
 namespace {
 
-constexpr int PANEL_RADIUS = 5;
 constexpr int INVITATION_Y = 40;
 constexpr int CANCEL_Y = 80;
 constexpr int FOLDER_Y = 130;
 constexpr int FOLDER_RIGHT = 22;
 constexpr int PANEL_WIDTH = 400;
-constexpr int CAPTION_PADDING = 10;
 constexpr short NOTICE_MS = 10000;
 constexpr int FAILURE_SECONDS = 3;
 

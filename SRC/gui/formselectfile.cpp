@@ -5,6 +5,7 @@
 #include "gui/formyesno.h"
 #include "gui/image.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/pagedrows.h"
 #include "gui/row.h"
 #include "runtime/ioc.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-constexpr short TEXT_PADDING = 10;
 constexpr short ICON_WIDTH = 30;
 constexpr int PATH_BYTES = 300;  // a String's 254 bytes, "/" and a name
 

@@ -23,7 +23,6 @@ const char* const EMPTY_PINYIN_LABEL = "[      ]";
 constexpr int32_t LATIN_LAST_KEY = LATIN_KEY_COUNT - 1;
 // After a candidate was taken the selection rests here (the letter m), ready for a syllable.
 constexpr int32_t KEY_AFTER_CANDIDATE = 12;
-constexpr int KEYS_PER_ROW = 10;
 constexpr int LATIN_ROWS = 4;
 constexpr int KEY_GAP = 8;
 constexpr int CANDIDATE_SLOTS = 10;

@@ -3,6 +3,7 @@
 #include "gui/display.h"
 #include "gui/form.h"
 #include "gui/formmanager.h"
+#include "gui/metrics.h"
 #include "gui/theme.h"
 #include "platform/lcd.h"
 

@@ -4,6 +4,7 @@
 #include "gui/formmanager.h"
 #include "gui/formselectbox.h"
 #include "gui/image.h"
+#include "gui/metrics.h"
 #include "gui/theme.h"
 #include "platform/lcd.h"
 #include "runtime/localecpp.h"

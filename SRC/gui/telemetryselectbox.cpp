@@ -5,14 +5,13 @@
 #include "gui/image.h"
 #include "gui/label.h"
 #include "gui/link.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "runtime/localecpp.h"
 #include "runtime/messageids.h"
 
 namespace {
 
-constexpr short LINK_PADDING = 30;
-constexpr short TEXT_PADDING = 10;
 constexpr short ITEM_LABEL_WIDTH = 270;
 constexpr int32_t SERVO_TELEMETRY_ID = 14;  // the tile id of the servo-telemetry values
 

@@ -5,6 +5,7 @@
 #include "gui/formyesno.h"
 #include "gui/image.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "gui/selectbox.h"
 #include "gui/theme.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr int PANEL_RADIUS = 5;
 constexpr int16_t HEADER_CONTROL_WIDTH = 185;
 constexpr int16_t HEADER_FUNCTION_WIDTH = 190;
 constexpr int16_t ROW_NAME_WIDTH = 45;

@@ -8,6 +8,7 @@
 #include "gui/formmanager.h"
 #include "gui/formyesno.h"
 #include "gui/image.h"
+#include "gui/metrics.h"
 #include "gui/theme.h"
 #include "model/config.h"
 #include "model/model.h"
@@ -18,7 +19,6 @@
 namespace {
 
 constexpr int LIST_INSET = 5;
-constexpr int PANEL_RADIUS = 5;
 
 // The assignment view, in the form's own coordinates.
 constexpr int LINE_MARGIN = 10;

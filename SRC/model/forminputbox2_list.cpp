@@ -9,6 +9,7 @@
 #include "gui/intbox32.h"
 #include "gui/label.h"
 #include "gui/link.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "gui/theme.h"
 #include "model/config.h"
@@ -80,8 +81,6 @@ const Image* const TRIM_IMAGES[TRIM_PICTURES]
     = {&Images::Trim1, &Images::Trim2, &Images::Trim3, &Images::Trim4};
 
 // The list.
-constexpr short LINK_PADDING = 30;
-constexpr short TEXT_PADDING = 10;
 constexpr short NAME_WIDTH = 90;
 constexpr short PICTURE_WIDTH = 50;
 constexpr short TEXT_WIDTH = 220;
