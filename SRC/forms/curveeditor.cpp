@@ -22,8 +22,6 @@ const uint16_t curveMenuMessages[CURVE_MENU_COUNT] = {
 
 namespace {
 
-enum Key { KEY_LEFT_SLOT = 0, KEY_RIGHT_SLOT = 1, KEY_DOWN_SLOT = 2, KEY_UP_SLOT = 3, KEY_OK_SLOT = 4 };
-
 const Image& smoothImage(bool on)
 {
     return on ? Images::ConfirmSmall : Images::RejectSmall;
@@ -34,12 +32,10 @@ const Image& smoothImage(bool on)
 CurveEditor::CurveEditor(Model* model_, short columnWidth) : FineTuningForm(model_)
 {
     updating = true;
-    softButtons[KEY_LEFT_SLOT].image = &Images::ButtonLeft;
-    softButtons[KEY_RIGHT_SLOT].image = &Images::ButtonRight;
-    softButtons[KEY_DOWN_SLOT].image = &Images::ButtonDown;
-    softButtons[KEY_UP_SLOT].image = &Images::ButtonUp;
-    softButtons[KEY_OK_SLOT].type = SOFTKEY_TEXT_ALT;
-    softButtons[KEY_OK_SLOT].text = Locale::get(MSG_OK);
+    // The arrows take their look from the selected point (styleArrowKeys).
+    setSoftKeys({iconKey(Images::ButtonLeft, SOFTKEY_EMPTY), iconKey(Images::ButtonRight, SOFTKEY_EMPTY),
+                 iconKey(Images::ButtonDown, SOFTKEY_EMPTY), iconKey(Images::ButtonUp, SOFTKEY_EMPTY),
+                 textKey(MSG_OK)});
     setLayout(FRAME_LAYOUT_LIST_PANEL, columnWidth, -1, -1, -1);
     for (int i = 0; i < CURVE_MENU_COUNT; i++)
         typeTexts[i] = Locale::get(curveMenuMessages[i]);
@@ -137,10 +133,10 @@ void CurveEditor::styleArrowKeys()
     const int n = curveBox->count;
     const bool vertical = p >= 0;
     const bool horizontal = p > 0 && p < n - 1;
-    softButtons[KEY_LEFT_SLOT].type = horizontal ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;
-    softButtons[KEY_RIGHT_SLOT].type = horizontal ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;
-    softButtons[KEY_DOWN_SLOT].type = vertical ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;
-    softButtons[KEY_UP_SLOT].type = vertical ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;
+    softKey(F1).type = horizontal ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;
+    softKey(F2).type = horizontal ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;
+    softKey(F3).type = vertical ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;
+    softKey(F4).type = vertical ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;
 }
 
 // ---- edits ---------------------------------------------------------------------------------------

@@ -74,10 +74,7 @@ void placeArea(DisplayAdapter& area, int x, int y, int w, int h)
 FormAccelerometer::FormAccelerometer() : model(&config.model)
 {
     setTitle(Locale::get(MSG_ACCELEROMETER));
-    softButtons[0].type = SOFTKEY_ICON_ALT;
-    softButtons[0].image = &Images::Refresh;
-    softButtons[4].type = SOFTKEY_TEXT_ALT;
-    softButtons[4].text = Locale::get(MSG_OK);
+    setSoftKeys({iconKey(Images::Refresh), NO_KEY, NO_KEY, NO_KEY, textKey(MSG_OK)});
     helpPage = HELP_PAGE;
     buildMenu();
     setValues();
@@ -178,7 +175,7 @@ bool FormAccelerometer::buttonClicked(ButtonCode code, int repeat)
         attitudeView = !attitudeView;
         for (int i = 0; i < rowCount; i++)
             rows[i]->setVisible(!attitudeView);
-        softButtons[0].type = attitudeView ? SOFTKEY_ICON_EDIT : SOFTKEY_ICON_ALT;
+        softKey(F1).type = attitudeView ? SOFTKEY_ICON_EDIT : SOFTKEY_ICON_ALT;
         return true;
     default:
         return closeOnKey5OrEsc(code);

@@ -30,8 +30,7 @@ FormAdvancedProperties::FormAdvancedProperties() : model(&config.model)
     setTitle(Locale::get(MSG_OTHER_MODEL_OPTIONS));
     helpPage = HELP_PAGE;
     setPanelLook(*this);
-    softButtons[4].type = SOFTKEY_TEXT_ALT;
-    softButtons[4].text = Locale::get(MSG_OK);
+    setSoftKeys({NO_KEY, NO_KEY, NO_KEY, NO_KEY, textKey(MSG_OK)});
     autoText.assign(Locale::get(MSG_AUTO)->text);
     startStopText.assign(Locale::get(MSG_START)->text);
     startStopText.append("/");

@@ -32,7 +32,6 @@ constexpr short LINE_ABOVE = 2;
 constexpr short LINE_BELOW = 10;
 constexpr int OFFSET_MAX = 100;  // percent
 constexpr int DELAY_MAX = 250;   // tenths of a second
-enum Key { KEY_SYM_SLOT = 0, KEY_SERVO_SLOT = 1, KEY_OK_SLOT = 4 };
 enum LinkIndex { LINK_SURFACES = 0, LINK_ELEVATOR = 1, LINK_TUNING = 2 };
 
 Intbox32* numberBox(int max, const String* unit)
@@ -76,10 +75,7 @@ public:
 FormAirbrake::FormAirbrake() : FineTuningForm(nullptr)
 {
     ValuesUpdate update(*this);
-    showSymKey(KEY_SYM_SLOT);
-    showServoDisplayKey(KEY_SERVO_SLOT);
-    softButtons[KEY_OK_SLOT].type = SOFTKEY_TEXT_ALT;
-    softButtons[KEY_OK_SLOT].text = Locale::get(MSG_OK);
+    setSoftKeys({symKey(), servoDisplayKey(), NO_KEY, NO_KEY, textKey(MSG_OK)});
     helpPage = HELP_PAGE;
     setTitle(Locale::get(MSG_BUTTERFLY));
     beginBuild();
@@ -210,7 +206,7 @@ void FormAirbrake::linkClicked(void* context, FormComponent* link)
         return;
     FormManager::instance()->addForm(opened, true);
     // The sub-screen may have flipped the shared "Sym." switch.
-    form->showSymKey(KEY_SYM_SLOT);
+    form->softKey(F1) = symKey();
 }
 
 bool FormAirbrake::buttonClicked(ButtonCode code, int repeat)
@@ -219,7 +215,7 @@ bool FormAirbrake::buttonClicked(ButtonCode code, int repeat)
         return true;
     switch (code) {
     case KEY_1:
-        toggleSymKey(KEY_SYM_SLOT);
+        toggleSymKey(F1);
         return true;
     default:
         return handleCommonKey(code);

@@ -97,7 +97,7 @@ constexpr LocaleMessages FormBasicProperties::YES_NO[];
 
 FormBasicProperties::FormBasicProperties(Model* edited) : model(edited ? edited : &config.model), step(*model)
 {
-    step.setSoftKeys(*this);
+    step.setStepKeys(*this);
     setTitle(Locale::get(MSG_BASIC_PROPERTIES));
     padding = 0;
     fillOptions();

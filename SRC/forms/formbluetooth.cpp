@@ -62,8 +62,7 @@ Row* captionRow(Label* label, FormComponent* widget)
 
 FormBluetooth::FormBluetooth()
 {
-    softButtons[4].type = SOFTKEY_TEXT_ALT;
-    softButtons[4].text = Locale::get(MSG_OK);
+    setSoftKeys({NO_KEY, NO_KEY, NO_KEY, NO_KEY, textKey(MSG_OK)});
     setTitle(Locale::get(MSG_BLUETOOTH));
     frameStyle = STYLE_ROUNDED | STYLE_FILL_ROLE;
     fillColor = COLOR_PANEL;
@@ -158,19 +157,17 @@ void FormBluetooth::checkButtons()
     if (powerPage)
         return;
     const bool ready = ESP32_IsReady() != 0;
-    softButtons[2].type = ready ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;
-    softButtons[2].image = &Images::Refresh;
+    softKey(F3) = iconKey(Images::Refresh, ready ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE);
     // The power page is reached only while the module answers.
-    softButtons[0].type = ready ? SOFTKEY_ICON_ALT : SOFTKEY_EMPTY;
-    softButtons[0].image = &Images::Options;
+    softKey(F1) = iconKey(Images::Options, ready ? SOFTKEY_ICON_ALT : SOFTKEY_EMPTY);
 }
 
 void FormBluetooth::showPage(bool power)
 {
     powerPage = power ? 1 : 0;
     if (power) {
-        softButtons[0].type = SOFTKEY_EMPTY;
-        softButtons[2].type = SOFTKEY_EMPTY;
+        softKey(F1).type = SOFTKEY_EMPTY;
+        softKey(F3).type = SOFTKEY_EMPTY;
     } else {
         focusToRestore = 0;
     }

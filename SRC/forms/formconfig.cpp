@@ -48,10 +48,7 @@ FormConfig::FormConfig()
     std::memcpy(startLanguage, config.language, sizeof startLanguage);
     setTitle(Locale::get(MSG_CONFIGURATION));
     helpPage = HELP_PAGE;
-    softButtons[2].type = SOFTKEY_ICON_ALT;
-    softButtons[2].image = &Images::StickSmall;
-    softButtons[4].type = SOFTKEY_TEXT_ALT;
-    softButtons[4].text = Locale::get(MSG_OK);
+    setSoftKeys({NO_KEY, NO_KEY, iconKey(Images::StickSmall), NO_KEY, textKey(MSG_OK)});
     frameStyle = STYLE_ROUNDED | STYLE_FILL_ROLE;
     fillColor = COLOR_PANEL;
     buildMenu();

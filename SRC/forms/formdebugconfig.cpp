@@ -34,8 +34,7 @@ void showNumber(Label* label, int value)
 FormDebugConfig::FormDebugConfig()
 {
     setTitle(Locale::get(MSG_MENU));
-    softButtons[4].type = SOFTKEY_TEXT_ALT;
-    softButtons[4].text = Locale::get(MSG_OK);
+    setSoftKeys({NO_KEY, NO_KEY, NO_KEY, NO_KEY, textKey(MSG_OK)});
     buildMenu();
 }
 

@@ -28,7 +28,6 @@ constexpr uint8_t UI_FONT_EFFECT = 3;
 
 // The components from the top; the effect texts are placed by them.
 enum Component { UP_EFFECTS = 6, DOWN_ROW = 7 };
-constexpr int KEY_APPLY_SLOT = 2;
 
 void printRule(void*, DisplayAdapter* adapter)
 {
@@ -64,7 +63,7 @@ FormDifferential::FormDifferential() : SymmetricRowsForm(nullptr)
 {
     updating = true;
     showSharedKeys();
-    softButtons[KEY_APPLY_SLOT].text = Locale::get(MSG_APPLY);
+    softKey(F3) = textKey(MSG_APPLY, SOFTKEY_EMPTY);  // its look follows the values (styleApplyKey)
     helpPage = HELP_PAGE;
     setTitle(Locale::get(MSG_AILERON_DIFFERENTIAL));
     beginBuild();
@@ -195,7 +194,7 @@ bool FormDifferential::applyAvailable() const
 
 void FormDifferential::styleApplyKey()
 {
-    softButtons[KEY_APPLY_SLOT].type = applyAvailable() ? SOFTKEY_TEXT_ALT : SOFTKEY_TEXT;
+    softKey(F3).type = applyAvailable() ? SOFTKEY_TEXT_ALT : SOFTKEY_TEXT;
 }
 
 int FormDifferential::adjustment(SwitchItem& control, int amount)

@@ -33,7 +33,6 @@ constexpr int STEP_MAX = 100;
 constexpr int LIMIT_MAX = 150;
 constexpr int LIMIT_START = 100;
 constexpr int SWITCHED_TRIMS = 4;  // trims 5 and 6 (indexes 4, 5) have a switch
-enum Key { KEY_LEFT_SLOT = 0, KEY_RIGHT_SLOT = 1, KEY_TRIM_SLOT = 2, KEY_OPTIONS_SLOT = 3, KEY_OK_SLOT = 4 };
 enum ScopeChoice { SCOPE_COMMON = 0, SCOPE_SEPARATE = 1, SCOPE_GROUP_A = 2, SCOPE_GROUP_B = 3 };
 
 const Image* const TRIM_ICONS[SWITCHED_TRIMS]
@@ -92,14 +91,9 @@ FormDigitalTrim::FormDigitalTrim() : FineTuningForm(nullptr)
 {
     ValuesUpdate update(*this);
     buildFunctionList();
-    softButtons[KEY_LEFT_SLOT].image = &Images::ButtonLeft;
-    softButtons[KEY_RIGHT_SLOT].image = &Images::ButtonRight;
-    softButtons[KEY_TRIM_SLOT].type = SOFTKEY_TEXT_ALT;
-    softButtons[KEY_TRIM_SLOT].text = Locale::get(MSG_TRIM);
-    softButtons[KEY_OPTIONS_SLOT].type = SOFTKEY_ICON_ALT;
-    softButtons[KEY_OPTIONS_SLOT].image = &Images::Options;
-    softButtons[KEY_OK_SLOT].type = SOFTKEY_TEXT_ALT;
-    softButtons[KEY_OK_SLOT].text = Locale::get(MSG_OK);
+    // The page arrows take their look from the page (setPageKeys).
+    setSoftKeys({iconKey(Images::ButtonLeft, SOFTKEY_EMPTY), iconKey(Images::ButtonRight, SOFTKEY_EMPTY),
+                 textKey(MSG_TRIM), iconKey(Images::Options), textKey(MSG_OK)});
     helpPage = HELP_PAGE;
     setTitle(Locale::get(MSG_DIGITAL_TRIM));
     beginBuild();
@@ -474,8 +468,8 @@ void FormDigitalTrim::pageChanged(void* context, FormComponent* row)
 
 void FormDigitalTrim::setPageKeys()
 {
-    softButtons[KEY_LEFT_SLOT].type = page == PAGE_FUNCTIONS ? SOFTKEY_IMAGE : SOFTKEY_ICON_ALT;
-    softButtons[KEY_RIGHT_SLOT].type = page == PAGE_FUNCTIONS ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;
+    softKey(F1).type = page == PAGE_FUNCTIONS ? SOFTKEY_IMAGE : SOFTKEY_ICON_ALT;
+    softKey(F2).type = page == PAGE_FUNCTIONS ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;
 }
 
 void FormDigitalTrim::goToPage(int newPage)

@@ -76,12 +76,8 @@ FormDisplayedTimers::FormDisplayedTimers()
                                                                                            &terminalTexts[1]},
       scopeButton(nullptr), building(0)
 {
-    softButtons[0] = {SOFTKEY_IMAGE, {&Images::ButtonDown}};
-    softButtons[1] = {SOFTKEY_IMAGE, {&Images::ButtonUp}};
-    softButtons[2] = {SOFTKEY_ICON_ALT, {&Images::Add}};
-    softButtons[3] = {SOFTKEY_IMAGE, {&Images::Delete}};
-    softButtons[4].type = SOFTKEY_TEXT_ALT;
-    softButtons[4].text = Locale::get(MSG_OK);
+    setSoftKeys({iconKey(Images::ButtonDown, SOFTKEY_IMAGE), iconKey(Images::ButtonUp, SOFTKEY_IMAGE),
+                 iconKey(Images::Add), iconKey(Images::Delete, SOFTKEY_IMAGE), textKey(MSG_OK)});
     helpPage = HELP_PAGE;
     setTitle(Locale::get(MSG_DISPLAYED_TELEMETRY));
     appendTelemetry(model, choiceLabels, choices, ALL_SOURCES);
@@ -210,10 +206,10 @@ void FormDisplayedTimers::checkButtons()
         if (FlightMode* mode = model->getFlightMode(int(model->actualFlightMode)))
             count = mode->displayedItems.count;
     }
-    softButtons[0].type = r != 0 && r != int(itemBoxes.count) ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;
-    softButtons[1].type = r > 1 ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;
-    softButtons[2].type = count < MAX_DISPLAYED_ITEMS ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;
-    softButtons[3].type = r != 0 ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;
+    softKey(F1).type = r != 0 && r != int(itemBoxes.count) ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;  // down
+    softKey(F2).type = r > 1 ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;                               // up
+    softKey(F3).type = count < MAX_DISPLAYED_ITEMS ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;          // add
+    softKey(F4).type = r != 0 ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;
 }
 
 void FormDisplayedTimers::selectedIndexChanged(void* context, FormComponent*)

@@ -23,17 +23,12 @@ constexpr short EXPO_NEG_WIDTH = 72;
 constexpr short RATE_RANGE = 125;
 constexpr short EXPO_RANGE = 100;
 
-enum Slot { SLOT_EDIT = 3, SLOT_OK = 4 };
-
 }  // namespace
 
 FormDrExpo::FormDrExpo() : FineTuningForm(nullptr)
 {
     ValuesUpdate update(*this);
-    softButtons[SLOT_EDIT].type = SOFTKEY_TEXT_ALT;
-    softButtons[SLOT_EDIT].text = Locale::get(MSG_EDIT);
-    softButtons[SLOT_OK].type = SOFTKEY_TEXT_ALT;
-    softButtons[SLOT_OK].text = Locale::get(MSG_OK);
+    setSoftKeys({NO_KEY, NO_KEY, NO_KEY, textKey(MSG_EDIT), textKey(MSG_OK)});
     setTitle(Locale::get(MSG_DUAL_RATE_EXPO));
     helpPage = HELP_PAGE;
     addHeader();
@@ -153,7 +148,7 @@ void FormDrExpo::setValues()
 
 void FormDrExpo::showEditKey()
 {
-    softButtons[SLOT_EDIT].type = list->focusedIndex >= 0 ? SOFTKEY_TEXT_ALT : SOFTKEY_TEXT;
+    softKey(F4).type = list->focusedIndex >= 0 ? SOFTKEY_TEXT_ALT : SOFTKEY_TEXT;
 }
 
 bool FormDrExpo::buttonClicked(ButtonCode code, int repeat)

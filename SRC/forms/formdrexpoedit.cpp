@@ -36,8 +36,6 @@ constexpr int TEXT_INSET = 3, TEXT_RIGHT = 153;
 constexpr uint32_t AXIS_COLOUR = 0xFF777777;
 constexpr float CURVE_WIDTH = 3.0f;
 
-enum Slot { SLOT_SYM = 0, SLOT_SERVOS = 1, SLOT_CLEAR = 2, SLOT_APPLY = 3, SLOT_OK = 4 };
-
 const Image& checkImage(bool set)
 {
     return set ? Images::ConfirmSmall : Images::RejectSmall;
@@ -100,12 +98,9 @@ FormDrExpoEdit::FormDrExpoEdit(Model* model_, int functionIndex_)
     : FineTuningForm(model_), functionIndex(int16_t(functionIndex_))
 {
     ValuesUpdate update(*this);
-    showSymKey(SLOT_SYM);
-    showServoDisplayKey(SLOT_SERVOS);
-    softButtons[SLOT_CLEAR].text = Locale::get(MSG_CLEAR);
-    softButtons[SLOT_APPLY].text = Locale::get(MSG_APPLY);
-    softButtons[SLOT_OK].type = SOFTKEY_TEXT_ALT;
-    softButtons[SLOT_OK].text = Locale::get(MSG_OK);
+    // Clear and Apply take their look from the focused row (checkButtons).
+    setSoftKeys({symKey(), servoDisplayKey(), textKey(MSG_CLEAR, SOFTKEY_EMPTY), textKey(MSG_APPLY, SOFTKEY_EMPTY),
+                 textKey(MSG_OK)});
     helpPage = HELP_PAGE;
     setTitle(Locale::get(MSG_DR_EXPO_EDIT));
     changeCallback = indexChanged;
@@ -302,8 +297,8 @@ void FormDrExpoEdit::checkButtons()
 {
     const int row = focusedIndex;
     const bool valueRow = row == ROW_RATE || row == ROW_EXPO;
-    softButtons[SLOT_CLEAR].type = valueRow ? SOFTKEY_TEXT_ALT : SOFTKEY_TEXT;
-    softButtons[SLOT_APPLY].type = applyAllowed() ? SOFTKEY_TEXT_ALT : SOFTKEY_TEXT;
+    softKey(F3).type = valueRow ? SOFTKEY_TEXT_ALT : SOFTKEY_TEXT;         // Clear
+    softKey(F4).type = applyAllowed() ? SOFTKEY_TEXT_ALT : SOFTKEY_TEXT;  // Apply
     if (!rateNeg)
         return;
     const bool symmetric = SymmetricDisp_Get();
@@ -488,7 +483,7 @@ bool FormDrExpoEdit::buttonClicked(ButtonCode code, int repeat)
     }
     switch (code) {
     case KEY_1:
-        toggleSymKey(SLOT_SYM);
+        toggleSymKey(F1);
         checkButtons();
         return true;
     case KEY_3:

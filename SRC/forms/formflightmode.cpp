@@ -32,8 +32,6 @@ constexpr short NAME_LENGTH = 15;  // characters
 constexpr size_t NAME_BYTES = 46;  // the name's slot, terminator included
 constexpr int DELAY_MAX = 100;     // tenths of a second
 
-enum Key { KEY_DOWN_SLOT = 0, KEY_UP_SLOT = 1, KEY_ADD_SLOT = 2, KEY_OPTIONS_SLOT = 3, KEY_OK_SLOT = 4 };
-
 const Image& soundImage(const char* name)
 {
     return soundIsSet(name) ? Images::ReproOn : Images::ReproOff;
@@ -43,12 +41,9 @@ const Image& soundImage(const char* name)
 
 FormFlightMode::FormFlightMode(Model* model_) : model(model_ ? model_ : &config.model)
 {
-    softButtons[KEY_DOWN_SLOT].image = &Images::ButtonDown;
-    softButtons[KEY_UP_SLOT].image = &Images::ButtonUp;
-    softButtons[KEY_ADD_SLOT].image = &Images::Add;
-    softButtons[KEY_OPTIONS_SLOT].image = &Images::Options;
-    softButtons[KEY_OK_SLOT].type = SOFTKEY_TEXT_ALT;
-    softButtons[KEY_OK_SLOT].text = Locale::get(MSG_OK);
+    // The first four take their look from the focused row (checkButtons).
+    setSoftKeys({iconKey(Images::ButtonDown, SOFTKEY_EMPTY), iconKey(Images::ButtonUp, SOFTKEY_EMPTY),
+                 iconKey(Images::Add, SOFTKEY_EMPTY), iconKey(Images::Options, SOFTKEY_EMPTY), textKey(MSG_OK)});
     setTitle(Locale::get(MSG_FLIGHT_MODES));
     helpPage = HELP_PAGE;
     addHeader();
@@ -176,12 +171,11 @@ void FormFlightMode::checkButtons()
 {
     const int r = list->focusedIndex;
     const int n = rowCount();
-    auto style
-        = [&](int slot, bool active) { softButtons[slot].type = active ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE; };
-    style(KEY_DOWN_SLOT, r >= 0 && r < n - 2);
-    style(KEY_UP_SLOT, r >= 1 && r < n - 1);
-    style(KEY_ADD_SLOT, model->flightModeCount < MAX_FLIGHT_MODES);
-    style(KEY_OPTIONS_SLOT, r >= 0 && r < n);
+    auto style = [&](SoftKeySlot slot, bool active) { softKey(slot).type = active ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE; };
+    style(F1, r >= 0 && r < n - 2);  // down
+    style(F2, r >= 1 && r < n - 1);  // up
+    style(F3, model->flightModeCount < MAX_FLIGHT_MODES);
+    style(F4, r >= 0 && r < n);  // options
 }
 
 // ---- edits ---------------------------------------------------------------------------------------

@@ -26,12 +26,7 @@ FormFlightModeEdit::FormFlightModeEdit(Model* model_, int index_)
         removeForm();
         return;
     }
-    softButtons[0].type = SOFTKEY_TEXT_ALT;
-    softButtons[0].text = Locale::get(MSG_ESC);
-    softButtons[2].type = SOFTKEY_TEXT_ALT;
-    softButtons[2].text = Locale::get(MSG_NO);
-    softButtons[4].type = SOFTKEY_TEXT_ALT;
-    softButtons[4].text = Locale::get(MSG_YES);
+    setSoftKeys({textKey(MSG_ESC), NO_KEY, textKey(MSG_NO), NO_KEY, textKey(MSG_YES)});
     addComponent(new Spacer(1, QUESTION_TOP));
     addComponent(new Label(Locale::get(MSG_COPY_FLIGHT_MODE)->text, false, TEXT_PADDING,
                            Font::getFont(UI_FONT_REGULAR)));

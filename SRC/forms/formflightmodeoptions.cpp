@@ -39,10 +39,7 @@ FormFlightModeOptions::FormFlightModeOptions(Model* model_, int index_)
     setTitle(Locale::get(MSG_FLIGHT_MODES));
     helpPage = HELP_PAGE;
     setPanelLook(*this);
-    softButtons[0].type = SOFTKEY_TEXT_ALT;
-    softButtons[0].text = Locale::get(MSG_BACK);
-    softButtons[4].type = SOFTKEY_TEXT_ALT;
-    softButtons[4].text = Locale::get(MSG_OK);
+    setSoftKeys({textKey(MSG_BACK), NO_KEY, NO_KEY, NO_KEY, textKey(MSG_OK)});
     sounds.prepare();
     if (const FlightMode* mode = model->getFlightMode(index))
         build(*mode);

@@ -19,8 +19,6 @@ constexpr short SERVO_WIDTH = 62;
 constexpr short SCOPE_WIDTH = 67;
 constexpr int TRIM_LIMIT = 125;
 
-enum Key { KEY_SYM_SLOT = 0, KEY_SERVOS_SLOT = 1, KEY_CLEAR_SLOT = 2, KEY_OK_SLOT = 4 };
-
 // A servo trim of a function row in a flight mode; a flight mode without that row's record has
 // none (reads 0, takes nothing). The tag is row * 4 + servo.
 int8_t* trimOf(FlightMode& mode, int tag)
@@ -74,12 +72,7 @@ private:
 FormFlightTrim::FormFlightTrim() : FineTuningForm(nullptr)
 {
     updating = true;
-    showSymKey(KEY_SYM_SLOT);
-    showServoDisplayKey(KEY_SERVOS_SLOT);
-    softButtons[KEY_CLEAR_SLOT].type = SOFTKEY_TEXT;
-    softButtons[KEY_CLEAR_SLOT].text = Locale::get(MSG_CLEAR);
-    softButtons[KEY_OK_SLOT].type = SOFTKEY_TEXT_ALT;
-    softButtons[KEY_OK_SLOT].text = Locale::get(MSG_OK);
+    setSoftKeys({symKey(), servoDisplayKey(), textKey(MSG_CLEAR, SOFTKEY_TEXT), NO_KEY, textKey(MSG_OK)});
     helpPage = HELP_PAGE;
     setTitle(Locale::get(MSG_FLIGHT_MODE_TRIM));
     addHeader();
@@ -234,8 +227,8 @@ void FormFlightTrim::clearRow(int r)
 
 void FormFlightTrim::styleKeys()
 {
-    showSymKey(KEY_SYM_SLOT);
-    softButtons[KEY_CLEAR_SLOT].type = focusedRow() < 0 ? SOFTKEY_TEXT : SOFTKEY_TEXT_ALT;
+    softKey(F1) = symKey();
+    softKey(F3).type = focusedRow() < 0 ? SOFTKEY_TEXT : SOFTKEY_TEXT_ALT;  // Clear
 }
 
 void FormFlightTrim::indexChanged(void* context, FormComponent*)
@@ -249,7 +242,7 @@ bool FormFlightTrim::buttonClicked(ButtonCode code, int repeat)
         return true;
     switch (code) {
     case KEY_1:
-        toggleSymKey(KEY_SYM_SLOT);
+        toggleSymKey(F1);
         styleKeys();
         return true;
     case KEY_3:

@@ -28,8 +28,6 @@ constexpr uint8_t DELAY_DIGITS = 4;
 constexpr int SLIDER_SPACE = 3;
 constexpr int COLUMN_GAP = 2;
 
-enum Key { KEY_SERVO_SLOT = 1, KEY_CURVE_SLOT = 3, KEY_OK_SLOT = 4 };
-
 constexpr int32_t MODEL_TYPE_HELI = 2;
 constexpr int32_t TAIL_V = 1;
 constexpr int32_t TAIL_DELTA = 4;
@@ -79,12 +77,8 @@ private:
 FormFuncCurveDisplay::FormFuncCurveDisplay() : FineTuningForm(nullptr)
 {
     updating = true;
-    softButtons[KEY_SERVO_SLOT - 1].type = SOFTKEY_EMPTY;
-    showServoDisplayKey(KEY_SERVO_SLOT);
-    softButtons[KEY_SERVO_SLOT + 1].type = SOFTKEY_EMPTY;
-    softButtons[KEY_CURVE_SLOT].image = &Images::Curve;
-    softButtons[KEY_OK_SLOT].type = SOFTKEY_TEXT_ALT;
-    softButtons[KEY_OK_SLOT].text = Locale::get(MSG_OK);
+    // The curve key takes its look from the focused function (checkButtons).
+    setSoftKeys({NO_KEY, servoDisplayKey(), NO_KEY, iconKey(Images::Curve, SOFTKEY_EMPTY), textKey(MSG_OK)});
     helpPage = HELP_PAGE;
     setTitle(Locale::get(MSG_FUNCTION_CURVES));
     addHeader();
@@ -214,7 +208,7 @@ void FormFuncCurveDisplay::checkButtons()
         ModelAccessGuard access;
         present = model->getFunction(list->focusedIndex) != nullptr;
     }
-    softButtons[KEY_CURVE_SLOT].type = present ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;
+    softKey(F4).type = present ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;
 }
 
 // ---- linked functions ----------------------------------------------------------------------------

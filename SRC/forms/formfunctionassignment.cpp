@@ -43,17 +43,9 @@ FormFunctionAssignment::FormFunctionAssignment(Model* edited)
     : model(edited ? edited : &config.model), step(*model), labels(MAX_FUNCTIONS), controls(MAX_FUNCTIONS),
       trimControls(MAX_FUNCTIONS), trimMaxes(MAX_FUNCTIONS)
 {
-    if (!step.isWizard()) {
-        softButtons[0].type = SOFTKEY_ICON_ALT;
-        softButtons[0].image = &Images::Options;
-    }
-    softButtons[1].type = SOFTKEY_TEXT_ALT;
-    softButtons[1].text = Locale::get(MSG_AUTO);
-    softButtons[2].type = SOFTKEY_ICON_ALT;
-    softButtons[2].image = &Images::Add;
-    softButtons[3].type = SOFTKEY_ICON_ALT;
-    softButtons[3].image = &Images::Delete;
-    step.setSoftKeys(*this);
+    setSoftKeys({step.isWizard() ? NO_KEY : iconKey(Images::Options), textKey(MSG_AUTO), iconKey(Images::Add),
+                 iconKey(Images::Delete)});
+    step.setStepKeys(*this);
     helpPage = HELP_PAGE;
     setTitle(Locale::get(MSG_FUNCTIONS_ASSIGNMENT));
     padding = 0;
@@ -166,8 +158,8 @@ void FormFunctionAssignment::checkButtons()
         ModelAccessGuard access(model);
         canAdd = model->functions.count < MAX_FUNCTIONS && model->findFreeUserFunction() >= 0;
     }
-    softButtons[2].type = canAdd ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;
-    softButtons[3].type = focusedRow() >= 0 ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;
+    softKey(F3).type = canAdd ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;  // add
+    softKey(F4).type = focusedRow() >= 0 ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;
 }
 
 void FormFunctionAssignment::indexChangedCallback(void* form, FormComponent*)

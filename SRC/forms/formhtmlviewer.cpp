@@ -27,12 +27,7 @@ const char INDEX_NAME[] = "index.htm";
 
 FormHtmlViewer::FormHtmlViewer(const char* path)
 {
-    softButtons[0].type = SOFTKEY_ICON_ALT;
-    softButtons[0].image = &Images::ButtonDown;
-    softButtons[1].type = SOFTKEY_ICON_ALT;
-    softButtons[1].image = &Images::ButtonUp;
-    softButtons[4].type = SOFTKEY_TEXT_ALT;
-    softButtons[4].text = Locale::get(MSG_OK);
+    setSoftKeys({iconKey(Images::ButtonDown), iconKey(Images::ButtonUp), NO_KEY, NO_KEY, textKey(MSG_OK)});
     if (path)
         m_path.assign(path);
 

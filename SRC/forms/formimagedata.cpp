@@ -105,15 +105,8 @@ FormImageData::FormImageData(const char* startPath)
       savedBorder(border), savedPowerFormDisabled(powerFormDisabled),
       path(startPath ? startPath : DEFAULT_PATH)
 {
-    softButtons[0].type = SOFTKEY_ICON_ALT;
-    softButtons[0].image = &Images::Options;
-    softButtons[1].type = SOFTKEY_ICON_ALT;
-    softButtons[1].image = &Images::Backward;
-    softButtons[2].type = SOFTKEY_ICON_ALT;
-    softButtons[2].image = &Images::Forward;
-    softButtons[3].type = SOFTKEY_EMPTY;
-    softButtons[4].type = SOFTKEY_TEXT_ALT;
-    softButtons[4].text = Locale::get(MSG_OK);
+    setSoftKeys({iconKey(Images::Options), iconKey(Images::Backward), iconKey(Images::Forward), NO_KEY,
+                 textKey(MSG_OK)});
     if (defaultFolder)
         loadData();
     buildMenu();
@@ -235,7 +228,7 @@ void FormImageData::showMenu(bool shown)
         selectLink->setFocus();
     else
         selectLink->clearFocus();
-    softButtons[0].type = shown ? SOFTKEY_IMAGE : SOFTKEY_ICON_ALT;
+    softKey(F1).type = shown ? SOFTKEY_IMAGE : SOFTKEY_ICON_ALT;
 }
 
 void FormImageData::buildMenu()

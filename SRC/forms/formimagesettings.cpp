@@ -44,15 +44,10 @@ const Image* backgroundButtonImage(uint8_t on)
 FormImageSettings::FormImageSettings(Model* edited)
     : model(edited ? edited : &config.model), wizard(model->creationFlags & CREATION_WIZARD_NEW ? 1 : 0)
 {
-    if (wizard) {
-        softButtons[0].type = SOFTKEY_ICON_ALT;
-        softButtons[0].image = &Images::Backward;
-        softButtons[4].type = SOFTKEY_ICON_ALT;
-        softButtons[4].image = &Images::Forward;
-    } else {
-        softButtons[4].type = SOFTKEY_TEXT_ALT;
-        softButtons[4].text = Locale::get(MSG_OK);
-    }
+    if (wizard)
+        setSoftKeys({iconKey(Images::Backward), NO_KEY, NO_KEY, NO_KEY, iconKey(Images::Forward)});
+    else
+        setSoftKeys({NO_KEY, NO_KEY, NO_KEY, NO_KEY, textKey(MSG_OK)});
     helpPage = HELP_PAGE;
     setTitle(Locale::get(MSG_MODEL_IMAGE_COLORS));
     buildMenu();

@@ -92,8 +92,7 @@ void showModule(Label* label, Buttonbox* icon, const char* prefix, bool used, ui
 FormInfo::FormInfo() : model(&config.model)
 {
     setTitle(Locale::get(MSG_INFO));
-    softButtons[4].type = SOFTKEY_TEXT_ALT;
-    softButtons[4].text = Locale::get(MSG_OK);
+    setSoftKeys({NO_KEY, NO_KEY, NO_KEY, NO_KEY, textKey(MSG_OK)});
     frameStyle = STYLE_ROUNDED | STYLE_FILL_ROLE;
     fillColor = COLOR_PANEL;
     buildMenu(false);

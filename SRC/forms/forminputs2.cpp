@@ -43,10 +43,7 @@ FormInputs2::FormInputs2() : items(config.control.items)
     helpPage = HELP_PAGE;
     frameStyle = STYLE_ROUNDED | STYLE_FILL_ROLE;
     fillColor = COLOR_PANEL;
-    softButtons[1].type = SOFTKEY_ICON_ALT;
-    softButtons[1].image = &Images::ButtonLeft;
-    softButtons[4].type = SOFTKEY_TEXT_ALT;
-    softButtons[4].text = Locale::get(MSG_OK);
+    setSoftKeys({NO_KEY, iconKey(Images::ButtonLeft), NO_KEY, NO_KEY, textKey(MSG_OK)});
     buildMenu();
 }
 

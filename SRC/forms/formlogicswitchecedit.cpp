@@ -35,7 +35,6 @@ constexpr int PERCENT_LIMIT = 100;
 constexpr int EDGE_TIME_MAX = 125;  // tenths of a second
 constexpr int EDGE_STEP = 1;        // the kind "delay"; 0 is "slow-down"
 constexpr uint8_t UI_FONT_VALUE = 2;
-constexpr int OK_SLOT = 4;
 // Children 1 to 11 of the form go with "Enabled"; child 0 is the title row.
 constexpr int FIRST_HIDDEN = 1;
 constexpr int VALUE_DIVISOR = 40;
@@ -78,8 +77,7 @@ FormLogicSwitchEdit::FormLogicSwitchEdit(Model* model_, LogicSwitch* record_)
 {
     setTitle(Locale::get(MSG_LOGICAL_SWITCHES));
     helpPage = HELP_PAGE;
-    softButtons[OK_SLOT].type = SOFTKEY_TEXT_ALT;
-    softButtons[OK_SLOT].text = Locale::get(MSG_OK);
+    setSoftKeys({NO_KEY, NO_KEY, NO_KEY, NO_KEY, textKey(MSG_OK)});
     setPanelLook(*this);
     if (!record) {
         removeForm();

@@ -26,8 +26,6 @@ constexpr short NAME_PADDING = 5;
 constexpr short SHORT_NAME_WIDTH = 48;
 constexpr short LABEL_WIDTH = 144;
 constexpr int VALUE_DIVISOR = 40;
-constexpr int EDIT_SLOT = 3;
-constexpr int OK_SLOT = 4;
 
 const char* inputLabel(const SwitchItem& item)
 {
@@ -66,10 +64,7 @@ FormLogicSwitches::FormLogicSwitches() : model(&config.model)
 {
     setTitle(Locale::get(MSG_LOGICAL_SWITCHES));
     helpPage = HELP_PAGE;
-    softButtons[EDIT_SLOT].type = SOFTKEY_TEXT_ALT;
-    softButtons[EDIT_SLOT].text = Locale::get(MSG_EDIT);
-    softButtons[OK_SLOT].type = SOFTKEY_TEXT_ALT;
-    softButtons[OK_SLOT].text = Locale::get(MSG_OK);
+    setSoftKeys({NO_KEY, NO_KEY, NO_KEY, textKey(MSG_EDIT), textKey(MSG_OK)});
     setPanelLook(*this);
     {
         ModelAccessGuard access(model);

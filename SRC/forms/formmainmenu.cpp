@@ -42,16 +42,10 @@ const BasicRow basicRows[] = {
     {57 /* "System" */, 727, VectorIcon::id_system, FormSystemMenu::instance, BasicRow::ALWAYS},
 };
 
-void setImageKey(SoftButton& key, const Image& image, bool highlight)
+// A picture key in the editing colours while its setting is on.
+SoftButton settingKey(const Image& image, bool on)
 {
-    key.type = highlight ? SOFTKEY_ICON_EDIT : SOFTKEY_ICON_ALT;
-    key.image = &image;
-}
-
-void setTextKey(SoftButton& key, LocaleMessages text, SoftButtonType type)
-{
-    key.type = type;
-    key.text = Locale::get(text);
+    return Form::iconKey(image, on ? SOFTKEY_ICON_EDIT : SOFTKEY_ICON_ALT);
 }
 
 }  // namespace
@@ -64,7 +58,7 @@ FormMainMenu::FormMainMenu() : model(&config.model), panelColor(GetColor(COLOR_P
     const bool locked = (model->modelFlags & MODEL_THROTTLE_LOCK) != 0;
     model->finishEditing(false);
     setThrottleKey(locked);
-    setImageKey(softButtons[1], Images::ServoDisplay, false);
+    softKey(F2) = iconKey(Images::ServoDisplay);
     setModeKeys();
     setLockKey();
     changeCallback = indexChangedCallback;
@@ -80,22 +74,19 @@ bool FormMainMenu::userMenuShown() const
 
 void FormMainMenu::setThrottleKey(bool locked)
 {
-    setImageKey(softButtons[0], locked ? Images::ThrotleLockBig : Images::ThrotleUnLockBig, locked);
+    softKey(F1) = settingKey(locked ? Images::ThrotleLockBig : Images::ThrotleUnLockBig, locked);
 }
 
 void FormMainMenu::setModeKeys()
 {
-    setTextKey(softButtons[2], config.useUserMenu ? 268 /* "Basic" */ : 18 /* "User" */,
-               model->runState != 0 ? SOFTKEY_TEXT_ALT : SOFTKEY_TEXT);
-    if (config.useUserMenu)
-        setTextKey(softButtons[4], 12 /* "Edit" */, SOFTKEY_TEXT_ALT);
-    else
-        setImageKey(softButtons[4], Images::DevExplorer, false);
+    softKey(F3) = textKey(config.useUserMenu ? 268 /* "Basic" */ : 18 /* "User" */,
+                          model->runState != 0 ? SOFTKEY_TEXT_ALT : SOFTKEY_TEXT);
+    softKey(F5) = config.useUserMenu ? textKey(12 /* "Edit" */) : iconKey(Images::DevExplorer);
 }
 
 void FormMainMenu::setLockKey()
 {
-    setImageKey(softButtons[3], Images::Key, config.isLocked());
+    softKey(F4) = settingKey(Images::Key, config.isLocked());
 }
 
 void FormMainMenu::addUserMenuRows()
@@ -142,7 +133,7 @@ void FormMainMenu::rebuildMenu()
         addUserMenuRows();
     else
         addBasicRows(loaded, heli);
-    softButtons[2].type = loaded ? SOFTKEY_TEXT_ALT : SOFTKEY_TEXT;
+    softKey(F3).type = loaded ? SOFTKEY_TEXT_ALT : SOFTKEY_TEXT;
     if (children.count && (noted < 0 || noted >= int(children.count) || !setFocus(true, noted)))
         setFocus(true, 0);
     rebuild = 0;
@@ -191,10 +182,10 @@ bool FormMainMenu::buttonClicked(ButtonCode code, int repeat)
         removeForm();
         return true;
     }
-    return softKey(code, repeat);
+    return softKeyPressed(code, repeat);
 }
 
-bool FormMainMenu::softKey(ButtonCode code, int repeat)
+bool FormMainMenu::softKeyPressed(ButtonCode code, int repeat)
 {
     FormManager* manager = FormManager::instance();
     switch (code) {
@@ -242,11 +233,8 @@ FormUserMenu::FormUserMenu() : list(&config.model.userMenu), model(&config.model
     setTitle(Locale::get(267 /* "User Menu Setup" */));
     frameStyle = STYLE_ROUNDED | STYLE_FILL_ROLE;
     fillColor = COLOR_PANEL;
-    setImageKey(softButtons[0], Images::ButtonDown, false);
-    setImageKey(softButtons[1], Images::ButtonUp, false);
-    setImageKey(softButtons[2], Images::Add, false);
-    setImageKey(softButtons[3], Images::Delete, false);
-    setTextKey(softButtons[4], 269 /* "All" */, SOFTKEY_TEXT_ALT);
+    setSoftKeys({iconKey(Images::ButtonDown), iconKey(Images::ButtonUp), iconKey(Images::Add), iconKey(Images::Delete),
+                 textKey(269 /* "All" */)});
     for (int code = 0; code < MENU_CODES; ++code) {
         if (!menuCodeUsed(code))
             continue;
@@ -322,10 +310,10 @@ void FormUserMenu::checkButtons()
     const int n = list->count;
     const bool full = list->limit != 0 && n == list->limit;
     model->finishEditing(false);
-    softButtons[0].type = f + 1 == n ? SOFTKEY_IMAGE : SOFTKEY_ICON_ALT;
-    softButtons[1].type = f < 1 ? SOFTKEY_IMAGE : SOFTKEY_ICON_ALT;
-    softButtons[2].type = full ? SOFTKEY_IMAGE : SOFTKEY_ICON_ALT;
-    softButtons[3].type = f < 0 ? SOFTKEY_IMAGE : SOFTKEY_ICON_ALT;
+    softKey(F1).type = f + 1 == n ? SOFTKEY_IMAGE : SOFTKEY_ICON_ALT;  // down
+    softKey(F2).type = f < 1 ? SOFTKEY_IMAGE : SOFTKEY_ICON_ALT;      // up
+    softKey(F3).type = full ? SOFTKEY_IMAGE : SOFTKEY_ICON_ALT;       // add
+    softKey(F4).type = f < 0 ? SOFTKEY_IMAGE : SOFTKEY_ICON_ALT;      // delete
 }
 
 bool FormUserMenu::timerCallback()

@@ -38,7 +38,7 @@ private:
     void setThrottleKey(bool locked);
     void setModeKeys();
     void setLockKey();
-    bool softKey(ButtonCode code, int repeat);
+    bool softKeyPressed(ButtonCode code, int repeat);
 
     Model* model;  // the current model, held by the configuration
     uint8_t rebuild = 0;

@@ -38,8 +38,7 @@ constexpr FixedChoice FIXED_CHOICES[] = {
 FormMainScreenSettings::FormMainScreenSettings()
     : model(&config.model), updatingWidgets(1), prevPageBox(nullptr), nextPageBox(nullptr), topBarBox(nullptr)
 {
-    softButtons[4].type = SOFTKEY_TEXT_ALT;
-    softButtons[4].text = Locale::get(MSG_OK);
+    setSoftKeys({NO_KEY, NO_KEY, NO_KEY, NO_KEY, textKey(MSG_OK)});
     helpPage = HELP_PAGE;
     setTitle(Locale::get(526 /* "Main Screen" */));
     frameStyle = STYLE_ROUNDED;

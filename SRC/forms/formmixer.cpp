@@ -24,8 +24,6 @@ namespace {
 constexpr short SELECTOR_WIDTH = 158;
 constexpr short SCOPE_WIDTH = 50;
 
-enum Slot { SLOT_COPY = 0, SLOT_ADD = 1, SLOT_DELETE = 2, SLOT_EDIT = 3, SLOT_OK = 4 };
-
 }  // namespace
 
 bool FreeMixScope::isCommon(Model& model) const
@@ -75,16 +73,7 @@ int FormMixer::indexOfCode(const Vector<short>& codes, int code)
 FormMixer::FormMixer() : FineTuningForm(nullptr)
 {
     updating = true;
-    softButtons[SLOT_COPY].type = SOFTKEY_TEXT_ALT;
-    softButtons[SLOT_COPY].text = Locale::get(MSG_COPY);
-    softButtons[SLOT_ADD].type = SOFTKEY_ICON_ALT;
-    softButtons[SLOT_ADD].image = &Images::Add;
-    softButtons[SLOT_DELETE].type = SOFTKEY_ICON_ALT;
-    softButtons[SLOT_DELETE].image = &Images::Delete;
-    softButtons[SLOT_EDIT].type = SOFTKEY_TEXT_ALT;
-    softButtons[SLOT_EDIT].text = Locale::get(MSG_EDIT);
-    softButtons[SLOT_OK].type = SOFTKEY_TEXT_ALT;
-    softButtons[SLOT_OK].text = Locale::get(MSG_OK);
+    setSoftKeys({textKey(MSG_COPY), iconKey(Images::Add), iconKey(Images::Delete), textKey(MSG_EDIT), textKey(MSG_OK)});
     helpPage = HELP_PAGE;
     setTitle(Locale::get(MSG_FREE_MIXES));
     addHeader();
@@ -230,20 +219,21 @@ bool FormMixer::isFull()
 
 void FormMixer::checkButtons()
 {
-    softButtons[SLOT_COPY].type = SOFTKEY_TEXT_ALT;
+    // F1 copies, F2 adds, F3 deletes, F4 edits.
+    softKey(F1).type = SOFTKEY_TEXT_ALT;
     if (focusedRow() < 0) {
-        softButtons[SLOT_COPY].type = SOFTKEY_TEXT;
-        softButtons[SLOT_DELETE].type = SOFTKEY_IMAGE;
-        softButtons[SLOT_EDIT].type = SOFTKEY_TEXT;
+        softKey(F1).type = SOFTKEY_TEXT;
+        softKey(F3).type = SOFTKEY_IMAGE;
+        softKey(F4).type = SOFTKEY_TEXT;
     } else {
-        softButtons[SLOT_DELETE].type = SOFTKEY_ICON_ALT;
-        softButtons[SLOT_EDIT].type = SOFTKEY_TEXT_ALT;
+        softKey(F3).type = SOFTKEY_ICON_ALT;
+        softKey(F4).type = SOFTKEY_TEXT_ALT;
     }
     if (isFull()) {
-        softButtons[SLOT_ADD].type = SOFTKEY_IMAGE;
-        softButtons[SLOT_COPY].type = SOFTKEY_TEXT;
+        softKey(F2).type = SOFTKEY_IMAGE;
+        softKey(F1).type = SOFTKEY_TEXT;
     } else {
-        softButtons[SLOT_ADD].type = SOFTKEY_ICON_ALT;
+        softKey(F2).type = SOFTKEY_ICON_ALT;
     }
 }
 

@@ -22,8 +22,6 @@ constexpr short VALUE_GAP = 22;
 constexpr short ADVANCED_GAP = 4;
 constexpr int VALUE_LIMIT = 100;
 
-enum Slot { SLOT_BACK = 0, SLOT_FORWARD = 4 };
-
 }  // namespace
 
 uint8_t FormMixerAdd::directionFor(int master)
@@ -34,12 +32,7 @@ uint8_t FormMixerAdd::directionFor(int master)
 FormMixerAdd::FormMixerAdd(Vector<String*>& names_, Vector<short>& codes_, int butterflyCount_)
     : model(&config.model), names(names_), codes(codes_), butterflyCount(butterflyCount_)
 {
-    for (int i = 1; i < 4; i++)
-        softButtons[i].type = SOFTKEY_EMPTY;
-    softButtons[SLOT_BACK].type = SOFTKEY_ICON_ALT;
-    softButtons[SLOT_BACK].image = &Images::Backward;
-    softButtons[SLOT_FORWARD].type = SOFTKEY_IMAGE;
-    softButtons[SLOT_FORWARD].image = &Images::Forward;
+    setSoftKeys({iconKey(Images::Backward), NO_KEY, NO_KEY, NO_KEY, iconKey(Images::Forward, SOFTKEY_IMAGE)});
     setTitle(Locale::get(MSG_FREE_MIXES));
     setPanelLook(*this);
     buildMenu();
@@ -150,7 +143,7 @@ void FormMixerAdd::selectedIndexChanged(void* context, FormComponent*)
     if (!form)
         return;
     const bool chosen = form->slaveBox->index >= 1;
-    form->softButtons[SLOT_FORWARD].type = chosen ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;
+    form->softKey(F5).type = chosen ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;
     form->advanced->setVisible(form->slaveBox->index > 0);
     form->updateMix();
 }

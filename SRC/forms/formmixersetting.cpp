@@ -34,8 +34,6 @@ constexpr int FULL_SCALE = 4000;
 constexpr int LINK_SHIFT_M = 1;
 constexpr int LINK_SHIFT_S = 3;
 
-enum Slot { SLOT_SERVOS = 1, SLOT_CURVE = 3, SLOT_OK = 4 };
-
 Label* centredLabel(LocaleMessages text)
 {
     auto* label = new Label(Locale::get(text)->text, false, TEXT_PADDING, Font::getFont(UI_FONT_SMALL));
@@ -86,11 +84,7 @@ FormMixerSetting::FormMixerSetting(Model* model_, int index) : FineTuningForm(mo
         if (exists())
             servoCount = std::clamp<int>(model->getServoCount(connection()->slave), 0, MAX_SERVOS);
     }
-    showServoDisplayKey(SLOT_SERVOS);
-    softButtons[SLOT_CURVE].type = SOFTKEY_ICON_ALT;
-    softButtons[SLOT_CURVE].image = &Images::Curve;
-    softButtons[SLOT_OK].type = SOFTKEY_TEXT_ALT;
-    softButtons[SLOT_OK].text = Locale::get(MSG_OK);
+    setSoftKeys({NO_KEY, servoDisplayKey(), NO_KEY, iconKey(Images::Curve), textKey(MSG_OK)});
     helpPage = HELP_PAGE;
     setTitle(Locale::get(MSG_FREE_MIXES));
     beginBuild();

@@ -98,8 +98,7 @@ bool isFormStep(Step step)
 
 FormModelType::FormModelType()
 {
-    softButtons[4].type = SOFTKEY_ICON_ALT;
-    softButtons[4].image = &Images::Forward;
+    setSoftKeys({NO_KEY, NO_KEY, NO_KEY, NO_KEY, iconKey(Images::Forward)});
 
     disableLuaBackup();
     if (config.isLocked()) {
@@ -198,7 +197,7 @@ int32_t FormModelType::checkedType() const
 void FormModelType::checkButtons()
 {
     const bool ready = nameBox->text.length > 0 && checkedType() != 0;
-    softButtons[4].type = ready ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;
+    softKey(F5).type = ready ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;
 }
 
 void FormModelType::selectedIndexChanged(void* context, FormComponent*)

@@ -27,10 +27,7 @@ FormOutputPower::FormOutputPower() : resetCaption("RST")
 {
     frameStyle = STYLE_ROUNDED | STYLE_FILL_ROLE;
     fillColor = COLOR_PANEL;
-    softButtons[2].type = SOFTKEY_TEXT_ALT;
-    softButtons[2].text = &resetCaption;
-    softButtons[4].type = SOFTKEY_TEXT_ALT;
-    softButtons[4].text = Locale::get(MSG_OK);
+    setSoftKeys({NO_KEY, NO_KEY, textKey(&resetCaption), NO_KEY, textKey(MSG_OK)});
     const Font_Enum font = Font::getFont(0);
 
     addComponent(new Spacer(-1, INTENSITY_SPACE));

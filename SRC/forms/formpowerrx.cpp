@@ -26,10 +26,7 @@ void centred(DisplayAdapter* adapter, int y, const char* text, Font_Enum font)
 
 FormPowerRx::FormPowerRx(bool turnOn_, bool byRequest_) : turnOn(turnOn_), byRequest(byRequest_)
 {
-    softButtons[0].type = SOFTKEY_TEXT_ALT;
-    softButtons[0].text = Locale::get(MSG_NO);
-    softButtons[4].type = SOFTKEY_TEXT_ALT;
-    softButtons[4].text = Locale::get(MSG_YES);
+    setSoftKeys({textKey(MSG_NO), NO_KEY, NO_KEY, NO_KEY, textKey(MSG_YES)});
     if (!turnOn)
         config.model.stopTelemetry();
 }

@@ -67,9 +67,7 @@ FormPowerSwitchSetting::FormPowerSwitchSetting() : model(&config.model)
     helpPage = HELP_PAGE;
     frameStyle = STYLE_ROUNDED | STYLE_FILL_ROLE;
     fillColor = COLOR_PANEL;
-    softButtons[0].type = SOFTKEY_EMPTY;
-    softButtons[4].type = SOFTKEY_TEXT_ALT;
-    softButtons[4].text = Locale::get(MSG_OK);
+    setSoftKeys({NO_KEY, NO_KEY, NO_KEY, NO_KEY, textKey(MSG_OK)});
     sounds.prepare();
     buildMenu();
     setValues();
@@ -238,12 +236,10 @@ void FormPowerSwitchSetting::storeSwitchAndSounds()
 void FormPowerSwitchSetting::setIndicator()
 {
     const uint8_t status = rxPowerStatus.load(std::memory_order_relaxed);
-    if ((status & POWER_KNOWN) && enabled()) {
-        softButtons[0].type = SOFTKEY_ICON_ALT;
-        softButtons[0].image = (status & POWER_ON) ? &Images::SwOn2 : &Images::SwOff2;
-    } else {
-        softButtons[0].type = SOFTKEY_EMPTY;
-    }
+    if ((status & POWER_KNOWN) && enabled())
+        softKey(F1) = iconKey((status & POWER_ON) ? Images::SwOn2 : Images::SwOff2);
+    else
+        softKey(F1).type = SOFTKEY_EMPTY;
 }
 
 void FormPowerSwitchSetting::setPairImage()

@@ -55,8 +55,7 @@ Row* captionRow(LocaleMessages caption, FormComponent* widget)
 FormPwrColor::FormPwrColor()
 {
     setTitle(Locale::get(MSG_POWER_LED));
-    softButtons[4].type = SOFTKEY_TEXT_ALT;
-    softButtons[4].text = Locale::get(MSG_OK);
+    setSoftKeys({NO_KEY, NO_KEY, NO_KEY, NO_KEY, textKey(MSG_OK)});
     frameStyle = STYLE_ROUNDED | STYLE_FILL_ROLE;
     fillColor = COLOR_PANEL;
     for (int i = 0; i < COLOURS; ++i)

@@ -51,10 +51,7 @@ FormReceiverOutput::FormReceiverOutput()
     helpPage = HELP_PAGE;
     frameStyle = STYLE_ROUNDED | STYLE_FILL_ROLE;
     fillColor = COLOR_PANEL;
-    softButtons[2].type = SOFTKEY_ICON_ALT;
-    softButtons[2].image = &Images::Refresh;
-    softButtons[4].type = SOFTKEY_TEXT_ALT;
-    softButtons[4].text = Locale::get(MSG_OK);
+    setSoftKeys({NO_KEY, NO_KEY, iconKey(Images::Refresh), NO_KEY, textKey(MSG_OK)});
 
     int n = config.channelCount;
     if (n > ONE_COLUMN_ROWS)

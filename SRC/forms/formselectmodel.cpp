@@ -99,16 +99,8 @@ FormSelectModel::FormSelectModel(bool fromMenu_) : fromMenu(fromMenu_)
 {
     setTitle(Locale::get(MSG_SELECT_MODEL));
     helpPage = HELP_PAGE;
-    softButtons[0].type = SOFTKEY_ICON_ALT;
-    softButtons[0].image = &Images::ButtonDown;
-    softButtons[1].type = SOFTKEY_ICON_ALT;
-    softButtons[1].image = &Images::ButtonUp;
-    softButtons[2].type = SOFTKEY_TEXT_ALT;
-    softButtons[2].text = Locale::get(MSG_COPY);
-    softButtons[3].type = SOFTKEY_ICON_ALT;
-    softButtons[3].image = &Images::Delete;
-    softButtons[4].type = SOFTKEY_TEXT_ALT;
-    softButtons[4].text = Locale::get(MSG_OK);
+    setSoftKeys({iconKey(Images::ButtonDown), iconKey(Images::ButtonUp), textKey(MSG_COPY), iconKey(Images::Delete),
+                 textKey(MSG_OK)});
     padding = 0;
     scrollable = 0;
     setPanelLook(*this);
@@ -248,10 +240,10 @@ void FormSelectModel::checkButtons()
     const ModelListItem* entry = focusedEntry();
     const bool lastOfList = entry && e == models->count - 1 && pageStart + PAGE_SIZE >= modelCount;
     const bool firstOfList = entry && e == 0 && pageStart == 0;
-    softButtons[0].type = entry && !lastOfList ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;
-    softButtons[1].type = entry && !firstOfList ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;
-    softButtons[2].type = entry ? SOFTKEY_TEXT_ALT : SOFTKEY_TEXT;
-    softButtons[3].type = entry && !isCurrent(*entry) ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;
+    softKey(F1).type = entry && !lastOfList ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;  // down
+    softKey(F2).type = entry && !firstOfList ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;  // up
+    softKey(F3).type = entry ? SOFTKEY_TEXT_ALT : SOFTKEY_TEXT;                  // copy
+    softKey(F4).type = entry && !isCurrent(*entry) ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;
 }
 
 void FormSelectModel::selectedIndexChanged(void* context, FormComponent*)

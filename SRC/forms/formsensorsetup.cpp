@@ -69,16 +69,8 @@ Selectbox* noYesChoice(bool yes)
 FormSensorSetup::FormSensorSetup()
     : model(&config.model), receiverChoice(nullptr), removed(MAX_REMOVED, false), builtCount(0), building(0)
 {
-    softButtons[0].type = SOFTKEY_TEXT_ALT;
-    softButtons[0].text = Locale::get(MSG_AUTO);
-    softButtons[1].type = SOFTKEY_EMPTY;
-    softButtons[1].pointer = nullptr;
-    softButtons[2].type = SOFTKEY_TEXT_ALT;
-    softButtons[2].text = &countText;
-    softButtons[3].type = SOFTKEY_IMAGE;
-    softButtons[3].image = &Images::Delete;
-    softButtons[4].type = SOFTKEY_TEXT_ALT;
-    softButtons[4].text = Locale::get(MSG_OK);
+    setSoftKeys({textKey(MSG_AUTO), NO_KEY, textKey(&countText), iconKey(Images::Delete, SOFTKEY_IMAGE),
+                 textKey(MSG_OK)});
     helpPage = HELP_PAGE;
     setTitle(Locale::get(MSG_SENSORS_LOGGING_SETUP));
     setPanelLook(*this);
@@ -240,7 +232,7 @@ void FormSensorSetup::buildMenu()
         countText.assign("(");
         countText.int2string(builtCount, 0, 0, '.', false);
         countText.append(")");
-        softButtons[2].type = builtCount >= MAX_SENSORS ? SOFTKEY_TEXT : SOFTKEY_TEXT_ALT;
+        softKey(F3).type = builtCount >= MAX_SENSORS ? SOFTKEY_TEXT : SOFTKEY_TEXT_ALT;
     }
     focusRowOrAbove(*this, remembered < 0 ? 0 : remembered);
     jumpScroll();
@@ -413,7 +405,7 @@ bool FormSensorSetup::buttonClicked(ButtonCode code, int repeat)
 
 void FormSensorSetup::restyleDelete()
 {
-    softButtons[3].type = focusedIndex < FIRST_SENSOR_ROW ? SOFTKEY_IMAGE : SOFTKEY_ICON_ALT;
+    softKey(F4).type = focusedIndex < FIRST_SENSOR_ROW ? SOFTKEY_IMAGE : SOFTKEY_ICON_ALT;
 }
 
 void FormSensorSetup::frameIndexChanged(void* context, FormComponent*)

@@ -58,9 +58,8 @@ template<size_t N> int byType(const int8_t (&table)[N], int32_t type)
 FormServoAssignment::FormServoAssignment(Model* edited)
     : model(edited ? edited : &config.model), step(*model), labels(0), codes(0), rows(0)
 {
-    softButtons[2].type = SOFTKEY_TEXT_ALT;
-    softButtons[2].text = Locale::get(MSG_AUTO);
-    step.setSoftKeys(*this);
+    setSoftKeys({NO_KEY, NO_KEY, textKey(MSG_AUTO)});
+    step.setStepKeys(*this);
     helpPage = HELP_PAGE;
     setTitle(Locale::get(MSG_SERVO_ASSIGNMENT));
     setPanelLook(*this);

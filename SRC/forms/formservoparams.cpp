@@ -40,12 +40,6 @@ Label* textLabel(const char* text, bool right, uint8_t font)
     return new Label(text, right, TEXT_PADDING, Font::getFont(font));
 }
 
-void setKey(SoftButton& key, int32_t type, const void* pointer)
-{
-    key.type = type;
-    key.pointer = pointer;
-}
-
 // "(value%, " or "value%)" with one decimal of a value in tenths, at least four wide.
 void appendTenths(String& out, int tenths)
 {
@@ -58,11 +52,8 @@ void appendTenths(String& out, int tenths)
 FormServoParams::FormServoParams(Model* edited) : model(edited ? edited : &config.model)
 {
     servoNumber.assign("(1)");
-    setKey(softButtons[0], SOFTKEY_TEXT_ALT, &servoNumber);
-    setKey(softButtons[1], SOFTKEY_IMAGE, &Images::ButtonLeft);
-    setKey(softButtons[2], SOFTKEY_ICON_ALT, &Images::ButtonRight);
-    setKey(softButtons[3], SOFTKEY_ICON_ALT, &Images::ServoDisplay);
-    setKey(softButtons[4], SOFTKEY_TEXT_ALT, Locale::get(MSG_OK));
+    setSoftKeys({textKey(&servoNumber), iconKey(Images::ButtonLeft, SOFTKEY_IMAGE), iconKey(Images::ButtonRight),
+                 iconKey(Images::ServoDisplay), textKey(MSG_OK)});
     helpPage = HELP_PAGE;
     setTitle(Locale::get(MSG_SERVO_SETUP));
     scrollable = 0;
@@ -299,18 +290,14 @@ void FormServoParams::selectedIndexChanged(void* form, FormComponent*)
 void FormServoParams::checkButtons()
 {
     if (pointSelected()) {
-        setKey(softButtons[0], SOFTKEY_ICON_ALT, &Images::Options);
-        setKey(softButtons[1], balance->follow ? SOFTKEY_TEXT_ALT : SOFTKEY_TEXT, Locale::get(MSG_AUTO));
-        setKey(softButtons[2], SOFTKEY_TEXT_ALT, Locale::get(MSG_CLEAR));
-        setKey(softButtons[3], model->heldFunction ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE, &Images::ServoHold);
+        setSoftKeys({iconKey(Images::Options), textKey(MSG_AUTO, balance->follow ? SOFTKEY_TEXT_ALT : SOFTKEY_TEXT),
+                     textKey(MSG_CLEAR), iconKey(Images::ServoHold, model->heldFunction ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE),
+                     textKey(MSG_OK)});
     } else {
-        setKey(softButtons[0], SOFTKEY_TEXT_ALT, &servoNumber);
-        setKey(softButtons[1], index > 0 ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE, &Images::ButtonLeft);
-        setKey(softButtons[2], index + 1 < servoCount() ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE,
-               &Images::ButtonRight);
-        setKey(softButtons[3], SOFTKEY_ICON_ALT, &Images::ServoDisplay);
+        setSoftKeys({textKey(&servoNumber), iconKey(Images::ButtonLeft, index > 0 ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE),
+                     iconKey(Images::ButtonRight, index + 1 < servoCount() ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE),
+                     iconKey(Images::ServoDisplay), textKey(MSG_OK)});
     }
-    setKey(softButtons[4], SOFTKEY_TEXT_ALT, Locale::get(MSG_OK));
 }
 
 // ---- the live output -------------------------------------------------------------------------------

@@ -70,14 +70,7 @@ FormServoTest::FormServoTest()
     helpPage = HELP_PAGE;
     frameStyle = STYLE_ROUNDED | STYLE_FILL_ROLE;
     fillColor = COLOR_PANEL;
-    softButtons[1].type = SOFTKEY_ICON_ALT;
-    softButtons[1].image = &Images::ServoDisplay;
-    softButtons[2].type = SOFTKEY_TEXT_ALT;
-    softButtons[2].text = Locale::get(MSG_START);
-    softButtons[3].type = SOFTKEY_TEXT_ALT;
-    softButtons[3].text = Locale::get(MSG_STOP);
-    softButtons[4].type = SOFTKEY_TEXT_ALT;
-    softButtons[4].text = Locale::get(MSG_OK);
+    setSoftKeys({NO_KEY, iconKey(Images::ServoDisplay), textKey(MSG_START), textKey(MSG_STOP), textKey(MSG_OK)});
     const Font_Enum font = Font::getFont(0);
 
     Row* range = new Row();
@@ -182,7 +175,7 @@ void FormServoTest::powerCallback(void*, FormComponent* component)
 void FormServoTest::setRunning(bool on)
 {
     running = on;
-    softButtons[2].type = on ? SOFTKEY_TEXT_EDIT : SOFTKEY_TEXT_ALT;
+    softKey(F3).type = on ? SOFTKEY_TEXT_EDIT : SOFTKEY_TEXT_ALT;
 }
 
 // Selected outputs (again) with the speed shown; every other output stops.

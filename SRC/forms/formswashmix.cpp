@@ -45,7 +45,7 @@ Label* stretchLabel(const char* text)
 
 FormSwashMix::FormSwashMix(Model* edited) : model(edited ? edited : &config.model), step(*model)
 {
-    step.setSoftKeys(*this);
+    step.setStepKeys(*this);
     if (model->modelType != MODEL_HELI)
         removeForm();  // built all the same; it closes as soon as it is shown
     helpPage = HELP_PAGE;

@@ -201,7 +201,7 @@ void FormSwitches::setValues()
     switchOff->setValue(Model::toRelative(item.offThreshold), true);
     buttonMemory->setIndex((item.flags & CONTROL_TOGGLE) ? 1 : 0);
     showRequired(item.flags & CONTROL_REQUIRED_MASK);
-    setSoftKeys();
+    setPlaceKeys();
     building = 0;
     timerCallback();
 }
@@ -285,15 +285,12 @@ void FormSwitches::showRequired(uint8_t required)
     requiredPosition->findWidestIndex();
 }
 
-void FormSwitches::setSoftKeys()
+void FormSwitches::setPlaceKeys()
 {
     const int place = currentPlace();
-    softButtons[1].type = place == 0 ? SOFTKEY_IMAGE : SOFTKEY_ICON_ALT;
-    softButtons[1].image = &Images::ButtonLeft;
-    softButtons[2].type = place == LAST_PLACE ? SOFTKEY_IMAGE : SOFTKEY_ICON_ALT;
-    softButtons[2].image = &Images::ButtonRight;
-    softButtons[4].type = SOFTKEY_TEXT_ALT;
-    softButtons[4].text = Locale::get(MSG_OK);
+    softKey(F2) = iconKey(Images::ButtonLeft, place == 0 ? SOFTKEY_IMAGE : SOFTKEY_ICON_ALT);
+    softKey(F3) = iconKey(Images::ButtonRight, place == LAST_PLACE ? SOFTKEY_IMAGE : SOFTKEY_ICON_ALT);
+    softKey(F5) = textKey(MSG_OK);
 }
 
 void FormSwitches::changeCallback(void* context, FormComponent*)

@@ -79,7 +79,7 @@ private:
     void showType(int place);
     void showTypeValue(int32_t type);
     void showRequired(uint8_t required);
-    void setSoftKeys();
+    void setPlaceKeys();
     void storeType(int place, int32_t type);
     void storeSwitchSettings(ControlItem& item, int16_t on, int16_t off, uint8_t required, bool memory);
     void keepInModelRecord(const ControlItem& item);

@@ -20,7 +20,6 @@ constexpr int RANGE_MIN = 1;
 constexpr int RANGE_MAX = 150;
 constexpr int DELAY_MAX = 250;  // tenths of a second
 constexpr int EXPO_LIMIT = 100;
-enum Key { KEY_SERVO_SLOT = 1, KEY_OK_SLOT = 4 };
 
 // The bar graph, from the right edge of the drawing area: 95 px per 100 %, centred at y 145.
 constexpr int GRAPH_MARGIN = 80;  // the rows keep clear of it
@@ -54,9 +53,7 @@ void line(DisplayAdapter* a, int x1, int y1, int x2, int y2)
 FormThrottleLimit::FormThrottleLimit() : FineTuningForm(nullptr)
 {
     ValuesUpdate update(*this);
-    showServoDisplayKey(KEY_SERVO_SLOT);
-    softButtons[KEY_OK_SLOT].type = SOFTKEY_TEXT_ALT;
-    softButtons[KEY_OK_SLOT].text = Locale::get(MSG_OK);
+    setSoftKeys({NO_KEY, servoDisplayKey(), NO_KEY, NO_KEY, textKey(MSG_OK)});
     helpPage = HELP_PAGE;
     setTitle(Locale::get(MSG_THROTTLE_LIMIT));
     beginBuild();

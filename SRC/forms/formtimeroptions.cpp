@@ -31,10 +31,7 @@ FormTimerOptions::FormTimerOptions() : model(&config.model)
     helpPage = HELP_PAGE;
     frameStyle = STYLE_ROUNDED | STYLE_FILL_ROLE;
     fillColor = COLOR_PANEL;
-    softButtons[2].type = SOFTKEY_TEXT_ALT;
-    softButtons[2].text = Locale::get(MSG_CLEAR);
-    softButtons[4].type = SOFTKEY_TEXT_ALT;
-    softButtons[4].text = Locale::get(MSG_OK);
+    setSoftKeys({NO_KEY, NO_KEY, textKey(MSG_CLEAR), NO_KEY, textKey(MSG_OK)});
     resetTexts[0] = Locale::get(MSG_NONE);
     resetTexts[1] = Locale::get(MSG_SHORT_RESET);
     resetTexts[2] = Locale::get(MSG_ALL);

@@ -24,8 +24,6 @@ constexpr uint8_t HELP_PAGE = 79;
 constexpr short SWITCH_PADDING = 5;
 constexpr short LABEL_LENGTH = 15;  // characters
 constexpr size_t LABEL_BYTES = 46;  // the label's slot, terminator included
-constexpr int F1_SLOT = 0;
-constexpr int OK_SLOT = 4;
 
 Font_Enum regular()
 {
@@ -45,10 +43,7 @@ FormTimersEdit::FormTimersEdit(Model* model_, int index_)
     setTitle(Locale::get(MSG_TIMER_DETAIL));
     helpPage = HELP_PAGE;
     setPanelLook(*this);
-    softButtons[F1_SLOT].type = SOFTKEY_TEXT;
-    softButtons[F1_SLOT].text = &liveTime;
-    softButtons[OK_SLOT].type = SOFTKEY_TEXT_ALT;
-    softButtons[OK_SLOT].text = Locale::get(MSG_OK);
+    setSoftKeys({textKey(&liveTime, SOFTKEY_TEXT), NO_KEY, NO_KEY, NO_KEY, textKey(MSG_OK)});
     voiceUp.assign(text(MSG_VOICE));
     voiceUp.append(" (");
     voiceUp.append(text(MSG_UP));

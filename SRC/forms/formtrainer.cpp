@@ -113,8 +113,7 @@ FormTrainer::FormTrainer() : model(&config.model)
     helpPage = HELP_PAGE;
     setTitle(Locale::get(MSG_WIRELESS_MODES_TRAINER));
     setPanelLook(*this);
-    softButtons[4].type = SOFTKEY_TEXT_ALT;
-    softButtons[4].text = Locale::get(MSG_OK);
+    setSoftKeys({NO_KEY, NO_KEY, NO_KEY, NO_KEY, textKey(MSG_OK)});
     setOnlineImage();
     const LocaleMessages names[MODE_COUNT]
         = {MSG_DEFAULT_CHOICE, MSG_STUDENT, MSG_TEACHER, MSG_TEACHER_PPM_INPUT, MSG_DOUBLE_PATH};
@@ -524,8 +523,7 @@ void FormTrainer::showContent(bool shown)
 
 void FormTrainer::setOnlineImage()
 {
-    softButtons[0].type = SOFTKEY_IMAGE;
-    softButtons[0].image = transmitting() ? &Images::Online : &Images::Offline;
+    softKey(F1) = iconKey(transmitting() ? Images::Online : Images::Offline, SOFTKEY_IMAGE);
 }
 
 void FormTrainer::updateBars()

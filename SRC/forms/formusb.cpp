@@ -50,10 +50,7 @@ int askAndWait(FormYesNo* dialog)
 FormUsb::FormUsb() : wasOnline(config.isOnline() ? 1 : 0)
 {
     disableLuaBackup();
-    softButtons[0].type = SOFTKEY_TEXT_ALT;
-    softButtons[0].text = Locale::get(MSG_ESC);
-    softButtons[1].type = SOFTKEY_ICON_ALT;
-    softButtons[1].image = &Images::Options;
+    setSoftKeys({textKey(MSG_ESC), iconKey(Images::Options)});
     setTitle(Locale::get(MSG_USB));
     frameStyle = STYLE_ROUNDED;
     borderColor = GetColor(COLOR_FOCUS);
@@ -177,7 +174,7 @@ void FormUsb::checkUpdate()
 void FormUsb::showPanel(bool shown)
 {
     setVisible(shown);
-    softButtons[1].type = shown ? SOFTKEY_ICON_EDIT : SOFTKEY_ICON_ALT;
+    softKey(F2).type = shown ? SOFTKEY_ICON_EDIT : SOFTKEY_ICON_ALT;
     if (shown)
         buildMenu();
 }

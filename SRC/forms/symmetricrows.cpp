@@ -90,17 +90,16 @@ void SymmetricRowsForm::endBuild(bool servesModel)
 
 void SymmetricRowsForm::showSharedKeys()
 {
-    showSymKey(0);
-    showServoDisplayKey(1);
-    softButtons[4].type = SOFTKEY_TEXT_ALT;
-    softButtons[4].text = Locale::get(MSG_OK);
+    softKey(F1) = symKey();
+    softKey(F2) = servoDisplayKey();
+    softKey(F5) = textKey(MSG_OK);
 }
 
 bool SymmetricRowsForm::sharedKey(ButtonCode code)
 {
     switch (code) {
     case KEY_1:
-        toggleSymKey(0);
+        toggleSymKey(F1);
         return true;
     default:
         return handleCommonKey(code);

@@ -47,13 +47,11 @@ void FormTextboxZh::checkButtons()
 {
     modeLabel.assign(MODE_LABELS[std::min<int>(mode, MODE_PINYIN)]);
     if (mode == MODE_PINYIN) {
-        softButtons[0].type = SOFTKEY_TEXT_ALT;
-        softButtons[0].text = &keyboardLabel;
-        softButtons[1].type = SOFTKEY_TEXT_ALT;
-        softButtons[1].text = &chooseLabel;
+        softKey(F1) = textKey(&keyboardLabel);
+        softKey(F2) = textKey(&chooseLabel);
     } else {
-        softButtons[0] = SoftButton{SOFTKEY_ICON_ALT, {&Images::ButtonLeft}};
-        softButtons[1] = SoftButton{SOFTKEY_ICON_ALT, {&Images::ButtonRight}};
+        softKey(F1) = iconKey(Images::ButtonLeft);
+        softKey(F2) = iconKey(Images::ButtonRight);
     }
     FormTextboxBase::checkButtons();
 }

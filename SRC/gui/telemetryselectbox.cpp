@@ -127,10 +127,7 @@ FormInputTelemetry::FormInputTelemetry(TelemetrySelectBox* box_)
     : titleText(), openIndex(box_ ? box_->index : -1), result(0), category(0), box(box_), rowMap(),
       listFocus(-1), rebuildPending(0)
 {
-    softButtons[0].type = SOFTKEY_TEXT_ALT;
-    softButtons[0].text = Locale::get(MSG_ESC);
-    softButtons[4].type = SOFTKEY_TEXT_ALT;
-    softButtons[4].text = Locale::get(MSG_OK);
+    setSoftKeys({textKey(MSG_ESC), NO_KEY, NO_KEY, NO_KEY, textKey(MSG_OK)});
     setTitle(&titleText);
     frameStyle = STYLE_ROUNDED;
     fillColor = GetColor(COLOR_PANEL);

@@ -67,14 +67,10 @@ FormConvertSwitches::FormConvertSwitches(Model* model_)
 {
     setTitle(Locale::get(MSG_CONTROLS_ASSIGNMENT) /* "Controls assignment" */);
     if (canClose) {
-        softButtons[0].type = SOFTKEY_TEXT_ALT;
-        softButtons[0].text = Locale::get(MSG_ESC);
-        softButtons[4].type = SOFTKEY_TEXT_ALT;
-        softButtons[4].text = Locale::get(MSG_OK);
+        setSoftKeys({textKey(MSG_ESC), NO_KEY, NO_KEY, NO_KEY, textKey(MSG_OK)});
         changed = 1;  // rearranging the current model always asks
     } else {
-        softButtons[4].type = SOFTKEY_ICON_ALT;
-        softButtons[4].image = &Images::ConfirmBig;
+        softKey(F5) = iconKey(Images::ConfirmBig);
     }
     scrollable = 0;
     padding = 0;

@@ -87,8 +87,7 @@ public:
         addComponent(row);
         values[0] = {first, getDiff, setDiff, 0};
         values[1] = {second, getDiff, setDiff, 1};
-        showServoDisplayKey(2);
-        showSymKey(3);
+        setSoftKeys({NO_KEY, NO_KEY, servoDisplayKey(), symKey()});
         setValues();
     }
 
@@ -125,7 +124,7 @@ public:
             return true;
         }
         if (code == KEY_4) {
-            toggleSymKey(3);
+            toggleSymKey(F4);
             return true;
         }
         if (code == KEY_5 || code == KEY_ESC) {
