@@ -50,8 +50,7 @@ void CurveEditor::addTypeRows()
         new Label(Locale::get(MSG_CURVE_TYPE)->text, false, TEXT_PADDING, Font::getFont(UI_FONT_BOLD)));
     typeChoice = new Selectbox(typeTexts, CURVE_MENU_COUNT, Font::getFont(UI_FONT_REGULAR), true);
     typeChoice->picker = 1;  // each pick is one choice from the full list
-    typeChoice->changeCallback = typeChangedCallback;
-    typeChoice->callbackContext = this;
+    typeChoice->onChange(this, &CurveEditor::typeChangedCallback);
     Row* row = new Row();
     row->addComponent(typeChoice);
     addComponent(row);
@@ -67,8 +66,7 @@ void CurveEditor::addSmoothRow(bool stretchLabel)
         label->focusFlags |= FOCUS_STRETCH;
     else
         smoothToggle->alignment = Buttonbox::ALIGN_RIGHT;
-    smoothToggle->changeCallback = smoothButtonClicked;
-    smoothToggle->callbackContext = this;
+    smoothToggle->onChange(this, &CurveEditor::smoothButtonClicked);
     row->addComponent(label);
     row->addComponent(smoothToggle);
     addComponent(row);
@@ -94,8 +92,7 @@ void CurveEditor::addScopeRow()
 void CurveEditor::addCurveBox()
 {
     curveBox = new Curvebox(Font::getFont(UI_FONT_REGULAR));
-    curveBox->changeCallback = changedCallback;
-    curveBox->callbackContext = this;
+    curveBox->onChange(this, &CurveEditor::changedCallback);
     addComponent(curveBox);
 }
 
@@ -141,21 +138,19 @@ void CurveEditor::styleArrowKeys()
 
 // ---- edits ---------------------------------------------------------------------------------------
 
-void CurveEditor::typeChangedCallback(void* context, FormComponent*)
+void CurveEditor::typeChangedCallback(FormComponent*)
 {
-    auto* form = static_cast<CurveEditor*>(context);
     // The choice is set by the form itself while it shows a curve: not a pick.
-    if (!form || !form->acceptsEdits() || form->locked || form->typeChoice->index < 0)
+    if (!acceptsEdits() || locked || typeChoice->index < 0)
         return;
     // The curve box lays the points out (or brings its stored copy back) and reports the change.
-    form->curveBox->setType(indexToCurve(form->typeChoice->index), true);
+    curveBox->setType(indexToCurve(typeChoice->index), true);
 }
 
-void CurveEditor::changedCallback(void* context, FormComponent*)
+void CurveEditor::changedCallback(FormComponent*)
 {
-    auto* form = static_cast<CurveEditor*>(context);
-    if (form && form->acceptsEdits())
-        form->storeCurve();
+    if (acceptsEdits())
+        storeCurve();
 }
 
 void CurveEditor::storeCurve()
@@ -178,14 +173,13 @@ void CurveEditor::storeCurve()
     });
 }
 
-void CurveEditor::smoothButtonClicked(void* context, FormComponent* toggle)
+void CurveEditor::smoothButtonClicked(FormComponent* toggle)
 {
-    auto* form = static_cast<CurveEditor*>(context);
     auto* button = static_cast<Buttonbox*>(toggle);
-    if (!form || !form->acceptsEdits() || !button->checked)
+    if (!acceptsEdits() || !button->checked)
         return;
     button->checked = 0;
-    form->toggleSmooth(button);
+    toggleSmooth(button);
 }
 
 void CurveEditor::toggleSmooth(Buttonbox* toggle)

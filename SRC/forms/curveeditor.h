@@ -45,9 +45,9 @@ public:
     Buttonbox* smoothToggle = nullptr;
     Buttonbox* scopeIndicator = nullptr;
 
-    static void typeChangedCallback(void* form, FormComponent* typeChoice);
-    static void changedCallback(void* form, FormComponent* curveBox);
-    static void smoothButtonClicked(void* form, FormComponent* toggle);
+    void typeChangedCallback(FormComponent* typeChoice);
+    void changedCallback(FormComponent* curveBox);
+    void smoothButtonClicked(FormComponent* toggle);
 
     bool buttonClicked(ButtonCode code, int repeat) override;
 

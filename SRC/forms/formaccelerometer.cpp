@@ -90,8 +90,7 @@ void FormAccelerometer::addRow(FormComponent* row)
 Intbox32* FormAccelerometer::makeField(int min, int max, int initial, uint8_t width, const String* unit)
 {
     Intbox32* f = new Intbox32(min, max, initial, 1, width, const_cast<String*>(unit), Font::getFont(0));
-    f->changeCallback = selectedIndexChanged;
-    f->callbackContext = this;
+    f->onChange(this, &FormAccelerometer::selectedIndexChanged);
     return f;
 }
 
@@ -159,11 +158,10 @@ void FormAccelerometer::writeValues()
     model->finishEditing(true);
 }
 
-void FormAccelerometer::selectedIndexChanged(void* context, FormComponent*)
+void FormAccelerometer::selectedIndexChanged(FormComponent*)
 {
-    FormAccelerometer* form = static_cast<FormAccelerometer*>(context);
-    if (!form->updating)
-        form->writeValues();
+    if (!updating)
+        writeValues();
 }
 
 bool FormAccelerometer::buttonClicked(ButtonCode code, int repeat)

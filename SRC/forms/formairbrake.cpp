@@ -122,14 +122,12 @@ void FormAirbrake::buildMenu()
     }
     row->addComponent(new Spacer(GAP, 1), GAP);
     scopeButton = new Buttonbox(nullptr, &Images::Global, Font::getFont(UI_FONT_REGULAR));
-    scopeButton->changeCallback = globalLocalChanged;
-    scopeButton->callbackContext = this;
+    scopeButton->onChange(this, &FormAirbrake::globalLocalChanged);
     row->addComponent(scopeButton, SCOPE_WIDTH);
     for (FormComponent* box :
          {static_cast<FormComponent*>(switchBox), static_cast<FormComponent*>(offsetBox),
           static_cast<FormComponent*>(delayNBox), static_cast<FormComponent*>(delayPBox)}) {
-        box->changeCallback = confIndexChanged;
-        box->callbackContext = this;
+        box->onChange(this, &FormAirbrake::confIndexChanged);
     }
     addComponent(row);
 
@@ -146,8 +144,7 @@ void FormAirbrake::buildMenu()
         auto* link
             = new LinkSmall(Locale::get(texts[i])->text, false, TEXT_PADDING, Font::getFont(UI_FONT_BOLD));
         link->flags |= LinkSmall::FLAG_ARROW;
-        link->changeCallback = linkClicked;
-        link->callbackContext = this;
+        link->onChange(this, &FormAirbrake::linkClicked);
         links[i] = link;
         addComponent(link);
     }
@@ -167,46 +164,41 @@ void FormAirbrake::setValues()
     showScope(scopeButton, model->commonFlags & COMMON_G_ABRAKE);
 }
 
-void FormAirbrake::confIndexChanged(void* context, FormComponent*)
+void FormAirbrake::confIndexChanged(FormComponent*)
 {
-    auto* form = static_cast<FormAirbrake*>(context);
-    if (!form)
-        return;
     // All four values as shown, whichever one changed.
-    form->writeEdit(form->model->commonFlags & COMMON_G_ABRAKE, [form](FlightMode& mode) {
-        mode.brakeDelayN = uint8_t(form->delayNBox->value);
-        mode.brakeDelayP = uint8_t(form->delayPBox->value);
-        mode.brakeOffset = int8_t(form->offsetBox->value);
-        mode.brakeSwitch = form->switchBox->item;
+    writeEdit(model->commonFlags & COMMON_G_ABRAKE, [this](FlightMode& mode) {
+        mode.brakeDelayN = uint8_t(delayNBox->value);
+        mode.brakeDelayP = uint8_t(delayPBox->value);
+        mode.brakeOffset = int8_t(offsetBox->value);
+        mode.brakeSwitch = switchBox->item;
     });
 }
 
-void FormAirbrake::globalLocalChanged(void* context, FormComponent* button)
+void FormAirbrake::globalLocalChanged(FormComponent* button)
 {
-    auto* form = static_cast<FormAirbrake*>(context);
-    if (!form || !button)
+    if (!button)
         return;
     ButterflyScope scope;
-    form->changeScope(static_cast<Buttonbox*>(button), scope);
+    changeScope(static_cast<Buttonbox*>(button), scope);
 }
 
-void FormAirbrake::linkClicked(void* context, FormComponent* link)
+void FormAirbrake::linkClicked(FormComponent* link)
 {
-    auto* form = static_cast<FormAirbrake*>(context);
-    if (!form || !link)
+    if (!link)
         return;
     Form* opened = nullptr;
-    if (link == form->links[LINK_SURFACES])
-        opened = new FormAirbrAileron(form->model);
-    else if (link == form->links[LINK_ELEVATOR])
-        opened = new FormAirbrElevator(form->model);
-    else if (link == form->links[LINK_TUNING])
-        opened = new FormAirbrTuning(form->model);
+    if (link == links[LINK_SURFACES])
+        opened = new FormAirbrAileron(model);
+    else if (link == links[LINK_ELEVATOR])
+        opened = new FormAirbrElevator(model);
+    else if (link == links[LINK_TUNING])
+        opened = new FormAirbrTuning(model);
     if (!opened)
         return;
     FormManager::instance()->addForm(opened, true);
     // The sub-screen may have flipped the shared "Sym." switch.
-    form->softKey(F1) = symKey();
+    softKey(F1) = symKey();
 }
 
 bool FormAirbrake::buttonClicked(ButtonCode code, int repeat)

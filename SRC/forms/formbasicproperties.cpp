@@ -197,8 +197,7 @@ Selectbox* FormBasicProperties::yesNo(bool on)
 
 void FormBasicProperties::attach(FormComponent* widget)
 {
-    widget->changeCallback = updateModel;
-    widget->callbackContext = this;
+    widget->onChange(this, &FormBasicProperties::updateModel);
 }
 
 void FormBasicProperties::addNameSection()
@@ -316,8 +315,7 @@ void FormBasicProperties::addHeliSections()
                              static_cast<FormComponent*>(rotation), static_cast<FormComponent*>(governor)})
         attach(w);
     for (Selectbox* box : {flybarless, swash}) {
-        box->changeCallback = selectedIndexChanged;
-        box->callbackContext = this;
+        box->onChange(this, &FormBasicProperties::selectedIndexChanged);
     }
 }
 
@@ -401,45 +399,39 @@ void FormBasicProperties::retitleLevers(int swashIndex)
 
 // ---- writing ---------------------------------------------------------------------------------------
 
-void FormBasicProperties::selectedIndexChanged(void* form, FormComponent* sender)
+void FormBasicProperties::selectedIndexChanged(FormComponent* sender)
 {
-    auto* self = static_cast<FormBasicProperties*>(form);
-    if (!self)
-        return;
-    if (self->model->modelType == MODEL_HELI)
-        self->checkButtons();
-    updateModel(form, sender);
+    if (model->modelType == MODEL_HELI)
+        checkButtons();
+    updateModel(sender);
 }
 
-void FormBasicProperties::updateModel(void* form, FormComponent* sender)
+void FormBasicProperties::updateModel(FormComponent* sender)
 {
-    auto* self = static_cast<FormBasicProperties*>(form);
-    if (!self)
-        return;
     {
-        ModelAccessGuard access(self->model);
-        switch (self->model->modelType) {
+        ModelAccessGuard access(model);
+        switch (model->modelType) {
         case MODEL_AERO:
-            self->writeAero();
+            writeAero();
             break;
         case MODEL_HELI:
-            self->writeHeli();
+            writeHeli();
             break;
         case MODEL_COPTER:
-            self->writeCopter();
+            writeCopter();
             break;
         case MODEL_GENERAL:
-            self->writeGeneral();
+            writeGeneral();
             break;
         default:
             break;
         }
-        if (!self->isWizard())
-            self->writeNames();
+        if (!isWizard())
+            writeNames();
         access.markChanged();
     }
-    if (sender != self->name && sender != self->desc)
-        self->changed = true;
+    if (sender != name && sender != desc)
+        changed = true;
 }
 
 void FormBasicProperties::writeAero()

@@ -36,16 +36,14 @@ Selectbox* powerBox(FormBluetooth* form, int index)
 {
     Selectbox* box = new Selectbox(BTC_POWER, BTC_POWER_COUNT, Font::getFont(0), true);
     box->setIndex(index);
-    box->changeCallback = FormBluetooth::pwrChanged;
-    box->callbackContext = form;
+    box->onChange(form, &FormBluetooth::pwrChanged);
     return box;
 }
 
 LinkSmall* deviceLink(FormBluetooth* form, const char* name, Font_Enum font)
 {
     LinkSmall* link = new LinkSmall(name, false, CAPTION_PADDING, font);
-    link->changeCallback = FormBluetooth::deviceSelected;
-    link->callbackContext = form;
+    link->onChange(form, &FormBluetooth::deviceSelected);
     return link;
 }
 
@@ -101,8 +99,7 @@ void FormBluetooth::buildMainPage()
     const Font_Enum bold = Font::getFont(1);
 
     Buttonbox* enabled = new Buttonbox(nullptr, ready ? &Images::ConfirmSmall : &Images::RejectSmall, font);
-    enabled->changeCallback = enabledChanged;
-    enabled->callbackContext = this;
+    enabled->onChange(this, &FormBluetooth::enabledChanged);
     first = enabled;
     addComponent(captionRow(caption(Locale::get(MSG_ENABLED)->text), enabled));
     if (ready) {
@@ -211,31 +208,29 @@ bool FormBluetooth::timerCallback()
     return false;
 }
 
-void FormBluetooth::enabledChanged(void* context, FormComponent* component)
+void FormBluetooth::enabledChanged(FormComponent* component)
 {
-    FormBluetooth* form = static_cast<FormBluetooth*>(context);
-    if (component != form->first || form->powerPage)
+    if (component != first || powerPage)
         return;
     ESP32_PowerEnable(ESP32_IsReady() == 0);
     Buttonbox* button = static_cast<Buttonbox*>(component);
     // The rows change at the next tick, not under the button's own call.
     if (button->checked) {
         button->checked = 0;
-        form->rebuildRequest = 1;
+        rebuildRequest = 1;
     }
 }
 
-void FormBluetooth::deviceSelected(void*, FormComponent* component)
+void FormBluetooth::deviceSelected(FormComponent* component)
 {
     ESP_BTC_pairDevice(static_cast<LinkSmall*>(component)->text.text);
 }
 
-void FormBluetooth::pwrChanged(void* context, FormComponent* component)
+void FormBluetooth::pwrChanged(FormComponent* component)
 {
-    FormBluetooth* form = static_cast<FormBluetooth*>(context);
-    Selectbox* minimal = static_cast<Selectbox*>(form->first);
-    Selectbox* maximal = static_cast<Selectbox*>(form->second);
-    Selectbox* lowEnergy = static_cast<Selectbox*>(form->third);
+    Selectbox* minimal = static_cast<Selectbox*>(first);
+    Selectbox* maximal = static_cast<Selectbox*>(second);
+    Selectbox* lowEnergy = static_cast<Selectbox*>(third);
     // The minimum never exceeds the maximum: the other box follows the one changed.
     if (minimal->index > maximal->index) {
         if (component == minimal)
@@ -247,17 +242,16 @@ void FormBluetooth::pwrChanged(void* context, FormComponent* component)
     ESP_BLE_SetTxPower(lowEnergy->index);
 }
 
-void FormBluetooth::focusedComponentChangedCb(void* context, FormComponent*)
+void FormBluetooth::focusedComponentChangedCb(FormComponent*)
 {
-    FormBluetooth* form = static_cast<FormBluetooth*>(context);
-    if (!form->powerPage)
-        form->checkButtons();
+    if (!powerPage)
+        checkButtons();
 }
 
 bool FormBluetooth::buttonClicked(ButtonCode code, int repeat)
 {
     if (Form::buttonClicked(code, repeat)) {
-        focusedComponentChangedCb(this, getFocusedComponent());
+        focusedComponentChangedCb(getFocusedComponent());
         return true;
     }
     switch (code) {

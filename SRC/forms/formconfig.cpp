@@ -90,8 +90,7 @@ Selectbox* FormConfig::makeChoice(String** options, int count, int index, bool p
     Selectbox* box = new Selectbox(options, count, Font::getFont(0), true);
     box->setIndex(index);
     box->picker = pickList ? 1 : 0;
-    box->changeCallback = valueChangedCallback;
-    box->callbackContext = this;
+    box->onChange(this, &FormConfig::valueChangedCallback);
     return box;
 }
 
@@ -125,8 +124,7 @@ void FormConfig::buildMenu()
     const int shown = locale.getIndexByCode(config.language);
     languageBox = addChoice(MSG_LANGUAGE, false, languages->data, languages->count, shown, true);
     userNameBox = new Textbox(config.userName, USER_NAME_CHARS, font, false);
-    userNameBox->changeCallback = valueChangedCallback;
-    userNameBox->callbackContext = this;
+    userNameBox->onChange(this, &FormConfig::valueChangedCallback);
     addCaptionRow(MSG_USER_NAME_CAPTION, false, userNameBox);
     stickModeLabel = new Label("", true, 0, font);
     addCaptionRow(MSG_STICK_MODE, true, stickModeLabel);
@@ -136,12 +134,10 @@ void FormConfig::buildMenu()
     RTC_t now{};
     config.getDateTime(&now);
     dateBox = new Datebox(now.year, now.month, now.day, font);
-    dateBox->changeCallback = timeChangedCallback;
-    dateBox->callbackContext = this;
+    dateBox->onChange(this, &FormConfig::timeChangedCallback);
     addCaptionRow(MSG_DATE, false, dateBox);
     timeBox = new Timebox(false, false, char(now.hour), char(now.minute), char(now.second), font);
-    timeBox->changeCallback = timeChangedCallback;
-    timeBox->callbackContext = this;
+    timeBox->onChange(this, &FormConfig::timeChangedCallback);
     addCaptionRow(MSG_TIME, false, timeBox);
 
     distanceBox = addChoice(MSG_DISTANCE_UNITS, true, distanceOptions, 2, config.distanceFeet, false);
@@ -154,8 +150,7 @@ void FormConfig::buildMenu()
 
     SwitchItem screenshot = config.screenshotSwitch;
     screenshotBox = new Inputbox(&screenshot, font);
-    screenshotBox->changeCallback = valueChangedCallback;
-    screenshotBox->callbackContext = this;
+    screenshotBox->onChange(this, &FormConfig::valueChangedCallback);
     addCaptionRow(MSG_SCREENSHOT_SWITCH, false, screenshotBox);
 
     ppmBox = addChoice(MSG_PPM_SETTINGS, false, ppmOptions, 5, config.ppmType, true);
@@ -208,9 +203,9 @@ int FormConfig::boxIndex(const Selectbox* box, int fallback)
     return box && box->index >= 0 ? box->index : fallback;
 }
 
-void FormConfig::valueChangedCallback(void* context, FormComponent* sender)
+void FormConfig::valueChangedCallback(FormComponent* sender)
 {
-    static_cast<FormConfig*>(context)->applyValues(sender);
+    applyValues(sender);
 }
 
 // Every change applies all settings again, in one order.
@@ -255,9 +250,9 @@ void FormConfig::applyVibration()
         config.startVibration(VIBRATION_TEST_RIGHT);
 }
 
-void FormConfig::timeChangedCallback(void* context, FormComponent*)
+void FormConfig::timeChangedCallback(FormComponent*)
 {
-    static_cast<FormConfig*>(context)->applyTime();
+    applyTime();
 }
 
 // The clock takes the date and time rows together. The host's clock does not move: the

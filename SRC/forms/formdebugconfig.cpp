@@ -60,8 +60,7 @@ void FormDebugConfig::buildMenu()
     String** noYes = locale.noYes;
     Selectbox* box = new Selectbox(noYes, 2, font, true);
     box->setIndex(1);
-    box->changeCallback = backlitChanged;
-    box->callbackContext = this;
+    box->onChange(this, &FormDebugConfig::backlitChanged);
     backlit->addComponent(box);
     addComponent(backlit);
 

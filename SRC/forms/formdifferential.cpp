@@ -91,19 +91,16 @@ void FormDifferential::buildComponents()
 
     Row* adjustment = new Row();
     controlBox = new Inputbox(nullptr, font);
-    controlBox->changeCallback = selectedControlChanged;
-    controlBox->callbackContext = this;
+    controlBox->onChange(this, &FormDifferential::selectedControlChanged);
     adjustment->addComponent(controlBox);
     adjustment->addComponent(stretchingSpacer());
     amountBox = new Intbox32(-AMOUNT_LIMIT, AMOUNT_LIMIT, 0, 1, 4, Locale::get(MSG_PERCENT), font);
     amountBox->flags |= Intbox32::FLAG_NO_ARROW;
-    amountBox->changeCallback = selectedControlChanged;
-    amountBox->callbackContext = this;
+    amountBox->onChange(this, &FormDifferential::selectedControlChanged);
     adjustment->addComponent(amountBox);
     adjustment->addComponent(stretchingSpacer());
     scope = new Buttonbox(nullptr, &Images::Single, font);
-    scope->changeCallback = globalLocalChanged;
-    scope->callbackContext = this;
+    scope->onChange(this, &FormDifferential::globalLocalChanged);
     adjustment->addComponent(scope);
     addComponent(adjustment);
 
@@ -162,27 +159,21 @@ void FormDifferential::setValues()
 
 // ---- edits ---------------------------------------------------------------------------------------
 
-void FormDifferential::selectedControlChanged(void* context, FormComponent*)
+void FormDifferential::selectedControlChanged(FormComponent*)
 {
-    auto* form = static_cast<FormDifferential*>(context);
-    if (!form)
-        return;
-    const SwitchItem control = form->controlBox->item;
-    const int8_t amount = int8_t(form->amountBox->value);
-    form->writeEdit(form->isCommon(), [&](FlightMode& mode) {
+    const SwitchItem control = controlBox->item;
+    const int8_t amount = int8_t(amountBox->value);
+    writeEdit(isCommon(), [&](FlightMode& mode) {
         mode.aDiffSwitch = control;
         mode.aDiffVal = amount;
     });
-    form->styleApplyKey();
+    styleApplyKey();
 }
 
-void FormDifferential::globalLocalChanged(void* context, FormComponent*)
+void FormDifferential::globalLocalChanged(FormComponent*)
 {
-    auto* form = static_cast<FormDifferential*>(context);
-    if (!form)
-        return;
     DifferentialScope group;
-    form->changeScope(form->scope, group);
+    changeScope(scope, group);
 }
 
 // ---- Apply ---------------------------------------------------------------------------------------

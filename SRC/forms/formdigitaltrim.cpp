@@ -167,16 +167,14 @@ void FormDigitalTrim::addTrimRow(int t)
 {
     TrimWidgets& w = trims[t];
     w.row = new Row();
-    w.row->changeCallback = pageChanged;
-    w.row->callbackContext = this;
+    w.row->onChange(this, &FormDigitalTrim::pageChanged);
     if (t < SWITCHED_TRIMS) {
         auto* icon = new Buttonbox(nullptr, TRIM_ICONS[t], Font::getFont(UI_FONT_REGULAR));
         icon->disableFocus(true);
         w.row->addComponent(icon, TRIM_WIDTH);
     } else {
         w.switchBox = new Inputbox(nullptr, Font::getFont(UI_FONT_REGULAR));
-        w.switchBox->changeCallback = selectedIndexChanged;
-        w.switchBox->callbackContext = this;
+        w.switchBox->onChange(this, &FormDigitalTrim::selectedIndexChanged);
         w.row->addComponent(w.switchBox, TRIM_WIDTH);
     }
     if (page == PAGE_FUNCTIONS)
@@ -191,12 +189,10 @@ void FormDigitalTrim::addFunctionWidgets(TrimWidgets& w)
     w.function = new Selectbox(functionOptions, functionCount, Font::getFont(UI_FONT_REGULAR), true);
     w.function->picker = 1;
     w.function->focusFlags |= FOCUS_STRETCH;
-    w.function->changeCallback = selectedIndexChanged;
-    w.function->callbackContext = this;
+    w.function->onChange(this, &FormDigitalTrim::selectedIndexChanged);
     w.row->addComponent(w.function);
     w.scope = new Buttonbox(nullptr, &Images::Global, Font::getFont(UI_FONT_REGULAR));
-    w.scope->changeCallback = globalLocalIndexChanged;
-    w.scope->callbackContext = this;
+    w.scope->onChange(this, &FormDigitalTrim::globalLocalIndexChanged);
     w.row->addComponent(w.scope);
     w.value = percentBox(-VALUE_LIMIT, VALUE_LIMIT, 0, 4, UI_FONT_BOLD);
     w.value->disableFocus(true);
@@ -226,8 +222,7 @@ void FormDigitalTrim::addLimitWidgets(TrimWidgets& w)
     for (FormComponent* c :
          {static_cast<FormComponent*>(w.mode), static_cast<FormComponent*>(w.step),
           static_cast<FormComponent*>(w.limitNeg), static_cast<FormComponent*>(w.limitPos)}) {
-        c->changeCallback = selectedIndexChanged;
-        c->callbackContext = this;
+        c->onChange(this, &FormDigitalTrim::selectedIndexChanged);
     }
 }
 
@@ -359,22 +354,21 @@ int FormDigitalTrim::focusedTrim() const
     return rows && rows->focusedIndex >= 0 ? rows->focusedIndex : 0;
 }
 
-void FormDigitalTrim::selectedIndexChanged(void* context, FormComponent*)
+void FormDigitalTrim::selectedIndexChanged(FormComponent*)
 {
-    auto* form = static_cast<FormDigitalTrim*>(context);
-    if (!form || !form->acceptsEdits())
+    if (!acceptsEdits())
         return;
-    const int t = form->focusedTrim();
+    const int t = focusedTrim();
     if (t >= TRIMS)
         return;
-    ValuesUpdate update(*form);
+    ValuesUpdate update(*this);
     ModelAccessGuard access;
-    FlightMode* shown = form->shownFlightMode();
+    FlightMode* shown = shownFlightMode();
     if (!shown)
         return;
-    form->storeTrim(t, *shown);
-    form->copyTrim(t, *shown, form->model->gTrims[t]);
-    form->checkModeVisibility(shown);
+    storeTrim(t, *shown);
+    copyTrim(t, *shown, model->gTrims[t]);
+    checkModeVisibility(shown);
     access.markChanged();
 }
 
@@ -414,26 +408,25 @@ void FormDigitalTrim::copyTrim(int t, const FlightMode& from, bool everyMode)
     }
 }
 
-void FormDigitalTrim::globalLocalIndexChanged(void* context, FormComponent* button)
+void FormDigitalTrim::globalLocalIndexChanged(FormComponent* button)
 {
-    auto* form = static_cast<FormDigitalTrim*>(context);
-    if (!form || !button || !form->acceptsEdits())
+    if (!button || !acceptsEdits())
         return;
     static_cast<Buttonbox*>(button)->checked = 0;
-    const int t = form->focusedTrim();
+    const int t = focusedTrim();
     if (t >= TRIMS)
         return;
     int current;
     {
         ModelAccessGuard access;
-        const FlightMode* shown = form->shownFlightMode();
+        const FlightMode* shown = shownFlightMode();
         if (!shown)
             return;
-        current = form->model->gTrims[t] ? SCOPE_COMMON : shown->trims[t].getGroup() + 1;
+        current = model->gTrims[t] ? SCOPE_COMMON : shown->trims[t].getGroup() + 1;
     }
     FormManager* manager = FormManager::instance();
     manager->addForm(new FormGlobalSingleSelect(current), true);
-    form->applyScope(t, int(manager->returnValue));
+    applyScope(t, int(manager->returnValue));
 }
 
 void FormDigitalTrim::applyScope(int t, int choice)
@@ -457,13 +450,12 @@ void FormDigitalTrim::applyScope(int t, int choice)
 
 // ---- keys and pages --------------------------------------------------------------------------------
 
-void FormDigitalTrim::pageChanged(void* context, FormComponent* row)
+void FormDigitalTrim::pageChanged(FormComponent* row)
 {
-    auto* form = static_cast<FormDigitalTrim*>(context);
-    if (!form || form->updating)
+    if (updating)
         return;
-    form->lastReportingRow = static_cast<Row*>(row);
-    form->rowReported = true;
+    lastReportingRow = static_cast<Row*>(row);
+    rowReported = true;
 }
 
 void FormDigitalTrim::setPageKeys()

@@ -86,8 +86,7 @@ FormDisplayedTimers::FormDisplayedTimers()
         flightModeIndex = int16_t(model->actualFlightMode);
     }
     setPanelLook(*this);
-    changeCallback = selectedIndexChanged;
-    callbackContext = this;
+    onChange(this, &FormDisplayedTimers::selectedIndexChanged);
     buildMenu();
 }
 
@@ -114,8 +113,7 @@ void FormDisplayedTimers::addHeaderRow()
 {
     Row* row = new Row();
     scopeButton = new Buttonbox(nullptr, isGlobal() ? &Images::Global : &Images::Single, Font::getFont(0));
-    scopeButton->changeCallback = globalLocalChanged;
-    scopeButton->callbackContext = this;
+    scopeButton->onChange(this, &FormDisplayedTimers::globalLocalChanged);
     row->addComponent(scopeButton);
     Label* caption = new Label(Locale::get(MSG_TELEMETRY)->text, true, 0, Font::getFont(UI_FONT_BOLD));
     caption->focusFlags |= FOCUS_STRETCH;
@@ -158,15 +156,13 @@ void FormDisplayedTimers::addItemRow(int k, const TimerTelemList& item)
     TelemetrySelectBox* itemBox = new TelemetrySelectBox(choices, choiceLabels, font, false);
     itemBox->focusFlags |= FOCUS_STRETCH;
     itemBox->setIndex(choiceIndexOf(item));
-    itemBox->changeCallback = changedCallback;
-    itemBox->callbackContext = this;
+    itemBox->onChange(this, &FormDisplayedTimers::changedCallback);
     row->addComponent(itemBox);
 
     Selectbox* sizeBox = new Selectbox(locale.noYes, 2, font, true);
     if (setSizeOptions(sizeBox, item))
         sizeBox->setIndex((item.flags & DISPLAYED_DBL_SIZE) ? 1 : 0);
-    sizeBox->changeCallback = changedCallback;
-    sizeBox->callbackContext = this;
+    sizeBox->onChange(this, &FormDisplayedTimers::changedCallback);
     row->addComponent(sizeBox, DOUBLE_COLUMN_WIDTH);
 
     if (addComponent(row) != 0)
@@ -212,21 +208,19 @@ void FormDisplayedTimers::checkButtons()
     softKey(F4).type = r != 0 ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;
 }
 
-void FormDisplayedTimers::selectedIndexChanged(void* context, FormComponent*)
+void FormDisplayedTimers::selectedIndexChanged(FormComponent*)
 {
-    if (auto* form = static_cast<FormDisplayedTimers*>(context))
-        form->checkButtons();
+    checkButtons();
 }
 
 // ---- writing ---------------------------------------------------------------------------------
 
-void FormDisplayedTimers::changedCallback(void* context, FormComponent*)
+void FormDisplayedTimers::changedCallback(FormComponent*)
 {
-    auto* form = static_cast<FormDisplayedTimers*>(context);
-    if (!form || form->building)
+    if (building)
         return;
-    if (const int r = form->focusedItemRow())
-        form->writeItem(r);
+    if (const int r = focusedItemRow())
+        writeItem(r);
 }
 
 void FormDisplayedTimers::writeItem(int r)
@@ -312,7 +306,7 @@ void FormDisplayedTimers::addItem()
     FormManager* manager = FormManager::instance();
     manager->addForm(new FormInputTelemetry(itemBox), true);
     if (manager->returnValue != 0) {
-        changedCallback(this, itemBox);
+        changedCallback(itemBox);
         // Boxes may have been rebuilt by a flight-mode change meanwhile: take the last row again.
         if (sizeBoxes.count > 0) {
             Selectbox* sizeBox = sizeBoxes.data[sizeBoxes.count - 1];
@@ -325,7 +319,7 @@ void FormDisplayedTimers::addItem()
                                  true);
                 if (manager->returnValue == 1) {
                     sizeBox->setIndex(1);
-                    changedCallback(this, sizeBox);
+                    changedCallback(sizeBox);
                 }
             }
         }
@@ -373,14 +367,13 @@ bool FormDisplayedTimers::buttonClicked(ButtonCode code, int repeat)
 
 // ---- scope -----------------------------------------------------------------------------------
 
-void FormDisplayedTimers::globalLocalChanged(void* context, FormComponent* sender)
+void FormDisplayedTimers::globalLocalChanged(FormComponent* sender)
 {
-    auto* form = static_cast<FormDisplayedTimers*>(context);
     auto* button = static_cast<Buttonbox*>(sender);
-    if (!form || !button || form->flightModeIndex < 0 || form->building || !button->checked)
+    if (!button || flightModeIndex < 0 || building || !button->checked)
         return;
     button->checked = 0;
-    form->toggleScope();
+    toggleScope();
 }
 
 void FormDisplayedTimers::toggleScope()

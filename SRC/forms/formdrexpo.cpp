@@ -33,8 +33,7 @@ FormDrExpo::FormDrExpo() : FineTuningForm(nullptr)
     helpPage = HELP_PAGE;
     addHeader();
     list = new Frame(-1, LIST_PADDING, true, false);
-    list->callbackContext = this;
-    list->changeCallback = [](void* form, FormComponent*) { static_cast<FormDrExpo*>(form)->showEditKey(); };
+    list->onChange(this, &FormDrExpo::rowFocused);
     addComponent(list);
     beginBuild();
     padding = 0;

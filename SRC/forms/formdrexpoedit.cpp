@@ -103,8 +103,7 @@ FormDrExpoEdit::FormDrExpoEdit(Model* model_, int functionIndex_)
                  textKey(MSG_OK)});
     helpPage = HELP_PAGE;
     setTitle(Locale::get(MSG_DR_EXPO_EDIT));
-    changeCallback = indexChanged;
-    callbackContext = this;
+    onChange(this, &FormDrExpoEdit::indexChanged);
     beginBuild();
     buildMenu();
     checkButtons();
@@ -151,8 +150,7 @@ Intbox32* FormDrExpoEdit::createIntbox(short min, short max, short value)
     auto* box = new Intbox32(min, max, value, 1, 4, nullptr, Font::getFont(UI_FONT_REGULAR));
     box->setToAppend(Locale::get(MSG_PERCENT));
     box->flags |= Intbox32::FLAG_NO_ARROW;
-    box->changeCallback = changedCallback;
-    box->callbackContext = this;
+    box->onChange(this, &FormDrExpoEdit::changedCallback);
     return box;
 }
 
@@ -191,8 +189,7 @@ void FormDrExpoEdit::addTitleRow(const ModelFunction& f)
     name->focusFlags |= FOCUS_STRETCH;
     row->addComponent(name);
     scopeButton = new Buttonbox(nullptr, &Images::Single, Font::getFont(UI_FONT_REGULAR));
-    scopeButton->changeCallback = globalLocalIndexChanged;
-    scopeButton->callbackContext = this;
+    scopeButton->onChange(this, &FormDrExpoEdit::globalLocalIndexChanged);
     row->addComponent(scopeButton);
     addComponent(row);
 }
@@ -232,13 +229,11 @@ void FormDrExpoEdit::addSwitchRow()
     row->addComponent(caption(MSG_SWITCH, UI_FONT_REGULAR));
     switchBox = new Inputbox(nullptr, Font::getFont(UI_FONT_REGULAR));
     switchBox->focusFlags |= FOCUS_STRETCH;
-    switchBox->changeCallback = changedCallback;
-    switchBox->callbackContext = this;
+    switchBox->onChange(this, &FormDrExpoEdit::changedCallback);
     row->addComponent(switchBox);
     row->addComponent(caption(MSG_PROP, UI_FONT_REGULAR));
     propBox = checkBox(false);
-    propBox->changeCallback = buttonChanged;
-    propBox->callbackContext = this;
+    propBox->onChange(this, &FormDrExpoEdit::buttonChanged);
     row->addComponent(propBox);
     addComponent(row);
 }
@@ -254,8 +249,7 @@ void FormDrExpoEdit::addSymmetricRow()
     gap->focusFlags |= FOCUS_STRETCH;
     row->addComponent(gap);
     symBox = checkBox(false);
-    symBox->changeCallback = buttonChanged;
-    symBox->callbackContext = this;
+    symBox->onChange(this, &FormDrExpoEdit::buttonChanged);
     row->addComponent(symBox);
     addComponent(row);
 }
@@ -314,12 +308,11 @@ void FormDrExpoEdit::checkButtons()
 
 // ---- edits ---------------------------------------------------------------------------------------
 
-void FormDrExpoEdit::changedCallback(void* context, FormComponent* sender)
+void FormDrExpoEdit::changedCallback(FormComponent* sender)
 {
-    auto* form = static_cast<FormDrExpoEdit*>(context);
-    if (!form || form->updating || form->focusedIndex < 0)
+    if (updating || focusedIndex < 0)
         return;
-    form->storeEdit(sender);
+    storeEdit(sender);
 }
 
 void FormDrExpoEdit::storeEdit(FormComponent* sender)
@@ -353,32 +346,30 @@ void FormDrExpoEdit::storeEdit(FormComponent* sender)
     takeLiveValues();
 }
 
-void FormDrExpoEdit::globalLocalIndexChanged(void* context, FormComponent* sender)
+void FormDrExpoEdit::globalLocalIndexChanged(FormComponent* sender)
 {
-    auto* form = static_cast<FormDrExpoEdit*>(context);
     auto* button = static_cast<Buttonbox*>(sender);
-    if (!form || !form->acceptsEdits() || !button->checked)
+    if (!acceptsEdits() || !button->checked)
         return;
-    DrScope group(form->functionIndex);
+    DrScope group(functionIndex);
     {
         // The question depends on the stored flag, not on what the button last showed.
         ModelAccessGuard access;
-        showScope(button, group.isCommon(*form->model));
+        showScope(button, group.isCommon(*model));
     }
-    form->changeScope(button, group);
+    changeScope(button, group);
 }
 
-void FormDrExpoEdit::buttonChanged(void* context, FormComponent* sender)
+void FormDrExpoEdit::buttonChanged(FormComponent* sender)
 {
-    auto* form = static_cast<FormDrExpoEdit*>(context);
     auto* box = static_cast<Buttonbox*>(sender);
-    if (!form || !form->acceptsEdits() || !box->checked)
+    if (!acceptsEdits() || !box->checked)
         return;
     box->checked = 0;
-    if (box == form->propBox)
-        form->toggleProp();
-    else if (box == form->symBox)
-        form->toggleSymmetric();
+    if (box == propBox)
+        toggleProp();
+    else if (box == symBox)
+        toggleSymmetric();
 }
 
 void FormDrExpoEdit::toggleProp()
@@ -470,9 +461,9 @@ void FormDrExpoEdit::apply()
 
 // ---- keys and timer ------------------------------------------------------------------------------
 
-void FormDrExpoEdit::indexChanged(void* context, FormComponent*)
+void FormDrExpoEdit::indexChanged(FormComponent*)
 {
-    static_cast<FormDrExpoEdit*>(context)->checkButtons();
+    checkButtons();
 }
 
 bool FormDrExpoEdit::buttonClicked(ButtonCode code, int repeat)

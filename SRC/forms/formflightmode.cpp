@@ -48,9 +48,7 @@ FormFlightMode::FormFlightMode(Model* model_) : model(model_ ? model_ : &config.
     helpPage = HELP_PAGE;
     addHeader();
     list = new Frame(-1, LIST_PADDING, true, false);
-    list->changeCallback
-        = [](void* form, FormComponent*) { static_cast<FormFlightMode*>(form)->checkButtons(); };
-    list->callbackContext = this;
+    list->onChange(this, &FormFlightMode::rowFocused);
     addComponent(list);
     padding = 0;
     scrollable = 0;
@@ -134,8 +132,7 @@ void FormFlightMode::addRow(int index, int number)
     name.assign(mode.label.text);
     auto* nameBox = new Textbox(name, NAME_LENGTH, font, false);
     nameBox->focusFlags |= FOCUS_STRETCH;
-    nameBox->changeCallback = changedCallback;
-    nameBox->callbackContext = this;
+    nameBox->onChange(this, &FormFlightMode::changedCallback);
     row->addComponent(nameBox);
     nameBoxes.append(nameBox);
 
@@ -143,16 +140,14 @@ void FormFlightMode::addRow(int index, int number)
     delayBox->setDecimals(1);
     delayBox->setToAppend(Locale::get(MSG_SECONDS));
     delayBox->flags |= Intbox32::FLAG_NO_ARROW;
-    delayBox->changeCallback = changedCallback;
-    delayBox->callbackContext = this;
+    delayBox->onChange(this, &FormFlightMode::changedCallback);
     row->addComponent(delayBox, DELAY_WIDTH);
     delayBoxes.append(delayBox);
 
     if (index != 0) {
         SwitchItem item = mode.sw;
         auto* switchBox = new Inputbox(&item, font);
-        switchBox->changeCallback = changedCallback;
-        switchBox->callbackContext = this;
+        switchBox->onChange(this, &FormFlightMode::changedCallback);
         row->addComponent(switchBox, SWITCH_WIDTH);
         switchBoxes.append(switchBox);
     } else {
@@ -161,8 +156,7 @@ void FormFlightMode::addRow(int index, int number)
     }
 
     auto* sound = new Buttonbox(nullptr, &soundImage(mode.audio), font);
-    sound->changeCallback = btnCallback;
-    sound->callbackContext = this;
+    sound->onChange(this, &FormFlightMode::btnCallback);
     row->addComponent(sound);
     list->addComponent(row);
 }
@@ -180,35 +174,33 @@ void FormFlightMode::checkButtons()
 
 // ---- edits ---------------------------------------------------------------------------------------
 
-void FormFlightMode::changedCallback(void* context, FormComponent*)
+void FormFlightMode::changedCallback(FormComponent*)
 {
-    auto* form = static_cast<FormFlightMode*>(context);
-    const int row = form->list->focusedIndex;
-    if (row < 0 || row >= int(form->nameBoxes.count))
+    const int row = list->focusedIndex;
+    if (row < 0 || row >= int(nameBoxes.count))
         return;
     ModelAccessGuard access;
-    FlightMode* mode = form->model->getFlightMode(form->flightModeOfRow(row));
+    FlightMode* mode = model->getFlightMode(flightModeOfRow(row));
     if (!mode)
         return;
     // The name box counts characters; the name's slot holds bytes.
     char name[NAME_BYTES];
-    copyCut(name, sizeof name, form->nameBoxes.data[row]->text.text);
+    copyCut(name, sizeof name, nameBoxes.data[row]->text.text);
     mode->label.assign(name);
-    mode->delay = int16_t(form->delayBoxes.data[row]->value);
-    if (Inputbox* box = form->switchBoxes.data[row])
+    mode->delay = int16_t(delayBoxes.data[row]->value);
+    if (Inputbox* box = switchBoxes.data[row])
         mode->sw = box->item;
     access.markChanged();
 }
 
-void FormFlightMode::btnCallback(void* context, FormComponent* sender)
+void FormFlightMode::btnCallback(FormComponent* sender)
 {
-    auto* form = static_cast<FormFlightMode*>(context);
     auto* button = static_cast<Buttonbox*>(sender);
-    const int row = form->list->focusedIndex;
+    const int row = list->focusedIndex;
     if (row < 0 || !button->checked)
         return;
     button->checked = 0;
-    form->chooseSound(button, form->flightModeOfRow(row));
+    chooseSound(button, flightModeOfRow(row));
 }
 
 void FormFlightMode::chooseSound(Buttonbox* button, int index)

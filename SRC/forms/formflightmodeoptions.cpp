@@ -62,14 +62,12 @@ void FormFlightModeOptions::build(const FlightMode& mode)
     if (sounds.pointers.count > 0)
         soundBox->setIndex(sounds.indexOf(mode.audio));
     soundBox->focusFlags |= FOCUS_STRETCH;
-    soundBox->changeCallback = selectedIndexChanged;
-    soundBox->callbackContext = this;
+    soundBox->onChange(this, &FormFlightModeOptions::selectedIndexChanged);
     row->addComponent(soundBox);
     row->addComponent(
         new Label(Locale::get(MSG_SWITCH)->text, true, TEXT_PADDING, Font::getFont(UI_FONT_BOLD)));
     switchBox = new Inputbox(&model->fmAnnounceSwitch, Font::getFont(UI_FONT_REGULAR));
-    switchBox->changeCallback = selectedIndexChanged;
-    switchBox->callbackContext = this;
+    switchBox->onChange(this, &FormFlightModeOptions::selectedIndexChanged);
     row->addComponent(switchBox);
     addComponent(row);
 
@@ -99,19 +97,18 @@ int FormFlightModeOptions::focusedAction()
     return -1;
 }
 
-void FormFlightModeOptions::selectedIndexChanged(void* context, FormComponent* sender)
+void FormFlightModeOptions::selectedIndexChanged(FormComponent* sender)
 {
-    auto* form = static_cast<FormFlightModeOptions*>(context);
     ModelAccessGuard access;
     // Each box stores its own value only: a changed switch must not rewrite an unset sound as the
     // list's "..." entry.
-    FlightMode* mode = form->model->getFlightMode(form->index);
-    if (mode && sender == form->soundBox) {
-        const char* name = form->soundBox->name(form->soundBox->index);
+    FlightMode* mode = model->getFlightMode(index);
+    if (mode && sender == soundBox) {
+        const char* name = soundBox->name(soundBox->index);
         copyCut(mode->audio, sizeof mode->audio, name ? name : "");
     }
-    if (sender == form->switchBox)
-        form->model->fmAnnounceSwitch = form->switchBox->item;
+    if (sender == switchBox)
+        model->fmAnnounceSwitch = switchBox->item;
     access.markChanged();
 }
 

@@ -77,8 +77,7 @@ FormFlightTrim::FormFlightTrim() : FineTuningForm(nullptr)
     setTitle(Locale::get(MSG_FLIGHT_MODE_TRIM));
     addHeader();
     list = new Frame(-1, LIST_PADDING, true, false);
-    list->changeCallback = indexChanged;
-    list->callbackContext = this;
+    list->onChange(this, &FormFlightTrim::indexChanged);
     addComponent(list);
     padding = 0;
     scrollable = 0;
@@ -142,14 +141,12 @@ void FormFlightTrim::addRow(int function)
         }
         auto* box = new Intbox32(-TRIM_LIMIT, TRIM_LIMIT, 0, 1, 4, Locale::get(MSG_PERCENT), font);
         box->flags |= Intbox32::FLAG_NO_ARROW;
-        box->changeCallback = changedCallback;
-        box->callbackContext = this;
+        box->onChange(this, &FormFlightTrim::changedCallback);
         row->addComponent(box, SERVO_WIDTH);
         record.servos[c] = box;
     }
     record.scope = new Buttonbox(nullptr, &Images::Global, font);
-    record.scope->changeCallback = globalLocalIndexChanged;
-    record.scope->callbackContext = this;
+    record.scope->onChange(this, &FormFlightTrim::globalLocalIndexChanged);
     row->addComponent(record.scope, SCOPE_WIDTH);
     list->addComponent(row);
     records.append(record);
@@ -180,34 +177,32 @@ int FormFlightTrim::focusedRow() const
 
 // ---- edits ---------------------------------------------------------------------------------------
 
-void FormFlightTrim::changedCallback(void* context, FormComponent*)
+void FormFlightTrim::changedCallback(FormComponent*)
 {
-    auto* form = static_cast<FormFlightTrim*>(context);
-    if (!form || form->updating)
+    if (updating)
         return;
-    const int r = form->focusedRow();
+    const int r = focusedRow();
     if (r < 0)
         return;
-    RowRecord& record = form->records[unsigned(r)];
-    const int s = form->list->children[unsigned(r)]->focusedIndex - 1;  // the label is child 0
+    RowRecord& record = records[unsigned(r)];
+    const int s = list->children[unsigned(r)]->focusedIndex - 1;  // the label is child 0
     if (s < 0 || s >= record.servoCount)
         return;
     SymmetricValue values[MAX_SERVOS];
     for (int c = 0; c < record.servoCount; c++)
         values[c] = {record.servos[c], getTrim, setTrim, r * MAX_SERVOS + c};
-    const bool common = TrimScope(r, record.servoCount).isCommon(*form->model);
-    form->writeSymmetric(common, values, record.servoCount, s);
+    const bool common = TrimScope(r, record.servoCount).isCommon(*model);
+    writeSymmetric(common, values, record.servoCount, s);
 }
 
-void FormFlightTrim::globalLocalIndexChanged(void* context, FormComponent*)
+void FormFlightTrim::globalLocalIndexChanged(FormComponent*)
 {
-    auto* form = static_cast<FormFlightTrim*>(context);
-    const int r = form ? form->focusedRow() : -1;
+    const int r = focusedRow();
     if (r < 0)
         return;
-    RowRecord& record = form->records[unsigned(r)];
+    RowRecord& record = records[unsigned(r)];
     TrimScope group(r, record.servoCount);
-    form->changeScope(record.scope, group);
+    changeScope(record.scope, group);
 }
 
 void FormFlightTrim::clearRow(int r)
@@ -231,9 +226,9 @@ void FormFlightTrim::styleKeys()
     softKey(F3).type = focusedRow() < 0 ? SOFTKEY_TEXT : SOFTKEY_TEXT_ALT;  // Clear
 }
 
-void FormFlightTrim::indexChanged(void* context, FormComponent*)
+void FormFlightTrim::indexChanged(FormComponent*)
 {
-    static_cast<FormFlightTrim*>(context)->styleKeys();
+    styleKeys();
 }
 
 bool FormFlightTrim::buttonClicked(ButtonCode code, int repeat)

@@ -54,8 +54,7 @@ FormFunctionAssignment::FormFunctionAssignment(Model* edited)
 
     addHeaderRow();
     list = new Frame(-1, LIST_PADDING, true, false);
-    list->changeCallback = indexChangedCallback;
-    list->callbackContext = this;
+    list->onChange(this, &FormFunctionAssignment::indexChangedCallback);
     addComponent(list);
 
     assignDefault(model);
@@ -103,8 +102,7 @@ void FormFunctionAssignment::addFunctionRow(int number, ModelFunction& fn)
     for (FormComponent* c :
          {static_cast<FormComponent*>(label), static_cast<FormComponent*>(control),
           static_cast<FormComponent*>(trimControl), static_cast<FormComponent*>(trimMax)}) {
-        c->changeCallback = changedCallback;
-        c->callbackContext = this;
+        c->onChange(this, &FormFunctionAssignment::changedCallback);
     }
     row->addComponent(label, -1);
     row->addComponent(control, CONTROL_WIDTH);
@@ -162,31 +160,30 @@ void FormFunctionAssignment::checkButtons()
     softKey(F4).type = focusedRow() >= 0 ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;
 }
 
-void FormFunctionAssignment::indexChangedCallback(void* form, FormComponent*)
+void FormFunctionAssignment::indexChangedCallback(FormComponent*)
 {
-    static_cast<FormFunctionAssignment*>(form)->checkButtons();
+    checkButtons();
 }
 
-void FormFunctionAssignment::changedCallback(void* context, FormComponent*)
+void FormFunctionAssignment::changedCallback(FormComponent*)
 {
-    auto* form = static_cast<FormFunctionAssignment*>(context);
-    const int row = form->focusedRow();
-    if (row < 0 || row >= form->labels.count)
+    const int row = focusedRow();
+    if (row < 0 || row >= labels.count)
         return;
     bool trimAssigned = false;
     {
-        ModelAccessGuard access(form->model);
-        ModelFunction* fn = form->model->getFunction(row);
+        ModelAccessGuard access(model);
+        ModelFunction* fn = model->getFunction(row);
         if (!fn)
             return;
-        fn->control = form->controls.data[row]->item;
-        fn->trimControl = form->trimControls.data[row]->item;
-        fn->trimMax = static_cast<int8_t>(form->trimMaxes.data[row]->value);
-        fn->label.assign(form->labels.data[row]->text);
+        fn->control = controls.data[row]->item;
+        fn->trimControl = trimControls.data[row]->item;
+        fn->trimMax = static_cast<int8_t>(trimMaxes.data[row]->value);
+        fn->label.assign(labels.data[row]->text);
         trimAssigned = fn->trimControl.isAssigned();
         access.markChanged();
     }
-    form->trimMaxes.data[row]->setVisible(trimAssigned);
+    trimMaxes.data[row]->setVisible(trimAssigned);
 }
 
 // ---- keys --------------------------------------------------------------------------------------

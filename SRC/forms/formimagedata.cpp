@@ -241,26 +241,24 @@ void FormImageData::buildMenu()
     String text(*Locale::get(MSG_SELECT_IMAGE));
     text.append(ARROW);
     selectLink = new LinkSmall(text, false, SELECT_LINK_PADDING, Font::getFont(1));
-    selectLink->changeCallback = selectedIndexChanged;
-    selectLink->callbackContext = this;
+    selectLink->onChange(this, &FormImageData::selectedIndexChanged);
     menu->addComponent(selectLink);
     menu->setVisible(false);
     addComponent(menu);
 }
 
-void FormImageData::selectedIndexChanged(void* context, FormComponent*)
+void FormImageData::selectedIndexChanged(FormComponent*)
 {
-    FormImageData* form = static_cast<FormImageData*>(context);
-    String chosen(form->path);
+    String chosen(path);
     FormManager* manager = FormManager::instance();
     manager->addForm(new FormSelectFile(&chosen, PICTURE_EXTENSIONS, true, false, false, true), true);
     if (manager->returnValue == 0)
         return;
-    form->path.assign(chosen);
-    if (form->path.length == 0)
+    path.assign(chosen);
+    if (path.length == 0)
         return;
-    form->loadPicture();
-    form->showPictureOnly();
+    loadPicture();
+    showPictureOnly();
     manager->ignoreHeldKey = 1;
 }
 

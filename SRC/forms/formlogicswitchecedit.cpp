@@ -95,8 +95,7 @@ FormLogicSwitchEdit::~FormLogicSwitchEdit() = default;
 
 void FormLogicSwitchEdit::listen(FormComponent* component)
 {
-    component->changeCallback = selectedIndexChanged;
-    component->callbackContext = this;
+    component->onChange(this, &FormLogicSwitchEdit::selectedIndexChanged);
 }
 
 void FormLogicSwitchEdit::build(const LogicSwitch& sw)
@@ -219,31 +218,30 @@ void FormLogicSwitchEdit::addDivider()
 
 // ---- edits ---------------------------------------------------------------------------------------
 
-void FormLogicSwitchEdit::selectedIndexChanged(void* context, FormComponent* sender)
+void FormLogicSwitchEdit::selectedIndexChanged(FormComponent* sender)
 {
-    auto* form = static_cast<FormLogicSwitchEdit*>(context);
-    if (!form || !form->record)
+    if (!record)
         return;
     {
-        ModelAccessGuard access(form->model);
-        LogicSwitch& sw = *form->record;
+        ModelAccessGuard access(model);
+        LogicSwitch& sw = *record;
         // A button acts on a reported click only; the mark is cleared for the next one.
-        if (sender == form->enabledButton && form->enabledButton->checked) {
-            form->enabledButton->checked = 0;
+        if (sender == enabledButton && enabledButton->checked) {
+            enabledButton->checked = 0;
             sw.flags ^= LOGIC_ENABLED;
         }
         for (bool up : {true, false}) {
-            Buttonbox* button = up ? form->upButton : form->downButton;
+            Buttonbox* button = up ? upButton : downButton;
             if (sender != button || !button->checked)
                 continue;
             button->checked = 0;
             const int kind = edgeKind(sw.delayTypes, up) == 0 ? EDGE_STEP : 0;
             sw.delayTypes = uint8_t(up ? (sw.delayTypes & 0xF0) | kind : (sw.delayTypes & 0x0F) | kind << 4);
         }
-        form->writeFields(sw);
+        writeFields(sw);
         access.markChanged();
     }
-    form->checkButtons();
+    checkButtons();
 }
 
 void FormLogicSwitchEdit::writeFields(LogicSwitch& sw)

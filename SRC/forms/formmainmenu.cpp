@@ -61,8 +61,7 @@ FormMainMenu::FormMainMenu() : model(&config.model), panelColor(GetColor(COLOR_P
     softKey(F2) = iconKey(Images::ServoDisplay);
     setModeKeys();
     setLockKey();
-    changeCallback = indexChangedCallback;
-    callbackContext = this;
+    onChange(this, &FormMainMenu::indexChangedCallback);
     rebuildMenu();
     restoreRows();
 }
@@ -102,8 +101,7 @@ void FormMainMenu::addUserMenuRows()
     model->finishEditing(false);
     for (int i = 0; i < count; ++i) {
         Link* link = menuLink(codes[i]);
-        link->changeCallback = changedCallback;
-        link->callbackContext = this;
+        link->onChange(this, &FormMainMenu::changedCallback);
         addComponent(link);
     }
 }
@@ -152,12 +150,12 @@ void FormMainMenu::restoreRows()
         buttonClicked(KEY_ENTER, 1);
 }
 
-void FormMainMenu::changedCallback(void* context, FormComponent*)
+void FormMainMenu::changedCallback(FormComponent*)
 {
-    static_cast<FormMainMenu*>(context)->rebuild = 1;
+    rebuild = 1;
 }
 
-void FormMainMenu::indexChangedCallback(void*, FormComponent* sender)
+void FormMainMenu::indexChangedCallback(FormComponent* sender)
 {
     TSetMenu(0, int8_t(sender->focusedIndex));
     TSetMenu(1, -1);
@@ -277,8 +275,7 @@ void FormUserMenu::buildMenu()
             if (optionCodes[k] == codes[i])
                 option = k;
         box->setIndex(option);
-        box->changeCallback = changedCallback;
-        box->callbackContext = this;
+        box->onChange(this, &FormUserMenu::changedCallback);
         row->addComponent(box);
         addComponent(row);
     }
@@ -288,19 +285,18 @@ void FormUserMenu::buildMenu()
     building = 0;
 }
 
-void FormUserMenu::changedCallback(void* context, FormComponent* sender)
+void FormUserMenu::changedCallback(FormComponent* sender)
 {
-    FormUserMenu* form = static_cast<FormUserMenu*>(context);
-    const int f = form->focusedIndex;
-    if (f < 0 || form->building)
+    const int f = focusedIndex;
+    if (f < 0 || building)
         return;
     const int option = static_cast<Selectbox*>(sender)->index;
-    if (option < 0 || option >= form->optionCount)
+    if (option < 0 || option >= optionCount)
         return;
     Model::startEditing();
-    if (f < int(form->list->count))
-        (*form->list)[unsigned(f)] = form->optionCodes[option];
-    form->model->finishEditing(true);
+    if (f < int(list->count))
+        (*list)[unsigned(f)] = optionCodes[option];
+    model->finishEditing(true);
 }
 
 void FormUserMenu::checkButtons()

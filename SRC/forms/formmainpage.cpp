@@ -590,8 +590,7 @@ void FormMainPage::rebuildMenu()
          {static_cast<FormComponent*>(colorProfileBox), static_cast<FormComponent*>(telemetryModeBox),
           static_cast<FormComponent*>(volumeBox), static_cast<FormComponent*>(backlightTypeBox),
           static_cast<FormComponent*>(autoBacklightBox), static_cast<FormComponent*>(intensityBox)}) {
-        w->changeCallback = &FormMainPage::setConfig;
-        w->callbackContext = this;
+        w->onChange(this, &FormMainPage::setConfig);
     }
 
     setValues();
@@ -618,14 +617,11 @@ void FormMainPage::setValues()
     updatingWidgets = before;
 }
 
-void FormMainPage::setConfig(void* context, FormComponent*)
+void FormMainPage::setConfig(FormComponent*)
 {
-    auto* form = static_cast<FormMainPage*>(context);
-    if (form->updatingWidgets)
+    if (updatingWidgets)
         return;
-    Model* model = form->model;
-
-    const ColorProfile* profile = GetColorProfile(form->colorProfileBox->index);
+    const ColorProfile* profile = GetColorProfile(colorProfileBox->index);
     const uint8_t id = profile ? uint8_t(profile->id) : 0;
     Model::startEditing();
     const bool profileChanged = model->colorP2 != id;
@@ -635,17 +631,17 @@ void FormMainPage::setConfig(void* context, FormComponent*)
         config.setColorProfile(id);
 
     // The button's pressed state is its clicked flag; clearing it lets the next Enter act again.
-    Buttonbox* button = form->autoBacklightBox;
+    Buttonbox* button = autoBacklightBox;
     if (button->checked) {
         button->checked = 0;
         const bool on = !config.getBacklightAuto();
         config.setBacklightAuto(on);
         button->image = on ? &Images::ConfirmSmall : &Images::RejectSmall;
-        form->intensityBox->disableFocus(on);
+        intensityBox->disableFocus(on);
     }
 
-    config.setLogStatus(LoggingMode(form->telemetryModeBox->index));
-    config.setVolume(uint8_t(form->volumeBox->value));
-    config.setBacklightMode(BacklightMode(form->backlightTypeBox->index));
-    config.setBacklightVal(int16_t(form->intensityBox->value));
+    config.setLogStatus(LoggingMode(telemetryModeBox->index));
+    config.setVolume(uint8_t(volumeBox->value));
+    config.setBacklightMode(BacklightMode(backlightTypeBox->index));
+    config.setBacklightVal(int16_t(intensityBox->value));
 }

@@ -99,8 +99,7 @@ void FormMainScreenSettings::addSwitchRow(LocaleMessages caption, Inputbox* box)
 {
     auto* row = new Row();
     row->addComponent(new Label(Locale::get(caption)->text, false, TEXT_PADDING, Font::getFont(0)));
-    box->changeCallback = selectedIndexChanged;
-    box->callbackContext = this;
+    box->onChange(this, &FormMainScreenSettings::selectedIndexChanged);
     row->addComponent(box);
     addComponent(row);
 }
@@ -115,8 +114,7 @@ void FormMainScreenSettings::buildMenu()
     addComponent(new Label(Locale::get(736 /* "Telemetry on the top bar" */)->text, false, TEXT_PADDING,
                            Font::getFont(1)));
     topBarBox = new TelemetrySelectBox(topBarItems, itemLabels, Font::getFont(0), false);
-    topBarBox->changeCallback = selectedIndexChanged;
-    topBarBox->callbackContext = this;
+    topBarBox->onChange(this, &FormMainScreenSettings::selectedIndexChanged);
     addComponent(topBarBox);
 }
 
@@ -138,11 +136,10 @@ void FormMainScreenSettings::setValues()
     updatingWidgets = 0;
 }
 
-void FormMainScreenSettings::selectedIndexChanged(void* context, FormComponent*)
+void FormMainScreenSettings::selectedIndexChanged(FormComponent*)
 {
-    auto* form = static_cast<FormMainScreenSettings*>(context);
-    if (form && !form->updatingWidgets)
-        form->storeValues();
+    if (!updatingWidgets)
+        storeValues();
 }
 
 // Both switches and the top-bar item, whichever widget changed.

@@ -78,8 +78,7 @@ FormMixer::FormMixer() : FineTuningForm(nullptr)
     setTitle(Locale::get(MSG_FREE_MIXES));
     addHeader();
     list = new Frame(-1, LIST_PADDING, true, false);
-    list->changeCallback = selectedIndexChanged;
-    list->callbackContext = this;
+    list->onChange(this, &FormMixer::selectedIndexChanged);
     addComponent(list);
     beginBuild();
     {
@@ -114,8 +113,7 @@ Intbox32* FormMixer::createIntbox(short limit)
     auto* box
         = new Intbox32(-limit, limit, 0, 1, 4, Locale::get(MSG_PERCENT), Font::getFont(UI_FONT_REGULAR));
     box->flags |= Intbox32::FLAG_NO_ARROW;
-    box->changeCallback = changedCallback;
-    box->callbackContext = this;
+    box->onChange(this, &FormMixer::changedCallback);
     return box;
 }
 
@@ -127,16 +125,14 @@ void FormMixer::addRow()
     auto* slave = new Selectbox(names.data, int(names.count) - butterflyCount, font, true);
     for (Selectbox* box : {master, slave}) {
         box->picker = 1;
-        box->changeCallback = changedCallback;
-        box->callbackContext = this;
+        box->onChange(this, &FormMixer::changedCallback);
         row->addComponent(box, SELECTOR_WIDTH);
     }
     Intbox32* intensity = createIntbox(INTENSITY_LIMIT);
     intensity->focusFlags |= FOCUS_STRETCH;
     row->addComponent(intensity);
     auto* scope = new Buttonbox(nullptr, &Images::Global, font);
-    scope->changeCallback = globalLocalChanged;
-    scope->callbackContext = this;
+    scope->onChange(this, &FormMixer::globalLocalChanged);
     row->addComponent(scope, SCOPE_WIDTH);
     list->addComponent(row);
     masterBoxes.append(master);
@@ -239,60 +235,54 @@ void FormMixer::checkButtons()
 
 // ---- edits ---------------------------------------------------------------------------------------
 
-void FormMixer::selectedIndexChanged(void* context, FormComponent*)
+void FormMixer::selectedIndexChanged(FormComponent*)
 {
-    if (auto* form = static_cast<FormMixer*>(context))
-        form->checkButtons();
+    checkButtons();
 }
 
-void FormMixer::changedCallback(void* context, FormComponent* sender)
+void FormMixer::changedCallback(FormComponent* sender)
 {
-    auto* form = static_cast<FormMixer*>(context);
-    if (!form || form->updating || form->flightModeIndex < 0)
+    if (updating || flightModeIndex < 0)
         return;
-    const int r = form->focusedRow();
-    if (r < 0 || r >= int(form->slaveBoxes.count) || r >= int(form->intensityBoxes.count))
+    const int r = focusedRow();
+    if (r < 0 || r >= int(slaveBoxes.count) || r >= int(intensityBoxes.count))
         return;
-    Model& model = *form->model;
-    ModelAccessGuard access(&model);
-    if (unsigned(r) >= model.mixesMain.count)
+    ModelAccessGuard access(model);
+    if (unsigned(r) >= model->mixesMain.count)
         return;
-    FunctionMixDest& dest = model.mixesMain.data[r];
+    FunctionMixDest& dest = model->mixesMain.data[r];
     // Only the selector the user changed writes its code: a stored code that no entry holds (a
     // butterfly master without butterfly, a code only a file knows) stays when the row's other
     // widgets change.
     auto codeOf = [&](const Selectbox* box) {
-        return box->index >= 0 && unsigned(box->index) < form->codes.count ? form->codes.data[box->index]
+        return box->index >= 0 && unsigned(box->index) < codes.count ? codes.data[box->index]
                                                                            : short(0);
     };
-    if (sender == form->masterBoxes.data[r])
-        dest.master = codeOf(form->masterBoxes.data[r]);
-    if (sender == form->slaveBoxes.data[r])
-        dest.slave = codeOf(form->slaveBoxes.data[r]);
-    const int8_t intensity = int8_t(form->intensityBoxes.data[r]->value);
+    if (sender == masterBoxes.data[r])
+        dest.master = codeOf(masterBoxes.data[r]);
+    if (sender == slaveBoxes.data[r])
+        dest.slave = codeOf(slaveBoxes.data[r]);
+    const int8_t intensity = int8_t(intensityBoxes.data[r]->value);
     const bool common = (dest.flags & MIXDEST_COMMON) != 0;
-    for (int m = 0; m < model.flightModeCount; m++) {
-        if (!common && m != form->flightModeIndex)
+    for (int m = 0; m < model->flightModeCount; m++) {
+        if (!common && m != flightModeIndex)
             continue;
-        FlightMode* mode = model.getFlightMode(m);
+        FlightMode* mode = model->getFlightMode(m);
         if (mode && unsigned(r) < mode->mixValues.count)
             mode->mixValues.data[r].intensity = intensity;
     }
     access.markChanged();
 }
 
-void FormMixer::globalLocalChanged(void* context, FormComponent* button)
+void FormMixer::globalLocalChanged(FormComponent* button)
 {
-    auto* form = static_cast<FormMixer*>(context);
-    if (!form)
-        return;
-    const int r = form->focusedRow();
+    const int r = focusedRow();
     if (r < 0) {
         static_cast<Buttonbox*>(button)->checked = 0;
         return;
     }
     FreeMixScope group(r);
-    form->changeScope(form->scopeButtons.data[r], group);
+    changeScope(scopeButtons.data[r], group);
 }
 
 // ---- keys ----------------------------------------------------------------------------------------

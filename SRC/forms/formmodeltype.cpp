@@ -141,8 +141,7 @@ void FormModelType::buildMenu()
     nameRow->addComponent(
         new Label(Locale::get(MSG_NAME_COLON)->text /* "Name:" */, false, TEXT_PADDING, rowFont));
     nameBox = new Textbox(String(""), NAME_LENGTH, rowFont, false);
-    nameBox->changeCallback = selectedIndexChanged;
-    nameBox->callbackContext = this;
+    nameBox->onChange(this, &FormModelType::selectedIndexChanged);
     nameRow->addComponent(nameBox);
     addComponent(nameRow);
 
@@ -175,8 +174,7 @@ void FormModelType::buildMenu()
 Buttonbox* FormModelType::addTypeButton(LocaleMessages caption, const Image& picture)
 {
     auto* button = new Buttonbox(new String(*Locale::get(caption)), &picture, Font::getFont(UI_FONT_BUTTONS));
-    button->changeCallback = selectedIndexChanged;
-    button->callbackContext = this;
+    button->onChange(this, &FormModelType::selectedIndexChanged);
     return button;
 }
 
@@ -200,9 +198,9 @@ void FormModelType::checkButtons()
     softKey(F5).type = ready ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;
 }
 
-void FormModelType::selectedIndexChanged(void* context, FormComponent*)
+void FormModelType::selectedIndexChanged(FormComponent*)
 {
-    static_cast<FormModelType*>(context)->checkButtons();
+    checkButtons();
 }
 
 template<int N> void FormModelType::buttonboxClicked()

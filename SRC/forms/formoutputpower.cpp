@@ -36,8 +36,7 @@ FormOutputPower::FormOutputPower() : resetCaption("RST")
     powerBox = new Selectbox(powerOptions, POWER_OPTION_COUNT, font, true);
     powerBox->focusFlags |= FOCUS_STRETCH;
     powerBox->setIndex(config.outputPower);
-    powerBox->changeCallback = selectedIndexChanged;
-    powerBox->callbackContext = this;
+    powerBox->onChange(this, &FormOutputPower::selectedIndexChanged);
     powerRow->addComponent(powerBox);
     powerRow->setVisible(false);
     addComponent(powerRow);
@@ -75,9 +74,9 @@ void FormOutputPower::printForm(DisplayAdapter* adapter)
     adapter->string(o.x + INTENSITY_X, o.y + INTENSITY_Y, text, Font::getFont(0));
 }
 
-void FormOutputPower::selectedIndexChanged(void* form, FormComponent*)
+void FormOutputPower::selectedIndexChanged(FormComponent*)
 {
-    const int index = static_cast<FormOutputPower*>(form)->powerBox->index;
+    const int index = powerBox->index;
     if (index >= 0 && index < POWER_OPTION_COUNT)
         config.setOutputPower(RF_Power(index));
 }

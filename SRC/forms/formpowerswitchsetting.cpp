@@ -30,11 +30,10 @@ constexpr uint8_t POWER_KNOWN = 0x80;  // bits of rxPowerStatus
 constexpr uint8_t POWER_ON = 0x01;
 constexpr size_t SOUND_NAME_CHARS = 14;
 
-Buttonbox* pushButton(void* form)
+Buttonbox* pushButton(FormPowerSwitchSetting* form)
 {
     Buttonbox* button = new Buttonbox(nullptr, &Images::RejectSmall, Font::getFont(0));
-    button->changeCallback = FormPowerSwitchSetting::selectedIndexChanged;
-    button->callbackContext = form;
+    button->onChange(form, &FormPowerSwitchSetting::selectedIndexChanged);
     return button;
 }
 
@@ -105,8 +104,7 @@ void FormPowerSwitchSetting::buildMenu()
     pairButton = pushButton(this);
     addComponent(captionRow(MSG_PAIR_RELLIX, pairButton));
     switchBox = new Inputbox(nullptr, font);
-    switchBox->changeCallback = selectedIndexChanged;
-    switchBox->callbackContext = this;
+    switchBox->onChange(this, &FormPowerSwitchSetting::selectedIndexChanged);
     Row* switchRow = new Row();
     switchRow->addComponent(caption(MSG_TRANSMITTER_CONTROL_SWITCH, false));
     switchRow->addComponent(switchBox);
@@ -116,8 +114,7 @@ void FormPowerSwitchSetting::buildMenu()
     onFileBox = new FileSelectbox(sounds.pointers.data, sounds.pointers.count, font);
     offFileBox = new FileSelectbox(sounds.pointers.data, sounds.pointers.count, font);
     for (FileSelectbox* box : {onFileBox, offFileBox}) {
-        box->changeCallback = selectedIndexChanged;
-        box->callbackContext = this;
+        box->onChange(this, &FormPowerSwitchSetting::selectedIndexChanged);
     }
     Row* onRow = new Row();
     onRow->addComponent(caption(MSG_AUDIO_SWITCHED_ON, false));
@@ -151,11 +148,10 @@ void FormPowerSwitchSetting::setValues()
     updating = false;
 }
 
-void FormPowerSwitchSetting::selectedIndexChanged(void* form, FormComponent* component)
+void FormPowerSwitchSetting::selectedIndexChanged(FormComponent* component)
 {
-    FormPowerSwitchSetting* self = static_cast<FormPowerSwitchSetting*>(form);
-    if (!self->updating)
-        self->changed(component);
+    if (!updating)
+        changed(component);
 }
 
 void FormPowerSwitchSetting::changed(FormComponent* component)

@@ -105,8 +105,7 @@ FormSelectModel::FormSelectModel(bool fromMenu_) : fromMenu(fromMenu_)
     scrollable = 0;
     setPanelLook(*this);
     list = new Frame(-1, LIST_PADDING, true, false);
-    list->changeCallback = selectedIndexChanged;
-    list->callbackContext = this;
+    list->onChange(this, &FormSelectModel::selectedIndexChanged);
     addComponent(list);
 
     disableLuaBackup();
@@ -246,9 +245,9 @@ void FormSelectModel::checkButtons()
     softKey(F4).type = entry && !isCurrent(*entry) ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;
 }
 
-void FormSelectModel::selectedIndexChanged(void* context, FormComponent*)
+void FormSelectModel::selectedIndexChanged(FormComponent*)
 {
-    static_cast<FormSelectModel*>(context)->checkButtons();
+    checkButtons();
 }
 
 bool FormSelectModel::timerCallback()

@@ -74,8 +74,7 @@ FormSensorSetup::FormSensorSetup()
     helpPage = HELP_PAGE;
     setTitle(Locale::get(MSG_SENSORS_LOGGING_SETUP));
     setPanelLook(*this);
-    changeCallback = frameIndexChanged;
-    callbackContext = this;
+    onChange(this, &FormSensorSetup::frameIndexChanged);
     buildMenu();
 }
 
@@ -119,8 +118,7 @@ void FormSensorSetup::addDeviceRow(const Telemetry& record)
     entry.id = record.id;
     entry.name = stretchLabel(name.text, TEXT_PADDING, UI_FONT_BOLD);
     Buttonbox* edit = new Buttonbox(nullptr, &Images::EditIcon, Font::getFont(UI_FONT_REGULAR));
-    edit->changeCallback = nameChanged;
-    edit->callbackContext = this;
+    edit->onChange(this, &FormSensorSetup::nameChanged);
     Row* row = new Row();
     row->addComponent(entry.name);
     row->addComponent(edit);
@@ -173,8 +171,7 @@ void FormSensorSetup::addValueRow(const Telemetry& record)
     row->addComponent(entry.name);
     entry.unitChoice = unitChoiceFor(record, entry);
     if (entry.unitChoice) {
-        entry.unitChoice->changeCallback = selectedIndexChanged;
-        entry.unitChoice->callbackContext = this;
+        entry.unitChoice->onChange(this, &FormSensorSetup::selectedIndexChanged);
         row->addComponent(entry.unitChoice);
     } else {
         const bool celsius = std::strlen(record.unit) == 2 && record.unit[1] == 'C';
@@ -187,8 +184,7 @@ void FormSensorSetup::addValueRow(const Telemetry& record)
         row->addComponent(new Label(text.text, true, UNIT_PADDING, font));
     }
     entry.logChoice = noYesChoice((record.flags & FLAG_LOGGED) != 0);
-    entry.logChoice->changeCallback = selectedIndexChanged;
-    entry.logChoice->callbackContext = this;
+    entry.logChoice->onChange(this, &FormSensorSetup::selectedIndexChanged);
     row->addComponent(entry.logChoice);
     addRow(row, entry);
 }
@@ -210,15 +206,13 @@ void FormSensorSetup::buildMenu()
         receiver->addComponent(
             stretchLabel(Locale::get(MSG_RECEIVER_VOLTAGE_ANTENNA)->text, TEXT_PADDING, UI_FONT_REGULAR));
         receiverChoice = noYesChoice((model->modelFlags & MODEL_LOG_RX) != 0);
-        receiverChoice->changeCallback = selectedIndexChanged;
-        receiverChoice->callbackContext = this;
+        receiverChoice->onChange(this, &FormSensorSetup::selectedIndexChanged);
         receiver->addComponent(receiverChoice);
         addRow(receiver, RowEntry());
 
         LinkSmall* link = new LinkSmall(Locale::get(MSG_TRANSMITTER_STATUS_INFO)->text, false, TEXT_PADDING,
                                         Font::getFont(UI_FONT_REGULAR));
-        link->changeCallback = linkClicked;
-        link->callbackContext = this;
+        link->onChange(this, &FormSensorSetup::linkClicked);
         addRow(link, RowEntry());
 
         builtCount = model->telemDetect.count;
@@ -242,11 +236,10 @@ void FormSensorSetup::buildMenu()
 
 // ---- writing ---------------------------------------------------------------------------------
 
-void FormSensorSetup::selectedIndexChanged(void* context, FormComponent*)
+void FormSensorSetup::selectedIndexChanged(FormComponent*)
 {
-    auto* form = static_cast<FormSensorSetup*>(context);
-    if (form && !form->building)
-        form->storeChoices();
+    if (!building)
+        storeChoices();
 }
 
 void FormSensorSetup::storeChoices()
@@ -277,14 +270,13 @@ void FormSensorSetup::storeChoices()
     access.markChanged();
 }
 
-void FormSensorSetup::nameChanged(void* context, FormComponent* sender)
+void FormSensorSetup::nameChanged(FormComponent* sender)
 {
-    auto* form = static_cast<FormSensorSetup*>(context);
     auto* button = static_cast<Buttonbox*>(sender);
-    if (!form || !button || !button->checked)
+    if (!button || !button->checked)
         return;
     button->checked = 0;
-    form->rename();
+    rename();
 }
 
 void FormSensorSetup::rename()
@@ -321,11 +313,9 @@ void FormSensorSetup::rename()
     access.markChanged();
 }
 
-void FormSensorSetup::linkClicked(void* context, FormComponent*)
+void FormSensorSetup::linkClicked(FormComponent*)
 {
-    auto* form = static_cast<FormSensorSetup*>(context);
-    if (form)
-        FormManager::instance()->addForm(new FormSensorTransmitter(form->model), true);
+    FormManager::instance()->addForm(new FormSensorTransmitter(model), true);
 }
 
 // ---- keys ------------------------------------------------------------------------------------
@@ -408,10 +398,9 @@ void FormSensorSetup::restyleDelete()
     softKey(F4).type = focusedIndex < FIRST_SENSOR_ROW ? SOFTKEY_IMAGE : SOFTKEY_ICON_ALT;
 }
 
-void FormSensorSetup::frameIndexChanged(void* context, FormComponent*)
+void FormSensorSetup::frameIndexChanged(FormComponent*)
 {
-    if (auto* form = static_cast<FormSensorSetup*>(context))
-        form->restyleDelete();
+    restyleDelete();
 }
 
 const FormSensorSetup::RowEntry* FormSensorSetup::focusedSensor() const

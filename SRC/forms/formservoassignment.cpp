@@ -329,8 +329,7 @@ void FormServoAssignment::addRow(int output, bool autoAssign)
                 channels24 = true;
         }
     }
-    choice->changeCallback = changedCallback;
-    choice->callbackContext = this;
+    choice->onChange(this, &FormServoAssignment::changedCallback);
     row->addComponent(choice, -1);
     if (addComponent(row) == 0)
         rows.append(choice);
@@ -368,9 +367,9 @@ void FormServoAssignment::showMultimodeMessage()
                                      true);
 }
 
-void FormServoAssignment::changedCallback(void* form, FormComponent*)
+void FormServoAssignment::changedCallback(FormComponent*)
 {
-    static_cast<FormServoAssignment*>(form)->writeAll();
+    writeAll();
 }
 
 void FormServoAssignment::writeAll()

@@ -134,8 +134,7 @@ Row* FormServoParams::createIntbox(Intbox32** out, LocaleMessages label, short m
     Intbox32* box
         = new Intbox32(min, max, value, 1, PLACES, Locale::get(MSG_PERCENT), Font::getFont(UI_FONT_REGULAR));
     box->flags |= Intbox32::FLAG_NO_ARROW;
-    box->changeCallback = changedCallback;
-    box->callbackContext = this;
+    box->onChange(this, &FormServoParams::changedCallback);
     row->addComponent(box);
     list->addComponent(row);
     *out = box;
@@ -148,8 +147,7 @@ Intbox32* FormServoParams::delayBox()
         = new Intbox32(0, DELAY_MAX, 0, 1, PLACES, Locale::get(MSG_SECONDS), Font::getFont(UI_FONT_REGULAR));
     box->setDecimals(1);
     box->flags |= Intbox32::FLAG_NO_ARROW;
-    box->changeCallback = changedCallback;
-    box->callbackContext = this;
+    box->onChange(this, &FormServoParams::changedCallback);
     return box;
 }
 
@@ -173,8 +171,7 @@ void FormServoParams::addList()
     Row* servoRow = new Row();
     servoRow->addComponent(textLabel(Locale::get(MSG_SERVO_NO)->text, false, UI_FONT_BOLD));
     selector = new Selectbox(labels, OUTPUTS, Font::getFont(UI_FONT_BOLD), true);
-    selector->changeCallback = selectedIndexChanged;
-    selector->callbackContext = this;
+    selector->onChange(this, &FormServoParams::selectedIndexChanged);
     servoRow->addComponent(selector);
     list->addComponent(servoRow);
 
@@ -189,8 +186,7 @@ void FormServoParams::addList()
     Row* reverseRow = new Row();
     reverseRow->addComponent(textLabel(Locale::get(MSG_SERVO_REVERSE)->text, false, UI_FONT_REGULAR));
     reverse = new Selectbox(reverseOptions, 2, Font::getFont(UI_FONT_REGULAR), true);
-    reverse->changeCallback = changedCallback;
-    reverse->callbackContext = this;
+    reverse->onChange(this, &FormServoParams::changedCallback);
     reverseRow->addComponent(reverse);
     list->addComponent(reverseRow);
 
@@ -215,8 +211,7 @@ void FormServoParams::addList()
     list->addComponent(heading);
 
     balance = new Balancebox(Font::getFont(UI_FONT_REGULAR));
-    balance->changeCallback = changedCallback;
-    balance->callbackContext = this;
+    balance->onChange(this, &FormServoParams::changedCallback);
     list->addComponent(balance);
 }
 
@@ -269,20 +264,18 @@ void FormServoParams::writeBack()
     s.flags = uint8_t(reverse->index == 1 ? s.flags | SERVO_REVERSED : s.flags & ~SERVO_REVERSED);
 }
 
-void FormServoParams::changedCallback(void* form, FormComponent*)
+void FormServoParams::changedCallback(FormComponent*)
 {
-    auto* self = static_cast<FormServoParams*>(form);
-    if (!self || self->updating || self->index < 0 || self->index >= self->servoCount())
+    if (updating || index < 0 || index >= servoCount())
         return;
-    self->writeBack();
+    writeBack();
 }
 
-void FormServoParams::selectedIndexChanged(void* form, FormComponent*)
+void FormServoParams::selectedIndexChanged(FormComponent*)
 {
-    auto* self = static_cast<FormServoParams*>(form);
-    if (!self || self->updating || self->index < 0 || self->index >= self->servoCount())
+    if (updating || index < 0 || index >= servoCount())
         return;
-    self->setValues(self->selector->index);
+    setValues(selector->index);
 }
 
 // ---- soft keys -------------------------------------------------------------------------------------

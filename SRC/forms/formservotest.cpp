@@ -78,8 +78,7 @@ FormServoTest::FormServoTest()
     powerButton = new Buttonbox(nullptr, &Images::RejectSmall, font);
     powerButton->alignment = Buttonbox::ALIGN_RIGHT;
     powerButton->focusFlags |= FOCUS_STRETCH;
-    powerButton->changeCallback = powerCallback;
-    powerButton->callbackContext = this;
+    powerButton->onChange(this, &FormServoTest::powerCallback);
     range->addComponent(powerButton);
     addComponent(range);
 
@@ -112,8 +111,7 @@ FormServoTest::FormServoTest()
         Buttonbox* button = new Buttonbox(new String(caption), &Images::RejectBig, font);
         button->toggle = 1;
         button->focusFlags |= FOCUS_STRETCH;
-        button->changeCallback = changeCallback;
-        button->callbackContext = this;
+        button->onChange(this, &FormServoTest::changeCallback);
         row->addComponent(button);
         servoButtons.append(button);
     }
@@ -151,13 +149,13 @@ void FormServoTest::setValues()
     config.model.finishEditing(false);
 }
 
-void FormServoTest::changeCallback(void*, FormComponent* component)
+void FormServoTest::changeCallback(FormComponent* component)
 {
     Buttonbox* button = static_cast<Buttonbox*>(component);
     button->image = button->checked ? &Images::ConfirmBig : &Images::RejectBig;
 }
 
-void FormServoTest::powerCallback(void*, FormComponent* component)
+void FormServoTest::powerCallback(FormComponent* component)
 {
     Buttonbox* button = static_cast<Buttonbox*>(component);
     button->checked = 0;

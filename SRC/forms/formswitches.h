@@ -32,9 +32,9 @@ public:
     ~FormSwitches() override;
 
     void setValues();
-    static void changeCallback(void* form, FormComponent* sender);
-    static void optionButtonCallback(void* form, FormComponent* sender);
-    static void buttonChangeCallback(void* form, FormComponent* sender);
+    void changeCallback(FormComponent* sender);
+    void optionButtonCallback(FormComponent* sender);
+    void buttonChangeCallback(FormComponent* sender);
     bool timerCallback() override;
     int16_t getTimeout() override { return 100; }
     bool buttonClicked(ButtonCode code, int repeat) override;

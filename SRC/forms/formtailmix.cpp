@@ -101,8 +101,7 @@ void FormTailMix::buildComponents()
     caption->focusFlags |= FOCUS_STRETCH;
     modeRow->addComponent(caption);
     scope = new Buttonbox(nullptr, &Images::Global, font);
-    scope->changeCallback = globalLocalChanged;
-    scope->callbackContext = this;
+    scope->onChange(this, &FormTailMix::globalLocalChanged);
     modeRow->addComponent(scope);
     addComponent(modeRow);
 
@@ -160,13 +159,10 @@ void FormTailMix::setValues()
     showRowsAndScope();
 }
 
-void FormTailMix::globalLocalChanged(void* context, FormComponent*)
+void FormTailMix::globalLocalChanged(FormComponent*)
 {
-    auto* form = static_cast<FormTailMix*>(context);
-    if (!form)
-        return;
-    TailMixScope group(form->kind.scopeBit, form->columns);
-    form->changeScope(form->scope, group);
+    TailMixScope group(kind.scopeBit, columns);
+    changeScope(scope, group);
 }
 
 bool FormTailMix::buttonClicked(ButtonCode code, int repeat)

@@ -81,12 +81,10 @@ void FormThrottleLimit::buildMenu()
     caption->focusFlags |= FOCUS_STRETCH;
     control->addComponent(caption);
     switchBox = new Inputbox(nullptr, regular);
-    switchBox->changeCallback = selectedIndexChanged;
-    switchBox->callbackContext = this;
+    switchBox->onChange(this, &FormThrottleLimit::selectedIndexChanged);
     control->addComponent(switchBox);
     scopeButton = new Buttonbox(nullptr, &Images::Global, regular);
-    scopeButton->changeCallback = globalLocalChanged;
-    scopeButton->callbackContext = this;
+    scopeButton->onChange(this, &FormThrottleLimit::globalLocalChanged);
     control->addComponent(scopeButton);
     addComponent(control);
     addComponent(new Spacer(1, ROW_GAP));
@@ -109,8 +107,7 @@ void FormThrottleLimit::buildMenu()
     delayPBox = numberBox(0, DELAY_MAX, 0, 1, Locale::get(MSG_SECONDS));
     for (Intbox32* box : {rangeNBox, rangePBox, delayNBox, delayPBox}) {
         box->focusFlags |= FOCUS_STRETCH;
-        box->changeCallback = selectedIndexChanged;
-        box->callbackContext = this;
+        box->onChange(this, &FormThrottleLimit::selectedIndexChanged);
     }
     delayNBox->setDecimals(1);
     delayPBox->setDecimals(1);
@@ -127,8 +124,7 @@ void FormThrottleLimit::buildMenu()
     expoCaption->focusFlags |= FOCUS_STRETCH;
     expo->addComponent(expoCaption);
     expoBox = numberBox(-EXPO_LIMIT, EXPO_LIMIT, 0, 1, percent);
-    expoBox->changeCallback = selectedIndexChanged;
-    expoBox->callbackContext = this;
+    expoBox->onChange(this, &FormThrottleLimit::selectedIndexChanged);
     expo->addComponent(expoBox);
     addComponent(expo);
 }
@@ -152,18 +148,17 @@ void FormThrottleLimit::setValues()
     showScope(scopeButton, model->commonFlags & COMMON_G_THRLIM);
 }
 
-void FormThrottleLimit::selectedIndexChanged(void* context, FormComponent*)
+void FormThrottleLimit::selectedIndexChanged(FormComponent*)
 {
-    auto* form = static_cast<FormThrottleLimit*>(context);
-    if (!form || !form->acceptsEdits())
+    if (!acceptsEdits())
         return;
-    ValuesUpdate update(*form);
+    ValuesUpdate update(*this);
     ModelAccessGuard access;
     // Every value as shown, so a range still showing its default is stored now.
-    form->model->setThrottleLimit(form->flightModeIndex, form->switchBox->item,
-                                  uint8_t(form->rangePBox->value), uint8_t(form->rangeNBox->value),
-                                  uint8_t(form->delayPBox->value), uint8_t(form->delayNBox->value),
-                                  int8_t(form->expoBox->value));
+    model->setThrottleLimit(flightModeIndex, switchBox->item,
+                                  uint8_t(rangePBox->value), uint8_t(rangeNBox->value),
+                                  uint8_t(delayPBox->value), uint8_t(delayNBox->value),
+                                  int8_t(expoBox->value));
     access.markChanged();
 }
 
@@ -197,13 +192,12 @@ private:
 
 }  // namespace
 
-void FormThrottleLimit::globalLocalChanged(void* context, FormComponent* button)
+void FormThrottleLimit::globalLocalChanged(FormComponent* button)
 {
-    auto* form = static_cast<FormThrottleLimit*>(context);
-    if (!form || !button)
+    if (!button)
         return;
-    LimiterScope scope(form->flightModeIndex);
-    form->changeScope(static_cast<Buttonbox*>(button), scope);
+    LimiterScope scope(flightModeIndex);
+    changeScope(static_cast<Buttonbox*>(button), scope);
 }
 
 bool FormThrottleLimit::buttonClicked(ButtonCode code, int repeat)

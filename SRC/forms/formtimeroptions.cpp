@@ -47,21 +47,19 @@ FormTimerOptions::FormTimerOptions() : model(&config.model)
         ModelAccessGuard access;
         resetBox->setIndex(model->timeReset);
     }
-    resetBox->changeCallback = selectedIndexChanged;
-    resetBox->callbackContext = this;
+    resetBox->onChange(this, &FormTimerOptions::selectedIndexChanged);
     row->addComponent(resetBox);
     addComponent(row);
 }
 
 FormTimerOptions::~FormTimerOptions() = default;
 
-void FormTimerOptions::selectedIndexChanged(void* context, FormComponent* sender)
+void FormTimerOptions::selectedIndexChanged(FormComponent* sender)
 {
-    FormTimerOptions* form = static_cast<FormTimerOptions*>(context);
-    if (sender != form->resetBox)
+    if (sender != resetBox)
         return;
     ModelAccessGuard access;
-    form->model->timeReset = form->resetBox->index;
+    model->timeReset = resetBox->index;
     access.markChanged();
 }
 

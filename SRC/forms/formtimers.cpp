@@ -44,8 +44,7 @@ FormTimers::FormTimers() : model(&config.model)
     // The first four take their look from the focused row (checkButtons).
     setSoftKeys({iconKey(Images::Options, SOFTKEY_EMPTY), iconKey(Images::Add, SOFTKEY_EMPTY),
                  iconKey(Images::Delete, SOFTKEY_EMPTY), textKey(MSG_EDIT, SOFTKEY_EMPTY), textKey(MSG_OK)});
-    changeCallback = selectedIndexChanged;
-    callbackContext = this;
+    onChange(this, &FormTimers::selectedIndexChanged);
     setPanelLook(*this);
     buildMenu();
 }
@@ -98,9 +97,9 @@ void FormTimers::checkButtons()
     softKey(F4).type = focused ? SOFTKEY_TEXT_ALT : SOFTKEY_TEXT;                     // Edit
 }
 
-void FormTimers::selectedIndexChanged(void* context, FormComponent*)
+void FormTimers::selectedIndexChanged(FormComponent*)
 {
-    static_cast<FormTimers*>(context)->checkButtons();
+    checkButtons();
 }
 
 void FormTimers::add()

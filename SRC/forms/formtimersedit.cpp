@@ -85,8 +85,7 @@ Selectbox* FormTimersEdit::addChoice(LocaleMessages caption, KeptChoice& kept, c
 {
     Row* row = captionRow(caption, true, lead);
     Selectbox* box = kept.make(texts, count, value, regular(), true);
-    box->changeCallback = changedCallback;
-    box->callbackContext = this;
+    box->onChange(this, &FormTimersEdit::changedCallback);
     row->addComponent(box);
     addComponent(row);
     return box;
@@ -140,8 +139,7 @@ void FormTimersEdit::buildRows(const Timer& timer)
     for (FormComponent* box : {static_cast<FormComponent*>(labelBox), static_cast<FormComponent*>(initialBox),
                                static_cast<FormComponent*>(targetBox), static_cast<FormComponent*>(startBox),
                                static_cast<FormComponent*>(resetSwitchBox)}) {
-        box->changeCallback = changedCallback;
-        box->callbackContext = this;
+        box->onChange(this, &FormTimersEdit::changedCallback);
     }
 }
 
@@ -154,8 +152,7 @@ void FormTimersEdit::buildModeChoice(const Timer& timer)
     Row* row = captionRow(MSG_FLIGHT_MODES_ACTIVE, true);
     modeBox = modeChoice.make(modeTexts, FIXED_MODE_OPTIONS + modeCount, modeOptionOf(timer.modeBinding),
                               timer.modeBinding, regular(), true);
-    modeBox->changeCallback = changedCallback;
-    modeBox->callbackContext = this;
+    modeBox->onChange(this, &FormTimersEdit::changedCallback);
     row->addComponent(modeBox);
     addComponent(row);
 }
@@ -213,14 +210,13 @@ void FormTimersEdit::updateVibrationRowVisibility()
         }
 }
 
-void FormTimersEdit::changedCallback(void* context, FormComponent* sender)
+void FormTimersEdit::changedCallback(FormComponent* sender)
 {
-    auto* form = static_cast<FormTimersEdit*>(context);
-    if (!form || form->building || form->focusedIndex < 0)
+    if (building || focusedIndex < 0)
         return;
-    form->writeBack(sender);
-    if (sender == form->reportBox)
-        form->updateVibrationRowVisibility();
+    writeBack(sender);
+    if (sender == reportBox)
+        updateVibrationRowVisibility();
 }
 
 void FormTimersEdit::writeBack(FormComponent*)

@@ -92,18 +92,16 @@ void FormUsb::buildMenu()
     joystickBox = new Selectbox(JoystickModes, 2, Font::getFont(0), true);
     joystickBox->picker = 1;
     joystickBox->setIndex(config.joyMode);
-    joystickBox->changeCallback = selectedIndexChanged;
-    joystickBox->callbackContext = this;
+    joystickBox->onChange(this, &FormUsb::selectedIndexChanged);
     row->addComponent(joystickBox);
     addComponent(row);
     setFocus();
 }
 
-void FormUsb::selectedIndexChanged(void* context, FormComponent* sender)
+void FormUsb::selectedIndexChanged(FormComponent* sender)
 {
-    FormUsb* form = static_cast<FormUsb*>(context);
-    if (sender == form->joystickBox && form->joystickBox->index >= 0)
-        config.setJoyMode(uint8_t(form->joystickBox->index));
+    if (sender == joystickBox && joystickBox->index >= 0)
+        config.setJoyMode(uint8_t(joystickBox->index));
 }
 
 void FormUsb::printForm(DisplayAdapter* adapter)

@@ -54,17 +54,14 @@ bool SymmetricRowsForm::writeRows(bool common, FormComponent* edited)
 
 void SymmetricRowsForm::addRowBox(Row* line, Intbox32* box, int row, int column)
 {
-    box->changeCallback = rowBoxChanged;
-    box->callbackContext = this;
+    box->onChange(this, &SymmetricRowsForm::rowBoxChanged);
     line->addComponent(box, int16_t(columnWidth(columns)));
     rowBoxes[row][column] = box;
 }
 
-void SymmetricRowsForm::rowBoxChanged(void* context, FormComponent* box)
+void SymmetricRowsForm::rowBoxChanged(FormComponent* box)
 {
-    auto* form = static_cast<SymmetricRowsForm*>(context);
-    if (form)
-        form->writeRows(form->isCommon(), box);
+    writeRows(isCommon(), box);
 }
 
 FlightMode* SymmetricRowsForm::showRowsAndScope()

@@ -72,8 +72,8 @@ void Intbox32::setValue(int v, bool setReference)
         if (setReference)
             reference = value;
     }
-    if (value != before && changeCallback)
-        changeCallback(callbackContext, this);
+    if (value != before)
+        notifyChange();
 }
 
 String Intbox32::getTextFormatted(int& textWidth, int& reservedWidth) const
@@ -178,8 +178,7 @@ bool Intbox32::buttonClicked(ButtonCode code, int repeat)
         multiplier = 0;
         if (value != reference) {
             value = reference;
-            if (changeCallback)
-                changeCallback(callbackContext, this);
+            notifyChange();
         }
         return true;
     default:

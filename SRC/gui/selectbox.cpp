@@ -102,8 +102,7 @@ int16_t Selectbox::componentHeight() const
 
 void Selectbox::changed()
 {
-    if (changeCallback)
-        changeCallback(callbackContext, this);
+    notifyChange();
 }
 
 void Selectbox::openPicker()

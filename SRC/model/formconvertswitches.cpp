@@ -146,8 +146,7 @@ void FormConvertSwitches::addRow(const ControlItem& control)
     if (choice->index < 0)
         choice->setIndex(0);  // a control this transmitter lacks: shown as what applies, "..."
     choice->savedIndex = choice->index;
-    choice->changeCallback = selectedIndexChanged;
-    choice->callbackContext = this;
+    choice->onChange(this, &FormConvertSwitches::selectedIndexChanged);
     row->addComponent(choice);
     if (list->addComponent(row) == 0)
         rows[rowTotal++] = {control.id, choice};
@@ -170,9 +169,9 @@ void FormConvertSwitches::buildMenu2()
     list->jumpScroll();
 }
 
-void FormConvertSwitches::selectedIndexChanged(void* context, FormComponent*)
+void FormConvertSwitches::selectedIndexChanged(FormComponent*)
 {
-    static_cast<FormConvertSwitches*>(context)->changed = 1;
+    changed = 1;
 }
 
 int16_t FormConvertSwitches::chosenFor(int16_t controlId) const

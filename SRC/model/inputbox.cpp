@@ -80,8 +80,7 @@ bool Inputbox::buttonClicked(ButtonCode code, int)
         return false;
     FormManager::instance()->addForm(new FormInputBox2(&item), true);
     // Whatever the picker answered: it edits the item in place.
-    if (changeCallback)
-        changeCallback(callbackContext, this);
+    notifyChange();
     returnFocus();
     return true;
 }

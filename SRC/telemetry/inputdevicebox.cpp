@@ -64,8 +64,7 @@ bool InputDevicebox::buttonClicked(ButtonCode code, int)
     if (code != KEY_ENTER)
         return false;
     FormManager::instance()->addForm(new FormInputDevicebox(command), true);
-    if (changeCallback)
-        changeCallback(callbackContext, this);
+    notifyChange();
     returnFocus();
     return true;
 }

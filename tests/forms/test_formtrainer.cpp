@@ -60,7 +60,7 @@ int modeIndex(int32_t mode)
 void choose(FormTrainer& form, int32_t mode)
 {
     form.modeChoice->setIndex(modeIndex(mode));
-    FormTrainer::modeChangeCallback(&form, form.modeChoice);
+    form.modeChangeCallback(form.modeChoice);
 }
 
 void click(FormTrainer& form, Buttonbox* button, void (*callback)(void*, FormComponent*))
@@ -135,7 +135,7 @@ TEST(Trainer, OpeningAppliesOnceAndAModelWithoutFunctionsKeepsItsEmulatedControl
     EXPECT_EQ(form.channelBoxes.count, 4);
     EXPECT_EQ(form.enableButtons.count, 4);
     form.channelBoxes[1]->setValue(7, true);
-    FormTrainer::selectedIndexChanged(&form, form.channelBoxes[1]);
+    form.selectedIndexChanged(form.channelBoxes[1]);
     click(form, form.enableButtons[1], FormTrainer::selectedIndexChanged);
     EXPECT_EQ(config.model.trSwitches[1].channel, 7);
     EXPECT_EQ(config.model.trSwitches[1].enable, 0);
@@ -242,7 +242,7 @@ TEST(Trainer, PairingImagesFreezeThenBlinkAndTheTeacherRequestLapsesAfterTenSeco
             return;
         if (h.now() == 1000) {
             f->pairSecondary->checked = 1;
-            FormTrainer::buttonIndexChanged(f, f->pairSecondary);
+            f->buttonIndexChanged(f->pairSecondary);
         }
         for (uint32_t at : looks)
             if (h.now() == at)
