@@ -4,6 +4,7 @@
 #include "gui/curvebox.h"
 #include "gui/image.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "gui/selectbox.h"
 #include "model/model.h"
@@ -21,8 +22,6 @@ const uint16_t curveMenuMessages[CURVE_MENU_COUNT] = {
 
 namespace {
 
-enum Key { KEY_LEFT_SLOT = 0, KEY_RIGHT_SLOT = 1, KEY_DOWN_SLOT = 2, KEY_UP_SLOT = 3, KEY_OK_SLOT = 4 };
-
 const Image& smoothImage(bool on)
 {
     return on ? Images::ConfirmSmall : Images::RejectSmall;
@@ -33,12 +32,10 @@ const Image& smoothImage(bool on)
 CurveEditor::CurveEditor(Model* model_, short columnWidth) : FineTuningForm(model_)
 {
     updating = true;
-    softButtons[KEY_LEFT_SLOT].image = &Images::ButtonLeft;
-    softButtons[KEY_RIGHT_SLOT].image = &Images::ButtonRight;
-    softButtons[KEY_DOWN_SLOT].image = &Images::ButtonDown;
-    softButtons[KEY_UP_SLOT].image = &Images::ButtonUp;
-    softButtons[KEY_OK_SLOT].type = SOFTKEY_TEXT_ALT;
-    softButtons[KEY_OK_SLOT].text = Locale::get(MSG_OK);
+    // The arrows take their look from the selected point (styleArrowKeys).
+    setSoftKeys({iconKey(Images::ButtonLeft, SOFTKEY_EMPTY), iconKey(Images::ButtonRight, SOFTKEY_EMPTY),
+                 iconKey(Images::ButtonDown, SOFTKEY_EMPTY), iconKey(Images::ButtonUp, SOFTKEY_EMPTY),
+                 textKey(MSG_OK)});
     setLayout(FRAME_LAYOUT_LIST_PANEL, columnWidth, -1, -1, -1);
     for (int i = 0; i < CURVE_MENU_COUNT; i++)
         typeTexts[i] = Locale::get(curveMenuMessages[i]);
@@ -53,8 +50,7 @@ void CurveEditor::addTypeRows()
         new Label(Locale::get(MSG_CURVE_TYPE)->text, false, TEXT_PADDING, Font::getFont(UI_FONT_BOLD)));
     typeChoice = new Selectbox(typeTexts, CURVE_MENU_COUNT, Font::getFont(UI_FONT_REGULAR), true);
     typeChoice->picker = 1;  // each pick is one choice from the full list
-    typeChoice->changeCallback = typeChangedCallback;
-    typeChoice->callbackContext = this;
+    typeChoice->onChange(this, &CurveEditor::typeChangedCallback);
     Row* row = new Row();
     row->addComponent(typeChoice);
     addComponent(row);
@@ -70,8 +66,7 @@ void CurveEditor::addSmoothRow(bool stretchLabel)
         label->focusFlags |= FOCUS_STRETCH;
     else
         smoothToggle->alignment = Buttonbox::ALIGN_RIGHT;
-    smoothToggle->changeCallback = smoothButtonClicked;
-    smoothToggle->callbackContext = this;
+    smoothToggle->onChange(this, &CurveEditor::smoothButtonClicked);
     row->addComponent(label);
     row->addComponent(smoothToggle);
     addComponent(row);
@@ -97,8 +92,7 @@ void CurveEditor::addScopeRow()
 void CurveEditor::addCurveBox()
 {
     curveBox = new Curvebox(Font::getFont(UI_FONT_REGULAR));
-    curveBox->changeCallback = changedCallback;
-    curveBox->callbackContext = this;
+    curveBox->onChange(this, &CurveEditor::changedCallback);
     addComponent(curveBox);
 }
 
@@ -136,29 +130,27 @@ void CurveEditor::styleArrowKeys()
     const int n = curveBox->count;
     const bool vertical = p >= 0;
     const bool horizontal = p > 0 && p < n - 1;
-    softButtons[KEY_LEFT_SLOT].type = horizontal ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;
-    softButtons[KEY_RIGHT_SLOT].type = horizontal ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;
-    softButtons[KEY_DOWN_SLOT].type = vertical ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;
-    softButtons[KEY_UP_SLOT].type = vertical ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;
+    softKey(F1).type = horizontal ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;
+    softKey(F2).type = horizontal ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;
+    softKey(F3).type = vertical ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;
+    softKey(F4).type = vertical ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;
 }
 
 // ---- edits ---------------------------------------------------------------------------------------
 
-void CurveEditor::typeChangedCallback(void* context, FormComponent*)
+void CurveEditor::typeChangedCallback(FormComponent*)
 {
-    auto* form = static_cast<CurveEditor*>(context);
     // The choice is set by the form itself while it shows a curve: not a pick.
-    if (!form || !form->acceptsEdits() || form->locked || form->typeChoice->index < 0)
+    if (!acceptsEdits() || locked || typeChoice->index < 0)
         return;
     // The curve box lays the points out (or brings its stored copy back) and reports the change.
-    form->curveBox->setType(indexToCurve(form->typeChoice->index), true);
+    curveBox->setType(indexToCurve(typeChoice->index), true);
 }
 
-void CurveEditor::changedCallback(void* context, FormComponent*)
+void CurveEditor::changedCallback(FormComponent*)
 {
-    auto* form = static_cast<CurveEditor*>(context);
-    if (form && form->acceptsEdits())
-        form->storeCurve();
+    if (acceptsEdits())
+        storeCurve();
 }
 
 void CurveEditor::storeCurve()
@@ -181,14 +173,13 @@ void CurveEditor::storeCurve()
     });
 }
 
-void CurveEditor::smoothButtonClicked(void* context, FormComponent* toggle)
+void CurveEditor::smoothButtonClicked(FormComponent* toggle)
 {
-    auto* form = static_cast<CurveEditor*>(context);
     auto* button = static_cast<Buttonbox*>(toggle);
-    if (!form || !form->acceptsEdits() || !button->checked)
+    if (!acceptsEdits() || !button->checked)
         return;
     button->checked = 0;
-    form->toggleSmooth(button);
+    toggleSmooth(button);
 }
 
 void CurveEditor::toggleSmooth(Buttonbox* toggle)

@@ -45,17 +45,13 @@ public:
     Buttonbox* smoothToggle = nullptr;
     Buttonbox* scopeIndicator = nullptr;
 
-    static void typeChangedCallback(void* form, FormComponent* typeChoice);
-    static void changedCallback(void* form, FormComponent* curveBox);
-    static void smoothButtonClicked(void* form, FormComponent* toggle);
+    void typeChangedCallback(FormComponent* typeChoice);
+    void changedCallback(FormComponent* curveBox);
+    void smoothButtonClicked(FormComponent* toggle);
 
     bool buttonClicked(ButtonCode code, int repeat) override;
 
 protected:
-    static constexpr uint8_t UI_FONT_REGULAR = 0;
-    static constexpr uint8_t UI_FONT_BOLD = 1;
-    static constexpr short TEXT_PADDING = 10;
-
     CurveEditor(Model* model, short columnWidth);
 
     // The curve of the shown record in `mode` (inside the model access).

@@ -151,22 +151,20 @@ bool FineTuningForm::changeScope(Buttonbox* button, ScopeGroup& group)
 
 // ---- soft keys -------------------------------------------------------------------------------------
 
-void FineTuningForm::showSymKey(int slot)
+SoftButton FineTuningForm::symKey()
 {
-    softButtons[slot].type = SymmetricDisplay ? SOFTKEY_TEXT_EDIT : SOFTKEY_TEXT_ALT;
-    softButtons[slot].text = Locale::get(MSG_SYM);
+    return textKey(MSG_SYM, SymmetricDisplay ? SOFTKEY_TEXT_EDIT : SOFTKEY_TEXT_ALT);
 }
 
-void FineTuningForm::toggleSymKey(int slot)
+SoftButton FineTuningForm::servoDisplayKey()
+{
+    return iconKey(Images::ServoDisplay);
+}
+
+void FineTuningForm::toggleSymKey(SoftKeySlot slot)
 {
     SymmetricDisp_Toggle();
-    showSymKey(slot);
-}
-
-void FineTuningForm::showServoDisplayKey(int slot)
-{
-    softButtons[slot].type = SOFTKEY_ICON_ALT;
-    softButtons[slot].image = &Images::ServoDisplay;
+    softKey(slot) = symKey();
 }
 
 void FineTuningForm::openServoDisplay()

@@ -13,8 +13,8 @@
 //     mode through the model access, putting each value in as its editor's reference value;
 //   - in each change handler calls writeEdit() (one value) or writeSymmetric() (a "Sym." set);
 //   - describes each scope group as a ScopeGroup and hands Enter on its button to changeScope();
-//   - shows the "Sym." key with showSymKey() and the servo display key with showServoDisplayKey(),
-//     handing their presses to toggleSymKey() and, after its own keys, to handleCommonKey().
+//   - shows the "Sym." key (symKey()) and the servo display key (servoDisplayKey()) in its soft
+//     keys, handing their presses to toggleSymKey() and, after its own keys, to handleCommonKey().
 // Nothing here holds the model access while a dialog runs: accesses do not nest, and the form
 // manager's tick needs one every cycle.
 
@@ -143,11 +143,11 @@ protected:
     bool changeScope(Buttonbox* button, ScopeGroup& group);
     static void showScope(Buttonbox* button, bool common);
 
-    // Soft key `slot` as the "Sym." key in the style of the switch's state.
-    void showSymKey(int slot);
-    void toggleSymKey(int slot);
-    // Soft key `slot` as the key that opens the receiver output monitor.
-    void showServoDisplayKey(int slot);
+    // For the soft-key bar: the "Sym." key in the style of the switch's state, and the key that
+    // opens the receiver output monitor. toggleSymKey flips the switch and restyles the key.
+    static SoftButton symKey();
+    static SoftButton servoDisplayKey();
+    void toggleSymKey(SoftKeySlot slot);
     static void openServoDisplay();
     // The keys every screen with the servo display key gives the same meaning, for its default
     // path: F2 opens the receiver output monitor, F5 and Esc close the screen. False for any

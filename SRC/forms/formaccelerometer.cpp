@@ -7,6 +7,7 @@
 #include "gui/image.h"
 #include "gui/intbox32.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "gui/theme.h"
 #include "model/config.h"
@@ -20,7 +21,6 @@ namespace {
 
 constexpr uint8_t HELP_PAGE = 2;
 
-constexpr int PANEL_RADIUS = 5;
 constexpr int LIVE_WIDTH = 168;  // the right part beside the rows
 constexpr int GROUP_SPACE = 10;
 constexpr int FIELD_SPACE = 10;
@@ -74,10 +74,7 @@ void placeArea(DisplayAdapter& area, int x, int y, int w, int h)
 FormAccelerometer::FormAccelerometer() : model(&config.model)
 {
     setTitle(Locale::get(MSG_ACCELEROMETER));
-    softButtons[0].type = SOFTKEY_ICON_ALT;
-    softButtons[0].image = &Images::Refresh;
-    softButtons[4].type = SOFTKEY_TEXT_ALT;
-    softButtons[4].text = Locale::get(MSG_OK);
+    setSoftKeys({iconKey(Images::Refresh), NO_KEY, NO_KEY, NO_KEY, textKey(MSG_OK)});
     helpPage = HELP_PAGE;
     buildMenu();
     setValues();
@@ -93,8 +90,7 @@ void FormAccelerometer::addRow(FormComponent* row)
 Intbox32* FormAccelerometer::makeField(int min, int max, int initial, uint8_t width, const String* unit)
 {
     Intbox32* f = new Intbox32(min, max, initial, 1, width, const_cast<String*>(unit), Font::getFont(0));
-    f->changeCallback = selectedIndexChanged;
-    f->callbackContext = this;
+    f->onChange(this, &FormAccelerometer::selectedIndexChanged);
     return f;
 }
 
@@ -162,11 +158,10 @@ void FormAccelerometer::writeValues()
     model->finishEditing(true);
 }
 
-void FormAccelerometer::selectedIndexChanged(void* context, FormComponent*)
+void FormAccelerometer::selectedIndexChanged(FormComponent*)
 {
-    FormAccelerometer* form = static_cast<FormAccelerometer*>(context);
-    if (!form->updating)
-        form->writeValues();
+    if (!updating)
+        writeValues();
 }
 
 bool FormAccelerometer::buttonClicked(ButtonCode code, int repeat)
@@ -178,7 +173,7 @@ bool FormAccelerometer::buttonClicked(ButtonCode code, int repeat)
         attitudeView = !attitudeView;
         for (int i = 0; i < rowCount; i++)
             rows[i]->setVisible(!attitudeView);
-        softButtons[0].type = attitudeView ? SOFTKEY_ICON_EDIT : SOFTKEY_ICON_ALT;
+        softKey(F1).type = attitudeView ? SOFTKEY_ICON_EDIT : SOFTKEY_ICON_ALT;
         return true;
     default:
         return closeOnKey5OrEsc(code);

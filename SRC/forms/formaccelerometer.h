@@ -35,7 +35,7 @@ public:
     void buildMenu();
     void setValues();
     // The fields' change callback: every axis is written back, ignored while setValues runs.
-    static void selectedIndexChanged(void* context, FormComponent* sender);
+    void selectedIndexChanged(FormComponent* sender);
     bool buttonClicked(ButtonCode code, int repeat) override;
     void printForm(DisplayAdapter* adapter) override;
 

@@ -6,6 +6,7 @@
 #include "gui/image.h"
 #include "gui/intbox32.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "gui/selectbox.h"
 #include "model/config.h"
@@ -29,8 +30,7 @@ FormAdvancedProperties::FormAdvancedProperties() : model(&config.model)
     setTitle(Locale::get(MSG_OTHER_MODEL_OPTIONS));
     helpPage = HELP_PAGE;
     setPanelLook(*this);
-    softButtons[4].type = SOFTKEY_TEXT_ALT;
-    softButtons[4].text = Locale::get(MSG_OK);
+    setSoftKeys({NO_KEY, NO_KEY, NO_KEY, NO_KEY, textKey(MSG_OK)});
     autoText.assign(Locale::get(MSG_AUTO)->text);
     startStopText.assign(Locale::get(MSG_START)->text);
     startStopText.append("/");
@@ -56,8 +56,7 @@ FormAdvancedProperties::FormAdvancedProperties() : model(&config.model)
         tree->disableFocus(true);
         logModeChoice = new Selectbox(modeTexts, 2, Font::getFont(UI_FONT_REGULAR), true);
         logModeChoice->setIndex((model->alarmFlags & ALARM_LOG_MODE) ? 1 : 0);
-        logModeChoice->changeCallback = changedCallback;
-        logModeChoice->callbackContext = this;
+        logModeChoice->onChange(this, &FormAdvancedProperties::changedCallback);
         Row* modeRow = new Row();
         modeRow->addComponent(tree);
         modeRow->addComponent(stretchLabel(Locale::get(MSG_MODE)->text, UI_FONT_REGULAR, TREE_PADDING));
@@ -91,16 +90,14 @@ FormAdvancedProperties::~FormAdvancedProperties() = default;
 Inputbox* FormAdvancedProperties::switchBox(SwitchItem* item)
 {
     auto* box = new Inputbox(item, Font::getFont(UI_FONT_REGULAR));
-    box->changeCallback = changedCallback;
-    box->callbackContext = this;
+    box->onChange(this, &FormAdvancedProperties::changedCallback);
     return box;
 }
 
 Intbox32* FormAdvancedProperties::percentBox(int min, int max, int value)
 {
     auto* box = new Intbox32(min, max, value, 1, 4, Locale::get(MSG_PERCENT), Font::getFont(UI_FONT_REGULAR));
-    box->changeCallback = changedCallback;
-    box->callbackContext = this;
+    box->onChange(this, &FormAdvancedProperties::changedCallback);
     return box;
 }
 
@@ -137,25 +134,22 @@ String FormAdvancedProperties::throttleOutputs(Model& model)
     return list;
 }
 
-void FormAdvancedProperties::changedCallback(void* context, FormComponent*)
+void FormAdvancedProperties::changedCallback(FormComponent*)
 {
-    auto* form = static_cast<FormAdvancedProperties*>(context);
-    if (!form)
-        return;
-    Model* m = form->model;
+    Model* m = model;
     ModelAccessGuard access;
-    m->autotrimSwitch = form->autotrimBox->item;
-    m->trainerSwitch = form->trainerBox->item;
-    m->loggingSwitch = form->loggingBox->item;
-    if (form->logModeChoice->index != 0)
+    m->autotrimSwitch = autotrimBox->item;
+    m->trainerSwitch = trainerBox->item;
+    m->loggingSwitch = loggingBox->item;
+    if (logModeChoice->index != 0)
         m->alarmFlags |= ALARM_LOG_MODE;
     else
         m->alarmFlags &= uint8_t(~ALARM_LOG_MODE);
-    if (form->cutSwitchBox) {
-        m->throttleCutSwitch = form->cutSwitchBox->item;
-        m->throttleCutValue = Model::toAbsolute(int16_t(form->cutValueBox->value));
-        m->throttleIdleSwitch = form->idleSwitchBox->item;
-        m->throttleIdleValue = int16_t(form->idleValueBox->value);
+    if (cutSwitchBox) {
+        m->throttleCutSwitch = cutSwitchBox->item;
+        m->throttleCutValue = Model::toAbsolute(int16_t(cutValueBox->value));
+        m->throttleIdleSwitch = idleSwitchBox->item;
+        m->throttleIdleValue = int16_t(idleValueBox->value);
     }
     access.markChanged();
 }

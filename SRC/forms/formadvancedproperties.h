@@ -20,7 +20,7 @@ public:
     ~FormAdvancedProperties() override;
 
     bool buttonClicked(ButtonCode code, int repeat) override;
-    static void changedCallback(void* form, FormComponent* sender);
+    void changedCallback(FormComponent* sender);
     static Form* instance(void*) { return new FormAdvancedProperties(); }
 
     // The 1-based outputs driven by the throttle function, as the section headers list them:

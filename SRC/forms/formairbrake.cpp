@@ -9,6 +9,7 @@
 #include "gui/intbox32.h"
 #include "gui/label.h"
 #include "gui/link.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "model/config.h"
 #include "model/inputbox.h"
@@ -20,7 +21,6 @@
 namespace {
 
 constexpr uint8_t HELP_PAGE = 14;
-constexpr short TEXT_PADDING = 10;
 constexpr short GAP = 10;
 constexpr short OFFSET_CAPTION_WIDTH = 96;
 constexpr short DELAY_CAPTION_WIDTH = 154;
@@ -32,9 +32,6 @@ constexpr short LINE_ABOVE = 2;
 constexpr short LINE_BELOW = 10;
 constexpr int OFFSET_MAX = 100;  // percent
 constexpr int DELAY_MAX = 250;   // tenths of a second
-constexpr uint8_t UI_FONT_REGULAR = 0;
-constexpr uint8_t UI_FONT_BOLD = 1;
-enum Key { KEY_SYM_SLOT = 0, KEY_SERVO_SLOT = 1, KEY_OK_SLOT = 4 };
 enum LinkIndex { LINK_SURFACES = 0, LINK_ELEVATOR = 1, LINK_TUNING = 2 };
 
 Intbox32* numberBox(int max, const String* unit)
@@ -78,10 +75,7 @@ public:
 FormAirbrake::FormAirbrake() : FineTuningForm(nullptr)
 {
     ValuesUpdate update(*this);
-    showSymKey(KEY_SYM_SLOT);
-    showServoDisplayKey(KEY_SERVO_SLOT);
-    softButtons[KEY_OK_SLOT].type = SOFTKEY_TEXT_ALT;
-    softButtons[KEY_OK_SLOT].text = Locale::get(MSG_OK);
+    setSoftKeys({symKey(), servoDisplayKey(), NO_KEY, NO_KEY, textKey(MSG_OK)});
     helpPage = HELP_PAGE;
     setTitle(Locale::get(MSG_BUTTERFLY));
     beginBuild();
@@ -128,14 +122,12 @@ void FormAirbrake::buildMenu()
     }
     row->addComponent(new Spacer(GAP, 1), GAP);
     scopeButton = new Buttonbox(nullptr, &Images::Global, Font::getFont(UI_FONT_REGULAR));
-    scopeButton->changeCallback = globalLocalChanged;
-    scopeButton->callbackContext = this;
+    scopeButton->onChange(this, &FormAirbrake::globalLocalChanged);
     row->addComponent(scopeButton, SCOPE_WIDTH);
     for (FormComponent* box :
          {static_cast<FormComponent*>(switchBox), static_cast<FormComponent*>(offsetBox),
           static_cast<FormComponent*>(delayNBox), static_cast<FormComponent*>(delayPBox)}) {
-        box->changeCallback = confIndexChanged;
-        box->callbackContext = this;
+        box->onChange(this, &FormAirbrake::confIndexChanged);
     }
     addComponent(row);
 
@@ -152,8 +144,7 @@ void FormAirbrake::buildMenu()
         auto* link
             = new LinkSmall(Locale::get(texts[i])->text, false, TEXT_PADDING, Font::getFont(UI_FONT_BOLD));
         link->flags |= LinkSmall::FLAG_ARROW;
-        link->changeCallback = linkClicked;
-        link->callbackContext = this;
+        link->onChange(this, &FormAirbrake::linkClicked);
         links[i] = link;
         addComponent(link);
     }
@@ -173,46 +164,41 @@ void FormAirbrake::setValues()
     showScope(scopeButton, model->commonFlags & COMMON_G_ABRAKE);
 }
 
-void FormAirbrake::confIndexChanged(void* context, FormComponent*)
+void FormAirbrake::confIndexChanged(FormComponent*)
 {
-    auto* form = static_cast<FormAirbrake*>(context);
-    if (!form)
-        return;
     // All four values as shown, whichever one changed.
-    form->writeEdit(form->model->commonFlags & COMMON_G_ABRAKE, [form](FlightMode& mode) {
-        mode.brakeDelayN = uint8_t(form->delayNBox->value);
-        mode.brakeDelayP = uint8_t(form->delayPBox->value);
-        mode.brakeOffset = int8_t(form->offsetBox->value);
-        mode.brakeSwitch = form->switchBox->item;
+    writeEdit(model->commonFlags & COMMON_G_ABRAKE, [this](FlightMode& mode) {
+        mode.brakeDelayN = uint8_t(delayNBox->value);
+        mode.brakeDelayP = uint8_t(delayPBox->value);
+        mode.brakeOffset = int8_t(offsetBox->value);
+        mode.brakeSwitch = switchBox->item;
     });
 }
 
-void FormAirbrake::globalLocalChanged(void* context, FormComponent* button)
+void FormAirbrake::globalLocalChanged(FormComponent* button)
 {
-    auto* form = static_cast<FormAirbrake*>(context);
-    if (!form || !button)
+    if (!button)
         return;
     ButterflyScope scope;
-    form->changeScope(static_cast<Buttonbox*>(button), scope);
+    changeScope(static_cast<Buttonbox*>(button), scope);
 }
 
-void FormAirbrake::linkClicked(void* context, FormComponent* link)
+void FormAirbrake::linkClicked(FormComponent* link)
 {
-    auto* form = static_cast<FormAirbrake*>(context);
-    if (!form || !link)
+    if (!link)
         return;
     Form* opened = nullptr;
-    if (link == form->links[LINK_SURFACES])
-        opened = new FormAirbrAileron(form->model);
-    else if (link == form->links[LINK_ELEVATOR])
-        opened = new FormAirbrElevator(form->model);
-    else if (link == form->links[LINK_TUNING])
-        opened = new FormAirbrTuning(form->model);
+    if (link == links[LINK_SURFACES])
+        opened = new FormAirbrAileron(model);
+    else if (link == links[LINK_ELEVATOR])
+        opened = new FormAirbrElevator(model);
+    else if (link == links[LINK_TUNING])
+        opened = new FormAirbrTuning(model);
     if (!opened)
         return;
     FormManager::instance()->addForm(opened, true);
     // The sub-screen may have flipped the shared "Sym." switch.
-    form->showSymKey(KEY_SYM_SLOT);
+    softKey(F1) = symKey();
 }
 
 bool FormAirbrake::buttonClicked(ButtonCode code, int repeat)
@@ -221,7 +207,7 @@ bool FormAirbrake::buttonClicked(ButtonCode code, int repeat)
         return true;
     switch (code) {
     case KEY_1:
-        toggleSymKey(KEY_SYM_SLOT);
+        toggleSymKey(F1);
         return true;
     default:
         return handleCommonKey(code);

@@ -29,9 +29,9 @@ public:
 
     void buildMenu();
     void setValues() override;
-    static void confIndexChanged(void* form, FormComponent* sender);
-    static void globalLocalChanged(void* form, FormComponent* button);
-    static void linkClicked(void* form, FormComponent* link);
+    void confIndexChanged(FormComponent* sender);
+    void globalLocalChanged(FormComponent* button);
+    void linkClicked(FormComponent* link);
 
     bool buttonClicked(ButtonCode code, int repeat) override;
     bool timerCallback() override;

@@ -33,7 +33,6 @@ public:
 private:
     void showSym()
     {
-        softButtons[0].type = SymmetricDisp_Get() ? SOFTKEY_TEXT_EDIT : SOFTKEY_TEXT_ALT;
-        softButtons[0].text = Locale::get(MSG_SYM);
+        softKey(F1) = textKey(MSG_SYM, SymmetricDisp_Get() ? SOFTKEY_TEXT_EDIT : SOFTKEY_TEXT_ALT);
     }
 };

@@ -5,6 +5,7 @@
 #include "gui/frame.h"
 #include "gui/image.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "model/config.h"
 #include "runtime/localecpp.h"
@@ -14,16 +15,8 @@ namespace {
 
 constexpr uint8_t HELP_PAGE = 8;
 constexpr uint8_t MAX_VOLUME = 16;
-constexpr short LIST_PADDING = 5;
 constexpr uint8_t BACK_PADDING = 30;
-constexpr uint8_t ARROW_PADDING = 20;
 constexpr int STATUS_FONT = 3;
-
-void setImageKey(SoftButton& key, const Image& image, SoftButtonType type)
-{
-    key.type = type;
-    key.image = &image;
-}
 
 }  // namespace
 
@@ -34,9 +27,7 @@ FormAudioPlayer::FormAudioPlayer()
     frameStyle = STYLE_ROUNDED | STYLE_FILL_ROLE;
     fillColor = COLOR_PANEL;
     padding = 0;
-    setImageKey(softButtons[0], Images::Options, SOFTKEY_ICON_ALT);
-    setImageKey(softButtons[1], Images::PlayButton, SOFTKEY_ICON_ALT);
-    setImageKey(softButtons[2], Images::StopButton, SOFTKEY_ICON_ALT);
+    setSoftKeys({iconKey(Images::Options), iconKey(Images::PlayButton), iconKey(Images::StopButton)});
     setVolumeKeys();
 
     Row* statusRow = new Row();
@@ -63,8 +54,8 @@ void FormAudioPlayer::setVolumeKeys()
         down = audible ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;
         up = audible && config.soundVolume >= MAX_VOLUME ? SOFTKEY_IMAGE : SOFTKEY_ICON_ALT;
     }
-    setImageKey(softButtons[3], Images::DecVol, down);
-    setImageKey(softButtons[4], Images::IncVol, up);
+    softKey(F4) = iconKey(Images::DecVol, down);
+    softKey(F5) = iconKey(Images::IncVol, up);
 }
 
 Row* FormAudioPlayer::addPageRow(LocaleMessages caption, const char* arrow, uint8_t padding_)

@@ -10,6 +10,7 @@
 #include "gui/image.h"
 #include "gui/intbox32.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "gui/selectbox.h"
 #include "gui/textbox.h"
@@ -23,11 +24,7 @@ constexpr uint8_t HELP_AERO = 9;
 constexpr uint8_t HELP_HELI = 10;
 constexpr uint8_t HELP_COPTER = 11;
 constexpr uint8_t HELP_GENERAL = 12;
-constexpr uint8_t UI_FONT_REGULAR = 0;
-constexpr uint8_t UI_FONT_BOLD = 1;
-constexpr short SECTION_PADDING = 5;
 constexpr short SECTION_GAP = 5;
-constexpr short TEXT_PADDING = 10;
 constexpr short TAIL_LABEL_WIDTH = 100;
 constexpr short AERO_LABEL_WIDTH = 200;
 constexpr short NO_WIDTH = -1;
@@ -100,7 +97,7 @@ constexpr LocaleMessages FormBasicProperties::YES_NO[];
 
 FormBasicProperties::FormBasicProperties(Model* edited) : model(edited ? edited : &config.model), step(*model)
 {
-    step.setSoftKeys(*this);
+    step.setStepKeys(*this);
     setTitle(Locale::get(MSG_BASIC_PROPERTIES));
     padding = 0;
     fillOptions();
@@ -200,8 +197,7 @@ Selectbox* FormBasicProperties::yesNo(bool on)
 
 void FormBasicProperties::attach(FormComponent* widget)
 {
-    widget->changeCallback = updateModel;
-    widget->callbackContext = this;
+    widget->onChange(this, &FormBasicProperties::updateModel);
 }
 
 void FormBasicProperties::addNameSection()
@@ -319,8 +315,7 @@ void FormBasicProperties::addHeliSections()
                              static_cast<FormComponent*>(rotation), static_cast<FormComponent*>(governor)})
         attach(w);
     for (Selectbox* box : {flybarless, swash}) {
-        box->changeCallback = selectedIndexChanged;
-        box->callbackContext = this;
+        box->onChange(this, &FormBasicProperties::selectedIndexChanged);
     }
 }
 
@@ -404,45 +399,39 @@ void FormBasicProperties::retitleLevers(int swashIndex)
 
 // ---- writing ---------------------------------------------------------------------------------------
 
-void FormBasicProperties::selectedIndexChanged(void* form, FormComponent* sender)
+void FormBasicProperties::selectedIndexChanged(FormComponent* sender)
 {
-    auto* self = static_cast<FormBasicProperties*>(form);
-    if (!self)
-        return;
-    if (self->model->modelType == MODEL_HELI)
-        self->checkButtons();
-    updateModel(form, sender);
+    if (model->modelType == MODEL_HELI)
+        checkButtons();
+    updateModel(sender);
 }
 
-void FormBasicProperties::updateModel(void* form, FormComponent* sender)
+void FormBasicProperties::updateModel(FormComponent* sender)
 {
-    auto* self = static_cast<FormBasicProperties*>(form);
-    if (!self)
-        return;
     {
-        ModelAccessGuard access(self->model);
-        switch (self->model->modelType) {
+        ModelAccessGuard access(model);
+        switch (model->modelType) {
         case MODEL_AERO:
-            self->writeAero();
+            writeAero();
             break;
         case MODEL_HELI:
-            self->writeHeli();
+            writeHeli();
             break;
         case MODEL_COPTER:
-            self->writeCopter();
+            writeCopter();
             break;
         case MODEL_GENERAL:
-            self->writeGeneral();
+            writeGeneral();
             break;
         default:
             break;
         }
-        if (!self->isWizard())
-            self->writeNames();
+        if (!isWizard())
+            writeNames();
         access.markChanged();
     }
-    if (sender != self->name && sender != self->desc)
-        self->changed = true;
+    if (sender != name && sender != desc)
+        changed = true;
 }
 
 void FormBasicProperties::writeAero()

@@ -52,9 +52,9 @@ public:
     static Form* instance(void*) { return new FormBasicProperties(nullptr); }
 
     // Change callback of every box: writes the form into the model.
-    static void updateModel(void* form, FormComponent* changed);
+    void updateModel(FormComponent* changed);
     // Callback of the helicopter's flybarless and swash boxes: rows first, then the model.
-    static void selectedIndexChanged(void* form, FormComponent* changed);
+    void selectedIndexChanged(FormComponent* changed);
     // Helicopter only: shows and hides the rows the flybarless unit and swash type call for.
     void checkButtons();
     // Leaving outside the wizard: completes the function list, and after a change that matters

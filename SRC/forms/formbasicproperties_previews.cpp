@@ -8,6 +8,7 @@
 #include "gui/display.h"
 #include "gui/image.h"
 #include "gui/intbox32.h"
+#include "gui/metrics.h"
 #include "gui/selectbox.h"
 #include "gui/theme.h"
 #include "platform/lcd.h"
@@ -26,8 +27,6 @@ constexpr int LABEL_Y = 17;
 constexpr int FLAP_NUMBER_Y = 27;
 constexpr int FLAP_Y = 27;
 constexpr int FLAP_HEIGHT = 11;
-constexpr uint8_t UI_FONT_SMALL = 3;
-constexpr uint8_t UI_FONT_BOLD = 1;
 
 struct Rect {
     int16_t x, y, w, h;

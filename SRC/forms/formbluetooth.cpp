@@ -4,6 +4,7 @@
 #include "gui/image.h"
 #include "gui/label.h"
 #include "gui/link.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "gui/selectbox.h"
 #include "runtime/bluetooth.h"
@@ -21,8 +22,6 @@ const LocaleMessages FormBluetooth::STATUS_NAMES[8] = {
 
 namespace {
 
-constexpr int CAPTION_PADDING = 10;
-
 bool blinks(int status)
 {
     return status == BT_STATUS_SEARCHING || status == 5;  // searching or connecting
@@ -37,16 +36,14 @@ Selectbox* powerBox(FormBluetooth* form, int index)
 {
     Selectbox* box = new Selectbox(BTC_POWER, BTC_POWER_COUNT, Font::getFont(0), true);
     box->setIndex(index);
-    box->changeCallback = FormBluetooth::pwrChanged;
-    box->callbackContext = form;
+    box->onChange(form, &FormBluetooth::pwrChanged);
     return box;
 }
 
 LinkSmall* deviceLink(FormBluetooth* form, const char* name, Font_Enum font)
 {
     LinkSmall* link = new LinkSmall(name, false, CAPTION_PADDING, font);
-    link->changeCallback = FormBluetooth::deviceSelected;
-    link->callbackContext = form;
+    link->onChange(form, &FormBluetooth::deviceSelected);
     return link;
 }
 
@@ -63,8 +60,7 @@ Row* captionRow(Label* label, FormComponent* widget)
 
 FormBluetooth::FormBluetooth()
 {
-    softButtons[4].type = SOFTKEY_TEXT_ALT;
-    softButtons[4].text = Locale::get(MSG_OK);
+    setSoftKeys({NO_KEY, NO_KEY, NO_KEY, NO_KEY, textKey(MSG_OK)});
     setTitle(Locale::get(MSG_BLUETOOTH));
     frameStyle = STYLE_ROUNDED | STYLE_FILL_ROLE;
     fillColor = COLOR_PANEL;
@@ -103,8 +99,7 @@ void FormBluetooth::buildMainPage()
     const Font_Enum bold = Font::getFont(1);
 
     Buttonbox* enabled = new Buttonbox(nullptr, ready ? &Images::ConfirmSmall : &Images::RejectSmall, font);
-    enabled->changeCallback = enabledChanged;
-    enabled->callbackContext = this;
+    enabled->onChange(this, &FormBluetooth::enabledChanged);
     first = enabled;
     addComponent(captionRow(caption(Locale::get(MSG_ENABLED)->text), enabled));
     if (ready) {
@@ -159,19 +154,17 @@ void FormBluetooth::checkButtons()
     if (powerPage)
         return;
     const bool ready = ESP32_IsReady() != 0;
-    softButtons[2].type = ready ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;
-    softButtons[2].image = &Images::Refresh;
+    softKey(F3) = iconKey(Images::Refresh, ready ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE);
     // The power page is reached only while the module answers.
-    softButtons[0].type = ready ? SOFTKEY_ICON_ALT : SOFTKEY_EMPTY;
-    softButtons[0].image = &Images::Options;
+    softKey(F1) = iconKey(Images::Options, ready ? SOFTKEY_ICON_ALT : SOFTKEY_EMPTY);
 }
 
 void FormBluetooth::showPage(bool power)
 {
     powerPage = power ? 1 : 0;
     if (power) {
-        softButtons[0].type = SOFTKEY_EMPTY;
-        softButtons[2].type = SOFTKEY_EMPTY;
+        softKey(F1).type = SOFTKEY_EMPTY;
+        softKey(F3).type = SOFTKEY_EMPTY;
     } else {
         focusToRestore = 0;
     }
@@ -215,31 +208,29 @@ bool FormBluetooth::timerCallback()
     return false;
 }
 
-void FormBluetooth::enabledChanged(void* context, FormComponent* component)
+void FormBluetooth::enabledChanged(FormComponent* component)
 {
-    FormBluetooth* form = static_cast<FormBluetooth*>(context);
-    if (component != form->first || form->powerPage)
+    if (component != first || powerPage)
         return;
     ESP32_PowerEnable(ESP32_IsReady() == 0);
     Buttonbox* button = static_cast<Buttonbox*>(component);
     // The rows change at the next tick, not under the button's own call.
     if (button->checked) {
         button->checked = 0;
-        form->rebuildRequest = 1;
+        rebuildRequest = 1;
     }
 }
 
-void FormBluetooth::deviceSelected(void*, FormComponent* component)
+void FormBluetooth::deviceSelected(FormComponent* component)
 {
     ESP_BTC_pairDevice(static_cast<LinkSmall*>(component)->text.text);
 }
 
-void FormBluetooth::pwrChanged(void* context, FormComponent* component)
+void FormBluetooth::pwrChanged(FormComponent* component)
 {
-    FormBluetooth* form = static_cast<FormBluetooth*>(context);
-    Selectbox* minimal = static_cast<Selectbox*>(form->first);
-    Selectbox* maximal = static_cast<Selectbox*>(form->second);
-    Selectbox* lowEnergy = static_cast<Selectbox*>(form->third);
+    Selectbox* minimal = static_cast<Selectbox*>(first);
+    Selectbox* maximal = static_cast<Selectbox*>(second);
+    Selectbox* lowEnergy = static_cast<Selectbox*>(third);
     // The minimum never exceeds the maximum: the other box follows the one changed.
     if (minimal->index > maximal->index) {
         if (component == minimal)
@@ -251,17 +242,16 @@ void FormBluetooth::pwrChanged(void* context, FormComponent* component)
     ESP_BLE_SetTxPower(lowEnergy->index);
 }
 
-void FormBluetooth::focusedComponentChangedCb(void* context, FormComponent*)
+void FormBluetooth::focusedComponentChangedCb(FormComponent*)
 {
-    FormBluetooth* form = static_cast<FormBluetooth*>(context);
-    if (!form->powerPage)
-        form->checkButtons();
+    if (!powerPage)
+        checkButtons();
 }
 
 bool FormBluetooth::buttonClicked(ButtonCode code, int repeat)
 {
     if (Form::buttonClicked(code, repeat)) {
-        focusedComponentChangedCb(this, getFocusedComponent());
+        focusedComponentChangedCb(getFocusedComponent());
         return true;
     }
     switch (code) {

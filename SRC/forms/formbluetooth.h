@@ -39,10 +39,10 @@ public:
     bool timerCallback() override;
     int16_t getTimeout() override { return TIMEOUT_MS; }
 
-    static void enabledChanged(void* form, FormComponent* component);
-    static void deviceSelected(void* form, FormComponent* component);
-    static void pwrChanged(void* form, FormComponent* component);
-    static void focusedComponentChangedCb(void* form, FormComponent* component);
+    void enabledChanged(FormComponent* component);
+    void deviceSelected(FormComponent* component);
+    void pwrChanged(FormComponent* component);
+    void focusedComponentChangedCb(FormComponent* component);
 
     uint8_t rebuildRequest = 0;
     uint8_t knownCount = 0;

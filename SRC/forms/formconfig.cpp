@@ -7,6 +7,7 @@
 #include "gui/formmanager.h"
 #include "gui/image.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "gui/selectbox.h"
 #include "gui/textbox.h"
@@ -23,7 +24,6 @@
 namespace {
 
 constexpr uint8_t HELP_PAGE = 16;
-constexpr int CAPTION_PADDING = 10;
 constexpr int STICK_MODE_ROW = 2;  // Enter on it opens the stick-mode screen
 constexpr int STATUS_SECONDS = 3;
 constexpr short USER_NAME_CHARS = 16;
@@ -48,10 +48,7 @@ FormConfig::FormConfig()
     std::memcpy(startLanguage, config.language, sizeof startLanguage);
     setTitle(Locale::get(MSG_CONFIGURATION));
     helpPage = HELP_PAGE;
-    softButtons[2].type = SOFTKEY_ICON_ALT;
-    softButtons[2].image = &Images::StickSmall;
-    softButtons[4].type = SOFTKEY_TEXT_ALT;
-    softButtons[4].text = Locale::get(MSG_OK);
+    setSoftKeys({NO_KEY, NO_KEY, iconKey(Images::StickSmall), NO_KEY, textKey(MSG_OK)});
     frameStyle = STYLE_ROUNDED | STYLE_FILL_ROLE;
     fillColor = COLOR_PANEL;
     buildMenu();
@@ -93,8 +90,7 @@ Selectbox* FormConfig::makeChoice(String** options, int count, int index, bool p
     Selectbox* box = new Selectbox(options, count, Font::getFont(0), true);
     box->setIndex(index);
     box->picker = pickList ? 1 : 0;
-    box->changeCallback = valueChangedCallback;
-    box->callbackContext = this;
+    box->onChange(this, &FormConfig::valueChangedCallback);
     return box;
 }
 
@@ -128,8 +124,7 @@ void FormConfig::buildMenu()
     const int shown = locale.getIndexByCode(config.language);
     languageBox = addChoice(MSG_LANGUAGE, false, languages->data, languages->count, shown, true);
     userNameBox = new Textbox(config.userName, USER_NAME_CHARS, font, false);
-    userNameBox->changeCallback = valueChangedCallback;
-    userNameBox->callbackContext = this;
+    userNameBox->onChange(this, &FormConfig::valueChangedCallback);
     addCaptionRow(MSG_USER_NAME_CAPTION, false, userNameBox);
     stickModeLabel = new Label("", true, 0, font);
     addCaptionRow(MSG_STICK_MODE, true, stickModeLabel);
@@ -139,12 +134,10 @@ void FormConfig::buildMenu()
     RTC_t now{};
     config.getDateTime(&now);
     dateBox = new Datebox(now.year, now.month, now.day, font);
-    dateBox->changeCallback = timeChangedCallback;
-    dateBox->callbackContext = this;
+    dateBox->onChange(this, &FormConfig::timeChangedCallback);
     addCaptionRow(MSG_DATE, false, dateBox);
     timeBox = new Timebox(false, false, char(now.hour), char(now.minute), char(now.second), font);
-    timeBox->changeCallback = timeChangedCallback;
-    timeBox->callbackContext = this;
+    timeBox->onChange(this, &FormConfig::timeChangedCallback);
     addCaptionRow(MSG_TIME, false, timeBox);
 
     distanceBox = addChoice(MSG_DISTANCE_UNITS, true, distanceOptions, 2, config.distanceFeet, false);
@@ -157,8 +150,7 @@ void FormConfig::buildMenu()
 
     SwitchItem screenshot = config.screenshotSwitch;
     screenshotBox = new Inputbox(&screenshot, font);
-    screenshotBox->changeCallback = valueChangedCallback;
-    screenshotBox->callbackContext = this;
+    screenshotBox->onChange(this, &FormConfig::valueChangedCallback);
     addCaptionRow(MSG_SCREENSHOT_SWITCH, false, screenshotBox);
 
     ppmBox = addChoice(MSG_PPM_SETTINGS, false, ppmOptions, 5, config.ppmType, true);
@@ -211,9 +203,9 @@ int FormConfig::boxIndex(const Selectbox* box, int fallback)
     return box && box->index >= 0 ? box->index : fallback;
 }
 
-void FormConfig::valueChangedCallback(void* context, FormComponent* sender)
+void FormConfig::valueChangedCallback(FormComponent* sender)
 {
-    static_cast<FormConfig*>(context)->applyValues(sender);
+    applyValues(sender);
 }
 
 // Every change applies all settings again, in one order.
@@ -258,9 +250,9 @@ void FormConfig::applyVibration()
         config.startVibration(VIBRATION_TEST_RIGHT);
 }
 
-void FormConfig::timeChangedCallback(void* context, FormComponent*)
+void FormConfig::timeChangedCallback(FormComponent*)
 {
-    static_cast<FormConfig*>(context)->applyTime();
+    applyTime();
 }
 
 // The clock takes the date and time rows together. The host's clock does not move: the

@@ -34,8 +34,8 @@ public:
     int16_t getTimeout() override { return 500; }
     bool buttonClicked(ButtonCode code, int repeat) override;
 
-    static void valueChangedCallback(void* context, FormComponent* sender);
-    static void timeChangedCallback(void* context, FormComponent* sender);
+    void valueChangedCallback(FormComponent* sender);
+    void timeChangedCallback(FormComponent* sender);
 
     // The rows' widgets, by row.
     Selectbox* languageBox = nullptr;

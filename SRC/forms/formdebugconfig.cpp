@@ -34,8 +34,7 @@ void showNumber(Label* label, int value)
 FormDebugConfig::FormDebugConfig()
 {
     setTitle(Locale::get(MSG_MENU));
-    softButtons[4].type = SOFTKEY_TEXT_ALT;
-    softButtons[4].text = Locale::get(MSG_OK);
+    setSoftKeys({NO_KEY, NO_KEY, NO_KEY, NO_KEY, textKey(MSG_OK)});
     buildMenu();
 }
 
@@ -61,8 +60,7 @@ void FormDebugConfig::buildMenu()
     String** noYes = locale.noYes;
     Selectbox* box = new Selectbox(noYes, 2, font, true);
     box->setIndex(1);
-    box->changeCallback = backlitChanged;
-    box->callbackContext = this;
+    box->onChange(this, &FormDebugConfig::backlitChanged);
     backlit->addComponent(box);
     addComponent(backlit);
 

@@ -26,7 +26,7 @@ public:
     bool timerCallback() override;
     int16_t getTimeout() override { return TIMER_MS; }
     bool buttonClicked(ButtonCode code, int repeat) override;
-    static void backlitChanged(void*, FormComponent*) {}
+    void backlitChanged(FormComponent*) {}
     long returnValue() override { return 0; }
 
     Label* values[COLUMNS] = {};

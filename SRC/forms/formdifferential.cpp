@@ -6,6 +6,7 @@
 #include "gui/image.h"
 #include "gui/intbox32.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "model/config.h"
 #include "model/inputbox.h"
@@ -19,20 +20,14 @@
 namespace {
 
 constexpr uint8_t HELP_PAGE = 5;
-constexpr short TEXT_PADDING = 10;
-constexpr short RULE_GAP = 2;
-constexpr uint32_t RULE_COLOUR = 0xFF000000;    // opaque black
 constexpr uint32_t EFFECT_COLOUR = 0xFF777777;  // grey
 constexpr int TRAVEL_DEFAULT = 100;
 constexpr int AMOUNT_LIMIT = 100;
 constexpr int FULL_SCALE = 4000;
-constexpr uint8_t UI_FONT_REGULAR = 0;
-constexpr uint8_t UI_FONT_BOLD = 1;
 constexpr uint8_t UI_FONT_EFFECT = 3;
 
 // The components from the top; the effect texts are placed by them.
 enum Component { UP_EFFECTS = 6, DOWN_ROW = 7 };
-constexpr int KEY_APPLY_SLOT = 2;
 
 void printRule(void*, DisplayAdapter* adapter)
 {
@@ -68,7 +63,7 @@ FormDifferential::FormDifferential() : SymmetricRowsForm(nullptr)
 {
     updating = true;
     showSharedKeys();
-    softButtons[KEY_APPLY_SLOT].text = Locale::get(MSG_APPLY);
+    softKey(F3) = textKey(MSG_APPLY, SOFTKEY_EMPTY);  // its look follows the values (styleApplyKey)
     helpPage = HELP_PAGE;
     setTitle(Locale::get(MSG_AILERON_DIFFERENTIAL));
     beginBuild();
@@ -96,19 +91,16 @@ void FormDifferential::buildComponents()
 
     Row* adjustment = new Row();
     controlBox = new Inputbox(nullptr, font);
-    controlBox->changeCallback = selectedControlChanged;
-    controlBox->callbackContext = this;
+    controlBox->onChange(this, &FormDifferential::selectedControlChanged);
     adjustment->addComponent(controlBox);
     adjustment->addComponent(stretchingSpacer());
     amountBox = new Intbox32(-AMOUNT_LIMIT, AMOUNT_LIMIT, 0, 1, 4, Locale::get(MSG_PERCENT), font);
     amountBox->flags |= Intbox32::FLAG_NO_ARROW;
-    amountBox->changeCallback = selectedControlChanged;
-    amountBox->callbackContext = this;
+    amountBox->onChange(this, &FormDifferential::selectedControlChanged);
     adjustment->addComponent(amountBox);
     adjustment->addComponent(stretchingSpacer());
     scope = new Buttonbox(nullptr, &Images::Single, font);
-    scope->changeCallback = globalLocalChanged;
-    scope->callbackContext = this;
+    scope->onChange(this, &FormDifferential::globalLocalChanged);
     adjustment->addComponent(scope);
     addComponent(adjustment);
 
@@ -167,27 +159,21 @@ void FormDifferential::setValues()
 
 // ---- edits ---------------------------------------------------------------------------------------
 
-void FormDifferential::selectedControlChanged(void* context, FormComponent*)
+void FormDifferential::selectedControlChanged(FormComponent*)
 {
-    auto* form = static_cast<FormDifferential*>(context);
-    if (!form)
-        return;
-    const SwitchItem control = form->controlBox->item;
-    const int8_t amount = int8_t(form->amountBox->value);
-    form->writeEdit(form->isCommon(), [&](FlightMode& mode) {
+    const SwitchItem control = controlBox->item;
+    const int8_t amount = int8_t(amountBox->value);
+    writeEdit(isCommon(), [&](FlightMode& mode) {
         mode.aDiffSwitch = control;
         mode.aDiffVal = amount;
     });
-    form->styleApplyKey();
+    styleApplyKey();
 }
 
-void FormDifferential::globalLocalChanged(void* context, FormComponent*)
+void FormDifferential::globalLocalChanged(FormComponent*)
 {
-    auto* form = static_cast<FormDifferential*>(context);
-    if (!form)
-        return;
     DifferentialScope group;
-    form->changeScope(form->scope, group);
+    changeScope(scope, group);
 }
 
 // ---- Apply ---------------------------------------------------------------------------------------
@@ -199,7 +185,7 @@ bool FormDifferential::applyAvailable() const
 
 void FormDifferential::styleApplyKey()
 {
-    softButtons[KEY_APPLY_SLOT].type = applyAvailable() ? SOFTKEY_TEXT_ALT : SOFTKEY_TEXT;
+    softKey(F3).type = applyAvailable() ? SOFTKEY_TEXT_ALT : SOFTKEY_TEXT;
 }
 
 int FormDifferential::adjustment(SwitchItem& control, int amount)

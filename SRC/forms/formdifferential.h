@@ -29,8 +29,8 @@ public:
 
     void setValues() override;
 
-    static void selectedControlChanged(void* form, FormComponent* component);
-    static void globalLocalChanged(void* form, FormComponent* button);
+    void selectedControlChanged(FormComponent* component);
+    void globalLocalChanged(FormComponent* button);
 
     bool buttonClicked(ButtonCode code, int repeat) override;
     bool timerCallback() override;

@@ -8,6 +8,7 @@
 #include "gui/image.h"
 #include "gui/intbox32.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "gui/selectbox.h"
 #include "model/config.h"
@@ -18,7 +19,6 @@
 namespace {
 
 constexpr uint8_t HELP_PAGE = 21;
-constexpr short TEXT_PADDING = 10;
 constexpr short NUMBER_PADDING = 5;
 constexpr short ROWS_PADDING = 5;
 constexpr short TRIM_WIDTH = 77;
@@ -32,10 +32,7 @@ constexpr int VALUE_LIMIT = 100;
 constexpr int STEP_MAX = 100;
 constexpr int LIMIT_MAX = 150;
 constexpr int LIMIT_START = 100;
-constexpr uint8_t UI_FONT_REGULAR = 0;
-constexpr uint8_t UI_FONT_BOLD = 1;
 constexpr int SWITCHED_TRIMS = 4;  // trims 5 and 6 (indexes 4, 5) have a switch
-enum Key { KEY_LEFT_SLOT = 0, KEY_RIGHT_SLOT = 1, KEY_TRIM_SLOT = 2, KEY_OPTIONS_SLOT = 3, KEY_OK_SLOT = 4 };
 enum ScopeChoice { SCOPE_COMMON = 0, SCOPE_SEPARATE = 1, SCOPE_GROUP_A = 2, SCOPE_GROUP_B = 3 };
 
 const Image* const TRIM_ICONS[SWITCHED_TRIMS]
@@ -94,14 +91,9 @@ FormDigitalTrim::FormDigitalTrim() : FineTuningForm(nullptr)
 {
     ValuesUpdate update(*this);
     buildFunctionList();
-    softButtons[KEY_LEFT_SLOT].image = &Images::ButtonLeft;
-    softButtons[KEY_RIGHT_SLOT].image = &Images::ButtonRight;
-    softButtons[KEY_TRIM_SLOT].type = SOFTKEY_TEXT_ALT;
-    softButtons[KEY_TRIM_SLOT].text = Locale::get(MSG_TRIM);
-    softButtons[KEY_OPTIONS_SLOT].type = SOFTKEY_ICON_ALT;
-    softButtons[KEY_OPTIONS_SLOT].image = &Images::Options;
-    softButtons[KEY_OK_SLOT].type = SOFTKEY_TEXT_ALT;
-    softButtons[KEY_OK_SLOT].text = Locale::get(MSG_OK);
+    // The page arrows take their look from the page (setPageKeys).
+    setSoftKeys({iconKey(Images::ButtonLeft, SOFTKEY_EMPTY), iconKey(Images::ButtonRight, SOFTKEY_EMPTY),
+                 textKey(MSG_TRIM), iconKey(Images::Options), textKey(MSG_OK)});
     helpPage = HELP_PAGE;
     setTitle(Locale::get(MSG_DIGITAL_TRIM));
     beginBuild();
@@ -175,16 +167,14 @@ void FormDigitalTrim::addTrimRow(int t)
 {
     TrimWidgets& w = trims[t];
     w.row = new Row();
-    w.row->changeCallback = pageChanged;
-    w.row->callbackContext = this;
+    w.row->onChange(this, &FormDigitalTrim::pageChanged);
     if (t < SWITCHED_TRIMS) {
         auto* icon = new Buttonbox(nullptr, TRIM_ICONS[t], Font::getFont(UI_FONT_REGULAR));
         icon->disableFocus(true);
         w.row->addComponent(icon, TRIM_WIDTH);
     } else {
         w.switchBox = new Inputbox(nullptr, Font::getFont(UI_FONT_REGULAR));
-        w.switchBox->changeCallback = selectedIndexChanged;
-        w.switchBox->callbackContext = this;
+        w.switchBox->onChange(this, &FormDigitalTrim::selectedIndexChanged);
         w.row->addComponent(w.switchBox, TRIM_WIDTH);
     }
     if (page == PAGE_FUNCTIONS)
@@ -199,12 +189,10 @@ void FormDigitalTrim::addFunctionWidgets(TrimWidgets& w)
     w.function = new Selectbox(functionOptions, functionCount, Font::getFont(UI_FONT_REGULAR), true);
     w.function->picker = 1;
     w.function->focusFlags |= FOCUS_STRETCH;
-    w.function->changeCallback = selectedIndexChanged;
-    w.function->callbackContext = this;
+    w.function->onChange(this, &FormDigitalTrim::selectedIndexChanged);
     w.row->addComponent(w.function);
     w.scope = new Buttonbox(nullptr, &Images::Global, Font::getFont(UI_FONT_REGULAR));
-    w.scope->changeCallback = globalLocalIndexChanged;
-    w.scope->callbackContext = this;
+    w.scope->onChange(this, &FormDigitalTrim::globalLocalIndexChanged);
     w.row->addComponent(w.scope);
     w.value = percentBox(-VALUE_LIMIT, VALUE_LIMIT, 0, 4, UI_FONT_BOLD);
     w.value->disableFocus(true);
@@ -234,8 +222,7 @@ void FormDigitalTrim::addLimitWidgets(TrimWidgets& w)
     for (FormComponent* c :
          {static_cast<FormComponent*>(w.mode), static_cast<FormComponent*>(w.step),
           static_cast<FormComponent*>(w.limitNeg), static_cast<FormComponent*>(w.limitPos)}) {
-        c->changeCallback = selectedIndexChanged;
-        c->callbackContext = this;
+        c->onChange(this, &FormDigitalTrim::selectedIndexChanged);
     }
 }
 
@@ -367,22 +354,21 @@ int FormDigitalTrim::focusedTrim() const
     return rows && rows->focusedIndex >= 0 ? rows->focusedIndex : 0;
 }
 
-void FormDigitalTrim::selectedIndexChanged(void* context, FormComponent*)
+void FormDigitalTrim::selectedIndexChanged(FormComponent*)
 {
-    auto* form = static_cast<FormDigitalTrim*>(context);
-    if (!form || !form->acceptsEdits())
+    if (!acceptsEdits())
         return;
-    const int t = form->focusedTrim();
+    const int t = focusedTrim();
     if (t >= TRIMS)
         return;
-    ValuesUpdate update(*form);
+    ValuesUpdate update(*this);
     ModelAccessGuard access;
-    FlightMode* shown = form->shownFlightMode();
+    FlightMode* shown = shownFlightMode();
     if (!shown)
         return;
-    form->storeTrim(t, *shown);
-    form->copyTrim(t, *shown, form->model->gTrims[t]);
-    form->checkModeVisibility(shown);
+    storeTrim(t, *shown);
+    copyTrim(t, *shown, model->gTrims[t]);
+    checkModeVisibility(shown);
     access.markChanged();
 }
 
@@ -422,26 +408,25 @@ void FormDigitalTrim::copyTrim(int t, const FlightMode& from, bool everyMode)
     }
 }
 
-void FormDigitalTrim::globalLocalIndexChanged(void* context, FormComponent* button)
+void FormDigitalTrim::globalLocalIndexChanged(FormComponent* button)
 {
-    auto* form = static_cast<FormDigitalTrim*>(context);
-    if (!form || !button || !form->acceptsEdits())
+    if (!button || !acceptsEdits())
         return;
     static_cast<Buttonbox*>(button)->checked = 0;
-    const int t = form->focusedTrim();
+    const int t = focusedTrim();
     if (t >= TRIMS)
         return;
     int current;
     {
         ModelAccessGuard access;
-        const FlightMode* shown = form->shownFlightMode();
+        const FlightMode* shown = shownFlightMode();
         if (!shown)
             return;
-        current = form->model->gTrims[t] ? SCOPE_COMMON : shown->trims[t].getGroup() + 1;
+        current = model->gTrims[t] ? SCOPE_COMMON : shown->trims[t].getGroup() + 1;
     }
     FormManager* manager = FormManager::instance();
     manager->addForm(new FormGlobalSingleSelect(current), true);
-    form->applyScope(t, int(manager->returnValue));
+    applyScope(t, int(manager->returnValue));
 }
 
 void FormDigitalTrim::applyScope(int t, int choice)
@@ -465,19 +450,18 @@ void FormDigitalTrim::applyScope(int t, int choice)
 
 // ---- keys and pages --------------------------------------------------------------------------------
 
-void FormDigitalTrim::pageChanged(void* context, FormComponent* row)
+void FormDigitalTrim::pageChanged(FormComponent* row)
 {
-    auto* form = static_cast<FormDigitalTrim*>(context);
-    if (!form || form->updating)
+    if (updating)
         return;
-    form->lastReportingRow = static_cast<Row*>(row);
-    form->rowReported = true;
+    lastReportingRow = static_cast<Row*>(row);
+    rowReported = true;
 }
 
 void FormDigitalTrim::setPageKeys()
 {
-    softButtons[KEY_LEFT_SLOT].type = page == PAGE_FUNCTIONS ? SOFTKEY_IMAGE : SOFTKEY_ICON_ALT;
-    softButtons[KEY_RIGHT_SLOT].type = page == PAGE_FUNCTIONS ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;
+    softKey(F1).type = page == PAGE_FUNCTIONS ? SOFTKEY_IMAGE : SOFTKEY_ICON_ALT;
+    softKey(F2).type = page == PAGE_FUNCTIONS ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;
 }
 
 void FormDigitalTrim::goToPage(int newPage)

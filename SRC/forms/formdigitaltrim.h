@@ -69,9 +69,9 @@ public:
     void buildMenu();
     void setValues() override;
     void checkModeVisibility(FlightMode* mode);
-    static void selectedIndexChanged(void* form, FormComponent* sender);
-    static void globalLocalIndexChanged(void* form, FormComponent* button);
-    static void pageChanged(void* form, FormComponent* row);
+    void selectedIndexChanged(FormComponent* sender);
+    void globalLocalIndexChanged(FormComponent* button);
+    void pageChanged(FormComponent* row);
 
     bool buttonClicked(ButtonCode code, int repeat) override;
     bool timerCallback() override;

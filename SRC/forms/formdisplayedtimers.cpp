@@ -6,6 +6,7 @@
 #include "gui/formyesno.h"
 #include "gui/image.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "gui/telemetryselectbox.h"
 #include "lua/luaengine.h"
@@ -18,8 +19,6 @@ namespace {
 
 constexpr uint8_t HELP_PAGE = 22;
 constexpr uint8_t ALL_SOURCES = 255;
-constexpr uint8_t UI_FONT_REGULAR = 0;
-constexpr uint8_t UI_FONT_BOLD = 1;
 constexpr short NUMBER_PADDING = 10;
 constexpr short NUMBER_WIDTH = 48;
 constexpr short DOUBLE_COLUMN_WIDTH = 96;
@@ -77,12 +76,8 @@ FormDisplayedTimers::FormDisplayedTimers()
                                                                                            &terminalTexts[1]},
       scopeButton(nullptr), building(0)
 {
-    softButtons[0] = {SOFTKEY_IMAGE, {&Images::ButtonDown}};
-    softButtons[1] = {SOFTKEY_IMAGE, {&Images::ButtonUp}};
-    softButtons[2] = {SOFTKEY_ICON_ALT, {&Images::Add}};
-    softButtons[3] = {SOFTKEY_IMAGE, {&Images::Delete}};
-    softButtons[4].type = SOFTKEY_TEXT_ALT;
-    softButtons[4].text = Locale::get(MSG_OK);
+    setSoftKeys({iconKey(Images::ButtonDown, SOFTKEY_IMAGE), iconKey(Images::ButtonUp, SOFTKEY_IMAGE),
+                 iconKey(Images::Add), iconKey(Images::Delete, SOFTKEY_IMAGE), textKey(MSG_OK)});
     helpPage = HELP_PAGE;
     setTitle(Locale::get(MSG_DISPLAYED_TELEMETRY));
     appendTelemetry(model, choiceLabels, choices, ALL_SOURCES);
@@ -91,8 +86,7 @@ FormDisplayedTimers::FormDisplayedTimers()
         flightModeIndex = int16_t(model->actualFlightMode);
     }
     setPanelLook(*this);
-    changeCallback = selectedIndexChanged;
-    callbackContext = this;
+    onChange(this, &FormDisplayedTimers::selectedIndexChanged);
     buildMenu();
 }
 
@@ -119,8 +113,7 @@ void FormDisplayedTimers::addHeaderRow()
 {
     Row* row = new Row();
     scopeButton = new Buttonbox(nullptr, isGlobal() ? &Images::Global : &Images::Single, Font::getFont(0));
-    scopeButton->changeCallback = globalLocalChanged;
-    scopeButton->callbackContext = this;
+    scopeButton->onChange(this, &FormDisplayedTimers::globalLocalChanged);
     row->addComponent(scopeButton);
     Label* caption = new Label(Locale::get(MSG_TELEMETRY)->text, true, 0, Font::getFont(UI_FONT_BOLD));
     caption->focusFlags |= FOCUS_STRETCH;
@@ -163,15 +156,13 @@ void FormDisplayedTimers::addItemRow(int k, const TimerTelemList& item)
     TelemetrySelectBox* itemBox = new TelemetrySelectBox(choices, choiceLabels, font, false);
     itemBox->focusFlags |= FOCUS_STRETCH;
     itemBox->setIndex(choiceIndexOf(item));
-    itemBox->changeCallback = changedCallback;
-    itemBox->callbackContext = this;
+    itemBox->onChange(this, &FormDisplayedTimers::changedCallback);
     row->addComponent(itemBox);
 
     Selectbox* sizeBox = new Selectbox(locale.noYes, 2, font, true);
     if (setSizeOptions(sizeBox, item))
         sizeBox->setIndex((item.flags & DISPLAYED_DBL_SIZE) ? 1 : 0);
-    sizeBox->changeCallback = changedCallback;
-    sizeBox->callbackContext = this;
+    sizeBox->onChange(this, &FormDisplayedTimers::changedCallback);
     row->addComponent(sizeBox, DOUBLE_COLUMN_WIDTH);
 
     if (addComponent(row) != 0)
@@ -211,27 +202,25 @@ void FormDisplayedTimers::checkButtons()
         if (FlightMode* mode = model->getFlightMode(int(model->actualFlightMode)))
             count = mode->displayedItems.count;
     }
-    softButtons[0].type = r != 0 && r != int(itemBoxes.count) ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;
-    softButtons[1].type = r > 1 ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;
-    softButtons[2].type = count < MAX_DISPLAYED_ITEMS ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;
-    softButtons[3].type = r != 0 ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;
+    softKey(F1).type = r != 0 && r != int(itemBoxes.count) ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;  // down
+    softKey(F2).type = r > 1 ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;                               // up
+    softKey(F3).type = count < MAX_DISPLAYED_ITEMS ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;          // add
+    softKey(F4).type = r != 0 ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;
 }
 
-void FormDisplayedTimers::selectedIndexChanged(void* context, FormComponent*)
+void FormDisplayedTimers::selectedIndexChanged(FormComponent*)
 {
-    if (auto* form = static_cast<FormDisplayedTimers*>(context))
-        form->checkButtons();
+    checkButtons();
 }
 
 // ---- writing ---------------------------------------------------------------------------------
 
-void FormDisplayedTimers::changedCallback(void* context, FormComponent*)
+void FormDisplayedTimers::changedCallback(FormComponent*)
 {
-    auto* form = static_cast<FormDisplayedTimers*>(context);
-    if (!form || form->building)
+    if (building)
         return;
-    if (const int r = form->focusedItemRow())
-        form->writeItem(r);
+    if (const int r = focusedItemRow())
+        writeItem(r);
 }
 
 void FormDisplayedTimers::writeItem(int r)
@@ -317,7 +306,7 @@ void FormDisplayedTimers::addItem()
     FormManager* manager = FormManager::instance();
     manager->addForm(new FormInputTelemetry(itemBox), true);
     if (manager->returnValue != 0) {
-        changedCallback(this, itemBox);
+        changedCallback(itemBox);
         // Boxes may have been rebuilt by a flight-mode change meanwhile: take the last row again.
         if (sizeBoxes.count > 0) {
             Selectbox* sizeBox = sizeBoxes.data[sizeBoxes.count - 1];
@@ -330,7 +319,7 @@ void FormDisplayedTimers::addItem()
                                  true);
                 if (manager->returnValue == 1) {
                     sizeBox->setIndex(1);
-                    changedCallback(this, sizeBox);
+                    changedCallback(sizeBox);
                 }
             }
         }
@@ -378,14 +367,13 @@ bool FormDisplayedTimers::buttonClicked(ButtonCode code, int repeat)
 
 // ---- scope -----------------------------------------------------------------------------------
 
-void FormDisplayedTimers::globalLocalChanged(void* context, FormComponent* sender)
+void FormDisplayedTimers::globalLocalChanged(FormComponent* sender)
 {
-    auto* form = static_cast<FormDisplayedTimers*>(context);
     auto* button = static_cast<Buttonbox*>(sender);
-    if (!form || !button || form->flightModeIndex < 0 || form->building || !button->checked)
+    if (!button || flightModeIndex < 0 || building || !button->checked)
         return;
     button->checked = 0;
-    form->toggleScope();
+    toggleScope();
 }
 
 void FormDisplayedTimers::toggleScope()

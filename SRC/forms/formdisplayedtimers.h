@@ -39,9 +39,9 @@ public:
 
     void buildMenu();
     void checkButtons();
-    static void selectedIndexChanged(void* context, FormComponent* sender);
-    static void changedCallback(void* context, FormComponent* sender);
-    static void globalLocalChanged(void* context, FormComponent* sender);
+    void selectedIndexChanged(FormComponent* sender);
+    void changedCallback(FormComponent* sender);
+    void globalLocalChanged(FormComponent* sender);
 
     bool buttonClicked(ButtonCode code, int repeat) override;
     bool timerCallback() override;

@@ -6,6 +6,7 @@
 #include "gui/image.h"
 #include "gui/intbox32.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "model/config.h"
 #include "model/model.h"
@@ -15,34 +16,24 @@
 namespace {
 
 constexpr uint8_t HELP_PAGE = 23;
-constexpr short LIST_PADDING = 5;
-constexpr short TEXT_PADDING = 10;
 constexpr short HEADER_WIDTH = 134;
 constexpr short SCOPE_WIDTH = 43;
 constexpr short BOX_WIDTH = 67;
 constexpr short EXPO_NEG_WIDTH = 72;
 constexpr short RATE_RANGE = 125;
 constexpr short EXPO_RANGE = 100;
-constexpr uint8_t UI_FONT_REGULAR = 0;
-constexpr uint8_t UI_FONT_BOLD = 1;
-
-enum Slot { SLOT_EDIT = 3, SLOT_OK = 4 };
 
 }  // namespace
 
 FormDrExpo::FormDrExpo() : FineTuningForm(nullptr)
 {
     ValuesUpdate update(*this);
-    softButtons[SLOT_EDIT].type = SOFTKEY_TEXT_ALT;
-    softButtons[SLOT_EDIT].text = Locale::get(MSG_EDIT);
-    softButtons[SLOT_OK].type = SOFTKEY_TEXT_ALT;
-    softButtons[SLOT_OK].text = Locale::get(MSG_OK);
+    setSoftKeys({NO_KEY, NO_KEY, NO_KEY, textKey(MSG_EDIT), textKey(MSG_OK)});
     setTitle(Locale::get(MSG_DUAL_RATE_EXPO));
     helpPage = HELP_PAGE;
     addHeader();
     list = new Frame(-1, LIST_PADDING, true, false);
-    list->callbackContext = this;
-    list->changeCallback = [](void* form, FormComponent*) { static_cast<FormDrExpo*>(form)->showEditKey(); };
+    list->onChange(this, &FormDrExpo::rowFocused);
     addComponent(list);
     beginBuild();
     padding = 0;
@@ -156,7 +147,7 @@ void FormDrExpo::setValues()
 
 void FormDrExpo::showEditKey()
 {
-    softButtons[SLOT_EDIT].type = list->focusedIndex >= 0 ? SOFTKEY_TEXT_ALT : SOFTKEY_TEXT;
+    softKey(F4).type = list->focusedIndex >= 0 ? SOFTKEY_TEXT_ALT : SOFTKEY_TEXT;
 }
 
 bool FormDrExpo::buttonClicked(ButtonCode code, int repeat)

@@ -42,6 +42,7 @@ private:
     void addHeader();
     void addRow(const ModelFunction& f);
     void showEditKey();
+    void rowFocused(FormComponent*) { showEditKey(); }
     // The owned boxes a one-way throttle row does not show.
     Vector<Intbox32*> unshown{2};
 };

@@ -4,6 +4,7 @@
 #include "gui/image.h"
 #include "gui/intbox32.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "model/config.h"
 #include "model/inputbox.h"
@@ -19,15 +20,11 @@
 namespace {
 
 constexpr uint8_t HELP_PAGE = 23;
-constexpr short TEXT_PADDING = 10;
 constexpr short BOX_WIDTH = 77;
 constexpr short SPACER_HEIGHT = 4;
 constexpr short RATE_MIN = 0, RATE_MAX = 125, RATE_START = 100;
 constexpr short EXPO_MIN = -100, EXPO_MAX = 100, EXPO_START = 0;
-constexpr uint8_t UI_FONT_REGULAR = 0;
-constexpr uint8_t UI_FONT_BOLD = 1;
 constexpr uint8_t UI_FONT_GRAPH = 3;
-constexpr int PANEL_RADIUS = 5;
 constexpr int SIDE_LIVE = 10;  // input beyond this on a side makes that side's box the edited one
 
 // The graph: its viewport from the right edge, the centre, 78 px to 100 %.
@@ -38,8 +35,6 @@ constexpr int TICK_HIGH = 52, TICK_LOW = 208, TICK_HALF = 3;
 constexpr int TEXT_INSET = 3, TEXT_RIGHT = 153;
 constexpr uint32_t AXIS_COLOUR = 0xFF777777;
 constexpr float CURVE_WIDTH = 3.0f;
-
-enum Slot { SLOT_SYM = 0, SLOT_SERVOS = 1, SLOT_CLEAR = 2, SLOT_APPLY = 3, SLOT_OK = 4 };
 
 const Image& checkImage(bool set)
 {
@@ -103,16 +98,12 @@ FormDrExpoEdit::FormDrExpoEdit(Model* model_, int functionIndex_)
     : FineTuningForm(model_), functionIndex(int16_t(functionIndex_))
 {
     ValuesUpdate update(*this);
-    showSymKey(SLOT_SYM);
-    showServoDisplayKey(SLOT_SERVOS);
-    softButtons[SLOT_CLEAR].text = Locale::get(MSG_CLEAR);
-    softButtons[SLOT_APPLY].text = Locale::get(MSG_APPLY);
-    softButtons[SLOT_OK].type = SOFTKEY_TEXT_ALT;
-    softButtons[SLOT_OK].text = Locale::get(MSG_OK);
+    // Clear and Apply take their look from the focused row (checkButtons).
+    setSoftKeys({symKey(), servoDisplayKey(), textKey(MSG_CLEAR, SOFTKEY_EMPTY), textKey(MSG_APPLY, SOFTKEY_EMPTY),
+                 textKey(MSG_OK)});
     helpPage = HELP_PAGE;
     setTitle(Locale::get(MSG_DR_EXPO_EDIT));
-    changeCallback = indexChanged;
-    callbackContext = this;
+    onChange(this, &FormDrExpoEdit::indexChanged);
     beginBuild();
     buildMenu();
     checkButtons();
@@ -159,8 +150,7 @@ Intbox32* FormDrExpoEdit::createIntbox(short min, short max, short value)
     auto* box = new Intbox32(min, max, value, 1, 4, nullptr, Font::getFont(UI_FONT_REGULAR));
     box->setToAppend(Locale::get(MSG_PERCENT));
     box->flags |= Intbox32::FLAG_NO_ARROW;
-    box->changeCallback = changedCallback;
-    box->callbackContext = this;
+    box->onChange(this, &FormDrExpoEdit::changedCallback);
     return box;
 }
 
@@ -199,8 +189,7 @@ void FormDrExpoEdit::addTitleRow(const ModelFunction& f)
     name->focusFlags |= FOCUS_STRETCH;
     row->addComponent(name);
     scopeButton = new Buttonbox(nullptr, &Images::Single, Font::getFont(UI_FONT_REGULAR));
-    scopeButton->changeCallback = globalLocalIndexChanged;
-    scopeButton->callbackContext = this;
+    scopeButton->onChange(this, &FormDrExpoEdit::globalLocalIndexChanged);
     row->addComponent(scopeButton);
     addComponent(row);
 }
@@ -240,13 +229,11 @@ void FormDrExpoEdit::addSwitchRow()
     row->addComponent(caption(MSG_SWITCH, UI_FONT_REGULAR));
     switchBox = new Inputbox(nullptr, Font::getFont(UI_FONT_REGULAR));
     switchBox->focusFlags |= FOCUS_STRETCH;
-    switchBox->changeCallback = changedCallback;
-    switchBox->callbackContext = this;
+    switchBox->onChange(this, &FormDrExpoEdit::changedCallback);
     row->addComponent(switchBox);
     row->addComponent(caption(MSG_PROP, UI_FONT_REGULAR));
     propBox = checkBox(false);
-    propBox->changeCallback = buttonChanged;
-    propBox->callbackContext = this;
+    propBox->onChange(this, &FormDrExpoEdit::buttonChanged);
     row->addComponent(propBox);
     addComponent(row);
 }
@@ -262,8 +249,7 @@ void FormDrExpoEdit::addSymmetricRow()
     gap->focusFlags |= FOCUS_STRETCH;
     row->addComponent(gap);
     symBox = checkBox(false);
-    symBox->changeCallback = buttonChanged;
-    symBox->callbackContext = this;
+    symBox->onChange(this, &FormDrExpoEdit::buttonChanged);
     row->addComponent(symBox);
     addComponent(row);
 }
@@ -305,8 +291,8 @@ void FormDrExpoEdit::checkButtons()
 {
     const int row = focusedIndex;
     const bool valueRow = row == ROW_RATE || row == ROW_EXPO;
-    softButtons[SLOT_CLEAR].type = valueRow ? SOFTKEY_TEXT_ALT : SOFTKEY_TEXT;
-    softButtons[SLOT_APPLY].type = applyAllowed() ? SOFTKEY_TEXT_ALT : SOFTKEY_TEXT;
+    softKey(F3).type = valueRow ? SOFTKEY_TEXT_ALT : SOFTKEY_TEXT;         // Clear
+    softKey(F4).type = applyAllowed() ? SOFTKEY_TEXT_ALT : SOFTKEY_TEXT;  // Apply
     if (!rateNeg)
         return;
     const bool symmetric = SymmetricDisp_Get();
@@ -322,12 +308,11 @@ void FormDrExpoEdit::checkButtons()
 
 // ---- edits ---------------------------------------------------------------------------------------
 
-void FormDrExpoEdit::changedCallback(void* context, FormComponent* sender)
+void FormDrExpoEdit::changedCallback(FormComponent* sender)
 {
-    auto* form = static_cast<FormDrExpoEdit*>(context);
-    if (!form || form->updating || form->focusedIndex < 0)
+    if (updating || focusedIndex < 0)
         return;
-    form->storeEdit(sender);
+    storeEdit(sender);
 }
 
 void FormDrExpoEdit::storeEdit(FormComponent* sender)
@@ -361,32 +346,30 @@ void FormDrExpoEdit::storeEdit(FormComponent* sender)
     takeLiveValues();
 }
 
-void FormDrExpoEdit::globalLocalIndexChanged(void* context, FormComponent* sender)
+void FormDrExpoEdit::globalLocalIndexChanged(FormComponent* sender)
 {
-    auto* form = static_cast<FormDrExpoEdit*>(context);
     auto* button = static_cast<Buttonbox*>(sender);
-    if (!form || !form->acceptsEdits() || !button->checked)
+    if (!acceptsEdits() || !button->checked)
         return;
-    DrScope group(form->functionIndex);
+    DrScope group(functionIndex);
     {
         // The question depends on the stored flag, not on what the button last showed.
         ModelAccessGuard access;
-        showScope(button, group.isCommon(*form->model));
+        showScope(button, group.isCommon(*model));
     }
-    form->changeScope(button, group);
+    changeScope(button, group);
 }
 
-void FormDrExpoEdit::buttonChanged(void* context, FormComponent* sender)
+void FormDrExpoEdit::buttonChanged(FormComponent* sender)
 {
-    auto* form = static_cast<FormDrExpoEdit*>(context);
     auto* box = static_cast<Buttonbox*>(sender);
-    if (!form || !form->acceptsEdits() || !box->checked)
+    if (!acceptsEdits() || !box->checked)
         return;
     box->checked = 0;
-    if (box == form->propBox)
-        form->toggleProp();
-    else if (box == form->symBox)
-        form->toggleSymmetric();
+    if (box == propBox)
+        toggleProp();
+    else if (box == symBox)
+        toggleSymmetric();
 }
 
 void FormDrExpoEdit::toggleProp()
@@ -478,9 +461,9 @@ void FormDrExpoEdit::apply()
 
 // ---- keys and timer ------------------------------------------------------------------------------
 
-void FormDrExpoEdit::indexChanged(void* context, FormComponent*)
+void FormDrExpoEdit::indexChanged(FormComponent*)
 {
-    static_cast<FormDrExpoEdit*>(context)->checkButtons();
+    checkButtons();
 }
 
 bool FormDrExpoEdit::buttonClicked(ButtonCode code, int repeat)
@@ -491,7 +474,7 @@ bool FormDrExpoEdit::buttonClicked(ButtonCode code, int repeat)
     }
     switch (code) {
     case KEY_1:
-        toggleSymKey(SLOT_SYM);
+        toggleSymKey(F1);
         checkButtons();
         return true;
     case KEY_3:

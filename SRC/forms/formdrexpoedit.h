@@ -61,10 +61,10 @@ public:
     void checkButtons();
     Intbox32* createIntbox(short min, short max, short value);
 
-    static void changedCallback(void* form, FormComponent* sender);
-    static void globalLocalIndexChanged(void* form, FormComponent* button);
-    static void buttonChanged(void* form, FormComponent* button);
-    static void indexChanged(void* form, FormComponent* sender);
+    void changedCallback(FormComponent* sender);
+    void globalLocalIndexChanged(FormComponent* button);
+    void buttonChanged(FormComponent* button);
+    void indexChanged(FormComponent* sender);
 
     bool buttonClicked(ButtonCode code, int repeat) override;
     bool timerCallback() override;

@@ -10,6 +10,7 @@
 #include "gui/image.h"
 #include "gui/intbox32.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "gui/textbox.h"
 #include "model/config.h"
@@ -23,8 +24,6 @@
 namespace {
 
 constexpr uint8_t HELP_PAGE = 27;
-constexpr short LIST_PADDING = 5;
-constexpr short TEXT_PADDING = 10;
 constexpr short NUMBER_WIDTH = 43;
 constexpr short DELAY_WIDTH = 120;
 constexpr short SWITCH_WIDTH = 91;
@@ -32,10 +31,6 @@ constexpr short HEADER_END = 5;
 constexpr short NAME_LENGTH = 15;  // characters
 constexpr size_t NAME_BYTES = 46;  // the name's slot, terminator included
 constexpr int DELAY_MAX = 100;     // tenths of a second
-constexpr uint8_t UI_FONT_REGULAR = 0;
-constexpr uint8_t UI_FONT_BOLD = 1;
-
-enum Key { KEY_DOWN_SLOT = 0, KEY_UP_SLOT = 1, KEY_ADD_SLOT = 2, KEY_OPTIONS_SLOT = 3, KEY_OK_SLOT = 4 };
 
 const Image& soundImage(const char* name)
 {
@@ -46,19 +41,14 @@ const Image& soundImage(const char* name)
 
 FormFlightMode::FormFlightMode(Model* model_) : model(model_ ? model_ : &config.model)
 {
-    softButtons[KEY_DOWN_SLOT].image = &Images::ButtonDown;
-    softButtons[KEY_UP_SLOT].image = &Images::ButtonUp;
-    softButtons[KEY_ADD_SLOT].image = &Images::Add;
-    softButtons[KEY_OPTIONS_SLOT].image = &Images::Options;
-    softButtons[KEY_OK_SLOT].type = SOFTKEY_TEXT_ALT;
-    softButtons[KEY_OK_SLOT].text = Locale::get(MSG_OK);
+    // The first four take their look from the focused row (checkButtons).
+    setSoftKeys({iconKey(Images::ButtonDown, SOFTKEY_EMPTY), iconKey(Images::ButtonUp, SOFTKEY_EMPTY),
+                 iconKey(Images::Add, SOFTKEY_EMPTY), iconKey(Images::Options, SOFTKEY_EMPTY), textKey(MSG_OK)});
     setTitle(Locale::get(MSG_FLIGHT_MODES));
     helpPage = HELP_PAGE;
     addHeader();
     list = new Frame(-1, LIST_PADDING, true, false);
-    list->changeCallback
-        = [](void* form, FormComponent*) { static_cast<FormFlightMode*>(form)->checkButtons(); };
-    list->callbackContext = this;
+    list->onChange(this, &FormFlightMode::rowFocused);
     addComponent(list);
     padding = 0;
     scrollable = 0;
@@ -142,8 +132,7 @@ void FormFlightMode::addRow(int index, int number)
     name.assign(mode.label.text);
     auto* nameBox = new Textbox(name, NAME_LENGTH, font, false);
     nameBox->focusFlags |= FOCUS_STRETCH;
-    nameBox->changeCallback = changedCallback;
-    nameBox->callbackContext = this;
+    nameBox->onChange(this, &FormFlightMode::changedCallback);
     row->addComponent(nameBox);
     nameBoxes.append(nameBox);
 
@@ -151,16 +140,14 @@ void FormFlightMode::addRow(int index, int number)
     delayBox->setDecimals(1);
     delayBox->setToAppend(Locale::get(MSG_SECONDS));
     delayBox->flags |= Intbox32::FLAG_NO_ARROW;
-    delayBox->changeCallback = changedCallback;
-    delayBox->callbackContext = this;
+    delayBox->onChange(this, &FormFlightMode::changedCallback);
     row->addComponent(delayBox, DELAY_WIDTH);
     delayBoxes.append(delayBox);
 
     if (index != 0) {
         SwitchItem item = mode.sw;
         auto* switchBox = new Inputbox(&item, font);
-        switchBox->changeCallback = changedCallback;
-        switchBox->callbackContext = this;
+        switchBox->onChange(this, &FormFlightMode::changedCallback);
         row->addComponent(switchBox, SWITCH_WIDTH);
         switchBoxes.append(switchBox);
     } else {
@@ -169,8 +156,7 @@ void FormFlightMode::addRow(int index, int number)
     }
 
     auto* sound = new Buttonbox(nullptr, &soundImage(mode.audio), font);
-    sound->changeCallback = btnCallback;
-    sound->callbackContext = this;
+    sound->onChange(this, &FormFlightMode::btnCallback);
     row->addComponent(sound);
     list->addComponent(row);
 }
@@ -179,45 +165,42 @@ void FormFlightMode::checkButtons()
 {
     const int r = list->focusedIndex;
     const int n = rowCount();
-    auto style
-        = [&](int slot, bool active) { softButtons[slot].type = active ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE; };
-    style(KEY_DOWN_SLOT, r >= 0 && r < n - 2);
-    style(KEY_UP_SLOT, r >= 1 && r < n - 1);
-    style(KEY_ADD_SLOT, model->flightModeCount < MAX_FLIGHT_MODES);
-    style(KEY_OPTIONS_SLOT, r >= 0 && r < n);
+    auto style = [&](SoftKeySlot slot, bool active) { softKey(slot).type = active ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE; };
+    style(F1, r >= 0 && r < n - 2);  // down
+    style(F2, r >= 1 && r < n - 1);  // up
+    style(F3, model->flightModeCount < MAX_FLIGHT_MODES);
+    style(F4, r >= 0 && r < n);  // options
 }
 
 // ---- edits ---------------------------------------------------------------------------------------
 
-void FormFlightMode::changedCallback(void* context, FormComponent*)
+void FormFlightMode::changedCallback(FormComponent*)
 {
-    auto* form = static_cast<FormFlightMode*>(context);
-    const int row = form->list->focusedIndex;
-    if (row < 0 || row >= int(form->nameBoxes.count))
+    const int row = list->focusedIndex;
+    if (row < 0 || row >= int(nameBoxes.count))
         return;
     ModelAccessGuard access;
-    FlightMode* mode = form->model->getFlightMode(form->flightModeOfRow(row));
+    FlightMode* mode = model->getFlightMode(flightModeOfRow(row));
     if (!mode)
         return;
     // The name box counts characters; the name's slot holds bytes.
     char name[NAME_BYTES];
-    copyCut(name, sizeof name, form->nameBoxes.data[row]->text.text);
+    copyCut(name, sizeof name, nameBoxes.data[row]->text.text);
     mode->label.assign(name);
-    mode->delay = int16_t(form->delayBoxes.data[row]->value);
-    if (Inputbox* box = form->switchBoxes.data[row])
+    mode->delay = int16_t(delayBoxes.data[row]->value);
+    if (Inputbox* box = switchBoxes.data[row])
         mode->sw = box->item;
     access.markChanged();
 }
 
-void FormFlightMode::btnCallback(void* context, FormComponent* sender)
+void FormFlightMode::btnCallback(FormComponent* sender)
 {
-    auto* form = static_cast<FormFlightMode*>(context);
     auto* button = static_cast<Buttonbox*>(sender);
-    const int row = form->list->focusedIndex;
+    const int row = list->focusedIndex;
     if (row < 0 || !button->checked)
         return;
     button->checked = 0;
-    form->chooseSound(button, form->flightModeOfRow(row));
+    chooseSound(button, flightModeOfRow(row));
 }
 
 void FormFlightMode::chooseSound(Buttonbox* button, int index)

@@ -38,8 +38,9 @@ public:
     // above it is r + 1; -1 for no row.
     int flightModeOfRow(int row) const;
 
-    static void changedCallback(void* form, FormComponent* sender);
-    static void btnCallback(void* form, FormComponent* button);
+    void changedCallback(FormComponent* sender);
+    void btnCallback(FormComponent* button);
+    void rowFocused(FormComponent*) { checkButtons(); }
 
     bool buttonClicked(ButtonCode code, int repeat) override;
     bool timerCallback() override;

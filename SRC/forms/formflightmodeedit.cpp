@@ -2,6 +2,7 @@
 
 #include "forms/setupform.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "model/config.h"
 #include "runtime/localecpp.h"
 #include "runtime/messageids.h"
@@ -10,10 +11,6 @@ namespace {
 
 constexpr uint8_t HELP_PAGE = 27;
 constexpr short QUESTION_TOP = 30;
-constexpr short NAME_GAP = 8;
-constexpr short TEXT_PADDING = 10;
-constexpr uint8_t UI_FONT_REGULAR = 0;
-constexpr uint8_t UI_FONT_BOLD = 1;
 
 }  // namespace
 
@@ -29,12 +26,7 @@ FormFlightModeEdit::FormFlightModeEdit(Model* model_, int index_)
         removeForm();
         return;
     }
-    softButtons[0].type = SOFTKEY_TEXT_ALT;
-    softButtons[0].text = Locale::get(MSG_ESC);
-    softButtons[2].type = SOFTKEY_TEXT_ALT;
-    softButtons[2].text = Locale::get(MSG_NO);
-    softButtons[4].type = SOFTKEY_TEXT_ALT;
-    softButtons[4].text = Locale::get(MSG_YES);
+    setSoftKeys({textKey(MSG_ESC), NO_KEY, textKey(MSG_NO), NO_KEY, textKey(MSG_YES)});
     addComponent(new Spacer(1, QUESTION_TOP));
     addComponent(new Label(Locale::get(MSG_COPY_FLIGHT_MODE)->text, false, TEXT_PADDING,
                            Font::getFont(UI_FONT_REGULAR)));

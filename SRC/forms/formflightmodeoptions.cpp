@@ -8,6 +8,7 @@
 #include "gui/formyesno.h"
 #include "gui/image.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "model/config.h"
 #include "model/inputbox.h"
@@ -18,13 +19,9 @@
 namespace {
 
 constexpr uint8_t HELP_PAGE = 27;
-constexpr short TEXT_PADDING = 10;
-constexpr short NAME_GAP = 8;
 constexpr short LINE_ABOVE = 5;
 constexpr short LINE_BELOW = 8;
 constexpr uint32_t LINE_COLOUR = 0xFF000000;  // opaque black
-constexpr uint8_t UI_FONT_REGULAR = 0;
-constexpr uint8_t UI_FONT_BOLD = 1;
 
 enum Action { ACTION_DEFAULT = 0, ACTION_DELETE = 1, ACTION_RESET = 2 };
 
@@ -42,10 +39,7 @@ FormFlightModeOptions::FormFlightModeOptions(Model* model_, int index_)
     setTitle(Locale::get(MSG_FLIGHT_MODES));
     helpPage = HELP_PAGE;
     setPanelLook(*this);
-    softButtons[0].type = SOFTKEY_TEXT_ALT;
-    softButtons[0].text = Locale::get(MSG_BACK);
-    softButtons[4].type = SOFTKEY_TEXT_ALT;
-    softButtons[4].text = Locale::get(MSG_OK);
+    setSoftKeys({textKey(MSG_BACK), NO_KEY, NO_KEY, NO_KEY, textKey(MSG_OK)});
     sounds.prepare();
     if (const FlightMode* mode = model->getFlightMode(index))
         build(*mode);
@@ -68,14 +62,12 @@ void FormFlightModeOptions::build(const FlightMode& mode)
     if (sounds.pointers.count > 0)
         soundBox->setIndex(sounds.indexOf(mode.audio));
     soundBox->focusFlags |= FOCUS_STRETCH;
-    soundBox->changeCallback = selectedIndexChanged;
-    soundBox->callbackContext = this;
+    soundBox->onChange(this, &FormFlightModeOptions::selectedIndexChanged);
     row->addComponent(soundBox);
     row->addComponent(
         new Label(Locale::get(MSG_SWITCH)->text, true, TEXT_PADDING, Font::getFont(UI_FONT_BOLD)));
     switchBox = new Inputbox(&model->fmAnnounceSwitch, Font::getFont(UI_FONT_REGULAR));
-    switchBox->changeCallback = selectedIndexChanged;
-    switchBox->callbackContext = this;
+    switchBox->onChange(this, &FormFlightModeOptions::selectedIndexChanged);
     row->addComponent(switchBox);
     addComponent(row);
 
@@ -105,19 +97,18 @@ int FormFlightModeOptions::focusedAction()
     return -1;
 }
 
-void FormFlightModeOptions::selectedIndexChanged(void* context, FormComponent* sender)
+void FormFlightModeOptions::selectedIndexChanged(FormComponent* sender)
 {
-    auto* form = static_cast<FormFlightModeOptions*>(context);
     ModelAccessGuard access;
     // Each box stores its own value only: a changed switch must not rewrite an unset sound as the
     // list's "..." entry.
-    FlightMode* mode = form->model->getFlightMode(form->index);
-    if (mode && sender == form->soundBox) {
-        const char* name = form->soundBox->name(form->soundBox->index);
+    FlightMode* mode = model->getFlightMode(index);
+    if (mode && sender == soundBox) {
+        const char* name = soundBox->name(soundBox->index);
         copyCut(mode->audio, sizeof mode->audio, name ? name : "");
     }
-    if (sender == form->switchBox)
-        form->model->fmAnnounceSwitch = form->switchBox->item;
+    if (sender == switchBox)
+        model->fmAnnounceSwitch = switchBox->item;
     access.markChanged();
 }
 

@@ -20,7 +20,7 @@ public:
 
     bool buttonClicked(ButtonCode code, int repeat) override;
     // Change handler of the sound box and the switch box.
-    static void selectedIndexChanged(void* form, FormComponent* sender);
+    void selectedIndexChanged(FormComponent* sender);
 
 private:
     Model* model;

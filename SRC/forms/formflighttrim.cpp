@@ -5,6 +5,7 @@
 #include "gui/image.h"
 #include "gui/intbox32.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "model/config.h"
 #include "model/model.h"
@@ -14,15 +15,9 @@
 namespace {
 
 constexpr uint8_t HELP_PAGE = 28;
-constexpr short LIST_PADDING = 5;
-constexpr short TEXT_PADDING = 10;
 constexpr short SERVO_WIDTH = 62;
 constexpr short SCOPE_WIDTH = 67;
 constexpr int TRIM_LIMIT = 125;
-constexpr uint8_t UI_FONT_REGULAR = 0;
-constexpr uint8_t UI_FONT_BOLD = 1;
-
-enum Key { KEY_SYM_SLOT = 0, KEY_SERVOS_SLOT = 1, KEY_CLEAR_SLOT = 2, KEY_OK_SLOT = 4 };
 
 // A servo trim of a function row in a flight mode; a flight mode without that row's record has
 // none (reads 0, takes nothing). The tag is row * 4 + servo.
@@ -77,18 +72,12 @@ private:
 FormFlightTrim::FormFlightTrim() : FineTuningForm(nullptr)
 {
     updating = true;
-    showSymKey(KEY_SYM_SLOT);
-    showServoDisplayKey(KEY_SERVOS_SLOT);
-    softButtons[KEY_CLEAR_SLOT].type = SOFTKEY_TEXT;
-    softButtons[KEY_CLEAR_SLOT].text = Locale::get(MSG_CLEAR);
-    softButtons[KEY_OK_SLOT].type = SOFTKEY_TEXT_ALT;
-    softButtons[KEY_OK_SLOT].text = Locale::get(MSG_OK);
+    setSoftKeys({symKey(), servoDisplayKey(), textKey(MSG_CLEAR, SOFTKEY_TEXT), NO_KEY, textKey(MSG_OK)});
     helpPage = HELP_PAGE;
     setTitle(Locale::get(MSG_FLIGHT_MODE_TRIM));
     addHeader();
     list = new Frame(-1, LIST_PADDING, true, false);
-    list->changeCallback = indexChanged;
-    list->callbackContext = this;
+    list->onChange(this, &FormFlightTrim::indexChanged);
     addComponent(list);
     padding = 0;
     scrollable = 0;
@@ -152,14 +141,12 @@ void FormFlightTrim::addRow(int function)
         }
         auto* box = new Intbox32(-TRIM_LIMIT, TRIM_LIMIT, 0, 1, 4, Locale::get(MSG_PERCENT), font);
         box->flags |= Intbox32::FLAG_NO_ARROW;
-        box->changeCallback = changedCallback;
-        box->callbackContext = this;
+        box->onChange(this, &FormFlightTrim::changedCallback);
         row->addComponent(box, SERVO_WIDTH);
         record.servos[c] = box;
     }
     record.scope = new Buttonbox(nullptr, &Images::Global, font);
-    record.scope->changeCallback = globalLocalIndexChanged;
-    record.scope->callbackContext = this;
+    record.scope->onChange(this, &FormFlightTrim::globalLocalIndexChanged);
     row->addComponent(record.scope, SCOPE_WIDTH);
     list->addComponent(row);
     records.append(record);
@@ -190,34 +177,32 @@ int FormFlightTrim::focusedRow() const
 
 // ---- edits ---------------------------------------------------------------------------------------
 
-void FormFlightTrim::changedCallback(void* context, FormComponent*)
+void FormFlightTrim::changedCallback(FormComponent*)
 {
-    auto* form = static_cast<FormFlightTrim*>(context);
-    if (!form || form->updating)
+    if (updating)
         return;
-    const int r = form->focusedRow();
+    const int r = focusedRow();
     if (r < 0)
         return;
-    RowRecord& record = form->records[unsigned(r)];
-    const int s = form->list->children[unsigned(r)]->focusedIndex - 1;  // the label is child 0
+    RowRecord& record = records[unsigned(r)];
+    const int s = list->children[unsigned(r)]->focusedIndex - 1;  // the label is child 0
     if (s < 0 || s >= record.servoCount)
         return;
     SymmetricValue values[MAX_SERVOS];
     for (int c = 0; c < record.servoCount; c++)
         values[c] = {record.servos[c], getTrim, setTrim, r * MAX_SERVOS + c};
-    const bool common = TrimScope(r, record.servoCount).isCommon(*form->model);
-    form->writeSymmetric(common, values, record.servoCount, s);
+    const bool common = TrimScope(r, record.servoCount).isCommon(*model);
+    writeSymmetric(common, values, record.servoCount, s);
 }
 
-void FormFlightTrim::globalLocalIndexChanged(void* context, FormComponent*)
+void FormFlightTrim::globalLocalIndexChanged(FormComponent*)
 {
-    auto* form = static_cast<FormFlightTrim*>(context);
-    const int r = form ? form->focusedRow() : -1;
+    const int r = focusedRow();
     if (r < 0)
         return;
-    RowRecord& record = form->records[unsigned(r)];
+    RowRecord& record = records[unsigned(r)];
     TrimScope group(r, record.servoCount);
-    form->changeScope(record.scope, group);
+    changeScope(record.scope, group);
 }
 
 void FormFlightTrim::clearRow(int r)
@@ -237,13 +222,13 @@ void FormFlightTrim::clearRow(int r)
 
 void FormFlightTrim::styleKeys()
 {
-    showSymKey(KEY_SYM_SLOT);
-    softButtons[KEY_CLEAR_SLOT].type = focusedRow() < 0 ? SOFTKEY_TEXT : SOFTKEY_TEXT_ALT;
+    softKey(F1) = symKey();
+    softKey(F3).type = focusedRow() < 0 ? SOFTKEY_TEXT : SOFTKEY_TEXT_ALT;  // Clear
 }
 
-void FormFlightTrim::indexChanged(void* context, FormComponent*)
+void FormFlightTrim::indexChanged(FormComponent*)
 {
-    static_cast<FormFlightTrim*>(context)->styleKeys();
+    styleKeys();
 }
 
 bool FormFlightTrim::buttonClicked(ButtonCode code, int repeat)
@@ -252,7 +237,7 @@ bool FormFlightTrim::buttonClicked(ButtonCode code, int repeat)
         return true;
     switch (code) {
     case KEY_1:
-        toggleSymKey(KEY_SYM_SLOT);
+        toggleSymKey(F1);
         styleKeys();
         return true;
     case KEY_3:

@@ -34,9 +34,9 @@ public:
     void buildMenu();
     void setValues() override;
 
-    static void changedCallback(void* form, FormComponent* sender);
-    static void globalLocalIndexChanged(void* form, FormComponent* button);
-    static void indexChanged(void* form, FormComponent* sender);
+    void changedCallback(FormComponent* sender);
+    void globalLocalIndexChanged(FormComponent* button);
+    void indexChanged(FormComponent* sender);
 
     bool buttonClicked(ButtonCode code, int repeat) override;
     // Follows the active flight mode; always asks for a redraw.

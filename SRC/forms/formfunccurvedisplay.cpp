@@ -7,6 +7,7 @@
 #include "gui/image.h"
 #include "gui/intbox32.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "model/model.h"
 #include "runtime/localecpp.h"
@@ -17,10 +18,6 @@
 
 namespace {
 
-constexpr uint8_t UI_FONT_REGULAR = 0;
-constexpr uint8_t UI_FONT_BOLD = 1;
-constexpr short LIST_PADDING = 5;
-constexpr short TEXT_PADDING = 10;
 constexpr short PREVIEW_WIDTH = 77;
 constexpr short DELAY_WIDTH = 67;
 constexpr short DELAYS_WIDTH = 134;
@@ -30,8 +27,6 @@ constexpr short TOGGLE_WIDTH = 48;
 constexpr uint8_t DELAY_DIGITS = 4;
 constexpr int SLIDER_SPACE = 3;
 constexpr int COLUMN_GAP = 2;
-
-enum Key { KEY_SERVO_SLOT = 1, KEY_CURVE_SLOT = 3, KEY_OK_SLOT = 4 };
 
 constexpr int32_t MODEL_TYPE_HELI = 2;
 constexpr int32_t TAIL_V = 1;
@@ -82,20 +77,15 @@ private:
 FormFuncCurveDisplay::FormFuncCurveDisplay() : FineTuningForm(nullptr)
 {
     updating = true;
-    softButtons[KEY_SERVO_SLOT - 1].type = SOFTKEY_EMPTY;
-    showServoDisplayKey(KEY_SERVO_SLOT);
-    softButtons[KEY_SERVO_SLOT + 1].type = SOFTKEY_EMPTY;
-    softButtons[KEY_CURVE_SLOT].image = &Images::Curve;
-    softButtons[KEY_OK_SLOT].type = SOFTKEY_TEXT_ALT;
-    softButtons[KEY_OK_SLOT].text = Locale::get(MSG_OK);
+    // The curve key takes its look from the focused function (checkButtons).
+    setSoftKeys({NO_KEY, servoDisplayKey(), NO_KEY, iconKey(Images::Curve, SOFTKEY_EMPTY), textKey(MSG_OK)});
     helpPage = HELP_PAGE;
     setTitle(Locale::get(MSG_FUNCTION_CURVES));
     addHeader();
     padding = 0;
     scrollable = 0;
     list = new Frame(-1, LIST_PADDING, true, false);
-    list->changeCallback = indexChanged;
-    list->callbackContext = this;
+    list->onChange(this, &FormFuncCurveDisplay::indexChanged);
     addComponent(list);
     beginBuild();
     buildMenu();
@@ -145,8 +135,7 @@ void FormFuncCurveDisplay::addRow(int index)
     row->addComponent(label);
 
     auto* preview = new CurveSmallbox(font);
-    preview->changeCallback = curveClicked;
-    preview->callbackContext = this;
+    preview->onChange(this, &FormFuncCurveDisplay::curveClicked);
     row->addComponent(preview, PREVIEW_WIDTH);
     previews.append(preview);
 
@@ -155,21 +144,18 @@ void FormFuncCurveDisplay::addRow(int index)
         box->setDecimals(1);
         box->setToAppend(Locale::get(MSG_SECONDS));
         box->flags |= Intbox32::FLAG_NO_ARROW;
-        box->changeCallback = selectedIndexChanged;
-        box->callbackContext = this;
+        box->onChange(this, &FormFuncCurveDisplay::selectedIndexChanged);
         row->addComponent(box, DELAY_WIDTH);
         boxes->append(box);
     }
 
     auto* delayToggle = new Buttonbox(nullptr, &Images::RejectSmall, font);
-    delayToggle->changeCallback = delayStatusChanged;
-    delayToggle->callbackContext = this;
+    delayToggle->onChange(this, &FormFuncCurveDisplay::delayStatusChanged);
     row->addComponent(delayToggle, TOGGLE_WIDTH);
     delayToggles.append(delayToggle);
 
     auto* scope = new Buttonbox(nullptr, &Images::Single, font);
-    scope->changeCallback = globalIndexChanged;
-    scope->callbackContext = this;
+    scope->onChange(this, &FormFuncCurveDisplay::globalIndexChanged);
     row->addComponent(scope, TOGGLE_WIDTH);
     scopeToggles.append(scope);
     list->addComponent(row);
@@ -217,7 +203,7 @@ void FormFuncCurveDisplay::checkButtons()
         ModelAccessGuard access;
         present = model->getFunction(list->focusedIndex) != nullptr;
     }
-    softButtons[KEY_CURVE_SLOT].type = present ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;
+    softKey(F4).type = present ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;
 }
 
 // ---- linked functions ----------------------------------------------------------------------------
@@ -267,14 +253,13 @@ int FormFuncCurveDisplay::linkedIndexes(int index, int indexes[MAX_LINKED])
 
 // ---- edits ---------------------------------------------------------------------------------------
 
-void FormFuncCurveDisplay::selectedIndexChanged(void* context, FormComponent*)
+void FormFuncCurveDisplay::selectedIndexChanged(FormComponent*)
 {
-    auto* form = static_cast<FormFuncCurveDisplay*>(context);
-    if (!form || !form->acceptsEdits())
+    if (!acceptsEdits())
         return;
-    const int row = form->focusedRow();
+    const int row = focusedRow();
     if (row >= 0)
-        form->storeDelays(row);
+        storeDelays(row);
 }
 
 void FormFuncCurveDisplay::storeDelays(int row)
@@ -294,16 +279,15 @@ void FormFuncCurveDisplay::storeDelays(int row)
     });
 }
 
-void FormFuncCurveDisplay::delayStatusChanged(void* context, FormComponent* sender)
+void FormFuncCurveDisplay::delayStatusChanged(FormComponent* sender)
 {
-    auto* form = static_cast<FormFuncCurveDisplay*>(context);
     auto* toggle = static_cast<Buttonbox*>(sender);
-    if (!form || !form->acceptsEdits() || !toggle->checked)
+    if (!acceptsEdits() || !toggle->checked)
         return;
     toggle->checked = 0;
-    const int row = form->focusedRow();
+    const int row = focusedRow();
     if (row >= 0)
-        form->toggleDelayFlag(row);
+        toggleDelayFlag(row);
 }
 
 void FormFuncCurveDisplay::showDelayFlag(int index, bool on)
@@ -338,17 +322,16 @@ void FormFuncCurveDisplay::toggleDelayFlag(int row)
         showDelayFlag(set[k], on);
 }
 
-void FormFuncCurveDisplay::globalIndexChanged(void* context, FormComponent* sender)
+void FormFuncCurveDisplay::globalIndexChanged(FormComponent* sender)
 {
-    auto* form = static_cast<FormFuncCurveDisplay*>(context);
-    if (!form || !form->acceptsEdits() || !static_cast<Buttonbox*>(sender)->checked)
+    if (!acceptsEdits() || !static_cast<Buttonbox*>(sender)->checked)
         return;
-    const int row = form->focusedRow();
+    const int row = focusedRow();
     if (row < 0) {
         static_cast<Buttonbox*>(sender)->checked = 0;
         return;
     }
-    form->changeScope(row, static_cast<Buttonbox*>(sender));
+    changeScope(row, static_cast<Buttonbox*>(sender));
 }
 
 void FormFuncCurveDisplay::changeScope(int row, Buttonbox* toggle)
@@ -382,12 +365,11 @@ void FormFuncCurveDisplay::changeScope(int row, Buttonbox* toggle)
 
 // ---- the editor and the keys ---------------------------------------------------------------------
 
-void FormFuncCurveDisplay::curveClicked(void* context, FormComponent*)
+void FormFuncCurveDisplay::curveClicked(FormComponent*)
 {
-    auto* form = static_cast<FormFuncCurveDisplay*>(context);
-    const int row = form ? form->focusedRow() : -1;
+    const int row = focusedRow();
     if (row >= 0)
-        form->openCurve(row);
+        openCurve(row);
 }
 
 void FormFuncCurveDisplay::openCurve(int row)
@@ -396,10 +378,9 @@ void FormFuncCurveDisplay::openCurve(int row)
     setValues();
 }
 
-void FormFuncCurveDisplay::indexChanged(void* context, FormComponent*)
+void FormFuncCurveDisplay::indexChanged(FormComponent*)
 {
-    if (auto* form = static_cast<FormFuncCurveDisplay*>(context))
-        form->checkButtons();
+    checkButtons();
 }
 
 bool FormFuncCurveDisplay::buttonClicked(ButtonCode code, int repeat)

@@ -46,11 +46,11 @@ public:
     void setValues() override;
     void checkButtons();
 
-    static void selectedIndexChanged(void* form, FormComponent* delayBox);
-    static void delayStatusChanged(void* form, FormComponent* toggle);
-    static void globalIndexChanged(void* form, FormComponent* toggle);
-    static void curveClicked(void* form, FormComponent* preview);
-    static void indexChanged(void* form, FormComponent* list);
+    void selectedIndexChanged(FormComponent* delayBox);
+    void delayStatusChanged(FormComponent* toggle);
+    void globalIndexChanged(FormComponent* toggle);
+    void curveClicked(FormComponent* preview);
+    void indexChanged(FormComponent* list);
 
     bool buttonClicked(ButtonCode code, int repeat) override;
     void printForm(DisplayAdapter* adapter) override;

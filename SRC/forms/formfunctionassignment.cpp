@@ -6,6 +6,7 @@
 #include "gui/formyesno.h"
 #include "gui/intbox32.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "gui/textbox.h"
 #include "model/config.h"
@@ -17,7 +18,6 @@
 namespace {
 
 constexpr uint8_t HELP_PAGE = 48;
-constexpr short LIST_PADDING = 5;
 constexpr short HEADER_PADDING = 10;
 constexpr short CONTROL_WIDTH = 101;
 constexpr short TRIM_WIDTH = 86;
@@ -26,8 +26,6 @@ constexpr short LABEL_CHARS = 15;
 constexpr int TRIM_MAX_LIMIT = 100;
 constexpr int TRIM_MAX_DEFAULT = 50;
 constexpr uint8_t TRIM_MAX_DIGITS = 4;
-constexpr uint8_t UI_FONT_REGULAR = 0;
-constexpr uint8_t UI_FONT_BOLD = 1;
 
 Label* headerLabel(LocaleMessages text, bool rightAlign)
 {
@@ -45,17 +43,9 @@ FormFunctionAssignment::FormFunctionAssignment(Model* edited)
     : model(edited ? edited : &config.model), step(*model), labels(MAX_FUNCTIONS), controls(MAX_FUNCTIONS),
       trimControls(MAX_FUNCTIONS), trimMaxes(MAX_FUNCTIONS)
 {
-    if (!step.isWizard()) {
-        softButtons[0].type = SOFTKEY_ICON_ALT;
-        softButtons[0].image = &Images::Options;
-    }
-    softButtons[1].type = SOFTKEY_TEXT_ALT;
-    softButtons[1].text = Locale::get(MSG_AUTO);
-    softButtons[2].type = SOFTKEY_ICON_ALT;
-    softButtons[2].image = &Images::Add;
-    softButtons[3].type = SOFTKEY_ICON_ALT;
-    softButtons[3].image = &Images::Delete;
-    step.setSoftKeys(*this);
+    setSoftKeys({step.isWizard() ? NO_KEY : iconKey(Images::Options), textKey(MSG_AUTO), iconKey(Images::Add),
+                 iconKey(Images::Delete)});
+    step.setStepKeys(*this);
     helpPage = HELP_PAGE;
     setTitle(Locale::get(MSG_FUNCTIONS_ASSIGNMENT));
     padding = 0;
@@ -64,8 +54,7 @@ FormFunctionAssignment::FormFunctionAssignment(Model* edited)
 
     addHeaderRow();
     list = new Frame(-1, LIST_PADDING, true, false);
-    list->changeCallback = indexChangedCallback;
-    list->callbackContext = this;
+    list->onChange(this, &FormFunctionAssignment::indexChangedCallback);
     addComponent(list);
 
     assignDefault(model);
@@ -113,8 +102,7 @@ void FormFunctionAssignment::addFunctionRow(int number, ModelFunction& fn)
     for (FormComponent* c :
          {static_cast<FormComponent*>(label), static_cast<FormComponent*>(control),
           static_cast<FormComponent*>(trimControl), static_cast<FormComponent*>(trimMax)}) {
-        c->changeCallback = changedCallback;
-        c->callbackContext = this;
+        c->onChange(this, &FormFunctionAssignment::changedCallback);
     }
     row->addComponent(label, -1);
     row->addComponent(control, CONTROL_WIDTH);
@@ -168,35 +156,34 @@ void FormFunctionAssignment::checkButtons()
         ModelAccessGuard access(model);
         canAdd = model->functions.count < MAX_FUNCTIONS && model->findFreeUserFunction() >= 0;
     }
-    softButtons[2].type = canAdd ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;
-    softButtons[3].type = focusedRow() >= 0 ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;
+    softKey(F3).type = canAdd ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;  // add
+    softKey(F4).type = focusedRow() >= 0 ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;
 }
 
-void FormFunctionAssignment::indexChangedCallback(void* form, FormComponent*)
+void FormFunctionAssignment::indexChangedCallback(FormComponent*)
 {
-    static_cast<FormFunctionAssignment*>(form)->checkButtons();
+    checkButtons();
 }
 
-void FormFunctionAssignment::changedCallback(void* context, FormComponent*)
+void FormFunctionAssignment::changedCallback(FormComponent*)
 {
-    auto* form = static_cast<FormFunctionAssignment*>(context);
-    const int row = form->focusedRow();
-    if (row < 0 || row >= form->labels.count)
+    const int row = focusedRow();
+    if (row < 0 || row >= labels.count)
         return;
     bool trimAssigned = false;
     {
-        ModelAccessGuard access(form->model);
-        ModelFunction* fn = form->model->getFunction(row);
+        ModelAccessGuard access(model);
+        ModelFunction* fn = model->getFunction(row);
         if (!fn)
             return;
-        fn->control = form->controls.data[row]->item;
-        fn->trimControl = form->trimControls.data[row]->item;
-        fn->trimMax = static_cast<int8_t>(form->trimMaxes.data[row]->value);
-        fn->label.assign(form->labels.data[row]->text);
+        fn->control = controls.data[row]->item;
+        fn->trimControl = trimControls.data[row]->item;
+        fn->trimMax = static_cast<int8_t>(trimMaxes.data[row]->value);
+        fn->label.assign(labels.data[row]->text);
         trimAssigned = fn->trimControl.isAssigned();
         access.markChanged();
     }
-    form->trimMaxes.data[row]->setVisible(trimAssigned);
+    trimMaxes.data[row]->setVisible(trimAssigned);
 }
 
 // ---- keys --------------------------------------------------------------------------------------

@@ -29,9 +29,9 @@ public:
     // Rebuilds every row from the model, keeping the focused row number.
     void buildMenu();
     // Change callback of every row widget: writes the focused row back.
-    static void changedCallback(void* form, FormComponent* sender);
+    void changedCallback(FormComponent* sender);
     // Focus-change callback of the list.
-    static void indexChangedCallback(void* form, FormComponent* sender);
+    void indexChangedCallback(FormComponent* sender);
     // F3 and F4 active or inactive by the list and the focus.
     void checkButtons();
     bool buttonClicked(ButtonCode code, int repeat) override;

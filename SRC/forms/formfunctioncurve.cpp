@@ -2,6 +2,7 @@
 
 #include "gui/curvebox.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "model/model.h"
 #include "runtime/localecpp.h"
 #include "runtime/messageids.h"
@@ -11,7 +12,7 @@ namespace {
 // Decoration around the function's name, not a text to translate.
 constexpr const char* NAME_OPEN = "\xC2\xBB";   // »
 constexpr const char* NAME_CLOSE = "\xC2\xAB";  // «
-constexpr short NAME_GAP = 10;
+constexpr short CURVE_NAME_GAP = 10;
 constexpr short BEFORE_SMOOTH = 8;
 constexpr short AFTER_SMOOTH = 18;
 
@@ -60,7 +61,7 @@ void FormFunctionCurve::buildMenu()
         name.append(NAME_CLOSE);
     }
     addComponent(new Label(name.text, false, TEXT_PADDING, Font::getFont(UI_FONT_BOLD)));
-    addComponent(new Spacer(1, NAME_GAP));
+    addComponent(new Spacer(1, CURVE_NAME_GAP));
     addTypeRows();
     addComponent(new Spacer(1, BEFORE_SMOOTH));
     addSmoothRow(true);

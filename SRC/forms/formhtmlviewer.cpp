@@ -6,6 +6,7 @@
 #include "gui/font.h"
 #include "gui/formmanager.h"
 #include "gui/image.h"
+#include "gui/metrics.h"
 #include "platform/firmware_clock.h"
 #include "platform/lcd.h"
 #include "runtime/localecpp.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr int PANEL_RADIUS = 5;
 constexpr int NOTICE_X = 10;
 constexpr int NOTICE_Y = 20;
 constexpr uint32_t TRACK_ALPHA_MASK = 0x60FFFFFFu;  // the track is a faint copy of the thumb
@@ -27,12 +27,7 @@ const char INDEX_NAME[] = "index.htm";
 
 FormHtmlViewer::FormHtmlViewer(const char* path)
 {
-    softButtons[0].type = SOFTKEY_ICON_ALT;
-    softButtons[0].image = &Images::ButtonDown;
-    softButtons[1].type = SOFTKEY_ICON_ALT;
-    softButtons[1].image = &Images::ButtonUp;
-    softButtons[4].type = SOFTKEY_TEXT_ALT;
-    softButtons[4].text = Locale::get(MSG_OK);
+    setSoftKeys({iconKey(Images::ButtonDown), iconKey(Images::ButtonUp), NO_KEY, NO_KEY, textKey(MSG_OK)});
     if (path)
         m_path.assign(path);
 

@@ -14,7 +14,6 @@
 class FormHtmlViewer : public Form {
 public:
     static constexpr int SLIDER_WIDTH = 4;
-    static constexpr int THUMB_HEIGHT = 20;
 
     // `path`: an HTML or text file relative to the current folder (copied); null opens the help
     // index of the current language, or the English one.

@@ -35,7 +35,7 @@ constexpr int RESULT_CODE_MAX = 22;
 constexpr int MENU_WIDTH = 250;
 constexpr int MENU_HEIGHT = 100;
 constexpr int MENU_SPACE = 10;
-constexpr int LINK_PADDING = 10;
+constexpr int SELECT_LINK_PADDING = 10;
 constexpr uint16_t FADE_FULL = 255;
 constexpr uint8_t ENTRY_HIDDEN = 0x02;
 constexpr uint32_t DATA_FILE_MAX = 4096;  // far more than {"Path":...} can take
@@ -105,15 +105,8 @@ FormImageData::FormImageData(const char* startPath)
       savedBorder(border), savedPowerFormDisabled(powerFormDisabled),
       path(startPath ? startPath : DEFAULT_PATH)
 {
-    softButtons[0].type = SOFTKEY_ICON_ALT;
-    softButtons[0].image = &Images::Options;
-    softButtons[1].type = SOFTKEY_ICON_ALT;
-    softButtons[1].image = &Images::Backward;
-    softButtons[2].type = SOFTKEY_ICON_ALT;
-    softButtons[2].image = &Images::Forward;
-    softButtons[3].type = SOFTKEY_EMPTY;
-    softButtons[4].type = SOFTKEY_TEXT_ALT;
-    softButtons[4].text = Locale::get(MSG_OK);
+    setSoftKeys({iconKey(Images::Options), iconKey(Images::Backward), iconKey(Images::Forward), NO_KEY,
+                 textKey(MSG_OK)});
     if (defaultFolder)
         loadData();
     buildMenu();
@@ -235,7 +228,7 @@ void FormImageData::showMenu(bool shown)
         selectLink->setFocus();
     else
         selectLink->clearFocus();
-    softButtons[0].type = shown ? SOFTKEY_IMAGE : SOFTKEY_ICON_ALT;
+    softKey(F1).type = shown ? SOFTKEY_IMAGE : SOFTKEY_ICON_ALT;
 }
 
 void FormImageData::buildMenu()
@@ -247,27 +240,25 @@ void FormImageData::buildMenu()
     menu->addComponent(new Spacer(1, MENU_SPACE));
     String text(*Locale::get(MSG_SELECT_IMAGE));
     text.append(ARROW);
-    selectLink = new LinkSmall(text, false, LINK_PADDING, Font::getFont(1));
-    selectLink->changeCallback = selectedIndexChanged;
-    selectLink->callbackContext = this;
+    selectLink = new LinkSmall(text, false, SELECT_LINK_PADDING, Font::getFont(1));
+    selectLink->onChange(this, &FormImageData::selectedIndexChanged);
     menu->addComponent(selectLink);
     menu->setVisible(false);
     addComponent(menu);
 }
 
-void FormImageData::selectedIndexChanged(void* context, FormComponent*)
+void FormImageData::selectedIndexChanged(FormComponent*)
 {
-    FormImageData* form = static_cast<FormImageData*>(context);
-    String chosen(form->path);
+    String chosen(path);
     FormManager* manager = FormManager::instance();
     manager->addForm(new FormSelectFile(&chosen, PICTURE_EXTENSIONS, true, false, false, true), true);
     if (manager->returnValue == 0)
         return;
-    form->path.assign(chosen);
-    if (form->path.length == 0)
+    path.assign(chosen);
+    if (path.length == 0)
         return;
-    form->loadPicture();
-    form->showPictureOnly();
+    loadPicture();
+    showPictureOnly();
     manager->ignoreHeldKey = 1;
 }
 

@@ -49,7 +49,7 @@ public:
     // The status bar, the soft keys, the border and the power form back.
     void enableButtons();
     // The "Select image" link: the file chooser, then the chosen picture alone.
-    static void selectedIndexChanged(void* context, FormComponent* sender);
+    void selectedIndexChanged(FormComponent* sender);
 
     // State, for the screen's owner and tests.
     const String& currentPath() const { return path; }

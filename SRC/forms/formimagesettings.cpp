@@ -11,6 +11,7 @@
 #include "gui/intbox32.h"
 #include "gui/label.h"
 #include "gui/link.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "gui/selectbox.h"
 #include "gui/theme.h"
@@ -30,8 +31,6 @@ constexpr int PICTURE_X = 15;
 constexpr int PATH_GAP = 10;  // between the picture's frame and its path
 constexpr int SECTION_GAP = 5;
 constexpr int CANVAS_GAP = 4;
-constexpr int SECTION_PADDING = 5;
-constexpr int TEXT_PADDING = 10;
 constexpr uint8_t MAIN_TITLE_PADDING = 10;
 constexpr uint8_t PROFILE_TITLE_PADDING = 2;
 
@@ -45,15 +44,10 @@ const Image* backgroundButtonImage(uint8_t on)
 FormImageSettings::FormImageSettings(Model* edited)
     : model(edited ? edited : &config.model), wizard(model->creationFlags & CREATION_WIZARD_NEW ? 1 : 0)
 {
-    if (wizard) {
-        softButtons[0].type = SOFTKEY_ICON_ALT;
-        softButtons[0].image = &Images::Backward;
-        softButtons[4].type = SOFTKEY_ICON_ALT;
-        softButtons[4].image = &Images::Forward;
-    } else {
-        softButtons[4].type = SOFTKEY_TEXT_ALT;
-        softButtons[4].text = Locale::get(MSG_OK);
-    }
+    if (wizard)
+        setSoftKeys({iconKey(Images::Backward), NO_KEY, NO_KEY, NO_KEY, iconKey(Images::Forward)});
+    else
+        setSoftKeys({NO_KEY, NO_KEY, NO_KEY, NO_KEY, textKey(MSG_OK)});
     helpPage = HELP_PAGE;
     setTitle(Locale::get(MSG_MODEL_IMAGE_COLORS));
     buildMenu();
@@ -92,8 +86,7 @@ Row* FormImageSettings::addTransparencyRow(Frame* section, int value, Intbox32**
     row->addComponent(new Label(Locale::get(MSG_TRANSPARENCY)->text, false, TEXT_PADDING, Font::getFont(0)));
     Intbox32* box = new Intbox32(0, 100, value, 1, 3, Locale::get(MSG_PERCENT), Font::getFont(0));
     box->flags |= Intbox32::FLAG_NO_ARROW;
-    box->changeCallback = transparencyIndexChanged;
-    box->callbackContext = this;
+    box->onChange(this, &FormImageSettings::transparencyIndexChanged);
     row->addComponent(box);
     section->addComponent(row);
     *field = box;
@@ -105,8 +98,7 @@ LinkSmall* FormImageSettings::addSelectLink(Frame* section)
     String text(*Locale::get(MSG_SELECT_IMAGE));
     text.append(ARROW);
     LinkSmall* link = new LinkSmall(text, false, TEXT_PADDING, Font::getFont(0));
-    link->changeCallback = selectedIndexChanged;
-    link->callbackContext = this;
+    link->onChange(this, &FormImageSettings::selectedIndexChanged);
     section->addComponent(link);
     return link;
 }
@@ -141,8 +133,7 @@ void FormImageSettings::addProfileSection()
     colorProfile = new Selectbox(names, count, Font::getFont(0), true);
     const int index = GetColorIndexOf(model->colorP2);
     colorProfile->setIndex(index < 0 ? 0 : index);
-    colorProfile->changeCallback = colorIndexChanged;
-    colorProfile->callbackContext = this;
+    colorProfile->onChange(this, &FormImageSettings::colorIndexChanged);
     Row* row = new Row();
     Spacer* flexible = new Spacer(0, 1);
     flexible->focusFlags |= FOCUS_STRETCH;
@@ -158,8 +149,7 @@ void FormImageSettings::addBackgroundSection()
     switchRow->addComponent(
         new Label(Locale::get(MSG_BACKGROUND_IMAGE)->text, false, TEXT_PADDING, Font::getFont(1)));
     bgButton = new Buttonbox(nullptr, backgroundButtonImage(model->imgBg), Font::getFont(0));
-    bgButton->changeCallback = buttonIndexChanged;
-    bgButton->callbackContext = this;
+    bgButton->onChange(this, &FormImageSettings::buttonIndexChanged);
     switchRow->addComponent(bgButton);
     section->addComponent(switchRow);
     section->addComponent(new Spacer(1, CANVAS_GAP));
@@ -197,63 +187,59 @@ void FormImageSettings::createBgImgThumbnail(const String& path)
 
 // ---- changes -------------------------------------------------------------------------------------
 
-void FormImageSettings::selectedIndexChanged(void* context, FormComponent* sender)
+void FormImageSettings::selectedIndexChanged(FormComponent* sender)
 {
-    FormImageSettings* form = static_cast<FormImageSettings*>(context);
     String chosen(PICTURE_FOLDER);
     FormManager* manager = FormManager::instance();
     manager->addForm(new FormSelectFile(&chosen, PICTURE_EXTENSIONS, true, false, false, true), true);
     if (manager->returnValue == 0)
         return;
-    Model* m = form->model;
+    Model* m = model;
     Model::startEditing();
-    if (sender == form->modelSelect)
+    if (sender == modelSelect)
         m->img.assign(chosen);
     else
         m->imgBgPath.assign(chosen);
     m->finishEditing(true);
-    if (sender == form->modelSelect) {
-        form->modelPicture->fixedHeight = form->modelPictureHeight();
+    if (sender == modelSelect) {
+        modelPicture->fixedHeight = modelPictureHeight();
     } else {
-        form->createBgImgThumbnail(m->imgBgPath);
-        form->bgPicture->fixedHeight = int16_t(form->bgThumbnail.height);
+        createBgImgThumbnail(m->imgBgPath);
+        bgPicture->fixedHeight = int16_t(bgThumbnail.height);
     }
 }
 
-void FormImageSettings::colorIndexChanged(void* context, FormComponent*)
+void FormImageSettings::colorIndexChanged(FormComponent*)
 {
-    FormImageSettings* form = static_cast<FormImageSettings*>(context);
-    const ColorProfile* profile = GetColorProfile(form->colorProfile->index);
+    const ColorProfile* profile = GetColorProfile(colorProfile->index);
     Model::startEditing();
-    form->model->colorP2 = profile ? uint8_t(profile->id) : 0;
-    form->model->finishEditing(true);
-    config.setColorProfile(form->model->colorP2);
+    model->colorP2 = profile ? uint8_t(profile->id) : 0;
+    model->finishEditing(true);
+    config.setColorProfile(model->colorP2);
 }
 
-void FormImageSettings::transparencyIndexChanged(void* context, FormComponent* sender)
+void FormImageSettings::transparencyIndexChanged(FormComponent* sender)
 {
-    FormImageSettings* form = static_cast<FormImageSettings*>(context);
     Model::startEditing();
-    if (sender == form->screenTransparency)
-        form->model->mpUiOpacity = opacityOf(form->screenTransparency->value);
+    if (sender == screenTransparency)
+        model->mpUiOpacity = opacityOf(screenTransparency->value);
     else
-        form->model->imgBgT = uint8_t(form->bgTransparency->value);
-    form->model->finishEditing(true);
+        model->imgBgT = uint8_t(bgTransparency->value);
+    model->finishEditing(true);
 }
 
-void FormImageSettings::buttonIndexChanged(void* context, FormComponent*)
+void FormImageSettings::buttonIndexChanged(FormComponent*)
 {
-    FormImageSettings* form = static_cast<FormImageSettings*>(context);
     // Only a press counts; the flag is cleared so that the next press is one again.
-    if (!form->bgButton->checked)
+    if (!bgButton->checked)
         return;
-    form->bgButton->checked = 0;
+    bgButton->checked = 0;
     Model::startEditing();
-    form->model->imgBg = form->model->imgBg ? 0 : 1;
-    const uint8_t on = form->model->imgBg;
-    form->model->finishEditing(true);
-    form->bgButton->image = backgroundButtonImage(on);
-    form->showBackground(on != 0);
+    model->imgBg = model->imgBg ? 0 : 1;
+    const uint8_t on = model->imgBg;
+    model->finishEditing(true);
+    bgButton->image = backgroundButtonImage(on);
+    showBackground(on != 0);
 }
 
 // ---- keys ------------------------------------------------------------------------------------------

@@ -41,10 +41,10 @@ public:
     void remove();
 
     // The change callbacks of the widgets.
-    static void selectedIndexChanged(void* context, FormComponent* sender);  // a "Select image" link
-    static void colorIndexChanged(void* context, FormComponent* sender);
-    static void transparencyIndexChanged(void* context, FormComponent* sender);
-    static void buttonIndexChanged(void* context, FormComponent* sender);  // the background switch
+    void selectedIndexChanged(FormComponent* sender);  // a "Select image" link
+    void colorIndexChanged(FormComponent* sender);
+    void transparencyIndexChanged(FormComponent* sender);
+    void buttonIndexChanged(FormComponent* sender);  // the background switch
 
     // The canvas painters.
     void printModelImage(DisplayAdapter* adapter);

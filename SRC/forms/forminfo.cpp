@@ -3,6 +3,7 @@
 #include "gui/buttonbox.h"
 #include "gui/image.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "model/config.h"
 #include "model/saveall.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr int CAPTION_PADDING = 10;
 constexpr short SMALL_SPACE = 4;
 constexpr short GROUP_SPACE = 10;
 constexpr uint16_t SILENT_MS = 1999;  // a link silent for longer shows its wait icon
@@ -92,8 +92,7 @@ void showModule(Label* label, Buttonbox* icon, const char* prefix, bool used, ui
 FormInfo::FormInfo() : model(&config.model)
 {
     setTitle(Locale::get(MSG_INFO));
-    softButtons[4].type = SOFTKEY_TEXT_ALT;
-    softButtons[4].text = Locale::get(MSG_OK);
+    setSoftKeys({NO_KEY, NO_KEY, NO_KEY, NO_KEY, textKey(MSG_OK)});
     frameStyle = STYLE_ROUNDED | STYLE_FILL_ROLE;
     fillColor = COLOR_PANEL;
     buildMenu(false);

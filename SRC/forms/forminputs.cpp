@@ -68,12 +68,6 @@ bool hasBar(const ControlItem& item)
     return item.type == CONTROL_PROPORTIONAL_DEAD || item.type == CONTROL_PROPORTIONAL2;
 }
 
-void setTextKey(SoftButton& key, SoftButtonType type, LocaleMessages text)
-{
-    key.type = type;
-    key.text = Locale::get(text);
-}
-
 }  // namespace
 
 FormInputs::FormInputs() : items(config.control.items)
@@ -82,7 +76,6 @@ FormInputs::FormInputs() : items(config.control.items)
     helpPage = HELP_PAGE;
     frameStyle = STYLE_ROUNDED | STYLE_FILL_ROLE;
     fillColor = COLOR_PANEL;
-    softButtons[2].image = &Images::ButtonRight;
     buildMenu();
 }
 
@@ -111,10 +104,10 @@ void FormInputs::resetArrays()
 // The soft keys of the mode: the captions stay, their styles change.
 void FormInputs::setKeys()
 {
-    setTextKey(softButtons[0], calibrating ? SOFTKEY_TEXT_EDIT : SOFTKEY_TEXT_ALT, MSG_CALIB);
-    softButtons[2].type = calibrating ? SOFTKEY_IMAGE : SOFTKEY_ICON_ALT;
-    setTextKey(softButtons[3], calibrating ? SOFTKEY_TEXT_ALT : SOFTKEY_TEXT, MSG_ESC);
-    setTextKey(softButtons[4], calibrating ? SOFTKEY_TEXT : SOFTKEY_TEXT_ALT, MSG_OK);
+    setSoftKeys({textKey(MSG_CALIB, calibrating ? SOFTKEY_TEXT_EDIT : SOFTKEY_TEXT_ALT), NO_KEY,
+                 iconKey(Images::ButtonRight, calibrating ? SOFTKEY_IMAGE : SOFTKEY_ICON_ALT),
+                 textKey(MSG_ESC, calibrating ? SOFTKEY_TEXT_ALT : SOFTKEY_TEXT),
+                 textKey(MSG_OK, calibrating ? SOFTKEY_TEXT : SOFTKEY_TEXT_ALT)});
 }
 
 void FormInputs::buildMenu()

@@ -43,10 +43,7 @@ FormInputs2::FormInputs2() : items(config.control.items)
     helpPage = HELP_PAGE;
     frameStyle = STYLE_ROUNDED | STYLE_FILL_ROLE;
     fillColor = COLOR_PANEL;
-    softButtons[1].type = SOFTKEY_ICON_ALT;
-    softButtons[1].image = &Images::ButtonLeft;
-    softButtons[4].type = SOFTKEY_TEXT_ALT;
-    softButtons[4].text = Locale::get(MSG_OK);
+    setSoftKeys({NO_KEY, iconKey(Images::ButtonLeft), NO_KEY, NO_KEY, textKey(MSG_OK)});
     buildMenu();
 }
 
@@ -83,8 +80,7 @@ void FormInputs2::buildMenu()
         Buttonbox* button
             = new Buttonbox(new String(items[i].name), startPicture(items[i]), Font::getFont(0));
         button->focusFlags |= FOCUS_STRETCH;
-        button->changeCallback = changedCallback;
-        button->callbackContext = this;
+        button->onChange(this, &FormInputs2::changedCallback);
         row->addComponent(button);
         buttons.append(button);
     }
@@ -124,13 +120,13 @@ void FormInputs2::printForm(DisplayAdapter* adapter)
     Form::printForm(adapter);
 }
 
-void FormInputs2::changedCallback(void* context, FormComponent* sender)
+void FormInputs2::changedCallback(FormComponent* sender)
 {
     Buttonbox* button = static_cast<Buttonbox*>(sender);
     if (!button->checked)
         return;
     button->checked = 0;  // a press, not a state
-    static_cast<FormInputs2*>(context)->openSetup();
+    openSetup();
 }
 
 // The set-up of the control under the focused button: its position counts the listed controls.

@@ -29,7 +29,7 @@ public:
     void printForm(DisplayAdapter* adapter) override;
     long returnValue() override { return result; }
 
-    static void changedCallback(void* context, FormComponent* sender);
+    void changedCallback(FormComponent* sender);
     // Switch-type controls are listed; absent ones and the proportional types are not.
     static bool isListed(const ControlItem& item);
 

@@ -6,6 +6,7 @@
 #include "gui/image.h"
 #include "gui/intbox32.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "gui/selectbox.h"
 #include "gui/textbox.h"
@@ -24,7 +25,6 @@ const char* const LOGSW_TYPE_NAMES[LOGSW_TYPE_COUNT]
 namespace {
 
 constexpr uint8_t HELP_PAGE = 43;
-constexpr short TEXT_PADDING = 10;
 constexpr short DIVIDER_PADDING = 5;
 constexpr short GAP_SMALL = 8;
 constexpr short GAP = 10;
@@ -34,10 +34,7 @@ constexpr size_t LABEL_BYTES = 31;  // the label's slot, terminator included
 constexpr int PERCENT_LIMIT = 100;
 constexpr int EDGE_TIME_MAX = 125;  // tenths of a second
 constexpr int EDGE_STEP = 1;        // the kind "delay"; 0 is "slow-down"
-constexpr uint8_t UI_FONT_REGULAR = 0;
-constexpr uint8_t UI_FONT_BOLD = 1;
 constexpr uint8_t UI_FONT_VALUE = 2;
-constexpr int OK_SLOT = 4;
 // Children 1 to 11 of the form go with "Enabled"; child 0 is the title row.
 constexpr int FIRST_HIDDEN = 1;
 constexpr int VALUE_DIVISOR = 40;
@@ -80,8 +77,7 @@ FormLogicSwitchEdit::FormLogicSwitchEdit(Model* model_, LogicSwitch* record_)
 {
     setTitle(Locale::get(MSG_LOGICAL_SWITCHES));
     helpPage = HELP_PAGE;
-    softButtons[OK_SLOT].type = SOFTKEY_TEXT_ALT;
-    softButtons[OK_SLOT].text = Locale::get(MSG_OK);
+    setSoftKeys({NO_KEY, NO_KEY, NO_KEY, NO_KEY, textKey(MSG_OK)});
     setPanelLook(*this);
     if (!record) {
         removeForm();
@@ -99,8 +95,7 @@ FormLogicSwitchEdit::~FormLogicSwitchEdit() = default;
 
 void FormLogicSwitchEdit::listen(FormComponent* component)
 {
-    component->changeCallback = selectedIndexChanged;
-    component->callbackContext = this;
+    component->onChange(this, &FormLogicSwitchEdit::selectedIndexChanged);
 }
 
 void FormLogicSwitchEdit::build(const LogicSwitch& sw)
@@ -223,31 +218,30 @@ void FormLogicSwitchEdit::addDivider()
 
 // ---- edits ---------------------------------------------------------------------------------------
 
-void FormLogicSwitchEdit::selectedIndexChanged(void* context, FormComponent* sender)
+void FormLogicSwitchEdit::selectedIndexChanged(FormComponent* sender)
 {
-    auto* form = static_cast<FormLogicSwitchEdit*>(context);
-    if (!form || !form->record)
+    if (!record)
         return;
     {
-        ModelAccessGuard access(form->model);
-        LogicSwitch& sw = *form->record;
+        ModelAccessGuard access(model);
+        LogicSwitch& sw = *record;
         // A button acts on a reported click only; the mark is cleared for the next one.
-        if (sender == form->enabledButton && form->enabledButton->checked) {
-            form->enabledButton->checked = 0;
+        if (sender == enabledButton && enabledButton->checked) {
+            enabledButton->checked = 0;
             sw.flags ^= LOGIC_ENABLED;
         }
         for (bool up : {true, false}) {
-            Buttonbox* button = up ? form->upButton : form->downButton;
+            Buttonbox* button = up ? upButton : downButton;
             if (sender != button || !button->checked)
                 continue;
             button->checked = 0;
             const int kind = edgeKind(sw.delayTypes, up) == 0 ? EDGE_STEP : 0;
             sw.delayTypes = uint8_t(up ? (sw.delayTypes & 0xF0) | kind : (sw.delayTypes & 0x0F) | kind << 4);
         }
-        form->writeFields(sw);
+        writeFields(sw);
         access.markChanged();
     }
-    form->checkButtons();
+    checkButtons();
 }
 
 void FormLogicSwitchEdit::writeFields(LogicSwitch& sw)

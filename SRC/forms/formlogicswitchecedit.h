@@ -56,7 +56,7 @@ public:
     FormLogicSwitchEdit(Model* model, LogicSwitch* record);
     ~FormLogicSwitchEdit() override;
 
-    static void selectedIndexChanged(void* form, FormComponent* sender);
+    void selectedIndexChanged(FormComponent* sender);
     void checkButtons();
 
     bool buttonClicked(ButtonCode code, int repeat) override;

@@ -6,6 +6,7 @@
 #include "gui/formmanager.h"
 #include "gui/image.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "model/config.h"
 #include "runtime/localecpp.h"
@@ -22,14 +23,9 @@ namespace {
 
 constexpr uint8_t HELP_PAGE = 43;
 constexpr short NAME_PADDING = 5;
-constexpr short TEXT_PADDING = 10;
 constexpr short SHORT_NAME_WIDTH = 48;
 constexpr short LABEL_WIDTH = 144;
 constexpr int VALUE_DIVISOR = 40;
-constexpr uint8_t UI_FONT_REGULAR = 0;
-constexpr uint8_t UI_FONT_BOLD = 1;
-constexpr int EDIT_SLOT = 3;
-constexpr int OK_SLOT = 4;
 
 const char* inputLabel(const SwitchItem& item)
 {
@@ -68,10 +64,7 @@ FormLogicSwitches::FormLogicSwitches() : model(&config.model)
 {
     setTitle(Locale::get(MSG_LOGICAL_SWITCHES));
     helpPage = HELP_PAGE;
-    softButtons[EDIT_SLOT].type = SOFTKEY_TEXT_ALT;
-    softButtons[EDIT_SLOT].text = Locale::get(MSG_EDIT);
-    softButtons[OK_SLOT].type = SOFTKEY_TEXT_ALT;
-    softButtons[OK_SLOT].text = Locale::get(MSG_OK);
+    setSoftKeys({NO_KEY, NO_KEY, NO_KEY, textKey(MSG_EDIT), textKey(MSG_OK)});
     setPanelLook(*this);
     {
         ModelAccessGuard access(model);

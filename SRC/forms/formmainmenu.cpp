@@ -42,16 +42,10 @@ const BasicRow basicRows[] = {
     {57 /* "System" */, 727, VectorIcon::id_system, FormSystemMenu::instance, BasicRow::ALWAYS},
 };
 
-void setImageKey(SoftButton& key, const Image& image, bool highlight)
+// A picture key in the editing colours while its setting is on.
+SoftButton settingKey(const Image& image, bool on)
 {
-    key.type = highlight ? SOFTKEY_ICON_EDIT : SOFTKEY_ICON_ALT;
-    key.image = &image;
-}
-
-void setTextKey(SoftButton& key, LocaleMessages text, SoftButtonType type)
-{
-    key.type = type;
-    key.text = Locale::get(text);
+    return Form::iconKey(image, on ? SOFTKEY_ICON_EDIT : SOFTKEY_ICON_ALT);
 }
 
 }  // namespace
@@ -64,11 +58,10 @@ FormMainMenu::FormMainMenu() : model(&config.model), panelColor(GetColor(COLOR_P
     const bool locked = (model->modelFlags & MODEL_THROTTLE_LOCK) != 0;
     model->finishEditing(false);
     setThrottleKey(locked);
-    setImageKey(softButtons[1], Images::ServoDisplay, false);
+    softKey(F2) = iconKey(Images::ServoDisplay);
     setModeKeys();
     setLockKey();
-    changeCallback = indexChangedCallback;
-    callbackContext = this;
+    onChange(this, &FormMainMenu::indexChangedCallback);
     rebuildMenu();
     restoreRows();
 }
@@ -80,22 +73,19 @@ bool FormMainMenu::userMenuShown() const
 
 void FormMainMenu::setThrottleKey(bool locked)
 {
-    setImageKey(softButtons[0], locked ? Images::ThrotleLockBig : Images::ThrotleUnLockBig, locked);
+    softKey(F1) = settingKey(locked ? Images::ThrotleLockBig : Images::ThrotleUnLockBig, locked);
 }
 
 void FormMainMenu::setModeKeys()
 {
-    setTextKey(softButtons[2], config.useUserMenu ? 268 /* "Basic" */ : 18 /* "User" */,
-               model->runState != 0 ? SOFTKEY_TEXT_ALT : SOFTKEY_TEXT);
-    if (config.useUserMenu)
-        setTextKey(softButtons[4], 12 /* "Edit" */, SOFTKEY_TEXT_ALT);
-    else
-        setImageKey(softButtons[4], Images::DevExplorer, false);
+    softKey(F3) = textKey(config.useUserMenu ? 268 /* "Basic" */ : 18 /* "User" */,
+                          model->runState != 0 ? SOFTKEY_TEXT_ALT : SOFTKEY_TEXT);
+    softKey(F5) = config.useUserMenu ? textKey(12 /* "Edit" */) : iconKey(Images::DevExplorer);
 }
 
 void FormMainMenu::setLockKey()
 {
-    setImageKey(softButtons[3], Images::Key, config.isLocked());
+    softKey(F4) = settingKey(Images::Key, config.isLocked());
 }
 
 void FormMainMenu::addUserMenuRows()
@@ -111,8 +101,7 @@ void FormMainMenu::addUserMenuRows()
     model->finishEditing(false);
     for (int i = 0; i < count; ++i) {
         Link* link = menuLink(codes[i]);
-        link->changeCallback = changedCallback;
-        link->callbackContext = this;
+        link->onChange(this, &FormMainMenu::changedCallback);
         addComponent(link);
     }
 }
@@ -142,7 +131,7 @@ void FormMainMenu::rebuildMenu()
         addUserMenuRows();
     else
         addBasicRows(loaded, heli);
-    softButtons[2].type = loaded ? SOFTKEY_TEXT_ALT : SOFTKEY_TEXT;
+    softKey(F3).type = loaded ? SOFTKEY_TEXT_ALT : SOFTKEY_TEXT;
     if (children.count && (noted < 0 || noted >= int(children.count) || !setFocus(true, noted)))
         setFocus(true, 0);
     rebuild = 0;
@@ -161,12 +150,12 @@ void FormMainMenu::restoreRows()
         buttonClicked(KEY_ENTER, 1);
 }
 
-void FormMainMenu::changedCallback(void* context, FormComponent*)
+void FormMainMenu::changedCallback(FormComponent*)
 {
-    static_cast<FormMainMenu*>(context)->rebuild = 1;
+    rebuild = 1;
 }
 
-void FormMainMenu::indexChangedCallback(void*, FormComponent* sender)
+void FormMainMenu::indexChangedCallback(FormComponent* sender)
 {
     TSetMenu(0, int8_t(sender->focusedIndex));
     TSetMenu(1, -1);
@@ -191,10 +180,10 @@ bool FormMainMenu::buttonClicked(ButtonCode code, int repeat)
         removeForm();
         return true;
     }
-    return softKey(code, repeat);
+    return softKeyPressed(code, repeat);
 }
 
-bool FormMainMenu::softKey(ButtonCode code, int repeat)
+bool FormMainMenu::softKeyPressed(ButtonCode code, int repeat)
 {
     FormManager* manager = FormManager::instance();
     switch (code) {
@@ -242,11 +231,8 @@ FormUserMenu::FormUserMenu() : list(&config.model.userMenu), model(&config.model
     setTitle(Locale::get(267 /* "User Menu Setup" */));
     frameStyle = STYLE_ROUNDED | STYLE_FILL_ROLE;
     fillColor = COLOR_PANEL;
-    setImageKey(softButtons[0], Images::ButtonDown, false);
-    setImageKey(softButtons[1], Images::ButtonUp, false);
-    setImageKey(softButtons[2], Images::Add, false);
-    setImageKey(softButtons[3], Images::Delete, false);
-    setTextKey(softButtons[4], 269 /* "All" */, SOFTKEY_TEXT_ALT);
+    setSoftKeys({iconKey(Images::ButtonDown), iconKey(Images::ButtonUp), iconKey(Images::Add), iconKey(Images::Delete),
+                 textKey(269 /* "All" */)});
     for (int code = 0; code < MENU_CODES; ++code) {
         if (!menuCodeUsed(code))
             continue;
@@ -289,8 +275,7 @@ void FormUserMenu::buildMenu()
             if (optionCodes[k] == codes[i])
                 option = k;
         box->setIndex(option);
-        box->changeCallback = changedCallback;
-        box->callbackContext = this;
+        box->onChange(this, &FormUserMenu::changedCallback);
         row->addComponent(box);
         addComponent(row);
     }
@@ -300,19 +285,18 @@ void FormUserMenu::buildMenu()
     building = 0;
 }
 
-void FormUserMenu::changedCallback(void* context, FormComponent* sender)
+void FormUserMenu::changedCallback(FormComponent* sender)
 {
-    FormUserMenu* form = static_cast<FormUserMenu*>(context);
-    const int f = form->focusedIndex;
-    if (f < 0 || form->building)
+    const int f = focusedIndex;
+    if (f < 0 || building)
         return;
     const int option = static_cast<Selectbox*>(sender)->index;
-    if (option < 0 || option >= form->optionCount)
+    if (option < 0 || option >= optionCount)
         return;
     Model::startEditing();
-    if (f < int(form->list->count))
-        (*form->list)[unsigned(f)] = form->optionCodes[option];
-    form->model->finishEditing(true);
+    if (f < int(list->count))
+        (*list)[unsigned(f)] = optionCodes[option];
+    model->finishEditing(true);
 }
 
 void FormUserMenu::checkButtons()
@@ -322,10 +306,10 @@ void FormUserMenu::checkButtons()
     const int n = list->count;
     const bool full = list->limit != 0 && n == list->limit;
     model->finishEditing(false);
-    softButtons[0].type = f + 1 == n ? SOFTKEY_IMAGE : SOFTKEY_ICON_ALT;
-    softButtons[1].type = f < 1 ? SOFTKEY_IMAGE : SOFTKEY_ICON_ALT;
-    softButtons[2].type = full ? SOFTKEY_IMAGE : SOFTKEY_ICON_ALT;
-    softButtons[3].type = f < 0 ? SOFTKEY_IMAGE : SOFTKEY_ICON_ALT;
+    softKey(F1).type = f + 1 == n ? SOFTKEY_IMAGE : SOFTKEY_ICON_ALT;  // down
+    softKey(F2).type = f < 1 ? SOFTKEY_IMAGE : SOFTKEY_ICON_ALT;      // up
+    softKey(F3).type = full ? SOFTKEY_IMAGE : SOFTKEY_ICON_ALT;       // add
+    softKey(F4).type = f < 0 ? SOFTKEY_IMAGE : SOFTKEY_ICON_ALT;      // delete
 }
 
 bool FormUserMenu::timerCallback()

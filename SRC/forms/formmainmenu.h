@@ -26,9 +26,9 @@ public:
     int16_t getTimeout() override { return 100; }
 
     // A user-menu row's screen has closed: rebuild before the key handling ends.
-    static void changedCallback(void* context, FormComponent* sender);
+    void changedCallback(FormComponent* sender);
     // The user moved the focus: remember the row as level 0 and forget the submenu row.
-    static void indexChangedCallback(void* context, FormComponent* sender);
+    void indexChangedCallback(FormComponent* sender);
 
 private:
     bool userMenuShown() const;
@@ -38,7 +38,7 @@ private:
     void setThrottleKey(bool locked);
     void setModeKeys();
     void setLockKey();
-    bool softKey(ButtonCode code, int repeat);
+    bool softKeyPressed(ButtonCode code, int repeat);
 
     Model* model;  // the current model, held by the configuration
     uint8_t rebuild = 0;
@@ -58,7 +58,7 @@ public:
     int16_t getTimeout() override { return 100; }
 
     // A choice box changed: the entry of its row takes the chosen code.
-    static void changedCallback(void* context, FormComponent* sender);
+    void changedCallback(FormComponent* sender);
     static Form* instance(void*) { return new FormUserMenu(); }
 
 private:

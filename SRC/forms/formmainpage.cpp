@@ -59,12 +59,6 @@ const LocaleMessages TELEMETRY_MODE_MSGS[3] = {7 /* "Off" */, 46 /* "Rcv On/Log 
 const LocaleMessages BACKLIGHT_TYPE_MSGS[4]
     = {7 /* "Off" */, 50 /* "10s durat." */, 51 /* "60s durat." */, 52 /* "Always On" */};
 
-void setSoftKey(SoftButton& b, SoftButtonType type, const void* pointer)
-{
-    b.type = type;
-    b.pointer = pointer;
-}
-
 // A quick-settings row: the label, then the widgets at their own widths.
 Row* settingsRow(LocaleMessages label, std::initializer_list<FormComponent*> widgets)
 {
@@ -130,36 +124,32 @@ void FormMainPage::checkButtons()
 
     if (terminalKeyMode) {
         const SoftButtonType kind = box ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;
-        setSoftKey(softButtons[0], kind, &Images::ButtonLeft);
-        setSoftKey(softButtons[1], kind, &Images::ButtonRight);
-        setSoftKey(softButtons[2], kind, &Images::ButtonDown);
-        setSoftKey(softButtons[3], kind, &Images::ButtonUp);
-        setSoftKey(softButtons[4], SOFTKEY_TEXT_ALT, Locale::get(MSG_OK));
+        setSoftKeys({iconKey(Images::ButtonLeft, kind), iconKey(Images::ButtonRight, kind),
+                     iconKey(Images::ButtonDown, kind), iconKey(Images::ButtonUp, kind), textKey(MSG_OK)});
         return;
     }
 
-    setSoftKey(softButtons[0], quickMenuShown ? SOFTKEY_IMAGE : SOFTKEY_ICON_ALT, &Images::Options);
+    softKey(F1) = iconKey(Images::Options, quickMenuShown ? SOFTKEY_IMAGE : SOFTKEY_ICON_ALT);
     currentPage = std::min(currentPage, lastPage);
-    setSoftKey(softButtons[1], currentPage <= 0 ? SOFTKEY_IMAGE : SOFTKEY_ICON_ALT, &Images::ButtonLeft);
-    setSoftKey(softButtons[2], lastPage <= currentPage ? SOFTKEY_IMAGE : SOFTKEY_ICON_ALT,
-               &Images::ButtonRight);
+    softKey(F2) = iconKey(Images::ButtonLeft, currentPage <= 0 ? SOFTKEY_IMAGE : SOFTKEY_ICON_ALT);
+    softKey(F3) = iconKey(Images::ButtonRight, lastPage <= currentPage ? SOFTKEY_IMAGE : SOFTKEY_ICON_ALT);
 
     if (timerButtonState == 0) {
-        setSoftKey(softButtons[3], SOFTKEY_TEXT_ALT, Locale::get(225 /* "Start" */));
+        softKey(F4) = textKey(225 /* "Start" */);
     } else if (timerButtonState == 1) {
-        setSoftKey(softButtons[3], SOFTKEY_TEXT_ALT, Locale::get(226 /* "Stop" */));
+        softKey(F4) = textKey(226 /* "Stop" */);
         pageFlags &= uint8_t(~PAGE_CLEAR_KEY_DOWN);
     } else {
-        setSoftKey(softButtons[3], SOFTKEY_EMPTY, nullptr);
+        softKey(F4) = NO_KEY;
     }
 
     if (timerButtonState == 1)
         pageFlags &= uint8_t(~(PAGE_CLEAR_KEY_DOWN | PAGE_DATA_KEY_ARMED));
     if ((pageFlags & PAGE_DATA_KEY_ARMED) && timerButtonState != 1) {
-        setSoftKey(softButtons[4], SOFTKEY_ICON_ALT, &Images::Graph);
+        softKey(F5) = iconKey(Images::Graph);
     } else {
         pageFlags &= uint8_t(~PAGE_DATA_KEY_ARMED);
-        setSoftKey(softButtons[4], SOFTKEY_TEXT_ALT, Locale::get(MSG_CLEAR));
+        softKey(F5) = textKey(MSG_CLEAR);
     }
 }
 
@@ -600,8 +590,7 @@ void FormMainPage::rebuildMenu()
          {static_cast<FormComponent*>(colorProfileBox), static_cast<FormComponent*>(telemetryModeBox),
           static_cast<FormComponent*>(volumeBox), static_cast<FormComponent*>(backlightTypeBox),
           static_cast<FormComponent*>(autoBacklightBox), static_cast<FormComponent*>(intensityBox)}) {
-        w->changeCallback = &FormMainPage::setConfig;
-        w->callbackContext = this;
+        w->onChange(this, &FormMainPage::setConfig);
     }
 
     setValues();
@@ -628,14 +617,11 @@ void FormMainPage::setValues()
     updatingWidgets = before;
 }
 
-void FormMainPage::setConfig(void* context, FormComponent*)
+void FormMainPage::setConfig(FormComponent*)
 {
-    auto* form = static_cast<FormMainPage*>(context);
-    if (form->updatingWidgets)
+    if (updatingWidgets)
         return;
-    Model* model = form->model;
-
-    const ColorProfile* profile = GetColorProfile(form->colorProfileBox->index);
+    const ColorProfile* profile = GetColorProfile(colorProfileBox->index);
     const uint8_t id = profile ? uint8_t(profile->id) : 0;
     Model::startEditing();
     const bool profileChanged = model->colorP2 != id;
@@ -645,17 +631,17 @@ void FormMainPage::setConfig(void* context, FormComponent*)
         config.setColorProfile(id);
 
     // The button's pressed state is its clicked flag; clearing it lets the next Enter act again.
-    Buttonbox* button = form->autoBacklightBox;
+    Buttonbox* button = autoBacklightBox;
     if (button->checked) {
         button->checked = 0;
         const bool on = !config.getBacklightAuto();
         config.setBacklightAuto(on);
         button->image = on ? &Images::ConfirmSmall : &Images::RejectSmall;
-        form->intensityBox->disableFocus(on);
+        intensityBox->disableFocus(on);
     }
 
-    config.setLogStatus(LoggingMode(form->telemetryModeBox->index));
-    config.setVolume(uint8_t(form->volumeBox->value));
-    config.setBacklightMode(BacklightMode(form->backlightTypeBox->index));
-    config.setBacklightVal(int16_t(form->intensityBox->value));
+    config.setLogStatus(LoggingMode(telemetryModeBox->index));
+    config.setVolume(uint8_t(volumeBox->value));
+    config.setBacklightMode(BacklightMode(backlightTypeBox->index));
+    config.setBacklightVal(int16_t(intensityBox->value));
 }

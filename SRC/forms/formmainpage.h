@@ -84,7 +84,7 @@ public:
 
     // The quick-settings menu.
     void setValues();
-    static void setConfig(void* context, FormComponent* changed);
+    void setConfig(FormComponent* changed);
     void rebuildMenu();
     void checkButtons();
     void switchButtons();

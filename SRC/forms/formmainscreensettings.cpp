@@ -1,6 +1,7 @@
 #include "forms/formmainscreensettings.h"
 
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "gui/telemetryselectbox.h"
 #include "gui/theme.h"
@@ -14,7 +15,6 @@
 namespace {
 
 constexpr uint8_t HELP_PAGE = 45;
-constexpr short LABEL_PADDING = 10;
 constexpr short GROUP_SPACE = 8;
 // The top bar's lists: sensor values (in display units, without dates and positions), VKM values
 // and Lua values.
@@ -38,8 +38,7 @@ constexpr FixedChoice FIXED_CHOICES[] = {
 FormMainScreenSettings::FormMainScreenSettings()
     : model(&config.model), updatingWidgets(1), prevPageBox(nullptr), nextPageBox(nullptr), topBarBox(nullptr)
 {
-    softButtons[4].type = SOFTKEY_TEXT_ALT;
-    softButtons[4].text = Locale::get(MSG_OK);
+    setSoftKeys({NO_KEY, NO_KEY, NO_KEY, NO_KEY, textKey(MSG_OK)});
     helpPage = HELP_PAGE;
     setTitle(Locale::get(526 /* "Main Screen" */));
     frameStyle = STYLE_ROUNDED;
@@ -99,9 +98,8 @@ void FormMainScreenSettings::buildChoices()
 void FormMainScreenSettings::addSwitchRow(LocaleMessages caption, Inputbox* box)
 {
     auto* row = new Row();
-    row->addComponent(new Label(Locale::get(caption)->text, false, LABEL_PADDING, Font::getFont(0)));
-    box->changeCallback = selectedIndexChanged;
-    box->callbackContext = this;
+    row->addComponent(new Label(Locale::get(caption)->text, false, TEXT_PADDING, Font::getFont(0)));
+    box->onChange(this, &FormMainScreenSettings::selectedIndexChanged);
     row->addComponent(box);
     addComponent(row);
 }
@@ -113,11 +111,10 @@ void FormMainScreenSettings::buildMenu()
     addSwitchRow(527 /* "Switch to previous page" */, prevPageBox);
     addSwitchRow(528 /* "Switch to following page" */, nextPageBox);
     addComponent(new Spacer(-1, GROUP_SPACE));
-    addComponent(new Label(Locale::get(736 /* "Telemetry on the top bar" */)->text, false, LABEL_PADDING,
+    addComponent(new Label(Locale::get(736 /* "Telemetry on the top bar" */)->text, false, TEXT_PADDING,
                            Font::getFont(1)));
     topBarBox = new TelemetrySelectBox(topBarItems, itemLabels, Font::getFont(0), false);
-    topBarBox->changeCallback = selectedIndexChanged;
-    topBarBox->callbackContext = this;
+    topBarBox->onChange(this, &FormMainScreenSettings::selectedIndexChanged);
     addComponent(topBarBox);
 }
 
@@ -139,11 +136,10 @@ void FormMainScreenSettings::setValues()
     updatingWidgets = 0;
 }
 
-void FormMainScreenSettings::selectedIndexChanged(void* context, FormComponent*)
+void FormMainScreenSettings::selectedIndexChanged(FormComponent*)
 {
-    auto* form = static_cast<FormMainScreenSettings*>(context);
-    if (form && !form->updatingWidgets)
-        form->storeValues();
+    if (!updatingWidgets)
+        storeValues();
 }
 
 // Both switches and the top-bar item, whichever widget changed.

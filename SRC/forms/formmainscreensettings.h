@@ -32,7 +32,7 @@ public:
 
     void buildMenu();
     void setValues();
-    static void selectedIndexChanged(void* context, FormComponent* component);
+    void selectedIndexChanged(FormComponent* component);
     // 1 stored, 0 refused (the label is deleted).
     int appendZtParamItem(String* label);
 

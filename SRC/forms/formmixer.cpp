@@ -9,6 +9,7 @@
 #include "gui/image.h"
 #include "gui/intbox32.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "gui/selectbox.h"
 #include "model/config.h"
@@ -20,11 +21,8 @@
 
 namespace {
 
-constexpr short LIST_PADDING = 5;
 constexpr short SELECTOR_WIDTH = 158;
 constexpr short SCOPE_WIDTH = 50;
-
-enum Slot { SLOT_COPY = 0, SLOT_ADD = 1, SLOT_DELETE = 2, SLOT_EDIT = 3, SLOT_OK = 4 };
 
 }  // namespace
 
@@ -75,22 +73,12 @@ int FormMixer::indexOfCode(const Vector<short>& codes, int code)
 FormMixer::FormMixer() : FineTuningForm(nullptr)
 {
     updating = true;
-    softButtons[SLOT_COPY].type = SOFTKEY_TEXT_ALT;
-    softButtons[SLOT_COPY].text = Locale::get(MSG_COPY);
-    softButtons[SLOT_ADD].type = SOFTKEY_ICON_ALT;
-    softButtons[SLOT_ADD].image = &Images::Add;
-    softButtons[SLOT_DELETE].type = SOFTKEY_ICON_ALT;
-    softButtons[SLOT_DELETE].image = &Images::Delete;
-    softButtons[SLOT_EDIT].type = SOFTKEY_TEXT_ALT;
-    softButtons[SLOT_EDIT].text = Locale::get(MSG_EDIT);
-    softButtons[SLOT_OK].type = SOFTKEY_TEXT_ALT;
-    softButtons[SLOT_OK].text = Locale::get(MSG_OK);
+    setSoftKeys({textKey(MSG_COPY), iconKey(Images::Add), iconKey(Images::Delete), textKey(MSG_EDIT), textKey(MSG_OK)});
     helpPage = HELP_PAGE;
     setTitle(Locale::get(MSG_FREE_MIXES));
     addHeader();
     list = new Frame(-1, LIST_PADDING, true, false);
-    list->changeCallback = selectedIndexChanged;
-    list->callbackContext = this;
+    list->onChange(this, &FormMixer::selectedIndexChanged);
     addComponent(list);
     beginBuild();
     {
@@ -125,8 +113,7 @@ Intbox32* FormMixer::createIntbox(short limit)
     auto* box
         = new Intbox32(-limit, limit, 0, 1, 4, Locale::get(MSG_PERCENT), Font::getFont(UI_FONT_REGULAR));
     box->flags |= Intbox32::FLAG_NO_ARROW;
-    box->changeCallback = changedCallback;
-    box->callbackContext = this;
+    box->onChange(this, &FormMixer::changedCallback);
     return box;
 }
 
@@ -138,16 +125,14 @@ void FormMixer::addRow()
     auto* slave = new Selectbox(names.data, int(names.count) - butterflyCount, font, true);
     for (Selectbox* box : {master, slave}) {
         box->picker = 1;
-        box->changeCallback = changedCallback;
-        box->callbackContext = this;
+        box->onChange(this, &FormMixer::changedCallback);
         row->addComponent(box, SELECTOR_WIDTH);
     }
     Intbox32* intensity = createIntbox(INTENSITY_LIMIT);
     intensity->focusFlags |= FOCUS_STRETCH;
     row->addComponent(intensity);
     auto* scope = new Buttonbox(nullptr, &Images::Global, font);
-    scope->changeCallback = globalLocalChanged;
-    scope->callbackContext = this;
+    scope->onChange(this, &FormMixer::globalLocalChanged);
     row->addComponent(scope, SCOPE_WIDTH);
     list->addComponent(row);
     masterBoxes.append(master);
@@ -230,79 +215,74 @@ bool FormMixer::isFull()
 
 void FormMixer::checkButtons()
 {
-    softButtons[SLOT_COPY].type = SOFTKEY_TEXT_ALT;
+    // F1 copies, F2 adds, F3 deletes, F4 edits.
+    softKey(F1).type = SOFTKEY_TEXT_ALT;
     if (focusedRow() < 0) {
-        softButtons[SLOT_COPY].type = SOFTKEY_TEXT;
-        softButtons[SLOT_DELETE].type = SOFTKEY_IMAGE;
-        softButtons[SLOT_EDIT].type = SOFTKEY_TEXT;
+        softKey(F1).type = SOFTKEY_TEXT;
+        softKey(F3).type = SOFTKEY_IMAGE;
+        softKey(F4).type = SOFTKEY_TEXT;
     } else {
-        softButtons[SLOT_DELETE].type = SOFTKEY_ICON_ALT;
-        softButtons[SLOT_EDIT].type = SOFTKEY_TEXT_ALT;
+        softKey(F3).type = SOFTKEY_ICON_ALT;
+        softKey(F4).type = SOFTKEY_TEXT_ALT;
     }
     if (isFull()) {
-        softButtons[SLOT_ADD].type = SOFTKEY_IMAGE;
-        softButtons[SLOT_COPY].type = SOFTKEY_TEXT;
+        softKey(F2).type = SOFTKEY_IMAGE;
+        softKey(F1).type = SOFTKEY_TEXT;
     } else {
-        softButtons[SLOT_ADD].type = SOFTKEY_ICON_ALT;
+        softKey(F2).type = SOFTKEY_ICON_ALT;
     }
 }
 
 // ---- edits ---------------------------------------------------------------------------------------
 
-void FormMixer::selectedIndexChanged(void* context, FormComponent*)
+void FormMixer::selectedIndexChanged(FormComponent*)
 {
-    if (auto* form = static_cast<FormMixer*>(context))
-        form->checkButtons();
+    checkButtons();
 }
 
-void FormMixer::changedCallback(void* context, FormComponent* sender)
+void FormMixer::changedCallback(FormComponent* sender)
 {
-    auto* form = static_cast<FormMixer*>(context);
-    if (!form || form->updating || form->flightModeIndex < 0)
+    if (updating || flightModeIndex < 0)
         return;
-    const int r = form->focusedRow();
-    if (r < 0 || r >= int(form->slaveBoxes.count) || r >= int(form->intensityBoxes.count))
+    const int r = focusedRow();
+    if (r < 0 || r >= int(slaveBoxes.count) || r >= int(intensityBoxes.count))
         return;
-    Model& model = *form->model;
-    ModelAccessGuard access(&model);
-    if (unsigned(r) >= model.mixesMain.count)
+    ModelAccessGuard access(model);
+    if (unsigned(r) >= model->mixesMain.count)
         return;
-    FunctionMixDest& dest = model.mixesMain.data[r];
+    FunctionMixDest& dest = model->mixesMain.data[r];
     // Only the selector the user changed writes its code: a stored code that no entry holds (a
     // butterfly master without butterfly, a code only a file knows) stays when the row's other
     // widgets change.
     auto codeOf = [&](const Selectbox* box) {
-        return box->index >= 0 && unsigned(box->index) < form->codes.count ? form->codes.data[box->index]
+        return box->index >= 0 && unsigned(box->index) < codes.count ? codes.data[box->index]
                                                                            : short(0);
     };
-    if (sender == form->masterBoxes.data[r])
-        dest.master = codeOf(form->masterBoxes.data[r]);
-    if (sender == form->slaveBoxes.data[r])
-        dest.slave = codeOf(form->slaveBoxes.data[r]);
-    const int8_t intensity = int8_t(form->intensityBoxes.data[r]->value);
+    if (sender == masterBoxes.data[r])
+        dest.master = codeOf(masterBoxes.data[r]);
+    if (sender == slaveBoxes.data[r])
+        dest.slave = codeOf(slaveBoxes.data[r]);
+    const int8_t intensity = int8_t(intensityBoxes.data[r]->value);
     const bool common = (dest.flags & MIXDEST_COMMON) != 0;
-    for (int m = 0; m < model.flightModeCount; m++) {
-        if (!common && m != form->flightModeIndex)
+    for (int m = 0; m < model->flightModeCount; m++) {
+        if (!common && m != flightModeIndex)
             continue;
-        FlightMode* mode = model.getFlightMode(m);
+        FlightMode* mode = model->getFlightMode(m);
         if (mode && unsigned(r) < mode->mixValues.count)
             mode->mixValues.data[r].intensity = intensity;
     }
     access.markChanged();
 }
 
-void FormMixer::globalLocalChanged(void* context, FormComponent* button)
+void FormMixer::globalLocalChanged(FormComponent* button)
 {
-    auto* form = static_cast<FormMixer*>(context);
-    if (!form)
-        return;
-    const int r = form->focusedRow();
+    const int r = focusedRow();
     if (r < 0) {
         static_cast<Buttonbox*>(button)->checked = 0;
         return;
     }
     FreeMixScope group(r);
-    form->changeScope(form->scopeButtons.data[r], group);
+    changeScope(scopeButtons.data[r], group);
 }
 
 // ---- keys ----------------------------------------------------------------------------------------

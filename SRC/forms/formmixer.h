@@ -58,9 +58,9 @@ public:
     Intbox32* createIntbox(short limit);
     void checkButtons();
 
-    static void selectedIndexChanged(void* form, FormComponent* list);
-    static void changedCallback(void* form, FormComponent* sender);
-    static void globalLocalChanged(void* form, FormComponent* button);
+    void selectedIndexChanged(FormComponent* list);
+    void changedCallback(FormComponent* sender);
+    void globalLocalChanged(FormComponent* button);
 
     bool buttonClicked(ButtonCode code, int repeat) override;
 

@@ -7,6 +7,7 @@
 #include "gui/intbox32.h"
 #include "gui/label.h"
 #include "gui/link.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "gui/selectbox.h"
 #include "model/config.h"
@@ -21,8 +22,6 @@ constexpr short VALUE_GAP = 22;
 constexpr short ADVANCED_GAP = 4;
 constexpr int VALUE_LIMIT = 100;
 
-enum Slot { SLOT_BACK = 0, SLOT_FORWARD = 4 };
-
 }  // namespace
 
 uint8_t FormMixerAdd::directionFor(int master)
@@ -33,12 +32,7 @@ uint8_t FormMixerAdd::directionFor(int master)
 FormMixerAdd::FormMixerAdd(Vector<String*>& names_, Vector<short>& codes_, int butterflyCount_)
     : model(&config.model), names(names_), codes(codes_), butterflyCount(butterflyCount_)
 {
-    for (int i = 1; i < 4; i++)
-        softButtons[i].type = SOFTKEY_EMPTY;
-    softButtons[SLOT_BACK].type = SOFTKEY_ICON_ALT;
-    softButtons[SLOT_BACK].image = &Images::Backward;
-    softButtons[SLOT_FORWARD].type = SOFTKEY_IMAGE;
-    softButtons[SLOT_FORWARD].image = &Images::Forward;
+    setSoftKeys({iconKey(Images::Backward), NO_KEY, NO_KEY, NO_KEY, iconKey(Images::Forward, SOFTKEY_IMAGE)});
     setTitle(Locale::get(MSG_FREE_MIXES));
     setPanelLook(*this);
     buildMenu();
@@ -55,8 +49,7 @@ void FormMixerAdd::buildMenu()
     from->addComponent(stretchLabel(Locale::get(MSG_FROM)->text, UI_FONT_REGULAR));
     masterBox = new Selectbox(names.data, names.count, font, true);
     masterBox->picker = 1;
-    masterBox->changeCallback = valueboxIndexChanged;
-    masterBox->callbackContext = this;
+    masterBox->onChange(this, &FormMixerAdd::valueboxIndexChanged);
     from->addComponent(masterBox);
     addComponent(from);
 
@@ -64,8 +57,7 @@ void FormMixerAdd::buildMenu()
     asymmetricLabel = stretchLabel(Locale::get(MSG_THROTTLE_ASYMMETRIC_MIX)->text, UI_FONT_SMALL);
     asymmetricRow->addComponent(asymmetricLabel);
     asymmetricToggle = new Buttonbox(nullptr, &Images::ConfirmSmall, font);
-    asymmetricToggle->changeCallback = valueboxIndexChanged;
-    asymmetricToggle->callbackContext = this;
+    asymmetricToggle->onChange(this, &FormMixerAdd::valueboxIndexChanged);
     asymmetricRow->addComponent(asymmetricToggle);
     asymmetricLabel->setVisible(false);
     asymmetricToggle->setVisible(false);
@@ -76,8 +68,7 @@ void FormMixerAdd::buildMenu()
     to->addComponent(stretchLabel(Locale::get(MSG_TO)->text, UI_FONT_REGULAR));
     slaveBox = new Selectbox(names.data, int(names.count) - butterflyCount, font, true);
     slaveBox->picker = 1;
-    slaveBox->changeCallback = selectedIndexChanged;
-    slaveBox->callbackContext = this;
+    slaveBox->onChange(this, &FormMixerAdd::selectedIndexChanged);
     to->addComponent(slaveBox);
     addComponent(to);
 
@@ -86,8 +77,7 @@ void FormMixerAdd::buildMenu()
     Row* value = new Row();
     value->addComponent(stretchLabel(Locale::get(MSG_MASTER_VALUE)->text, UI_FONT_REGULAR));
     valueBox = new Intbox32(-VALUE_LIMIT, VALUE_LIMIT, 0, 1, 4, Locale::get(MSG_PERCENT), font);
-    valueBox->changeCallback = valueboxIndexChanged;
-    valueBox->callbackContext = this;
+    valueBox->onChange(this, &FormMixerAdd::valueboxIndexChanged);
     value->addComponent(valueBox);
     addComponent(value);
 
@@ -143,33 +133,27 @@ int FormMixerAdd::updateMix()
     return added;
 }
 
-void FormMixerAdd::selectedIndexChanged(void* context, FormComponent*)
+void FormMixerAdd::selectedIndexChanged(FormComponent*)
 {
-    auto* form = static_cast<FormMixerAdd*>(context);
-    if (!form)
-        return;
-    const bool chosen = form->slaveBox->index >= 1;
-    form->softButtons[SLOT_FORWARD].type = chosen ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;
-    form->advanced->setVisible(form->slaveBox->index > 0);
-    form->updateMix();
+    const bool chosen = slaveBox->index >= 1;
+    softKey(F5).type = chosen ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;
+    advanced->setVisible(slaveBox->index > 0);
+    updateMix();
 }
 
-void FormMixerAdd::valueboxIndexChanged(void* context, FormComponent* sender)
+void FormMixerAdd::valueboxIndexChanged(FormComponent* sender)
 {
-    auto* form = static_cast<FormMixerAdd*>(context);
-    if (!form)
-        return;
-    Buttonbox* toggle = form->asymmetricToggle;
+    Buttonbox* toggle = asymmetricToggle;
     if (sender == toggle && toggle->checked) {
         toggle->checked = 0;
-        form->throttleAsymmetric = !form->throttleAsymmetric;
-        toggle->image = form->throttleAsymmetric ? &Images::ConfirmSmall : &Images::RejectSmall;
+        throttleAsymmetric = !throttleAsymmetric;
+        toggle->image = throttleAsymmetric ? &Images::ConfirmSmall : &Images::RejectSmall;
     }
-    const bool throttle = form->masterBox->index >= 0 && form->codeAt(form->masterBox) == FUNC_THROTTLE;
-    form->asymmetricLabel->setVisible(throttle);
+    const bool throttle = masterBox->index >= 0 && codeAt(masterBox) == FUNC_THROTTLE;
+    asymmetricLabel->setVisible(throttle);
     toggle->setVisible(throttle);
-    form->asymmetricRow->disableFocus(!throttle);
-    form->updateMix();
+    asymmetricRow->disableFocus(!throttle);
+    updateMix();
 }
 
 void FormMixerAdd::removeCreated()

@@ -49,8 +49,8 @@ public:
     // slave is chosen, else Model::addMix's refusal.
     int updateMix();
 
-    static void selectedIndexChanged(void* form, FormComponent* slave);
-    static void valueboxIndexChanged(void* form, FormComponent* sender);
+    void selectedIndexChanged(FormComponent* slave);
+    void valueboxIndexChanged(FormComponent* sender);
 
     bool buttonClicked(ButtonCode code, int repeat) override;
     long returnValue() override { return result; }

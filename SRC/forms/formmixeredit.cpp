@@ -2,6 +2,7 @@
 
 #include "gui/curvebox.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "model/model.h"
 #include "runtime/localecpp.h"
 #include "runtime/messageids.h"

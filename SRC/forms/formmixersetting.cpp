@@ -10,6 +10,7 @@
 #include "gui/image.h"
 #include "gui/intbox32.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "model/config.h"
 #include "model/inputbox.h"
@@ -24,8 +25,6 @@ namespace {
 
 constexpr short CURVE_GAP = 86;
 constexpr short CURVE_WIDTH = 80;
-constexpr short RULE_GAP = 2;
-constexpr uint32_t RULE_COLOUR = 0xFF000000;  // opaque black
 constexpr short DELAY_CAPTION_WIDTH = 101;
 constexpr short SIDES_WIDTH = 144;
 constexpr short DELAY_WIDTH = 72;
@@ -34,8 +33,6 @@ constexpr int OUTPUT_DEFAULT = 100;
 constexpr int FULL_SCALE = 4000;
 constexpr int LINK_SHIFT_M = 1;
 constexpr int LINK_SHIFT_S = 3;
-
-enum Slot { SLOT_SERVOS = 1, SLOT_CURVE = 3, SLOT_OK = 4 };
 
 Label* centredLabel(LocaleMessages text)
 {
@@ -87,11 +84,7 @@ FormMixerSetting::FormMixerSetting(Model* model_, int index) : FineTuningForm(mo
         if (exists())
             servoCount = std::clamp<int>(model->getServoCount(connection()->slave), 0, MAX_SERVOS);
     }
-    showServoDisplayKey(SLOT_SERVOS);
-    softButtons[SLOT_CURVE].type = SOFTKEY_ICON_ALT;
-    softButtons[SLOT_CURVE].image = &Images::Curve;
-    softButtons[SLOT_OK].type = SOFTKEY_TEXT_ALT;
-    softButtons[SLOT_OK].text = Locale::get(MSG_OK);
+    setSoftKeys({NO_KEY, servoDisplayKey(), NO_KEY, iconKey(Images::Curve), textKey(MSG_OK)});
     helpPage = HELP_PAGE;
     setTitle(Locale::get(MSG_FREE_MIXES));
     beginBuild();
@@ -141,8 +134,7 @@ void FormMixerSetting::addTitleRow()
     Row* row = new Row();
     row->addComponent(stretchLabel(title.text, UI_FONT_BOLD));
     scope = new Buttonbox(nullptr, &Images::Global, Font::getFont(UI_FONT_REGULAR));
-    scope->changeCallback = globalLocalChanged;
-    scope->callbackContext = this;
+    scope->onChange(this, &FormMixerSetting::globalLocalChanged);
     row->addComponent(scope);
     addComponent(row);
     addComponent(new Spacer(1, short(Font::getFontHeight(Font::getFont(UI_FONT_REGULAR)) / 2)));
@@ -152,8 +144,7 @@ Intbox32* FormMixerSetting::valueEditor(int min, int max, int value, unsigned ch
 {
     auto* box
         = new Intbox32(min, max, value, 1, digits, Locale::get(MSG_PERCENT), Font::getFont(UI_FONT_REGULAR));
-    box->changeCallback = selectedIndexChanged;
-    box->callbackContext = this;
+    box->onChange(this, &FormMixerSetting::selectedIndexChanged);
     return box;
 }
 
@@ -177,13 +168,11 @@ void FormMixerSetting::addValueRows()
     values->addComponent(effectLabel);
     values->addComponent(stretchSpacer());
     switchBox = new Inputbox(nullptr, font);
-    switchBox->changeCallback = selectedIndexChanged;
-    switchBox->callbackContext = this;
+    switchBox->onChange(this, &FormMixerSetting::selectedIndexChanged);
     values->addComponent(switchBox);
     values->addComponent(new Spacer(CURVE_GAP, 1), CURVE_GAP);
     preview = new CurveSmallbox(font);
-    preview->changeCallback = curveClicked;
-    preview->callbackContext = this;
+    preview->onChange(this, &FormMixerSetting::curveClicked);
     values->addComponent(preview, CURVE_WIDTH);
     addComponent(values);
 
@@ -218,8 +207,7 @@ void FormMixerSetting::addDelayRows()
             = new Intbox32(0, DELAY_MAX, 0, 1, 4, Locale::get(MSG_SECONDS), Font::getFont(UI_FONT_REGULAR));
         box->setDecimals(1);
         box->flags |= Intbox32::FLAG_NO_ARROW;
-        box->changeCallback = selectedIndexChanged;
-        box->callbackContext = this;
+        box->onChange(this, &FormMixerSetting::selectedIndexChanged);
         delays->addComponent(box, DELAY_WIDTH);
         *boxes[k] = box;
     }
@@ -272,8 +260,7 @@ Buttonbox* FormMixerSetting::addToggleRow(Row* row, Buttonbox** indicator)
         row->addComponent(*indicator);
     }
     auto* toggle = new Buttonbox(nullptr, &Images::RejectSmall, font);
-    toggle->changeCallback = buttonChanged;
-    toggle->callbackContext = this;
+    toggle->onChange(this, &FormMixerSetting::buttonChanged);
     row->addComponent(toggle);
     addComponent(row);
     return toggle;
@@ -370,97 +357,93 @@ void FormMixerSetting::setValues()
 
 // ---- edits ---------------------------------------------------------------------------------------
 
-void FormMixerSetting::selectedIndexChanged(void* context, FormComponent*)
+void FormMixerSetting::selectedIndexChanged(FormComponent*)
 {
-    auto* form = static_cast<FormMixerSetting*>(context);
-    if (!form || !form->acceptsEdits() || !form->exists())
+    if (!acceptsEdits() || !exists())
         return;
-    const unsigned i = unsigned(form->mixIndex);
-    form->writeEdit(form->isCommon(), [&](FlightMode& mode) {
+    const unsigned i = unsigned(mixIndex);
+    writeEdit(isCommon(), [&](FlightMode& mode) {
         if (i >= mode.mixValues.count)
             return;
         FunctionMix& mix = mode.mixValues.data[i];
-        mix.intensity = int8_t(form->valueBox->value);
-        mix.delayP = uint8_t(form->delayP->value);
-        mix.delayN = uint8_t(form->delayN->value);
-        mix.delaySwP = uint8_t(form->delaySwP->value);
-        mix.delaySwN = uint8_t(form->delaySwN->value);
-        mix.sw = form->switchBox->item;
+        mix.intensity = int8_t(valueBox->value);
+        mix.delayP = uint8_t(delayP->value);
+        mix.delayN = uint8_t(delayN->value);
+        mix.delaySwP = uint8_t(delaySwP->value);
+        mix.delaySwN = uint8_t(delaySwN->value);
+        mix.sw = switchBox->item;
         for (int k = 0; k < MAX_SERVOS; k++) {
-            if (form->outputs[k])
-                mix.sOutput[k] = int8_t(form->outputs[k]->value);
-            if (form->outputsN[k])
-                mix.sOutputN[k] = int8_t(form->outputsN[k]->value);
+            if (outputs[k])
+                mix.sOutput[k] = int8_t(outputs[k]->value);
+            if (outputsN[k])
+                mix.sOutputN[k] = int8_t(outputsN[k]->value);
         }
     });
 }
 
-void FormMixerSetting::buttonChanged(void* context, FormComponent* sender)
+void FormMixerSetting::buttonChanged(FormComponent* sender)
 {
-    auto* form = static_cast<FormMixerSetting*>(context);
     auto* button = static_cast<Buttonbox*>(sender);
-    if (!form || !form->acceptsEdits() || !button->checked)
+    if (!acceptsEdits() || !button->checked)
         return;
     button->checked = 0;
-    if (form->mixIndex < 0)
+    if (mixIndex < 0)
         return;
-    ValuesUpdate update(*form);
-    ModelAccessGuard access(form->model);
-    FlightMode* shown = form->shownFlightMode();
-    const unsigned i = unsigned(form->mixIndex);
-    if (!form->exists() || !shown || i >= shown->mixValues.count)
+    ValuesUpdate update(*this);
+    ModelAccessGuard access(model);
+    FlightMode* shown = shownFlightMode();
+    const unsigned i = unsigned(mixIndex);
+    if (!exists() || !shown || i >= shown->mixValues.count)
         return;
     FunctionMix& mix = shown->mixValues.data[i];
-    FunctionMixDest& dest = *form->connection();
-    if (button == form->directionToggle)
+    FunctionMixDest& dest = *connection();
+    if (button == directionToggle)
         mix.bits ^= MIX_DIRECTION;
-    else if (button == form->masterLinkToggle)
+    else if (button == masterLinkToggle)
         mix.bits = withLink(mix.bits, LINK_SHIFT_M, linkValue(mix.bits, LINK_SHIFT_M) + 1);
-    else if (button == form->slaveLinkToggle)
+    else if (button == slaveLinkToggle)
         mix.bits = withLink(mix.bits, LINK_SHIFT_S, linkValue(mix.bits, LINK_SHIFT_S) + 1);
-    else if (button == form->trimToggle)
+    else if (button == trimToggle)
         mix.bits ^= MIX_M_TRIM;
-    else if (button == form->dualRateToggle)
+    else if (button == dualRateToggle)
         mix.bits ^= MIX_S_DR;
-    else if (button == form->differentialToggle)
+    else if (button == differentialToggle)
         mix.bits ^= MIX_S_DIFF;
-    else if (button == form->asymmetricToggle)
+    else if (button == asymmetricToggle)
         dest.flags ^= MIXDEST_THR_ASYMMETRIC;
     if (dest.flags & MIXDEST_COMMON) {
-        FreeMixScope group(form->mixIndex);
-        for (int m = 0; m < form->model->flightModeCount; m++)
-            if (m != form->flightModeIndex)
-                group.copyValues(*shown, *form->model->getFlightMode(m));
+        FreeMixScope group(mixIndex);
+        for (int m = 0; m < model->flightModeCount; m++)
+            if (m != flightModeIndex)
+                group.copyValues(*shown, *model->getFlightMode(m));
     }
-    form->showToggles(mix, dest);
+    showToggles(mix, dest);
     access.markChanged();
 }
 
-void FormMixerSetting::globalLocalChanged(void* context, FormComponent* button)
+void FormMixerSetting::globalLocalChanged(FormComponent* button)
 {
-    auto* form = static_cast<FormMixerSetting*>(context);
-    if (!form || form->mixIndex < 0) {
+    if (mixIndex < 0) {
         // Unmarked, so that the next press reaches the handler again.
         static_cast<Buttonbox*>(button)->checked = 0;
         return;
     }
     {
         // The question follows the stored flag, whatever the button shows.
-        ModelAccessGuard access(form->model);
-        if (!form->exists()) {
-            form->scope->checked = 0;
+        ModelAccessGuard access(model);
+        if (!exists()) {
+            scope->checked = 0;
             return;
         }
-        showScope(form->scope, form->isCommon());
+        showScope(scope, isCommon());
     }
-    FreeMixScope group(form->mixIndex);
-    form->changeScope(form->scope, group);
+    FreeMixScope group(mixIndex);
+    changeScope(scope, group);
 }
 
-void FormMixerSetting::curveClicked(void* context, FormComponent*)
+void FormMixerSetting::curveClicked(FormComponent*)
 {
-    if (auto* form = static_cast<FormMixerSetting*>(context))
-        form->openCurveEditor();
+    openCurveEditor();
 }
 
 void FormMixerSetting::openCurveEditor()

@@ -65,10 +65,10 @@ public:
     void buildMenu();
     void setValues() override;
 
-    static void selectedIndexChanged(void* form, FormComponent* box);
-    static void buttonChanged(void* form, FormComponent* button);
-    static void globalLocalChanged(void* form, FormComponent* button);
-    static void curveClicked(void* form, FormComponent* preview);
+    void selectedIndexChanged(FormComponent* box);
+    void buttonChanged(FormComponent* button);
+    void globalLocalChanged(FormComponent* button);
+    void curveClicked(FormComponent* preview);
 
     bool buttonClicked(ButtonCode code, int repeat) override;
     bool timerCallback() override;

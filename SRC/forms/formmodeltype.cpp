@@ -14,6 +14,7 @@
 #include "gui/formyesno.h"
 #include "gui/image.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "gui/textbox.h"
 #include "model/config.h"
@@ -30,8 +31,6 @@ namespace {
 constexpr int SAVING_SECONDS = 1;
 constexpr int SAVE_FAILED_SECONDS = 3;
 constexpr short TOP_GAP = 4;
-constexpr short NAME_GAP = 8;
-constexpr short LABEL_PADDING = 10;
 constexpr uint8_t UI_FONT_BUTTONS = 0;
 constexpr uint8_t UI_FONT_ROWS = 2;
 
@@ -99,8 +98,7 @@ bool isFormStep(Step step)
 
 FormModelType::FormModelType()
 {
-    softButtons[4].type = SOFTKEY_ICON_ALT;
-    softButtons[4].image = &Images::Forward;
+    setSoftKeys({NO_KEY, NO_KEY, NO_KEY, NO_KEY, iconKey(Images::Forward)});
 
     disableLuaBackup();
     if (config.isLocked()) {
@@ -141,16 +139,15 @@ void FormModelType::buildMenu()
 
     Row* nameRow = new Row();
     nameRow->addComponent(
-        new Label(Locale::get(MSG_NAME_COLON)->text /* "Name:" */, false, LABEL_PADDING, rowFont));
+        new Label(Locale::get(MSG_NAME_COLON)->text /* "Name:" */, false, TEXT_PADDING, rowFont));
     nameBox = new Textbox(String(""), NAME_LENGTH, rowFont, false);
-    nameBox->changeCallback = selectedIndexChanged;
-    nameBox->callbackContext = this;
+    nameBox->onChange(this, &FormModelType::selectedIndexChanged);
     nameRow->addComponent(nameBox);
     addComponent(nameRow);
 
     addComponent(new Spacer(1, NAME_GAP));
     addComponent(
-        new Label(Locale::get(MSG_MODEL_TYPE)->text /* "Model type:" */, false, LABEL_PADDING, rowFont));
+        new Label(Locale::get(MSG_MODEL_TYPE)->text /* "Model type:" */, false, TEXT_PADDING, rowFont));
 
     Row* types = new Row();
     addComponent(types);
@@ -177,8 +174,7 @@ void FormModelType::buildMenu()
 Buttonbox* FormModelType::addTypeButton(LocaleMessages caption, const Image& picture)
 {
     auto* button = new Buttonbox(new String(*Locale::get(caption)), &picture, Font::getFont(UI_FONT_BUTTONS));
-    button->changeCallback = selectedIndexChanged;
-    button->callbackContext = this;
+    button->onChange(this, &FormModelType::selectedIndexChanged);
     return button;
 }
 
@@ -199,12 +195,12 @@ int32_t FormModelType::checkedType() const
 void FormModelType::checkButtons()
 {
     const bool ready = nameBox->text.length > 0 && checkedType() != 0;
-    softButtons[4].type = ready ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;
+    softKey(F5).type = ready ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;
 }
 
-void FormModelType::selectedIndexChanged(void* context, FormComponent*)
+void FormModelType::selectedIndexChanged(FormComponent*)
 {
-    static_cast<FormModelType*>(context)->checkButtons();
+    checkButtons();
 }
 
 template<int N> void FormModelType::buttonboxClicked()

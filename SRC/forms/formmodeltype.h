@@ -56,7 +56,7 @@ public:
     void buildMenu();
     // F5 active only with a name and a type.
     void checkButtons();
-    static void selectedIndexChanged(void* context, FormComponent* sender);
+    void selectedIndexChanged(FormComponent* sender);
     // The click handler of type button N: that button checked.
     template<int N> void buttonboxClicked();
 

@@ -2,6 +2,7 @@
 
 #include "gui/display.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "gui/selectbox.h"
 #include "model/config.h"
@@ -16,7 +17,6 @@ const char* const powerOptions[POWER_OPTION_COUNT]
 
 namespace {
 
-constexpr int CAPTION_PADDING = 10;
 constexpr int16_t INTENSITY_SPACE = 50;  // room for the line printForm draws
 constexpr int INTENSITY_X = 10;
 constexpr int INTENSITY_Y = 10;
@@ -27,10 +27,7 @@ FormOutputPower::FormOutputPower() : resetCaption("RST")
 {
     frameStyle = STYLE_ROUNDED | STYLE_FILL_ROLE;
     fillColor = COLOR_PANEL;
-    softButtons[2].type = SOFTKEY_TEXT_ALT;
-    softButtons[2].text = &resetCaption;
-    softButtons[4].type = SOFTKEY_TEXT_ALT;
-    softButtons[4].text = Locale::get(MSG_OK);
+    setSoftKeys({NO_KEY, NO_KEY, textKey(&resetCaption), NO_KEY, textKey(MSG_OK)});
     const Font_Enum font = Font::getFont(0);
 
     addComponent(new Spacer(-1, INTENSITY_SPACE));
@@ -39,8 +36,7 @@ FormOutputPower::FormOutputPower() : resetCaption("RST")
     powerBox = new Selectbox(powerOptions, POWER_OPTION_COUNT, font, true);
     powerBox->focusFlags |= FOCUS_STRETCH;
     powerBox->setIndex(config.outputPower);
-    powerBox->changeCallback = selectedIndexChanged;
-    powerBox->callbackContext = this;
+    powerBox->onChange(this, &FormOutputPower::selectedIndexChanged);
     powerRow->addComponent(powerBox);
     powerRow->setVisible(false);
     addComponent(powerRow);
@@ -78,9 +74,9 @@ void FormOutputPower::printForm(DisplayAdapter* adapter)
     adapter->string(o.x + INTENSITY_X, o.y + INTENSITY_Y, text, Font::getFont(0));
 }
 
-void FormOutputPower::selectedIndexChanged(void* form, FormComponent*)
+void FormOutputPower::selectedIndexChanged(FormComponent*)
 {
-    const int index = static_cast<FormOutputPower*>(form)->powerBox->index;
+    const int index = powerBox->index;
     if (index >= 0 && index < POWER_OPTION_COUNT)
         config.setOutputPower(RF_Power(index));
 }

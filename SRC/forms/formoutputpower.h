@@ -37,7 +37,7 @@ public:
     // The form, then the intensity line at its top.
     void printForm(DisplayAdapter* adapter) override;
 
-    static void selectedIndexChanged(void* form, FormComponent* component);
+    void selectedIndexChanged(FormComponent* component);
 
     Row* powerRow = nullptr;  // hidden until the combination was held
     Selectbox* powerBox = nullptr;

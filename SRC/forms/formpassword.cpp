@@ -4,6 +4,7 @@
 #include "forms/menutables.h"
 #include "gui/formmanager.h"
 #include "gui/formyesno.h"
+#include "gui/metrics.h"
 #include "model/config.h"
 #include "model/model_timer.h"
 #include "model/saveall.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr int PANEL_RADIUS = 5;
 constexpr int LINE1_Y = 10;
 constexpr int LINE2_Y = 30;
 constexpr int DIGITS_Y = 70;
@@ -44,13 +44,11 @@ FormPassword::FormPassword(bool saveOnUnlock_)
       locking(!config.isLocked())
 {
     setTitle(Locale::get(locking ? MSG_MODEL_LOCK : MSG_MODEL_UNLOCK));
-    for (int i = 0; i < DIGIT_KEYS; ++i) {
+    for (int i = 0; i < DIGIT_KEYS; ++i)
         captions[i].assign(DIGIT_CAPTIONS[i]);
-        softButtons[i].text = &captions[i];
-    }
-    softButtons[3].type = SOFTKEY_TEXT_ALT;
-    softButtons[3].text = Locale::get(MSG_CLEAR);
-    softButtons[4].text = Locale::get(MSG_OK);
+    // The digits and OK take their look from the entry (setDigitKeys, setOkKey).
+    setSoftKeys({textKey(&captions[0]), textKey(&captions[1]), textKey(&captions[2]), textKey(MSG_CLEAR),
+                 textKey(MSG_OK)});
     setDigitKeys(true);
     setOkKey(false);
     powerFormDisabled = 1;
@@ -65,12 +63,12 @@ FormPassword::~FormPassword()
 void FormPassword::setDigitKeys(bool accent)
 {
     for (int i = 0; i < DIGIT_KEYS; ++i)
-        softButtons[i].type = accent ? SOFTKEY_TEXT_ALT : SOFTKEY_TEXT;
+        softKey(SoftKeySlot(F1 + i)).type = accent ? SOFTKEY_TEXT_ALT : SOFTKEY_TEXT;
 }
 
 void FormPassword::setOkKey(bool accent)
 {
-    softButtons[4].type = accent ? SOFTKEY_TEXT_ALT : SOFTKEY_TEXT;
+    softKey(F5).type = accent ? SOFTKEY_TEXT_ALT : SOFTKEY_TEXT;
 }
 
 void FormPassword::updateChar(bool commit)

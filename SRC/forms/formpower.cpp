@@ -5,6 +5,7 @@
 #include "gui/font.h"
 #include "gui/formmanager.h"
 #include "gui/image.h"
+#include "gui/metrics.h"
 #include "gui/theme.h"
 #include "model/config.h"
 #include "model/control.h"
@@ -19,7 +20,6 @@ namespace {
 constexpr int16_t POWER_PERIOD = 100;
 constexpr int16_t VIOLATED_PERIOD = 500;
 constexpr int16_t TIMEOUT_TICKS = 50;  // 5 s after the delay ran out
-constexpr int PANEL_RADIUS = 5;
 
 constexpr int16_t POWER_CHARGER = 0x04;   // getPowerStatus: on the charger
 constexpr int16_t POWER_CHARGING = 0x08;  // getPowerStatus: the battery charges
@@ -33,12 +33,6 @@ void fillPanel(DisplayAdapter* adapter)
     adapter->filledRoundedRectangle(o.x, o.y, adapter->getWidth(), adapter->getHeight(), PANEL_RADIUS);
 }
 
-void setSoftKey(SoftButton& key, SoftButtonType type, LocaleMessages message)
-{
-    key.type = type;
-    key.text = Locale::get(message);
-}
-
 }  // namespace
 
 // ---- FormPower --------------------------------------------------------------------------
@@ -47,10 +41,8 @@ FormPower::FormPower(short delay_, bool charging_)
     : confirmed(0), answered(0), redrawn(0), saveFailed(0), tickCount(0), charging(charging_ ? 1 : 0),
       delay(delay_)
 {
-    if (!charging) {
-        setSoftKey(softButtons[0], SOFTKEY_TEXT_ALT, MSG_NO);
-        setSoftKey(softButtons[4], delay > 0 ? SOFTKEY_TEXT : SOFTKEY_TEXT_ALT, MSG_YES);
-    }
+    if (!charging)
+        setSoftKeys({textKey(MSG_NO), NO_KEY, NO_KEY, NO_KEY, textKey(MSG_YES, delay > 0 ? SOFTKEY_TEXT : SOFTKEY_TEXT_ALT)});
 
     // A locked transmitter is switched off only by the pilot who can unlock it.
     if (config.isLocked())
@@ -112,8 +104,8 @@ bool FormPower::timerCallback()
     if (delay > 0) {
         delay = int16_t(delay - POWER_PERIOD);
         if (delay <= 0 && !charging) {
-            softButtons[0].type = SOFTKEY_TEXT_ALT;
-            softButtons[4].type = SOFTKEY_TEXT_ALT;
+            softKey(F1).type = SOFTKEY_TEXT_ALT;
+            softKey(F5).type = SOFTKEY_TEXT_ALT;
         }
     } else {
         ++tickCount;
@@ -155,7 +147,7 @@ bool FormPower::timerCallback()
     // The first failed save keeps the transmitter on with the error shown; a second "Yes"
     // switches off all the same.
     saveFailed = 1;
-    softButtons[4].type = SOFTKEY_TEXT_EDIT;
+    softKey(F5).type = SOFTKEY_TEXT_EDIT;
     return false;
 }
 
@@ -201,7 +193,7 @@ const int16_t TAXX_POSITION[VIOLATED_POSITION_COUNT][4] = {
 
 FormViolated::FormViolated() : blinkPhase(1), model(&config.model)
 {
-    setSoftKey(softButtons[4], SOFTKEY_TEXT_ALT, MSG_OK);
+    setSoftKeys({NO_KEY, NO_KEY, NO_KEY, NO_KEY, textKey(MSG_OK)});
     powerFormDisabled = 1;
 }
 

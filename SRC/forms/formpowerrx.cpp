@@ -2,6 +2,7 @@
 
 #include "gui/display.h"
 #include "gui/font.h"
+#include "gui/metrics.h"
 #include "model/config.h"
 #include "runtime/localecpp.h"
 #include "runtime/messageids.h"
@@ -10,7 +11,6 @@
 
 namespace {
 
-constexpr int PANEL_RADIUS = 5;
 constexpr int QUESTION_TOP = 70;
 constexpr int COUNTDOWN_SECONDS = 5;
 
@@ -26,10 +26,7 @@ void centred(DisplayAdapter* adapter, int y, const char* text, Font_Enum font)
 
 FormPowerRx::FormPowerRx(bool turnOn_, bool byRequest_) : turnOn(turnOn_), byRequest(byRequest_)
 {
-    softButtons[0].type = SOFTKEY_TEXT_ALT;
-    softButtons[0].text = Locale::get(MSG_NO);
-    softButtons[4].type = SOFTKEY_TEXT_ALT;
-    softButtons[4].text = Locale::get(MSG_YES);
+    setSoftKeys({textKey(MSG_NO), NO_KEY, NO_KEY, NO_KEY, textKey(MSG_YES)});
     if (!turnOn)
         config.model.stopTelemetry();
 }

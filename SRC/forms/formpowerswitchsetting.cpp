@@ -7,6 +7,7 @@
 #include "gui/formyesno.h"
 #include "gui/image.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "model/config.h"
 #include "model/inputbox.h"
@@ -21,7 +22,6 @@
 namespace {
 
 constexpr uint8_t HELP_PAGE = 55;
-constexpr int CAPTION_PADDING = 10;
 constexpr int16_t GAP_HEIGHT = 8;
 constexpr int SEARCHING_SECONDS = 5;
 constexpr int16_t FIRST_SECOND_LEFT = 3999;  // the pair button keeps its wait icon above this
@@ -30,11 +30,10 @@ constexpr uint8_t POWER_KNOWN = 0x80;  // bits of rxPowerStatus
 constexpr uint8_t POWER_ON = 0x01;
 constexpr size_t SOUND_NAME_CHARS = 14;
 
-Buttonbox* pushButton(void* form)
+Buttonbox* pushButton(FormPowerSwitchSetting* form)
 {
     Buttonbox* button = new Buttonbox(nullptr, &Images::RejectSmall, Font::getFont(0));
-    button->changeCallback = FormPowerSwitchSetting::selectedIndexChanged;
-    button->callbackContext = form;
+    button->onChange(form, &FormPowerSwitchSetting::selectedIndexChanged);
     return button;
 }
 
@@ -67,9 +66,7 @@ FormPowerSwitchSetting::FormPowerSwitchSetting() : model(&config.model)
     helpPage = HELP_PAGE;
     frameStyle = STYLE_ROUNDED | STYLE_FILL_ROLE;
     fillColor = COLOR_PANEL;
-    softButtons[0].type = SOFTKEY_EMPTY;
-    softButtons[4].type = SOFTKEY_TEXT_ALT;
-    softButtons[4].text = Locale::get(MSG_OK);
+    setSoftKeys({NO_KEY, NO_KEY, NO_KEY, NO_KEY, textKey(MSG_OK)});
     sounds.prepare();
     buildMenu();
     setValues();
@@ -107,8 +104,7 @@ void FormPowerSwitchSetting::buildMenu()
     pairButton = pushButton(this);
     addComponent(captionRow(MSG_PAIR_RELLIX, pairButton));
     switchBox = new Inputbox(nullptr, font);
-    switchBox->changeCallback = selectedIndexChanged;
-    switchBox->callbackContext = this;
+    switchBox->onChange(this, &FormPowerSwitchSetting::selectedIndexChanged);
     Row* switchRow = new Row();
     switchRow->addComponent(caption(MSG_TRANSMITTER_CONTROL_SWITCH, false));
     switchRow->addComponent(switchBox);
@@ -118,8 +114,7 @@ void FormPowerSwitchSetting::buildMenu()
     onFileBox = new FileSelectbox(sounds.pointers.data, sounds.pointers.count, font);
     offFileBox = new FileSelectbox(sounds.pointers.data, sounds.pointers.count, font);
     for (FileSelectbox* box : {onFileBox, offFileBox}) {
-        box->changeCallback = selectedIndexChanged;
-        box->callbackContext = this;
+        box->onChange(this, &FormPowerSwitchSetting::selectedIndexChanged);
     }
     Row* onRow = new Row();
     onRow->addComponent(caption(MSG_AUDIO_SWITCHED_ON, false));
@@ -153,11 +148,10 @@ void FormPowerSwitchSetting::setValues()
     updating = false;
 }
 
-void FormPowerSwitchSetting::selectedIndexChanged(void* form, FormComponent* component)
+void FormPowerSwitchSetting::selectedIndexChanged(FormComponent* component)
 {
-    FormPowerSwitchSetting* self = static_cast<FormPowerSwitchSetting*>(form);
-    if (!self->updating)
-        self->changed(component);
+    if (!updating)
+        changed(component);
 }
 
 void FormPowerSwitchSetting::changed(FormComponent* component)
@@ -238,12 +232,10 @@ void FormPowerSwitchSetting::storeSwitchAndSounds()
 void FormPowerSwitchSetting::setIndicator()
 {
     const uint8_t status = rxPowerStatus.load(std::memory_order_relaxed);
-    if ((status & POWER_KNOWN) && enabled()) {
-        softButtons[0].type = SOFTKEY_ICON_ALT;
-        softButtons[0].image = (status & POWER_ON) ? &Images::SwOn2 : &Images::SwOff2;
-    } else {
-        softButtons[0].type = SOFTKEY_EMPTY;
-    }
+    if ((status & POWER_KNOWN) && enabled())
+        softKey(F1) = iconKey((status & POWER_ON) ? Images::SwOn2 : Images::SwOff2);
+    else
+        softKey(F1).type = SOFTKEY_EMPTY;
 }
 
 void FormPowerSwitchSetting::setPairImage()

@@ -35,7 +35,7 @@ public:
     bool timerCallback() override;
     int16_t getTimeout() override { return TIMEOUT_MS; }
 
-    static void selectedIndexChanged(void* form, FormComponent* component);
+    void selectedIndexChanged(FormComponent* component);
 
     Model* model;
     bool updating = false;

@@ -4,6 +4,7 @@
 #include "gui/image.h"
 #include "gui/intbox32.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "gui/selectbox.h"
 #include "model/config.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr int CAPTION_PADDING = 10;
 constexpr int INTENSITY_MAX = 255;
 constexpr int INTENSITY_STEP = 32;
 constexpr short INTENSITY_BAR_WIDTH = 288;
@@ -55,8 +55,7 @@ Row* captionRow(LocaleMessages caption, FormComponent* widget)
 FormPwrColor::FormPwrColor()
 {
     setTitle(Locale::get(MSG_POWER_LED));
-    softButtons[4].type = SOFTKEY_TEXT_ALT;
-    softButtons[4].text = Locale::get(MSG_OK);
+    setSoftKeys({NO_KEY, NO_KEY, NO_KEY, NO_KEY, textKey(MSG_OK)});
     frameStyle = STYLE_ROUNDED | STYLE_FILL_ROLE;
     fillColor = COLOR_PANEL;
     for (int i = 0; i < COLOURS; ++i)
@@ -70,8 +69,7 @@ Selectbox* FormPwrColor::addColourRow(LocaleMessages caption, int defaultIndex)
 {
     Selectbox* box = new Selectbox(colourTexts, COLOURS, Font::getFont(0), true);
     box->defaultIndex = int16_t(defaultIndex);
-    box->changeCallback = valueChangedCallback;
-    box->callbackContext = this;
+    box->onChange(this, &FormPwrColor::valueChangedCallback);
     addComponent(captionRow(caption, box));
     return box;
 }
@@ -93,8 +91,7 @@ void FormPwrColor::buildMenu()
     intensityBox->defaultValue = INTENSITY_MAX;
     intensityBox->flags = uint16_t((intensityBox->flags & ~Intbox32::FLAG_TEXT) | Intbox32::FLAG_BAR);
     intensityBox->fixedWidth = INTENSITY_BAR_WIDTH;
-    intensityBox->changeCallback = intensityChanged;
-    intensityBox->callbackContext = this;
+    intensityBox->onChange(this, &FormPwrColor::intensityChanged);
     addComponent(captionRow(MSG_INTENSITY, intensityBox));
     refresh();
 }
@@ -108,28 +105,26 @@ void FormPwrColor::refresh()
     automaticButton->image = automatic ? &Images::ConfirmSmall : &Images::RejectSmall;
     intensityBox->disableFocus(automatic);
     // Set quietly: showing the stored value is no change.
-    intensityBox->changeCallback = nullptr;
+    intensityBox->changeHandler = nullptr;
     intensityBox->setValue(table.readConfig(INTENSITY), true);
-    intensityBox->changeCallback = intensityChanged;
+    intensityBox->onChange(this, &FormPwrColor::intensityChanged);
 }
 
-void FormPwrColor::valueChangedCallback(void* context, FormComponent* sender)
+void FormPwrColor::valueChangedCallback(FormComponent* sender)
 {
-    FormPwrColor* form = static_cast<FormPwrColor*>(context);
     for (int i = 0; i < BOXES; ++i) {
-        if (sender != form->colourBoxes[i])
+        if (sender != colourBoxes[i])
             continue;
-        const int index = form->colourBoxes[i]->index;
+        const int index = colourBoxes[i]->index;
         storeKept(colourEntry(i), index);
         config.pwrControl.updateConfig(BROWSED, index);
     }
 }
 
-void FormPwrColor::intensityChanged(void* context, FormComponent* sender)
+void FormPwrColor::intensityChanged(FormComponent* sender)
 {
-    FormPwrColor* form = static_cast<FormPwrColor*>(context);
-    if (sender == form->intensityBox)
-        storeKept(INTENSITY, form->intensityBox->value);
+    if (sender == intensityBox)
+        storeKept(INTENSITY, intensityBox->value);
 }
 
 void FormPwrColor::automaticClicked()

@@ -26,14 +26,14 @@ public:
     // Shows the table's values and the automatic flag.
     void refresh();
     bool buttonClicked(ButtonCode code, int repeat) override;
-    static void valueChangedCallback(void* context, FormComponent* sender);
+    void valueChangedCallback(FormComponent* sender);
 
     Selectbox* colourBoxes[BOXES] = {};
     Buttonbox* automaticButton = nullptr;
     Intbox32* intensityBox = nullptr;
 
 private:
-    static void intensityChanged(void* context, FormComponent* sender);
+    void intensityChanged(FormComponent* sender);
     void automaticClicked();
     Selectbox* addColourRow(LocaleMessages caption, int defaultIndex);
 

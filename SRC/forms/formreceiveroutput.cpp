@@ -3,6 +3,7 @@
 #include "gui/image.h"
 #include "gui/intbox32.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "model/config.h"
 #include "model/outputlabels.h"
@@ -14,7 +15,6 @@
 namespace {
 
 constexpr uint8_t HELP_PAGE = 56;
-constexpr int CAPTION_PADDING = 10;
 constexpr int BOX_PADDING = 2;
 constexpr int16_t ROW_HEIGHT = 24;
 constexpr int16_t NUMBER_WIDTH = 25;
@@ -51,10 +51,7 @@ FormReceiverOutput::FormReceiverOutput()
     helpPage = HELP_PAGE;
     frameStyle = STYLE_ROUNDED | STYLE_FILL_ROLE;
     fillColor = COLOR_PANEL;
-    softButtons[2].type = SOFTKEY_ICON_ALT;
-    softButtons[2].image = &Images::Refresh;
-    softButtons[4].type = SOFTKEY_TEXT_ALT;
-    softButtons[4].text = Locale::get(MSG_OK);
+    setSoftKeys({NO_KEY, NO_KEY, iconKey(Images::Refresh), NO_KEY, textKey(MSG_OK)});
 
     int n = config.channelCount;
     if (n > ONE_COLUMN_ROWS)

@@ -9,6 +9,7 @@
 #include "gui/formyesno.h"
 #include "gui/image.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "model/config.h"
 #include "model/model_save_load.h"
@@ -28,7 +29,6 @@
 namespace {
 
 constexpr uint8_t HELP_PAGE = 50;
-constexpr int LIST_PADDING = 5;
 constexpr int STATUS_LOADING_SECONDS = 3;
 constexpr int STATUS_MOVE_SECONDS = 2;
 constexpr int STATUS_DELETE_SECONDS = 3;
@@ -50,8 +50,6 @@ constexpr uint8_t PAGE_ARROWS_PADDING = 20;
 // The description pop-up: above the row only when the row lies this far below the scroll offset.
 constexpr int POPUP_ABOVE_FROM = 89;
 
-constexpr uint8_t UI_FONT_REGULAR = 0;
-constexpr uint8_t UI_FONT_BOLD = 1;
 constexpr uint8_t UI_FONT_DATE = 3;
 
 const Image& typePicture(int32_t modelType)
@@ -101,22 +99,13 @@ FormSelectModel::FormSelectModel(bool fromMenu_) : fromMenu(fromMenu_)
 {
     setTitle(Locale::get(MSG_SELECT_MODEL));
     helpPage = HELP_PAGE;
-    softButtons[0].type = SOFTKEY_ICON_ALT;
-    softButtons[0].image = &Images::ButtonDown;
-    softButtons[1].type = SOFTKEY_ICON_ALT;
-    softButtons[1].image = &Images::ButtonUp;
-    softButtons[2].type = SOFTKEY_TEXT_ALT;
-    softButtons[2].text = Locale::get(MSG_COPY);
-    softButtons[3].type = SOFTKEY_ICON_ALT;
-    softButtons[3].image = &Images::Delete;
-    softButtons[4].type = SOFTKEY_TEXT_ALT;
-    softButtons[4].text = Locale::get(MSG_OK);
+    setSoftKeys({iconKey(Images::ButtonDown), iconKey(Images::ButtonUp), textKey(MSG_COPY), iconKey(Images::Delete),
+                 textKey(MSG_OK)});
     padding = 0;
     scrollable = 0;
     setPanelLook(*this);
     list = new Frame(-1, LIST_PADDING, true, false);
-    list->changeCallback = selectedIndexChanged;
-    list->callbackContext = this;
+    list->onChange(this, &FormSelectModel::selectedIndexChanged);
     addComponent(list);
 
     disableLuaBackup();
@@ -250,15 +239,15 @@ void FormSelectModel::checkButtons()
     const ModelListItem* entry = focusedEntry();
     const bool lastOfList = entry && e == models->count - 1 && pageStart + PAGE_SIZE >= modelCount;
     const bool firstOfList = entry && e == 0 && pageStart == 0;
-    softButtons[0].type = entry && !lastOfList ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;
-    softButtons[1].type = entry && !firstOfList ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;
-    softButtons[2].type = entry ? SOFTKEY_TEXT_ALT : SOFTKEY_TEXT;
-    softButtons[3].type = entry && !isCurrent(*entry) ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;
+    softKey(F1).type = entry && !lastOfList ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;  // down
+    softKey(F2).type = entry && !firstOfList ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;  // up
+    softKey(F3).type = entry ? SOFTKEY_TEXT_ALT : SOFTKEY_TEXT;                  // copy
+    softKey(F4).type = entry && !isCurrent(*entry) ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;
 }
 
-void FormSelectModel::selectedIndexChanged(void* context, FormComponent*)
+void FormSelectModel::selectedIndexChanged(FormComponent*)
 {
-    static_cast<FormSelectModel*>(context)->checkButtons();
+    checkButtons();
 }
 
 bool FormSelectModel::timerCallback()

@@ -45,7 +45,7 @@ public:
 
     void buildMenu();
     void checkButtons();
-    static void selectedIndexChanged(void* context, FormComponent* sender);
+    void selectedIndexChanged(FormComponent* sender);
 
     bool buttonClicked(ButtonCode code, int repeat) override;
     bool timerCallback() override;

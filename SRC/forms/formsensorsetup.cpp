@@ -9,6 +9,7 @@
 #include "gui/image.h"
 #include "gui/label.h"
 #include "gui/link.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "gui/selectbox.h"
 #include "model/config.h"
@@ -25,9 +26,6 @@
 namespace {
 
 constexpr uint8_t HELP_PAGE = 60;
-constexpr uint8_t UI_FONT_REGULAR = 0;
-constexpr uint8_t UI_FONT_BOLD = 1;
-constexpr short TEXT_PADDING = 10;
 constexpr short UNIT_PADDING = 16;
 constexpr short PARAM_WIDTH = 38;
 constexpr short DEVICE_SPACE = 8;
@@ -71,21 +69,12 @@ Selectbox* noYesChoice(bool yes)
 FormSensorSetup::FormSensorSetup()
     : model(&config.model), receiverChoice(nullptr), removed(MAX_REMOVED, false), builtCount(0), building(0)
 {
-    softButtons[0].type = SOFTKEY_TEXT_ALT;
-    softButtons[0].text = Locale::get(MSG_AUTO);
-    softButtons[1].type = SOFTKEY_EMPTY;
-    softButtons[1].pointer = nullptr;
-    softButtons[2].type = SOFTKEY_TEXT_ALT;
-    softButtons[2].text = &countText;
-    softButtons[3].type = SOFTKEY_IMAGE;
-    softButtons[3].image = &Images::Delete;
-    softButtons[4].type = SOFTKEY_TEXT_ALT;
-    softButtons[4].text = Locale::get(MSG_OK);
+    setSoftKeys({textKey(MSG_AUTO), NO_KEY, textKey(&countText), iconKey(Images::Delete, SOFTKEY_IMAGE),
+                 textKey(MSG_OK)});
     helpPage = HELP_PAGE;
     setTitle(Locale::get(MSG_SENSORS_LOGGING_SETUP));
     setPanelLook(*this);
-    changeCallback = frameIndexChanged;
-    callbackContext = this;
+    onChange(this, &FormSensorSetup::frameIndexChanged);
     buildMenu();
 }
 
@@ -129,8 +118,7 @@ void FormSensorSetup::addDeviceRow(const Telemetry& record)
     entry.id = record.id;
     entry.name = stretchLabel(name.text, TEXT_PADDING, UI_FONT_BOLD);
     Buttonbox* edit = new Buttonbox(nullptr, &Images::EditIcon, Font::getFont(UI_FONT_REGULAR));
-    edit->changeCallback = nameChanged;
-    edit->callbackContext = this;
+    edit->onChange(this, &FormSensorSetup::nameChanged);
     Row* row = new Row();
     row->addComponent(entry.name);
     row->addComponent(edit);
@@ -183,8 +171,7 @@ void FormSensorSetup::addValueRow(const Telemetry& record)
     row->addComponent(entry.name);
     entry.unitChoice = unitChoiceFor(record, entry);
     if (entry.unitChoice) {
-        entry.unitChoice->changeCallback = selectedIndexChanged;
-        entry.unitChoice->callbackContext = this;
+        entry.unitChoice->onChange(this, &FormSensorSetup::selectedIndexChanged);
         row->addComponent(entry.unitChoice);
     } else {
         const bool celsius = std::strlen(record.unit) == 2 && record.unit[1] == 'C';
@@ -197,8 +184,7 @@ void FormSensorSetup::addValueRow(const Telemetry& record)
         row->addComponent(new Label(text.text, true, UNIT_PADDING, font));
     }
     entry.logChoice = noYesChoice((record.flags & FLAG_LOGGED) != 0);
-    entry.logChoice->changeCallback = selectedIndexChanged;
-    entry.logChoice->callbackContext = this;
+    entry.logChoice->onChange(this, &FormSensorSetup::selectedIndexChanged);
     row->addComponent(entry.logChoice);
     addRow(row, entry);
 }
@@ -220,15 +206,13 @@ void FormSensorSetup::buildMenu()
         receiver->addComponent(
             stretchLabel(Locale::get(MSG_RECEIVER_VOLTAGE_ANTENNA)->text, TEXT_PADDING, UI_FONT_REGULAR));
         receiverChoice = noYesChoice((model->modelFlags & MODEL_LOG_RX) != 0);
-        receiverChoice->changeCallback = selectedIndexChanged;
-        receiverChoice->callbackContext = this;
+        receiverChoice->onChange(this, &FormSensorSetup::selectedIndexChanged);
         receiver->addComponent(receiverChoice);
         addRow(receiver, RowEntry());
 
         LinkSmall* link = new LinkSmall(Locale::get(MSG_TRANSMITTER_STATUS_INFO)->text, false, TEXT_PADDING,
                                         Font::getFont(UI_FONT_REGULAR));
-        link->changeCallback = linkClicked;
-        link->callbackContext = this;
+        link->onChange(this, &FormSensorSetup::linkClicked);
         addRow(link, RowEntry());
 
         builtCount = model->telemDetect.count;
@@ -242,7 +226,7 @@ void FormSensorSetup::buildMenu()
         countText.assign("(");
         countText.int2string(builtCount, 0, 0, '.', false);
         countText.append(")");
-        softButtons[2].type = builtCount >= MAX_SENSORS ? SOFTKEY_TEXT : SOFTKEY_TEXT_ALT;
+        softKey(F3).type = builtCount >= MAX_SENSORS ? SOFTKEY_TEXT : SOFTKEY_TEXT_ALT;
     }
     focusRowOrAbove(*this, remembered < 0 ? 0 : remembered);
     jumpScroll();
@@ -252,11 +236,10 @@ void FormSensorSetup::buildMenu()
 
 // ---- writing ---------------------------------------------------------------------------------
 
-void FormSensorSetup::selectedIndexChanged(void* context, FormComponent*)
+void FormSensorSetup::selectedIndexChanged(FormComponent*)
 {
-    auto* form = static_cast<FormSensorSetup*>(context);
-    if (form && !form->building)
-        form->storeChoices();
+    if (!building)
+        storeChoices();
 }
 
 void FormSensorSetup::storeChoices()
@@ -287,14 +270,13 @@ void FormSensorSetup::storeChoices()
     access.markChanged();
 }
 
-void FormSensorSetup::nameChanged(void* context, FormComponent* sender)
+void FormSensorSetup::nameChanged(FormComponent* sender)
 {
-    auto* form = static_cast<FormSensorSetup*>(context);
     auto* button = static_cast<Buttonbox*>(sender);
-    if (!form || !button || !button->checked)
+    if (!button || !button->checked)
         return;
     button->checked = 0;
-    form->rename();
+    rename();
 }
 
 void FormSensorSetup::rename()
@@ -331,11 +313,9 @@ void FormSensorSetup::rename()
     access.markChanged();
 }
 
-void FormSensorSetup::linkClicked(void* context, FormComponent*)
+void FormSensorSetup::linkClicked(FormComponent*)
 {
-    auto* form = static_cast<FormSensorSetup*>(context);
-    if (form)
-        FormManager::instance()->addForm(new FormSensorTransmitter(form->model), true);
+    FormManager::instance()->addForm(new FormSensorTransmitter(model), true);
 }
 
 // ---- keys ------------------------------------------------------------------------------------
@@ -415,13 +395,12 @@ bool FormSensorSetup::buttonClicked(ButtonCode code, int repeat)
 
 void FormSensorSetup::restyleDelete()
 {
-    softButtons[3].type = focusedIndex < FIRST_SENSOR_ROW ? SOFTKEY_IMAGE : SOFTKEY_ICON_ALT;
+    softKey(F4).type = focusedIndex < FIRST_SENSOR_ROW ? SOFTKEY_IMAGE : SOFTKEY_ICON_ALT;
 }
 
-void FormSensorSetup::frameIndexChanged(void* context, FormComponent*)
+void FormSensorSetup::frameIndexChanged(FormComponent*)
 {
-    if (auto* form = static_cast<FormSensorSetup*>(context))
-        form->restyleDelete();
+    restyleDelete();
 }
 
 const FormSensorSetup::RowEntry* FormSensorSetup::focusedSensor() const

@@ -63,10 +63,10 @@ public:
     ~FormSensorSetup() override;
 
     void buildMenu();
-    static void selectedIndexChanged(void* context, FormComponent* sender);
-    static void nameChanged(void* context, FormComponent* sender);
-    static void linkClicked(void* context, FormComponent* sender);
-    static void frameIndexChanged(void* context, FormComponent* sender);
+    void selectedIndexChanged(FormComponent* sender);
+    void nameChanged(FormComponent* sender);
+    void linkClicked(FormComponent* sender);
+    void frameIndexChanged(FormComponent* sender);
 
     bool buttonClicked(ButtonCode code, int repeat) override;
     bool timerCallback() override;

@@ -4,6 +4,7 @@
 #include "gui/formmanager.h"
 #include "gui/formyesno.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "gui/selectbox.h"
 #include "model/config.h"
@@ -18,8 +19,6 @@ const int16_t SpiritCodes[SPIRIT_OUTPUTS]
 namespace {
 
 constexpr uint8_t HELP_PAGE = 62;
-constexpr uint8_t UI_FONT_REGULAR = 0;
-constexpr uint8_t UI_FONT_BOLD = 1;
 // Outputs from this one on need the transmitter's 24-channel multimode.
 constexpr int FIRST_MULTIMODE_OUTPUT = 16;
 // A label list longer than this fills outputs beyond 16 when assigned automatically.
@@ -59,9 +58,8 @@ template<size_t N> int byType(const int8_t (&table)[N], int32_t type)
 FormServoAssignment::FormServoAssignment(Model* edited)
     : model(edited ? edited : &config.model), step(*model), labels(0), codes(0), rows(0)
 {
-    softButtons[2].type = SOFTKEY_TEXT_ALT;
-    softButtons[2].text = Locale::get(MSG_AUTO);
-    step.setSoftKeys(*this);
+    setSoftKeys({NO_KEY, NO_KEY, textKey(MSG_AUTO)});
+    step.setStepKeys(*this);
     helpPage = HELP_PAGE;
     setTitle(Locale::get(MSG_SERVO_ASSIGNMENT));
     setPanelLook(*this);
@@ -331,8 +329,7 @@ void FormServoAssignment::addRow(int output, bool autoAssign)
                 channels24 = true;
         }
     }
-    choice->changeCallback = changedCallback;
-    choice->callbackContext = this;
+    choice->onChange(this, &FormServoAssignment::changedCallback);
     row->addComponent(choice, -1);
     if (addComponent(row) == 0)
         rows.append(choice);
@@ -370,9 +367,9 @@ void FormServoAssignment::showMultimodeMessage()
                                      true);
 }
 
-void FormServoAssignment::changedCallback(void* form, FormComponent*)
+void FormServoAssignment::changedCallback(FormComponent*)
 {
-    static_cast<FormServoAssignment*>(form)->writeAll();
+    writeAll();
 }
 
 void FormServoAssignment::writeAll()

@@ -39,7 +39,7 @@ public:
     // i + 1.
     void buildMenu(bool autoAssign);
     // Change callback of every row: writes all outputs into the model.
-    static void changedCallback(void* form, FormComponent* sender);
+    void changedCallback(FormComponent* sender);
     bool buttonClicked(ButtonCode code, int repeat) override;
     long returnValue() override { return step.result(); }
 

@@ -9,6 +9,7 @@
 #include "gui/image.h"
 #include "gui/intbox32.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "gui/selectbox.h"
 #include "model/config.h"
@@ -22,10 +23,6 @@ namespace {
 
 constexpr uint8_t HELP_PAGE = 64;
 constexpr int16_t TIMER_MS = 100;
-constexpr uint8_t UI_FONT_REGULAR = 0;
-constexpr uint8_t UI_FONT_BOLD = 1;
-constexpr short TEXT_PADDING = 10;
-constexpr short LIST_PADDING = 5;
 constexpr short LIVE_WIDTH = 300;
 constexpr short DELAY_GAP = 5;
 constexpr unsigned char PLACES = 4;
@@ -43,12 +40,6 @@ Label* textLabel(const char* text, bool right, uint8_t font)
     return new Label(text, right, TEXT_PADDING, Font::getFont(font));
 }
 
-void setKey(SoftButton& key, int32_t type, const void* pointer)
-{
-    key.type = type;
-    key.pointer = pointer;
-}
-
 // "(value%, " or "value%)" with one decimal of a value in tenths, at least four wide.
 void appendTenths(String& out, int tenths)
 {
@@ -61,11 +52,8 @@ void appendTenths(String& out, int tenths)
 FormServoParams::FormServoParams(Model* edited) : model(edited ? edited : &config.model)
 {
     servoNumber.assign("(1)");
-    setKey(softButtons[0], SOFTKEY_TEXT_ALT, &servoNumber);
-    setKey(softButtons[1], SOFTKEY_IMAGE, &Images::ButtonLeft);
-    setKey(softButtons[2], SOFTKEY_ICON_ALT, &Images::ButtonRight);
-    setKey(softButtons[3], SOFTKEY_ICON_ALT, &Images::ServoDisplay);
-    setKey(softButtons[4], SOFTKEY_TEXT_ALT, Locale::get(MSG_OK));
+    setSoftKeys({textKey(&servoNumber), iconKey(Images::ButtonLeft, SOFTKEY_IMAGE), iconKey(Images::ButtonRight),
+                 iconKey(Images::ServoDisplay), textKey(MSG_OK)});
     helpPage = HELP_PAGE;
     setTitle(Locale::get(MSG_SERVO_SETUP));
     scrollable = 0;
@@ -146,8 +134,7 @@ Row* FormServoParams::createIntbox(Intbox32** out, LocaleMessages label, short m
     Intbox32* box
         = new Intbox32(min, max, value, 1, PLACES, Locale::get(MSG_PERCENT), Font::getFont(UI_FONT_REGULAR));
     box->flags |= Intbox32::FLAG_NO_ARROW;
-    box->changeCallback = changedCallback;
-    box->callbackContext = this;
+    box->onChange(this, &FormServoParams::changedCallback);
     row->addComponent(box);
     list->addComponent(row);
     *out = box;
@@ -160,8 +147,7 @@ Intbox32* FormServoParams::delayBox()
         = new Intbox32(0, DELAY_MAX, 0, 1, PLACES, Locale::get(MSG_SECONDS), Font::getFont(UI_FONT_REGULAR));
     box->setDecimals(1);
     box->flags |= Intbox32::FLAG_NO_ARROW;
-    box->changeCallback = changedCallback;
-    box->callbackContext = this;
+    box->onChange(this, &FormServoParams::changedCallback);
     return box;
 }
 
@@ -185,8 +171,7 @@ void FormServoParams::addList()
     Row* servoRow = new Row();
     servoRow->addComponent(textLabel(Locale::get(MSG_SERVO_NO)->text, false, UI_FONT_BOLD));
     selector = new Selectbox(labels, OUTPUTS, Font::getFont(UI_FONT_BOLD), true);
-    selector->changeCallback = selectedIndexChanged;
-    selector->callbackContext = this;
+    selector->onChange(this, &FormServoParams::selectedIndexChanged);
     servoRow->addComponent(selector);
     list->addComponent(servoRow);
 
@@ -201,8 +186,7 @@ void FormServoParams::addList()
     Row* reverseRow = new Row();
     reverseRow->addComponent(textLabel(Locale::get(MSG_SERVO_REVERSE)->text, false, UI_FONT_REGULAR));
     reverse = new Selectbox(reverseOptions, 2, Font::getFont(UI_FONT_REGULAR), true);
-    reverse->changeCallback = changedCallback;
-    reverse->callbackContext = this;
+    reverse->onChange(this, &FormServoParams::changedCallback);
     reverseRow->addComponent(reverse);
     list->addComponent(reverseRow);
 
@@ -227,8 +211,7 @@ void FormServoParams::addList()
     list->addComponent(heading);
 
     balance = new Balancebox(Font::getFont(UI_FONT_REGULAR));
-    balance->changeCallback = changedCallback;
-    balance->callbackContext = this;
+    balance->onChange(this, &FormServoParams::changedCallback);
     list->addComponent(balance);
 }
 
@@ -281,20 +264,18 @@ void FormServoParams::writeBack()
     s.flags = uint8_t(reverse->index == 1 ? s.flags | SERVO_REVERSED : s.flags & ~SERVO_REVERSED);
 }
 
-void FormServoParams::changedCallback(void* form, FormComponent*)
+void FormServoParams::changedCallback(FormComponent*)
 {
-    auto* self = static_cast<FormServoParams*>(form);
-    if (!self || self->updating || self->index < 0 || self->index >= self->servoCount())
+    if (updating || index < 0 || index >= servoCount())
         return;
-    self->writeBack();
+    writeBack();
 }
 
-void FormServoParams::selectedIndexChanged(void* form, FormComponent*)
+void FormServoParams::selectedIndexChanged(FormComponent*)
 {
-    auto* self = static_cast<FormServoParams*>(form);
-    if (!self || self->updating || self->index < 0 || self->index >= self->servoCount())
+    if (updating || index < 0 || index >= servoCount())
         return;
-    self->setValues(self->selector->index);
+    setValues(selector->index);
 }
 
 // ---- soft keys -------------------------------------------------------------------------------------
@@ -302,18 +283,14 @@ void FormServoParams::selectedIndexChanged(void* form, FormComponent*)
 void FormServoParams::checkButtons()
 {
     if (pointSelected()) {
-        setKey(softButtons[0], SOFTKEY_ICON_ALT, &Images::Options);
-        setKey(softButtons[1], balance->follow ? SOFTKEY_TEXT_ALT : SOFTKEY_TEXT, Locale::get(MSG_AUTO));
-        setKey(softButtons[2], SOFTKEY_TEXT_ALT, Locale::get(MSG_CLEAR));
-        setKey(softButtons[3], model->heldFunction ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE, &Images::ServoHold);
+        setSoftKeys({iconKey(Images::Options), textKey(MSG_AUTO, balance->follow ? SOFTKEY_TEXT_ALT : SOFTKEY_TEXT),
+                     textKey(MSG_CLEAR), iconKey(Images::ServoHold, model->heldFunction ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE),
+                     textKey(MSG_OK)});
     } else {
-        setKey(softButtons[0], SOFTKEY_TEXT_ALT, &servoNumber);
-        setKey(softButtons[1], index > 0 ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE, &Images::ButtonLeft);
-        setKey(softButtons[2], index + 1 < servoCount() ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE,
-               &Images::ButtonRight);
-        setKey(softButtons[3], SOFTKEY_ICON_ALT, &Images::ServoDisplay);
+        setSoftKeys({textKey(&servoNumber), iconKey(Images::ButtonLeft, index > 0 ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE),
+                     iconKey(Images::ButtonRight, index + 1 < servoCount() ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE),
+                     iconKey(Images::ServoDisplay), textKey(MSG_OK)});
     }
-    setKey(softButtons[4], SOFTKEY_TEXT_ALT, Locale::get(MSG_OK));
 }
 
 // ---- the live output -------------------------------------------------------------------------------

@@ -48,9 +48,9 @@ public:
     // Shows servo `index`; ignored outside the model's servos.
     void setValues(int index);
     // Change callback of every editing widget: writes the shown servo.
-    static void changedCallback(void* form, FormComponent* sender);
+    void changedCallback(FormComponent* sender);
     // Callback of the servo selector.
-    static void selectedIndexChanged(void* form, FormComponent* sender);
+    void selectedIndexChanged(FormComponent* sender);
     void checkButtons();
     bool timerCallback() override;
     bool buttonClicked(ButtonCode code, int repeat) override;

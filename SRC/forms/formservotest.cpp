@@ -6,6 +6,7 @@
 #include "gui/image.h"
 #include "gui/intbox32.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "model/config.h"
 #include "runtime/localecpp.h"
@@ -18,7 +19,6 @@
 namespace {
 
 constexpr uint8_t HELP_PAGE = 65;
-constexpr int CAPTION_PADDING = 10;
 constexpr int16_t GAP_HEIGHT = 12;
 constexpr int STATUS_SECONDS = 1;
 constexpr int16_t UNASSIGNED_CODE = 256;  // servo codes up to this carry no function
@@ -70,14 +70,7 @@ FormServoTest::FormServoTest()
     helpPage = HELP_PAGE;
     frameStyle = STYLE_ROUNDED | STYLE_FILL_ROLE;
     fillColor = COLOR_PANEL;
-    softButtons[1].type = SOFTKEY_ICON_ALT;
-    softButtons[1].image = &Images::ServoDisplay;
-    softButtons[2].type = SOFTKEY_TEXT_ALT;
-    softButtons[2].text = Locale::get(MSG_START);
-    softButtons[3].type = SOFTKEY_TEXT_ALT;
-    softButtons[3].text = Locale::get(MSG_STOP);
-    softButtons[4].type = SOFTKEY_TEXT_ALT;
-    softButtons[4].text = Locale::get(MSG_OK);
+    setSoftKeys({NO_KEY, iconKey(Images::ServoDisplay), textKey(MSG_START), textKey(MSG_STOP), textKey(MSG_OK)});
     const Font_Enum font = Font::getFont(0);
 
     Row* range = new Row();
@@ -85,8 +78,7 @@ FormServoTest::FormServoTest()
     powerButton = new Buttonbox(nullptr, &Images::RejectSmall, font);
     powerButton->alignment = Buttonbox::ALIGN_RIGHT;
     powerButton->focusFlags |= FOCUS_STRETCH;
-    powerButton->changeCallback = powerCallback;
-    powerButton->callbackContext = this;
+    powerButton->onChange(this, &FormServoTest::powerCallback);
     range->addComponent(powerButton);
     addComponent(range);
 
@@ -119,8 +111,7 @@ FormServoTest::FormServoTest()
         Buttonbox* button = new Buttonbox(new String(caption), &Images::RejectBig, font);
         button->toggle = 1;
         button->focusFlags |= FOCUS_STRETCH;
-        button->changeCallback = changeCallback;
-        button->callbackContext = this;
+        button->onChange(this, &FormServoTest::changeCallback);
         row->addComponent(button);
         servoButtons.append(button);
     }
@@ -158,13 +149,13 @@ void FormServoTest::setValues()
     config.model.finishEditing(false);
 }
 
-void FormServoTest::changeCallback(void*, FormComponent* component)
+void FormServoTest::changeCallback(FormComponent* component)
 {
     Buttonbox* button = static_cast<Buttonbox*>(component);
     button->image = button->checked ? &Images::ConfirmBig : &Images::RejectBig;
 }
 
-void FormServoTest::powerCallback(void*, FormComponent* component)
+void FormServoTest::powerCallback(FormComponent* component)
 {
     Buttonbox* button = static_cast<Buttonbox*>(component);
     button->checked = 0;
@@ -182,7 +173,7 @@ void FormServoTest::powerCallback(void*, FormComponent* component)
 void FormServoTest::setRunning(bool on)
 {
     running = on;
-    softButtons[2].type = on ? SOFTKEY_TEXT_EDIT : SOFTKEY_TEXT_ALT;
+    softKey(F3).type = on ? SOFTKEY_TEXT_EDIT : SOFTKEY_TEXT_ALT;
 }
 
 // Selected outputs (again) with the speed shown; every other output stops.

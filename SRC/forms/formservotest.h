@@ -31,8 +31,8 @@ public:
 
     // The buttons from the model: unassigned outputs greyed, outputs in test selected.
     void setValues();
-    static void changeCallback(void* form, FormComponent* button);
-    static void powerCallback(void* form, FormComponent* button);
+    void changeCallback(FormComponent* button);
+    void powerCallback(FormComponent* button);
 
     bool running = false;
     Intbox32* speedBox = nullptr;  // the sweep's cycle in 0.1 s

@@ -6,6 +6,7 @@
 #include "gui/formmanager.h"
 #include "gui/formyesno.h"
 #include "gui/image.h"
+#include "gui/metrics.h"
 #include "gui/theme.h"
 #include "model/config.h"
 #include "platform/firmware_clock.h"
@@ -37,7 +38,6 @@ constexpr int16_t POWER_CHARGING = 0x08;  // getPowerStatus: the battery charges
 
 // Layout, local to the form.
 constexpr int PANEL_TOP = 180;
-constexpr int PANEL_RADIUS = 5;
 constexpr int NOTICE_Y = 40;
 constexpr int MODEL_Y = 220;
 constexpr int LEFT_X = 10;
@@ -127,14 +127,7 @@ FormStartup::FormStartup()
         countdown = CHARGING_SECONDS;
         return;
     }
-    softButtons[0].type = SOFTKEY_TEXT_ALT;
-    softButtons[0].text = Locale::get(MSG_NO);
-    softButtons[1].type = SOFTKEY_ICON_ALT;
-    softButtons[1].image = &Images::DontSave;
-    softButtons[2].type = SOFTKEY_ICON_ALT;
-    softButtons[2].image = &Images::ModelSelect;
-    softButtons[4].type = SOFTKEY_TEXT_ALT;
-    softButtons[4].text = Locale::get(MSG_YES);
+    setSoftKeys({textKey(MSG_NO), iconKey(Images::DontSave), iconKey(Images::ModelSelect), NO_KEY, textKey(MSG_YES)});
     readModelHeader();
 }
 
@@ -184,7 +177,7 @@ void FormStartup::followHeldKeys(uint32_t keys)
         // F5 held since power-on: highlighted until released, and never taken as "Yes".
         if (f5HoldCount == 0) {
             f5HoldCount = 1;
-            softButtons[4].type = SOFTKEY_TEXT_EDIT;
+            softKey(F5).type = SOFTKEY_TEXT_EDIT;
             manager->keyMask &= ~(keys & ~uint32_t(KEY_5));
         } else if (f5HoldCount <= F5_HOLD_TICKS) {
             ++f5HoldCount;
@@ -195,7 +188,7 @@ void FormStartup::followHeldKeys(uint32_t keys)
     }
     if ((keys & ~ROTARY_KEYS) || chargingScreen)
         return;
-    softButtons[4].type = SOFTKEY_TEXT_ALT;
+    softKey(F5).type = SOFTKEY_TEXT_ALT;
     manager->keyMask = ALL_KEYS;
 }
 

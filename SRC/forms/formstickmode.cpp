@@ -3,6 +3,7 @@
 #include "gui/display.h"
 #include "gui/font.h"
 #include "gui/image.h"
+#include "gui/metrics.h"
 #include "model/config.h"
 #include "runtime/localecpp.h"
 #include "runtime/messageids.h"
@@ -11,7 +12,6 @@
 
 namespace {
 
-constexpr int PANEL_RADIUS = 5;
 constexpr int NOTE_TOP = 5;
 constexpr int PICTURE_TOP = 65;
 // Names above the picture mark the vertical stick axes, those below the horizontal ones; x is
@@ -31,10 +31,10 @@ FormStickMode::FormStickMode() : mode(std::clamp<int32_t>(config.transmitterMode
     for (int i = 0; i < MODES; ++i) {
         const char text[2] = {char('1' + i), 0};
         captions[i].assign(text);
-        softButtons[i].text = &captions[i];
     }
-    softButtons[4].type = SOFTKEY_TEXT_ALT;
-    softButtons[4].text = Locale::get(MSG_OK);
+    // The mode keys take their look from the chosen mode (selectMode).
+    setSoftKeys({textKey(&captions[0]), textKey(&captions[1]), textKey(&captions[2]), textKey(&captions[3]),
+                 textKey(MSG_OK)});
     selectMode(mode);
 }
 
@@ -44,7 +44,7 @@ void FormStickMode::selectMode(int m)
 {
     mode = m;
     for (int i = 0; i < MODES; ++i)
-        softButtons[i].type = i == m ? SOFTKEY_TEXT_EDIT : SOFTKEY_TEXT_ALT;
+        softKey(SoftKeySlot(F1 + i)).type = i == m ? SOFTKEY_TEXT_EDIT : SOFTKEY_TEXT_ALT;
 }
 
 bool FormStickMode::buttonClicked(ButtonCode code, int)

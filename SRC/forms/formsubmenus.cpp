@@ -105,25 +105,23 @@ FormSubMenu::FormSubMenu(LocaleMessages titleId, bool innerList)
         addComponent(innerFrame);
         focusList = innerFrame;
     }
-    focusList->changeCallback = indexChangedCallback;
-    focusList->callbackContext = this;
+    focusList->onChange(this, &FormSubMenu::indexChangedCallback);
 }
 
-void FormSubMenu::indexChangedCallback(void*, FormComponent* sender)
+void FormSubMenu::indexChangedCallback(FormComponent* sender)
 {
     TSetMenu(1, int8_t(sender->focusedIndex));
 }
 
 void FormSubMenu::addRows(const SubMenuRow* rows, int count, const MenuModelFacts& facts,
-                          FormComponent::ChangeCallback callback)
+                          const ChangeHandler& onRowChange)
 {
     for (int i = 0; i < count; ++i) {
         const SubMenuRow& row = rows[i];
         if (row.shown && !row.shown(facts))
             continue;
         Link* link = new Link(*Locale::get(row.caption), row.factory, row.icon);
-        link->changeCallback = callback;
-        link->callbackContext = this;
+        link->changeHandler = onRowChange;
         list()->addComponent(link);
     }
 }
@@ -189,15 +187,16 @@ void FormModelMenu::buildMenu()
     Frame* rows = list();
     const int noted = rows->focusedIndex;
     rows->clearComponents();
-    addRows(modelRows, int(std::size(modelRows)), MenuModelFacts::current(), changedCallback);
+    addRows(modelRows, int(std::size(modelRows)), MenuModelFacts::current(),
+            ChangeHandler::of(this, &FormModelMenu::changedCallback));
     if (noted < 0 || !rows->setFocus(true, noted))
         rows->focusFront(0);
     rebuild = 0;
 }
 
-void FormModelMenu::changedCallback(void* context, FormComponent*)
+void FormModelMenu::changedCallback(FormComponent*)
 {
-    static_cast<FormModelMenu*>(context)->rebuild = 1;
+    rebuild = 1;
 }
 
 void FormModelMenu::printForm(DisplayAdapter* adapter)

@@ -49,16 +49,16 @@ public:
     bool buttonClicked(ButtonCode code, int repeat) override;
 
     // The user moved the focus in the list: remember the row as menu level 1.
-    static void indexChangedCallback(void* context, FormComponent* sender);
+    void indexChangedCallback(FormComponent* sender);
 
 protected:
     // innerList: the rows go into a frame of their own instead of the form's.
     FormSubMenu(LocaleMessages title, bool innerList);
 
     Frame* list() { return innerFrame ? innerFrame : this; }
-    // Adds the rows whose condition holds; each gets `callback` as its change callback.
+    // Adds the rows whose condition holds; each calls `onRowChange` when its screen has closed.
     void addRows(const SubMenuRow* rows, int count, const MenuModelFacts& facts,
-                 FormComponent::ChangeCallback callback);
+                 const ChangeHandler& onRowChange);
     // The Lua forms of menu `luaMenu` (0: none), then the remembered row.
     void finishBuild(int luaMenu);
 
@@ -75,7 +75,7 @@ public:
     // Rebuilds the rows for the current model, keeping the focused row where it still exists.
     void buildMenu();
     // A row's screen has closed: the model may have changed, so rebuild after the key.
-    static void changedCallback(void* context, FormComponent* sender);
+    void changedCallback(FormComponent* sender);
     static Form* instance(void*) { return new FormModelMenu(); }
 
 private:

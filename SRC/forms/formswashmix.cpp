@@ -6,6 +6,7 @@
 #include "gui/image.h"
 #include "gui/intbox32.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "model/config.h"
 #include "model/functioncodes.h"
@@ -19,10 +20,7 @@
 namespace {
 
 constexpr uint8_t HELP_PAGE = 71;
-constexpr uint8_t UI_FONT_REGULAR = 0;
-constexpr short TEXT_PADDING = 10;
 constexpr short RING_GAP = 8;
-constexpr int PANEL_RADIUS = 5;
 constexpr int MIX_LIMIT = 100;
 constexpr int RING_MIN = 50;
 constexpr int RING_MAX = 150;
@@ -47,7 +45,7 @@ Label* stretchLabel(const char* text)
 
 FormSwashMix::FormSwashMix(Model* edited) : model(edited ? edited : &config.model), step(*model)
 {
-    step.setSoftKeys(*this);
+    step.setStepKeys(*this);
     if (model->modelType != MODEL_HELI)
         removeForm();  // built all the same; it closes as soon as it is shown
     helpPage = HELP_PAGE;
@@ -66,8 +64,7 @@ FormSwashMix::FormSwashMix(Model* edited) : model(edited ? edited : &config.mode
     ringButton = new Buttonbox(nullptr, ringImage(ringOn), Font::getFont(UI_FONT_REGULAR));
     ringButton->toggle = 1;
     // A change notice alone does nothing: only the click below sets the flag it reads.
-    ringButton->changeCallback = enabledIndexChanged;
-    ringButton->callbackContext = this;
+    ringButton->onChange(this, &FormSwashMix::enabledIndexChanged);
     ringButton->clicked = Delegate<void()>::fromMember<FormSwashMix, &FormSwashMix::ringButtonPressed>(this);
     ring->addComponent(ringButton);
     addComponent(ring);
@@ -78,8 +75,7 @@ FormSwashMix::FormSwashMix(Model* edited) : model(edited ? edited : &config.mode
     ringValue = new Intbox32(RING_MIN, RING_MAX, RING_MIN, 1, PLACES, Locale::get(MSG_PERCENT),
                              Font::getFont(UI_FONT_REGULAR));
     ringValue->setValue(model->swashRingValue, true);
-    ringValue->changeCallback = selectedIndexChanged;
-    ringValue->callbackContext = this;
+    ringValue->onChange(this, &FormSwashMix::selectedIndexChanged);
     ringRow->addComponent(ringValue);
     ringRow->setVisible(ringOn);
     addComponent(ringRow);
@@ -96,8 +92,7 @@ Intbox32* FormSwashMix::addMixRow(int16_t function, LocaleMessages fallback, int
     Intbox32* box = new Intbox32(-MIX_LIMIT, MIX_LIMIT, 0, 1, PLACES, Locale::get(MSG_PERCENT),
                                  Font::getFont(UI_FONT_REGULAR));
     box->setValue(value, true);
-    box->changeCallback = selectedIndexChanged;
-    box->callbackContext = this;
+    box->onChange(this, &FormSwashMix::selectedIndexChanged);
     row->addComponent(box);
     addComponent(row);
     return box;
@@ -105,43 +100,39 @@ Intbox32* FormSwashMix::addMixRow(int16_t function, LocaleMessages fallback, int
 
 // ---- writing ---------------------------------------------------------------------------------------
 
-void FormSwashMix::selectedIndexChanged(void* form, FormComponent*)
+void FormSwashMix::selectedIndexChanged(FormComponent*)
 {
-    auto* self = static_cast<FormSwashMix*>(form);
-    if (!self)
-        return;
-    ModelAccessGuard access(self->model);
+    ModelAccessGuard access(model);
     access.markChanged();
-    Model& m = *self->model;
+    Model& m = *model;
     if (m.modelType != MODEL_HELI)
         return;
-    m.swashAileron = int8_t(self->mixes[0]->value);
-    m.swashCollective = int8_t(self->mixes[2]->value);
-    m.swashElevator = int8_t(self->mixes[1]->value);
-    m.swashRingValue = uint8_t(self->ringValue->value);
+    m.swashAileron = int8_t(mixes[0]->value);
+    m.swashCollective = int8_t(mixes[2]->value);
+    m.swashElevator = int8_t(mixes[1]->value);
+    m.swashRingValue = uint8_t(ringValue->value);
 }
 
 void FormSwashMix::ringButtonPressed()
 {
     ringClicked = true;
-    enabledIndexChanged(this, ringButton);
+    enabledIndexChanged(ringButton);
 }
 
-void FormSwashMix::enabledIndexChanged(void* form, FormComponent*)
+void FormSwashMix::enabledIndexChanged(FormComponent*)
 {
-    auto* self = static_cast<FormSwashMix*>(form);
-    if (!self || !self->ringClicked)
+    if (!ringClicked)
         return;
-    self->ringClicked = false;
-    ModelAccessGuard access(self->model);
+    ringClicked = false;
+    ModelAccessGuard access(model);
     access.markChanged();
-    Model& m = *self->model;
+    Model& m = *model;
     if (m.modelType != MODEL_HELI)
         return;
     m.gyroFlags ^= GYRO_SW_RING;
     const bool on = (m.gyroFlags & GYRO_SW_RING) != 0;
-    self->ringButton->image = ringImage(on);
-    self->ringRow->setVisible(on);
+    ringButton->image = ringImage(on);
+    ringRow->setVisible(on);
 }
 
 // ---- keys ------------------------------------------------------------------------------------------

@@ -31,9 +31,9 @@ public:
     static Form* instance(void*) { return new FormSwashMix(nullptr); }
 
     // Change callback of the four number boxes: writes them into a helicopter.
-    static void selectedIndexChanged(void* form, FormComponent* sender);
+    void selectedIndexChanged(FormComponent* sender);
     // The ring button: toggles the ring, acting only on a click.
-    static void enabledIndexChanged(void* form, FormComponent* sender);
+    void enabledIndexChanged(FormComponent* sender);
     bool buttonClicked(ButtonCode code, int repeat) override;
     long returnValue() override { return step.result(); }
     void printForm(DisplayAdapter* adapter) override;

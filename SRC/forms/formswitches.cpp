@@ -6,6 +6,7 @@
 #include "gui/image.h"
 #include "gui/intbox32.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "gui/selectbox.h"
 #include "model/config.h"
@@ -127,8 +128,7 @@ void FormSwitches::buildList(int requested)
     }
     controlList = new Selectbox(labels, listCount, Font::getFont(UI_FONT_BOLD), true);
     controlList->setIndex(listCount > 0 ? chosen : -1);
-    controlList->changeCallback = changeCallback;
-    controlList->callbackContext = this;
+    controlList->onChange(this, &FormSwitches::changeCallback);
 }
 
 void FormSwitches::buildRows()
@@ -150,8 +150,7 @@ void FormSwitches::buildRows()
     filler->focusFlags |= FOCUS_STRETCH;
     typeRow->addComponent(filler);
     typeChoice = new Selectbox(typeTexts, TYPE_OPTIONS, Font::getFont(UI_FONT_REGULAR), true);
-    typeChoice->changeCallback = optionButtonCallback;
-    typeChoice->callbackContext = this;
+    typeChoice->onChange(this, &FormSwitches::optionButtonCallback);
     typeRow->addComponent(typeChoice);
     addComponent(typeRow);
 
@@ -164,8 +163,7 @@ void FormSwitches::buildRows()
         = {MSG_SWITCH_ON, MSG_SWITCH_OFF, MSG_BUTTON_MEMORY, MSG_REQUIRED_PREFLIGHT_POSITION};
     FormComponent* editors[4] = {switchOn, switchOff, buttonMemory, requiredPosition};
     for (int i = 0; i < 4; ++i) {
-        editors[i]->changeCallback = buttonChangeCallback;
-        editors[i]->callbackContext = this;
+        editors[i]->onChange(this, &FormSwitches::buttonChangeCallback);
         addComponent(captionRow(stretchLabel(Locale::get(captions[i])->text, UI_FONT_REGULAR), editors[i]));
     }
 
@@ -200,7 +198,7 @@ void FormSwitches::setValues()
     switchOff->setValue(Model::toRelative(item.offThreshold), true);
     buttonMemory->setIndex((item.flags & CONTROL_TOGGLE) ? 1 : 0);
     showRequired(item.flags & CONTROL_REQUIRED_MASK);
-    setSoftKeys();
+    setPlaceKeys();
     building = 0;
     timerCallback();
 }
@@ -284,42 +282,38 @@ void FormSwitches::showRequired(uint8_t required)
     requiredPosition->findWidestIndex();
 }
 
-void FormSwitches::setSoftKeys()
+void FormSwitches::setPlaceKeys()
 {
     const int place = currentPlace();
-    softButtons[1].type = place == 0 ? SOFTKEY_IMAGE : SOFTKEY_ICON_ALT;
-    softButtons[1].image = &Images::ButtonLeft;
-    softButtons[2].type = place == LAST_PLACE ? SOFTKEY_IMAGE : SOFTKEY_ICON_ALT;
-    softButtons[2].image = &Images::ButtonRight;
-    softButtons[4].type = SOFTKEY_TEXT_ALT;
-    softButtons[4].text = Locale::get(MSG_OK);
+    softKey(F2) = iconKey(Images::ButtonLeft, place == 0 ? SOFTKEY_IMAGE : SOFTKEY_ICON_ALT);
+    softKey(F3) = iconKey(Images::ButtonRight, place == LAST_PLACE ? SOFTKEY_IMAGE : SOFTKEY_ICON_ALT);
+    softKey(F5) = textKey(MSG_OK);
 }
 
-void FormSwitches::changeCallback(void* context, FormComponent*)
+void FormSwitches::changeCallback(FormComponent*)
 {
-    static_cast<FormSwitches*>(context)->setValues();
+    setValues();
 }
 
-void FormSwitches::optionButtonCallback(void* context, FormComponent*)
+void FormSwitches::optionButtonCallback(FormComponent*)
 {
-    auto* form = static_cast<FormSwitches*>(context);
-    const int place = form->currentPlace();
-    const int option = form->typeChoice->index;
-    if (place < 0 || option < 0 || form->building)
+    const int place = currentPlace();
+    const int option = typeChoice->index;
+    if (place < 0 || option < 0 || building)
         return;
     int32_t type;
     if (option < TYPE_OPTIONS)
         type = ControlTypes[option];
     else
-        type = std::atoi(form->typeNumber.text);  // the kept number chosen again
-    form->building = 1;
+        type = std::atoi(typeNumber.text);  // the kept number chosen again
+    building = 1;
     {
         ModelAccessGuard access;
-        form->storeType(place, type);
+        storeType(place, type);
         access.markChanged();
     }
-    form->building = 0;
-    form->setValues();
+    building = 0;
+    setValues();
 }
 
 void FormSwitches::storeType(int place, int32_t type)
@@ -340,39 +334,38 @@ void FormSwitches::storeType(int place, int32_t type)
     }
 }
 
-void FormSwitches::buttonChangeCallback(void* context, FormComponent* sender)
+void FormSwitches::buttonChangeCallback(FormComponent* sender)
 {
-    auto* form = static_cast<FormSwitches*>(context);
-    const int place = form->currentPlace();
-    if (form->building || place < 0)
+    const int place = currentPlace();
+    if (building || place < 0)
         return;
-    int on = form->switchOn->value;
-    int off = form->switchOff->value;
+    int on = switchOn->value;
+    int off = switchOff->value;
     // The pushed box is set without running this handler again.
-    form->building = 1;
-    if (sender == form->switchOn && off > on) {
+    building = 1;
+    if (sender == switchOn && off > on) {
         off = on;
-        form->switchOff->setValue(off, true);
-    } else if (sender == form->switchOff && on < off) {
+        switchOff->setValue(off, true);
+    } else if (sender == switchOff && on < off) {
         on = off;
-        form->switchOn->setValue(on, true);
+        switchOn->setValue(on, true);
     }
-    form->building = 0;
-    ControlItem& item = form->controls->items[itemOfPlace(place)];
+    building = 0;
+    ControlItem& item = controls->items[itemOfPlace(place)];
     bool memory = false;
     switch (item.type) {
     case RUN_TYPE_NONE:
     case RUN_TYPE_ROTARY:
         return;  // nothing of these is set here: their flags stay
     case CONTROL_BUTTON:
-        memory = form->buttonMemory->index == 1;
+        memory = buttonMemory->index == 1;
         break;
     default:
         break;
     }
-    const int choice = form->requiredPosition->index;
-    const uint8_t required = choice >= 0 && choice < REQUIRED_OPTIONS ? uint8_t(choice) : form->shownRequired;
-    form->storeSwitchSettings(item, int16_t(on * PERCENT_TO_VALUE), int16_t(off * PERCENT_TO_VALUE), required,
+    const int choice = requiredPosition->index;
+    const uint8_t required = choice >= 0 && choice < REQUIRED_OPTIONS ? uint8_t(choice) : shownRequired;
+    storeSwitchSettings(item, int16_t(on * PERCENT_TO_VALUE), int16_t(off * PERCENT_TO_VALUE), required,
                               memory);
 }
 

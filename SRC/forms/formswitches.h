@@ -32,9 +32,9 @@ public:
     ~FormSwitches() override;
 
     void setValues();
-    static void changeCallback(void* form, FormComponent* sender);
-    static void optionButtonCallback(void* form, FormComponent* sender);
-    static void buttonChangeCallback(void* form, FormComponent* sender);
+    void changeCallback(FormComponent* sender);
+    void optionButtonCallback(FormComponent* sender);
+    void buttonChangeCallback(FormComponent* sender);
     bool timerCallback() override;
     int16_t getTimeout() override { return 100; }
     bool buttonClicked(ButtonCode code, int repeat) override;
@@ -79,7 +79,7 @@ private:
     void showType(int place);
     void showTypeValue(int32_t type);
     void showRequired(uint8_t required);
-    void setSoftKeys();
+    void setPlaceKeys();
     void storeType(int place, int32_t type);
     void storeSwitchSettings(ControlItem& item, int16_t on, int16_t off, uint8_t required, bool memory);
     void keepInModelRecord(const ControlItem& item);

@@ -5,6 +5,7 @@
 #include "gui/image.h"
 #include "gui/intbox32.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "model/config.h"
 #include "model/model.h"
@@ -39,13 +40,10 @@ const TailMixKind AILEVATOR_MIX = {
 
 namespace {
 
-constexpr short TEXT_PADDING = 10;
 constexpr short ROW_GAP = 4;
 constexpr short NO_PICTURE_HEIGHT = 8;
 constexpr int SECOND_HALF = 4;  // the second function's entries follow the first's four
 constexpr int PICTURE_ALIGNMENT = 2;
-constexpr uint8_t UI_FONT_REGULAR = 0;
-constexpr uint8_t UI_FONT_BOLD = 1;
 
 // The mix's scope: common copies both rows' columns in use.
 class TailMixScope : public CommonFlagScope {
@@ -103,8 +101,7 @@ void FormTailMix::buildComponents()
     caption->focusFlags |= FOCUS_STRETCH;
     modeRow->addComponent(caption);
     scope = new Buttonbox(nullptr, &Images::Global, font);
-    scope->changeCallback = globalLocalChanged;
-    scope->callbackContext = this;
+    scope->onChange(this, &FormTailMix::globalLocalChanged);
     modeRow->addComponent(scope);
     addComponent(modeRow);
 
@@ -162,13 +159,10 @@ void FormTailMix::setValues()
     showRowsAndScope();
 }
 
-void FormTailMix::globalLocalChanged(void* context, FormComponent*)
+void FormTailMix::globalLocalChanged(FormComponent*)
 {
-    auto* form = static_cast<FormTailMix*>(context);
-    if (!form)
-        return;
-    TailMixScope group(form->kind.scopeBit, form->columns);
-    form->changeScope(form->scope, group);
+    TailMixScope group(kind.scopeBit, columns);
+    changeScope(scope, group);
 }
 
 bool FormTailMix::buttonClicked(ButtonCode code, int repeat)

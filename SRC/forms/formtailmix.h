@@ -36,7 +36,7 @@ public:
 
     void setValues() override;
 
-    static void globalLocalChanged(void* form, FormComponent* button);
+    void globalLocalChanged(FormComponent* button);
 
     bool buttonClicked(ButtonCode code, int repeat) override;
     bool timerCallback() override;

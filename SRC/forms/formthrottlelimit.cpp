@@ -4,6 +4,7 @@
 #include "gui/image.h"
 #include "gui/intbox32.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "model/config.h"
 #include "model/inputbox.h"
@@ -13,16 +14,12 @@
 namespace {
 
 constexpr uint8_t HELP_PAGE = 78;
-constexpr short TEXT_PADDING = 10;
 constexpr short ROW_GAP = 15;
 constexpr short DELAY_GAP = 10;
 constexpr int RANGE_MIN = 1;
 constexpr int RANGE_MAX = 150;
 constexpr int DELAY_MAX = 250;  // tenths of a second
 constexpr int EXPO_LIMIT = 100;
-constexpr uint8_t UI_FONT_REGULAR = 0;
-constexpr uint8_t UI_FONT_SMALL = 3;
-enum Key { KEY_SERVO_SLOT = 1, KEY_OK_SLOT = 4 };
 
 // The bar graph, from the right edge of the drawing area: 95 px per 100 %, centred at y 145.
 constexpr int GRAPH_MARGIN = 80;  // the rows keep clear of it
@@ -37,7 +34,6 @@ constexpr int BAR_HEIGHT = 190;
 constexpr int BAR_HALF = 95;
 constexpr int ARROW_FROM_RIGHT = 20;
 constexpr int ROWS_TOP = 5;
-constexpr int PANEL_RADIUS = 5;
 
 Intbox32* numberBox(int min, int max, int value, int step, const String* unit)
 {
@@ -57,9 +53,7 @@ void line(DisplayAdapter* a, int x1, int y1, int x2, int y2)
 FormThrottleLimit::FormThrottleLimit() : FineTuningForm(nullptr)
 {
     ValuesUpdate update(*this);
-    showServoDisplayKey(KEY_SERVO_SLOT);
-    softButtons[KEY_OK_SLOT].type = SOFTKEY_TEXT_ALT;
-    softButtons[KEY_OK_SLOT].text = Locale::get(MSG_OK);
+    setSoftKeys({NO_KEY, servoDisplayKey(), NO_KEY, NO_KEY, textKey(MSG_OK)});
     helpPage = HELP_PAGE;
     setTitle(Locale::get(MSG_THROTTLE_LIMIT));
     beginBuild();
@@ -87,12 +81,10 @@ void FormThrottleLimit::buildMenu()
     caption->focusFlags |= FOCUS_STRETCH;
     control->addComponent(caption);
     switchBox = new Inputbox(nullptr, regular);
-    switchBox->changeCallback = selectedIndexChanged;
-    switchBox->callbackContext = this;
+    switchBox->onChange(this, &FormThrottleLimit::selectedIndexChanged);
     control->addComponent(switchBox);
     scopeButton = new Buttonbox(nullptr, &Images::Global, regular);
-    scopeButton->changeCallback = globalLocalChanged;
-    scopeButton->callbackContext = this;
+    scopeButton->onChange(this, &FormThrottleLimit::globalLocalChanged);
     control->addComponent(scopeButton);
     addComponent(control);
     addComponent(new Spacer(1, ROW_GAP));
@@ -115,8 +107,7 @@ void FormThrottleLimit::buildMenu()
     delayPBox = numberBox(0, DELAY_MAX, 0, 1, Locale::get(MSG_SECONDS));
     for (Intbox32* box : {rangeNBox, rangePBox, delayNBox, delayPBox}) {
         box->focusFlags |= FOCUS_STRETCH;
-        box->changeCallback = selectedIndexChanged;
-        box->callbackContext = this;
+        box->onChange(this, &FormThrottleLimit::selectedIndexChanged);
     }
     delayNBox->setDecimals(1);
     delayPBox->setDecimals(1);
@@ -133,8 +124,7 @@ void FormThrottleLimit::buildMenu()
     expoCaption->focusFlags |= FOCUS_STRETCH;
     expo->addComponent(expoCaption);
     expoBox = numberBox(-EXPO_LIMIT, EXPO_LIMIT, 0, 1, percent);
-    expoBox->changeCallback = selectedIndexChanged;
-    expoBox->callbackContext = this;
+    expoBox->onChange(this, &FormThrottleLimit::selectedIndexChanged);
     expo->addComponent(expoBox);
     addComponent(expo);
 }
@@ -158,18 +148,17 @@ void FormThrottleLimit::setValues()
     showScope(scopeButton, model->commonFlags & COMMON_G_THRLIM);
 }
 
-void FormThrottleLimit::selectedIndexChanged(void* context, FormComponent*)
+void FormThrottleLimit::selectedIndexChanged(FormComponent*)
 {
-    auto* form = static_cast<FormThrottleLimit*>(context);
-    if (!form || !form->acceptsEdits())
+    if (!acceptsEdits())
         return;
-    ValuesUpdate update(*form);
+    ValuesUpdate update(*this);
     ModelAccessGuard access;
     // Every value as shown, so a range still showing its default is stored now.
-    form->model->setThrottleLimit(form->flightModeIndex, form->switchBox->item,
-                                  uint8_t(form->rangePBox->value), uint8_t(form->rangeNBox->value),
-                                  uint8_t(form->delayPBox->value), uint8_t(form->delayNBox->value),
-                                  int8_t(form->expoBox->value));
+    model->setThrottleLimit(flightModeIndex, switchBox->item,
+                                  uint8_t(rangePBox->value), uint8_t(rangeNBox->value),
+                                  uint8_t(delayPBox->value), uint8_t(delayNBox->value),
+                                  int8_t(expoBox->value));
     access.markChanged();
 }
 
@@ -203,13 +192,12 @@ private:
 
 }  // namespace
 
-void FormThrottleLimit::globalLocalChanged(void* context, FormComponent* button)
+void FormThrottleLimit::globalLocalChanged(FormComponent* button)
 {
-    auto* form = static_cast<FormThrottleLimit*>(context);
-    if (!form || !button)
+    if (!button)
         return;
-    LimiterScope scope(form->flightModeIndex);
-    form->changeScope(static_cast<Buttonbox*>(button), scope);
+    LimiterScope scope(flightModeIndex);
+    changeScope(static_cast<Buttonbox*>(button), scope);
 }
 
 bool FormThrottleLimit::buttonClicked(ButtonCode code, int repeat)

@@ -36,8 +36,8 @@ public:
 
     void buildMenu();
     void setValues() override;
-    static void selectedIndexChanged(void* form, FormComponent* sender);
-    static void globalLocalChanged(void* form, FormComponent* button);
+    void selectedIndexChanged(FormComponent* sender);
+    void globalLocalChanged(FormComponent* button);
 
     bool buttonClicked(ButtonCode code, int repeat) override;
     bool timerCallback() override;

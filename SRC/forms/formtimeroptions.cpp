@@ -5,6 +5,7 @@
 #include "gui/formyesno.h"
 #include "gui/image.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "gui/selectbox.h"
 #include "model/config.h"
@@ -18,7 +19,6 @@ namespace {
 
 constexpr uint8_t HELP_PAGE = 79;
 constexpr short TOP_SPACE = 15;
-constexpr int CAPTION_PADDING = 10;
 constexpr int ARROW_BOTTOM = 27;  // the down arrow's top, from the bottom
 constexpr int TIME_FONT = 5;      // 40 px bold
 constexpr int CAPTION_FONT = 2;
@@ -31,10 +31,7 @@ FormTimerOptions::FormTimerOptions() : model(&config.model)
     helpPage = HELP_PAGE;
     frameStyle = STYLE_ROUNDED | STYLE_FILL_ROLE;
     fillColor = COLOR_PANEL;
-    softButtons[2].type = SOFTKEY_TEXT_ALT;
-    softButtons[2].text = Locale::get(MSG_CLEAR);
-    softButtons[4].type = SOFTKEY_TEXT_ALT;
-    softButtons[4].text = Locale::get(MSG_OK);
+    setSoftKeys({NO_KEY, NO_KEY, textKey(MSG_CLEAR), NO_KEY, textKey(MSG_OK)});
     resetTexts[0] = Locale::get(MSG_NONE);
     resetTexts[1] = Locale::get(MSG_SHORT_RESET);
     resetTexts[2] = Locale::get(MSG_ALL);
@@ -50,21 +47,19 @@ FormTimerOptions::FormTimerOptions() : model(&config.model)
         ModelAccessGuard access;
         resetBox->setIndex(model->timeReset);
     }
-    resetBox->changeCallback = selectedIndexChanged;
-    resetBox->callbackContext = this;
+    resetBox->onChange(this, &FormTimerOptions::selectedIndexChanged);
     row->addComponent(resetBox);
     addComponent(row);
 }
 
 FormTimerOptions::~FormTimerOptions() = default;
 
-void FormTimerOptions::selectedIndexChanged(void* context, FormComponent* sender)
+void FormTimerOptions::selectedIndexChanged(FormComponent* sender)
 {
-    FormTimerOptions* form = static_cast<FormTimerOptions*>(context);
-    if (sender != form->resetBox)
+    if (sender != resetBox)
         return;
     ModelAccessGuard access;
-    form->model->timeReset = form->resetBox->index;
+    model->timeReset = resetBox->index;
     access.markChanged();
 }
 

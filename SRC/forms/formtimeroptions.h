@@ -18,7 +18,7 @@ public:
     FormTimerOptions();
     ~FormTimerOptions() override;
 
-    static void selectedIndexChanged(void* context, FormComponent* sender);
+    void selectedIndexChanged(FormComponent* sender);
     bool buttonClicked(ButtonCode code, int repeat) override;
     void printForm(DisplayAdapter* adapter) override;
 

@@ -8,6 +8,7 @@
 #include "gui/image.h"
 #include "gui/label.h"
 #include "gui/link.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "model/config.h"
 #include "model/model_timer.h"
@@ -17,14 +18,9 @@
 namespace {
 
 constexpr uint8_t HELP_PAGE = 79;
-constexpr short TEXT_PADDING = 10;
 constexpr short NUMBER_WIDTH = 29;
 constexpr short KIND_WIDTH = 192;
 constexpr int MAX_TIMERS = 10;
-constexpr uint8_t UI_FONT_REGULAR = 0;
-constexpr uint8_t UI_FONT_BOLD = 1;
-
-enum Slot { OPTIONS_SLOT = 0, ADD_SLOT = 1, DELETE_SLOT = 2, EDIT_SLOT = 3, OK_SLOT = 4 };
 
 // The name of a timer kind; a kind the list does not know shows as its number.
 String kindText(int kind)
@@ -45,14 +41,10 @@ FormTimers::FormTimers() : model(&config.model)
 {
     setTitle(Locale::get(MSG_TIMERS));
     helpPage = HELP_PAGE;
-    softButtons[OPTIONS_SLOT].image = &Images::Options;
-    softButtons[ADD_SLOT].image = &Images::Add;
-    softButtons[DELETE_SLOT].image = &Images::Delete;
-    softButtons[EDIT_SLOT].text = Locale::get(MSG_EDIT);
-    softButtons[OK_SLOT].type = SOFTKEY_TEXT_ALT;
-    softButtons[OK_SLOT].text = Locale::get(MSG_OK);
-    changeCallback = selectedIndexChanged;
-    callbackContext = this;
+    // The first four take their look from the focused row (checkButtons).
+    setSoftKeys({iconKey(Images::Options, SOFTKEY_EMPTY), iconKey(Images::Add, SOFTKEY_EMPTY),
+                 iconKey(Images::Delete, SOFTKEY_EMPTY), textKey(MSG_EDIT, SOFTKEY_EMPTY), textKey(MSG_OK)});
+    onChange(this, &FormTimers::selectedIndexChanged);
     setPanelLook(*this);
     buildMenu();
 }
@@ -99,15 +91,15 @@ void FormTimers::addRow(int index, const char* label, int kind)
 void FormTimers::checkButtons()
 {
     const bool focused = focusedIndex >= 0 && focusedIndex < componentCount();
-    softButtons[OPTIONS_SLOT].type = SOFTKEY_ICON_ALT;
-    softButtons[ADD_SLOT].type = timerCount() < MAX_TIMERS ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;
-    softButtons[DELETE_SLOT].type = focused ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;
-    softButtons[EDIT_SLOT].type = focused ? SOFTKEY_TEXT_ALT : SOFTKEY_TEXT;
+    softKey(F1).type = SOFTKEY_ICON_ALT;
+    softKey(F2).type = timerCount() < MAX_TIMERS ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;  // Add
+    softKey(F3).type = focused ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;                    // Delete
+    softKey(F4).type = focused ? SOFTKEY_TEXT_ALT : SOFTKEY_TEXT;                     // Edit
 }
 
-void FormTimers::selectedIndexChanged(void* context, FormComponent*)
+void FormTimers::selectedIndexChanged(FormComponent*)
 {
-    static_cast<FormTimers*>(context)->checkButtons();
+    checkButtons();
 }
 
 void FormTimers::add()

@@ -18,7 +18,7 @@ public:
 
     void buildMenu();
     void checkButtons();
-    static void selectedIndexChanged(void* form, FormComponent* sender);
+    void selectedIndexChanged(FormComponent* sender);
 
     bool buttonClicked(ButtonCode code, int repeat) override;
 

@@ -7,6 +7,7 @@
 #include "gui/formmanager.h"
 #include "gui/image.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "gui/selectbox.h"
 #include "gui/textbox.h"
@@ -20,13 +21,9 @@
 namespace {
 
 constexpr uint8_t HELP_PAGE = 79;
-constexpr short TEXT_PADDING = 10;
 constexpr short SWITCH_PADDING = 5;
 constexpr short LABEL_LENGTH = 15;  // characters
 constexpr size_t LABEL_BYTES = 46;  // the label's slot, terminator included
-constexpr uint8_t UI_FONT_REGULAR = 0;
-constexpr int F1_SLOT = 0;
-constexpr int OK_SLOT = 4;
 
 Font_Enum regular()
 {
@@ -46,10 +43,7 @@ FormTimersEdit::FormTimersEdit(Model* model_, int index_)
     setTitle(Locale::get(MSG_TIMER_DETAIL));
     helpPage = HELP_PAGE;
     setPanelLook(*this);
-    softButtons[F1_SLOT].type = SOFTKEY_TEXT;
-    softButtons[F1_SLOT].text = &liveTime;
-    softButtons[OK_SLOT].type = SOFTKEY_TEXT_ALT;
-    softButtons[OK_SLOT].text = Locale::get(MSG_OK);
+    setSoftKeys({textKey(&liveTime, SOFTKEY_TEXT), NO_KEY, NO_KEY, NO_KEY, textKey(MSG_OK)});
     voiceUp.assign(text(MSG_VOICE));
     voiceUp.append(" (");
     voiceUp.append(text(MSG_UP));
@@ -91,8 +85,7 @@ Selectbox* FormTimersEdit::addChoice(LocaleMessages caption, KeptChoice& kept, c
 {
     Row* row = captionRow(caption, true, lead);
     Selectbox* box = kept.make(texts, count, value, regular(), true);
-    box->changeCallback = changedCallback;
-    box->callbackContext = this;
+    box->onChange(this, &FormTimersEdit::changedCallback);
     row->addComponent(box);
     addComponent(row);
     return box;
@@ -146,8 +139,7 @@ void FormTimersEdit::buildRows(const Timer& timer)
     for (FormComponent* box : {static_cast<FormComponent*>(labelBox), static_cast<FormComponent*>(initialBox),
                                static_cast<FormComponent*>(targetBox), static_cast<FormComponent*>(startBox),
                                static_cast<FormComponent*>(resetSwitchBox)}) {
-        box->changeCallback = changedCallback;
-        box->callbackContext = this;
+        box->onChange(this, &FormTimersEdit::changedCallback);
     }
 }
 
@@ -160,8 +152,7 @@ void FormTimersEdit::buildModeChoice(const Timer& timer)
     Row* row = captionRow(MSG_FLIGHT_MODES_ACTIVE, true);
     modeBox = modeChoice.make(modeTexts, FIXED_MODE_OPTIONS + modeCount, modeOptionOf(timer.modeBinding),
                               timer.modeBinding, regular(), true);
-    modeBox->changeCallback = changedCallback;
-    modeBox->callbackContext = this;
+    modeBox->onChange(this, &FormTimersEdit::changedCallback);
     row->addComponent(modeBox);
     addComponent(row);
 }
@@ -219,14 +210,13 @@ void FormTimersEdit::updateVibrationRowVisibility()
         }
 }
 
-void FormTimersEdit::changedCallback(void* context, FormComponent* sender)
+void FormTimersEdit::changedCallback(FormComponent* sender)
 {
-    auto* form = static_cast<FormTimersEdit*>(context);
-    if (!form || form->building || form->focusedIndex < 0)
+    if (building || focusedIndex < 0)
         return;
-    form->writeBack(sender);
-    if (sender == form->reportBox)
-        form->updateVibrationRowVisibility();
+    writeBack(sender);
+    if (sender == reportBox)
+        updateVibrationRowVisibility();
 }
 
 void FormTimersEdit::writeBack(FormComponent*)

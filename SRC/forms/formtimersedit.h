@@ -47,7 +47,7 @@ public:
     ~FormTimersEdit() override;
 
     void setValues();
-    static void changedCallback(void* form, FormComponent* sender);
+    void changedCallback(FormComponent* sender);
     void updateVibrationRowVisibility();
 
     bool buttonClicked(ButtonCode code, int repeat) override;

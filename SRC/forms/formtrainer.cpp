@@ -9,6 +9,7 @@
 #include "gui/image.h"
 #include "gui/intbox32.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "gui/selectbox.h"
 #include "model/config.h"
@@ -112,8 +113,7 @@ FormTrainer::FormTrainer() : model(&config.model)
     helpPage = HELP_PAGE;
     setTitle(Locale::get(MSG_WIRELESS_MODES_TRAINER));
     setPanelLook(*this);
-    softButtons[4].type = SOFTKEY_TEXT_ALT;
-    softButtons[4].text = Locale::get(MSG_OK);
+    setSoftKeys({NO_KEY, NO_KEY, NO_KEY, NO_KEY, textKey(MSG_OK)});
     setOnlineImage();
     const LocaleMessages names[MODE_COUNT]
         = {MSG_DEFAULT_CHOICE, MSG_STUDENT, MSG_TEACHER, MSG_TEACHER_PPM_INPUT, MSG_DOUBLE_PATH};
@@ -141,7 +141,7 @@ FormTrainer::FormTrainer() : model(&config.model)
         trainerSwitchBox->item = model->trainerSwitch;
     }
     updating = 0;
-    modeChangeCallback(this, modeChoice);
+    modeChangeCallback(modeChoice);
     timerCallback();
 }
 
@@ -178,13 +178,11 @@ void FormTrainer::buildRows()
     modeChoice->picker = 1;
     modeChoice->setIndex((model->modelFlags & MODEL_HF_DOUBLE) ? indexOfMode(TRAINER_DOUBLE_PATH)
                                                                : indexOfMode(config.trainerMode));
-    modeChoice->changeCallback = modeChangeCallback;
-    modeChoice->callbackContext = this;
+    modeChoice->onChange(this, &FormTrainer::modeChangeCallback);
     addComponent(captionRow(stretchLabel(Locale::get(MSG_MODE)->text, UI_FONT_BOLD), modeChoice));
 
     trainerSwitchBox = new Inputbox(&model->trainerSwitch, regular);
-    trainerSwitchBox->changeCallback = selectedIndexChanged;
-    trainerSwitchBox->callbackContext = this;
+    trainerSwitchBox->onChange(this, &FormTrainer::selectedIndexChanged);
     addComponent(
         captionRow(stretchLabel(Locale::get(MSG_TRAINER_SWITCH)->text, UI_FONT_REGULAR), trainerSwitchBox));
 
@@ -208,8 +206,7 @@ void FormTrainer::buildRows()
                     {MSG_ENABLE_900MHZ_BACKUP, UI_FONT_BOLD, enable900},
                     {MSG_PAIR_900MHZ_MODULE, UI_FONT_REGULAR, pair900}};
     for (const auto& b : buttons) {
-        b.button->changeCallback = buttonIndexChanged;
-        b.button->callbackContext = this;
+        b.button->onChange(this, &FormTrainer::buttonIndexChanged);
         addComponent(captionRow(stretchLabel(Locale::get(b.caption)->text, b.font), b.button));
     }
     row(ROW_PAIR_900)->setVisible(model->radioFlags & RADIO_RX900);
@@ -217,13 +214,11 @@ void FormTrainer::buildRows()
 
     alarmChoice = new Selectbox(alarmTexts, 4, regular, true);
     alarmChoice->setIndex(model->mixModeFlags & MIXMODE_DBL_MODE);
-    alarmChoice->changeCallback = selectedIndexChanged;
-    alarmChoice->callbackContext = this;
+    alarmChoice->onChange(this, &FormTrainer::selectedIndexChanged);
     addComponent(captionRow(stretchLabel(Locale::get(MSG_ALARM_AT)->text, UI_FONT_REGULAR), alarmChoice));
 
     channels24 = imageButton(enabledImage(model->mixModeFlags & MIXMODE_24CH));
-    channels24->changeCallback = buttonIndexChanged;
-    channels24->callbackContext = this;
+    channels24->onChange(this, &FormTrainer::buttonIndexChanged);
     addComponent(
         captionRow(stretchLabel(Locale::get(MSG_MULTIMODE_24CH_ACTIVE)->text, UI_FONT_REGULAR), channels24));
 
@@ -269,8 +264,7 @@ void FormTrainer::addFunctionRow(int index)
     Intbox32* bar = inputBar(24);
     FormComponent* editors[3] = {button, percent, channel};
     for (FormComponent* e : editors) {
-        e->changeCallback = selectedIndexChanged;
-        e->callbackContext = this;
+        e->onChange(this, &FormTrainer::selectedIndexChanged);
     }
     addComponent(
         captionRow(stretchLabel(f.label.text, UI_FONT_REGULAR), {text, button, bar, percent, channel}));
@@ -293,8 +287,7 @@ void FormTrainer::addEmulatedRow(int k)
     Intbox32* bar = inputBar(38);
     FormComponent* editors[3] = {field, button, channel};
     for (FormComponent* e : editors) {
-        e->changeCallback = selectedIndexChanged;
-        e->callbackContext = this;
+        e->onChange(this, &FormTrainer::selectedIndexChanged);
     }
     field->focusFlags |= FOCUS_STRETCH;
     Row* r = new Row();
@@ -313,29 +306,28 @@ void FormTrainer::addEmulatedRow(int k)
 
 // ---- mode and apply --------------------------------------------------------------------------
 
-void FormTrainer::modeChangeCallback(void* context, FormComponent*)
+void FormTrainer::modeChangeCallback(FormComponent*)
 {
-    auto* form = static_cast<FormTrainer*>(context);
-    if (form->updating)
+    if (updating)
         return;
-    form->updating = 1;
-    Model* m = form->model;
-    int v = form->chosenMode();
+    updating = 1;
+    Model* m = model;
+    int v = chosenMode();
     const uint32_t idBits = (m->receiverId1 >> 8) & REGISTERED_MASK;
     if (v == TRAINER_STUDENT && config.hasSignal() && idBits != REGISTERED_RX) {
         v = (m->modelFlags & MODEL_HF_DOUBLE) ? int(TRAINER_DOUBLE_PATH) : int(config.trainerMode);
-        form->modeChoice->setIndex(form->indexOfMode(v));
+        modeChoice->setIndex(indexOfMode(v));
         setStatusMessage(Locale::get(MSG_UNREGISTERED_RX), UNREGISTERED_SECONDS);
     }
-    form->updating = 0;
-    form->applyVisibility(v);
+    updating = 0;
+    applyVisibility(v);
     if (v == TRAINER_STUDENT) {
         ModelAccessGuard access;
         m->radioFlags &= uint8_t(~(RADIO_RX900 | RADIO_PAIRING900));
-        form->enable900->image = enabledImage(false);
+        enable900->image = enabledImage(false);
         access.markChanged();
     }
-    form->apply(nullptr);
+    apply(nullptr);
 }
 
 void FormTrainer::applyVisibility(int v)
@@ -361,11 +353,10 @@ void FormTrainer::applyVisibility(int v)
     }
 }
 
-void FormTrainer::selectedIndexChanged(void* context, FormComponent* sender)
+void FormTrainer::selectedIndexChanged(FormComponent* sender)
 {
-    auto* form = static_cast<FormTrainer*>(context);
-    if (!form->updating)
-        form->apply(sender);
+    if (!updating)
+        apply(sender);
 }
 
 void FormTrainer::apply(FormComponent* changed)
@@ -438,18 +429,17 @@ void FormTrainer::applyEmulated(FormComponent* changed)
 
 // ---- pairing buttons -------------------------------------------------------------------------
 
-void FormTrainer::buttonIndexChanged(void* context, FormComponent* sender)
+void FormTrainer::buttonIndexChanged(FormComponent* sender)
 {
-    auto* form = static_cast<FormTrainer*>(context);
     auto* button = static_cast<Buttonbox*>(sender);
     if (!button->checked)
         return;
     button->checked = 0;
-    Model* m = form->model;
+    Model* m = model;
     ModelAccessGuard access;
     // The flags and identifiers changed here are saved with the model.
     access.markChanged();
-    if (button == form->channels24) {
+    if (button == channels24) {
         m->mixModeFlags ^= MIXMODE_24CH;
         const bool on = m->mixModeFlags & MIXMODE_24CH;
         button->image = enabledImage(on);
@@ -457,29 +447,29 @@ void FormTrainer::buttonIndexChanged(void* context, FormComponent* sender)
             config.set24ChanEnabled();
         else
             config.set24ChanDisabled();
-    } else if (button == form->pair900) {
+    } else if (button == pair900) {
         button->image = &Images::WaitSmall;
-        form->pairingPause = PAIRING_PAUSE_MS;
+        pairingPause = PAIRING_PAUSE_MS;
         m->restartPairingTX900();
         FormManager::instance()->setReceiverDifferentTimeout(1000);
-    } else if (button == form->enable900) {
+    } else if (button == enable900) {
         m->radioFlags ^= RADIO_RX900;
         const bool on = m->radioFlags & RADIO_RX900;
         if (!on)
             m->radioFlags &= uint8_t(~RADIO_PAIRING900);
         button->image = enabledImage(on);
-        form->row(ROW_PAIR_900)->setVisible(on);
-    } else if (button == form->pairPrimary || button == form->pairSecondary) {
+        row(ROW_PAIR_900)->setVisible(on);
+    } else if (button == pairPrimary || button == pairSecondary) {
         button->image = &Images::WaitSmall;
-        if (button == form->pairPrimary) {
+        if (button == pairPrimary) {
             m->restartPairingTX1();
         } else {
             m->restartPairingTX2();
-            if (form->chosenMode() == TRAINER_TEACHER)
-                form->teacherCountdown = TEACHER_PAIRING_MS;
+            if (chosenMode() == TRAINER_TEACHER)
+                teacherCountdown = TEACHER_PAIRING_MS;
         }
         FormManager::instance()->setReceiverDifferentTimeout(1000);
-        form->pairingPause = PAIRING_PAUSE_MS;
+        pairingPause = PAIRING_PAUSE_MS;
     }
 }
 
@@ -523,8 +513,7 @@ void FormTrainer::showContent(bool shown)
 
 void FormTrainer::setOnlineImage()
 {
-    softButtons[0].type = SOFTKEY_IMAGE;
-    softButtons[0].image = transmitting() ? &Images::Online : &Images::Offline;
+    softKey(F1) = iconKey(transmitting() ? Images::Online : Images::Offline, SOFTKEY_IMAGE);
 }
 
 void FormTrainer::updateBars()

@@ -33,9 +33,9 @@ public:
     int16_t getTimeout() override { return 100; }
     void printForm(DisplayAdapter* adapter) override;
 
-    static void modeChangeCallback(void* form, FormComponent* sender);
-    static void selectedIndexChanged(void* form, FormComponent* sender);
-    static void buttonIndexChanged(void* form, FormComponent* sender);
+    void modeChangeCallback(FormComponent* sender);
+    void selectedIndexChanged(FormComponent* sender);
+    void buttonIndexChanged(FormComponent* sender);
     static Form* instance(void*) { return new FormTrainer(); }
 
     // The TrainerMode of the chosen entry; 0 when none is chosen.

@@ -78,10 +78,8 @@ FormTrim::FormTrim(Model* model_) : model(model_ ? model_ : &config.model), idle
         model->modelFlags |= MODEL_TRIM_FORM_OPEN;
     model->finishEditing(false);
 
-    softButtons[0].type = SOFTKEY_TEXT_ALT;
-    softButtons[0].text = Locale::get(MSG_BACK);
-    softButtons[4].type = SOFTKEY_EMPTY;  // its look follows the first tick
-    softButtons[4].text = Locale::get(MSG_AUTO);
+    // "Auto" takes its look from the first tick.
+    setSoftKeys({textKey(MSG_BACK), NO_KEY, NO_KEY, NO_KEY, textKey(MSG_AUTO, SOFTKEY_EMPTY)});
     frameStyle = STYLE_ROUNDED;
     fillColor = GetColor(COLOR_PANEL);
 }
@@ -120,10 +118,10 @@ bool FormTrim::timerCallback()
     Model::startEditing();
     autotrimActive = autotrimRuns() ? 1 : 0;
     if (autotrimActive) {
-        softButtons[4].type = SOFTKEY_TEXT_EDIT;
+        softKey(F5).type = SOFTKEY_TEXT_EDIT;
         idleTime = 0;
     } else {
-        softButtons[4].type = model->autotrimSwitch.isAssigned() ? SOFTKEY_TEXT : SOFTKEY_TEXT_ALT;
+        softKey(F5).type = model->autotrimSwitch.isAssigned() ? SOFTKEY_TEXT : SOFTKEY_TEXT_ALT;
         if (model->trimShowCount != 0) {
             idleTime = TIMER_PERIOD;
         } else {

@@ -6,6 +6,7 @@
 #include "gui/formyesno.h"
 #include "gui/image.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "gui/selectbox.h"
 #include "model/config.h"
@@ -18,13 +19,11 @@
 
 namespace {
 
-constexpr int PANEL_RADIUS = 5;
 constexpr int INVITATION_Y = 40;
 constexpr int CANCEL_Y = 80;
 constexpr int FOLDER_Y = 130;
 constexpr int FOLDER_RIGHT = 22;
 constexpr int PANEL_WIDTH = 400;
-constexpr int CAPTION_PADDING = 10;
 constexpr short NOTICE_MS = 10000;
 constexpr int FAILURE_SECONDS = 3;
 
@@ -51,10 +50,7 @@ int askAndWait(FormYesNo* dialog)
 FormUsb::FormUsb() : wasOnline(config.isOnline() ? 1 : 0)
 {
     disableLuaBackup();
-    softButtons[0].type = SOFTKEY_TEXT_ALT;
-    softButtons[0].text = Locale::get(MSG_ESC);
-    softButtons[1].type = SOFTKEY_ICON_ALT;
-    softButtons[1].image = &Images::Options;
+    setSoftKeys({textKey(MSG_ESC), iconKey(Images::Options)});
     setTitle(Locale::get(MSG_USB));
     frameStyle = STYLE_ROUNDED;
     borderColor = GetColor(COLOR_FOCUS);
@@ -96,18 +92,16 @@ void FormUsb::buildMenu()
     joystickBox = new Selectbox(JoystickModes, 2, Font::getFont(0), true);
     joystickBox->picker = 1;
     joystickBox->setIndex(config.joyMode);
-    joystickBox->changeCallback = selectedIndexChanged;
-    joystickBox->callbackContext = this;
+    joystickBox->onChange(this, &FormUsb::selectedIndexChanged);
     row->addComponent(joystickBox);
     addComponent(row);
     setFocus();
 }
 
-void FormUsb::selectedIndexChanged(void* context, FormComponent* sender)
+void FormUsb::selectedIndexChanged(FormComponent* sender)
 {
-    FormUsb* form = static_cast<FormUsb*>(context);
-    if (sender == form->joystickBox && form->joystickBox->index >= 0)
-        config.setJoyMode(uint8_t(form->joystickBox->index));
+    if (sender == joystickBox && joystickBox->index >= 0)
+        config.setJoyMode(uint8_t(joystickBox->index));
 }
 
 void FormUsb::printForm(DisplayAdapter* adapter)
@@ -178,7 +172,7 @@ void FormUsb::checkUpdate()
 void FormUsb::showPanel(bool shown)
 {
     setVisible(shown);
-    softButtons[1].type = shown ? SOFTKEY_ICON_EDIT : SOFTKEY_ICON_ALT;
+    softKey(F2).type = shown ? SOFTKEY_ICON_EDIT : SOFTKEY_ICON_ALT;
     if (shown)
         buildMenu();
 }

@@ -28,7 +28,7 @@ public:
     // Looks for the update and backup files and acts on them.
     void checkUpdate();
     bool buttonClicked(ButtonCode code, int repeat) override;
-    static void selectedIndexChanged(void* context, FormComponent* sender);
+    void selectedIndexChanged(FormComponent* sender);
     void usbDisable();
 
     Selectbox* joystickBox = nullptr;

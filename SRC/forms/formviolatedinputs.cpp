@@ -16,10 +16,7 @@ constexpr int WARNING_SECONDS = 2;  // renewed every blink, so it stands while t
 
 FormViolatedInputs::FormViolatedInputs() : model(&config.model), blink(1)
 {
-    softButtons[0].type = SOFTKEY_TEXT_ALT;
-    softButtons[0].text = Locale::get(MSG_OFF);
-    softButtons[2].type = SOFTKEY_TEXT_ALT;
-    softButtons[2].text = Locale::get(MSG_OK);
+    setSoftKeys({textKey(MSG_OFF), NO_KEY, textKey(MSG_OK)});
     powerFormDisabled = 1;
 }
 

@@ -4,15 +4,11 @@
 // by its widgets.
 
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 
 #include <cstdint>
 #include <initializer_list>
-
-constexpr uint8_t UI_FONT_REGULAR = 0;
-constexpr uint8_t UI_FONT_BOLD = 1;
-constexpr uint8_t UI_FONT_SMALL = 3;
-constexpr short TEXT_PADDING = 10;
 
 inline Label* stretchLabel(const char* text, uint8_t font, short padding = TEXT_PADDING)
 {

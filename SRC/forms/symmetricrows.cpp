@@ -54,17 +54,14 @@ bool SymmetricRowsForm::writeRows(bool common, FormComponent* edited)
 
 void SymmetricRowsForm::addRowBox(Row* line, Intbox32* box, int row, int column)
 {
-    box->changeCallback = rowBoxChanged;
-    box->callbackContext = this;
+    box->onChange(this, &SymmetricRowsForm::rowBoxChanged);
     line->addComponent(box, int16_t(columnWidth(columns)));
     rowBoxes[row][column] = box;
 }
 
-void SymmetricRowsForm::rowBoxChanged(void* context, FormComponent* box)
+void SymmetricRowsForm::rowBoxChanged(FormComponent* box)
 {
-    auto* form = static_cast<SymmetricRowsForm*>(context);
-    if (form)
-        form->writeRows(form->isCommon(), box);
+    writeRows(isCommon(), box);
 }
 
 FlightMode* SymmetricRowsForm::showRowsAndScope()
@@ -90,17 +87,16 @@ void SymmetricRowsForm::endBuild(bool servesModel)
 
 void SymmetricRowsForm::showSharedKeys()
 {
-    showSymKey(0);
-    showServoDisplayKey(1);
-    softButtons[4].type = SOFTKEY_TEXT_ALT;
-    softButtons[4].text = Locale::get(MSG_OK);
+    softKey(F1) = symKey();
+    softKey(F2) = servoDisplayKey();
+    softKey(F5) = textKey(MSG_OK);
 }
 
 bool SymmetricRowsForm::sharedKey(ButtonCode code)
 {
     switch (code) {
     case KEY_1:
-        toggleSymKey(0);
+        toggleSymKey(F1);
         return true;
     default:
         return handleCommonKey(code);

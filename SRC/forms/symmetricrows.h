@@ -55,5 +55,5 @@ protected:
     bool writeRows(bool common, FormComponent* edited);
 
 private:
-    static void rowBoxChanged(void* form, FormComponent* box);
+    void rowBoxChanged(FormComponent* box);
 };

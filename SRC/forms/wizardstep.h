@@ -21,16 +21,13 @@ public:
     bool isWizard() const { return wizard; }
 
     // F1 and F5 as a wizard step shows them, or F5 "Ok" outside the wizard (F1 is left alone).
-    void setSoftKeys(Form& form) const
+    void setStepKeys(Form& form) const
     {
         if (wizard) {
-            form.softButtons[0].type = SOFTKEY_ICON_ALT;
-            form.softButtons[0].image = &Images::Backward;
-            form.softButtons[4].type = SOFTKEY_ICON_ALT;
-            form.softButtons[4].image = &Images::Forward;
+            form.softKey(Form::F1) = Form::iconKey(Images::Backward);
+            form.softKey(Form::F5) = Form::iconKey(Images::Forward);
         } else {
-            form.softButtons[4].type = SOFTKEY_TEXT_ALT;
-            form.softButtons[4].text = Locale::get(MSG_OK);
+            form.softKey(Form::F5) = Form::textKey(MSG_OK);
         }
     }
 

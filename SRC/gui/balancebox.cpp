@@ -49,8 +49,7 @@ Balancebox::~Balancebox()
 
 void Balancebox::changed()
 {
-    if (changeCallback)
-        changeCallback(callbackContext, this);
+    notifyChange();
 }
 
 void Balancebox::getValues(signed char out[POINTS]) const

@@ -6,8 +6,7 @@ uint8_t FormComponent::ticksFromLastRollup = 0;
 
 FormComponent::FormComponent(bool focusable, uint8_t padding)
     : padding(padding), fixedHeight(-1), fixedWidth(-1), focusFlags(focusable ? FOCUS_FOCUSABLE : 0),
-      parent(nullptr), visibility(VISIBILITY_VISIBLE), changeCallback(nullptr), callbackContext(nullptr),
-      focusedIndex(-1)
+      parent(nullptr), visibility(VISIBILITY_VISIBLE), focusedIndex(-1)
 {
 }
 
@@ -216,8 +215,7 @@ bool FormComponent::stepFocus(bool forward)
     auto ask = [forward](FormComponent* c) { return c && (forward ? c->focusNext() : c->focusPrev()); };
     auto moved = [this]() {
         ticksFromLastRollup = 0;
-        if (changeCallback)
-            changeCallback(callbackContext, this);
+        notifyChange();
         return true;
     };
 

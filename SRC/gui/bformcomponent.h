@@ -4,11 +4,56 @@
 // is not kept in a central pointer: each container records in focusedIndex which child lies on
 // the focus path, and the focused component is where that path, followed from the root, ends.
 
+#include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "runtime/resultcode.h"
 
 class DisplayAdapter;
+class FormComponent;
+
+// What a component calls when its value changes: a member function of an object, normally the
+// form that built the component (see FormComponent::onChange). It holds the object and the
+// function themselves, so binding allocates nothing, and it lives in the component, which goes
+// with the form that owns it: no binding outlives the form.
+class ChangeHandler {
+public:
+    ChangeHandler() = default;
+    ChangeHandler(std::nullptr_t) {}  // no handler
+    template<class Object, class Owner>
+    static ChangeHandler of(Object* object, void (Owner::*handler)(FormComponent*))
+    {
+        static_assert(std::is_base_of_v<Owner, Object>, "the handler is not the object's");
+        ChangeHandler h;
+        h.target = static_cast<Owner*>(object);
+        h.method = reinterpret_cast<AnyHandler>(handler);
+        h.dispatch = &call<Owner>;
+        return h;
+    }
+
+    explicit operator bool() const { return dispatch != nullptr; }
+    void operator()(FormComponent* sender) const
+    {
+        if (dispatch)
+            dispatch(*this, sender);
+    }
+
+private:
+    // Any owner's handler in one type; call<Owner> turns it back into Owner's, as it was bound.
+    class AnyOwner;
+    using AnyHandler = void (AnyOwner::*)(FormComponent*);
+
+    template<class Owner> static void call(const ChangeHandler& h, FormComponent* sender)
+    {
+        const auto handler = reinterpret_cast<void (Owner::*)(FormComponent*)>(h.method);
+        (static_cast<Owner*>(h.target)->*handler)(sender);
+    }
+
+    void* target = nullptr;
+    AnyHandler method = nullptr;
+    void (*dispatch)(const ChangeHandler&, FormComponent*) = nullptr;
+};
 
 // Key bits as the host writes them into buttonStates; the form manager hands one at a time down.
 enum ButtonCode : uint32_t {
@@ -40,8 +85,6 @@ constexpr uint32_t TRIM_KEYS = KEY_TRIM1_UP | KEY_TRIM1_DOWN | KEY_TRIM2_UP | KE
 
 class FormComponent {
 public:
-    typedef void (*ChangeCallback)(void* context, FormComponent* sender);
-
     // focusFlags bits
     static constexpr uint8_t FOCUS_FOCUSABLE = 0x01;
     static constexpr uint8_t FOCUS_EDITING = 0x02;  // a value is being edited in place
@@ -60,8 +103,7 @@ public:
     uint8_t focusFlags;
     FormComponent* parent;
     uint8_t visibility;
-    ChangeCallback changeCallback;
-    void* callbackContext;
+    ChangeHandler changeHandler;  // called when the value changes; set with onChange
     int16_t focusedIndex;  // child on the focus path, -1 = none
 
     // Virtual slots, in this order.
@@ -81,6 +123,15 @@ public:
     virtual void returnFocus();
     virtual void check(FormComponent* component);
     virtual void setVisible(bool visible);
+
+    // From now on a change of this component's value calls object->handler(this):
+    //     box->onChange(this, &FormMixer::changedCallback);
+    template<class Object, class Owner> void onChange(Object* object, void (Owner::*handler)(FormComponent*))
+    {
+        changeHandler = ChangeHandler::of(object, handler);
+    }
+    // Calls the bound handler, if any; a widget does so when its value changes.
+    void notifyChange() { changeHandler(this); }
 
     bool setFocus();
     void clearFocus();

@@ -104,6 +104,6 @@ void Buttonbox::check(FormComponent* component)
     } else if (!toggle) {
         checked = 0;
     }
-    if (checked != before && changeCallback)
-        changeCallback(callbackContext, this);
+    if (checked != before)
+        notifyChange();
 }

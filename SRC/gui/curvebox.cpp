@@ -53,8 +53,7 @@ uint8_t Curvebox::pointCount(CurveType t, uint8_t current)
 
 void Curvebox::changed()
 {
-    if (changeCallback)
-        changeCallback(callbackContext, this);
+    notifyChange();
 }
 
 void Curvebox::spreadX(int n)
@@ -467,8 +466,7 @@ bool CurveSmallbox::buttonClicked(ButtonCode code, int)
 {
     if (code != KEY_ENTER)
         return false;
-    if (changeCallback)
-        changeCallback(callbackContext, this);
+    notifyChange();
     returnFocus();
     return true;
 }

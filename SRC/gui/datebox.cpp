@@ -93,8 +93,7 @@ void Datebox::step(int delta)
     else
         d = uint8_t(d + delta);
     setValue(y, m, d);
-    if (changeCallback)
-        changeCallback(callbackContext, this);
+    notifyChange();
 }
 
 void Datebox::enter()

@@ -83,8 +83,8 @@ bool FileSelectbox::buttonClicked(ButtonCode code, int)
         return false;
     FormManager* manager = FormManager::instance();
     manager->addForm(new FormFilebox(this), true);
-    if (manager->returnValue != 0 && changeCallback)
-        changeCallback(callbackContext, this);
+    if (manager->returnValue != 0)
+        notifyChange();
     returnFocus();
     return true;
 }

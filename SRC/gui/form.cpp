@@ -56,10 +56,8 @@ Form::Form()
       pageValue(0), backgroundImage(0), flightModeForm(0), buttonsShown(1), scrollFrame(this), helpPage(0),
       openSerial(0)
 {
-    for (SoftButton& b : softButtons) {
-        b.type = SOFTKEY_EMPTY;
-        b.pointer = nullptr;
-    }
+    for (SoftButton& b : softButtons)
+        b = NO_KEY;
 }
 
 Form::~Form() = default;
@@ -107,6 +105,21 @@ void Form::setTitle(const String* text)
     else if (title && !text)
         usableHeight = int16_t(usableHeight + TITLE_SPACE);
     title = text;
+}
+
+SoftButton Form::textKey(LocaleMessages message, SoftButtonType type)
+{
+    return textKey(Locale::get(message), type);
+}
+
+SoftButton Form::textKey(const String* text, SoftButtonType type)
+{
+    return SoftButton{type, {text}};
+}
+
+SoftButton Form::iconKey(const Image& image, SoftButtonType type)
+{
+    return SoftButton{type, {&image}};
 }
 
 void Form::setDisableButtons(bool hide)

@@ -9,9 +9,11 @@
 #include "gui/display.h"
 #include "gui/frame.h"
 #include "gui/theme.h"
+#include "runtime/messages.h"
 #include "runtime/statusline.h"
 #include "runtime/stringcpp.h"
 
+#include <cstddef>
 #include <cstdint>
 
 struct Image;
@@ -39,6 +41,9 @@ struct SoftButton {
 class Form : public Frame {
 public:
     static constexpr int SOFTKEY_COUNT = 5;
+    // The soft keys left to right, as the keys KEY_1..KEY_5 press them.
+    enum SoftKeySlot : uint8_t { F1, F2, F3, F4, F5 };
+    static constexpr SoftButton NO_KEY = {SOFTKEY_EMPTY, {nullptr}};
     static constexpr int16_t TITLE_SPACE = 32;    // usableHeight lost to a title
     static constexpr int16_t BUTTONS_SPACE = 45;  // height of the soft-key bar
 
@@ -53,7 +58,7 @@ public:
     uint8_t backgroundImage;  // the manager draws the model's background picture behind it
     uint8_t flightModeForm;   // the form edits per-flight-mode values
     uint8_t buttonsShown;
-    SoftButton softButtons[SOFTKEY_COUNT];
+    SoftButton softButtons[SOFTKEY_COUNT];  // read by the drawing; screens go through setSoftKeys/softKey
     Frame* scrollFrame;  // a gliding scroll here keeps the manager redrawing
     uint8_t helpPage;    // opened by a short MENU press; 0 = none
     // Set by FormManager::addForm to the number of forms opened so far, this one included; 0
@@ -83,6 +88,27 @@ public:
     virtual void printForm(DisplayAdapter* adapter);
 
     void setTitle(const String* text);
+
+    // Soft keys. A screen declares its bar in one call, left to right; the slots it leaves out
+    // are empty. Afterwards it changes a key by its slot's name:
+    //     setSoftKeys({textKey(MSG_COPY), iconKey(Images::Add), NO_KEY, NO_KEY, textKey(MSG_OK)});
+    //     softKey(F2).type = isFull() ? SOFTKEY_IMAGE : SOFTKEY_ICON_ALT;  // greyed while full
+    //     softKey(F4) = textKey(&countText);  // a text the screen keeps up to date itself
+    // textKey shows a message (or a String the screen owns), iconKey a picture; both are
+    // highlighted unless given another look (SOFTKEY_TEXT / SOFTKEY_IMAGE grey them).
+    template<size_t N> void setSoftKeys(const SoftButton (&keys)[N])
+    {
+        static_assert(N <= SOFTKEY_COUNT, "five soft keys at most");
+        for (size_t slot = 0; slot < SOFTKEY_COUNT; ++slot)
+            softButtons[slot] = NO_KEY;
+        for (size_t slot = 0; slot < N; ++slot)
+            softButtons[slot] = keys[slot];
+    }
+    SoftButton& softKey(SoftKeySlot slot) { return softButtons[slot]; }
+    static SoftButton textKey(LocaleMessages message, SoftButtonType type = SOFTKEY_TEXT_ALT);
+    static SoftButton textKey(const String* text, SoftButtonType type = SOFTKEY_TEXT_ALT);
+    static SoftButton iconKey(const Image& image, SoftButtonType type = SOFTKEY_ICON_ALT);
+
     void setDisableButtons(bool hide);
     static void setColor(DisplayAdapter* adapter, ColorRole role);
     // Fills the adapter's whole area, corners rounded, with the role's colour.

@@ -23,14 +23,8 @@ FormFilebox::FormFilebox(FileSelectbox* box_)
     // Truncated toward zero, so "none" (-1) opens the first page.
     const int index = box ? box->index : -1;
     first = int16_t(index / PAGE * PAGE);
-    softButtons[0].type = SOFTKEY_ICON_ALT;
-    softButtons[0].image = &Images::PlayButton;
-    softButtons[1].type = SOFTKEY_ICON_ALT;
-    softButtons[1].image = &Images::StopButton;
-    softButtons[2].type = SOFTKEY_TEXT_ALT;
-    softButtons[2].text = Locale::get(MSG_CLEAR);
-    softButtons[4].type = SOFTKEY_TEXT_ALT;
-    softButtons[4].text = Locale::get(MSG_OK);
+    setSoftKeys(
+        {iconKey(Images::PlayButton), iconKey(Images::StopButton), textKey(MSG_CLEAR), NO_KEY, textKey(MSG_OK)});
     setTitle(Locale::get(MSG_SELECT_FILE));
     frameStyle = STYLE_ROUNDED;
     fillColor = GetColor(COLOR_PANEL);  // the colour at build time, not the role
@@ -104,7 +98,7 @@ bool FormFilebox::timerCallback()
     const int f = focusedIndex;
     const int n = componentCount();
     const bool greyed = f <= 0 || (f == 1 && first == 0) || f >= n - 1;
-    softButtons[0].type = greyed ? SOFTKEY_IMAGE : SOFTKEY_ICON_ALT;
+    softKey(F1).type = greyed ? SOFTKEY_IMAGE : SOFTKEY_ICON_ALT;
     return true;
 }
 

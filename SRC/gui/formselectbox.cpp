@@ -26,10 +26,7 @@ FormSelectbox::~FormSelectbox() = default;
 void FormSelectbox::init()
 {
     result = 0;
-    softButtons[0].type = SOFTKEY_TEXT_ALT;
-    softButtons[0].text = Locale::get(MSG_ESC);
-    softButtons[4].type = SOFTKEY_TEXT_ALT;
-    softButtons[4].text = Locale::get(MSG_OK);
+    setSoftKeys({textKey(MSG_ESC), NO_KEY, NO_KEY, NO_KEY, textKey(MSG_OK)});
     setTitle(Locale::get(MSG_SELECT_OPTION));
     frameStyle = STYLE_ROUNDED;
     fillColor = GetColor(COLOR_PANEL);  // the colour at build time, not the role

@@ -5,6 +5,7 @@
 #include "gui/formyesno.h"
 #include "gui/image.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/pagedrows.h"
 #include "gui/row.h"
 #include "runtime/ioc.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-constexpr short TEXT_PADDING = 10;
 constexpr short ICON_WIDTH = 30;
 constexpr int PATH_BYTES = 300;  // a String's 254 bytes, "/" and a name
 
@@ -70,14 +70,8 @@ FormSelectFile::FormSelectFile(String* path_, const char* extensionList, bool al
                       | (showDate ? OPTION_DATE : 0) | (allowFolders ? OPTION_FOLDERS : 0)))
 {
     parseExtensions(extensionList);
-    softButtons[0].type = SOFTKEY_TEXT_ALT;
-    softButtons[0].text = Locale::get(MSG_BACK);
-    softButtons[4].type = SOFTKEY_TEXT_ALT;
-    softButtons[4].text = Locale::get(MSG_OK);
-    if (options & OPTION_DELETE) {
-        softButtons[3].type = SOFTKEY_ICON_ALT;
-        softButtons[3].image = &Images::Delete;
-    }
+    const bool deletes = (options & OPTION_DELETE) != 0;
+    setSoftKeys({textKey(MSG_BACK), NO_KEY, NO_KEY, deletes ? iconKey(Images::Delete) : NO_KEY, textKey(MSG_OK)});
     setTitle(Locale::get(MSG_SELECT_FILE));
     frameStyle = STYLE_ROUNDED;
     fillColor = GetColor(COLOR_PANEL);
@@ -325,7 +319,7 @@ void FormSelectFile::checkButtons()
 {
     if (!(options & OPTION_DELETE))
         return;
-    softButtons[3].type = fileRowEntry(focusedIndex) >= 0 ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;
+    softKey(F4).type = fileRowEntry(focusedIndex) >= 0 ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;
 }
 
 int16_t FormSelectFile::getTimeout()

@@ -24,7 +24,6 @@ namespace {
 const char* const MODE_LABELS[4] = {"a/A/á", "A/á/Á", "á/Á/a", "Á/a/A"};
 const char* const LATIN_ONLY_LABELS[2] = {"a/A", "A/a"};
 
-constexpr int KEYS_PER_ROW = 10;
 constexpr int KEY_ROWS = 4;
 constexpr int KEY_GAP = 8;
 

@@ -50,19 +50,14 @@ int FormTextboxBase::length() const
 void FormTextboxBase::init()
 {
     setTitle(Locale::get(MSG_EDIT));
-    softButtons[0] = SoftButton{SOFTKEY_ICON_ALT, {&Images::ButtonLeft}};
-    softButtons[1] = SoftButton{SOFTKEY_ICON_ALT, {&Images::ButtonRight}};
-    softButtons[2].type = SOFTKEY_TEXT_ALT;
-    softButtons[2].text = &modeLabel;
-    softButtons[3] = SoftButton{SOFTKEY_ICON_ALT, {&Images::Backspace}};
-    softButtons[4].type = SOFTKEY_TEXT_ALT;
-    softButtons[4].text = Locale::get(MSG_OK);
+    setSoftKeys({iconKey(Images::ButtonLeft), iconKey(Images::ButtonRight), textKey(&modeLabel),
+                 iconKey(Images::Backspace), textKey(MSG_OK)});
 }
 
 void FormTextboxBase::checkButtons()
 {
     // A greyed key is a plain text slot; an active one is highlighted.
-    softButtons[4].type = length() > maxLength ? SOFTKEY_TEXT : SOFTKEY_TEXT_ALT;
+    softKey(F5).type = length() > maxLength ? SOFTKEY_TEXT : SOFTKEY_TEXT_ALT;
     restartBlink();
 }
 

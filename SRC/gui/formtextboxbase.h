@@ -64,6 +64,7 @@ public:
 
 protected:
     static constexpr int KEY_RADIUS = 5;
+    static constexpr int KEYS_PER_ROW = 10;  // every keyboard's width in keys
 
     // Title and soft keys.
     void init();

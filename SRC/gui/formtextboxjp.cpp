@@ -56,7 +56,6 @@ constexpr int32_t DAKUTEN_KEY = 38;                    // ゛
 constexpr int32_t HANDAKUTEN_KEY = 39;                 // ゜
 constexpr int32_t LATIN_LAST_KEY = LATIN_KEY_COUNT - 1;
 
-constexpr int KEYS_PER_ROW = 10;
 constexpr int KANA_ROWS = 6;
 constexpr int LATIN_ROWS = 4;
 constexpr int KEY_GAP = 6;

@@ -23,7 +23,6 @@ const char* const EMPTY_PINYIN_LABEL = "[      ]";
 constexpr int32_t LATIN_LAST_KEY = LATIN_KEY_COUNT - 1;
 // After a candidate was taken the selection rests here (the letter m), ready for a syllable.
 constexpr int32_t KEY_AFTER_CANDIDATE = 12;
-constexpr int KEYS_PER_ROW = 10;
 constexpr int LATIN_ROWS = 4;
 constexpr int KEY_GAP = 8;
 constexpr int CANDIDATE_SLOTS = 10;
@@ -48,13 +47,11 @@ void FormTextboxZh::checkButtons()
 {
     modeLabel.assign(MODE_LABELS[std::min<int>(mode, MODE_PINYIN)]);
     if (mode == MODE_PINYIN) {
-        softButtons[0].type = SOFTKEY_TEXT_ALT;
-        softButtons[0].text = &keyboardLabel;
-        softButtons[1].type = SOFTKEY_TEXT_ALT;
-        softButtons[1].text = &chooseLabel;
+        softKey(F1) = textKey(&keyboardLabel);
+        softKey(F2) = textKey(&chooseLabel);
     } else {
-        softButtons[0] = SoftButton{SOFTKEY_ICON_ALT, {&Images::ButtonLeft}};
-        softButtons[1] = SoftButton{SOFTKEY_ICON_ALT, {&Images::ButtonRight}};
+        softKey(F1) = iconKey(Images::ButtonLeft);
+        softKey(F2) = iconKey(Images::ButtonRight);
     }
     FormTextboxBase::checkButtons();
 }

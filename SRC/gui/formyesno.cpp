@@ -44,12 +44,9 @@ void FormYesNo::checkButtons()
 {
     if (keyDelay > 0)
         return;
-    softButtons[4].type = SOFTKEY_TEXT_ALT;
-    softButtons[4].text = Locale::get(okOnly ? MSG_OK : MSG_YES);
-    if (!okOnly) {
-        softButtons[0].type = SOFTKEY_TEXT_ALT;
-        softButtons[0].text = Locale::get(MSG_NO);
-    }
+    softKey(F5) = textKey(okOnly ? MSG_OK : MSG_YES);
+    if (!okOnly)
+        softKey(F1) = textKey(MSG_NO);
 }
 
 void FormYesNo::answer(int32_t value)

@@ -1,6 +1,7 @@
 #include "gui/frame.h"
 
 #include "gui/display.h"
+#include "gui/metrics.h"
 #include "gui/theme.h"
 #include "platform/lcd.h"
 
@@ -11,7 +12,6 @@ namespace {
 
 constexpr int DECORATION_RADIUS = 5;
 constexpr int SLIDER_WIDTH = 3;  // the slider's strip at the right edge of the frame
-constexpr int THUMB_HEIGHT = 20;
 
 bool hasAlpha(uint32_t colour)
 {

@@ -4,6 +4,7 @@
 #include "gui/form.h"
 #include "gui/formmanager.h"
 #include "gui/image.h"
+#include "gui/metrics.h"
 #include "gui/theme.h"
 #include "platform/lcd.h"
 #include "runtime/localecpp.h"
@@ -71,8 +72,8 @@ void Intbox32::setValue(int v, bool setReference)
         if (setReference)
             reference = value;
     }
-    if (value != before && changeCallback)
-        changeCallback(callbackContext, this);
+    if (value != before)
+        notifyChange();
 }
 
 String Intbox32::getTextFormatted(int& textWidth, int& reservedWidth) const
@@ -177,8 +178,7 @@ bool Intbox32::buttonClicked(ButtonCode code, int repeat)
         multiplier = 0;
         if (value != reference) {
             value = reference;
-            if (changeCallback)
-                changeCallback(callbackContext, this);
+            notifyChange();
         }
         return true;
     default:

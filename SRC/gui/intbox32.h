@@ -27,7 +27,6 @@ public:
     static constexpr uint16_t FLAG_ZERO_IS_OFF = 0x1000;
 
     static constexpr int ARROW_SPACE = 5;  // between the text and the list arrow
-    static constexpr int EDIT_RADIUS = 5;
 
     int32_t value;
     int32_t reference;  // the value before the current edit, restored by Esc

@@ -3,6 +3,7 @@
 #include "gui/display.h"
 #include "gui/form.h"
 #include "gui/formmanager.h"
+#include "gui/metrics.h"
 #include "gui/theme.h"
 #include "platform/lcd.h"
 
@@ -101,8 +102,8 @@ bool Link::buttonClicked(ButtonCode code, int repeat)
         return true;
     // The manager owns the form from here, also when it could not be opened.
     const ResultCode result = FormManager::instance()->addForm(form, true);
-    if (result == 0 && changeCallback)
-        changeCallback(callbackContext, this);
+    if (result == 0)
+        notifyChange();
     return true;
 }
 
@@ -176,8 +177,8 @@ bool LinkSmall::buttonClicked(ButtonCode code, int repeat)
     const bool used = FormComponent::buttonClicked(code, repeat);
     if (used)
         return true;
-    if (code == KEY_ENTER && changeCallback) {
-        changeCallback(callbackContext, this);
+    if (code == KEY_ENTER && changeHandler) {
+        notifyChange();
         return true;
     }
     return used;

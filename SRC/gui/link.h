@@ -40,7 +40,6 @@ public:
     static constexpr uint8_t FLAG_RIGHT = 0x01;
     static constexpr uint8_t FLAG_ARROW = 0x02;       // ">>" at the right edge
     static constexpr uint8_t FLAG_BACK_ARROW = 0x04;  // "<<" before the text
-    static constexpr int FOCUS_RADIUS = 5;
 
     String text;
     Font_Enum font;

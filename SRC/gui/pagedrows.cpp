@@ -3,6 +3,7 @@
 #include "gui/buttonbox.h"
 #include "gui/image.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "runtime/localecpp.h"
 #include "runtime/messageids.h"
@@ -10,7 +11,6 @@
 namespace {
 
 constexpr short PAGE_ROW_PADDING = 30;
-constexpr short ARROW_PADDING = 20;
 constexpr short NONE_PADDING = 10;
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "gui/row.h"
 
 #include "gui/display.h"
+#include "gui/metrics.h"
 #include "gui/theme.h"
 #include "platform/lcd.h"
 
@@ -8,8 +9,6 @@
 #include <iterator>
 
 namespace {
-
-constexpr int FOCUS_RADIUS = 5;
 
 // Row decoration and focus bars: drawn only with a positive size into a visible viewport.
 void fillRounded(const DisplayAdapter& a, int x, int y, int w, int h)

@@ -4,6 +4,7 @@
 #include "gui/formmanager.h"
 #include "gui/formselectbox.h"
 #include "gui/image.h"
+#include "gui/metrics.h"
 #include "gui/theme.h"
 #include "platform/lcd.h"
 #include "runtime/localecpp.h"
@@ -101,8 +102,7 @@ int16_t Selectbox::componentHeight() const
 
 void Selectbox::changed()
 {
-    if (changeCallback)
-        changeCallback(callbackContext, this);
+    notifyChange();
 }
 
 void Selectbox::openPicker()

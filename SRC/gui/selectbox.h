@@ -20,7 +20,6 @@ public:
         OPTIONS_CSTRINGS = 1,  // C string array
     };
     static constexpr uint8_t FLAG_RIGHT = 0x01;
-    static constexpr int EDIT_RADIUS = 5;
     static constexpr int ICON_SPACE = 5;  // between the text and the list arrow
 
     const void* options;  // not owned; read through optionText

@@ -44,8 +44,7 @@ public:
             const int slot = softKeySlot(k.key);
             if (slot >= 0 && k.label) {
                 labels[slot].assign(k.label);
-                softButtons[slot].type = SOFTKEY_TEXT_ALT;
-                softButtons[slot].text = &labels[slot];
+                softKey(SoftKeySlot(slot)) = textKey(&labels[slot]);
             }
         }
     }

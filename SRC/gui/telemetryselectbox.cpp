@@ -5,14 +5,13 @@
 #include "gui/image.h"
 #include "gui/label.h"
 #include "gui/link.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "runtime/localecpp.h"
 #include "runtime/messageids.h"
 
 namespace {
 
-constexpr short LINK_PADDING = 30;
-constexpr short TEXT_PADDING = 10;
 constexpr short ITEM_LABEL_WIDTH = 270;
 constexpr int32_t SERVO_TELEMETRY_ID = 14;  // the tile id of the servo-telemetry values
 
@@ -117,8 +116,8 @@ bool TelemetrySelectBox::buttonClicked(ButtonCode code, int repeat)
     setOptions(labels->data, labels->count);  // the caller may have refilled its lists
     FormManager* manager = FormManager::instance();
     manager->addForm(new FormInputTelemetry(this), true);
-    if (manager->returnValue != 0 && changeCallback)
-        changeCallback(callbackContext, this);
+    if (manager->returnValue != 0)
+        notifyChange();
     return true;
 }
 
@@ -128,10 +127,7 @@ FormInputTelemetry::FormInputTelemetry(TelemetrySelectBox* box_)
     : titleText(), openIndex(box_ ? box_->index : -1), result(0), category(0), box(box_), rowMap(),
       listFocus(-1), rebuildPending(0)
 {
-    softButtons[0].type = SOFTKEY_TEXT_ALT;
-    softButtons[0].text = Locale::get(MSG_ESC);
-    softButtons[4].type = SOFTKEY_TEXT_ALT;
-    softButtons[4].text = Locale::get(MSG_OK);
+    setSoftKeys({textKey(MSG_ESC), NO_KEY, NO_KEY, NO_KEY, textKey(MSG_OK)});
     setTitle(&titleText);
     frameStyle = STYLE_ROUNDED;
     fillColor = GetColor(COLOR_PANEL);
@@ -182,8 +178,7 @@ void FormInputTelemetry::buildCategory(uint16_t mask)
 
     LinkSmall* back = new LinkSmall(Locale::get(MSG_BACK)->text, false, LINK_PADDING, Font::getFont(1));
     back->flags |= LinkSmall::FLAG_BACK_ARROW;
-    back->changeCallback = linkClicked;
-    back->callbackContext = this;
+    back->onChange(this, &FormInputTelemetry::linkClicked);
     addComponent(back);
     rowMap.append(0);
 
@@ -231,8 +226,7 @@ void FormInputTelemetry::buildList()
         row->addComponent(iconBox(TELIMGS[i]));
         LinkSmall* link = new LinkSmall(captionOf(i), false, TEXT_PADDING, Font::getFont(1));
         link->flags |= LinkSmall::FLAG_ARROW;
-        link->changeCallback = linkClicked;
-        link->callbackContext = this;
+        link->onChange(this, &FormInputTelemetry::linkClicked);
         row->addComponent(link);
         addComponent(row);
         rowMap.append(uint16_t(TELITEMS[i]));
@@ -241,23 +235,22 @@ void FormInputTelemetry::buildList()
     setFocus(true, listFocus);
 }
 
-void FormInputTelemetry::linkClicked(void* context, FormComponent*)
+void FormInputTelemetry::linkClicked(FormComponent*)
 {
-    FormInputTelemetry* form = static_cast<FormInputTelemetry*>(context);
-    const int row = form->focusedIndex;
-    if (row < 0 || row >= form->rowMap.count)
+    const int row = focusedIndex;
+    if (row < 0 || row >= rowMap.count)
         return;
-    if (form->category != 0) {
+    if (category != 0) {
         if (row == 0) {
-            form->category = 0;
-            form->rebuildPending = 1;
+            category = 0;
+            rebuildPending = 1;
         }
         return;
     }
-    const uint16_t mask = form->rowMap.data[row];
+    const uint16_t mask = rowMap.data[row];
     if (mask != TELMASK_NONE) {
-        form->category = mask;
-        form->rebuildPending = 1;
+        category = mask;
+        rebuildPending = 1;
     }
 }
 

@@ -63,7 +63,7 @@ public:
 
     void buildMenu(uint16_t type);
     // The click callback of the links: records what to show, printForm builds it.
-    static void linkClicked(void* context, FormComponent* sender);
+    void linkClicked(FormComponent* sender);
 
     bool buttonClicked(ButtonCode code, int repeat) override;
     long returnValue() override;

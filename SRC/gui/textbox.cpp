@@ -52,7 +52,6 @@ bool Textbox::buttonClicked(ButtonCode code, int repeat)
     // Chinese, Japanese or Latin, by the active language.
     Form* entry = newTextEntryForm(&text, maxLength, false, countBytes != 0);
     FormManager::instance()->addForm(entry, true);
-    if (changeCallback)
-        changeCallback(callbackContext, this);
+    notifyChange();
     return true;
 }

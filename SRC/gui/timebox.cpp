@@ -129,6 +129,5 @@ void Timebox::step(int delta)
         break;
     }
     store(neg, h, m, s);
-    if (changeCallback)
-        changeCallback(callbackContext, this);
+    notifyChange();
 }

@@ -5,6 +5,7 @@
 #include "gui/formyesno.h"
 #include "gui/image.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "gui/selectbox.h"
 #include "gui/theme.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr int PANEL_RADIUS = 5;
 constexpr int16_t HEADER_CONTROL_WIDTH = 185;
 constexpr int16_t HEADER_FUNCTION_WIDTH = 190;
 constexpr int16_t ROW_NAME_WIDTH = 45;
@@ -67,14 +67,10 @@ FormConvertSwitches::FormConvertSwitches(Model* model_)
 {
     setTitle(Locale::get(MSG_CONTROLS_ASSIGNMENT) /* "Controls assignment" */);
     if (canClose) {
-        softButtons[0].type = SOFTKEY_TEXT_ALT;
-        softButtons[0].text = Locale::get(MSG_ESC);
-        softButtons[4].type = SOFTKEY_TEXT_ALT;
-        softButtons[4].text = Locale::get(MSG_OK);
+        setSoftKeys({textKey(MSG_ESC), NO_KEY, NO_KEY, NO_KEY, textKey(MSG_OK)});
         changed = 1;  // rearranging the current model always asks
     } else {
-        softButtons[4].type = SOFTKEY_ICON_ALT;
-        softButtons[4].image = &Images::ConfirmBig;
+        softKey(F5) = iconKey(Images::ConfirmBig);
     }
     scrollable = 0;
     padding = 0;
@@ -150,8 +146,7 @@ void FormConvertSwitches::addRow(const ControlItem& control)
     if (choice->index < 0)
         choice->setIndex(0);  // a control this transmitter lacks: shown as what applies, "..."
     choice->savedIndex = choice->index;
-    choice->changeCallback = selectedIndexChanged;
-    choice->callbackContext = this;
+    choice->onChange(this, &FormConvertSwitches::selectedIndexChanged);
     row->addComponent(choice);
     if (list->addComponent(row) == 0)
         rows[rowTotal++] = {control.id, choice};
@@ -174,9 +169,9 @@ void FormConvertSwitches::buildMenu2()
     list->jumpScroll();
 }
 
-void FormConvertSwitches::selectedIndexChanged(void* context, FormComponent*)
+void FormConvertSwitches::selectedIndexChanged(FormComponent*)
 {
-    static_cast<FormConvertSwitches*>(context)->changed = 1;
+    changed = 1;
 }
 
 int16_t FormConvertSwitches::chosenFor(int16_t controlId) const

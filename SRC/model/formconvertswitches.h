@@ -32,7 +32,7 @@ public:
     // (Re)builds the rows, keeping the focused row.
     void buildMenu2();
     // Change callback of every row's choice.
-    static void selectedIndexChanged(void* context, FormComponent* sender);
+    void selectedIndexChanged(FormComponent* sender);
     bool buttonClicked(ButtonCode code, int repeat) override;
     void printForm(DisplayAdapter* adapter) override;
     long returnValue() override { return applied; }

@@ -8,6 +8,7 @@
 #include "gui/formmanager.h"
 #include "gui/formyesno.h"
 #include "gui/image.h"
+#include "gui/metrics.h"
 #include "gui/theme.h"
 #include "model/config.h"
 #include "model/model.h"
@@ -18,7 +19,6 @@
 namespace {
 
 constexpr int LIST_INSET = 5;
-constexpr int PANEL_RADIUS = 5;
 
 // The assignment view, in the form's own coordinates.
 constexpr int LINE_MARGIN = 10;
@@ -116,32 +116,20 @@ void FormInputBox2::detect()
 
 void FormInputBox2::parseButtons()
 {
-    for (SoftButton& b : softButtons) {
-        b.type = SOFTKEY_EMPTY;
-        b.pointer = nullptr;
-    }
-    softButtons[4].type = SOFTKEY_TEXT_ALT;
-    softButtons[4].text = Locale::get(MSG_OK);
+    setSoftKeys({NO_KEY, NO_KEY, NO_KEY, NO_KEY, textKey(MSG_OK)});
     if (waiting) {
-        softButtons[0].type = isListShown() ? SOFTKEY_ICON_EDIT : SOFTKEY_ICON_ALT;
-        softButtons[0].image = &Images::Add;
+        softKey(F1) = iconKey(Images::Add, isListShown() ? SOFTKEY_ICON_EDIT : SOFTKEY_ICON_ALT);
         return;
     }
-    if (!proportional()) {
-        softButtons[0].type = SOFTKEY_ICON_ALT;
-        softButtons[0].image = &Images::SwitchPoint;
-    } else if (proportionalAllowed()) {
-        softButtons[0].type = (edited.flags & SWITCH_FULL_RANGE) ? SOFTKEY_TEXT_EDIT : SOFTKEY_TEXT_ALT;
-        softButtons[0].text = Locale::get(MSG_CENTR) /* "Centr" */;
-    }
+    if (!proportional())
+        softKey(F1) = iconKey(Images::SwitchPoint);
+    else if (proportionalAllowed())
+        softKey(F1) = textKey(MSG_CENTR, (edited.flags & SWITCH_FULL_RANGE) ? SOFTKEY_TEXT_EDIT : SOFTKEY_TEXT_ALT);
     const ControlItem* c = edited.getAssignedControl();
     const bool forbidden = !proportionalAllowed() && !(c && c->isProportionalType());
-    softButtons[1].type = forbidden ? SOFTKEY_TEXT : proportional() ? SOFTKEY_TEXT_EDIT : SOFTKEY_TEXT_ALT;
-    softButtons[1].text = Locale::get(MSG_PROP) /* "Prop." */;
-    softButtons[2].type = (edited.flags & SWITCH_REVERSED) ? SOFTKEY_TEXT_EDIT : SOFTKEY_TEXT_ALT;
-    softButtons[2].text = Locale::get(MSG_REV) /* "Rev." */;
-    softButtons[3].type = SOFTKEY_TEXT_ALT;
-    softButtons[3].text = Locale::get(MSG_CLEAR) /* "Clr" */;
+    softKey(F2) = textKey(MSG_PROP, forbidden ? SOFTKEY_TEXT : proportional() ? SOFTKEY_TEXT_EDIT : SOFTKEY_TEXT_ALT);
+    softKey(F3) = textKey(MSG_REV, (edited.flags & SWITCH_REVERSED) ? SOFTKEY_TEXT_EDIT : SOFTKEY_TEXT_ALT);
+    softKey(F4) = textKey(MSG_CLEAR);
 }
 
 bool FormInputBox2::buttonClicked(ButtonCode code, int repeat)

@@ -54,7 +54,7 @@ public:
     // percent.
     static int16_t roundedPercent(int v);
     // The click handler of the category links and of "Back".
-    static void linkClicked(void* form, FormComponent* link);
+    void linkClicked(FormComponent* link);
 
     // What a test reads back.
     const SwitchItem& editedItem() const { return edited; }

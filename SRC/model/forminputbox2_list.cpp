@@ -9,6 +9,7 @@
 #include "gui/intbox32.h"
 #include "gui/label.h"
 #include "gui/link.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "gui/theme.h"
 #include "model/config.h"
@@ -80,8 +81,6 @@ const Image* const TRIM_IMAGES[TRIM_PICTURES]
     = {&Images::Trim1, &Images::Trim2, &Images::Trim3, &Images::Trim4};
 
 // The list.
-constexpr short LINK_PADDING = 30;
-constexpr short TEXT_PADDING = 10;
 constexpr short NAME_WIDTH = 90;
 constexpr short PICTURE_WIDTH = 50;
 constexpr short TEXT_WIDTH = 220;
@@ -128,8 +127,7 @@ void FormInputBox2::buildCategoryList()
         row->addComponent(iconBox(c.icon));
         LinkSmall* link = new LinkSmall(Locale::get(c.title)->text, false, TEXT_PADDING, Font::getFont(1));
         link->flags |= LinkSmall::FLAG_ARROW;
-        link->changeCallback = linkClicked;
-        link->callbackContext = this;
+        link->onChange(this, &FormInputBox2::linkClicked);
         row->addComponent(link);
         if (addComponent(row) != 0)
             break;
@@ -142,8 +140,7 @@ void FormInputBox2::buildCategory()
 {
     LinkSmall* back = new LinkSmall(Locale::get(MSG_BACK)->text, false, LINK_PADDING, Font::getFont(1));
     back->flags |= LinkSmall::FLAG_BACK_ARROW;
-    back->changeCallback = linkClicked;
-    back->callbackContext = this;
+    back->onChange(this, &FormInputBox2::linkClicked);
     addComponent(back);
     // The rows copy names and labels of the model's records.
     Model::startEditing();
@@ -403,21 +400,20 @@ void FormInputBox2::sourceOf(int entry, int8_t* kind, short* id) const
     }
 }
 
-void FormInputBox2::linkClicked(void* form, FormComponent*)
+void FormInputBox2::linkClicked(FormComponent*)
 {
-    FormInputBox2* f = static_cast<FormInputBox2*>(form);
-    const int row = f->focusedIndex;
+    const int row = focusedIndex;
     if (row < 0)
         return;
-    if (f->category == CATEGORY_LIST) {
-        if (row >= f->rowCodeCount)
+    if (category == CATEGORY_LIST) {
+        if (row >= rowCodeCount)
             return;
-        f->category = f->rowCodes[row];
-        f->categoryRow = row;
+        category = rowCodes[row];
+        categoryRow = row;
     } else {
-        f->category = CATEGORY_LIST;  // "Back", the only link of a category
+        category = CATEGORY_LIST;  // "Back", the only link of a category
     }
-    f->rebuild = true;
+    rebuild = true;
 }
 
 void FormInputBox2::showList(bool show)

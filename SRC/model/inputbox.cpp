@@ -4,17 +4,12 @@
 #include "gui/formmanager.h"
 #include "gui/gauge.h"
 #include "gui/image.h"
+#include "gui/metrics.h"
 #include "gui/theme.h"
 #include "model/forminputbox2.h"
 #include "platform/lcd.h"
 #include "runtime/localecpp.h"
 #include "runtime/messageids.h"
-
-namespace {
-
-constexpr int STATE_SPACE = 16;  // the gauge or mark right of the text
-
-}  // namespace
 
 Inputbox::Inputbox(SwitchItem* item_, Font_Enum font_) : FormComponent(true, 10), item(), font(font_)
 {
@@ -85,8 +80,7 @@ bool Inputbox::buttonClicked(ButtonCode code, int)
         return false;
     FormManager::instance()->addForm(new FormInputBox2(&item), true);
     // Whatever the picker answered: it edits the item in place.
-    if (changeCallback)
-        changeCallback(callbackContext, this);
+    notifyChange();
     returnFocus();
     return true;
 }

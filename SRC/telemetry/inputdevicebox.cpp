@@ -4,18 +4,13 @@
 #include "gui/formmanager.h"
 #include "gui/gauge.h"
 #include "gui/image.h"
+#include "gui/metrics.h"
 #include "gui/theme.h"
 #include "platform/lcd.h"
 #include "runtime/localecpp.h"
 #include "runtime/messageids.h"
 #include "runtime/stringcpp.h"
 #include "telemetry/forminputdevicebox.h"
-
-namespace {
-
-constexpr int STATE_SPACE = 16;  // the gauge right of the text
-
-}  // namespace
 
 InputDevicebox::InputDevicebox(Command* command_, Font_Enum font_)
     : FormComponent(true, 10), command(command_), font(font_), label(), value(0)
@@ -69,8 +64,7 @@ bool InputDevicebox::buttonClicked(ButtonCode code, int)
     if (code != KEY_ENTER)
         return false;
     FormManager::instance()->addForm(new FormInputDevicebox(command), true);
-    if (changeCallback)
-        changeCallback(callbackContext, this);
+    notifyChange();
     returnFocus();
     return true;
 }

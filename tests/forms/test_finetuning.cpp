@@ -76,19 +76,16 @@ public:
         second = new Intbox32(secondMin, secondMax, 0, 1, 3, nullptr, Font::getFont(0));
         scope = new Buttonbox(nullptr, &Images::Single, Font::getFont(0));
         for (FormComponent* c : {static_cast<FormComponent*>(first), static_cast<FormComponent*>(second)}) {
-            c->changeCallback = valueChanged;
-            c->callbackContext = this;
+            c->onChange(this, &SymForm::valueChanged);
             addComponent(c);
         }
-        scope->changeCallback = scopeChanged;
-        scope->callbackContext = this;
+        scope->onChange(this, &SymForm::scopeChanged);
         Row* row = new Row();  // a button reports its click through its row
         row->addComponent(scope);
         addComponent(row);
         values[0] = {first, getDiff, setDiff, 0};
         values[1] = {second, getDiff, setDiff, 1};
-        showServoDisplayKey(2);
-        showSymKey(3);
+        setSoftKeys({NO_KEY, NO_KEY, servoDisplayKey(), symKey()});
         setValues();
     }
 
@@ -103,18 +100,12 @@ public:
         showScope(scope, group.isCommon(*model));
     }
 
-    static void valueChanged(void* context, FormComponent* sender)
+    void valueChanged(FormComponent* sender)
     {
-        auto* form = static_cast<SymForm*>(context);
-        form->writeSymmetric(form->group.isCommon(*form->model), form->values, 2,
-                             sender == form->first ? 0 : 1);
+        writeSymmetric(group.isCommon(*model), values, 2, sender == first ? 0 : 1);
     }
 
-    static void scopeChanged(void* context, FormComponent*)
-    {
-        auto* form = static_cast<SymForm*>(context);
-        form->changeScope(form->scope, form->group);
-    }
+    void scopeChanged(FormComponent*) { changeScope(scope, group); }
 
     bool buttonClicked(ButtonCode code, int repeat) override
     {
@@ -125,7 +116,7 @@ public:
             return true;
         }
         if (code == KEY_4) {
-            toggleSymKey(3);
+            toggleSymKey(F4);
             return true;
         }
         if (code == KEY_5 || code == KEY_ESC) {

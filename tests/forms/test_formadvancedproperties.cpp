@@ -113,7 +113,7 @@ TEST(OtherOptions, AChangeWritesEveryWidgetAndMarksTheModelChanged)
         if (c.throttle)
             form.cutValueBox->setValue(150, true);
         form.logModeChoice->setIndex(1);
-        FormAdvancedProperties::changedCallback(&form, form.logModeChoice);
+        form.changedCallback(form.logModeChoice);
         EXPECT_TRUE(m.modelChanged);
         EXPECT_TRUE(m.alarmFlags & ALARM_LOG_MODE);
         EXPECT_EQ(m.trainerSwitch.id, trainer.id);
@@ -121,7 +121,6 @@ TEST(OtherOptions, AChangeWritesEveryWidgetAndMarksTheModelChanged)
         EXPECT_EQ(m.trainerSwitch.sourceKind, trainer.sourceKind);
         EXPECT_EQ(m.throttleCutValue, c.throttle ? 6000 : 1234);  // a glider's fields stay
         EXPECT_EQ(m.throttleIdleValue, 7);
-        FormAdvancedProperties::changedCallback(nullptr, form.logModeChoice);  // no form: nothing
     }
 }
 

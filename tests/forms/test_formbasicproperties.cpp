@@ -236,7 +236,7 @@ TEST(BasicProperties, LeavingTheMenuFormCompletesTheFunctionsAndAfterAChangeLead
             if (c.renameOnly && !renamed && h.now() == 400) {
                 renamed = true;  // as the text entry leaves it
                 form->nameBox()->text.assign("Glider");
-                FormBasicProperties::updateModel(form, form->nameBox());
+                form->updateModel(form->nameBox());
             }
             const uint32_t serial = Harness::topSerial();
             if (!formSerial)

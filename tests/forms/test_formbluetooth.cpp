@@ -154,10 +154,10 @@ TEST(FormBluetooth, PowerPageKeepsTheMinimumAtMostTheMaximum)
             EXPECT_EQ(maximal->index, 4);
             EXPECT_EQ(static_cast<Selectbox*>(form->third)->index, 6);
             minimal->setIndex(7);
-            FormBluetooth::pwrChanged(form, minimal);
+            form->pwrChanged(minimal);
             EXPECT_EQ(maximal->index, 7);
             maximal->setIndex(1);
-            FormBluetooth::pwrChanged(form, maximal);
+            form->pwrChanged(maximal);
             uint8_t lo = 0, hi = 0;
             ESP_BTC_GetTxPower(&lo, &hi);
             kept = {minimal->index, lo, hi};

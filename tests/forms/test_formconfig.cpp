@@ -204,7 +204,7 @@ TEST(FormConfig, ANewLanguageRelaysTheScreenAndReturnsHomeOnClose)
             if (h.now() == 100) {
                 // The language box as its picker leaves it.
                 form->languageBox->setIndex(c.otherLanguage ? german : english);
-                FormConfig::valueChangedCallback(form, form->languageBox);
+                form->valueChangedCallback(form->languageBox);
             }
             if (h.now() == 200) {
                 titleAfter = form->title->text;

@@ -176,7 +176,7 @@ TEST(DisplayedTimers, RowsShowTheMatchingChoiceAndTheSoftKeysFollowTheFocus)
     EXPECT_EQ(form.itemBoxes.data[1]->index, 0);
     EXPECT_EQ(form.itemBoxes.data[2]->index, 0);
     ASSERT_TRUE(form.setFocus(true, 3));
-    FormDisplayedTimers::selectedIndexChanged(&form, &form);
+    form.selectedIndexChanged(&form);
     EXPECT_EQ(form.softButtons[0].type, SOFTKEY_IMAGE);  // the last row
     EXPECT_EQ(form.softButtons[1].type, SOFTKEY_ICON_ALT);
     EXPECT_EQ(form.softButtons[3].type, SOFTKEY_ICON_ALT);
@@ -302,7 +302,7 @@ TEST(DisplayedTimers, CommonModeMovesInEveryListHoldingBothItemsAndWritesEqualLe
     FormDisplayedTimers again;
     ASSERT_TRUE(again.setFocus(true, 1));
     again.sizeBoxes.data[0]->setIndex(1);
-    FormDisplayedTimers::changedCallback(&again, again.sizeBoxes.data[0]);
+    again.changedCallback(again.sizeBoxes.data[0]);
     EXPECT_EQ(itemsOf(0).data[0].flags, BOX.flags | DISPLAYED_DBL_SIZE);
     EXPECT_EQ(itemsOf(1).data[0].flags, BOX.flags | DISPLAYED_DBL_SIZE);
     EXPECT_EQ(itemsOf(2).data[0].flags, LUA.flags);

@@ -318,7 +318,7 @@ TEST(FlightModeOptions, SoundAndAnnouncementSwitchAreStoredWhereTheyBelong)
     auto* row = static_cast<Row*>(again->getComponent(3));
     auto* box = static_cast<Inputbox*>(row->children[3]);
     box->item = controlSwitch(SB, 500);
-    FormFlightModeOptions::selectedIndexChanged(again, box);
+    again->selectedIndexChanged(box);
     delete again;
     EXPECT_TRUE(config.model.fmAnnounceSwitch.isAssigned());
     EXPECT_EQ(config.model.flightModes[1].sw.threshold, modeSwitch.threshold);
@@ -336,7 +336,7 @@ TEST(FlightModeList, ANameLongerThanItsSlotIsCutAtACharacterBoundary)
     Textbox* box = form->nameBoxes.data[0];
     box->text.assign(name.c_str());
     ASSERT_TRUE(form->list->setFocus(true, 0));
-    FormFlightMode::changedCallback(form, box);
+    form->changedCallback(box);
     EXPECT_EQ(std::string(config.model.flightModes[1].label.text), name.substr(0, 44));
     f.h.run(form, ticksFor(schedule(f.h, "5")));
     EXPECT_EQ(modelAccessErrors, 0);

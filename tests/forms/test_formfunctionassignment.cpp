@@ -279,11 +279,11 @@ TEST(FunctionAssignment, ATrimControlShowsTheTrimLimitAndClearingItHidesIt)
         Inputbox* trim = form->trimControlBox(0);
         shown.push_back(limit->isVisible());
         trim->item.setProportionalFunc(5, config.control.items[5].id);
-        FormFunctionAssignment::changedCallback(form, trim);
+        form->changedCallback(trim);
         shown.push_back(limit->isVisible());
         EXPECT_EQ(limit->value, 30);
         trim->item.reset();
-        FormFunctionAssignment::changedCallback(form, trim);
+        form->changedCallback(trim);
         shown.push_back(limit->isVisible());
     };
     runWithKeys(h, {KEY_5});

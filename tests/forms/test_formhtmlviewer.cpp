@@ -9,6 +9,7 @@
 #include "gui/font.h"
 #include "gui/formmanager.h"
 #include "gui/image.h"
+#include "gui/metrics.h"
 #include "gui/theme.h"
 #include "model/config.h"
 #include "runtime/globals.h"
@@ -300,7 +301,7 @@ TEST(FormHtmlViewer, SliderThumbFollowsTheScrollPositionOnlyOnLongPages)
         const int travel = viewHeight - 28;
         const int y = 4 + (-current * travel) / range + ((-current * travel) % range > range / 2 ? 1 : 0);
         EXPECT_EQ(first, AREA_Y + y);
-        EXPECT_EQ(count, FormHtmlViewer::THUMB_HEIGHT);
+        EXPECT_EQ(count, THUMB_HEIGHT);
         if (c.key == KEY_1) {
             EXPECT_EQ(first, AREA_Y + viewHeight - 24);  // the thumb's travel ends at the bottom
         }

@@ -175,7 +175,7 @@ TEST(LogicSwitchEditor, ComparePercentIsStoredTimesForty)
         LogicSwitch& ls = makeL1();
         runEditor(h, "", [&](FormLogicSwitchEdit& form) {
             form.inputs[0].compare->setValue(c.percent, true);
-            FormLogicSwitchEdit::selectedIndexChanged(&form, form.inputs[0].compare);
+            form.selectedIndexChanged(form.inputs[0].compare);
         });
         EXPECT_EQ(ls.value1, c.stored) << c.percent;
     }
@@ -244,7 +244,7 @@ TEST(LogicSwitchEditor, StoredValuesTheChoicesDoNotOfferShowAsNumbersAndAreKept)
     ls.input2 = proportionalControl(P1 + 1);
     const EditorView v = runEditor(h, "", [&](FormLogicSwitchEdit& form) {
         form.labelBox->text.assign("Kept");
-        FormLogicSwitchEdit::selectedIndexChanged(&form, form.labelBox);
+        form.selectedIndexChanged(form.labelBox);
     });
     EXPECT_EQ(v.condition, "9");
     EXPECT_EQ(v.type, "42");
@@ -267,7 +267,7 @@ TEST(LogicSwitchEditor, ALabelIsCutAtTenCharactersOnCharacterBoundaries)
     seven = ten.substr(0, 28);
     runEditor(h, "", [&](FormLogicSwitchEdit& form) {
         form.labelBox->text.assign(ten.c_str());
-        FormLogicSwitchEdit::selectedIndexChanged(&form, form.labelBox);
+        form.selectedIndexChanged(form.labelBox);
     });
     EXPECT_EQ(std::string(ls.label.text), seven);
 }

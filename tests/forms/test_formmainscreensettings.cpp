@@ -112,7 +112,7 @@ TEST(MainScreenSettings, EveryChangeRewritesBothSwitchesAndTheTopBarItem)
     FormMainScreenSettings form;
     const SwitchItem next = controlSwitch(9, 4000);
     form.nextPageBox->item = next;
-    FormMainScreenSettings::selectedIndexChanged(&form, form.nextPageBox);
+    form.selectedIndexChanged(form.nextPageBox);
     Model& m = config.model;
     EXPECT_EQ(m.menuRightSwitch.id, next.id);
     EXPECT_EQ(m.menuRightSwitch.sourceKind, next.sourceKind);
@@ -123,21 +123,20 @@ TEST(MainScreenSettings, EveryChangeRewritesBothSwitchesAndTheTopBarItem)
     EXPECT_EQ(m.clockType, 0);
 
     form.topBarBox->setIndex(1);  // "Time"
-    FormMainScreenSettings::selectedIndexChanged(&form, form.topBarBox);
+    form.selectedIndexChanged(form.topBarBox);
     EXPECT_EQ(m.clockId, 0u);
     EXPECT_EQ(m.clockPar, 15);
     EXPECT_EQ(m.clockType, 3);
 
     form.topBarBox->setIndex(-1);  // no selection
-    FormMainScreenSettings::selectedIndexChanged(&form, form.topBarBox);
+    form.selectedIndexChanged(form.topBarBox);
     EXPECT_EQ(m.clockType, 2);
     EXPECT_EQ(m.clockPar, 0);
 
-    // Null context, or the form filling its widgets: nothing is written.
+    // The form filling its widgets: nothing is written.
     m.clockType = 9;
-    FormMainScreenSettings::selectedIndexChanged(nullptr, form.topBarBox);
     form.updatingWidgets = 1;
-    FormMainScreenSettings::selectedIndexChanged(&form, form.topBarBox);
+    form.selectedIndexChanged(form.topBarBox);
     EXPECT_EQ(m.clockType, 9);
 }
 

@@ -119,7 +119,7 @@ TEST(FormOutputPower, PowerChoicesReachTheConfigurationAndF3GivesTheDefault)
     h.onPause = [&] {
         if (h.now() == 200) {
             form->powerBox->setIndex(3);
-            FormOutputPower::selectedIndexChanged(form, form->powerBox);
+            form->selectedIndexChanged(form->powerBox);
             powers.push_back(config.outputPower);
             high900.push_back(ConfigFlags900 & CONFIG900_HIGH_POWER);
         }

@@ -170,7 +170,7 @@ TEST(FormPowerSwitchSetting, IdLineIndicatorAndUnknownSoundNames)
     form.timerCallback();
     EXPECT_EQ(form.softButtons[0].type, SOFTKEY_EMPTY);
     // A choice writes the names back: "..." stands for none.
-    FormPowerSwitchSetting::selectedIndexChanged(&form, form.onFileBox);
+    form.selectedIndexChanged(form.onFileBox);
     EXPECT_STREQ(config.model.rcSwitchText1, "");
 }
 

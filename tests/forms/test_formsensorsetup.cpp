@@ -159,7 +159,7 @@ TEST(SensorSetup, AChoiceWritesLoggingAndUnitsOfEveryRowAndKeepsAnIndexPastItsFa
     alt.unitChoice->setIndex(2);
     alt.logChoice->setIndex(0);
     form.receiverChoice->setIndex(0);
-    FormSensorSetup::selectedIndexChanged(&form, alt.unitChoice);
+    form.selectedIndexChanged(alt.unitChoice);
     const Telemetry* altitude = config.model.getTelemetryByIdPtr(GPS, 1, nullptr);
     EXPECT_EQ(altitude->unitIndex, 2);
     EXPECT_EQ(altitude->flags & 1, 0);

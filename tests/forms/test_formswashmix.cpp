@@ -92,7 +92,7 @@ TEST(SwashMix, KeysWriteTheMixesAndTheRingButtonActsOnlyOnAClick)
         }
         if (h.now() == ringOn + 20) {
             // A change notice without a click changes nothing.
-            FormSwashMix::enabledIndexChanged(form, form->ringButtonOf());
+            form->enabledIndexChanged(form->ringButtonOf());
             noticeIgnored = (m.gyroFlags & GYRO_SW_RING) != 0 && form->ringValueRowOf()->isVisible();
             EXPECT_TRUE(h.saveFrame("swashmix_ring_on"));
         }

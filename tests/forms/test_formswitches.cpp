@@ -125,7 +125,7 @@ TEST(SwitchesSetup, AChosenTypeGoesToTheControlTheConfigurationAndTheModel)
         const int32_t proportionalBefore[8] = {8, 8, 8, 8, 8, 8, 8, 8};
         FormSwitches form(short(c.place));
         form.typeChoice->setIndex(c.option);
-        FormSwitches::optionButtonCallback(&form, form.typeChoice);
+        form.optionButtonCallback(form.typeChoice);
         EXPECT_EQ(items()[FormSwitches::itemOfPlace(c.place)].type, c.itemType);
         for (int i = 0; i < 8; ++i)
             EXPECT_EQ(config.proportionalTypes[i],
@@ -174,7 +174,7 @@ TEST(SwitchesSetup, ThresholdsNeverCrossAndKindsWithoutSettingsKeepTheirFlags)
         form.requiredPosition->setIndex(2);
         form.switchOn->value = c.on;  // as an edit leaves the boxes, before their callback
         form.switchOff->value = c.off;
-        FormSwitches::buttonChangeCallback(&form, c.onChanged ? form.switchOn : form.switchOff);
+        form.buttonChangeCallback(c.onChanged ? form.switchOn : form.switchOff);
         EXPECT_EQ(item.onThreshold, c.storedOn);
         EXPECT_EQ(item.offThreshold, c.storedOff);
         EXPECT_EQ(form.switchOn->value, c.shownOn);
@@ -196,7 +196,7 @@ TEST(SwitchesSetup, NumbersNoOptionNamesAreShownAndKept)
     EXPECT_STREQ(form.requiredPosition->optionText(form.requiredPosition->index), "6");
     // Another edit of the same control keeps both.
     form.switchOn->setValue(50, true);
-    FormSwitches::buttonChangeCallback(&form, form.switchOn);
+    form.buttonChangeCallback(form.switchOn);
     EXPECT_EQ(items()[9].flags & CONTROL_REQUIRED_MASK, 6);
     EXPECT_EQ(config.switchTypes[1], 12);
     EXPECT_EQ(items()[9].onThreshold, 2000);
@@ -229,7 +229,7 @@ TEST(SwitchesSetup, AModelWithControlRecordsGetsTheEditToo)
         m.modelChanged = 0;
         FormSwitches form(8);
         form.requiredPosition->setIndex(REQUIRED_CENTRE);
-        FormSwitches::buttonChangeCallback(&form, form.requiredPosition);
+        form.buttonChangeCallback(form.requiredPosition);
         ASSERT_EQ(int(m.controls.count), c.records);
         const ControlSuplement& sa = m.controls[1];
         EXPECT_EQ(sa.controlId, 9);
@@ -246,7 +246,7 @@ TEST(SwitchesSetup, AModelWithControlRecordsGetsTheEditToo)
     config.model.modelChanged = 0;
     FormSwitches form(8);
     form.requiredPosition->setIndex(REQUIRED_HIGH);
-    FormSwitches::buttonChangeCallback(&form, form.requiredPosition);
+    form.buttonChangeCallback(form.requiredPosition);
     EXPECT_EQ(config.model.controls.count, 0);
     EXPECT_FALSE(config.model.modelChanged);
     EXPECT_EQ(items()[8].flags & CONTROL_REQUIRED_MASK, REQUIRED_HIGH);

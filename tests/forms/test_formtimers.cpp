@@ -292,7 +292,7 @@ TEST(TimerEditor, ALabelEditIsCutAtFifteenCharactersOnCharacterBoundaries)
         auto* form = new FormTimersEdit(nullptr, 0);
         playAndProbe(h, form, "", [&] {
             form->labelBox->text.assign(c.typed);
-            FormTimersEdit::changedCallback(form, form->labelBox);
+            form->changedCallback(form->labelBox);
         });
         const Timer& t = config.model.timers.data[0];
         EXPECT_STREQ(t.label.text, c.stored);
@@ -383,7 +383,7 @@ TEST(TimerEditor, StoredValuesTheChoicesDoNotOfferShowAsNumbersAndAreKept)
     playAndProbe(h, form, "", [&] {
         v = read(*form);
         form->initialBox->setValue(120000);
-        FormTimersEdit::changedCallback(form, form->initialBox);
+        form->changedCallback(form->initialBox);
     });
     EXPECT_EQ(v.type, "7");
     EXPECT_EQ(v.report, "9");
@@ -405,7 +405,7 @@ TEST(TimerEditor, AnIndexNoLongerATimerFillsWritesAndTicksNothing)
     EditorView v;
     playAndProbe(h, form, "", [&] {
         v = read(*form);
-        FormTimersEdit::changedCallback(form, form->labelBox);
+        form->changedCallback(form->labelBox);
     });
     EXPECT_EQ(v.label, "");
     EXPECT_EQ(v.f1, "");

@@ -60,13 +60,13 @@ int modeIndex(int32_t mode)
 void choose(FormTrainer& form, int32_t mode)
 {
     form.modeChoice->setIndex(modeIndex(mode));
-    FormTrainer::modeChangeCallback(&form, form.modeChoice);
+    form.modeChangeCallback(form.modeChoice);
 }
 
-void click(FormTrainer& form, Buttonbox* button, void (*callback)(void*, FormComponent*))
+void click(FormTrainer& form, Buttonbox* button, void (FormTrainer::*handler)(FormComponent*))
 {
     button->checked = 1;
-    callback(&form, button);
+    (form.*handler)(button);
 }
 
 bool visible(FormTrainer& form, int row)
@@ -135,8 +135,8 @@ TEST(Trainer, OpeningAppliesOnceAndAModelWithoutFunctionsKeepsItsEmulatedControl
     EXPECT_EQ(form.channelBoxes.count, 4);
     EXPECT_EQ(form.enableButtons.count, 4);
     form.channelBoxes[1]->setValue(7, true);
-    FormTrainer::selectedIndexChanged(&form, form.channelBoxes[1]);
-    click(form, form.enableButtons[1], FormTrainer::selectedIndexChanged);
+    form.selectedIndexChanged(form.channelBoxes[1]);
+    click(form, form.enableButtons[1], &FormTrainer::selectedIndexChanged);
     EXPECT_EQ(config.model.trSwitches[1].channel, 7);
     EXPECT_EQ(config.model.trSwitches[1].enable, 0);
     EXPECT_EQ(form.enableButtons[1]->image, &Images::RejectSmall);
@@ -151,7 +151,7 @@ TEST(Trainer, AFunctionButtonStepsMixReplaceOffAndKeepsTheOtherBits)
     const std::vector<std::pair<uint8_t, std::string>> expected
         = {{FUNCTION_TRAINER, "Mix"}, {FUNCTION_TRAINER | FUNCTION_TRAINER_REPLACES, "Replace"}, {0, ""}};
     for (const auto& step : expected) {
-        click(form, form.enableButtons[2], FormTrainer::selectedIndexChanged);
+        click(form, form.enableButtons[2], &FormTrainer::selectedIndexChanged);
         const uint8_t flags = config.model.functions[2].flags;
         EXPECT_EQ(flags & (FUNCTION_TRAINER | FUNCTION_TRAINER_REPLACES), step.first);
         EXPECT_EQ(flags & (FUNCTION_G_TRIM | FUNCTION_G_CURVE | FUNCTION_G_DR),
@@ -163,7 +163,7 @@ TEST(Trainer, AFunctionButtonStepsMixReplaceOffAndKeepsTheOtherBits)
     config.model.functions[0].flags = FUNCTION_TRAINER_REPLACES;
     form.percentBoxes[0]->setValue(-40, true);
     form.channelBoxes[0]->setValue(5, true);
-    click(form, form.enableButtons[0], FormTrainer::selectedIndexChanged);
+    click(form, form.enableButtons[0], &FormTrainer::selectedIndexChanged);
     EXPECT_EQ(config.model.functions[0].flags & 3, FUNCTION_TRAINER);
     EXPECT_EQ(config.model.functions[0].trainerValue, -40);
     EXPECT_EQ(config.model.functions[0].trainerChannel, 5);
@@ -204,18 +204,18 @@ TEST(Trainer, The900MHzBackupShowsItsPairingRowAndDisablingCancelsTheRequest)
     Harness h;
     config.model.radioFlags = 0;
     FormTrainer form;
-    click(form, form.enable900, FormTrainer::buttonIndexChanged);
+    click(form, form.enable900, &FormTrainer::buttonIndexChanged);
     EXPECT_TRUE(config.model.radioFlags & RADIO_RX900);
     EXPECT_TRUE(visible(form, 5));
-    click(form, form.pair900, FormTrainer::buttonIndexChanged);
+    click(form, form.pair900, &FormTrainer::buttonIndexChanged);
     EXPECT_TRUE(config.model.radioFlags & RADIO_PAIRING900);
     config.model.modelChanged = 0;
-    click(form, form.enable900, FormTrainer::buttonIndexChanged);
+    click(form, form.enable900, &FormTrainer::buttonIndexChanged);
     EXPECT_FALSE(config.model.radioFlags & (RADIO_RX900 | RADIO_PAIRING900));
     EXPECT_FALSE(visible(form, 5));
     EXPECT_TRUE(config.model.modelChanged);  // a saved field
     // The 24-channel flag goes to the model and the configuration.
-    click(form, form.channels24, FormTrainer::buttonIndexChanged);
+    click(form, form.channels24, &FormTrainer::buttonIndexChanged);
     EXPECT_TRUE(config.model.mixModeFlags & MIXMODE_24CH);
     EXPECT_TRUE(ConfigFlags2 & CONFIG2_24CH);
     EXPECT_EQ(form.channels24->image, &Images::ConfirmSmall);
@@ -242,7 +242,7 @@ TEST(Trainer, PairingImagesFreezeThenBlinkAndTheTeacherRequestLapsesAfterTenSeco
             return;
         if (h.now() == 1000) {
             f->pairSecondary->checked = 1;
-            FormTrainer::buttonIndexChanged(f, f->pairSecondary);
+            f->buttonIndexChanged(f->pairSecondary);
         }
         for (uint32_t at : looks)
             if (h.now() == at)

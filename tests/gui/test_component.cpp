@@ -491,6 +491,34 @@ TEST_F(Focus, BaseSlotsAndDimensions)
     EXPECT_EQ(w.layoutHeight(), 0);
 }
 
+// The handler's owner is the second base of the bound object: the binding must reach the owner
+// part, not the object's start. Clearing the binding silences the component.
+struct Tally {
+    std::vector<FormComponent*> senders;
+    void changed(FormComponent* sender) { senders.push_back(sender); }
+};
+struct Screen : TestWidget, Tally {
+    Screen() : TestWidget(40, 20, false) {}
+};
+
+TEST(ChangeHandler, CallsTheOwnersMemberWithTheSenderUntilCleared)
+{
+    Screen screen;
+    TestWidget box;
+    EXPECT_FALSE(box.changeHandler);
+    box.notifyChange();  // nothing bound: nothing happens
+
+    box.onChange(&screen, &Tally::changed);
+    box.notifyChange();
+    box.notifyChange();
+    ASSERT_EQ(screen.senders.size(), 2u);
+    EXPECT_EQ(screen.senders[0], &box);
+
+    box.changeHandler = nullptr;
+    box.notifyChange();
+    EXPECT_EQ(screen.senders.size(), 2u);
+}
+
 }  // namespace
 
 }  // namespace test_component

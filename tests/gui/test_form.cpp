@@ -14,6 +14,7 @@
 #include "platform/driver_display.h"
 #include "platform/firmware_clock.h"
 #include "runtime/localecpp.h"
+#include "runtime/messageids.h"
 #include "runtime/radiolink.h"
 #include "runtime/standinlog.h"
 #include "testcomponents.h"
@@ -190,6 +191,32 @@ TEST(Form, TitleAndSoftKeysOnTheDrawnFrame)
             iconPixels += h.pixel(iconX + px, y + 20 - Images::Add.height / 2 + py)
                 == rgb(GetColor(COLOR_KEY_ALT_TEXT));
     EXPECT_GT(iconPixels, 20);
+}
+
+// A bar declared again replaces the whole earlier one: keys it leaves out are empty, not kept.
+TEST(Form, DeclaredSoftKeysFillFromTheLeftAndEmptyTheRest)
+{
+    Form form;
+    static const String own("3/8");
+    form.setSoftKeys({Form::iconKey(Images::Add), Form::iconKey(Images::Add), Form::iconKey(Images::Add),
+                      Form::iconKey(Images::Add), Form::iconKey(Images::Add)});
+    form.setSoftKeys({Form::textKey(MSG_OK, SOFTKEY_TEXT), Form::NO_KEY, Form::textKey(&own)});
+    form.softKey(Form::F2) = Form::iconKey(Images::Delete, SOFTKEY_IMAGE);
+
+    struct Expect {
+        int32_t type;
+        const void* pointer;
+    };
+    const Expect expected[] = {{SOFTKEY_TEXT, Locale::get(MSG_OK)},
+                               {SOFTKEY_IMAGE, &Images::Delete},
+                               {SOFTKEY_TEXT_ALT, &own},
+                               {SOFTKEY_EMPTY, nullptr},
+                               {SOFTKEY_EMPTY, nullptr}};
+    for (int slot = 0; slot < Form::SOFTKEY_COUNT; ++slot) {
+        SCOPED_TRACE(slot);
+        EXPECT_EQ(form.softButtons[slot].type, expected[slot].type);
+        EXPECT_EQ(form.softButtons[slot].pointer, expected[slot].pointer);
+    }
 }
 
 TEST(Form, HelpHintFadesInAfterFiveSecondsAndOutByFifteen)

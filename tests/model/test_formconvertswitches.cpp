@@ -283,7 +283,7 @@ void choose(FormConvertSwitches& form, int16_t control, int16_t target)
     for (int r = 0; r < form.rowCount(); r++)
         if (form.rowControl(r) == control) {
             form.rowChoice(r)->setValue(target);
-            FormConvertSwitches::selectedIndexChanged(&form, form.rowChoice(r));
+            form.selectedIndexChanged(form.rowChoice(r));
             return;
         }
     ADD_FAILURE() << "no row for control " << control;

@@ -98,19 +98,9 @@ TestWidget* TestWidget::hidden()
     return this;
 }
 
-namespace {
-
-void recordCallback(void* context, FormComponent* sender)
-{
-    static_cast<CallbackLog*>(context)->senders.push_back(sender);
-}
-
-}  // namespace
-
 void CallbackLog::listen(FormComponent* c)
 {
-    c->changeCallback = recordCallback;
-    c->callbackContext = this;
+    c->onChange(this, &CallbackLog::record);
 }
 
 int CallbackLog::count(const FormComponent* sender) const

@@ -61,6 +61,7 @@ public:
 struct CallbackLog {
     std::vector<FormComponent*> senders;
     void listen(FormComponent* c);
+    void record(FormComponent* sender) { senders.push_back(sender); }
     int count(const FormComponent* sender) const;
     void clear() { senders.clear(); }
 };
