@@ -143,6 +143,8 @@ bool DeviceSettings::DatabaseCallback(JsonValue* value, JsonError* error, void* 
 int DeviceSettings::getDeviceDatabase(Vector<DeviceDesc>& rows)
 {
     reset();
+    if (!isUserDataPath(DATABASE_FILE))
+        return fail(JSON_ERR_IO, 1);  // reached through a link: it may lie anywhere
     Json json;
     const int r = json.Parse(ReadChunk, DatabaseCallback, DATABASE_FILE, &rows);
     return r == JSON_OK ? 0 : fail(r, json.line);
