@@ -408,181 +408,194 @@ uint8_t GuiParam::values() const
 
 // ---- loaders -------------------------------------------------------------------------------
 
-int DeviceSettings::loadParams(DeviceSettings* s, Vector<JsonKeyValue*>* section)
+namespace {
+
+using EntryReader = int (*)(DeviceSettings* s, Section* entry);
+
+// Reads the entries of "Data" in order; the first that is not an object ends them.
+int readEntries(DeviceSettings* s, Vector<JsonValue*>* data, EntryReader read)
 {
-    Vector<JsonValue*>* data = nullptr;
-    int r = beginSection(s, section, LOAD_PARAMS, &data);
-    if (r != 0)
-        return r < 0 ? 0 : r;
-    r = getCompatibleDevices(s, section);
-    if (r != 0)
-        return r;
     for (int i = 0; i < data->count; i++) {
         Section* entry = Json::findObject(i, data);
         if (!entry)
             break;
-        const int* paramId = Json::findInt("paramId", entry);
-        const int* addr = Json::findInt("addr", entry);
-        const int* size = Json::findInt("size", entry);
-        const String* spec = Json::findString("spec", entry);
-        if (!paramId || !addr || !size || !spec || *paramId < 0 || *paramId > 0xFFFF || *addr < 0 ||
-            *addr > 0xFFFF || *size < 1 || *size > 4)
-            return JSON_ERR_SYNTAX;
-        if (*paramId == 0)
-            continue;
-        DevParam p;
-        p.paramId = uint16_t(*paramId);
-        p.addr = uint16_t(*addr);
-        p.size = uint8_t(*size);
-        p.flags = specFlags(spec->text, &p.kind);
-        s->params.append(p);  // one that does not fit is left out
+        const int r = read(s, entry);
+        if (r != 0)
+            return r;
     }
     return 0;
 }
 
-int DeviceSettings::loadCommands(DeviceSettings* s, Vector<JsonKeyValue*>* section)
+// A device section: skipped when its records are loaded already or it is for another device.
+int readSection(DeviceSettings* s, Section* section, uint8_t doneBit, EntryReader read)
 {
     Vector<JsonValue*>* data = nullptr;
-    const int r = beginSection(s, section, LOAD_COMMANDS, &data);
+    const int r = beginSection(s, section, doneBit, &data);
     if (r != 0)
         return r < 0 ? 0 : r;
-    for (int i = 0; i < data->count; i++) {
-        Section* entry = Json::findObject(i, data);
-        if (!entry)
+    if (doneBit == LOAD_PARAMS) {
+        const int c = DeviceSettings::getCompatibleDevices(s, section);
+        if (c != 0)
+            return c;
+    }
+    return readEntries(s, data, read);
+}
+
+int readParam(DeviceSettings* s, Section* entry)
+{
+    const int* paramId = Json::findInt("paramId", entry);
+    const int* addr = Json::findInt("addr", entry);
+    const int* size = Json::findInt("size", entry);
+    const String* spec = Json::findString("spec", entry);
+    if (!paramId || !addr || !size || !spec || *paramId < 0 || *paramId > 0xFFFF || *addr < 0 || *addr > 0xFFFF ||
+        *size < 1 || *size > 4)
+        return JSON_ERR_SYNTAX;
+    if (*paramId == 0)
+        return 0;
+    DevParam p;
+    p.paramId = uint16_t(*paramId);
+    p.addr = uint16_t(*addr);
+    p.size = uint8_t(*size);
+    p.flags = specFlags(spec->text, &p.kind);
+    s->params.append(p);  // one that does not fit is left out
+    return 0;
+}
+
+int readCommand(DeviceSettings* s, Section* entry)
+{
+    const int* addr = Json::findInt("addr", entry);
+    const int* id = Json::findInt("id", entry);
+    const int* size = Json::findInt("size", entry);
+    if (!addr || !id || !size || *addr < 0 || *id < 0 || *size < 1 || *size > 4)
+        return JSON_ERR_SYNTAX;
+    Command c;
+    c.deviceId = s->deviceId;
+    c.addr = uint16_t(*addr);
+    c.id = uint8_t(*id);
+    c.size = uint8_t(*size);
+    c.flags = uint8_t((flagSet("enableSwitch", entry) ? COMMAND_ENABLE_SWITCH : 0) |
+                      (flagSet("proportional", entry) ? COMMAND_PROPORTIONAL : 0) |
+                      (flagSet("confirm", entry) ? COMMAND_CONFIRM : 0));
+    c.interval = uint8_t(clampTo(intOr("interval", entry, 0), 0, 255));
+    c.value = intOr("value", entry, 0);
+    const String* text = Json::findString("text", entry);
+    if (text && text->length <= Command::TEXT_MAX)
+        c.text.assign(*text);
+    s->commands.append(c);  // one that does not fit is left out
+    return 0;
+}
+
+int readList(DeviceSettings* s, Section* entry)
+{
+    const int* id = Json::findInt("id", entry);
+    Vector<JsonValue*>* keys = Json::findArray("keys", entry);
+    if (!id || !keys)
+        return JSON_ERR_SYNTAX;
+    DevList empty;
+    empty.id = int16_t(*id);
+    if (s->lists.append(empty) != 0)
+        return JSON_ERR_FULL;
+    DevList& list = s->lists.data[s->lists.count - 1];
+    for (int k = 0; k < keys->count; k++) {
+        const String* key = Json::findString(k, keys);
+        if (!key)
             break;
-        const int* addr = Json::findInt("addr", entry);
-        const int* id = Json::findInt("id", entry);
-        const int* size = Json::findInt("size", entry);
-        if (!addr || !id || !size || *addr < 0 || *id < 0 || *size < 1 || *size > 4)
-            return JSON_ERR_SYNTAX;
-        Command c;
-        c.deviceId = s->deviceId;
-        c.addr = uint16_t(*addr);
-        c.id = uint8_t(*id);
-        c.size = uint8_t(*size);
-        c.flags = uint8_t((flagSet("enableSwitch", entry) ? COMMAND_ENABLE_SWITCH : 0) |
-                          (flagSet("proportional", entry) ? COMMAND_PROPORTIONAL : 0) |
-                          (flagSet("confirm", entry) ? COMMAND_CONFIRM : 0));
-        c.interval = uint8_t(clampTo(intOr("interval", entry, 0), 0, 255));
-        c.value = intOr("value", entry, 0);
-        const String* text = Json::findString("text", entry);
-        if (text && text->length <= Command::TEXT_MAX)
-            c.text.assign(*text);
-        s->commands.append(c);
+        list.keys.append(*key);
     }
-    return 0;
-}
-
-int DeviceSettings::loadLists(DeviceSettings* s, Vector<JsonKeyValue*>* section)
-{
-    Vector<JsonValue*>* data = nullptr;
-    const int r = beginSection(s, section, LOAD_LISTS, &data);
-    if (r != 0)
-        return r < 0 ? 0 : r;
-    for (int i = 0; i < data->count; i++) {
-        Section* entry = Json::findObject(i, data);
-        if (!entry)
+    Vector<JsonValue*>* values = Json::findArray("values", entry);
+    if (!values)
+        return 0;
+    for (int k = 0; k < values->count; k++) {
+        const int* v = Json::findInt(k, values);
+        if (!v)
             break;
-        const int* id = Json::findInt("id", entry);
-        Vector<JsonValue*>* keys = Json::findArray("keys", entry);
-        if (!id || !keys)
-            return JSON_ERR_SYNTAX;
-        DevList empty;
-        empty.id = int16_t(*id);
-        if (s->lists.append(empty) != 0)
-            return JSON_ERR_FULL;
-        DevList& list = s->lists.data[s->lists.count - 1];
-        for (int k = 0; k < keys->count; k++) {
-            const String* key = Json::findString(k, keys);
-            if (!key)
-                break;
-            list.keys.append(*key);
-        }
-        Vector<JsonValue*>* values = Json::findArray("values", entry);
-        if (!values)
-            continue;
-        for (int k = 0; k < values->count; k++) {
-            const int* v = Json::findInt(k, values);
-            if (!v)
-                break;
-            list.values.append(int16_t(*v));
-        }
-        if (list.values.count != list.keys.count || list.values.count == 0)
-            return 1;  // keys and values do not pair
+        list.values.append(int16_t(*v));
     }
-    return 0;
+    return list.values.count == list.keys.count && list.values.count > 0 ? 0 : 1;  // 1: they do not pair
 }
 
-int DeviceSettings::loadHidden(DeviceSettings* s, Vector<JsonKeyValue*>* section)
+int readHiddenRule(DeviceSettings* s, Section* entry)
 {
-    Vector<JsonValue*>* data = nullptr;
-    const int r = beginSection(s, section, LOAD_HIDDEN, &data);
-    if (r != 0)
-        return r < 0 ? 0 : r;
     static const struct {
         const char* key;
         int32_t kind;
     } terms[] = {{"values", HIDDEN_VALUE}, {"valuesNot", HIDDEN_VALUE_NOT}, {"paramGroup", HIDDEN_GROUP},
                  {"params", HIDDEN_PARAM}};
-    for (int i = 0; i < data->count; i++) {
-        Section* entry = Json::findObject(i, data);
-        if (!entry)
-            break;
-        const int* paramId = Json::findInt("paramId", entry);
-        if (!paramId || *paramId < 0)
-            return JSON_ERR_SYNTAX;
-        DevHidden empty;
-        empty.paramId = uint16_t(*paramId);
-        if (const int* cond = Json::findInt("cond", entry))
-            empty.cond = clampTo(*cond, 0, 3);
-        if (s->hiddenParams.append(empty) != 0)
-            return JSON_ERR_FULL;
-        DevHidden& rule = s->hiddenParams.data[s->hiddenParams.count - 1];
-        for (const auto& t : terms) {
-            Vector<JsonValue*>* list = Json::findArray(t.key, entry);
-            for (int k = 0; list && k < list->count; k++) {
-                const int* v = Json::findInt(k, list);
-                if (!v)
-                    break;
-                rule.rules.append(DevHiddenRule{t.kind, *v});
-            }
+    const int* paramId = Json::findInt("paramId", entry);
+    if (!paramId || *paramId < 0)
+        return JSON_ERR_SYNTAX;
+    DevHidden empty;
+    empty.paramId = uint16_t(*paramId);
+    if (const int* cond = Json::findInt("cond", entry))
+        empty.cond = clampTo(*cond, 0, 3);
+    if (s->hiddenParams.append(empty) != 0)
+        return JSON_ERR_FULL;
+    DevHidden& rule = s->hiddenParams.data[s->hiddenParams.count - 1];
+    for (const auto& t : terms) {
+        Vector<JsonValue*>* list = Json::findArray(t.key, entry);
+        for (int k = 0; list && k < list->count; k++) {
+            const int* v = Json::findInt(k, list);
+            if (!v)
+                break;
+            rule.rules.append(DevHiddenRule{t.kind, *v});
         }
     }
     return 0;
 }
 
+int readPageItem(DeviceSettings* s, Section* entry)
+{
+    const String* type = Json::findString("itemType", entry);
+    if (!type)
+        return JSON_ERR_SYNTAX;
+    if (asciiCaseCompare(type->text, "load") == 0) {
+        markForReading(s, entry);
+        return 0;
+    }
+    GuiParam g;
+    readCommonKeys(g, entry);
+    g.itemType = itemTypeNumber(type->text);
+    const int r = packItem(g, entry);
+    if (r == 0)
+        s->guiParams.append(g);  // one that does not fit is left out
+    return r;
+}
+
+}  // namespace
+
+int DeviceSettings::loadParams(DeviceSettings* s, Vector<JsonKeyValue*>* section)
+{
+    return readSection(s, section, LOAD_PARAMS, readParam);
+}
+
+int DeviceSettings::loadCommands(DeviceSettings* s, Vector<JsonKeyValue*>* section)
+{
+    return readSection(s, section, LOAD_COMMANDS, readCommand);
+}
+
+int DeviceSettings::loadLists(DeviceSettings* s, Vector<JsonKeyValue*>* section)
+{
+    return readSection(s, section, LOAD_LISTS, readList);
+}
+
+int DeviceSettings::loadHidden(DeviceSettings* s, Vector<JsonKeyValue*>* section)
+{
+    return readSection(s, section, LOAD_HIDDEN, readHiddenRule);
+}
+
 int DeviceSettings::loadPage(DeviceSettings* s, Vector<JsonKeyValue*>* section)
 {
     const int check = checkDevice(s, section, true);
-    if (check == 6)
-        return 0;
     if (check != 0)
-        return check;
+        return check == 6 ? 0 : check;
     Vector<JsonValue*>* data = Json::findArray("Data", section);
     const int* pageId = Json::findInt("pageId", section);
     if (!data || !pageId)
         return JSON_ERR_SYNTAX;
     if (*pageId != s->page)
         return 0;
-    for (int i = 0; i < data->count; i++) {
-        Section* entry = Json::findObject(i, data);
-        if (!entry)
-            break;
-        const String* type = Json::findString("itemType", entry);
-        if (!type)
-            return JSON_ERR_SYNTAX;
-        if (asciiCaseCompare(type->text, "load") == 0) {
-            markForReading(s, entry);
-            continue;
-        }
-        GuiParam g;
-        readCommonKeys(g, entry);
-        g.itemType = itemTypeNumber(type->text);
-        const int r = packItem(g, entry);
-        if (r != 0)
-            return r;
-        s->guiParams.append(g);  // one that does not fit is left out
-    }
-    s->loadState |= LOAD_PAGE_FOUND;
-    return 0;
+    const int r = readEntries(s, data, readPageItem);
+    if (r == 0)
+        s->loadState |= LOAD_PAGE_FOUND;
+    return r;
 }
