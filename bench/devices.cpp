@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
@@ -26,9 +27,10 @@ Device largeDevice()
     static bool made = false;
     if (!made) {
         made = true;
-        char folder[] = "/tmp/orva-bench-devices-XXXXXX";
+        static char folder[] = "/tmp/orva-bench-devices-XXXXXX";
         if (!mkdtemp(folder) || chdir(folder) != 0 || mkdir("Devices", 0700) != 0)
             std::abort();
+        std::atexit([] { std::filesystem::remove_all(folder); });
         std::ofstream("Devices/LARGE.jsn") << devicedescription::large(1000, 200, 50);
         setFileLogSink([](const char*) {});
     }
