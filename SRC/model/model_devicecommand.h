@@ -6,12 +6,7 @@
 
 #include "model/model_record.h"
 #include "model/model_switches.h"
-
-enum : uint8_t {
-    COMMAND_ENABLE_SWITCH = 0x01,
-    COMMAND_PROPORTIONAL = 0x02,
-    COMMAND_CONFIRM = 0x04,
-};
+#include "telemetry/command.h"  // the flag bits it shares with the description's commands
 
 // One device command of the model.
 class DeviceControlCommand {

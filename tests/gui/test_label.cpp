@@ -1,5 +1,5 @@
 // Labels: sizes, alignment, the scroll schedule of a long text over frames, value fields of
-// LabelFormatted through the expression evaluator, Spacer, and the evaluator stand-in itself.
+// LabelFormatted through the expression evaluator, and Spacer.
 
 #include "formharness.h"
 #include "gui/display.h"
@@ -26,11 +26,12 @@ namespace test_label {
 
 namespace {
 
-// The resolver the tests install: a = 1234, b = -5, big = 0x12345678, mul(x, y) = x * y,
-// anything else unknown.
+// The callback the tests install: a() = 1234, b() = -5, big() = 0x12345678, mul(x, y) = x * y,
+// anything else refused.
 int resolve(const char* name, int argc, int* args, bool* ok, void* context)
 {
     ++*static_cast<int*>(context);
+    *ok = true;
     if (argc == 0 && std::strcmp(name, "a") == 0)
         return 1234;
     if (argc == 0 && std::strcmp(name, "b") == 0)
@@ -82,63 +83,6 @@ uint32_t screen()
 
 }  // namespace
 
-TEST(Expr, EvaluatesIntegerExpressions)
-{
-    struct Case {
-        const char* text;
-        int value;
-        bool error;
-    };
-    const Case cases[] = {
-        {"42", 42, false},
-        {" 1 + 2 * 3 ", 7, false},
-        {"(1 + 2) * 3", 9, false},
-        {"-7 / 2", -3, false},
-        {"10 - 2 - 3", 5, false},
-        {"0x1F", 31, false},
-        {"a", 1234, false},
-        {"a * 2 + b", 2463, false},
-        {"mul(a, 2)", 2468, false},
-        {"mul(3, (1+1))", 6, false},
-        {"2147483647 + 1", -2147483647 - 1, false},  // wraps, no overflow trap
-        {"", 0, true},
-        {"1 +", 0, true},
-        {"(1", 0, true},
-        {"1 2", 0, true},                     // text left over
-        {"7 / 0", 0, true},                   // division by zero
-        {"nope", 0, true},                    // the resolver refuses
-        {"mul(1,2,3,4,5,6,7,8,9)", 0, true},  // more than 8 arguments
-        {"12ab", 0, true},
-    };
-    int calls = 0;
-    for (const Case& c : cases) {
-        Expr e(resolve, &calls);
-        String text(c.text);
-        const int value = e.parseString(&text);
-        EXPECT_EQ(e.error, c.error) << c.text;
-        if (!c.error) {
-            EXPECT_EQ(value, c.value) << c.text;
-        }
-    }
-    EXPECT_GT(calls, 0);
-}
-
-TEST(Expr, IdentifiersFailWithoutResolverAndDeepNestingIsRefused)
-{
-    Expr plain(nullptr, nullptr);
-    String id("a + 1");
-    plain.parseString(&id);
-    EXPECT_TRUE(plain.error);
-
-    String deep(std::string(100, '(').append("1").append(100, ')').c_str());
-    plain.parseString(&deep);
-    EXPECT_TRUE(plain.error);
-
-    String fine("((((1))))");
-    EXPECT_EQ(plain.parseString(&fine), 1);
-    EXPECT_FALSE(plain.error);
-}
-
 TEST_F(LabelTest, FormattedExpandsValueFields)
 {
     struct Case {
@@ -146,22 +90,23 @@ TEST_F(LabelTest, FormattedExpandsValueFields)
         const char* shown;
     };
     const Case cases[] = {
-        {"{a}", "1234"},
-        {"{a}2", "12.34"},       // two decimals
-        {"{a}23 V", "1.234 V"},  // only the last digit counts
-        {"{a}4x", "04D2"},       // the lowest four hex digits, zero-padded
-        {"{big}4x", "5678"},     // masked to four digits
-        {"{a}2X", "D2"},
-        {"{a}x", "4D2"},   // hex without padding
-        {"{a}0x", "4D2"},  // a count of 0 masks nothing
-        {"{big}8x", "12345678"},
-        {"{b}1", "-0.5"},
-        {"U={a}1V", "U=123.4V"},
-        {"{a}{b}", "1234-5"},  // a '{' right after a value starts the next field
-        {"{a}x{b}", "4D2-5"},
-        {"v={a", "v="},  // no closing brace: the field is dropped
-        {"A}{mul(a,10)}", "A}12340"},
-        {"{nope}!", "0!"},  // an evaluation error is not shown
+        {"{a()}", "1234"},
+        {"{a()}2", "12.34"},       // two decimals
+        {"{a()}23 V", "1.234 V"},  // only the last digit counts
+        {"{a()}4x", "04D2"},       // the lowest four hex digits, zero-padded
+        {"{big()}4x", "5678"},     // masked to four digits
+        {"{a()}2X", "D2"},
+        {"{a()}x", "4D2"},   // hex without padding
+        {"{a()}0x", "4D2"},  // a count of 0 masks nothing
+        {"{big()}8x", "12345678"},
+        {"{b()}1", "-0.5"},
+        {"U={a()}1V", "U=123.4V"},
+        {"{a()}{b()}", "1234-5"},  // a '{' right after a value starts the next field
+        {"{a()}x{b()}", "4D2-5"},
+        {"v={a()", "v="},  // no closing brace: the field is dropped
+        {"A}{mul(a(),10)}", "A}12340"},
+        {"{nope}!", "0!"},        // a name without its call fails as 0
+        {"{a() + 1/0}", "1235"},  // the value is shown although the evaluation failed
         {"", ""},
     };
     int calls = 0;
@@ -401,10 +346,10 @@ TEST_F(LabelTest, FormattedFieldsOnTheDrawnFrame)
         const char* shown;
     };
     const Case cases[] = {
-        {"{a}2 V", "12.34 V"},
-        {"{a}4x", "04D2"},
-        {"{a}x", "4D2"},
-        {"Total {a", "Total "},
+        {"{a()}2 V", "12.34 V"},
+        {"{a()}4x", "04D2"},
+        {"{a()}x", "4D2"},
+        {"Total {a()", "Total "},
     };
     Harness h;
     Form* form = new Form();

@@ -1,0 +1,114 @@
+// Device descriptions: a full load of a generated large description (1,000 parameters, 200 items
+// per page, 50 lists) from a real file, a page-only reload of it, and the evaluation of typical
+// show-if texts.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "../tests/support/devicedescription.h"
+#include "runtime/expr.h"
+#include "runtime/ioc.h"
+#include "runtime/stringcpp.h"
+#include "telemetry/devicesettings.h"
+#include "telemetry/devicestruct.h"
+
+namespace {
+
+// A user-data folder of its own with ./Devices/LARGE.jsn, made the current folder once.
+Device largeDevice()
+{
+    static bool made = false;
+    if (!made) {
+        made = true;
+        static char folder[] = "/tmp/orva-bench-devices-XXXXXX";
+        if (!mkdtemp(folder) || chdir(folder) != 0 || mkdir("Devices", 0700) != 0)
+            std::abort();
+        std::atexit([] { std::filesystem::remove_all(folder); });
+        std::ofstream("Devices/LARGE.jsn") << devicedescription::large(1000, 200, 50);
+        setFileLogSink([](const char*) {});
+    }
+    Device d;
+    d.id = 0x01020304;
+    std::strcpy(d.name, "LARGE");
+    d.hw = 259;
+    d.protocol = 1;
+    return d;
+}
+
+void BM_FullLoad(benchmark::State& state)
+{
+    Device d = largeDevice();
+    DeviceSettings s;
+    for (auto _ : state) {
+        if (s.loadAllSettings(&d, 1, nullptr, true) != 0)
+            state.SkipWithError("load failed");
+        benchmark::DoNotOptimize(s.params.count);
+    }
+    state.counters["params"] = s.params.count;
+    state.counters["items"] = s.guiParams.count;
+}
+BENCHMARK(BM_FullLoad)->Unit(benchmark::kMillisecond);
+
+void BM_PageReload(benchmark::State& state)
+{
+    Device d = largeDevice();
+    DeviceSettings s;
+    if (s.loadAllSettings(&d, 1, nullptr, true) != 0)
+        state.SkipWithError("load failed");
+    uint8_t page = 1;
+    for (auto _ : state) {
+        page = page == 1 ? 2 : 1;
+        if (s.loadAllSettings(&d, page, nullptr, false) != 0)
+            state.SkipWithError("reload failed");
+        benchmark::DoNotOptimize(s.guiParams.count);
+    }
+}
+BENCHMARK(BM_PageReload)->Unit(benchmark::kMillisecond);
+
+// p(n) is n, ver() is 0x0205, in(x, ...) tests membership.
+int callback(const char* name, int argc, int* args, bool* ok, void*)
+{
+    *ok = true;
+    if (std::strcmp(name, "p") == 0 && argc == 1)
+        return args[0];
+    if (std::strcmp(name, "ver") == 0)
+        return 0x0205;
+    if (std::strcmp(name, "in") == 0 && argc >= 2) {
+        for (int i = 1; i < argc; i++)
+            if (args[i] == args[0])
+                return 1;
+        return 0;
+    }
+    *ok = false;
+    return 0;
+}
+
+void BM_ParseShowIf(benchmark::State& state)
+{
+    static const char* const texts[] = {
+        "p(12) == 3",
+        "in(p(5), 1, 4, 7)",
+        "ver() >= 0x0203 && p(3) != 0",
+        "(p(1) & 0x0F) == 2 || p(2) > 100",
+        "p(40) * 10 / 4 - 2 >= 0b101",
+    };
+    String strings[5] = {texts[0], texts[1], texts[2], texts[3], texts[4]};
+    Expr e(callback, nullptr);
+    int64_t sum = 0;
+    for (auto _ : state) {
+        for (String& s : strings)
+            sum += e.parseString(&s);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * 5);
+}
+BENCHMARK(BM_ParseShowIf);
+
+}  // namespace
