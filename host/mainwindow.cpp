@@ -43,10 +43,33 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <csignal>
+
 MainWindow* window = nullptr;
+
+namespace {
+
+void onQuitSignal(int)
+{
+    hostQuitRequest.store(true, std::memory_order_relaxed);
+}
+
+}  // namespace
+
+void installQuitSignals()
+{
+    static_assert(std::atomic<bool>::is_always_lock_free, "stored from a signal handler");
+    struct sigaction action {};
+    action.sa_handler = onQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
 
 int runEmulator()
 {
+    installQuitSignals();
     // Toolkit number formatting never uses a national decimal separator.
     QLocale::setDefault(QLocale::c());
     MainWindow mainWindow;

@@ -240,3 +240,7 @@ extern MainWindow* window;
 // The program after its application object: the window over the user-data folder and the event
 // loop. The exit code; non-zero without a folder of its own.
 int runEmulator();
+
+// SIGTERM and SIGINT become the firmware's power-off with its saves, after which the window ends
+// the program with exit code 0 (runEmulator installs them; so does the headless driver).
+void installQuitSignals();

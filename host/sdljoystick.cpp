@@ -54,6 +54,9 @@ void SDLJoystick::closeListed()
 JoystickVector SDLJoystick::scan()
 {
     closeListed();
+    // SDL would otherwise turn SIGTERM and SIGINT into a quit event nobody reads; the program
+    // handles them itself.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_JOYSTICK) != 0) {
         qCritical() << "SDL_INIT_JOYSTICK is fail";
         return list;

@@ -7,6 +7,7 @@
 #include "gui/formmanager.h"
 #include "lua/luaengine.h"
 #include "model/config.h"
+#include "model/saveall.h"
 #include "runtime/hostcontrols.h"
 #include "runtime/localecpp.h"
 #include "runtime/messageids.h"
@@ -100,6 +101,9 @@ void FirmwareServices::keyDecoded(bool formShown)
 bool FirmwareServices::afterTick()
 {
     FormManager* manager = FormManager::instance();
+    // The desktop ends the program: switch off with the saves a power-off makes, no question.
+    if (hostQuitRequested() && !config.isTurningOff())
+        saveAllAndTurnOff();
     // The power-off form opens on the bottom form, once the power key has unwound the stack.
     const bool charging = shutDownWhenCharging() && (config.getPowerStatus() & 0x04);
     if ((charging || powerFormBtnPressed) && !powerFormDisabled) {

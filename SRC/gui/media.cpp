@@ -67,6 +67,7 @@ struct JpegJob {
     jpeg_error_mgr errorManager;
     jmp_buf failure;
     jpeg_source_mgr source;
+    jpeg_progress_mgr progress;
     FILE* file;
     uint8_t* output;
     uint32_t outWidth, outHeight;
@@ -93,6 +94,17 @@ void errorExit(j_common_ptr cinfo)
 
 void silentMessage(j_common_ptr)
 {
+}
+
+// A progressive file may repeat its scans without end, each one a pass over the whole picture, and
+// stall the firmware for a minute. Encoders write about ten; a file with more is a bad picture.
+constexpr int MAX_JPEG_SCANS = 100;
+
+void watchScans(j_common_ptr common)
+{
+    const auto* cinfo = reinterpret_cast<j_decompress_ptr>(common);
+    if (cinfo->input_scan_number > MAX_JPEG_SCANS)
+        errorExit(common);
 }
 
 // Input: reads n bytes into buffer and gives how many came (0 on error), or with no buffer
@@ -234,6 +246,8 @@ int createJpgFromFile(uint8_t** pixels, uint32_t* w, uint32_t* h, const char* pa
     // 12000 x 12000 would take hundreds of megabytes: give it no more than
     // the picture heap holds, and what needs more fails (result 6).
     job->cinfo.mem->max_memory_to_use = SDRAM_HEAP_SIZE;
+    job->progress.progress_monitor = watchScans;
+    job->cinfo.progress = &job->progress;
     job->source.init_source = initSource;
     job->source.fill_input_buffer = fillInput;
     job->source.skip_input_data = skipInput;

@@ -209,11 +209,7 @@ void Config::checkSystemAlarms(short dt)
     if (txVoltage <= SHUTDOWN_VOLTAGE) {
         if (lowTxVoltageCounter > SHUTDOWN_AFTER_MS) {
             model.stopTelemetry();
-            if (!isLocked()) {
-                Form::disableLuaBackup();
-                saveAll();
-            }
-            TurnOff();
+            saveAllAndTurnOff();
         } else {
             if (lowTxVoltageCounter > SHUTDOWN_WARNING_MS)
                 StatusLine::setStatusMessage(Locale::get(MSG_SHUTTING_DOWN), 1);

@@ -663,7 +663,7 @@ public:
     // lists do not match the functions and the mix connections.
     bool checkIntegrity();
     // The reader's select callback; `model` is the Model being loaded.
-    static bool parseJsonCallback(JsonValue* value, int* result, void* model);
+    static bool parseJsonCallback(JsonValue* value, int* result, void* parse);
     // A switch text of eight comma-separated integers: true when it was one
     // (the item is unassigned otherwise).
     static bool loadSwitch(String* text, SwitchItem& item);

@@ -43,11 +43,17 @@ void storeAbove(AlarmSound& a, bool above)
     a.settings = static_cast<uint8_t>(above ? a.settings | ALARM_WAS_ABOVE : a.settings & ~ALARM_WAS_ABOVE);
 }
 
-int32_t scaled(int32_t v, int places)
+// v times 10^places. Only one side of a compare is scaled, against a plain 32-bit value, so a
+// result past 64 bits may stop at the largest magnitude without changing the compare's outcome.
+int64_t scaled(int32_t v, int places)
 {
-    for (; places > 0; places--)
-        v *= 10;
-    return v;
+    int64_t result = v;
+    for (; places > 0; places--) {
+        if (result > INT64_MAX / 10 || result < INT64_MIN / 10)
+            return result > 0 ? INT64_MAX : INT64_MIN;
+        result *= 10;
+    }
+    return result;
 }
 
 void appendAlarmPrefix(String& s)

@@ -249,20 +249,30 @@ void insertReceiverAlarm(Model& m)
     m.alarms.data[0] = a;
 }
 
+// What one load's parse carries: the model it fills and whether the file held a "Global"
+// section, without which a document (a list, the configuration, the image list) is no model.
+struct ModelParse {
+    Model* model;
+    bool global;
+};
+
 }  // namespace
 
 // ---- the reader ---------------------------------------------------------------------------
 
-bool Model::parseJsonCallback(JsonValue* value, int* result, void* model)
+bool Model::parseJsonCallback(JsonValue* value, int* result, void* user)
 {
-    if (!value || value->kind != JSON_OBJECT || !model)
+    auto* parse = static_cast<ModelParse*>(user);
+    if (!value || value->kind != JSON_OBJECT || !parse)
         return true;
     JsonObject* object = value->getObject();
     const String* type = Json::findString("Type", object);
     if (!type && !Json::findInt("UnitIDX", object))
         return true;  // a part of the record or section that encloses it
+    if (type && asciiCaseCompare(type->text, "Global") == 0)
+        parse->global = true;
     SectionReader read = type ? findReader(type->text) : UNIT_IDX_READER;
-    const int r = read ? read(*static_cast<Model*>(model), object) : 0;
+    const int r = read ? read(*parse->model, object) : 0;
     if (r != 0 && result)
         *result = r;
     return false;
@@ -279,7 +289,10 @@ int Model::load(const char* name, bool fullPath)
                                : std::snprintf(path, sizeof path, "%s/%s", MODEL_FOLDER, name);
         if (n > 0 && n < static_cast<int>(sizeof path)) {
             Json json;
-            r = json.Parse(ReadChunk, parseJsonCallback, path, this);
+            ModelParse parse{this, false};
+            r = json.Parse(ReadChunk, parseJsonCallback, path, &parse);
+            if (r == JSON_OK && !parse.global)
+                r = MODEL_LOAD_FAILED;
         }
     }
 

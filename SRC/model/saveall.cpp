@@ -6,6 +6,7 @@
 #include <memory>
 #include <utility>
 
+#include "gui/form.h"
 #include "model/config.h"
 #include "runtime/ioc.h"
 #include "runtime/localecpp.h"
@@ -110,6 +111,15 @@ void TurnOff()
 {
     config.setOnline(false);
     config.setTurnOff();  // the turn-off bit, set atomically
+}
+
+void saveAllAndTurnOff()
+{
+    if (!config.isLocked()) {
+        Form::disableLuaBackup();
+        saveAll();
+    }
+    TurnOff();
 }
 
 // ---- the processor identification file --------------------------------------------------

@@ -28,6 +28,10 @@ int loadCurrentModel();
 // Off-line, then the power-off request (the turn-off bit, which every modal
 // loop obeys).
 void TurnOff();
+// Switches off as the transmitter does when it must: the Lua apps' backup dropped, everything
+// saved unless the transmitter is locked, then TurnOff. For a flat battery and for the desktop's
+// request to end the program.
+void saveAllAndTurnOff();
 
 // ---- the processor identification file ./.MCU_ID ---------------------------------------
 

@@ -9,6 +9,7 @@ std::atomic<int16_t> hostPositions[HOST_POSITION_COUNT] = {};
 std::atomic<int32_t> hostControlTypes[HOST_POSITION_COUNT] = {};
 std::atomic<uint8_t> VDButtons{0xF0};
 std::atomic<bool> fileOpenRequest{false};
+std::atomic<bool> hostQuitRequest{false};
 
 namespace {
 struct PublishedOutputs {
@@ -63,7 +64,7 @@ bool hostRequestFileName()
         // Acquire: the window wrote fileName before it cleared the flag.
         if (!fileOpenRequest.load(std::memory_order_acquire))
             return true;
-        if (firmwareTurningOff && firmwareTurningOff()) {
+        if ((firmwareTurningOff && firmwareTurningOff()) || hostQuitRequested()) {
             // The window may already have stopped ticking; nobody will answer.
             fileOpenRequest.store(false, std::memory_order_relaxed);
             return false;

@@ -48,7 +48,16 @@ extern std::atomic<bool> fileOpenRequest;
 extern bool (*firmwareTurningOff)();
 
 // The firmware's side of the hand-off: raises the request and waits in 1 ms steps until the
-// window has answered or the transmitter is turning off (the window may be gone by then).
-// True when the window answered; fileName then holds its answer. False on turn-off, with the
-// request withdrawn.
+// window has answered, the transmitter is turning off (the window may be gone by then) or the
+// desktop asked the program to end. True when the window answered; fileName then holds its
+// answer. False otherwise, with the request withdrawn.
 bool hostRequestFileName();
+
+// The desktop asked the program to end (SIGTERM or SIGINT: a logout, a shutdown, `kill`, Ctrl+C in
+// a terminal). The firmware answers as at a power-off with its saves; the window then ends the
+// program. Set from a signal handler, so only ever stored, never cleared while the program runs.
+extern std::atomic<bool> hostQuitRequest;
+inline bool hostQuitRequested()
+{
+    return hostQuitRequest.load(std::memory_order_relaxed);
+}

@@ -241,8 +241,14 @@ int openFileRead(const char* path, FILE** handle)
 {
     if (!path || !handle)
         return 1;
+    // A relative name is a user-data file: read only inside the folder and never through a link.
+    // An absolute one is a file the user chose in the host's file dialog, read as chosen.
+    const bool userData = path[0] != '/';
+    if (userData && !staysInside(path))
+        return 5;
     // Non-blocking, so that a FIFO is looked at instead of waited on.
-    return openStream(openRegular(path, O_RDONLY | O_CLOEXEC), "rb", path, handle);
+    const int noLink = userData ? O_NOFOLLOW : 0;
+    return openStream(openRegular(path, O_RDONLY | O_CLOEXEC | noLink), "rb", path, handle);
 }
 
 int openFileWrite(const char* path, FILE** handle)

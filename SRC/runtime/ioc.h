@@ -49,6 +49,8 @@ void setFileLogSink(FileLogSink sink);
 // Files. The handle is passed by reference and owned by the caller until
 // closeFile, which clears it (a second close is a no-op).
 // Only regular files open; a folder, FIFO or device gives 5 at once, never a wait.
+// A relative path is read only inside the user-data folder, never through a symbolic link (5);
+// an absolute one (the host's file dialog) is read as chosen.
 int openFileRead(const char* path, FILE** handle);   // 0, 5
 int openFileWrite(const char* path, FILE** handle);  // 0, 5; creates or truncates
 // Removes whatever has the name, then creates the file anew (never through a

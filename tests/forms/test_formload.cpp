@@ -26,6 +26,8 @@
 #include "runtime/standinlog.h"
 #include "testcomponents.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -231,6 +233,25 @@ TEST(FormLoad, StartUpPathsOpenTheirScreensInOrder)
         EXPECT_EQ(formVec.count, 0);  // the boot form has closed
         EXPECT_EQ(powerFormDisabled, 0);
         EXPECT_TRUE(startCaught);
+    }
+}
+
+// A configured model file that parses but holds no model (no "Global" section) is met as a
+// missing one: the new-model screen, never a blank nameless model taken for the file.
+TEST(FormLoad, AModelFileHoldingNoModelStartsAsAMissingOne)
+{
+    const char* const documents[] = {"[1,2,3]", "{}", R"({"model-File": "0001Glid.jsn"})",
+                                     R"({"Common":{"Type":"Common"}})"};
+    for (const char* document : documents) {
+        SCOPED_TRACE(document);
+        Boot b;
+        writeText("Config.jsn", CONFIG_WITH_MODEL);
+        writeText("Calib.jsn", CALIBRATION);
+        mkdir("Model", 0755);
+        writeText("Model/0001Glid.jsn", document);
+        b.run();
+        EXPECT_EQ(b.screens, std::vector<std::string>({"FormStartup||1", "FormModelType|Saving...|0"}));
+        EXPECT_EQ(std::string(config.model.name.text), "");
     }
 }
 

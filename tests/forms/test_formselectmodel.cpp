@@ -657,6 +657,11 @@ TEST_F(SelectModelLoad, CancelAndABrokenFileChangeNothing)
         {"cancelled", "", "", 1},
         {"broken", "broken.jsn", message(313 + 21), 0},
         {"missing", "nothing.jsn", message(313 + 21), 0},
+        // Documents that parse but hold no model: no "Global" section.
+        {"a list", "list.jsn", message(313 + 21), 0},
+        {"the configuration", "Config.jsn", message(313 + 21), 0},
+        {"an empty object", "empty.jsn", message(313 + 21), 0},
+        {"sections without Global", "common.jsn", message(313 + 21), 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -665,6 +670,9 @@ TEST_F(SelectModelLoad, CancelAndABrokenFileChangeNothing)
         serial = 0;
         requests = 0;
         std::ofstream("broken.jsn") << "{\"Global\": {\"Type\": \"Global\", \"Name\": ";
+        std::ofstream("list.jsn") << "[1,2,3]";
+        std::ofstream("empty.jsn") << "{}";
+        std::ofstream("common.jsn") << R"({"Common":{"Type":"Common"},"Controls":{"Type":"Controls"}})";
         const std::string before = readFile("Model/0001Test.jsn");
         const std::string configBefore = readFile("Config.jsn");
         load(c.answer.empty() ? "" : cwd() + "/" + c.answer);

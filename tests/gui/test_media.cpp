@@ -160,6 +160,9 @@ TEST_F(Media_, FailuresGiveTheirCodesAndLeaveTheImageAlone)
         {"jpeg larger than the heap", "huge.jpg", jpegAnnouncing(65000, 65000), 1, sentinel},
         // Its scaled picture fits the heap, but its coefficients would take ~430 MB.
         {"progressive jpeg of 12000 x 12000", "prog.jpg", jpegAnnouncing(12000, 12000, true), 6, sentinel},
+        // Each scan is decoded over the whole picture: thousands of them stall the firmware.
+        {"progressive jpeg repeating a scan 2000 times", "scans.jpg", jpegWithRepeatedScans(64, 64, 2000), 6,
+         sentinel},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -179,6 +179,41 @@ TEST_F(ModelSounds, ComparesAtTheLargerNumberOfDecimals)
     }
 }
 
+// A value or threshold with up to ten decimals scales past 32 and even 64 bits before the compare.
+TEST_F(ModelSounds, ComparesExactlyAtTheExtremesOfValueAndDecimals)
+{
+    struct Case {
+        int32_t threshold;
+        uint8_t thresholdDecimals;
+        int32_t value;
+        uint8_t valueDecimals;
+        bool greater;
+        bool raised;
+    } cases[] = {
+        {1, 10, INT32_MAX, 0, true, true},             // 2147483647 > 0.0000000001
+        {1, 10, 0, 0, true, false},                    // 0 > 0.0000000001
+        {INT32_MAX, 0, 1, 10, true, false},            // 0.0000000001 > 2147483647
+        {INT32_MIN, 0, 1, 10, true, true},             // 0.0000000001 > -2147483648
+        {INT32_MAX, 9, INT32_MAX, 10, false, true},    // 0.2147483647 < 2.147483647
+        {INT32_MAX, 10, INT32_MAX, 9, false, false},   // 2.147483647 < 0.2147483647
+        {-1, 10, INT32_MIN, 0, false, true},           // -2147483648 < -0.0000000001
+        {INT32_MIN, 10, INT32_MIN, 9, true, false},    // -2.147483648 > -0.2147483648
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.value << "e-" << int(c.valueDecimals) << (c.greater ? " > " : " < ")
+                                        << c.threshold << "e-" << int(c.thresholdDecimals));
+        m.telemDetect.clear();
+        if (m.alarms.count > 1)
+            m.alarms.removeLast();
+        alarmSoundTimeout = 0;
+        StatusLine::clearStatusMessage();
+        sensor(1, c.value, c.valueDecimals);
+        alarm(1, c.threshold, c.thresholdDecimals, c.greater).state &= uint8_t(~ALARM_RAISED);
+        tick();
+        EXPECT_EQ(status() != "", c.raised) << status();
+    }
+}
+
 TEST_F(ModelSounds, RaisedAlarmStaysQuietUntilTheValueCrossesBack)
 {
     sensor(1, 101, 0, "Temp", "C");

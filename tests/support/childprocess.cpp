@@ -102,8 +102,13 @@ bool ChildProcess::waitForOutput(const std::string& wanted, int ms)
 
 void ChildProcess::kill()
 {
+    signal(SIGKILL);
+}
+
+void ChildProcess::signal(int number)
+{
     if (running())
-        ::kill(pid, SIGKILL);
+        ::kill(pid, number);
 }
 
 bool ChildProcess::normalExit() const

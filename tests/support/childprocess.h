@@ -26,6 +26,7 @@ public:
     // Reads the output until it holds `text`, the child ended or `ms` passed. True when it holds it.
     bool waitForOutput(const std::string& text, int ms);
     void kill();  // SIGKILL; waitForFinished() then collects it
+    void signal(int number);  // sends the signal to a running child
 
     bool running() const { return pid > 0 && !ended; }
     bool normalExit() const;  // ended by exit(), not by a signal

@@ -428,6 +428,7 @@ void keepRuntimeState()
     KEEP(hostControlTypes);
     KEEP(VDButtons);
     KEEP(fileOpenRequest);
+    KEEP(hostQuitRequest);
     KEEP(BTEA_FileDate);
     KEEP(BTEA_FileVersion);
     KEEP(ropened);

@@ -101,3 +101,15 @@ std::string jpegAnnouncing(uint16_t w, uint16_t h, bool progressive)
     jpg[sof + 8] = char(w);
     return jpg;
 }
+
+std::string jpegWithRepeatedScans(int w, int h, int repeats)
+{
+    const std::string file = encodeJpeg(w, h, 90, 160, 30, true);
+    const size_t end = file.size() - 2;  // the end-of-image marker
+    const size_t lastScan = file.rfind("\xFF\xDA", end);
+    std::string out = file.substr(0, end);
+    const std::string scan = file.substr(lastScan, end - lastScan);
+    for (int i = 0; i < repeats; ++i)
+        out += scan;
+    return out + file.substr(end);
+}

@@ -20,3 +20,6 @@ std::string pngAnnouncing(uint32_t w, uint32_t h);
 // A JPEG whose frame header announces w x h. A progressive one holds the scans of 16 x 16
 // pixels: the decoder meets the end of each scan early and fills the rest of the picture in grey.
 std::string jpegAnnouncing(uint16_t w, uint16_t h, bool progressive = false);
+// A progressive JPEG of w x h whose last scan is repeated `repeats` more times before its end:
+// each repeat is a valid scan the decoder works through over the whole picture.
+std::string jpegWithRepeatedScans(int w, int h, int repeats);

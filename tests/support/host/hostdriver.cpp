@@ -496,10 +496,11 @@ MainWindow& HostDriver::start()
 
 void HostDriver::wait(int ms)
 {
+    // The desktop's request to end the program (SIGTERM, SIGINT) cuts a wait short.
     if (emulatedTime && mainWindow)
-        runUntil([] { return false; }, ms);
+        runUntil(hostQuitRequested, ms);
     else
-        processEvents(ms);
+        waitInRealTime(hostQuitRequested, ms);
 }
 
 void HostDriver::processEvents(int ms)
@@ -728,6 +729,9 @@ QString HostDriver::runScript(const QString& script)
         const QStringList w = statement.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
         if (w.isEmpty())
             continue;
+        // Asked to end: the script stops here and the caller switches off.
+        if (hostQuitRequested())
+            return QString();
         const QString verb = w[0].toLower();
         bool ok = false;
         auto number = [&w](int i, int fallback, bool* good) {
@@ -780,10 +784,11 @@ QString HostDriver::runScript(const QString& script)
             ok = feedReceiver(w[1]);
         else if (verb == QLatin1String("open") && w.size() <= 2) {
             const QString name = w.size() == 2 ? w[1] : QString();
-            ok = started() && !name.contains(QLatin1String(".."));
+            const QString path = name.isEmpty() ? name : userFolder() + QLatin1Char('/') + name;
+            // A folder would only open in the dialog, which would then wait for ever.
+            ok = started() && !name.contains(QLatin1String("..")) && !QFileInfo(path).isDir();
             if (ok)
-                answerNextFileDialog(mainWindow,
-                                     name.isEmpty() ? name : userFolder() + QLatin1Char('/') + name);
+                answerNextFileDialog(mainWindow, path);
         } else if (verb == QLatin1String("mkdir") && w.size() == 2) {
             QString name = w[1];
             name.replace(QStringLiteral("%PID%"), QString::number(QCoreApplication::applicationPid()));
@@ -800,6 +805,11 @@ QString HostDriver::runScript(const QString& script)
             ok = joystick && joystick->attached();
             if (ok)
                 joystick->unplug();
+        } else if (verb == QLatin1String("echo") && w.size() >= 2) {
+            // A line on standard output, for a caller that waits for the script to get here.
+            std::printf("%s\n", qPrintable(w.mid(1).join(QLatin1Char(' '))));
+            std::fflush(stdout);
+            ok = true;
         } else if (verb == QLatin1String("monitor") && w.size() == 1) {
             ok = printMonitor();
         }

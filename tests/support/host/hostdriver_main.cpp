@@ -1,5 +1,7 @@
 // Command-line front end of the headless driver, for reviewers: boots the emulator over a fresh
-// temporary user-data folder, plays a key script and saves the LCD frame.
+// temporary user-data folder, plays a key script and saves the LCD frame when --png asks for it.
+// SIGTERM or SIGINT stops the script: the firmware switches off with its saves, the folder is
+// kept when --keep asks, and the exit code is 0.
 //
 //   orva-hostdriver [--seed DIR] [--screen NAME] [--boot MS] [--script "key Menu; wait 300; ..."]
 //                   [--png frame.png] [--window window.png] [--keep OUT] [--serial PATH] [--emulated]
@@ -24,7 +26,7 @@
 // the simulator's datagrams on port RX and sending to port TX (stored in the temporary settings
 // store). --joystick attaches a virtual joystick with that name and number of axes before the
 // start; the statements "axis N VALUE" and "unplug" move and detach it, and "monitor" prints the
-// link monitor's tooltip (port, counters, joystick, simulator link).
+// link monitor's tooltip (port, counters, joystick, simulator link). "echo TEXT" prints TEXT.
 // --emulated runs the firmware on emulated time: the boot, waits, key holds, "ready" and "off"
 // move its clock on instead of waiting in real time, so a script does the same on a loaded
 // machine (the tests use it); without it the firmware runs in real time, as in the window.
@@ -52,6 +54,8 @@ bool keepFolder(HostDriver& driver, const QString& out)
     }
     return true;
 }
+
+constexpr int QUIT_MS = 10000;  // for the saves of the switch-off after SIGTERM or SIGINT
 
 int usage()
 {
@@ -111,7 +115,7 @@ int main(int argc, char** argv)
 {
     int bootMs = 1000;
     QString script;
-    QString png = absolute("frame.png");
+    QString png;  // no frame unless asked for
     QString windowPng;  // the whole window as Qt renders it
     QString seed;
     QString keep;
@@ -168,13 +172,20 @@ int main(int argc, char** argv)
         }
         driver.setMainScreen(screen);
         driver.setEmulatedTime(emulated);
+        installQuitSignals();
         driver.start();
         driver.wait(bootMs);
         const QString error = driver.runScript(script);
-        if (!error.isEmpty()) {
+        if (hostQuitRequested()) {
+            // Ended from outside: the firmware switches off with its saves; no frame is written.
+            const bool off = driver.waitUntil([&driver] { return driver.window().firmwareReturned(); }, QUIT_MS);
+            if (!off)
+                std::fprintf(stderr, "the firmware did not switch off\n");
+            result = off && (keep.isEmpty() || keepFolder(driver, keep)) ? 0 : 1;
+        } else if (!error.isEmpty()) {
             std::fprintf(stderr, "%s\n", qPrintable(error));
             result = 1;
-        } else if (!driver.saveFrame(png)) {
+        } else if (!png.isEmpty() && !driver.saveFrame(png)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(png));
             result = 1;
         } else if (!windowPng.isEmpty() && !driver.window().grab().save(windowPng, "PNG")) {
@@ -182,7 +193,7 @@ int main(int argc, char** argv)
             result = 1;
         } else if (!keep.isEmpty() && !keepFolder(driver, keep)) {
             result = 1;
-        } else {
+        } else if (!png.isEmpty()) {
             std::printf("%s\n", qPrintable(png));
         }
     }

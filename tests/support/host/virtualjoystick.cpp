@@ -4,6 +4,7 @@
 
 VirtualJoystick::VirtualJoystick(const char* name, int axes, int buttons, int hats) : axisCount(axes)
 {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the program ends on SIGTERM itself
     if (SDL_Init(SDL_INIT_JOYSTICK) != 0)
         return;
     SDL_VirtualJoystickDesc desc = {};
