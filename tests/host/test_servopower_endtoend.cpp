@@ -24,6 +24,7 @@
 namespace test_servopower_endtoend {
 
 using driverrun::DriverRun;
+using driverrun::showsMainScreen;
 using screentext::showsRow;
 using screentext::showsStatus;
 using screentext::showsText;
@@ -92,12 +93,6 @@ std::string firstOutputName(const DriverRun& run)
     if (driverrun::loadKeptModel(run.path("kept"), m))
         setServoLabel(&m, m.servos.data[0].servoCode, 0, &name);
     return name.length ? name.text : "(no model)";
-}
-
-// The main screen: the model's tile with its name.
-bool home(const QImage& frame)
-{
-    return showsText(frame, "Test", QRect(10, 240, 225, 60));
 }
 
 }  // namespace
@@ -204,15 +199,15 @@ TEST(ServoPowerEndToEnd, RellixSwitchAsksToTurnTheModelOnAndTimesOut)
     run.keepForReview("rellixquestion",
                       {"home.png", "question.png", "answered.png", "count3.png", "count2.png", "closed.png"});
     const driverrun::Reference reference("en");
-    EXPECT_TRUE(home(run.frame("home.png")));
+    EXPECT_TRUE(showsMainScreen(run.frame("home.png")));
     EXPECT_TRUE(showsText(run.frame("question.png"), MSG_TURN_MODEL_ON, BODY));
-    EXPECT_TRUE(home(run.frame("answered.png")));
+    EXPECT_TRUE(showsMainScreen(run.frame("answered.png")));
     // The countdown right of the question, 3 then 2; the question closes itself.
     const QRect countdown(400, 80, 70, 150);
     EXPECT_TRUE(showsText(run.frame("count3.png"), MSG_TURN_MODEL_ON, BODY));
     EXPECT_TRUE(showsText(run.frame("count3.png"), "3", countdown));
     EXPECT_TRUE(showsText(run.frame("count2.png"), "2", countdown));
-    EXPECT_TRUE(home(run.frame("closed.png")));
+    EXPECT_TRUE(showsMainScreen(run.frame("closed.png")));
     EXPECT_FALSE(showsText(run.frame("closed.png"), MSG_TURN_MODEL_ON, BODY));
 }
 

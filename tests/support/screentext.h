@@ -248,6 +248,12 @@ inline testing::AssertionResult showsRow(const QImage& frame, LocaleMessages lab
     return showsRow(frame, text(label), value, area);
 }
 
+inline testing::AssertionResult showsRow(const QImage& frame, LocaleMessages label, LocaleMessages value,
+                                         const QRect& area = SCREEN)
+{
+    return showsRow(frame, text(label), text(value), area);
+}
+
 // The status message's box over the title of the shown form.
 inline const QRect STATUS_BOX(10, 50, 460, 52);
 

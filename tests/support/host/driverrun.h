@@ -91,6 +91,13 @@ inline bool loadKeptModel(const QString& kept, Model& m, const char* name = "000
 using screentext::STATUS_BOX;
 using screentext::statusTextMismatch;
 
+// The main screen: the model's tile with the model's name (the seeded model's "Test" unless
+// another). Needs a Reference.
+inline testing::AssertionResult showsMainScreen(const QImage& frame, const char* model = "Test")
+{
+    return screentext::showsText(frame, model, QRect(10, 240, 225, 60));
+}
+
 // One run of the driver on emulated time over a seeded folder, the test screen `screen` in place of the main
 // screen (null: the real main screen, reached through the boot form). "%DIR%" in the script names the
 // run's folder (for "png %DIR%/name.png"); the last frame is final.png and the user-data folder is
