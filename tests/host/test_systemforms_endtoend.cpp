@@ -144,7 +144,7 @@ TEST(SystemFormsEndToEnd, LanguageStickModeCombinationAndAFolderInTheWay)
                       {"config.png", "language.png", "home.png", "menu.png", "stickmode.png", "stickrow.png",
                        "power.png", "afterpower.png", "failed.png"});
 
-    // The configuration's title in the fixture language, its own text.
+    // From the language's choice on, the configuration's title is the fixture language's own text.
     const driverrun::Reference reference("en");
     EXPECT_TRUE(showsTitle(run.frame("config.png"), MSG_CONFIGURATION));
     EXPECT_TRUE(showsTitle(run.frame("language.png"), "QQ-Konfiguration"));
@@ -156,10 +156,10 @@ TEST(SystemFormsEndToEnd, LanguageStickModeCombinationAndAFolderInTheWay)
     EXPECT_EQ(menu.pixel(300, 62), menu.pixel(300, 100));
     // The stick mode screen, the chosen mode in its row; the output-power screen's own texts.
     EXPECT_TRUE(showsTitle(run.frame("stickmode.png"), MSG_STICK_MODE));
-    EXPECT_TRUE(showsTitle(run.frame("stickrow.png"), MSG_CONFIGURATION));
+    EXPECT_TRUE(showsTitle(run.frame("stickrow.png"), "QQ-Konfiguration"));
     EXPECT_TRUE(showsRow(run.frame("stickrow.png"), MSG_STICK_MODE, LocaleMessages(MSG_STICK_MODE_1 + 2), BODY));
     EXPECT_TRUE(showsText(run.frame("power.png"), "RX:"));
-    EXPECT_TRUE(showsTitle(run.frame("afterpower.png"), MSG_CONFIGURATION));
+    EXPECT_TRUE(showsTitle(run.frame("afterpower.png"), "QQ-Konfiguration"));
     EXPECT_TRUE(showsText(run.frame("failed.png"), MSG_UNABLE_TO_SAVE_CONFIG, driverrun::STATUS_BOX));
     // The language stayed (written by the first close); the stick mode's file was kept as it was.
     const QJsonObject kept = json(run.path("kept/Config.jsn"));
@@ -244,7 +244,7 @@ TEST(SystemFormsEndToEnd, CalibrationAndTheSecondPage)
     const int min = -3000, max = 3000, centre = 0;
     EXPECT_TRUE(stored(1) == (Stored{min - (min - centre) / 100, max - (max - centre) / 100, centre}));
     EXPECT_TRUE(stored(2) == (Stored{-4000, 4000, 0}));
-    // The sliders move the bars; page 2 follows the switch; F5 closes both pages.
+    // The sliders move the bars; page 2 follows the switch; F5 closes both pages for the system menu.
     const driverrun::Reference reference("en");
     for (const char* shot : {"view.png", "calibrating.png", "calibrated.png"})
         EXPECT_TRUE(showsTitle(run.frame(shot), MSG_VIEW_INPUTS_1)) << shot;
@@ -252,7 +252,7 @@ TEST(SystemFormsEndToEnd, CalibrationAndTheSecondPage)
     EXPECT_TRUE(showsTitle(run.frame("page2a.png"), MSG_VIEW_INPUTS_2));
     EXPECT_TRUE(showsTitle(run.frame("page2b.png"), MSG_VIEW_INPUTS_2));
     EXPECT_GT(differing(run.frame("page2b.png"), run.frame("page2a.png"), BODY), 10);
-    EXPECT_TRUE(showsMainScreen(run.frame("home.png")));
+    EXPECT_TRUE(showsTitle(run.frame("home.png"), MSG_SYSTEM));
 }
 
 TEST(SystemFormsEndToEnd, BootOpensConfigurationOrInputsForBadFiles)
