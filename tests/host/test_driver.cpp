@@ -20,16 +20,19 @@ TEST(HostDriver, BootsAFreshFolderPlaysKeysAndSavesTheFrame)
     const QImage booted = driver.frame();
     ASSERT_EQ(booted.size(), QSize(480, 480));
 
-    // Menu opens the main menu; Esc closes it again.
+    // Menu opens the main menu.
     const QString png = driver.configHome() + "/menu.png";
     EXPECT_EQ(driver.runScript("key Menu 60; wait 300; png " + png), QString());
     const QImage dialog(png);
     ASSERT_EQ(dialog.size(), QSize(480, 480));
     EXPECT_NE(dialog.convertToFormat(QImage::Format_RGB32), booted.convertToFormat(QImage::Format_RGB32));
 
-    EXPECT_EQ(driver.runScript("key Esc 60; wait 300"), QString());
+    // Esc closes it again, written as a harness key script writes it; a letter that names no key
+    // fails the statement.
+    EXPECT_EQ(driver.runScript("keys \"X\"; wait 300"), QString());
     EXPECT_EQ(driver.frame().convertToFormat(QImage::Format_RGB32),
               booted.convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(driver.runScript("keys \"U Q\""), QString("failed: keys \"U Q\""));
 
     // Si is absent on this transmitter: its switch stays disabled.
     EXPECT_EQ(driver.runScript("slider chan1Slider 2000; switch Si 1"), QString("failed: switch Si 1"));

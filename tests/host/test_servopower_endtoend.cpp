@@ -9,6 +9,9 @@
 
 #include "driverrun.h"  // first: the window's header takes Qt's application header before the firmware
 
+#include "model/outputlabels.h"
+#include "runtime/messageids.h"
+
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
@@ -21,6 +24,11 @@
 namespace test_servopower_endtoend {
 
 using driverrun::DriverRun;
+using driverrun::showsMainScreen;
+using screentext::showsRow;
+using screentext::showsStatus;
+using screentext::showsText;
+using screentext::showsTitle;
 
 namespace {
 
@@ -77,6 +85,16 @@ QJsonObject json(const QString& path)
     return QJsonDocument::fromJson(readFileBytes(path)).object();
 }
 
+// The monitor's name of output 1 for the run's model, as the firmware labels outputs.
+std::string firstOutputName(const DriverRun& run)
+{
+    Model m(24);
+    String name;
+    if (driverrun::loadKeptModel(run.path("kept"), m))
+        setServoLabel(&m, m.servos.data[0].servoCode, 0, &name);
+    return name.length ? name.text : "(no model)";
+}
+
 }  // namespace
 
 TEST(ServoPowerEndToEnd, ServoTestSweepsTheTwoSelectedOutputsInTheMonitorAndTheRangeTestShows)
@@ -85,6 +103,7 @@ TEST(ServoPowerEndToEnd, ServoTestSweepsTheTwoSelectedOutputsInTheMonitorAndTheR
         const char* name;
         bool channels24;
     };
+    const driverrun::Reference reference("en");
     std::vector<QImage> servoScreens;
     for (const Case& c : {Case{"24ch", true}, Case{"16ch", false}}) {
         SCOPED_TRACE(c.name);
@@ -101,7 +120,7 @@ TEST(ServoPowerEndToEnd, ServoTestSweepsTheTwoSelectedOutputsInTheMonitorAndTheR
               "wait 200; "
             + pngNow("mode0") + "key Esc 40; wait 300; ";
         // Back at the servo test: F4 stops; the range row (Down twice) and its button.
-        const QString range = "key 4 40; wait 200; " + driverrun::repeat("Down", 2) + pngNow("beforerange")
+        const QString range = "key 4 40; wait 200; " + driverrun::repeat("Down", 2)
             + "key Enter 40; wait 200; " + pngNow("range") + "key 5 40; wait 500; " + pngNow("left");
         DriverRun run("en", nullptr,
                       TO_SYSTEM + "key Up 40; key Enter 40; wait 500; " + select + monitor + range,
@@ -111,23 +130,33 @@ TEST(ServoPowerEndToEnd, ServoTestSweepsTheTwoSelectedOutputsInTheMonitorAndTheR
                           {"servotest.png", "monitor1.png", "monitor2.png", "mode1.png", "mode2.png",
                            "mode0.png", "range.png", "left.png"});
         servoScreens.push_back(run.frame("servotest.png"));
+        EXPECT_TRUE(showsTitle(run.frame("servotest.png"), MSG_SERVO_RANGE_TEST));
         // Two frames 200 ms apart: only the first rows' values move, the others stay.
         const QImage a = run.frame("monitor1.png"), b = run.frame("monitor2.png");
+        EXPECT_TRUE(showsTitle(a, MSG_RECEIVER_OUTPUT));
         const QRect moved = differingArea(a, b, BODY);
         ASSERT_FALSE(moved.isEmpty());
         EXPECT_LT(moved.bottom(), BODY.top() + 2 * 30 + 10) << moved.bottom();
-        // The modes change the rows, the title stays "Receiver Output".
-        EXPECT_GT(differing(run.frame("mode1.png"), a, BODY), 500);
-        EXPECT_GT(differing(run.frame("mode2.png"), run.frame("mode1.png"), BODY), 500);
-        EXPECT_EQ(differing(run.frame("mode2.png"), a, QRect(0, 40, 480, 36)), 0);
-        // The range-test button and its status message.
-        EXPECT_GT(differing(run.frame("range.png"), run.frame("beforerange.png"), QRect(0, 40, 480, 440)),
-                  50);
-        EXPECT_GT(differing(run.frame("left.png"), run.frame("range.png"), BODY), 1000);
+        // The modes change the rows: bars, the outputs' names, their pulses at rest (output 3),
+        // then bars again; the title stays "Receiver Output".
+        const std::string name = firstOutputName(run);
+        EXPECT_FALSE(showsText(a, name.c_str(), BODY));
+        EXPECT_TRUE(showsText(run.frame("mode1.png"), name.c_str(), BODY));
+        EXPECT_TRUE(showsText(run.frame("mode2.png"), "1.500", BODY));
+        EXPECT_FALSE(showsText(run.frame("mode0.png"), "1.500", BODY));
+        for (const char* mode : {"mode1.png", "mode2.png", "mode0.png"})
+            EXPECT_TRUE(showsTitle(run.frame(mode), MSG_RECEIVER_OUTPUT)) << mode;
+        // The range-test button and its status message; F5 leaves for the system menu with the
+        // test's end.
+        EXPECT_TRUE(showsStatus(run.frame("range.png"), MSG_RANGE_TEST));
+        EXPECT_TRUE(showsStatus(run.frame("left.png"), MSG_END_OF_RANGE_TEST));
+        EXPECT_TRUE(showsText(run.frame("left.png"), MSG_SERVO_RANGE_TEST, BODY));
     }
     // 16 channels: two rows of buttons fewer.
     ASSERT_EQ(servoScreens.size(), 2u);
-    EXPECT_GT(differing(servoScreens[0], servoScreens[1], BODY), 200);
+    EXPECT_TRUE(showsText(servoScreens[0], "24", BODY));
+    EXPECT_TRUE(showsText(servoScreens[1], "16", BODY));
+    EXPECT_FALSE(showsText(servoScreens[1], "17", BODY));
 }
 
 TEST(ServoPowerEndToEnd, OutputPowerRowChoosesThePowerKeptInTheConfiguration)
@@ -141,8 +170,12 @@ TEST(ServoPowerEndToEnd, OutputPowerRowChoosesThePowerKeptInTheConfiguration)
     DriverRun run("en", nullptr, script, [](const QString& seed) { return seedFolder(seed, true); });
     ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
     run.keepForReview("outputpower", {"power.png", "row.png", "chosen.png"});
-    EXPECT_GT(differing(run.frame("row.png"), run.frame("power.png"), BODY), 200);
-    EXPECT_GT(differing(run.frame("chosen.png"), run.frame("row.png"), BODY), 20);
+    // The service screen's texts are its own, in every language; the power row shows once asked.
+    const driverrun::Reference reference("en");
+    EXPECT_TRUE(showsText(run.frame("power.png"), "RX:"));
+    EXPECT_FALSE(showsText(run.frame("power.png"), "RF:"));
+    EXPECT_TRUE(showsRow(run.frame("row.png"), "RF:", "Medium Power"));
+    EXPECT_TRUE(showsRow(run.frame("chosen.png"), "RF:", "Low Power"));
     EXPECT_EQ(json(run.path("kept/Config.jsn")).value("RF-PW").toInt(-1), 0);
 }
 
@@ -165,16 +198,17 @@ TEST(ServoPowerEndToEnd, RellixSwitchAsksToTurnTheModelOnAndTimesOut)
     ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
     run.keepForReview("rellixquestion",
                       {"home.png", "question.png", "answered.png", "count3.png", "count2.png", "closed.png"});
-    const QImage home = run.frame("home.png");
-    const QImage question = run.frame("question.png");
-    EXPECT_GT(differing(question, home, BODY), 2000);
-    EXPECT_GT(differing(run.frame("answered.png"), question, BODY), 2000);
-    // The countdown digit alone changes between 3 and 2.
-    const QRect digit = differingArea(run.frame("count3.png"), run.frame("count2.png"), BODY);
-    ASSERT_FALSE(digit.isEmpty());
-    EXPECT_LT(digit.width(), 40);
-    EXPECT_GT(digit.left(), 400);
-    EXPECT_GT(differing(run.frame("closed.png"), run.frame("count2.png"), BODY), 2000);
+    const driverrun::Reference reference("en");
+    EXPECT_TRUE(showsMainScreen(run.frame("home.png")));
+    EXPECT_TRUE(showsText(run.frame("question.png"), MSG_TURN_MODEL_ON, BODY));
+    EXPECT_TRUE(showsMainScreen(run.frame("answered.png")));
+    // The countdown right of the question, 3 then 2; the question closes itself.
+    const QRect countdown(400, 80, 70, 150);
+    EXPECT_TRUE(showsText(run.frame("count3.png"), MSG_TURN_MODEL_ON, BODY));
+    EXPECT_TRUE(showsText(run.frame("count3.png"), "3", countdown));
+    EXPECT_TRUE(showsText(run.frame("count2.png"), "2", countdown));
+    EXPECT_TRUE(showsMainScreen(run.frame("closed.png")));
+    EXPECT_FALSE(showsText(run.frame("closed.png"), MSG_TURN_MODEL_ON, BODY));
 }
 
 TEST(ServoPowerEndToEnd, RellixSettingsReachTheModelFile)
@@ -194,9 +228,17 @@ TEST(ServoPowerEndToEnd, RellixSettingsReachTheModelFile)
     run.keepForReview("rellixsettings",
                       {"disabled.png", "enabled.png", "searching.png", "blink1.png", "blink2.png",
                        "givenup.png", "question.png", "inverted.png"});
-    EXPECT_GT(differing(run.frame("enabled.png"), run.frame("disabled.png"), BODY), 1000);
+    const driverrun::Reference reference("en");
+    // Enabled, the settings' rows show; pairing searches with a blinking mark, then gives up.
+    EXPECT_TRUE(showsTitle(run.frame("disabled.png"), MSG_RELLIX));
+    EXPECT_FALSE(showsText(run.frame("disabled.png"), MSG_PAIR_RELLIX, BODY));
+    EXPECT_TRUE(showsTitle(run.frame("enabled.png"), MSG_RELLIX));
+    EXPECT_TRUE(showsText(run.frame("enabled.png"), MSG_PAIR_RELLIX, BODY));
+    EXPECT_TRUE(showsStatus(run.frame("searching.png"), MSG_SEARCHING));
     EXPECT_GT(differing(run.frame("blink2.png"), run.frame("blink1.png"), BODY), 20);
-    EXPECT_GT(differing(run.frame("question.png"), run.frame("givenup.png"), BODY), 1000);
+    EXPECT_TRUE(showsTitle(run.frame("givenup.png"), MSG_RELLIX));
+    EXPECT_TRUE(showsText(run.frame("question.png"), MSG_APPLY_CHANGES, BODY));
+    EXPECT_TRUE(showsTitle(run.frame("inverted.png"), MSG_RELLIX));
     const QJsonArray rellix
         = json(run.path("kept/Model/0001Test.jsn")).value("Common").toObject().value("Rellix").toArray();
     ASSERT_GE(rellix.size(), 4);
@@ -222,10 +264,20 @@ TEST(ServoPowerEndToEnd, BluetoothSearchPairPowersAndTheConfigurationKeepsItOn)
     run.keepForReview("bluetooth",
                       {"off.png", "on.png", "search1.png", "search2.png", "found.png", "paired.png",
                        "powerpage.png", "raised.png"});
-    EXPECT_GT(differing(run.frame("on.png"), run.frame("off.png"), BODY), 500);
-    EXPECT_GT(differing(run.frame("found.png"), run.frame("search2.png"), BODY), 200);
-    EXPECT_GT(differing(run.frame("paired.png"), run.frame("found.png"), BODY), 50);
-    EXPECT_GT(differing(run.frame("raised.png"), run.frame("powerpage.png"), BODY), 50);
+    // The simulated module finds one device by this name; the power page's values are the
+    // module's own, in every language.
+    const char* found = "Desktop headset";
+    const driverrun::Reference reference("en");
+    for (const char* shot : {"off.png", "on.png", "found.png", "paired.png", "powerpage.png"})
+        EXPECT_TRUE(showsTitle(run.frame(shot), MSG_BLUETOOTH)) << shot;
+    EXPECT_FALSE(showsText(run.frame("off.png"), MSG_STATUS, BODY));
+    EXPECT_TRUE(showsRow(run.frame("on.png"), MSG_STATUS, screentext::text(MSG_IDLE), BODY));
+    EXPECT_TRUE(showsText(run.frame("search1.png"), MSG_SEARCHING, BODY));
+    EXPECT_FALSE(showsText(run.frame("search2.png"), found, BODY));
+    EXPECT_TRUE(showsText(run.frame("found.png"), found, BODY));
+    EXPECT_TRUE(showsRow(run.frame("paired.png"), MSG_STATUS, screentext::text(MSG_CONNECTED), BODY));
+    EXPECT_TRUE(showsRow(run.frame("powerpage.png"), "Audio minimal Tx power", "-12dbm", BODY));
+    EXPECT_TRUE(showsRow(run.frame("raised.png"), "Audio minimal Tx power", "+6dbm", BODY));
     EXPECT_EQ(json(run.path("kept/Config.jsn")).value("BT").toInt(-1), 1);
 }
 

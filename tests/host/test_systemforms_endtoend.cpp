@@ -11,6 +11,8 @@
 
 #include "driverrun.h"  // first: the window's header takes Qt's application header before the firmware
 
+#include "runtime/messageids.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -26,10 +28,13 @@
 namespace test_systemforms_endtoend {
 
 using driverrun::DriverRun;
+using driverrun::showsMainScreen;
+using screentext::showsRow;
+using screentext::showsText;
+using screentext::showsTitle;
 
 namespace {
 
-const QRect TITLE(0, 40, 480, 40);
 const QRect BODY(0, 80, 480, 355);
 const QByteArray SEED_CONFIG = R"({"version":"6.03","model-File":"0001Test.jsn","language":"en","color":1})";
 // The fixture language: its own name, the configuration's title and the first caption.
@@ -109,8 +114,13 @@ TEST(SystemFormsEndToEnd, ConfigurationEditsReachTheKeptFileInExactlyTheirKeys)
     const QJsonObject b = json(after.path("kept/Config.jsn"));
     ASSERT_FALSE(a.isEmpty());
     EXPECT_EQ(differingKeys(a, b), (std::set<std::string>{"sound-Profile", "distance-Feet", "vib1"}));
-    EXPECT_GT(differing(after.frame("edited.png"), after.frame("config.png"), BODY), 100);
-    EXPECT_GT(differing(after.frame("home.png"), after.frame("edited.png"), BODY), 1000);
+    // The rows show the edits; Esc leaves for the system menu.
+    const driverrun::Reference reference("en");
+    EXPECT_TRUE(showsTitle(after.frame("config.png"), MSG_CONFIGURATION));
+    EXPECT_TRUE(showsRow(after.frame("config.png"), MSG_DISTANCE_UNITS, MSG_METERS, BODY));
+    EXPECT_TRUE(showsTitle(after.frame("edited.png"), MSG_CONFIGURATION));
+    EXPECT_TRUE(showsRow(after.frame("edited.png"), MSG_LEFT, MSG_MEDIUM, BODY));
+    EXPECT_TRUE(showsTitle(after.frame("home.png"), MSG_SYSTEM));
 }
 
 TEST(SystemFormsEndToEnd, LanguageStickModeCombinationAndAFolderInTheWay)
@@ -134,15 +144,23 @@ TEST(SystemFormsEndToEnd, LanguageStickModeCombinationAndAFolderInTheWay)
                       {"config.png", "language.png", "home.png", "menu.png", "stickmode.png", "stickrow.png",
                        "power.png", "afterpower.png", "failed.png"});
 
-    EXPECT_GT(differing(run.frame("language.png"), run.frame("config.png"), TITLE), 100);
-    EXPECT_GT(differing(run.frame("menu.png"), run.frame("home.png"), BODY), 1000);
+    // From the language's choice on, the configuration's title is the fixture language's own text.
+    const driverrun::Reference reference("en");
+    EXPECT_TRUE(showsTitle(run.frame("config.png"), MSG_CONFIGURATION));
+    EXPECT_TRUE(showsTitle(run.frame("language.png"), "QQ-Konfiguration"));
+    EXPECT_TRUE(showsMainScreen(run.frame("home.png")));
     // The main menu opens on its first row: the focus bar's colour there, not on the second.
     const QImage menu = run.frame("menu.png");
+    EXPECT_TRUE(showsText(menu, MSG_ADVANCED_PROPERTIES));
     EXPECT_NE(menu.pixel(300, 62), menu.pixel(300, 140));
     EXPECT_EQ(menu.pixel(300, 62), menu.pixel(300, 100));
-    EXPECT_GT(differing(run.frame("stickmode.png"), run.frame("config.png"), BODY), 1000);
-    EXPECT_GT(differing(run.frame("power.png"), run.frame("stickrow.png"), TITLE), 100);
-    EXPECT_GT(differing(run.frame("failed.png"), run.frame("afterpower.png"), TITLE), 100);
+    // The stick mode screen, the chosen mode in its row; the output-power screen's own texts.
+    EXPECT_TRUE(showsTitle(run.frame("stickmode.png"), MSG_STICK_MODE));
+    EXPECT_TRUE(showsTitle(run.frame("stickrow.png"), "QQ-Konfiguration"));
+    EXPECT_TRUE(showsRow(run.frame("stickrow.png"), MSG_STICK_MODE, LocaleMessages(MSG_STICK_MODE_1 + 2), BODY));
+    EXPECT_TRUE(showsText(run.frame("power.png"), "RX:"));
+    EXPECT_TRUE(showsTitle(run.frame("afterpower.png"), "QQ-Konfiguration"));
+    EXPECT_TRUE(showsText(run.frame("failed.png"), MSG_UNABLE_TO_SAVE_CONFIG, driverrun::STATUS_BOX));
     // The language stayed (written by the first close); the stick mode's file was kept as it was.
     const QJsonObject kept = json(run.path("kept/Config.jsn"));
     EXPECT_EQ(kept.value("language").toString(), QStringLiteral("qq"));
@@ -167,7 +185,9 @@ TEST(SystemFormsEndToEnd, StickModeIsKeptAndTheScreenshotSwitchTakesOnePicturePe
     EXPECT_EQ(json(run.path("kept/Config.jsn")).value("transmitter-Mode-No").toInt(-1), 2);
     const QStringList shots = QDir(run.path("kept")).entryList({"Screen*.png"}, QDir::Files);
     EXPECT_EQ(shots, (QStringList{"Screen001.png", "Screen002.png"}));
-    EXPECT_GT(differing(run.frame("shotfailed.png"), run.frame("shot1.png"), TITLE), 100);
+    const driverrun::Reference reference("en");
+    EXPECT_FALSE(showsText(run.frame("shot1.png"), MSG_FILE_CORRUPTED, driverrun::STATUS_BOX));
+    EXPECT_TRUE(showsText(run.frame("shotfailed.png"), MSG_FILE_CORRUPTED, driverrun::STATUS_BOX));
 }
 
 TEST(SystemFormsEndToEnd, InfoChangesOnlyItsIconsAndTheCombinationAddsTheBuildLines)
@@ -184,7 +204,10 @@ TEST(SystemFormsEndToEnd, InfoChangesOnlyItsIconsAndTheCombinationAddsTheBuildLi
     const QRect changed = differingArea(body1, body2, body1.rect());
     EXPECT_FALSE(changed.isEmpty());  // no receiver answers: the icons blink
     EXPECT_LE(changed.width(), 40) << changed.x() << "," << changed.y();
-    EXPECT_GT(differing(run.frame("build.png"), two, BODY), 1000);
+    const driverrun::Reference reference("en");
+    for (const char* shot : {"info1.png", "info2.png", "build.png"})
+        EXPECT_TRUE(showsTitle(run.frame(shot), MSG_INFO)) << shot;
+    EXPECT_GT(differing(run.frame("build.png"), two, BODY), 1000);  // the build lines
 }
 
 TEST(SystemFormsEndToEnd, CalibrationAndTheSecondPage)
@@ -221,9 +244,15 @@ TEST(SystemFormsEndToEnd, CalibrationAndTheSecondPage)
     const int min = -3000, max = 3000, centre = 0;
     EXPECT_TRUE(stored(1) == (Stored{min - (min - centre) / 100, max - (max - centre) / 100, centre}));
     EXPECT_TRUE(stored(2) == (Stored{-4000, 4000, 0}));
+    // The sliders move the bars; page 2 follows the switch; F5 closes both pages for the system menu.
+    const driverrun::Reference reference("en");
+    for (const char* shot : {"view.png", "calibrating.png", "calibrated.png"})
+        EXPECT_TRUE(showsTitle(run.frame(shot), MSG_VIEW_INPUTS_1)) << shot;
     EXPECT_GT(differing(run.frame("calibrating.png"), run.frame("view.png"), BODY), 200);
+    EXPECT_TRUE(showsTitle(run.frame("page2a.png"), MSG_VIEW_INPUTS_2));
+    EXPECT_TRUE(showsTitle(run.frame("page2b.png"), MSG_VIEW_INPUTS_2));
     EXPECT_GT(differing(run.frame("page2b.png"), run.frame("page2a.png"), BODY), 10);
-    EXPECT_GT(differing(run.frame("home.png"), run.frame("page2b.png"), BODY), 1000);
+    EXPECT_TRUE(showsTitle(run.frame("home.png"), MSG_SYSTEM));
 }
 
 TEST(SystemFormsEndToEnd, BootOpensConfigurationOrInputsForBadFiles)
@@ -235,12 +264,13 @@ TEST(SystemFormsEndToEnd, BootOpensConfigurationOrInputsForBadFiles)
         QByteArray config;
         bool calibration;
         int row;  // of the same screen in the system menu
+        LocaleMessages title;
     };
     const Case cases[] = {
-        {"configuration unreadable", "this is not JSON", true, 0},
-        {"no calibration", SEED_CONFIG, false, 2},
+        {"configuration unreadable", "this is not JSON", true, 0, MSG_CONFIGURATION},
+        {"no calibration", SEED_CONFIG, false, 2, MSG_VIEW_INPUTS_1},
     };
-    std::vector<QImage> titles;
+    const driverrun::Reference reference("en");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString script = "wait 2000; key 5 40; wait 4000; " + pngNow("boot")
@@ -251,11 +281,9 @@ TEST(SystemFormsEndToEnd, BootOpensConfigurationOrInputsForBadFiles)
                       [&c](const QString& seed) { return seedFolder(seed, c.config, c.calibration); });
         ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
         run.keepForReview(c.name, {"boot.png", "menu.png"});
-        EXPECT_EQ(differing(run.frame("boot.png"), run.frame("menu.png"), TITLE), 0);
-        titles.push_back(run.frame("boot.png").copy(TITLE));
+        EXPECT_TRUE(showsTitle(run.frame("boot.png"), c.title));
+        EXPECT_TRUE(showsTitle(run.frame("menu.png"), c.title));
     }
-    ASSERT_EQ(titles.size(), 2u);
-    EXPECT_NE(titles[0], titles[1]);  // two different screens
 }
 
 }  // namespace test_systemforms_endtoend

@@ -390,16 +390,19 @@ int Harness::differing(const QImage& frame, int x, int y, int w, int h, uint32_t
     return w * h - matching(frame, x, y, w, h, colour);
 }
 
-int Harness::compareText(const QImage& frame, int x, int y, const char* text, Font_Enum font, uint32_t colour,
-                         uint32_t background, int rows, bool inkOnly)
+QImage Harness::drawText(int x, int y, const char* text, Font_Enum font, uint32_t colour, uint32_t background)
 {
-    // The reference is drawn into the draw layer, which the next redraw clears anyway.
-    const uint32_t bgWord = 0xFF000000u | testgui::rgb(background);
-    LCD_Clear(bgWord);
+    LCD_Clear(0xFF000000u | testgui::rgb(background));
     Current_Color = colour;
     DisplayAdapter root(nullptr);
     root.string(x, y, text, font);
-    const QImage reference = lcdhost::drawLayer();
+    return lcdhost::drawLayer();
+}
+
+int Harness::compareText(const QImage& frame, int x, int y, const char* text, Font_Enum font, uint32_t colour,
+                         uint32_t background, int rows, bool inkOnly)
+{
+    const QImage reference = drawText(x, y, text, font, colour, background);
     const int w = Font::getFontWidth(font, text, 255);
     const int h = Font::getFontHeight(font);
     int drawn = 0;

@@ -37,12 +37,22 @@ inline ButtonCode scriptKey(char c)
     }
 }
 
+// The key a script character presses, H too, and how long it holds it (ms).
+inline ButtonCode scriptPress(char c)
+{
+    return c == 'H' ? KEY_ENTER : scriptKey(c);
+}
+inline uint32_t scriptHold(char c)
+{
+    return c == 'H' ? 1500 : 40;
+}
+
 inline uint32_t schedule(formharness::Harness& h, const char* keys, uint32_t start = 100)
 {
     uint32_t t = start;
     for (const char* p = keys; *p; ++p) {
-        const uint32_t code = *p == 'H' ? KEY_ENTER : scriptKey(*p);
-        const uint32_t hold = *p == 'H' ? 1500 : 40;
+        const uint32_t code = scriptPress(*p);
+        const uint32_t hold = scriptHold(*p);
         if (code == KEY_NONE)
             continue;
         h.press(code, t, hold);

@@ -10,6 +10,7 @@
 #include "lcdhost.h"
 #include "model/config.h"
 #include "platform/driver_display.h"
+#include "screentext.h"
 #include "textentrytest.h"
 
 #include <QDir>
@@ -96,18 +97,14 @@ inline bool loadKeptModel(const QString& kept, Model& m, const char* name = "000
     return loaded;
 }
 
-// The status message's box over the title of the shown form.
-inline const QRect STATUS_BOX(10, 50, 460, 52);
+using screentext::STATUS_BOX;
+using screentext::statusTextMismatch;
 
-// Pixels of `text` that differ from line `line` (0 or 1) of the status box as the frame shows it:
-// centred in the message font, in the message colour over the box's own. Needs a Reference.
-inline int statusTextMismatch(const QImage& frame, const char* text, int line = 0)
+// The main screen: the model's tile with the model's name (the seeded model's "Test" unless
+// another). Needs a Reference.
+inline testing::AssertionResult showsMainScreen(const QImage& frame, const char* model = "Test")
 {
-    const Font_Enum font = Font::getFont(1);
-    const int x = STATUS_BOX.x() + (STATUS_BOX.width() - Font::getTextWidth(font, text)) / 2;
-    const int y = STATUS_BOX.y() + (line == 0 ? 10 : Font::getFontHeight(font) + 14);
-    const uint32_t background = frame.pixel(STATUS_BOX.x() + 10, STATUS_BOX.y() + 6) & 0xFFFFFF;
-    return formharness::Harness::textMismatch(frame, x, y, text, font, GetColor(COLOR_EDIT), background);
+    return screentext::showsText(frame, model, QRect(10, 240, 225, 60));
 }
 
 // One run of the driver on emulated time over a seeded folder, the test screen `screen` in place of the main

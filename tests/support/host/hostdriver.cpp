@@ -3,6 +3,7 @@
 #include "devicesimulate.h"
 #include "gui/form.h"
 #include "gui/formmanager.h"
+#include "keyschedule.h"
 #include "model/config.h"
 #include "model/model.h"
 #include "platform/driver_display.h"
@@ -325,6 +326,28 @@ void saveForReview(const QImage& image, const char* name)
 
 namespace {
 
+// The driver's name of a key a harness key script presses (keyschedule.h); empty for none.
+QString keyName(ButtonCode code)
+{
+    switch (code) {
+    case KEY_ENTER:
+        return QStringLiteral("Enter");
+    case KEY_UP:
+        return QStringLiteral("Up");
+    case KEY_DOWN:
+        return QStringLiteral("Down");
+    case KEY_MENU:
+        return QStringLiteral("Menu");
+    case KEY_ESC:
+        return QStringLiteral("Esc");
+    default:
+        for (int slot = 0; slot < 5; ++slot)
+            if (code == ButtonCode(KEY_1 << slot))
+                return QString::number(slot + 1);
+        return QString();
+    }
+}
+
 // Writes ./Model/0001Test.jsn named "Test" into `folder`, with `items` as the first flight mode's
 // main-screen items, after `edit` changed the model.
 bool writeModelWithItems(const QString& folder, std::initializer_list<TimerTelemList> items,
@@ -645,6 +668,19 @@ bool HostDriver::key(const QString& name, int holdMs)
     return released;
 }
 
+bool HostDriver::keyLetters(const QString& letters)
+{
+    for (const QChar c : letters) {
+        if (c == QLatin1Char('"') || c.isSpace())
+            continue;
+        const char letter = c.toLatin1();
+        const QString name = keyName(scriptPress(letter));
+        if (name.isEmpty() || !key(name, int(scriptHold(letter))))
+            return false;
+    }
+    return true;
+}
+
 bool HostDriver::button(const QString& objectName, int holdMs)
 {
     auto* b = mainWindow ? mainWindow->findChild<QAbstractButton*>(objectName) : nullptr;
@@ -742,6 +778,8 @@ QString HostDriver::runScript(const QString& script)
         bool numberOk = true;
         if (verb == QLatin1String("key") && w.size() >= 2)
             ok = key(w[1], number(2, 100, &numberOk)) && numberOk;
+        else if (verb == QLatin1String("keys") && w.size() >= 2)
+            ok = keyLetters(w.mid(1).join(QString()));
         else if (verb == QLatin1String("press") && w.size() == 2)
             ok = press(w[1]);
         else if (verb == QLatin1String("release") && w.size() == 2)

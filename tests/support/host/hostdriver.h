@@ -123,6 +123,9 @@ public:
     // Press, hold for ms and until the firmware has read the key, release, and wait until it has
     // read the release.
     bool key(const QString& key, int holdMs = 100);
+    // Keys by the letters of a harness key script (keyschedule.h), one `key` each; false on a
+    // letter that names no key.
+    bool keyLetters(const QString& letters);
     // An on-screen push button by object name, held as a key.
     bool button(const QString& objectName, int holdMs = 100);
     // A slider by object name, moved as the mouse would.
@@ -138,6 +141,8 @@ public:
 
     // Runs a script of statements separated by ';' or line breaks:
     //   key NAME [MS] | press NAME | release NAME | button NAME [MS] | wait MS |
+    //   keys "LETTERS" (keys as the harness's scripts write them, each held 40 ms: E Enter, H Enter
+    //   held 1500 ms, U Up, D Down, M Menu, X Esc, 1..5 the soft keys; blanks group them) |
     //   slider NAME VALUE | switch NAME POSITION | png PATH |
     //   outputs PATH (the channel outputs of the last model cycle, one a line) |
     //   devices PATH (the device list as the link step last published it, one entry a line: id,
