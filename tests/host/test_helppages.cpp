@@ -153,11 +153,9 @@ TEST(HelpPages, EveryHelpNumberOfTheMenusScreensHasItsPage)
     config.model.runState = 1;
     // Every screen the menus and the user menu open.
     std::set<Link::Factory> factories;
-    for (Link::Factory f : MenuCodes)
-        if (f)
+    for (int index = 0; index < MENU_SCREENS; ++index)
+        if (Link::Factory f = menuScreen(index).factory)
             factories.insert(f);
-    for (const MenuAppName& app : MenuAppNames)
-        factories.insert(app.factory);
     for (int menu = 0; menu < SUB_MENUS; ++menu) {
         int count = 0;
         const SubMenuRow* rows = subMenuRows(menu, &count);
