@@ -7,6 +7,7 @@
 #include "forms/formalarms.h"
 #include "forms/formaudioplayer.h"
 #include "forms/formbasicproperties.h"
+#include "forms/formbluetooth.h"
 #include "forms/formconfig.h"
 #include "forms/formdataanalyzer.h"
 #include "forms/formdelta.h"
@@ -16,22 +17,28 @@
 #include "forms/formdisplayedtimers.h"
 #include "forms/formdrexpo.h"
 #include "forms/formeventsound.h"
+#include "forms/formexplorer.h"
 #include "forms/formflightmode.h"
 #include "forms/formflighttrim.h"
 #include "forms/formfunccurvedisplay.h"
 #include "forms/formfunctionassignment.h"
 #include "forms/formgovernor.h"
 #include "forms/formgyro2.h"
+#include "forms/formhtmlviewer.h"
 #include "forms/formimagedata.h"
+#include "forms/formimagesettings.h"
 #include "forms/forminfo.h"
 #include "forms/forminputs.h"
 #include "forms/forminputs2.h"
 #include "forms/formlogicswitches.h"
+#include "forms/formluasettings.h"
 #include "forms/formmainmenu.h"
+#include "forms/formmainscreensettings.h"
 #include "forms/formmicrophone.h"
 #include "forms/formmixer.h"
 #include "forms/formmodeltype.h"
 #include "forms/formpowerswitchsetting.h"
+#include "forms/formpwrcolor.h"
 #include "forms/formreceiveroutput.h"
 #include "forms/formselectmodel.h"
 #include "forms/formsensorsetup.h"
@@ -53,6 +60,8 @@
 #include "forms/formusb.h"
 #include "forms/formvandrel.h"
 #include "forms/formvario.h"
+#include "forms/formvkmtelemetrymodel.h"
+#include "forms/formvoicecommand.h"
 #include "forms/formvoiceoutput.h"
 #include "forms/formvtail.h"
 #include "forms/formwizard.h"
@@ -154,9 +163,18 @@ const MenuScreen screens[] = {
               &Images::NoteIcon, FormSoundOfControl::instance, ":soundControl"},
     /* 56 */ {606 /* "Telemetry Controls" */,
               &Images::Function, FormTelemetryControl::instance, ":telControl"},
-    // Screens without a code.
+    // Screens without a code, which only the submenus and the Lua engine open.
     /* 57 */ {644 /* "Image Slideshow" */, &Images::Images, FormImageData::instance, ":images"},
     /* 58 */ {643 /* "Microphone" */, &Images::Microphone, FormMicrophone::instance, ":microphone"},
+    /* 59 */ {627 /* "Model Image & Colors" */, &Images::Images, FormImageSettings::instance, nullptr},
+    /* 60 */ {649 /* "Voice Commands" */, &Images::Microphone, FormVoiceCommand::instance, nullptr},
+    /* 61 */ {693 /* "Servo Telemetry" */, &Images::Servos, FormVKMTelemetryModel::instance, nullptr},
+    /* 62 */ {526 /* "Main Screen" */, &Images::MainScreen2, FormMainScreenSettings::instance, nullptr},
+    /* 63 */ {711 /* "Help" */, &Images::Help, FormHtmlViewer::instance, nullptr},
+    /* 64 */ {704 /* "File Browser" */, &Images::FolderLinkIcon, FormExplorer::instance, nullptr},
+    /* 65 */ {675 /* "User Applications" */, &Images::App, FormLuaSettings::instance, nullptr},
+    /* 66 */ {730 /* "Bluetooth" */, &Images::Bluetooth, FormBluetooth::instance, nullptr},
+    /* 67 */ {740 /* "Power LED" */, &Images::PowerLed, FormPwrColor::instance, nullptr},
 };
 // clang-format on
 static_assert(std::size(screens) == MENU_SCREENS, "one row per menu code and screen");

@@ -25,7 +25,7 @@ struct MenuScreen {
 // Rows 0..56 are the menu codes: 0 the empty choice "...", 54 not used (an empty row). The rows
 // from MENU_CODES on are screens without a code: a user menu cannot hold them.
 constexpr int MENU_CODES = 57;
-constexpr int MENU_SCREENS = 59;
+constexpr int MENU_SCREENS = 68;
 constexpr int MENU_CODE_EMPTY = 0;    // the empty choice "...", opens nothing
 constexpr int MENU_CODE_GAMES = 47;   // its factory gives no form
 constexpr int MENU_CODE_UNUSED = 54;  // no caption, icon or factory

@@ -1,6 +1,6 @@
 // The menu table: every code carries its caption, icon, factory and Lua name, and its factory
 // opens the screen of that code; codes outside the table give an empty row; the Lua engine finds
-// every named screen and nothing else.
+// every named screen and nothing else; every submenu row names a screen of the table.
 
 #include "forms/formimagedata.h"
 #include "forms/formsubmenus.h"
@@ -192,6 +192,33 @@ TEST(MenuTable, LuaNamesAreUniqueAndOpenTheNamedScreens)
         EXPECT_NE(dynamic_cast<FormImageData*>(viewer.get()), nullptr);  // it has no title
     }
     expectOpens(menuAppFactory(":microphone"), {0, 0, nullptr, "FormMicrophone", STAND_IN, nullptr});
+}
+
+TEST(MenuTable, EverySubmenuRowNamesAScreenOfTheTable)
+{
+    std::set<int> named;
+    for (int menu = 0; menu < SUB_MENUS; ++menu) {
+        int count = 0;
+        const SubMenuRow* rows = subMenuRows(menu, &count);
+        ASSERT_GT(count, 0) << menu;
+        for (int i = 0; i < count; ++i) {
+            SCOPED_TRACE("menu " + std::to_string(menu) + " row " + std::to_string(i));
+            const int index = rows[i].screen;
+            ASSERT_LT(index, MENU_SCREENS);
+            EXPECT_TRUE(index >= MENU_CODES || (menuCodeUsed(index) && index != MENU_CODE_EMPTY));
+            const MenuScreen& screen = menuScreen(index);
+            EXPECT_NE(screen.label, 0u);
+            EXPECT_NE(screen.icon, nullptr);
+            EXPECT_NE(screen.factory, nullptr);
+            named.insert(index);
+        }
+    }
+    int none = -1;
+    EXPECT_EQ(subMenuRows(SUB_MENUS, &none), nullptr);
+    EXPECT_EQ(none, 0);
+    // A screen without a code is reached from a submenu.
+    for (int index = MENU_CODES; index < MENU_SCREENS; ++index)
+        EXPECT_TRUE(named.count(index)) << index;
 }
 
 TEST(MenuTable, FactoriesOutsideTheCodeTableOpenTheirScreens)
