@@ -22,7 +22,7 @@ build_and_test() {
         -DORVA_BENCH="$5" -DORVA_UNITY_TESTS=ON -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
         "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" >/dev/null
     cmake --build "$1" -j "$jobs"
-    (cd "$1" && ctest --output-on-failure -j "$jobs" --timeout 600)
+    (cd "$1" && ctest --output-on-failure -j "$jobs" --timeout "${ORVA_TEST_TIMEOUT:-600}")
 }
 
 build_and_test "${ORVA_TEST_BUILD:-build-test}" Debug ON 1 OFF

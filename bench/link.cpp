@@ -1,6 +1,7 @@
 // The serial link's costs per tick: a step without a port and without a joystick (the link looks
 // for one every tick), the receive machine on a long stream of device frames, the local answers
-// of the simulated devices, and the flight-simulator link sending a pair.
+// of the simulated devices, one tick of the device layer with a full list and ring, and the
+// flight-simulator link sending a pair.
 
 #include "devicesimulate.h"
 #include "xsim.h"
@@ -16,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -56,10 +58,8 @@ void ReceiveStream(benchmark::State& state)
         stream.insert(stream.end(), f.begin(), f.end());
         stream.push_back(0x00);  // noise between frames
     }
-    for (auto _ : state) {
+    for (auto _ : state)
         link.receiveBytes(stream.data(), stream.size());
-        deviceSettings.clearReceived();
-    }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(stream.size()));
 }
 BENCHMARK(ReceiveStream);
@@ -68,12 +68,50 @@ void Simulate(benchmark::State& state)
 {
     DeviceSimulate link;
     const uint8_t read[] = {1, 'W', 10, 0x11, 0x11, 0x11, 0x11, 0x10, 0x00, 2, 0x20, 0x00, 1};
-    for (auto _ : state) {
+    for (auto _ : state)
         benchmark::DoNotOptimize(link.simulate(read, sizeof read));
-        deviceSettings.clearReceived();
-    }
 }
 BENCHMARK(Simulate);
+
+// The answer a device on the line gives to a handed-out request: its identification to a
+// presence poll, an echo of anything else (which keeps a coded request's answer).
+uint8_t answerTo(const uint8_t* request, uint8_t n, uint8_t* answer)
+{
+    if (n >= 8 && request[1] == 'P') {
+        const uint8_t record[26] = {request[0], '@', 23, request[3], request[4], request[5], request[6], 0x01,
+                                    0x05, 1, 0, 'S', 'e', 'r', 'v', 'o'};
+        std::memcpy(answer, record, sizeof record);
+        return sizeof record;
+    }
+    std::memcpy(answer, request, n);
+    return n;
+}
+
+// One tick of the device layer as the link runs it, with 16 active devices polled for presence,
+// a ring kept full of coded requests, and the answers matched and collected.
+void DeviceLayerTick(benchmark::State& state)
+{
+    DeviceStruct devices;
+    for (uint32_t i = 0; i < MAX_DEVICES; i++)
+        devices.addDevice(0x00A10000 + i, 0, 0x0105, 0, 0, 1, 0, "Servo", 1, 2, 0);
+    const uint8_t payload[4] = {0x10, 0x00, 0x02, 0x20};
+    uint8_t answer[RequestSlot::PACKET_MAX];
+    uint8_t out[RequestSlot::PACKET_MAX];
+    uint64_t code = 0;
+    uint8_t length = 0;
+    uint64_t calls = 0;
+    for (auto _ : state) {
+        while (devices.addGeneralBufferCommand('W', payload, sizeof payload, 0, 15, ++calls)) {
+        }
+        devices.updateDevices(20);
+        uint8_t n = 0;
+        const uint8_t* request = devices.getBufferNext(&n);
+        if (request)
+            devices.receivePacket(answer, answerTo(request, n, answer));
+        benchmark::DoNotOptimize(devices.getResponseWithCode(&code, out, &length));
+    }
+}
+BENCHMARK(DeviceLayerTick);
 
 uint32_t simulatorNow = 0;
 

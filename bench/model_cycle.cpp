@@ -356,7 +356,7 @@ void BM_ModelCycleAuxiliary(benchmark::State& state)
     buildModel();
     addAuxiliaryLoad(config.model);
     runCycles(state);
-    deviceSettings.clearWriteRequests();
+    deviceSettings.reset(false);
 }
 BENCHMARK(BM_ModelCycleAuxiliary);
 

@@ -7,6 +7,7 @@
 #include "model/config.h"
 #include "runtime/utils.h"
 #include "telemetry/devicestruct.h"
+#include "telemetry/ztlog.h"
 
 #include <QDebug>
 
@@ -163,6 +164,7 @@ void DeviceSimulate::run(short dt)
     }
     runFeed();
     transmit(dt);
+    publishDevices(deviceSettings);
 }
 
 // A port error other than the time-out of an empty wait closes the link until the user picks a
@@ -372,10 +374,7 @@ void DeviceSimulate::endFrame()
     rxState = WAITING;
     if (getCrc16Init(frame, frameLength, 0) != 0) {
         counters.crcErrors.fetch_add(1, std::memory_order_relaxed);
-        QString text = "CRC Error: ";
-        for (uint16_t i = 0; i < frameLength; i++)
-            text += QString::asprintf("%02X ", frame[i]);
-        qDebug().noquote() << text;
+        printbuffer("CRC Error: ", frame, frameLength);
         return;
     }
     if (!rxForward) {

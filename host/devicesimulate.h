@@ -70,8 +70,12 @@ public:
     void readResponse();
     // The channel block (count byte and values) at position; the position after it.
     uchar addPPM(uchar* frame, uchar position);
-    // The local answer of a simulated device; true when it was answered (and must not go out).
+    // The local answer of a simulated device, handed to the device layer; true when it was
+    // answered (and must not go out).
     bool simulate(const uchar* packet, uchar length);
+    // The answer a simulated device gives to a request (into out, 30 bytes) without handing it
+    // on; false when none of them answers it.
+    static bool localAnswer(const uint8_t* packet, uint8_t length, uint8_t* out, uint8_t* outLength);
     // Feeds received bytes to the receive machine (what readResponse does with the port's).
     void receiveBytes(const uint8_t* bytes, size_t count);
 
@@ -120,8 +124,6 @@ private:
     // Copies the joystick's name and axes for the window's monitor.
     void publishJoystick();
     void runFeed();
-    bool answer(const uint8_t* packet, uint8_t length);
-    bool answerReadWrite(const uint8_t* packet, uint8_t length);
 
     SerialParameters* parameters = nullptr;
     SafeSerialPort* port = nullptr;

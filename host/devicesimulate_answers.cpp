@@ -5,9 +5,7 @@
 #include "devicesimulate.h"
 
 #include "telemetry/devicestruct.h"
-
-#include <QDebug>
-#include <QString>
+#include "telemetry/ztlog.h"
 
 #include <cstring>
 
@@ -52,10 +50,7 @@ struct Answer {
 
 void trace(const char* label, const Answer& a)
 {
-    QString text = label;
-    for (uint8_t i = 0; i < a.length; i++)
-        text += QString::asprintf("%02X ", a.bytes[i]);
-    qDebug().noquote() << text;
+    printbuffer(label, a.bytes, a.length);
 }
 
 // The identification record of a device: its fixed part up to the name.
@@ -113,17 +108,11 @@ void echoWithStatus0(Answer& a, const uint8_t* packet, uint8_t length)
         a.put(i == 7 ? 0 : packet[i]);
 }
 
-}  // namespace
+bool answerReadWrite(Answer& a, const uint8_t* p, uint8_t length);
 
-bool DeviceSimulate::simulate(const uchar* packet, uchar length)
+bool answerRequest(Answer& a, const uint8_t* p, uint8_t length)
 {
-    if (!packet || length == 0 || length > PACKET_MAX)
-        return false;
-    return answer(packet, length);
-}
-
-bool DeviceSimulate::answer(const uint8_t* p, uint8_t length)
-{
+    uint8_t& ftpOperation = DeviceSimulate::ftpOperation;
     const uint8_t seq = p[0];
     const uint8_t t = length > 1 ? p[1] : 0;
     const bool addressed = length >= 7;
@@ -131,7 +120,6 @@ bool DeviceSimulate::answer(const uint8_t* p, uint8_t length)
         = addressed ? uint32_t(p[3]) | uint32_t(p[4]) << 8 | uint32_t(p[5]) << 16 | uint32_t(p[6]) << 24 : 0;
     const uint8_t e = length >= 8 ? p[7] : 0;
     const bool identify = t == 'P' && length >= 8 && e == 0;
-    Answer a;
     if (addressed && id == SATELLITE && identify) {
         identification(a, seq, 0x08, SATELLITE, 0x0675, 1, 4, "NOLK ZT");
         a.put(1);
@@ -184,22 +172,20 @@ bool DeviceSimulate::answer(const uint8_t* p, uint8_t length)
         a.put(d->features);
     } else if (addressed
                && (id == FILE_RECEIVER || id == RECEIVER_900 || id == SATELLITE || id < HAND_ADDED_LIMIT)) {
-        return answerReadWrite(p, length);
+        return answerReadWrite(a, p, length);
     } else {
         // A transfer started with a device that is not simulated ends the simulated one.
         if (t == 'a' || t == 'b' || t == 'c')
             ftpOperation = FTP_NONE;
         return false;
     }
-    deviceSettings.receivePacket(a.bytes, a.length);
     return true;
 }
 
 // 'W' reads answer zeros for every item that fits the packet limit; 'T' writes that ask for an
 // answer are echoed with status 0.
-bool DeviceSimulate::answerReadWrite(const uint8_t* p, uint8_t length)
+bool answerReadWrite(Answer& a, const uint8_t* p, uint8_t length)
 {
-    Answer a;
     if (p[1] == 'W') {
         for (uint8_t i = 0; i < 7; i++)
             a.put(i == 2 ? 0 : p[i]);
@@ -222,6 +208,29 @@ bool DeviceSimulate::answerReadWrite(const uint8_t* p, uint8_t length)
     } else {
         return false;
     }
-    deviceSettings.receivePacket(a.bytes, a.length);
+    return true;
+}
+
+}  // namespace
+
+bool DeviceSimulate::simulate(const uchar* packet, uchar length)
+{
+    uint8_t answer[PACKET_MAX];
+    uint8_t n = 0;
+    if (!localAnswer(packet, length, answer, &n))
+        return false;
+    deviceSettings.receivePacket(answer, n);
+    return true;
+}
+
+bool DeviceSimulate::localAnswer(const uint8_t* packet, uint8_t length, uint8_t* out, uint8_t* outLength)
+{
+    if (!packet || length == 0 || length > PACKET_MAX || !out || !outLength)
+        return false;
+    Answer a;
+    if (!answerRequest(a, packet, length))
+        return false;
+    std::memcpy(out, a.bytes, a.length);
+    *outLength = a.length;
     return true;
 }

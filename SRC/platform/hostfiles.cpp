@@ -4,9 +4,8 @@
 
 #include <cstring>
 
-// Neither depends on another global, so they need no place in the firmware's ordered globals.
+// It depends on no other global, so it needs no place in the firmware's ordered globals.
 QString fileName;
-QFile zt_log_file(QStringLiteral("zt.log"));
 
 int hostFileNameUtf8(char* out, int size)
 {

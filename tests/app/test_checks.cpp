@@ -15,6 +15,7 @@
 #include "runtime/hostcontrols.h"
 #include "runtime/radiolink.h"
 #include "runtime/standinlog.h"
+#include "ringview.h"
 #include "telemetry/devicestruct.h"
 
 #include <sys/stat.h>
@@ -486,7 +487,7 @@ TEST(DeviceCommandCheck, ConfirmationAnswersAndTimesOut)
         cmd.text.assign("Reset");
         ASSERT_EQ(config.model.addDeviceCommand(cmd), 0);
         config.model.getDeviceCommand(0)->confirmRequest = true;  // the command fired
-        deviceSettings.clearWriteRequests();
+        deviceSettings.reset(false);
         k.answers = {{c.key, 300}};
         k.run(400);
         EXPECT_EQ(
@@ -500,16 +501,13 @@ TEST(DeviceCommandCheck, ConfirmationAnswersAndTimesOut)
         // "Yes" sends the value once, as an acknowledged write; the command is quiet afterwards.
         EXPECT_FALSE(after->armed);
         EXPECT_FALSE(after->sendPending);
-        ASSERT_EQ(deviceSettings.writeRequestCount, c.sent ? 1u : 0u);
-        if (c.sent) {
-            const DeviceStruct::WriteRequest& w = deviceSettings.writeRequests[0];
-            EXPECT_EQ(w.deviceId, 0xA0001u);
-            EXPECT_EQ(std::vector<int>(w.data, w.data + w.length), (std::vector<int>{7, 0, 1, 9}));
-            EXPECT_EQ(w.retryLimit, 15);
-            EXPECT_EQ(w.mode, 1);
-        }
+        const std::vector<ringview::Write> sent = ringview::writes();
+        if (c.sent)
+            EXPECT_EQ(sent, (std::vector<ringview::Write>{{0xA0001u, {7, 0, 1, 9}, 15, 1}}));
+        else
+            EXPECT_TRUE(sent.empty());
     }
-    deviceSettings.clearWriteRequests();
+    deviceSettings.reset(false);
 }
 
 TEST(PeriodicChecks, SilentWhileADialogHoldsTheFlag)

@@ -47,6 +47,7 @@
 #include "runtime/radiolink.h"
 #include "telemetry/devicestruct.h"
 #include "telemetry/vkmtelemetry.h"
+#include "telemetry/ztlog.h"
 
 namespace test_globals {
 
@@ -201,14 +202,36 @@ TEST(Globals, RecordsStartIdle)
     EXPECT_EQ(serial.configured, 0);
     EXPECT_EQ(serial.ownerKind, 0);
     EXPECT_STREQ(serial.portName, "");
-    // The parser's alarm letters, the VKM feed's counter and the device layer's settable answers.
+    // The parser's alarm letters and the VKM feed's counter.
     EXPECT_EQ(morseAlarm, 0);
     EXPECT_EQ(varioAlarm, 0);
     EXPECT_EQ(varioAlarmTimeout, 0);
     EXPECT_EQ(vkmSimulationCount, 0);
     EXPECT_EQ(vkmtelemetrydb.updateResult, 0);
-    EXPECT_FALSE(deviceSettings.receiveResult);
-    EXPECT_EQ(deviceSettings.vkmPendingLength, 0);
+}
+
+TEST(Globals, TheDeviceLinkStartsWithAnEmptyRingAndAutomaticTraffic)
+{
+    for (const RequestSlot* slot : {&deviceSettings.requestSlots[0], &deviceSettings.requestSlots[9],
+                                    &deviceSettings.vkmBuffer}) {
+        EXPECT_EQ(slot->length, 0);
+        EXPECT_EQ(slot->sent, 0);
+        EXPECT_EQ(slot->retryLimit, 15);
+        EXPECT_EQ(slot->state, 0u);
+        EXPECT_EQ(slot->code, 0u);
+    }
+    EXPECT_EQ(deviceSettings.queuedCount(), 0);
+    EXPECT_EQ(deviceSettings.head, 0);
+    EXPECT_EQ(deviceSettings.sequence, 0);
+    EXPECT_EQ(deviceSettings.pollIndex, 0);
+    EXPECT_EQ(deviceSettings.pollTime, 0);
+    EXPECT_EQ(deviceSettings.packetCounter, 0);
+    EXPECT_TRUE(deviceSettings.autoPoll);
+    EXPECT_FALSE(deviceSettings.codeAnswers);
+    EXPECT_EQ(deviceSettings.devices.count, 0);
+    EXPECT_EQ(zt_log_file, nullptr);  // no trace open
+    Device published[MAX_DEVICES];
+    EXPECT_EQ(readPublishedDevices(published, MAX_DEVICES), 0);
 }
 
 TEST(Globals, HostObjectsStartUnused)
@@ -221,8 +244,6 @@ TEST(Globals, HostObjectsStartUnused)
     ModelListItem after;
     delete getModels(0, &total, &before, &after, true);
     EXPECT_EQ(total, 123);
-    EXPECT_EQ(zt_log_file.fileName(), QStringLiteral("zt.log"));
-    EXPECT_FALSE(zt_log_file.isOpen());
     EXPECT_EQ(linkHost, nullptr);
     // The radio link's globals before any link step.
     for (const auto* timeout : {&packetTimeout1, &packetTimeout2, &packetTimeout900})

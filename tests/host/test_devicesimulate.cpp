@@ -37,11 +37,13 @@ TEST(DeviceSimulate, FirstLinkMadeIsTheRegisteredOneUntilItGoes)
         EXPECT_EQ(DeviceSimulate::INSTANCE.load(), &first);
         EXPECT_EQ(linkHost, &first);
         EXPECT_EQ(second.getParameters(), nullptr);  // never built
-        StandInLog::clear();
+        // A step of the link is a step of the device layer: its scan and telemetry poll take
+        // sequence bytes.
+        const uint8_t sequence = deviceSettings.sequence;
         linkHost->run(20);
-        EXPECT_EQ(StandInLog::count("DeviceStruct::updateDevices"), 1u);
+        EXPECT_EQ(uint8_t(deviceSettings.sequence - sequence), 2);
         second.run(20);  // not the link: does nothing
-        EXPECT_EQ(StandInLog::count("DeviceStruct::updateDevices"), 1u);
+        EXPECT_EQ(uint8_t(deviceSettings.sequence - sequence), 2);
     }
     EXPECT_EQ(DeviceSimulate::INSTANCE.load(), nullptr);
     EXPECT_EQ(linkHost, nullptr);

@@ -48,27 +48,22 @@ protected:
     {
         lcdhost::driver();
         deviceSettings.reset(true);
-        deviceSettings.clearReceived();
         DeviceSimulate::ftpOperation = 0;
     }
     void TearDown() override
     {
         deviceSettings.reset(true);
-        deviceSettings.clearReceived();
         DeviceSimulate::ftpOperation = 0;
     }
 
     // The answer to r, or an empty one when the simulation let it go to the line.
     LinkBytes ask(const LinkBytes& r)
     {
-        deviceSettings.clearReceived();
-        if (!link.simulate(r.data(), uint8_t(r.size()))) {
-            EXPECT_EQ(deviceSettings.receivedCount, 0u);
+        uint8_t answer[DeviceSimulate::PACKET_MAX];
+        uint8_t n = 0;
+        if (!DeviceSimulate::localAnswer(r.data(), uint8_t(r.size()), answer, &n))
             return {};
-        }
-        EXPECT_EQ(deviceSettings.receivedCount, 1u);
-        const auto& p = deviceSettings.received[0];
-        return LinkBytes(p.bytes, p.bytes + p.length);
+        return LinkBytes(answer, answer + n);
     }
 
     SettingsHome home;

@@ -121,6 +121,8 @@ TEST(LinksEndToEnd, SticksMoveTheSimulatorAndTheJoystickMovesTheChannels)
     const std::vector<int> idle(2, CENTRE);
     int phase = 0;  // 0 centred, 1 moved, 2 idle
     for (const LinkBytes& f : frames) {
+        if (f[0] != 0x3E)
+            continue;  // the request frame of the device layer's scan or poll
         const std::vector<int> c = channels(f);
         const std::vector<int>* expected[] = {&centred, &moved, &idle};
         if (phase < 2 && c == *expected[phase + 1])

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace test_serial_endtoend {
@@ -60,7 +61,7 @@ bool waitForLine(const std::function<bool()>& done)
 
 }  // namespace
 
-TEST(SerialEndToEnd, TheEmulatorWritesIdleFramesAndTheQueuedRequestExactlyOnce)
+TEST(SerialEndToEnd, TheEmulatorWritesAFramePerTickWithItsPollsAndTheQueuedRequestExactlyOnce)
 {
     PtyPeer peer;
     ASSERT_TRUE(peer.ok());
@@ -88,21 +89,27 @@ TEST(SerialEndToEnd, TheEmulatorWritesIdleFramesAndTheQueuedRequestExactlyOnce)
     ASSERT_TRUE(waitForLine([&] { return !drain() || stream.empty(); }));
     ASSERT_TRUE(drain());
 
+    // Besides the idle frames: the device layer's scans and telemetry polls, each a channel frame
+    // of kind 3 and the request frame behind it, and the queued read once.
     const LinkBytes idle = {0x3E, 0x01, 0x0C, 0x00, 0x31, 0x04, 0xE0, 0x2E, 0xE0, 0x2E, 0x27, 0xE1};
+    const LinkBytes beforeRequest = peerFrame(0x3E, 0x03, {0x00, 0x31, 0x04, 0xE0, 0x2E, 0xE0, 0x2E});
     const LinkBytes carried = peerFrame(
         0x3E, 0x01,
         {0x07, 0x31, 0x04, 0xE0, 0x2E, 0xE0, 0x2E, 'W', 0x07, 0x78, 0x56, 0x34, 0x12, 0x10, 0x00, 0x02});
-    unsigned idles = 0, requests = 0;
+    unsigned channelFrames = 0, requests = 0, scans = 0, polls = 0;
     for (const LinkBytes& f : frames) {
-        if (f == idle)
-            idles++;
-        else if (f == carried)
+        channelFrames += f[0] == 0x3E;
+        if (f == carried)
             requests++;
-        else
+        else if (f[0] == 0x3D && f.size() == 8 && f[5] == 0 && (f[4] == '@' || f[4] == ':'))
+            (f[4] == '@' ? scans : polls)++;
+        else if (f != idle && f != beforeRequest)
             ADD_FAILURE() << "unexpected frame of " << f.size() << " bytes";
     }
     EXPECT_EQ(requests, 1u);
-    EXPECT_GE(idles, (2000u + 300u) / 20);  // one per 20 ms tick of the emulated clock from the boot on
+    EXPECT_GT(scans, 0u);
+    EXPECT_GT(polls, 0u);
+    EXPECT_GE(channelFrames, (2000u + 300u) / 20);  // one per 20 ms tick of the emulated clock from the boot on
 }
 
 namespace {
@@ -138,17 +145,22 @@ protected:
         for (uint32_t t = 0; t < ms; t += 20) {
             driver.wait(20);
             std::vector<LinkBytes> frames;
+            // A write is one channel frame, with the request frame of a scan or poll behind it.
+            const auto writes = [&frames] {
+                return size_t(std::count_if(frames.begin(), frames.end(),
+                                            [](const LinkBytes& f) { return f[0] == 0x3E; }));
+            };
             const bool parsed = waitForLine([&] {
                 const LinkBytes more = peer.drain();
                 stream.insert(stream.end(), more.begin(), more.end());
                 return !takeFrames(stream, frames)
-                    || framesSeen + frames.size() >= DeviceSimulate::counters.framesWritten.load();
+                    || framesSeen + writes() >= DeviceSimulate::counters.framesWritten.load();
             });
             ASSERT_TRUE(parsed && takeFrames(stream, frames)) << "the line stays behind the frames counted";
-            framesSeen += frames.size();
-            unanswered = answer ? frames.size() : 0;
+            framesSeen += writes();
+            unanswered = answer ? writes() : 0;
             const LinkBytes reply = peerFrame(0x3B, 0x01, {0x05, 0x2A, 0x03});
-            for (size_t i = 0; answer && i < frames.size(); i++)
+            for (size_t i = 0; i < unanswered; i++)
                 peer.send(reply);
             ASSERT_TRUE(waitForLine([&] { return peer.readableByProgram() >= unanswered * reply.size(); }));
             answers += unanswered;

@@ -9,7 +9,7 @@
 #include "settingshome.h"
 
 #include "model/config.h"
-#include "runtime/standinlog.h"
+#include "ringview.h"
 #include "telemetry/devicestruct.h"
 
 #include <QCoreApplication>
@@ -46,16 +46,22 @@ protected:
     {
         lcdhost::driver();  // the test program's one application
         deviceSettings.reset(true);
-        deviceSettings.clearReceived();
         DeviceSimulate::counters.clear();
         DeviceSimulate::ftpOperation = 0;
-        StandInLog::clear();
     }
-    void TearDown() override
+    void TearDown() override { deviceSettings.reset(true); }
+
+    // Opens the link on the peer's line and quiets the device layer's own traffic (the open
+    // switched it on), leaving nothing on the line.
+    void openQuiet(DeviceSimulate& link, PtyPeer& peer)
     {
-        deviceSettings.reset(true);
-        deviceSettings.clearReceived();
-        StandInLog::clear();
+        link.getParameters()->setPortName(QString::fromStdString(peer.path()));
+        link.run(20);
+        ASSERT_TRUE(link.getParameters()->isOpen()) << link.getParameters()->errorString().toStdString();
+        deviceSettings.reset(false);
+        deviceSettings.autoPoll = false;
+        readAtLeast(peer, 20);  // the scan's channel and request frames
+        DeviceSimulate::counters.clear();
     }
 
     // Runs steps until the peer has read `count` bytes (the pty may pass them on a little later).
@@ -69,15 +75,6 @@ protected:
             got.insert(got.end(), more.begin(), more.end());
         }
         return got;
-    }
-
-    std::vector<LinkBytes> received()
-    {
-        std::vector<LinkBytes> out;
-        for (unsigned i = 0; i < deviceSettings.receivedCount; i++)
-            out.emplace_back(deviceSettings.received[i].bytes,
-                             deviceSettings.received[i].bytes + deviceSettings.received[i].length);
-        return out;
     }
 
     SettingsHome home;
@@ -109,11 +106,41 @@ TEST_F(SerialLink, WithoutAPortRequestsAreStillConsumedAndNothingIsWritten)
     const uint8_t w[8] = {5, 'W', 5, 0x44, 0x33, 0x22, 0x11, 0x00};
     ASSERT_TRUE(deviceSettings.addBuffer(w, 8, 1));
     link.run(20);
-    EXPECT_EQ(deviceSettings.queued(), 0u);
+    // Handed out once; its next visit drops it.
+    const auto handedOut = [&w] {
+        for (const ringview::Queued& q : ringview::queued())
+            if (q.packet == LinkBytes(w, w + 8))
+                return int(q.sent);
+        return -1;
+    };
+    EXPECT_EQ(handedOut(), 1);
+    for (int i = 0; i < 4; i++)
+        link.run(20);
+    EXPECT_EQ(handedOut(), -1);
     EXPECT_EQ(DeviceSimulate::counters.framesWritten.load(), 0u);
     uint8_t frame[DeviceSimulate::TX_MAX] = {};
     EXPECT_EQ(link.addPPM(frame, 5), 10);
     EXPECT_EQ(LinkBytes(frame + 5, frame + 10), LinkBytes(IDLE.begin() + 5, IDLE.begin() + 10));
+}
+
+TEST_F(SerialLink, OpeningThePortEmptiesTheRingAndTheScanGoesOutFirst)
+{
+    PtyPeer peer;
+    ASSERT_TRUE(peer.ok());
+    DeviceSimulate link;
+    const uint8_t w[8] = {5, 'W', 5, 0x44, 0x33, 0x22, 0x11, 0x00};
+    ASSERT_TRUE(deviceSettings.addBuffer(w, 8, 1));
+    deviceSettings.autoPoll = false;
+    const uint8_t sequence = deviceSettings.sequence;
+    link.getParameters()->setPortName(QString::fromStdString(peer.path()));
+    link.run(20);
+    ASSERT_TRUE(link.getParameters()->isOpen());
+    EXPECT_TRUE(deviceSettings.autoPoll);
+    const LinkBytes scan = {sequence, '@', 0};
+    const LinkBytes expected = concat(channelFrame(0x03, 0, {}), peerFrame(0x3D, 0x01, scan));
+    EXPECT_EQ(readAtLeast(peer, expected.size()), expected);
+    for (const ringview::Queued& q : ringview::queued())
+        EXPECT_NE(q.packet, LinkBytes(w, w + 8));
 }
 
 TEST_F(SerialLink, WritesOneFramePerTickWithTheRequestFramedExactly)
@@ -121,10 +148,8 @@ TEST_F(SerialLink, WritesOneFramePerTickWithTheRequestFramedExactly)
     PtyPeer peer;
     ASSERT_TRUE(peer.ok());
     DeviceSimulate link;
-    link.getParameters()->setPortName(QString::fromStdString(peer.path()));
-    link.run(20);  // opens the port, writes the idle frame
-    ASSERT_TRUE(link.getParameters()->isOpen()) << link.getParameters()->errorString().toStdString();
-    EXPECT_EQ(StandInLog::count("DeviceStruct::reset"), 1u);  // the queue is emptied on open
+    openQuiet(link, peer);
+    link.run(20);
     EXPECT_EQ(readAtLeast(peer, IDLE.size()), IDLE);
 
     const LinkBytes w = {7, 'W', 5, 0x44, 0x33, 0x22, 0x11, 0x10};       // to a real device
@@ -141,7 +166,7 @@ TEST_F(SerialLink, WritesOneFramePerTickWithTheRequestFramedExactly)
         {presence, {}},
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(deviceSettings.addBuffer(c.request.data(), unsigned(c.request.size()), 1));
+        ASSERT_TRUE(deviceSettings.addBuffer(c.request.data(), uint8_t(c.request.size()), 1));
         link.run(20);
         if (c.expected.empty()) {
             link.run(20);  // the answered tick wrote nothing: the next idle frame comes alone
@@ -158,6 +183,13 @@ TEST_F(SerialLink, WritesOneFramePerTickWithTheRequestFramedExactly)
     EXPECT_EQ(cases[0].expected.size(), 19u);
     EXPECT_EQ(DeviceSimulate::counters.answeredLocally.load(), 1u);
     EXPECT_EQ(DeviceSimulate::counters.framesWritten.load(), 5u);
+    // The simulated receiver's identification listed it (not answering until its own presence
+    // poll is answered), with its six extension ports.
+    const Device* listed = deviceSettings.getDeviceById(0x11111111);
+    ASSERT_NE(listed, nullptr);
+    EXPECT_STREQ(listed->name, "K5 ZT");
+    EXPECT_EQ(listed->state, 2u);
+    EXPECT_EQ(deviceSettings.devices.count, 7);
 }
 
 TEST_F(SerialLink, ExactlyTheValidForwardedFramesReachTheDeviceLayer)
@@ -165,18 +197,17 @@ TEST_F(SerialLink, ExactlyTheValidForwardedFramesReachTheDeviceLayer)
     PtyPeer peer;
     ASSERT_TRUE(peer.ok());
     DeviceSimulate link;
-    link.getParameters()->setPortName(QString::fromStdString(peer.path()));
-    link.run(20);
-    ASSERT_TRUE(link.getParameters()->isOpen());
+    openQuiet(link, peer);
+    ringview::catchAnswers({1, 2, 0x42, 4, 5});
 
     const LinkBytes a = {1, 'e', 1, 7};
     const LinkBytes b = {2, 'W', 5, 0x11, 0x11, 0x11, 0x11, 0, 9};
-    LinkBytes badCrc = peerFrame(0x3B, 1, a);
+    LinkBytes badCrc = peerFrame(0x3B, 1, {4, 'e', 1, 7});
     badCrc.back() ^= 0xFF;
     LinkBytes stream = {0x00, 0x55};                                // noise
     stream = concat(stream, peerFrame(0x3B, 1, a));                 // forwarded
     stream = concat(stream, badCrc);                                // CRC error
-    stream = concat(stream, peerFrame(0x3E, 1, a));                 // correct, dropped
+    stream = concat(stream, peerFrame(0x3E, 1, {5, 'e', 1, 7}));    // correct, dropped
     stream = concat(stream, {0x3C, 0x04, 0x3B, 0x01, 0x07});        // bad kind, then a short length
     stream = concat(stream, peerFrame(0x3C, 3, b));                 // kind 3 read as 1: forwarded
     const LinkBytes h2 = peerFrame(0x3B, 2, {0x42, 3, 'e', 1, 8});  // kind 2: the extra header byte travels
@@ -192,8 +223,8 @@ TEST_F(SerialLink, ExactlyTheValidForwardedFramesReachTheDeviceLayer)
     while (DeviceSimulate::counters.forwarded.load() < 3 && t.elapsed() < 5000)
         link.run(20);
 
-    const std::vector<LinkBytes> expected = {a, b, LinkBytes{0x42, 3, 'e', 1, 8}};
-    EXPECT_EQ(received(), expected);
+    const std::map<uint8_t, LinkBytes> expected = {{1, a}, {2, b}, {0x42, LinkBytes{0x42, 3, 'e', 1, 8}}};
+    EXPECT_EQ(ringview::caughtAnswers(), expected);
     EXPECT_EQ(DeviceSimulate::counters.crcErrors.load(), 1u);
     EXPECT_EQ(DeviceSimulate::counters.dropped.load(), 1u);
     EXPECT_EQ(DeviceSimulate::counters.abandoned.load(), 2u);
@@ -208,13 +239,11 @@ TEST_F(SerialLink, ARandomStreamNeverBreaksTheReceiver)
         b = static_cast<uint8_t>(rng() % 8 == 0 ? 0x3B + rng() % 4 : rng());
     link.receiveBytes(bytes.data(), bytes.size());
     // Whatever got through was a whole packet inside the device layer's limit or was refused there.
+    ringview::catchAnswers({3});
     const LinkBytes tail = peerFrame(0x3B, 1, {3, 'e', 1, 1});
-    deviceSettings.clearReceived();
     for (int i = 0; i < 2; i++)  // the first may end a frame still open from the noise
         link.receiveBytes(tail.data(), tail.size());
-    ASSERT_GE(deviceSettings.receivedCount, 1u);
-    const auto& last = deviceSettings.received[deviceSettings.receivedCount - 1];
-    EXPECT_EQ(LinkBytes(last.bytes, last.bytes + last.length), LinkBytes({3, 'e', 1, 1}));
+    EXPECT_EQ(ringview::caughtAnswers()[3], LinkBytes({3, 'e', 1, 1}));
 }
 
 TEST_F(SerialLink, AnOpenFailureForgetsThePortAndKeepsTheError)

@@ -97,16 +97,24 @@ TEST_F(Monitor, ChoosingASecondPortMovesTheLinkAndTheChooserToIt)
     // The user's choice, as the chooser stores it.
     ASSERT_TRUE(DeviceSimulate::choosePort(secondPath));
     first.drain();
-    deviceSettings.addBuffer(reinterpret_cast<const uint8_t*>("\x07\x57\x07\x78\x56\x34\x12"), 7, 1);
+    const uint8_t read[7] = {0x07, 'W', 0x04, 0x78, 0x56, 0x34, 0x12};
+    deviceSettings.addBuffer(read, 7, 1);
+    const uint8_t sequence = deviceSettings.sequence;
     link.run(20);
     monitor->step();
     EXPECT_EQ(monitor->comboBox()->currentText(), secondPath);
     EXPECT_TRUE(monitor->showsConnected());
     EXPECT_TRUE(monitor->toolTip().contains("Port: " + secondPath + " (open)"));
     EXPECT_EQ(serialSettings()->value("port").toString(), secondPath);
-    // The queue was reset on the switch, so the new line gets an idle frame; the old one nothing.
-    const LinkBytes idle = {0x3E, 0x01, 0x0C, 0x00, 0x31, 0x04, 0xE0, 0x2E, 0xE0, 0x2E, 0x27, 0xE1};
-    EXPECT_EQ(second.drain(), idle);
+    // The queue was reset on the switch, so the new line gets the device layer's scan, not the
+    // read; the old one nothing.
+    const LinkBytes idleScan = {0x3E, 0x03, 0x0C, 0x00, 0x31, 0x04, 0xE0, 0x2E, 0xE0, 0x2E};
+    const LinkBytes got = second.drain();
+    std::vector<LinkBytes> frames;
+    ASSERT_TRUE(PtyPeer::splitFrames(got, frames));
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(LinkBytes(frames[0].begin(), frames[0].end() - 2), idleScan);
+    EXPECT_EQ(LinkBytes(frames[1].begin() + 3, frames[1].end() - 2), LinkBytes({sequence, '@', 0}));
     EXPECT_TRUE(first.drain().empty());
 }
 

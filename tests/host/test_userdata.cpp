@@ -2,6 +2,8 @@
 
 #include "hostdriver.h"  // first: the window's header takes Qt's application header before the firmware
 
+#include "debuglines.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -11,8 +13,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <mutex>
-
 #include "runtime/localecpp.h"
 #include "runtime/messages.h"
 
@@ -21,45 +21,6 @@ namespace test_userdata {
 namespace {
 
 const char* const CODES[] = {"cz", "jp", "en", "de", "fr", "it", "es", "pt", "se", "zh"};
-
-// Collects the debug lines written while it lives.
-class DebugLines {
-public:
-    DebugLines() { previous = qInstallMessageHandler(&DebugLines::handler); }
-    ~DebugLines() { qInstallMessageHandler(previous); }
-    QStringList lines() const
-    {
-        std::lock_guard<std::mutex> lock(mutex());
-        return collected();
-    }
-
-private:
-    static std::mutex& mutex()
-    {
-        static std::mutex m;
-        return m;
-    }
-    static QStringList& collected()
-    {
-        static QStringList l;
-        return l;
-    }
-    static void handler(QtMsgType type, const QMessageLogContext&, const QString& text)
-    {
-        if (type == QtDebugMsg) {
-            std::lock_guard<std::mutex> lock(mutex());
-            collected().append(text);
-        }
-    }
-    QtMessageHandler previous;
-
-public:
-    static void clear()
-    {
-        std::lock_guard<std::mutex> lock(mutex());
-        collected().clear();
-    }
-};
 
 }  // namespace
 

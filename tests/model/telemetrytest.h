@@ -93,8 +93,7 @@ public:
         varioAlarmTimeout = 0;
         vkmSimulationCount = 0;
         deviceSettings.reset(true);
-        deviceSettings.receiveResult = false;
-        deviceSettings.vkmPendingLength = 0;
+        deviceSettings.vkmBuffer.state = SLOT_FREE;
         vkmtelemetrydb.updateResult = 0;
         StatusLine::clearStatusMessage();
         modelEditing = false;

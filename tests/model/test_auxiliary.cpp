@@ -8,6 +8,7 @@
 #include "cycletest.h"
 #include "formharness.h"
 #include "runtime/radiolink.h"
+#include "ringview.h"
 #include "telemetry/devicestruct.h"
 
 namespace test_auxiliary {
@@ -21,13 +22,13 @@ protected:
     void SetUp() override
     {
         CycleTest::SetUp();
-        deviceSettings.clearWriteRequests();
+        deviceSettings.reset(false);
         logging = config.loggingStatus;
         usb = USB_Connected.load();
     }
     void TearDown() override
     {
-        deviceSettings.clearWriteRequests();
+        deviceSettings.reset(false);
         config.loggingStatus = logging;
         USB_Connected.store(usb);
         CycleTest::TearDown();
@@ -48,40 +49,14 @@ protected:
         ASSERT_EQ(m.addDeviceCommand(c), 0);
     }
 
-public:
-    struct Request {
-        uint32_t device;
-        std::vector<int> bytes;
-        int retry, mode;
-        bool operator==(const Request& o) const
-        {
-            return device == o.device && bytes == o.bytes && retry == o.retry && mode == o.mode;
-        }
-    };
-
-protected:
-    static std::vector<Request> requests()
-    {
-        std::vector<Request> out;
-        for (unsigned i = 0; i < deviceSettings.writeRequestCount; i++) {
-            const DeviceStruct::WriteRequest& w = deviceSettings.writeRequests[i];
-            out.push_back({w.deviceId, std::vector<int>(w.data, w.data + w.length), w.retryLimit, w.mode});
-        }
-        return out;
-    }
+    using Request = ringview::Write;
+    // The writes waiting in the link's ring, in the order it sends them.
+    static std::vector<Request> requests() { return ringview::writes(); }
 
 private:
     int32_t logging = 0;
     uint8_t usb = 0;
 };
-
-void PrintTo(const AuxiliaryTest::Request& r, std::ostream* os)
-{
-    *os << "device " << r.device << " retry " << r.retry << " mode " << r.mode << " [";
-    for (int b : r.bytes)
-        *os << ' ' << b;
-    *os << " ]";
-}
 
 }  // namespace
 
@@ -252,7 +227,7 @@ TEST_F(AuxiliaryTest, ASwitchEventAsksTheDeviceToConfirmTheWholeRequest)
     setHostPosition(SA, -4000);
     cycle();
     EXPECT_EQ(requests(), (std::vector<Request>{{1, {10, 0, 1, 5}, 1, 0}}));
-    deviceSettings.clearWriteRequests();
+    deviceSettings.reset(false);
     // The edge: written in this cycle and the next. The visit starts after the first command:
     // the event, then the constant.
     setHostPosition(SA, 4000);
@@ -273,19 +248,19 @@ TEST_F(AuxiliaryTest, AFullQueueKeepsTheCommandsPendingForTheNextCycle)
     m.commands.data[1].interval = 0;
     m.commands.data[0].sendPending = true;
     m.commands.data[1].sendPending = true;
-    deviceSettings.writeAcceptsLeft = 0;
+    const ringview::Bytes fillers = ringview::fillRing();
     cycle();
     EXPECT_TRUE(requests().empty());
     EXPECT_TRUE(m.commands.data[0].sendPending);
     EXPECT_TRUE(m.commands.data[1].sendPending);
     // One more request fits: the second device's, visited first; the first device waits.
-    deviceSettings.writeAcceptsLeft = 1;
+    ringview::freeBySequence(fillers[0]);
     cycle();
     EXPECT_EQ(requests(), (std::vector<Request>{{2, {10, 0, 1, 6}, 1, 0}}));
     EXPECT_TRUE(m.commands.data[0].sendPending);
     EXPECT_FALSE(m.commands.data[1].sendPending);
     EXPECT_EQ(m.deviceRequestState, 1);
-    deviceSettings.writeAcceptsLeft = -1;
+    ringview::freeBySequence(fillers[1]);
     cycle();
     ASSERT_EQ(requests().size(), 2u);
     EXPECT_EQ(requests()[1], (Request{1, {10, 0, 1, 5}, 1, 0}));
@@ -313,7 +288,7 @@ TEST_F(AuxiliaryTest, TheVisitStartsAfterTheCommandHandledLast)
         m.deviceRequestState = c.position;
         cycle();
         ASSERT_EQ(requests().size(), 1u);
-        EXPECT_EQ(requests()[0].bytes, c.order);
+        EXPECT_EQ(requests()[0].items, c.order);
         EXPECT_EQ(m.deviceRequestState, 0);
         TearDown();
     }

@@ -242,49 +242,4 @@ TEST(DeviceStruct, AddDeviceUpdatesKnownIdsAndRefusesPastSixteen)
     EXPECT_EQ(d.devices.count, 0);
 }
 
-TEST(DeviceStruct, RequestQueueHandsOutEachPacketOnceInOrderAndResetEmptiesIt)
-{
-    DeviceStruct d;
-    uint8_t big[31] = {};
-    EXPECT_FALSE(d.addBuffer(big, 1, 1));   // shorter than a packet
-    EXPECT_FALSE(d.addBuffer(big, 31, 1));  // longer than a packet
-    for (uint8_t i = 0; i < DeviceStruct::QUEUE_SIZE; i++) {
-        const uint8_t p[3] = {i, 'W', 0};
-        ASSERT_TRUE(d.addBuffer(p, 3, 1));
-    }
-    EXPECT_FALSE(d.addBuffer(big, 30, 1));  // full
-    unsigned char n = 99;
-    for (uint8_t i = 0; i < 3; i++) {
-        const unsigned char* p = d.getBufferNext(&n);
-        ASSERT_NE(p, nullptr);
-        EXPECT_EQ(n, 3);
-        EXPECT_EQ(p[0], i);
-    }
-    // A freed slot takes a new packet behind the others.
-    const uint8_t last[30] = {0x77, 'T'};
-    ASSERT_TRUE(d.addBuffer(last, 30, 1));
-    EXPECT_EQ(d.queued(), 8u);
-    StandInLog::clear();
-    d.reset(false);
-    EXPECT_EQ(StandInLog::count("DeviceStruct::reset"), 1u);
-    EXPECT_EQ(d.queued(), 0u);
-    EXPECT_EQ(d.getBufferNext(&n), nullptr);
-    EXPECT_EQ(n, 0);
-    StandInLog::clear();
-}
-
-TEST(DeviceStruct, ReceivePacketKeepsTheBytesOfTheLatestPackets)
-{
-    DeviceStruct d;
-    for (unsigned i = 0; i < DeviceStruct::RECEIVED_MAX + 2; i++) {
-        const uint8_t p[4] = {uint8_t(i), 'e', 1, 7};
-        d.receivePacket(p, 4);
-    }
-    ASSERT_EQ(d.receivedCount, DeviceStruct::RECEIVED_MAX);
-    EXPECT_EQ(d.received[0].bytes[0], 2);  // the two oldest dropped out
-    EXPECT_EQ(d.received[DeviceStruct::RECEIVED_MAX - 1].length, 4);
-    EXPECT_EQ(d.received[DeviceStruct::RECEIVED_MAX - 1].bytes[3], 7);
-    StandInLog::clear();
-}
-
 }  // namespace test_config

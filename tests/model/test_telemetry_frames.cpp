@@ -424,41 +424,49 @@ TEST_F(TelemetryFrames, VkmPayloadsFillEveryMatchingSlot)
     EXPECT_EQ(m.getVKMTelemetry(), &vkmtelemetrydb);
 }
 
-TEST_F(TelemetryFrames, DeviceLinkPacketsReachTheSlotsOnlyWhenTheLinkTakesThem)
+TEST_F(TelemetryFrames, DeviceLinkPacketsReachTheSlotsOnlyWhenTheLinkTakesThemAsVkmData)
 {
     VKMParam p;
     p.deviceId = 0x44332211;
     p.pin = 2;
     p.protocol = 1;
     p.flags = 1;
-    m.setVKMTelemetryParam(0, p);
-    // kind, sequence, type, length B, then B payload bytes
-    Bytes packet = {6, 0, 'j', 8, 0x11, 0x22, 0x33, 0x44, 2, 1, 0, 0x2A};
-    feed(m, packet);
-    EXPECT_EQ(m.vkmData[0].dataMarker, 0xFF);
-    EXPECT_EQ(StandInLog::count("DeviceStruct::receivePacket"), 1u);
-    EXPECT_EQ(handedOn(), 1u);
-
-    deviceSettings.receiveResult = true;
-    feed(m, packet);
-    EXPECT_EQ(m.vkmData[0].getValue(), 0x2A);
-    // A length byte larger than the packet counts the bytes present only.
-    m.vkmData[0].reset();
-    m.setVKMTelemetryParam(0, p);
-    packet[3] = 30;
-    feed(m, packet);
-    EXPECT_EQ(m.vkmData[0].getValue(), 0x2A);
-    packet.pop_back();  // now the value is missing
-    m.vkmData[0].reset();
-    m.setVKMTelemetryParam(0, p);
-    feed(m, packet);
-    EXPECT_EQ(m.vkmData[0].dataMarker, 0xFF);
+    struct Case {
+        const char* name;
+        Bytes packet;  // kind, sequence, type, length B, then the payload
+        int32_t value;  // -1: the slot stays without data
+    };
+    const Bytes payload = {0x11, 0x22, 0x33, 0x44, 2, 1, 0, 0x2A};
+    const auto packet = [&payload](uint8_t sequence, uint8_t count, size_t cut) {
+        Bytes b = {6, sequence, 'j', count};
+        b.insert(b.end(), payload.begin(), payload.end() - long(cut));
+        return b;
+    };
+    const Case cases[] = {
+        {"a VKM packet", packet(0, 8, 0), 0x2A},
+        {"a sequence byte other than 0: an answer, not VKM data", packet(5, 8, 0), -1},
+        {"a count past the bytes received: ignored", packet(0, 30, 0), -1},
+        {"the value cut off", packet(0, 7, 1), -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m.vkmData[0].reset();
+        m.setVKMTelemetryParam(0, p);
+        const uint32_t before = handedOn();
+        feed(m, c.packet);
+        EXPECT_EQ(handedOn(), before + 1);
+        if (c.value < 0) {
+            EXPECT_EQ(m.vkmData[0].dataMarker, 0xFF);
+        } else {
+            EXPECT_EQ(m.vkmData[0].getValue(), c.value);
+        }
+    }
 }
 
 TEST_F(TelemetryFrames, TheVkmFeedTakesTheLinksBufferAndTwoSimulatedRecords)
 {
-    deviceSettings.vkmPending[0] = 0x55;
-    deviceSettings.vkmPendingLength = 9;
+    const uint8_t vkm[12] = {0, 'j', 9, 0x55};
+    ASSERT_TRUE(deviceSettings.receivePacket(vkm, sizeof vkm));
     m.checkVKMTelemetry(20);
     EXPECT_FALSE(modelEditing);
     for (int i = 0; i < 49; i++)
@@ -502,7 +510,6 @@ TEST_F(TelemetryFrames, RandomAndMutatedFramesNeverReadPastThePacket)
     p.address = 3;
     p.flags = 4;
     m.setVKMTelemetryParam(0, p);
-    deviceSettings.receiveResult = true;
     for (int i = 0; i < 6000; i++) {
         Bytes packet;
         const int shape = random() % 4;

@@ -40,6 +40,7 @@
 #include "runtime/vector.h"
 #include "telemetry/devicestruct.h"
 #include "telemetry/vkmtelemetry.h"
+#include "telemetry/ztlog.h"
 
 #include <QFile>
 #include <QString>
@@ -218,6 +219,9 @@ const char* const NOT_STATE[] = {
     // The desktop side's copy of the last cycle's channel outputs: rewritten whole by every
     // tick, never read by the firmware.
     "publishedOutputs",
+    // The desktop side's copy of the device list: rewritten whole by every link step, never read
+    // by the firmware.
+    "publishedDevices",
     // The driver the LCD entry points use: the test host's, made once per program, or a
     // window's, which registers itself while it lives (its layers are cleared with the state).
     "DRIVER_INSTANCE",
@@ -513,8 +517,7 @@ void closeFiles()
         std::fclose(rwFile);
         rwFile = nullptr;
     }
-    if (zt_log_file.isOpen())
-        zt_log_file.close();
+    zt_log_finish();
     closeFile(&telemFile);
 }
 

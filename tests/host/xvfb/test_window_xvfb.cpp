@@ -148,7 +148,8 @@ TEST(WindowOnX11, CtrlXEndsTheProcessPromptlyWithExitCodeZero)
         // This program itself, read from the kernel: the test may run before any application object.
         child.start(std::filesystem::read_symlink("/proc/self/exe").string(), {},
                     {std::string(CHILD_MODE) + "=" + mode, "XDG_CONFIG_HOME=" + home.path().toStdString()});
-        ASSERT_TRUE(child.waitForFinished(20000));
+        // A bound for a heavily loaded machine; the exit itself is timed inside the child.
+        ASSERT_TRUE(child.waitForFinished(60000)) << child.output();
         const QString out = QString::fromStdString(child.output());
         EXPECT_TRUE(child.normalExit());
         EXPECT_EQ(child.exitCode(), 0) << child.tail();

@@ -76,6 +76,15 @@ inline QString pastStartUp()
     return QStringLiteral("wait 2500; key 5 100; wait 1500; key 3 100; wait 1500; ");
 }
 
+// The seed's Config.jsn: the model "Test" (./Model/0001Test.jsn), the language, a fast start
+// (no start question) and the colour profile.
+inline bool writeSeedConfig(const QString& seed, const char* language)
+{
+    const QByteArray config = QByteArray(R"({"version":"4.24","model-File":"0001Test.jsn","language":")")
+        + language + R"(","fast-Start":1,"color":)" + QByteArray::number(PROFILE) + "}";
+    return writeFileBytes(seed + "/Config.jsn", config);
+}
+
 // Loads the model file `name` of a kept user-data folder into `m`.
 inline bool loadKeptModel(const QString& kept, Model& m, const char* name = "0001Test.jsn")
 {
@@ -137,10 +146,7 @@ struct DriverRun {
     {
         script.replace(QStringLiteral("%DIR%"), dir.path());
         const QString seed = path("seed");
-        const QByteArray config = QByteArray(R"({"version":"4.24","model-File":"0001Test.jsn","language":")")
-            + language + R"(","fast-Start":1,"color":)" + QByteArray::number(PROFILE) + "}";
-        if (!writeTestModel(seed) || !writeFileBytes(seed + "/Config.jsn", config)
-            || (seedMore && !seedMore(seed))) {
+        if (!writeTestModel(seed) || !writeSeedConfig(seed, language) || (seedMore && !seedMore(seed))) {
             error = "cannot seed";
             return;
         }

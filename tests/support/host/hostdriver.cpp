@@ -13,6 +13,7 @@
 #include "runtime/vector.h"
 #include "serialmonitor.h"
 #include "sxcontrol.h"
+#include "telemetry/devicestruct.h"
 #include "testscreens.h"
 #include "virtualjoystick.h"
 
@@ -245,6 +246,36 @@ bool feedReceiver(const QString& word)
     bool ok = false;
     const uint32_t id = word.toUInt(&ok, 0);
     return ok && DeviceSimulate::feedReceiver(id);
+}
+
+// The device list as the link last published it, one entry a line; a name's bytes outside
+// printable ASCII (and its quotes and backslashes) as \xNN.
+bool saveDevices(const QString& path)
+{
+    Device list[MAX_DEVICES];
+    const int count = readPublishedDevices(list, MAX_DEVICES);
+    QByteArray text;
+    for (int i = 0; i < count; i++) {
+        const Device& d = list[i];
+        char line[160];
+        std::snprintf(line, sizeof line,
+                      "%08X state %u hw %04X protocol %u ext %u parent %08X port %u ver %u.%u features %u name \"",
+                      unsigned(d.id), unsigned(d.state), unsigned(d.hw), unsigned(d.protocol), unsigned(d.cntExt),
+                      unsigned(d.parent), unsigned(d.port), unsigned(d.verH), unsigned(d.verL),
+                      unsigned(d.features));
+        text += line;
+        for (const char* c = d.name; *c; c++) {
+            const uint8_t b = uint8_t(*c);
+            if (b >= 0x20 && b < 0x7F && b != '"' && b != '\\') {
+                text += char(b);
+            } else {
+                std::snprintf(line, sizeof line, "\\x%02X", b);
+                text += line;
+            }
+        }
+        text += "\"\n";
+    }
+    return writeFileBytes(path, text);
 }
 
 }  // namespace
@@ -726,6 +757,8 @@ QString HostDriver::runScript(const QString& script)
             ok = saveFrame(w[1]);
         else if (verb == QLatin1String("outputs") && w.size() == 2)
             ok = saveOutputs(w[1]);
+        else if (verb == QLatin1String("devices") && w.size() == 2)
+            ok = saveDevices(w[1]);
         else if (verb == QLatin1String("ready") && w.size() == 2) {
             const int ms = number(1, 0, &numberOk);
             ok = numberOk && waitUntil(testScreenShown, ms);

@@ -140,6 +140,8 @@ public:
     //   key NAME [MS] | press NAME | release NAME | button NAME [MS] | wait MS |
     //   slider NAME VALUE | switch NAME POSITION | png PATH |
     //   outputs PATH (the channel outputs of the last model cycle, one a line) |
+    //   devices PATH (the device list as the link step last published it, one entry a line: id,
+    //   state, hw, protocol, extension ports, parent, port, version, features and the quoted name) |
     //   ready MS (waits at most MS for a test screen to be drawn) |
     //   off MS (waits at most MS for the firmware to end, as after a power-off and its saves) |
     //   (with emulated time, waits, key holds, ready and off count the firmware's clock, which
