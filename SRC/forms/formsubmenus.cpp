@@ -273,6 +273,7 @@ const SubMenuRow appRows[] = {
     {38 /* "Vandrel" */, nullptr},
     {57 /* "Image Slideshow" */, nullptr},
     {58 /* "Microphone" */, nullptr},
+    // Shown in every language but Chinese.
     {63 /* "Help" */, helpShown},
     {64 /* "File Browser" */, nullptr},
     {65 /* "User Applications" */, nullptr},
