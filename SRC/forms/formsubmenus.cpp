@@ -109,7 +109,7 @@ const SubMenuRow modelRows[] = {
     {1 /* "Select Model" */, nullptr},
     {2 /* "New Model" */, nullptr},
     {3 /* "Basic Properties" */, modelLoaded},
-    {59 /* "Model Image & Colors" */, modelLoaded},
+    {SCREEN_MODEL_IMAGE, modelLoaded},
     {5 /* "Functions Assignment" */, modelLoaded},
     {6 /* "Servo Assignment" */, modelLoaded},
     {4 /* "Swash Mix" */, swashMixShown},
@@ -246,7 +246,7 @@ const SubMenuRow advancedRows[] = {
     {23 /* "Sounds on Event" */, nullptr},
     {55 /* "Sound of Prop. Controls" */, nullptr},
     {56 /* "Telemetry Controls" */, nullptr},
-    {60 /* "Voice Commands" */, nullptr},
+    {SCREEN_VOICE_COMMANDS, nullptr},
     {46 /* "Sequencer" */, nullptr},
     {48 /* "Accelerometer" */, nullptr},
 };
@@ -256,10 +256,10 @@ const SubMenuRow timersRows[] = {
     {25 /* "Alarms" */, nullptr},
     {41 /* "Vario" */, nullptr},
     {44 /* "Voice Output" */, nullptr},
-    {61 /* "Servo Telemetry" */, nullptr},
+    {SCREEN_SERVO_TELEMETRY, nullptr},
     {26 /* "Sensors/Logging Setup" */, nullptr},
     {27 /* "Displayed Telemetry" */, nullptr},
-    {62 /* "Main Screen" */, nullptr},
+    {SCREEN_MAIN_SCREEN, nullptr},
 };
 
 bool helpShown(const MenuModelFacts& f)
@@ -271,12 +271,12 @@ const SubMenuRow appRows[] = {
     {50 /* "Data Analyzer" */, nullptr},
     {37 /* "Audio Player" */, nullptr},
     {38 /* "Vandrel" */, nullptr},
-    {57 /* "Image Slideshow" */, nullptr},
-    {58 /* "Microphone" */, nullptr},
+    {SCREEN_IMAGE_SLIDESHOW, nullptr},
+    {SCREEN_MICROPHONE, nullptr},
     // Shown in every language but Chinese.
-    {63 /* "Help" */, helpShown},
-    {64 /* "File Browser" */, nullptr},
-    {65 /* "User Applications" */, nullptr},
+    {SCREEN_HELP, helpShown},
+    {SCREEN_FILE_BROWSER, nullptr},
+    {SCREEN_USER_APPS, nullptr},
 };
 
 const SubMenuRow systemRows[] = {
@@ -287,8 +287,8 @@ const SubMenuRow systemRows[] = {
     {32 /* "System Sound" */, nullptr},
     {42 /* "Sound Volume" */, nullptr},
     {39 /* "USB" */, nullptr},
-    {66 /* "Bluetooth" */, nullptr},
-    {67 /* "Power LED" */, nullptr},
+    {SCREEN_BLUETOOTH, nullptr},
+    {SCREEN_POWER_LED, nullptr},
     {40 /* "Info" */, nullptr},
 };
 

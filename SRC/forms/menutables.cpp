@@ -163,18 +163,19 @@ const MenuScreen screens[] = {
               &Images::NoteIcon, FormSoundOfControl::instance, ":soundControl"},
     /* 56 */ {606 /* "Telemetry Controls" */,
               &Images::Function, FormTelemetryControl::instance, ":telControl"},
-    // Screens without a code, which only the submenus and the Lua engine open.
-    /* 57 */ {644 /* "Image Slideshow" */, &Images::Images, FormImageData::instance, ":images"},
-    /* 58 */ {643 /* "Microphone" */, &Images::Microphone, FormMicrophone::instance, ":microphone"},
-    /* 59 */ {627 /* "Model Image & Colors" */, &Images::Images, FormImageSettings::instance, nullptr},
-    /* 60 */ {649 /* "Voice Commands" */, &Images::Microphone, FormVoiceCommand::instance, nullptr},
-    /* 61 */ {693 /* "Servo Telemetry" */, &Images::Servos, FormVKMTelemetryModel::instance, nullptr},
-    /* 62 */ {526 /* "Main Screen" */, &Images::MainScreen2, FormMainScreenSettings::instance, nullptr},
-    /* 63 */ {711 /* "Help" */, &Images::Help, FormHtmlViewer::instance, nullptr},
-    /* 64 */ {704 /* "File Browser" */, &Images::FolderLinkIcon, FormExplorer::instance, nullptr},
-    /* 65 */ {675 /* "User Applications" */, &Images::App, FormLuaSettings::instance, nullptr},
-    /* 66 */ {730 /* "Bluetooth" */, &Images::Bluetooth, FormBluetooth::instance, nullptr},
-    /* 67 */ {740 /* "Power LED" */, &Images::PowerLed, FormPwrColor::instance, nullptr},
+    // Screens without a code, which only the submenus and the Lua engine open, in the order of
+    // MenuScreenRow.
+    {644 /* "Image Slideshow" */, &Images::Images, FormImageData::instance, ":images"},
+    {643 /* "Microphone" */, &Images::Microphone, FormMicrophone::instance, ":microphone"},
+    {627 /* "Model Image & Colors" */, &Images::Images, FormImageSettings::instance, nullptr},
+    {649 /* "Voice Commands" */, &Images::Microphone, FormVoiceCommand::instance, nullptr},
+    {693 /* "Servo Telemetry" */, &Images::Servos, FormVKMTelemetryModel::instance, nullptr},
+    {526 /* "Main Screen" */, &Images::MainScreen2, FormMainScreenSettings::instance, nullptr},
+    {711 /* "Help" */, &Images::Help, FormHtmlViewer::instance, nullptr},
+    {704 /* "File Browser" */, &Images::FolderLinkIcon, FormExplorer::instance, nullptr},
+    {675 /* "User Applications" */, &Images::App, FormLuaSettings::instance, nullptr},
+    {730 /* "Bluetooth" */, &Images::Bluetooth, FormBluetooth::instance, nullptr},
+    {740 /* "Power LED" */, &Images::PowerLed, FormPwrColor::instance, nullptr},
 };
 // clang-format on
 static_assert(std::size(screens) == MENU_SCREENS, "one row per menu code and screen");

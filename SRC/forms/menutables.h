@@ -25,7 +25,24 @@ struct MenuScreen {
 // Rows 0..56 are the menu codes: 0 the empty choice "...", 54 not used (an empty row). The rows
 // from MENU_CODES on are screens without a code: a user menu cannot hold them.
 constexpr int MENU_CODES = 57;
-constexpr int MENU_SCREENS = 68;
+
+// The rows of the screens without a code, in the table's order. They follow the codes, so the
+// menus name them by these names, never by number.
+enum MenuScreenRow : uint8_t {
+    SCREEN_IMAGE_SLIDESHOW = MENU_CODES,
+    SCREEN_MICROPHONE,
+    SCREEN_MODEL_IMAGE,
+    SCREEN_VOICE_COMMANDS,
+    SCREEN_SERVO_TELEMETRY,
+    SCREEN_MAIN_SCREEN,
+    SCREEN_HELP,
+    SCREEN_FILE_BROWSER,
+    SCREEN_USER_APPS,
+    SCREEN_BLUETOOTH,
+    SCREEN_POWER_LED,
+    MENU_SCREENS_END
+};
+constexpr int MENU_SCREENS = MENU_SCREENS_END;
 constexpr int MENU_CODE_EMPTY = 0;    // the empty choice "...", opens nothing
 constexpr int MENU_CODE_GAMES = 47;   // its factory gives no form
 constexpr int MENU_CODE_UNUSED = 54;  // no caption, icon or factory
