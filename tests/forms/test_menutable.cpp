@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -129,6 +130,7 @@ void expectOpens(Link::Factory factory, const CodeRow& row)
 
 TEST(MenuTable, EveryCodeOpensItsScreenWithItsCaptionIconAndLuaName)
 {
+    ASSERT_EQ(std::size(codeRows), size_t(MENU_CODES));
     for (int code = 0; code < MENU_CODES; ++code) {
         SCOPED_TRACE("code " + std::to_string(code));
         ASSERT_EQ(codeRows[code].code, code);
