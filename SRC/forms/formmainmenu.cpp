@@ -237,7 +237,7 @@ FormUserMenu::FormUserMenu() : list(&config.model.userMenu), model(&config.model
         if (!menuCodeUsed(code))
             continue;
         optionCodes[optionCount] = uint8_t(code);
-        optionTexts[optionCount] = *Locale::get(MenuLabels[code]);
+        optionTexts[optionCount] = *Locale::get(menuScreen(code).label);
         options[optionCount] = &optionTexts[optionCount];
         ++optionCount;
     }

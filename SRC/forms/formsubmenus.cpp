@@ -1,68 +1,7 @@
 #include "forms/formsubmenus.h"
 
-#include "forms/formaccelerometer.h"
-#include "forms/formadvancedproperties.h"
-#include "forms/formailevator.h"
-#include "forms/formairbrake.h"
-#include "forms/formalarms.h"
-#include "forms/formaudioplayer.h"
-#include "forms/formbasicproperties.h"
-#include "forms/formbluetooth.h"
-#include "forms/formconfig.h"
-#include "forms/formdataanalyzer.h"
-#include "forms/formdelta.h"
-#include "forms/formdevices.h"
-#include "forms/formdifferential.h"
-#include "forms/formdigitaltrim.h"
-#include "forms/formdisplayedtimers.h"
-#include "forms/formdrexpo.h"
-#include "forms/formeventsound.h"
-#include "forms/formexplorer.h"
-#include "forms/formflightmode.h"
-#include "forms/formflighttrim.h"
-#include "forms/formfunccurvedisplay.h"
-#include "forms/formfunctionassignment.h"
-#include "forms/formgovernor.h"
-#include "forms/formgyro2.h"
-#include "forms/formhtmlviewer.h"
-#include "forms/formimagedata.h"
-#include "forms/formimagesettings.h"
-#include "forms/forminfo.h"
-#include "forms/forminputs.h"
-#include "forms/formlogicswitches.h"
-#include "forms/formluasettings.h"
-#include "forms/formmainscreensettings.h"
-#include "forms/formmicrophone.h"
-#include "forms/formmixer.h"
-#include "forms/formmodeltype.h"
-#include "forms/formpwrcolor.h"
-#include "forms/formreceiveroutput.h"
-#include "forms/formselectmodel.h"
-#include "forms/formsensorsetup.h"
-#include "forms/formsequencer.h"
-#include "forms/formservoassignment.h"
-#include "forms/formservoparams.h"
-#include "forms/formservotest.h"
-#include "forms/formsnaproll.h"
-#include "forms/formsoundofcontrol.h"
-#include "forms/formsoundvolume.h"
-#include "forms/formswashmix.h"
-#include "forms/formswitches.h"
-#include "forms/formsystemsound.h"
-#include "forms/formtelemetrycontrol.h"
-#include "forms/formthrottlelimit.h"
-#include "forms/formtimers.h"
-#include "forms/formtrainer.h"
-#include "forms/formusb.h"
-#include "forms/formvandrel.h"
-#include "forms/formvario.h"
-#include "forms/formvkmtelemetrymodel.h"
-#include "forms/formvoicecommand.h"
-#include "forms/formvoiceoutput.h"
-#include "forms/formvtail.h"
 #include "forms/menutables.h"
 #include "gui/formmanager.h"
-#include "gui/image.h"
 #include "gui/theme.h"
 #include "lua/luaengine.h"
 #include "model/config.h"
@@ -120,7 +59,9 @@ void FormSubMenu::addRows(const SubMenuRow* rows, int count, const MenuModelFact
         const SubMenuRow& row = rows[i];
         if (row.shown && !row.shown(facts))
             continue;
-        Link* link = new Link(*Locale::get(row.caption), row.factory, row.icon);
+        const MenuScreen& screen = menuScreen(row.screen);
+        const LocaleMessages caption = row.caption ? row.caption : screen.label;
+        Link* link = new Link(*Locale::get(caption), screen.factory, screen.icon);
         link->changeHandler = onRowChange;
         list()->addComponent(link);
     }
@@ -163,15 +104,15 @@ bool swashMixShown(const MenuModelFacts& f)
 }
 
 const SubMenuRow modelRows[] = {
-    {59 /* "Select Model" */, &Images::Select, FormSelectModel::instance, nullptr},
-    {60 /* "New Model" */, &Images::NewModel, FormModelType::instance, nullptr},
-    {61 /* "Basic Properties" */, &Images::Basic, FormBasicProperties::instance, modelLoaded},
-    {627 /* "Model Image & Colors" */, &Images::Images, FormImageSettings::instance, modelLoaded},
-    {62 /* "Functions Assignment" */, &Images::Function, FormFunctionAssignment::instance, modelLoaded},
-    {63 /* "Servo Assignment" */, &Images::Servos, FormServoAssignment::instance, modelLoaded},
-    {338 /* "Swash Mix" */, &Images::Swashmix, FormSwashMix::instance, swashMixShown},
-    {64 /* "Servo Setup" */, &Images::ServoSetup, FormServoParams::instance, modelLoaded},
-    {548 /* "Device Explorer" */, &Images::DevExplorer, FormDevices::instance, modelLoaded},
+    {1 /* "Select Model" */, nullptr},
+    {2 /* "New Model" */, nullptr},
+    {3 /* "Basic Properties" */, modelLoaded},
+    {SCREEN_MODEL_IMAGE, modelLoaded},
+    {5 /* "Functions Assignment" */, modelLoaded},
+    {6 /* "Servo Assignment" */, modelLoaded},
+    {4 /* "Swash Mix" */, swashMixShown},
+    {7 /* "Servo Setup" */, modelLoaded},
+    {51 /* "Device Explorer" */, modelLoaded},
 };
 
 }  // namespace
@@ -265,23 +206,23 @@ bool aeroSnapRoll(const MenuModelFacts& f)
 
 // The three gyro rows are alternatives by model type: at most one shows.
 const SubMenuRow fineTuningRows[] = {
-    {65 /* "Flight Modes" */, &Images::Fmode, FormFlightMode::instance, nullptr},
-    {361 /* "Digital Trim" */, &Images::Digitrim, FormDigitalTrim::instance, nullptr},
-    {66 /* "Flight Mode Trim" */, &Images::Function, FormFlightTrim::instance, nullptr},
-    {67 /* "Dual Rate/Exponential" */, &Images::Expo, FormDrExpo::instance, nullptr},
-    {70 /* "Function Curves" */, &Images::CurveIcon, FormFuncCurveDisplay::instance, nullptr},
-    {339 /* "Gyro Settings" */, &Images::Gyro, FormGyro2::instance, heli},
-    {342 /* "Governor Settings" */, &Images::Swashmix, FormGovernor::instance, heliGovernor},
-    {339 /* "Gyro Settings" */, &Images::Gyro, FormGyro2::instance, copterGyro},
-    {367 /* "Aileron Differential" */, &Images::Diff, FormDifferential::instance, aeroDifferential},
-    {384 /* "V-Tail Mix" */, &Images::VTailIcon, FormVTail::instance, aeroVTail},
-    {385 /* "Ailevator" */, &Images::Ailevator, FormAilevator::instance, aeroAilevator},
-    {386 /* "Delta/Elevon Mix" */, &Images::Delta, FormDelta::instance, aeroDelta},
-    {441 /* "Butterfly" */, &Images::Butterfly, FormAirbrake::instance, aeroButterfly},
-    {505 /* "Snap Roll" */, &Images::Snaproll, FormSnapRoll::instance, aeroSnapRoll},
-    {339 /* "Gyro Settings" */, &Images::Gyro, FormGyro2::instance, aeroGyro},
-    {461 /* "Throttle Limit (Heli)" */, &Images::ThroLimit, FormThrottleLimit::instance, heli},
-    {68 /* "Free Mixes" */, &Images::Mix, FormMixer::instance, nullptr},
+    {8 /* "Flight Modes" */, nullptr},
+    {9 /* "Digital Trim" */, nullptr},
+    {10 /* "Flight Mode Trim" */, nullptr},
+    {11 /* "Dual Rate/Exponential" */, nullptr},
+    {12 /* "Function Curves" */, nullptr},
+    {13 /* "Gyro Settings" */, heli},
+    {52 /* "Governor Settings" */, heliGovernor},
+    {13 /* "Gyro Settings" */, copterGyro},
+    {14 /* "Aileron Differential" */, aeroDifferential},
+    {15 /* "V-Tail Mix" */, aeroVTail},
+    {16 /* "Ailevator" */, aeroAilevator},
+    {17 /* "Delta/Elevon Mix" */, aeroDelta},
+    {18 /* "Butterfly" */, aeroButterfly},
+    {45 /* "Snap Roll" */, aeroSnapRoll},
+    {13 /* "Gyro Settings" */, aeroGyro},
+    {43 /* "Throttle Limit (Heli)" */, heli},
+    {19 /* "Free Mixes" */, nullptr},
 };
 
 }  // namespace
@@ -297,27 +238,27 @@ FormFineTuningMenu::FormFineTuningMenu() : FormSubMenu(54 /* "Fine Tuning" */, t
 namespace {
 
 const SubMenuRow advancedRows[] = {
-    {357 /* "Other Model Options" */, &Images::Sensors, FormAdvancedProperties::instance, nullptr},
-    {77 /* "Sticks/Switches Setup" */, &Images::StickSetup, FormSwitches::instance, nullptr},
-    {78 /* "Wireless Modes/Trainer" */, &Images::Wireless, FormTrainer::instance, nullptr},
-    {356 /* "Logical Switches" */, &Images::LogSw, FormLogicSwitches::instance, nullptr},
-    {372 /* "Sounds on Event" */, &Images::NoteIcon, FormEventSound::instance, nullptr},
-    {604 /* "Sound of Prop. Controls" */, &Images::NoteIcon, FormSoundOfControl::instance, nullptr},
-    {606 /* "Telemetry Controls" */, &Images::Function, FormTelemetryControl::instance, nullptr},
-    {649 /* "Voice Commands" */, &Images::Microphone, FormVoiceCommand::instance, nullptr},
-    {497 /* "Sequencer" */, &Images::Sequencer, FormSequencer::instance, nullptr},
-    {484 /* "Accelerometer" */, &Images::Gyro, FormAccelerometer::instance, nullptr},
+    {20 /* "Other Model Options" */, nullptr},
+    {21 /* "Sticks/Switches Setup" */, nullptr},
+    {34 /* "Wireless Modes/Trainer" */, nullptr},
+    {22 /* "Logical Switches" */, nullptr},
+    {23 /* "Sounds on Event" */, nullptr},
+    {55 /* "Sound of Prop. Controls" */, nullptr},
+    {56 /* "Telemetry Controls" */, nullptr},
+    {SCREEN_VOICE_COMMANDS, nullptr},
+    {46 /* "Sequencer" */, nullptr},
+    {48 /* "Accelerometer" */, nullptr},
 };
 
 const SubMenuRow timersRows[] = {
-    {71 /* "Timers" */, &Images::Timer, FormTimers::instance, nullptr},
-    {354 /* "Alarms" */, &Images::Alarm, FormAlarms::instance, nullptr},
-    {450 /* "Vario" */, &Images::VarioIcon, FormVario::instance, nullptr},
-    {474 /* "Voice Output" */, &Images::Voice, FormVoiceOutput::instance, nullptr},
-    {693 /* "Servo Telemetry" */, &Images::Servos, FormVKMTelemetryModel::instance, nullptr},
-    {72 /* "Sensors/Logging Setup" */, &Images::Sensors, FormSensorSetup::instance, nullptr},
-    {73 /* "Displayed Telemetry" */, &Images::MainScreen, FormDisplayedTimers::instance, nullptr},
-    {526 /* "Main Screen" */, &Images::MainScreen2, FormMainScreenSettings::instance, nullptr},
+    {24 /* "Timers" */, nullptr},
+    {25 /* "Alarms" */, nullptr},
+    {41 /* "Vario" */, nullptr},
+    {44 /* "Voice Output" */, nullptr},
+    {SCREEN_SERVO_TELEMETRY, nullptr},
+    {26 /* "Sensors/Logging Setup" */, nullptr},
+    {27 /* "Displayed Telemetry" */, nullptr},
+    {SCREEN_MAIN_SCREEN, nullptr},
 };
 
 bool helpShown(const MenuModelFacts& f)
@@ -326,27 +267,28 @@ bool helpShown(const MenuModelFacts& f)
 }
 
 const SubMenuRow appRows[] = {
-    {56 /* "Data Analyzer" */, &Images::DataAnalyzer, FormDataAnalyzer::instance, nullptr},
-    {347 /* "Audio Player" */, &Images::Player, FormAudioPlayer::instance, nullptr},
-    {395 /* "Vandrel" */, &Images::Vandrel, FormVandrel::instance, nullptr},
-    {644 /* "Image Slideshow" */, &Images::Images, FormImageData::instance, nullptr},
-    {643 /* "Microphone" */, &Images::Microphone, FormMicrophone::instance, nullptr},
-    {711 /* "Help" */, &Images::Help, FormHtmlViewer::instance, helpShown},
-    {704 /* "File Browser" */, &Images::FolderLinkIcon, FormExplorer::instance, nullptr},
-    {675 /* "User Applications" */, &Images::App, FormLuaSettings::instance, nullptr},
+    {50 /* "Data Analyzer" */, nullptr},
+    {37 /* "Audio Player" */, nullptr},
+    {38 /* "Vandrel" */, nullptr},
+    {SCREEN_IMAGE_SLIDESHOW, nullptr},
+    {SCREEN_MICROPHONE, nullptr},
+    // Shown in every language but Chinese.
+    {SCREEN_HELP, helpShown},
+    {SCREEN_FILE_BROWSER, nullptr},
+    {SCREEN_USER_APPS, nullptr},
 };
 
 const SubMenuRow systemRows[] = {
-    {74 /* "Configuration" */, &Images::Config, FormConfig::instance, nullptr},
-    {75 /* "Servo & Range Test" */, &Images::Function, FormServoTest::instance, nullptr},
-    {76 /* "View Inputs" */, &Images::StickSetup, FormInputs::instance, nullptr},
-    {79 /* "Receiver Output" */, &Images::Servos, FormReceiverOutput::instance, nullptr},
-    {378 /* "System Sound" */, &Images::NoteIcon, FormSystemSound::instance, nullptr},
-    {456 /* "Sound Volume" */, &Images::Volume, FormSoundVolume::instance, nullptr},
-    {310 /* "USB" */, &Images::Usb, FormUsb::instance, nullptr},
-    {730 /* "Bluetooth" */, &Images::Bluetooth, FormBluetooth::instance, nullptr},
-    {740 /* "Power LED" */, &Images::PowerLed, FormPwrColor::instance, nullptr},
-    {58 /* "Info" */, &Images::Info, FormInfo::instance, nullptr},
+    {28 /* "Configuration" */, nullptr},
+    {33 /* "Servo & Range Test" */, nullptr},
+    {29 /* "View Inputs (1/2)" */, nullptr, 76 /* "View Inputs" */},  // both pages, one caption
+    {31 /* "Receiver Output" */, nullptr},
+    {32 /* "System Sound" */, nullptr},
+    {42 /* "Sound Volume" */, nullptr},
+    {39 /* "USB" */, nullptr},
+    {SCREEN_BLUETOOTH, nullptr},
+    {SCREEN_POWER_LED, nullptr},
+    {40 /* "Info" */, nullptr},
 };
 
 }  // namespace

@@ -12,8 +12,6 @@
 
 #include <cstdint>
 
-struct Image;
-
 // What the row conditions read of the current model and the configuration, taken in one model
 // access when a submenu is built.
 struct MenuModelFacts {
@@ -30,12 +28,12 @@ struct MenuModelFacts {
     static MenuModelFacts current();
 };
 
-// A submenu row: caption, icon, screen, and when it is shown (null: always).
+// A submenu row: the menu table's row of its screen (a menu code or a screen without one), when it
+// is shown (null: always) and a caption of its own (0: the table's).
 struct SubMenuRow {
-    LocaleMessages caption;
-    const Image* icon;
-    Link::Factory factory;
+    uint8_t screen;
     bool (*shown)(const MenuModelFacts&);
+    LocaleMessages caption = 0;
 };
 
 // Every row of the six submenus whatever its condition, for checks over all their screens: menu 0

@@ -7,6 +7,7 @@
 #include "forms/formalarms.h"
 #include "forms/formaudioplayer.h"
 #include "forms/formbasicproperties.h"
+#include "forms/formbluetooth.h"
 #include "forms/formconfig.h"
 #include "forms/formdataanalyzer.h"
 #include "forms/formdelta.h"
@@ -16,22 +17,28 @@
 #include "forms/formdisplayedtimers.h"
 #include "forms/formdrexpo.h"
 #include "forms/formeventsound.h"
+#include "forms/formexplorer.h"
 #include "forms/formflightmode.h"
 #include "forms/formflighttrim.h"
 #include "forms/formfunccurvedisplay.h"
 #include "forms/formfunctionassignment.h"
 #include "forms/formgovernor.h"
 #include "forms/formgyro2.h"
+#include "forms/formhtmlviewer.h"
 #include "forms/formimagedata.h"
+#include "forms/formimagesettings.h"
 #include "forms/forminfo.h"
 #include "forms/forminputs.h"
 #include "forms/forminputs2.h"
 #include "forms/formlogicswitches.h"
+#include "forms/formluasettings.h"
 #include "forms/formmainmenu.h"
+#include "forms/formmainscreensettings.h"
 #include "forms/formmicrophone.h"
 #include "forms/formmixer.h"
 #include "forms/formmodeltype.h"
 #include "forms/formpowerswitchsetting.h"
+#include "forms/formpwrcolor.h"
 #include "forms/formreceiveroutput.h"
 #include "forms/formselectmodel.h"
 #include "forms/formsensorsetup.h"
@@ -53,11 +60,16 @@
 #include "forms/formusb.h"
 #include "forms/formvandrel.h"
 #include "forms/formvario.h"
+#include "forms/formvkmtelemetrymodel.h"
+#include "forms/formvoicecommand.h"
 #include "forms/formvoiceoutput.h"
 #include "forms/formvtail.h"
 #include "forms/formwizard.h"
 #include "gui/image.h"
 #include "runtime/localecpp.h"
+
+#include <cstring>
+#include <iterator>
 
 uint8_t MenuLevels[MENU_LEVELS] = {MENU_NONE, MENU_NONE, MENU_NONE};
 
@@ -83,192 +95,99 @@ Form* FormGames::instance(void*)
     return nullptr;
 }
 
-// Indexed by menu code; row 0 is the empty choice, row 54 is not used.
-const Link::Factory MenuCodes[MENU_CODES] = {
-    nullptr,
-    FormSelectModel::instance,
-    FormModelType::instance,
-    FormBasicProperties::instance,
-    FormSwashMix::instance,
-    FormFunctionAssignment::instance,
-    FormServoAssignment::instance,
-    FormServoParams::instance,
-    FormFlightMode::instance,
-    FormDigitalTrim::instance,
-    FormFlightTrim::instance,
-    FormDrExpo::instance,
-    FormFuncCurveDisplay::instance,
-    FormGyro2::instance,
-    FormDifferential::instance,
-    FormVTail::instance,
-    FormAilevator::instance,
-    FormDelta::instance,
-    FormAirbrake::instance,
-    FormMixer::instance,
-    FormAdvancedProperties::instance,
-    FormSwitches::instance,
-    FormLogicSwitches::instance,
-    FormEventSound::instance,
-    FormTimers::instance,
-    FormAlarms::instance,
-    FormSensorSetup::instance,
-    FormDisplayedTimers::instance,
-    FormConfig::instance,
-    FormInputs::instance,
-    FormInputs2::instance,
-    FormReceiverOutput::instance,
-    FormSystemSound::instance,
-    FormServoTest::instance,
-    FormTrainer::instance,
-    FormTrim::instance,
-    FormUserMenu::instance,
-    FormAudioPlayer::instance,
-    FormVandrel::instance,
-    FormUsb::instance,
-    FormInfo::instance,
-    FormVario::instance,
-    FormSoundVolume::instance,
-    FormThrottleLimit::instance,
-    FormVoiceOutput::instance,
-    FormSnapRoll::instance,
-    FormSequencer::instance,
-    FormGames::instance,
-    FormAccelerometer::instance,
-    FormPowerSwitchSetting::instance,
-    FormDataAnalyzer::instance,
-    FormDevices::instance,
-    FormGovernor::instance,
-    FormWizard::instance,
-    nullptr,
-    FormSoundOfControl::instance,
-    FormTelemetryControl::instance,
-};
+namespace {
 
-const Image* const MenuIcons[MENU_CODES] = {
-    nullptr,
-    &Images::Select,
-    &Images::NewModel,
-    &Images::Basic,
-    &Images::Swashmix,
-    &Images::Function,
-    &Images::Servos,
-    &Images::ServoSetup,
-    &Images::Fmode,
-    &Images::Digitrim,
-    &Images::Function,
-    &Images::Expo,
-    &Images::CurveIcon,
-    &Images::Gyro,
-    &Images::Diff,
-    &Images::VTailIcon,
-    &Images::Ailevator,
-    &Images::Delta,
-    &Images::Butterfly,
-    &Images::Mix,
-    &Images::Sensors,
-    &Images::StickSetup,
-    &Images::LogSw,
-    &Images::NoteIcon,
-    &Images::Timer,
-    &Images::Alarm,
-    &Images::Sensors,
-    &Images::MainScreen,
-    &Images::Config,
-    &Images::StickSetup,
-    &Images::StickSetup,
-    &Images::Servos,
-    &Images::NoteIcon,
-    &Images::Function,
-    &Images::Wireless,
-    &Images::Digitrim,
-    &Images::Basic,
-    &Images::Player,
-    &Images::Vandrel,
-    &Images::Usb,
-    &Images::Info,
-    &Images::VarioIcon,
-    &Images::Volume,
-    &Images::ThroLimit,
-    &Images::Voice,
-    &Images::Snaproll,
-    &Images::Sequencer,
-    &Images::Games,
-    &Images::Gyro,
-    &Images::Wireless,
-    &Images::DataAnalyzer,
-    &Images::DevExplorer,
-    &Images::Swashmix,
-    &Images::Fmode,
-    nullptr,
-    &Images::NoteIcon,
-    &Images::Function,
+// Indexed by menu code, then the screens without one.
+// clang-format off
+const MenuScreen screens[] = {
+    /* 0 */ {25 /* "..." */, nullptr, nullptr, nullptr},
+    /* 1 */ {59 /* "Select Model" */, &Images::Select, FormSelectModel::instance, ":selectModel"},
+    /* 2 */ {60 /* "New Model" */, &Images::NewModel, FormModelType::instance, ":newModel"},
+    /* 3 */ {61 /* "Basic Properties" */, &Images::Basic, FormBasicProperties::instance, ":basicProps"},
+    /* 4 */ {338 /* "Swash Mix" */, &Images::Swashmix, FormSwashMix::instance, ":swashMix"},
+    /* 5 */ {62 /* "Functions Assignment" */,
+             &Images::Function, FormFunctionAssignment::instance, ":funcAssign"},
+    /* 6 */ {63 /* "Servo Assignment" */, &Images::Servos, FormServoAssignment::instance, ":servoAssign"},
+    /* 7 */ {64 /* "Servo Setup" */, &Images::ServoSetup, FormServoParams::instance, ":servoSetup"},
+    /* 8 */ {65 /* "Flight Modes" */, &Images::Fmode, FormFlightMode::instance, ":fMode"},
+    /* 9 */ {361 /* "Digital Trim" */, &Images::Digitrim, FormDigitalTrim::instance, ":digiTrim"},
+    /* 10 */ {66 /* "Flight Mode Trim" */, &Images::Function, FormFlightTrim::instance, ":fmTrim"},
+    /* 11 */ {67 /* "Dual Rate/Exponential" */, &Images::Expo, FormDrExpo::instance, ":drExpo"},
+    /* 12 */ {70 /* "Function Curves" */, &Images::CurveIcon, FormFuncCurveDisplay::instance, ":funcCurve"},
+    /* 13 */ {339 /* "Gyro Settings" */, &Images::Gyro, FormGyro2::instance, ":gyro"},
+    /* 14 */ {367 /* "Aileron Differential" */, &Images::Diff, FormDifferential::instance, ":diff"},
+    /* 15 */ {384 /* "V-Tail Mix" */, &Images::VTailIcon, FormVTail::instance, ":vTail"},
+    /* 16 */ {385 /* "Ailevator" */, &Images::Ailevator, FormAilevator::instance, ":ailevator"},
+    /* 17 */ {386 /* "Delta/Elevon Mix" */, &Images::Delta, FormDelta::instance, ":delta"},
+    /* 18 */ {441 /* "Butterfly" */, &Images::Butterfly, FormAirbrake::instance, ":airbrake"},
+    /* 19 */ {68 /* "Free Mixes" */, &Images::Mix, FormMixer::instance, ":mixer"},
+    /* 20 */ {357 /* "Other Model Options" */,
+              &Images::Sensors, FormAdvancedProperties::instance, ":otherProps"},
+    /* 21 */ {77 /* "Sticks/Switches Setup" */, &Images::StickSetup, FormSwitches::instance, ":switches"},
+    /* 22 */ {356 /* "Logical Switches" */, &Images::LogSw, FormLogicSwitches::instance, ":logSw"},
+    /* 23 */ {372 /* "Sounds on Event" */, &Images::NoteIcon, FormEventSound::instance, ":soundEvent"},
+    /* 24 */ {71 /* "Timers" */, &Images::Timer, FormTimers::instance, ":timers"},
+    /* 25 */ {354 /* "Alarms" */, &Images::Alarm, FormAlarms::instance, ":alarms"},
+    /* 26 */ {72 /* "Sensors/Logging Setup" */, &Images::Sensors, FormSensorSetup::instance, ":sensors"},
+    /* 27 */ {73 /* "Displayed Telemetry" */,
+              &Images::MainScreen, FormDisplayedTimers::instance, ":dispSensors"},
+    /* 28 */ {74 /* "Configuration" */, &Images::Config, FormConfig::instance, ":config"},
+    /* 29 */ {232 /* "View Inputs (1/2)" */, &Images::StickSetup, FormInputs::instance, ":inputs"},
+    /* 30 */ {233 /* "View Inputs (2/2)" */, &Images::StickSetup, FormInputs2::instance, nullptr},
+    /* 31 */ {79 /* "Receiver Output" */, &Images::Servos, FormReceiverOutput::instance, ":rxOutput"},
+    /* 32 */ {378 /* "System Sound" */, &Images::NoteIcon, FormSystemSound::instance, ":sysSound"},
+    /* 33 */ {75 /* "Servo & Range Test" */, &Images::Function, FormServoTest::instance, ":servoTest"},
+    /* 34 */ {78 /* "Wireless Modes/Trainer" */, &Images::Wireless, FormTrainer::instance, ":trainer"},
+    /* 35 */ {115 /* "Trim" */, &Images::Digitrim, FormTrim::instance, ":trim"},
+    /* 36 */ {267 /* "User Menu Setup" */, &Images::Basic, FormUserMenu::instance, ":userMenu"},
+    /* 37 */ {347 /* "Audio Player" */, &Images::Player, FormAudioPlayer::instance, ":audioPlayer"},
+    /* 38 */ {395 /* "Vandrel" */, &Images::Vandrel, FormVandrel::instance, ":vandrel"},
+    /* 39 */ {310 /* "USB" */, &Images::Usb, FormUsb::instance, ":usb"},
+    /* 40 */ {58 /* "Info" */, &Images::Info, FormInfo::instance, ":info"},
+    /* 41 */ {450 /* "Vario" */, &Images::VarioIcon, FormVario::instance, ":vario"},
+    /* 42 */ {456 /* "Sound Volume" */, &Images::Volume, FormSoundVolume::instance, ":soundVolume"},
+    /* 43 */ {461 /* "Throttle Limit (Heli)" */,
+              &Images::ThroLimit, FormThrottleLimit::instance, ":throLimit"},
+    /* 44 */ {474 /* "Voice Output" */, &Images::Voice, FormVoiceOutput::instance, ":voiceOutput"},
+    /* 45 */ {505 /* "Snap Roll" */, &Images::Snaproll, FormSnapRoll::instance, ":snapRoll"},
+    /* 46 */ {497 /* "Sequencer" */, &Images::Sequencer, FormSequencer::instance, ":sequencer"},
+    /* 47 */ {510 /* "Games" */, &Images::Games, FormGames::instance, ":games"},
+    /* 48 */ {484 /* "Accelerometer" */, &Images::Gyro, FormAccelerometer::instance, ":accelerometer"},
+    /* 49 */ {517 /* "Rellix" */, &Images::Wireless, FormPowerSwitchSetting::instance, nullptr},
+    /* 50 */ {56 /* "Data Analyzer" */, &Images::DataAnalyzer, FormDataAnalyzer::instance, ":dataAnalyzer"},
+    /* 51 */ {548 /* "Device Explorer" */, &Images::DevExplorer, FormDevices::instance, ":devExplorer"},
+    /* 52 */ {342 /* "Governor Settings" */, &Images::Swashmix, FormGovernor::instance, ":governor"},
+    /* 53 */ {563 /* "Heli Tuning" */, &Images::Fmode, FormWizard::instance, ":heliWizard"},
+    /* 54 */ {0, nullptr, nullptr, nullptr},  // not used
+    /* 55 */ {604 /* "Sound of Prop. Controls" */,
+              &Images::NoteIcon, FormSoundOfControl::instance, ":soundControl"},
+    /* 56 */ {606 /* "Telemetry Controls" */,
+              &Images::Function, FormTelemetryControl::instance, ":telControl"},
+    // Screens without a code, which only the submenus and the Lua engine open, in the order of
+    // MenuScreenRow.
+    {644 /* "Image Slideshow" */, &Images::Images, FormImageData::instance, ":images"},
+    {643 /* "Microphone" */, &Images::Microphone, FormMicrophone::instance, ":microphone"},
+    {627 /* "Model Image & Colors" */, &Images::Images, FormImageSettings::instance, nullptr},
+    {649 /* "Voice Commands" */, &Images::Microphone, FormVoiceCommand::instance, nullptr},
+    {693 /* "Servo Telemetry" */, &Images::Servos, FormVKMTelemetryModel::instance, nullptr},
+    {526 /* "Main Screen" */, &Images::MainScreen2, FormMainScreenSettings::instance, nullptr},
+    {711 /* "Help" */, &Images::Help, FormHtmlViewer::instance, nullptr},
+    {704 /* "File Browser" */, &Images::FolderLinkIcon, FormExplorer::instance, nullptr},
+    {675 /* "User Applications" */, &Images::App, FormLuaSettings::instance, nullptr},
+    {730 /* "Bluetooth" */, &Images::Bluetooth, FormBluetooth::instance, nullptr},
+    {740 /* "Power LED" */, &Images::PowerLed, FormPwrColor::instance, nullptr},
 };
+// clang-format on
+static_assert(std::size(screens) == MENU_SCREENS, "one row per menu code and screen");
 
-const uint32_t MenuLabels[MENU_CODES] = {
-    25,  59,  60,  61,  338, 62,  63,  64,  65,  361, 66,  67,  70,  339, 367, 384, 385, 386,
-    441, 68,  357, 77,  356, 372, 71,  354, 72,  73,  74,  232, 233, 79,  378, 75,  78,  115,
-    267, 347, 395, 310, 58,  450, 456, 461, 474, 505, 497, 510, 484, 517, 56,  548, 342, 563,
-    0,  // not used
-    604, 606,
-};
+const MenuScreen noScreen = {0, nullptr, nullptr, nullptr};
 
-const MenuAppName MenuAppNames[MENU_APP_NAMES] = {
-    {":accelerometer", FormAccelerometer::instance},
-    {":otherProps", FormAdvancedProperties::instance},
-    {":ailevator", FormAilevator::instance},
-    {":airbrake", FormAirbrake::instance},
-    {":alarms", FormAlarms::instance},
-    {":audioPlayer", FormAudioPlayer::instance},
-    {":basicProps", FormBasicProperties::instance},
-    {":config", FormConfig::instance},
-    {":dataAnalyzer", FormDataAnalyzer::instance},
-    {":delta", FormDelta::instance},
-    {":devExplorer", FormDevices::instance},
-    {":diff", FormDifferential::instance},
-    {":digiTrim", FormDigitalTrim::instance},
-    {":dispSensors", FormDisplayedTimers::instance},
-    {":drExpo", FormDrExpo::instance},
-    {":soundEvent", FormEventSound::instance},
-    {":fMode", FormFlightMode::instance},
-    {":fmTrim", FormFlightTrim::instance},
-    {":funcCurve", FormFuncCurveDisplay::instance},
-    {":funcAssign", FormFunctionAssignment::instance},
-    {":games", FormGames::instance},
-    {":governor", FormGovernor::instance},
-    {":gyro", FormGyro2::instance},
-    {":images", FormImageData::instance},
-    {":info", FormInfo::instance},
-    {":inputs", FormInputs::instance},
-    {":logSw", FormLogicSwitches::instance},
-    {":microphone", FormMicrophone::instance},
-    {":mixer", FormMixer::instance},
-    {":newModel", FormModelType::instance},
-    {":rxOutput", FormReceiverOutput::instance},
-    {":selectModel", FormSelectModel::instance},
-    {":sensors", FormSensorSetup::instance},
-    {":sequencer", FormSequencer::instance},
-    {":servoAssign", FormServoAssignment::instance},
-    {":servoSetup", FormServoParams::instance},
-    {":servoTest", FormServoTest::instance},
-    {":snapRoll", FormSnapRoll::instance},
-    {":soundControl", FormSoundOfControl::instance},
-    {":soundVolume", FormSoundVolume::instance},
-    {":swashMix", FormSwashMix::instance},
-    {":switches", FormSwitches::instance},
-    {":sysSound", FormSystemSound::instance},
-    {":telControl", FormTelemetryControl::instance},
-    {":throLimit", FormThrottleLimit::instance},
-    {":timers", FormTimers::instance},
-    {":trainer", FormTrainer::instance},
-    {":trim", FormTrim::instance},
-    {":usb", FormUsb::instance},
-    {":userMenu", FormUserMenu::instance},
-    {":vTail", FormVTail::instance},
-    {":vandrel", FormVandrel::instance},
-    {":vario", FormVario::instance},
-    {":voiceOutput", FormVoiceOutput::instance},
-    {":heliWizard", FormWizard::instance},
-};
+}  // namespace
+
+const MenuScreen& menuScreen(int index)
+{
+    return index >= 0 && index < MENU_SCREENS ? screens[index] : noScreen;
+}
 
 bool menuCodeUsed(int code)
 {
@@ -279,5 +198,14 @@ Link* menuLink(int code)
 {
     if (!menuCodeUsed(code))
         return new Link("", nullptr, nullptr);
-    return new Link(*Locale::get(MenuLabels[code]), MenuCodes[code], MenuIcons[code]);
+    const MenuScreen& row = screens[code];
+    return new Link(*Locale::get(row.label), row.factory, row.icon);
+}
+
+Link::Factory menuAppFactory(const char* name)
+{
+    for (const MenuScreen& row : screens)
+        if (row.luaName && std::strcmp(row.luaName, name) == 0)
+            return row.factory;
+    return nullptr;
 }

@@ -1,41 +1,61 @@
 #pragma once
 
-// The menu tree's shared tables. The menu codes number the screens a user can put into a
-// model's user menu: per code its screen factory, icon and caption. The Lua engine opens the
-// same screens by name. And the rows the user last focused on each menu level, so that the
-// next main menu can reopen the submenu and row the user left it in.
+// The menu tree's shared tables. The menu table has one row per screen a menu row opens: its
+// caption, icon and factory, and the name the Lua engine opens it by. The menu codes, which model
+// files and user menus store, index its first rows. And the rows the user last focused on each
+// menu level, so that the next main menu can reopen the submenu and row the user left it in.
 
 #include "gui/link.h"
+#include "runtime/messages.h"
 
 #include <cstdint>
 
 class Form;
 struct Image;
 
+// What a menu row for a screen shows and opens. A member may be empty: label 0, icon null,
+// factory null (the row opens nothing), Lua name null (the Lua engine cannot open it).
+struct MenuScreen {
+    LocaleMessages label;
+    const Image* icon;
+    Link::Factory factory;
+    const char* luaName;
+};
+
+// Rows 0..56 are the menu codes: 0 the empty choice "...", 54 not used (an empty row). The rows
+// from MENU_CODES on are screens without a code: a user menu cannot hold them.
 constexpr int MENU_CODES = 57;
+
+// The rows of the screens without a code, in the table's order. They follow the codes, so the
+// menus name them by these names, never by number.
+enum MenuScreenRow : uint8_t {
+    SCREEN_IMAGE_SLIDESHOW = MENU_CODES,
+    SCREEN_MICROPHONE,
+    SCREEN_MODEL_IMAGE,
+    SCREEN_VOICE_COMMANDS,
+    SCREEN_SERVO_TELEMETRY,
+    SCREEN_MAIN_SCREEN,
+    SCREEN_HELP,
+    SCREEN_FILE_BROWSER,
+    SCREEN_USER_APPS,
+    SCREEN_BLUETOOTH,
+    SCREEN_POWER_LED,
+    MENU_SCREENS_END
+};
+constexpr int MENU_SCREENS = MENU_SCREENS_END;
 constexpr int MENU_CODE_EMPTY = 0;    // the empty choice "...", opens nothing
 constexpr int MENU_CODE_GAMES = 47;   // its factory gives no form
 constexpr int MENU_CODE_UNUSED = 54;  // no caption, icon or factory
-constexpr int MENU_APP_NAMES = 55;
 
-// Per menu code: the factory (null: none), the built-in icon (null: none) and the UI message id
-// of the caption (0 for the unused row).
-extern const Link::Factory MenuCodes[MENU_CODES];
-extern const Image* const MenuIcons[MENU_CODES];
-extern const uint32_t MenuLabels[MENU_CODES];
-
-// The screens the Lua engine opens by name (its APPS table), in factory name order.
-struct MenuAppName {
-    const char* name;
-    Link::Factory factory;
-};
-extern const MenuAppName MenuAppNames[MENU_APP_NAMES];
-
+// The table's row (an empty one past the table).
+const MenuScreen& menuScreen(int index);
 // A code with a row of the table: 0..56 but 54.
 bool menuCodeUsed(int code);
 // A menu row for the code: its caption, factory and icon; an empty row that opens nothing for a
-// code without a row of the table (54, or past the last).
+// code without a row of the table (54, or past the last code).
 Link* menuLink(int code);
+// The factory of the screen the Lua engine opens by this name (":selectModel"); null for none.
+Link::Factory menuAppFactory(const char* name);
 
 // The games row's screen: there is none.
 class FormGames {

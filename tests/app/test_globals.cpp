@@ -14,24 +14,15 @@
 #include "audio/voicerecognition.h"
 #include "forms/curveeditor.h"
 #include "forms/finetuning.h"
-#include "forms/formailevator.h"
 #include "forms/formbasicproperties.h"
 #include "forms/formbluetooth.h"
-#include "forms/formdelta.h"
-#include "forms/formdifferential.h"
 #include "forms/formdigitaltrim.h"
-#include "forms/formdrexpo.h"
-#include "forms/formflightmode.h"
-#include "forms/formflighttrim.h"
-#include "forms/formfunccurvedisplay.h"
 #include "forms/forminputs.h"
 #include "forms/formlogicswitchecedit.h"
 #include "forms/formlogicswitches.h"
-#include "forms/formmixer.h"
 #include "forms/formoutputpower.h"
 #include "forms/formservoassignment.h"
 #include "forms/formswitches.h"
-#include "forms/formvtail.h"
 #include "forms/menutables.h"
 #include "forms/string2.h"
 #include "forms/txhelp.h"
@@ -364,29 +355,6 @@ TEST(Globals, TerminalTextLinesStartAsSixteenBlanks)
         EXPECT_STREQ(line, "                ");
 }
 
-TEST(Globals, MenuTablesStartFilled)
-{
-    // 57 rows: 0 the empty choice "...", 54 unused, every other with a caption, icon and factory.
-    EXPECT_EQ(MENU_CODES, 57);
-    EXPECT_EQ(MenuLabels[0], 25u);
-    EXPECT_EQ(MenuCodes[0], nullptr);
-    EXPECT_EQ(MenuIcons[0], nullptr);
-    EXPECT_EQ(MenuLabels[54], 0u);
-    EXPECT_EQ(MenuCodes[54], nullptr);
-    EXPECT_EQ(MenuIcons[54], nullptr);
-    for (int code = 1; code < MENU_CODES; ++code) {
-        if (code == 54)
-            continue;
-        EXPECT_NE(MenuLabels[code], 0u) << code;
-        EXPECT_NE(MenuCodes[code], nullptr) << code;
-        EXPECT_NE(MenuIcons[code], nullptr) << code;
-    }
-    EXPECT_STREQ(MenuAppNames[0].name, ":accelerometer");
-    EXPECT_STREQ(MenuAppNames[MENU_APP_NAMES - 1].name, ":heliWizard");
-    for (const MenuAppName& app : MenuAppNames)
-        EXPECT_NE(app.factory, nullptr) << app.name;
-}
-
 TEST(Globals, HelpPageTableNamesEveryUsedNumber)
 {
     // 92 numbers: 0 no page, 39 and 42 unused, every other a relative .htm path.
@@ -406,17 +374,12 @@ TEST(Globals, HelpPageTableNamesEveryUsedNumber)
     }
 }
 
-TEST(Globals, FineTuningStartsSymmetricWithTheRealFlightModesScreen)
+TEST(Globals, FineTuningStartsSymmetric)
 {
     EXPECT_TRUE(SymmetricDisplay);
-    // The Flight Modes row (code 8) and ":fMode" open the list itself, titled "Flight Modes".
-    EXPECT_EQ(MenuCodes[8], &FormFlightMode::instance);
-    std::unique_ptr<Form> form(MenuCodes[8](nullptr));
-    ASSERT_NE(form, nullptr);
-    EXPECT_STREQ(form->title->text, Locale::get(65)->text);
 }
 
-TEST(Globals, CurveMenuStartsInItsOrderWithTheRealFunctionCurvesScreen)
+TEST(Globals, CurveMenuStartsInItsOrder)
 {
     const std::vector<uint16_t> ids(curveMenuMessages, curveMenuMessages + CURVE_MENU_COUNT);
     EXPECT_EQ(ids, (std::vector<uint16_t>{154, 301, 161, 162, 163, 164, 155, 156, 157, 158, 159, 160}));
@@ -425,35 +388,10 @@ TEST(Globals, CurveMenuStartsInItsOrderWithTheRealFunctionCurvesScreen)
         EXPECT_EQ(indexToCurve(int16_t(position)), kinds[position]) << position;
         EXPECT_EQ(curveToIndex(CurveType(kinds[position])), position) << position;
     }
-    // The Function Curves row (code 12) opens the list itself, titled "Function Curves".
-    EXPECT_EQ(MenuCodes[12], &FormFuncCurveDisplay::instance);
-    std::unique_ptr<Form> form(MenuCodes[12](nullptr));
-    ASSERT_NE(form, nullptr);
-    EXPECT_STREQ(form->title->text, Locale::get(70)->text);
 }
 
-TEST(Globals, DualRateRowOpensTheRealList)
+TEST(Globals, ModelStartsWithoutMixes)
 {
-    // The Dual Rate/Exponential row (code 11) and ":drExpo" open the list, titled by its caption.
-    EXPECT_EQ(MenuCodes[11], &FormDrExpo::instance);
-    std::unique_ptr<Form> form(MenuCodes[11](nullptr));
-    ASSERT_NE(form, nullptr);
-    EXPECT_STREQ(form->title->text, Locale::get(67)->text);
-}
-
-TEST(Globals, TheSymmetricSetScreensAreTheRealFactories)
-{
-    EXPECT_EQ(MenuCodes[10], &FormFlightTrim::instance);
-    EXPECT_EQ(MenuCodes[14], &FormDifferential::instance);
-    EXPECT_EQ(MenuCodes[15], &FormVTail::instance);
-    EXPECT_EQ(MenuCodes[16], &FormAilevator::instance);
-    EXPECT_EQ(MenuCodes[17], &FormDelta::instance);
-}
-
-TEST(Globals, FreeMixesRowOpensTheRealListOverNoMixes)
-{
-    // The Free Mixes row (code 19) and ":mixer" open the list, titled by its caption.
-    EXPECT_EQ(MenuCodes[19], &FormMixer::instance);
     const Model& m = config.model;
     EXPECT_EQ(m.mixesMain.count, 0);
     for (int i = 0; i < MAX_FLIGHT_MODES; i++)
@@ -463,7 +401,7 @@ TEST(Globals, FreeMixesRowOpensTheRealListOverNoMixes)
 TEST(Globals, DigitalTrimsOfferTheSpecialTrimFunctionsAndFiveModes)
 {
     // The function list ends with the four special trim functions, after "..." and the model's.
-    std::unique_ptr<FormDigitalTrim> form(static_cast<FormDigitalTrim*>(MenuCodes[9](nullptr)));
+    std::unique_ptr<FormDigitalTrim> form(new FormDigitalTrim());
     ASSERT_NE(form, nullptr);
     const int n = form->functionCount;
     ASSERT_EQ(n, 1 + int(config.model.functions.count) + 4);

@@ -151,19 +151,11 @@ TEST(HelpPages, EveryHelpNumberOfTheMenusScreensHasItsPage)
 {
     Pages p;
     config.model.runState = 1;
-    // Every screen the menus and the user menu open.
+    // Every screen the menus, the user menu and the Lua engine open: the menu table's.
     std::set<Link::Factory> factories;
-    for (Link::Factory f : MenuCodes)
-        if (f)
+    for (int index = 0; index < MENU_SCREENS; ++index)
+        if (Link::Factory f = menuScreen(index).factory)
             factories.insert(f);
-    for (const MenuAppName& app : MenuAppNames)
-        factories.insert(app.factory);
-    for (int menu = 0; menu < SUB_MENUS; ++menu) {
-        int count = 0;
-        const SubMenuRow* rows = subMenuRows(menu, &count);
-        for (int i = 0; i < count; ++i)
-            factories.insert(rows[i].factory);
-    }
     ASSERT_GT(factories.size(), 60u);
     std::set<int> numbers;
     for (Link::Factory f : factories) {
