@@ -73,7 +73,7 @@ bool readsJpeg()
     uint8_t* pixels = nullptr;
     uint32_t w = 0;
     uint32_t h = 0;
-    const int r = createJpgFromFile(&pixels, &w, &h, "Img/x.jpg", false);
+    const int r = Media::createJpgFromFile(&pixels, &w, &h, "Img/x.jpg", false);
     if (pixels)
         sdram_free(pixels);
     return r == 0;

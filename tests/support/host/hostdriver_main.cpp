@@ -32,6 +32,7 @@
 // machine (the tests use it); without it the firmware runs in real time, as in the window.
 
 #include "hostdriver.h"
+#include "runtime/hostcontrols.h"
 #include "serialparameters.h"
 #include "testscreens.h"
 
