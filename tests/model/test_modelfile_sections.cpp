@@ -407,7 +407,8 @@ TEST_F(ModelFileSections, CommonTakesItsLimitsAndPreferences)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Model m(24);
-        ASSERT_EQ(loadText(m, "common.jsn", std::string(R"({"Common":{"Type":"Common",)") + c.keys + "}}"),
+        ASSERT_EQ(loadText(m, "common.jsn",
+                           std::string(R"({"Global":{"Type":"Global"},"Common":{"Type":"Common",)") + c.keys + "}}"),
                   0);
         c.check(m);
     }
