@@ -42,11 +42,11 @@ int beginSection(DeviceSettings* s, Section* section, uint8_t doneBit, Vector<Js
     return *data ? 0 : JSON_ERR_SYNTAX;
 }
 
-uint8_t specFlags(const char* spec, uint8_t* kind)
+uint8_t accessFlags(const char* letters, uint8_t* kind)
 {
     uint8_t flags = 0;
     *kind = 0;
-    for (const char* p = spec; *p; p++) {
+    for (const char* p = letters; *p; p++) {
         switch (*p | 0x20) {
         case 'r': flags |= PARAM_READABLE; break;
         case 'w': flags |= PARAM_WRITABLE; break;
@@ -446,8 +446,8 @@ int readParam(DeviceSettings* s, Section* entry)
     const int* paramId = Json::findInt("paramId", entry);
     const int* addr = Json::findInt("addr", entry);
     const int* size = Json::findInt("size", entry);
-    const String* spec = Json::findString("spec", entry);
-    if (!paramId || !addr || !size || !spec || *paramId < 0 || *paramId > 0xFFFF || *addr < 0 || *addr > 0xFFFF ||
+    const String* access = Json::findString("spec", entry);
+    if (!paramId || !addr || !size || !access || *paramId < 0 || *paramId > 0xFFFF || *addr < 0 || *addr > 0xFFFF ||
         *size < 1 || *size > 4)
         return JSON_ERR_SYNTAX;
     if (*paramId == 0)
@@ -456,7 +456,7 @@ int readParam(DeviceSettings* s, Section* entry)
     p.paramId = uint16_t(*paramId);
     p.addr = uint16_t(*addr);
     p.size = uint8_t(*size);
-    p.flags = specFlags(spec->text, &p.kind);
+    p.flags = accessFlags(access->text, &p.kind);
     s->params.append(p);  // one that does not fit is left out
     return 0;
 }
