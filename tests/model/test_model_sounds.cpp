@@ -117,6 +117,18 @@ protected:
         EXPECT_EQ(m.addAlarmSound(a), 0);
         return m.alarms.data[m.alarms.count - 1];
     }
+    // One cycle of a lone alarm on a fresh sensor value, its raised mark cleared first.
+    void compareOnce(int32_t threshold, uint8_t thresholdDecimals, int32_t value, uint8_t valueDecimals, bool greater)
+    {
+        m.telemDetect.clear();
+        if (m.alarms.count > 1)
+            m.alarms.removeLast();
+        alarmSoundTimeout = 0;
+        StatusLine::clearStatusMessage();
+        sensor(1, value, valueDecimals);
+        alarm(1, threshold, thresholdDecimals, greater).state &= uint8_t(~ALARM_RAISED);
+        tick();
+    }
     // The values handed to the voice composer since the last clear.
     std::vector<int32_t> spoken() const
     {
@@ -167,14 +179,7 @@ TEST_F(ModelSounds, ComparesAtTheLargerNumberOfDecimals)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);
-        m.telemDetect.clear();
-        if (m.alarms.count > 1)
-            m.alarms.removeLast();
-        alarmSoundTimeout = 0;
-        StatusLine::clearStatusMessage();
-        sensor(1, c.value, c.valueDecimals);
-        alarm(1, c.threshold, c.thresholdDecimals, c.greater).state &= uint8_t(~ALARM_RAISED);
-        tick();
+        compareOnce(c.threshold, c.thresholdDecimals, c.value, c.valueDecimals, c.greater);
         EXPECT_EQ(status(), c.shown);
     }
 }
@@ -202,14 +207,7 @@ TEST_F(ModelSounds, ComparesExactlyAtTheExtremesOfValueAndDecimals)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.value << "e-" << int(c.valueDecimals) << (c.greater ? " > " : " < ")
                                         << c.threshold << "e-" << int(c.thresholdDecimals));
-        m.telemDetect.clear();
-        if (m.alarms.count > 1)
-            m.alarms.removeLast();
-        alarmSoundTimeout = 0;
-        StatusLine::clearStatusMessage();
-        sensor(1, c.value, c.valueDecimals);
-        alarm(1, c.threshold, c.thresholdDecimals, c.greater).state &= uint8_t(~ALARM_RAISED);
-        tick();
+        compareOnce(c.threshold, c.thresholdDecimals, c.value, c.valueDecimals, c.greater);
         EXPECT_EQ(status() != "", c.raised) << status();
     }
 }
