@@ -2,6 +2,7 @@
 // and the model panel. The fixture model's first page, and the pages of a model built here with
 // every tile kind: single and double value tiles, trims, antennas, memory and the terminal box.
 
+#include "testpaths.h"
 #include "benchhost.h"
 #include "redrawontop.h"
 
@@ -33,7 +34,7 @@ void redrawPage(benchmark::State& state, int pageIndex)
 void BM_MainScreenRedraw(benchmark::State& state)
 {
     setUpBenchHost("bench_mainscreen");
-    if (config.model.load(ORVA_SOURCE_DIR "/tests/host/fixtures/mainscreen/Model/0001Test.jsn", true) != 0) {
+    if (config.model.load((std::string(testpaths::sourceDir()) + "/tests/host/fixtures/mainscreen/Model/0001Test.jsn").c_str(), true) != 0) {
         state.SkipWithError("the main-screen fixture model cannot be loaded");
         return;
     }

@@ -16,6 +16,7 @@
 //   orva-hostdriver --emulated --seed SEED --boot 1000 --serial PTY --keep kept --script
 //     "wait 20000; devices before.txt; wait 14000; devices after.txt; request 07570740..; wait 1000"
 
+#include "testpaths.h"
 #include "driverrun.h"  // first: the window's header takes Qt's application header before the firmware
 
 #include "model/model.h"
@@ -96,7 +97,7 @@ TEST(DevicesEndToEnd, TheSimulatedReceiversAreIdentifiedWithTheirPortPlaceholder
     }));
     ASSERT_TRUE(driverrun::writeSeedConfig(seed, "en"));
     ChildProcess driver;
-    ASSERT_TRUE(driver.start(ORVA_HOSTDRIVER,
+    ASSERT_TRUE(driver.start(testpaths::hostDriver(),
                              childArguments({"--emulated", "--seed", seed, "--boot", "1000", "--png",
                                              dir.filePath("frame.png"), "--script",
                                              "wait 12000; devices " + dir.filePath("list.txt")}),
@@ -165,7 +166,7 @@ TEST(DevicesEndToEnd, ADeviceOnTheLineIsFoundPolledWrittenToAndLost)
     ASSERT_TRUE(driverrun::writeSeedConfig(seed, "en"));
     const QString request = "request 07 57 07 01 00 E1 00 40 00 01";
     ChildProcess driver;
-    ASSERT_TRUE(driver.start(ORVA_HOSTDRIVER,
+    ASSERT_TRUE(driver.start(testpaths::hostDriver(),
                              childArguments({"--emulated", "--seed", seed, "--boot", "1000", "--serial",
                                              QString::fromStdString(peer.path()), "--png",
                                              dir.filePath("frame.png"), "--keep", dir.filePath("kept"),

@@ -3,6 +3,7 @@
 // the source texts, and every text has its glyphs and fits on the screen. The run through the
 // emulator is tests/host/languages/.
 
+#include "testpaths.h"
 #include "hostdriver.h"  // first: the window's header takes Qt's application header before the firmware
 
 #include "childargs.h"
@@ -175,7 +176,7 @@ TEST(LanguageGenerator, RefusesBrokenSourcesNamingEveryFault)
                                 in + "/" + l.code + ".json"));
     auto run = [&](QString* errors) {
         ChildProcess gen;
-        gen.start(ORVA_LANGGEN, {out.toStdString(), in.toStdString()}, {"ASAN_OPTIONS=detect_leaks=0"});
+        gen.start(testpaths::langGen(), {out.toStdString(), in.toStdString()}, {"ASAN_OPTIONS=detect_leaks=0"});
         EXPECT_TRUE(gen.waitForFinished(60000));
         *errors = QString::fromStdString(gen.output());
         return gen.exitCode();

@@ -3,6 +3,7 @@
 // the simulator, and a virtual joystick. The sticks move the simulator's floats, the joystick's
 // axes move the channels on the line, and the link monitor shows both.
 
+#include "testpaths.h"
 #include "hostdriver.h"  // first: the window's header takes Qt's application header before the firmware
 
 #include "ptypeer.h"
@@ -85,7 +86,7 @@ TEST(LinksEndToEnd, SticksMoveTheSimulatorAndTheJoystickMovesTheChannels)
     // Past the start-up screen; the sticks to their ends one after the other; the joystick's
     // first two axes; the monitor; the joystick unplugged.
     driver.start(
-        ORVA_HOSTDRIVER,
+        testpaths::hostDriver(),
         childArguments(
             {"--emulated", "--boot", "1500", "--seed", seed, "--serial", QString::fromStdString(peer.path()),
              "--xplane", ports, "--joystick", "ORVA test stick:4", "--window", window, "--png",

@@ -7,6 +7,7 @@
 //   orva-hostdriver --seed tests/host/fixtures/mainscreen --script "wait 2000; key 5; ..."
 //                   --png frame.png --keep kept
 
+#include "testpaths.h"
 #include "driverrun.h"  // first: the window's header takes Qt's application header before the firmware
 
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@ namespace test_mainscreen_endtoend {
 
 namespace {
 
-const QString FIXTURE = QStringLiteral(ORVA_SOURCE_DIR "/tests/host/fixtures/mainscreen");
+const QString FIXTURE = QString(testpaths::sourceDir()) + "/tests/host/fixtures/mainscreen";
 
 // Slot centres on the screen: the content area is 460 x 375 at (10, 50), tiles 225 x 86 every
 // 96 pixels, the right column at 245.

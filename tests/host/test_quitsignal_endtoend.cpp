@@ -3,6 +3,7 @@
 // orva-hostdriver in real time, so that its script waits for the signal as a user would. The seed
 // files are laid out otherwise than the firmware writes them, so a save shows in their bytes.
 
+#include "testpaths.h"
 #include "driverrun.h"  // first: the window's header takes Qt's application header before the firmware
 
 #include "childprocess.h"
@@ -40,7 +41,7 @@ TEST(QuitSignal, TermSwitchesOffWithTheSavesAndExitsWithZero)
     const QString script = driverrun::pastStartUp() + "echo started; wait 600000";
     QFile::remove(QDir::current().filePath("frame.png"));
     ChildProcess driver;
-    ASSERT_TRUE(driver.start(ORVA_HOSTDRIVER, childArguments({"--seed", seed, "--boot", "0", "--keep", kept,
+    ASSERT_TRUE(driver.start(testpaths::hostDriver(), childArguments({"--seed", seed, "--boot", "0", "--keep", kept,
                                                               "--script", script})));
     ASSERT_TRUE(driver.waitForOutput("started", CHILD_MS)) << driver.tail();
     driver.signal(SIGTERM);

@@ -3,6 +3,7 @@
 // the window's driver on emulated time, the test answering each frame, for the header's link mark
 // and the status bar's monitor.
 
+#include "testpaths.h"
 #include "hostdriver.h"  // first: the window's header takes Qt's application header before the firmware
 
 #include "childargs.h"
@@ -68,7 +69,7 @@ TEST(SerialEndToEnd, TheEmulatorWritesAFramePerTickWithItsPollsAndTheQueuedReque
     QTemporaryDir out;
     ChildProcess driver;
     // A read of a device the program does not simulate goes out on the line.
-    driver.start(ORVA_HOSTDRIVER,
+    driver.start(testpaths::hostDriver(),
                  {"--emulated", "--boot", "2000", "--serial", peer.path(), "--script",
                   "request 07 57 07 78 56 34 12 10 00 02; wait 300", "--png",
                   out.filePath("frame.png").toStdString()},

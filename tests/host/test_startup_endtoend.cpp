@@ -5,6 +5,7 @@
 // and whose Ok goes on and Off ends the program. Frames are saved by the scripts' png statements
 // and compared with the texts drawn here by the same fonts.
 
+#include "testpaths.h"
 #include "driverrun.h"  // first: the window's header takes Qt's application header before the firmware
 
 #include "forms/formpower.h"
@@ -51,7 +52,7 @@ struct StartupRun {
         script.replace(QStringLiteral("%DIR%"), dir.path());
         args << "--script" << script << "--png" << path("final.png");
         ChildProcess driver;
-        driver.start(ORVA_HOSTDRIVER, childArguments(args));
+        driver.start(testpaths::hostDriver(), childArguments(args));
         if (driver.waitForFinished(180000) && driver.normalExit())
             exitCode = driver.exitCode();
         output = QString::fromStdString(driver.tail());

@@ -4,6 +4,7 @@
 // frames go onto the simulated link; the header shows the value in the display unit, and a second
 // data frame updates it. The centre of each frame is compared with a reviewed reference.
 
+#include "testpaths.h"
 #include "driverrun.h"  // first: the window's header takes Qt's application header before the firmware
 
 #include <gtest/gtest.h>
@@ -73,7 +74,7 @@ QImage centreOf(const QString& png)
 // review (ORVA_TEST_FRAMES names the folder) and fails the check.
 void expectReference(const QImage& centre, const QString& name)
 {
-    const QString reference = QStringLiteral(ORVA_SOURCE_DIR "/tests/host/references/") + name + ".png";
+    const QString reference = QString(testpaths::sourceDir()) + "/tests/host/references/" + name + ".png";
     const QImage expected(reference);
     if (expected.isNull()) {
         const QString out = qEnvironmentVariable("ORVA_TEST_FRAMES", QDir::tempPath());

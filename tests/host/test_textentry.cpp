@@ -3,6 +3,7 @@
 // of the main screen, keys into the real window. The frames are compared with the expected texts
 // drawn here by the same fonts.
 
+#include "testpaths.h"
 #include "driverrun.h"  // first: the window's header takes Qt's application header before the firmware
 
 #include "gui/formtextboxzh.h"
@@ -152,7 +153,7 @@ TEST(TextEntryEndToEnd, DriverRefusesAnUnknownScreenAndAMissingSeed)
     };
     for (const auto& c : cases) {
         ChildProcess driver;
-        driver.start(ORVA_HOSTDRIVER, childArguments(c.arguments));
+        driver.start(testpaths::hostDriver(), childArguments(c.arguments));
         ASSERT_TRUE(driver.waitForFinished(60000));
         EXPECT_EQ(driver.exitCode(), c.exitCode) << c.arguments.join(' ').toStdString();
     }

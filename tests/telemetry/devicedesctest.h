@@ -2,6 +2,7 @@
 // What the tests of device descriptions share: the fixture files, the device they describe, and a
 // record of every file the firmware opens.
 
+#include "testpaths.h"
 #include "runtime/ioc.h"
 #include "telemetry/devicesettings.h"
 #include "telemetry/devicestruct.h"
@@ -18,7 +19,7 @@ namespace devicedesctest {
 // A fixture of tests/telemetry/fixtures/devices as it is in the source tree.
 inline std::string fixture(const char* name)
 {
-    std::ifstream in(std::string(ORVA_SOURCE_DIR) + "/tests/telemetry/fixtures/devices/" + name, std::ios::binary);
+    std::ifstream in(std::string(testpaths::sourceDir()) + "/tests/telemetry/fixtures/devices/" + name, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();

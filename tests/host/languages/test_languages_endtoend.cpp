@@ -5,6 +5,7 @@
 // frames of all languages are gathered on language-review.png in the build tree. A program of its
 // own, as the nine runs take a while.
 
+#include "testpaths.h"
 #include "driverrun.h"  // first: the window's header takes Qt's application header before the firmware
 
 #include "languagetest.h"
@@ -92,7 +93,7 @@ void writeReviewSheet(const std::vector<std::pair<std::string, std::vector<QImag
             p.drawImage(QRect(40 + int(c) * w, int(r) * h, w, h), rows[r].second[c]);
     }
     p.end();
-    sheet.save(QStringLiteral(ORVA_BINARY_DIR) + "/language-review.png");
+    sheet.save(QString(testpaths::binaryDir()) + "/language-review.png");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // the driver's script, one run of the driver, and the references drawn here with the same fonts
 // and colours.
 
+#include "testpaths.h"
 #include "hostdriver.h"  // first: the window's header takes Qt's application header before the firmware
 
 #include "childargs.h"
@@ -174,7 +175,7 @@ private:
     void launch(const QStringList& arguments)
     {
         ChildProcess driver;
-        if (!driver.start(ORVA_HOSTDRIVER, childArguments(arguments))) {
+        if (!driver.start(testpaths::hostDriver(), childArguments(arguments))) {
             error = "orva-hostdriver did not start";
             return;
         }

@@ -1,6 +1,7 @@
 #pragma once
 // Shared by the language tests: the translation sources as the build reads them.
 
+#include "testpaths.h"
 #include "langsource.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,7 @@
 
 namespace languagetest {
 
-inline const std::string SOURCES = std::string(ORVA_SOURCE_DIR) + "/resources/lang";
+inline const std::string SOURCES = std::string(testpaths::sourceDir()) + "/resources/lang";
 
 inline langsource::Source readSource(const char* code, const std::string& folder = SOURCES)
 {
