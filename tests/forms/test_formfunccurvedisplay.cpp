@@ -20,8 +20,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -32,12 +32,13 @@ using formharness::Harness;
 
 namespace {
 
-// A frame's file name of its own: `base`, the test's name and, from the second frame of the
-// test on, its number.
+// A frame's file name of its own: `base`, the test's suite and name and, from the second frame
+// of the test on, its number.
 std::string frameName(const std::string& base)
 {
     static std::map<std::string, int> taken;
-    const std::string name = base + "_" + testing::UnitTest::GetInstance()->current_test_info()->name();
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    const std::string name = base + "_" + test->test_suite_name() + "_" + test->name();
     const int n = ++taken[name];
     return n == 1 ? name : name + "_" + std::to_string(n);
 }

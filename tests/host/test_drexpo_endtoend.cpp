@@ -165,9 +165,9 @@ void expectFrames(const DriverRun& run, int applied)
     for (const char* shot : {"list.png", "listafter.png"})
         EXPECT_TRUE(showsTitle(frame(shot), MSG_DUAL_RATE_EXPO)) << shot;
     EXPECT_TRUE(showsRow(frame("list.png"), "Ail", percent(100).c_str(), BODY));
-    for (const char* shot : {"editor.png", "symon.png", "symoff.png", "switched.png", "position1.png",
-                             "position2.png", "edited2.png", "cleared.png", "symdr.png", "prop.png", "applied.png",
-                             "common.png"})
+    for (const char* shot :
+         {"editor.png", "symon.png", "symoff.png", "switched.png", "position1.png", "position2.png",
+          "edited2.png", "cleared.png", "symdr.png", "prop.png", "applied.png", "common.png"})
         EXPECT_TRUE(showsTitle(frame(shot), MSG_DR_EXPO_EDIT)) << shot;
     for (const char* shot : {"picker.png", "picker2.png"})
         EXPECT_TRUE(showsTitle(frame(shot), MSG_SELECT_INPUT_CONTROL)) << shot;

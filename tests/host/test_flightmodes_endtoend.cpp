@@ -113,8 +113,8 @@ TEST(FlightModesEndToEnd, EditMoveAddSetDefaultAndDeleteThroughTheList)
         ASSERT_FALSE(run.frame(name).isNull()) << name;
     // The list and its rows by number, the entry form, the picker and the questions.
     const driverrun::Reference reference("en");
-    for (const char* shot : {"list.png", "edited.png", "question.png", "added.png", "moved.png", "options.png",
-                             "newdefault.png", "kept.png", "deleted.png"})
+    for (const char* shot : {"list.png", "edited.png", "question.png", "added.png", "moved.png",
+                             "options.png", "newdefault.png", "kept.png", "deleted.png"})
         EXPECT_TRUE(showsTitle(run.frame(shot), MSG_FLIGHT_MODES)) << shot;
     const std::string delay = std::string("1.0") + screentext::text(MSG_SECONDS);
     EXPECT_TRUE(showsRow(run.frame("list.png"), "1", "Climb", BODY));
@@ -124,7 +124,8 @@ TEST(FlightModesEndToEnd, EditMoveAddSetDefaultAndDeleteThroughTheList)
     EXPECT_TRUE(showsRow(run.frame("edited.png"), "Climbab", "Sa", BODY));
     EXPECT_FALSE(showsText(run.frame("edited.png"), "3", ROW_NUMBERS));
     EXPECT_TRUE(showsText(run.frame("added.png"), "3", ROW_NUMBERS));  // a third flight mode
-    EXPECT_TRUE(showsText(run.frame("moved.png"), "Climbab", QRect(0, 180, 480, 33)));  // the new one above it
+    EXPECT_TRUE(
+        showsText(run.frame("moved.png"), "Climbab", QRect(0, 180, 480, 33)));  // the new one above it
     // The options, the announcement switch picked; No on the deletion keeps them open.
     EXPECT_TRUE(showsText(run.frame("options.png"), MSG_ANNOUNCE_FLIGHT_MODE, BODY));
     EXPECT_TRUE(showsText(run.frame("setdefault.png"), MSG_SET_DEFAULT_FLIGHT_MODE, BODY));

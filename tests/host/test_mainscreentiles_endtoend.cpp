@@ -124,7 +124,8 @@ TEST(MainScreenTilesEndToEnd, TilesPopUpAndTopBarThroughTheMenus)
         EXPECT_TRUE(showsTitle(run.frame(shot), MSG_MAIN_SCREEN)) << shot;
     EXPECT_TRUE(showsTitle(run.frame("switchpicker.png"), MSG_SELECT_INPUT_CONTROL));
     EXPECT_TRUE(showsTitle(run.frame("picker.png"), MSG_SELECT_OPTION));
-    const std::string system = std::string(screentext::text(MSG_SELECT_OPTION)) + ": " + screentext::text(MSG_SYSTEM);
+    const std::string system
+        = std::string(screentext::text(MSG_SELECT_OPTION)) + ": " + screentext::text(MSG_SYSTEM);
     EXPECT_TRUE(showsTitle(run.frame("system.png"), system.c_str()));
     EXPECT_GT(differing(run.frame("settings.png"), run.frame("chosen.png"), HEADER_CENTRE), 100);
     // Two pages; Sa, the following-page switch, turned on in the picker, so home shows the

@@ -20,11 +20,11 @@
 namespace test_telemetrysetup_endtoend {
 
 using driverrun::DriverRun;
+using driverrun::steps;
+using driverrun::telemetry;
 using screentext::showsRow;
 using screentext::showsText;
 using screentext::showsTitle;
-using driverrun::steps;
-using driverrun::telemetry;
 
 namespace {
 
@@ -133,14 +133,15 @@ TEST(TelemetrySetupEndToEnd, SensorsAndDisplayedItemsEditedThroughTheMenus)
     // then): the live value, the edits and the deletion; the temperature described again stays
     // deleted. The device's and its values' names are the device's own.
     const driverrun::Reference reference("en");
-    for (const char* shot : {"sensors.png", "live.png", "edited.png", "deleted.png", "stillgone.png", "renamed.png"})
+    for (const char* shot :
+         {"sensors.png", "live.png", "edited.png", "deleted.png", "stillgone.png", "renamed.png"})
         EXPECT_TRUE(showsRow(run.frame(shot), MSG_SENSOR, MSG_LOGGING, BODY)) << shot;
     for (const char* shot : {"live.png", "edited.png", "deleted.png", "stillgone.png"})
         EXPECT_TRUE(showsTitle(run.frame(shot), MSG_SENSORS_LOGGING_SETUP)) << shot;
     EXPECT_TRUE(showsRow(run.frame("sensors.png"), "Altitude", "m", BODY));
     EXPECT_TRUE(showsRow(run.frame("sensors.png"), "Temp", MSG_YES, BODY));
-    // The live value in its box beside the device's row (drawn over the form, not as a row: a
-    // pixel check).
+    // The live value's box beside the device's row. The value has aged by then: it blinks with the
+    // clock's seconds ("1000m" or "-"), so only its box is checked.
     EXPECT_GT(differing(run.frame("sensors.png"), run.frame("live.png"), QRect(220, 215, 100, 35)), 100);
     EXPECT_TRUE(showsRow(run.frame("edited.png"), "Altitude", "km", BODY));
     EXPECT_TRUE(showsRow(run.frame("edited.png"), "Temp", MSG_NO, BODY));
