@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,17 @@ namespace test_formflightmode {
 using formharness::Harness;
 
 namespace {
+
+// A frame's file name of its own: `base`, the test's suite and name and, from the second frame
+// of the test on, its number.
+std::string frameName(const std::string& base)
+{
+    static std::map<std::string, int> taken;
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    const std::string name = base + "_" + test->test_suite_name() + "_" + test->name();
+    const int n = ++taken[name];
+    return n == 1 ? name : name + "_" + std::to_string(n);
+}
 
 constexpr int SB = 9;
 
@@ -104,7 +116,7 @@ Shown runList(Fixture& f, const char* keys)
     f.h.onPause = [&] {
         if (f.h.now() == end + 100 && Harness::openForm(openSerial)) {
             shown = read(*form);
-            f.h.saveFrame("flightmodes_" + std::to_string(config.model.flightModeCount));
+            f.h.saveFrame(frameName("flightmodes_" + std::to_string(config.model.flightModeCount)));
         }
     };
     f.h.press(KEY_5, end + 200, 40);

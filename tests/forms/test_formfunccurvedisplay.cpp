@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,17 @@ using curvetest::Fixture;
 using formharness::Harness;
 
 namespace {
+
+// A frame's file name of its own: `base`, the test's suite and name and, from the second frame
+// of the test on, its number.
+std::string frameName(const std::string& base)
+{
+    static std::map<std::string, int> taken;
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    const std::string name = base + "_" + test->test_suite_name() + "_" + test->name();
+    const int n = ++taken[name];
+    return n == 1 ? name : name + "_" + std::to_string(n);
+}
 
 constexpr int32_t HELI = 2;
 
@@ -46,7 +58,7 @@ void runList(Fixture& f, const char* keys, const std::function<void(FormFuncCurv
             atPause(f.h.now());
         if (f.h.now() == end + 100 && Harness::openForm(serial) && atEnd) {
             atEnd(*form);
-            f.h.saveFrame("funccurves");
+            f.h.saveFrame(frameName("funccurves"));
         }
     };
     f.h.press(KEY_5, end + 200, 40);

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,17 @@ using curvetest::Fixture;
 using formharness::Harness;
 
 namespace {
+
+// A frame's file name of its own: `base`, the test's suite and name and, from the second frame
+// of the test on, its number.
+std::string frameName(const std::string& base)
+{
+    static std::map<std::string, int> taken;
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    const std::string name = base + "_" + test->test_suite_name() + "_" + test->name();
+    const int n = ++taken[name];
+    return n == 1 ? name : name + "_" + std::to_string(n);
+}
 
 // What the editor shows just before the closing key.
 struct Shown {
@@ -69,7 +81,7 @@ Shown runEditor(Fixture& f, CurveEditor* form, const char* keys, uint32_t closin
             atPause(f.h.now());
         if (f.h.now() == end + 100 && Harness::openForm(serial)) {
             shown = read(*form);
-            f.h.saveFrame("curveeditor");
+            f.h.saveFrame(frameName("curveeditor"));
         }
     };
     if (closing)

@@ -15,6 +15,7 @@
 
 #include "forms/formfunctionassignment.h"
 #include "model/config.h"
+#include "runtime/messageids.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,14 @@ TEST(AssignmentEndToEnd, FunctionsAndServosAreAssignedByKeysAndSaved)
     const driverrun::DriverRun run("en", nullptr, script);
     ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
     run.keepForReview("assignment", {"autoquestion.png", "functions.png", "servos.png", "multimode.png"});
+    {
+        // The question, both lists, and the message that output 17 switched the multimode on.
+        const driverrun::Reference reference("en");
+        EXPECT_TRUE(screentext::showsText(run.frame("autoquestion.png"), MSG_ASSIGN_AUTOMATICALLY));
+        EXPECT_TRUE(screentext::showsTitle(run.frame("functions.png"), MSG_FUNCTIONS_ASSIGNMENT));
+        EXPECT_TRUE(screentext::showsTitle(run.frame("servos.png"), MSG_SERVO_ASSIGNMENT));
+        EXPECT_TRUE(screentext::showsText(run.frame("multimode.png"), MSG_MULTIMODE_24CH_ACTIVE));
+    }
 
     // What the rules give for the seeded model: the aero default set, U1 "A", then "Auto".
     config.control.detectControls();
@@ -130,6 +139,8 @@ TEST(AssignmentEndToEnd, FunctionsAndServosAreAssignedByKeysAndSaved)
     });
     ASSERT_TRUE(second.error.isEmpty()) << second.error.toStdString();
     second.keepForReview("assignment", {"again.png"});
+    const driverrun::Reference reference("en");
+    EXPECT_TRUE(screentext::showsTitle(second.frame("again.png"), MSG_FUNCTIONS_ASSIGNMENT));
     EXPECT_EQ(differing(run.frame("functions.png"), second.frame("again.png"), CONTENT), 0);
 }
 

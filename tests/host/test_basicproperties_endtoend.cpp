@@ -16,6 +16,7 @@
 
 #include "model/config.h"
 #include "model/functioncodes.h"
+#include "runtime/messageids.h"
 
 #include <gtest/gtest.h>
 
@@ -92,6 +93,11 @@ TEST(BasicPropertiesEndToEnd, AnAeroplanesWingGearAndServoSetUpAreSavedAndLoadBa
     ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
     run.keepForReview("basicproperties", {"wing.png", "gear.png", "held.png", "stillheld.png", "live.png"});
 
+    const driverrun::Reference reference("en");
+    for (const char* shot : {"wing.png", "gear.png"})
+        EXPECT_TRUE(screentext::showsTitle(run.frame(shot), MSG_BASIC_PROPERTIES)) << shot;
+    for (const char* shot : {"held.png", "stillheld.png", "live.png"})
+        EXPECT_TRUE(screentext::showsTitle(run.frame(shot), MSG_SERVO_SETUP)) << shot;
     // The live output in the header: frozen while held, then following the moved sticks.
     EXPECT_EQ(differing(run.frame("held.png"), run.frame("stillheld.png"), LIVE_OUTPUT), 0);
     EXPECT_GT(differing(run.frame("stillheld.png"), run.frame("live.png"), LIVE_OUTPUT), 0);
@@ -137,6 +143,10 @@ TEST(BasicPropertiesEndToEnd, AHelicoptersSwashAndSwashMixAreSavedAndLoadBack)
     ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
     run.keepForReview("swashmix", {"heading.png", "ring.png", "dot1.png", "dot2.png"});
 
+    const driverrun::Reference reference("en");
+    EXPECT_TRUE(screentext::showsTitle(run.frame("heading.png"), MSG_BASIC_PROPERTIES));
+    for (const char* shot : {"ring.png", "dot1.png", "dot2.png"})
+        EXPECT_TRUE(screentext::showsTitle(run.frame(shot), MSG_SWASH_MIX)) << shot;
     // The dot moved with the sticks, in the picture on the right.
     const QRect moved = differingArea(run.frame("dot1.png"), run.frame("dot2.png"), CONTENT);
     EXPECT_FALSE(moved.isEmpty());

@@ -13,6 +13,7 @@
 #include "modelrun.h"  // first: the window's header takes Qt's application header before the firmware
 
 #include "model/config.h"
+#include "runtime/messageids.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,11 @@ using driverrun::png;
 using driverrun::readOutputs;
 
 using driverrun::DriverRun;
+using screentext::showsRow;
+using screentext::showsText;
+using screentext::showsTitle;
+
+const QRect BODY(0, 80, 480, 355);
 
 bool seedModel(const QString& seed)
 {
@@ -126,6 +132,18 @@ double shaped(int x, int dn, int dp, int en, int ep)
     return 4000 * (v > 0 ? r * dp / 100.0 : -r * dn / 100.0);
 }
 
+// "<value>%" as the rows show a rate or an expo.
+std::string percent(int value)
+{
+    return std::to_string(value) + screentext::text(MSG_PERCENT);
+}
+
+// The editor's caption of position `position` (1..3).
+std::string positionCaption(int position)
+{
+    return std::string(screentext::text(MSG_POSITION)) + " " + std::to_string(position);
+}
+
 // The first integer array of `key` in the first settings of function 1 ("Function-Id":1).
 std::vector<int> ailArray(const QByteArray& file, const char* key)
 {
@@ -137,6 +155,43 @@ std::vector<int> ailArray(const QByteArray& file, const char* key)
         for (const QString& v : m.captured(1).split(','))
             out.push_back(v.toInt());
     return out;
+}
+
+// Each step's screen and the rows it edits; `applied` is the negative rate Apply left.
+void expectFrames(const DriverRun& run, int applied)
+{
+    const driverrun::Reference reference("en");
+    auto frame = [&run](const char* name) { return run.frame(name); };
+    for (const char* shot : {"list.png", "listafter.png"})
+        EXPECT_TRUE(showsTitle(frame(shot), MSG_DUAL_RATE_EXPO)) << shot;
+    EXPECT_TRUE(showsRow(frame("list.png"), "Ail", percent(100).c_str(), BODY));
+    for (const char* shot :
+         {"editor.png", "symon.png", "symoff.png", "switched.png", "position1.png", "position2.png",
+          "edited2.png", "cleared.png", "symdr.png", "prop.png", "applied.png", "common.png"})
+        EXPECT_TRUE(showsTitle(frame(shot), MSG_DR_EXPO_EDIT)) << shot;
+    for (const char* shot : {"picker.png", "picker2.png"})
+        EXPECT_TRUE(showsTitle(frame(shot), MSG_SELECT_INPUT_CONTROL)) << shot;
+    // "Sym." on: one box edits both rates; off: the negative expo alone.
+    EXPECT_TRUE(showsRow(frame("editor.png"), MSG_RATE, percent(100).c_str(), BODY));
+    EXPECT_TRUE(showsRow(frame("symon.png"), MSG_RATE, percent(110).c_str(), BODY));
+    EXPECT_FALSE(showsRow(frame("symon.png"), MSG_RATE, percent(100).c_str(), BODY));
+    EXPECT_TRUE(showsRow(frame("symoff.png"), MSG_EXPONENTIAL, percent(20).c_str(), BODY));
+    EXPECT_TRUE(showsRow(frame("switched.png"), MSG_SWITCH, "Sa", BODY));
+    // Sa picks the position the rows show.
+    EXPECT_TRUE(showsText(frame("position1.png"), positionCaption(1).c_str(), BODY));
+    EXPECT_TRUE(showsRow(frame("position1.png"), MSG_EXPONENTIAL, percent(20).c_str(), BODY));
+    EXPECT_TRUE(showsText(frame("position2.png"), positionCaption(2).c_str(), BODY));
+    EXPECT_FALSE(showsRow(frame("position2.png"), MSG_RATE, percent(110).c_str(), BODY));
+    EXPECT_TRUE(showsRow(frame("edited2.png"), MSG_RATE, percent(80).c_str(), BODY));
+    EXPECT_TRUE(showsRow(frame("edited2.png"), MSG_EXPONENTIAL, percent(30).c_str(), BODY));
+    EXPECT_FALSE(showsRow(frame("cleared.png"), MSG_EXPONENTIAL, percent(30).c_str(), BODY));
+    // Apply: the rate where P5 stood; the scope question, then the scope's icon beside the
+    // function's name turned (a picture).
+    EXPECT_TRUE(showsRow(frame("applied.png"), MSG_RATE, percent(applied).c_str(), BODY));
+    EXPECT_TRUE(showsText(frame("question.png"), MSG_GLOBAL, BODY));
+    EXPECT_TRUE(showsText(frame("question.png"), MSG_APPLY_CHANGES, BODY));
+    EXPECT_GT(differing(frame("applied.png"), frame("common.png"), QRect(260, 118, 30, 26)), 10);
+    EXPECT_TRUE(showsRow(frame("listafter.png"), "Ail", percent(applied).c_str(), BODY));
 }
 
 }  // namespace
@@ -153,14 +208,6 @@ TEST(DrExpoEndToEnd, EditSwitchApplyAndScopeThroughTheList)
     ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
     for (const char* name : frames)
         ASSERT_FALSE(run.frame(name).isNull()) << name;
-    const QRect content(0, 40, 480, 440);
-    EXPECT_GT(differing(run.frame("editor.png"), run.frame("symon.png"), content), 50);
-    EXPECT_GT(differing(run.frame("position1.png"), run.frame("position2.png"), content),
-              50);  // caption, boxes
-    EXPECT_GT(differing(run.frame("edited2.png"), run.frame("cleared.png"), content), 20);
-    EXPECT_GT(differing(run.frame("question.png"), run.frame("common.png"), content), 100);
-    EXPECT_GT(differing(run.frame("list.png"), run.frame("listafter.png"), content), 50);
-
     const QByteArray kept = driverrun::keptModel(run);
     ASSERT_FALSE(kept.isEmpty());
     // Apply: the blend between the second position (80/100) and the third (100/100) where P5 stood,
@@ -175,6 +222,7 @@ TEST(DrExpoEndToEnd, EditSwitchApplyAndScopeThroughTheList)
     EXPECT_EQ(ailArray(kept, "Expo-Pos"), std::vector<int>(3, 0));
     EXPECT_EQ(kept.count("\"DR-Neg\":[" + QByteArray::number(drNeg[0]) + ","), 2);  // both flight modes
     EXPECT_TRUE(kept.contains("\"Label\":\"Ail\"") && kept.contains("\"G-DR\":1}"));
+    expectFrames(run, drNeg[0]);
 
     // The channels (ailerons 1 and 2) at each stick position against the values in force: position
     // 1 (110/110, negative expo 20, "Symmetric DR": the second servo shaped from the mirrored

@@ -18,6 +18,7 @@
 #include "modelrun.h"  // first: the window's header takes Qt's application header before the firmware
 
 #include "model/config.h"
+#include "runtime/messageids.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,11 @@ using driverrun::png;
 using driverrun::readOutputs;
 
 using driverrun::DriverRun;
+using screentext::showsRow;
+using screentext::showsText;
+using screentext::showsTitle;
+
+const QRect BODY(0, 80, 480, 355);
 
 bool seedAero(const QString& seed)
 {
@@ -148,9 +154,17 @@ TEST(FineTrimsEndToEnd, DigitalTrimStepAndButterflyDelayThroughTheMenus)
     ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
     for (const char* name : frames)
         ASSERT_FALSE(run.frame(name).isNull()) << name;
-    const QRect content(0, 40, 480, 440);
-    EXPECT_GT(differing(run.frame("digitrim.png"), run.frame("page2.png"), content), 100);
-    EXPECT_GT(differing(run.frame("digitrim.png"), run.frame("butterfly.png"), content), 100);
+    // The digital trim's pages, the butterfly screen with P5 picked and the delay set.
+    const driverrun::Reference reference("en");
+    for (const char* shot : {"digitrim.png", "page2.png", "trimmed.png"})
+        EXPECT_TRUE(showsTitle(run.frame(shot), MSG_DIGITAL_TRIM)) << shot;
+    for (const char* shot : {"butterfly.png", "butterflyset.png"})
+        EXPECT_TRUE(showsTitle(run.frame(shot), MSG_BUTTERFLY)) << shot;
+    EXPECT_TRUE(showsTitle(run.frame("picker.png"), MSG_SELECT_INPUT_CONTROL));
+    const std::string delay = std::string("1.0") + screentext::text(MSG_SECONDS);
+    EXPECT_FALSE(showsText(run.frame("butterfly.png"), "P5", BODY));
+    EXPECT_FALSE(showsText(run.frame("butterfly.png"), delay.c_str(), BODY));
+    EXPECT_TRUE(showsRow(run.frame("butterflyset.png"), "P5", delay.c_str(), BODY));
 
     // One trim step moves channel 1 and leaves the flaps.
     const std::vector<int> untrimmed = readOutputs(run, "untrimmed");
@@ -193,8 +207,16 @@ TEST(FineTrimsEndToEnd, ThrottleLimitHoldsTheThrottleChannel)
     ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
     for (const char* name : {"throttlelimit.png", "heli_picker.png", "limited.png"})
         ASSERT_FALSE(run.frame(name).isNull()) << name;
-    EXPECT_GT(differing(run.frame("throttlelimit.png"), run.frame("limited.png"), QRect(0, 40, 480, 440)),
-              100);
+    // The throttle limit's control picked (P5) and its positive rate at 50 %.
+    const driverrun::Reference reference("en");
+    for (const char* shot : {"throttlelimit.png", "limited.png"})
+        EXPECT_TRUE(showsTitle(run.frame(shot), MSG_THROTTLE_LIMIT)) << shot;
+    EXPECT_TRUE(showsTitle(run.frame("heli_picker.png"), MSG_SELECT_INPUT_CONTROL));
+    const std::string rate = "50" + std::string(screentext::text(MSG_PERCENT));
+    EXPECT_FALSE(showsRow(run.frame("throttlelimit.png"), MSG_CONTROL, "P5", BODY));
+    EXPECT_FALSE(showsText(run.frame("throttlelimit.png"), rate.c_str(), BODY));
+    EXPECT_TRUE(showsRow(run.frame("limited.png"), MSG_CONTROL, "P5", BODY));
+    EXPECT_TRUE(showsText(run.frame("limited.png"), rate.c_str(), BODY));
 
     // Channel 1 is the throttle. With the limiter open it follows the slider up to the limit of
     // 50 % and stays there; closed, it stays at idle wherever the slider is.

@@ -13,6 +13,7 @@
 #include "modelrun.h"  // first: the window's header takes Qt's application header before the firmware
 
 #include "model/config.h"
+#include "runtime/messageids.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,12 @@ using driverrun::png;
 using driverrun::readOutputs;
 
 using driverrun::DriverRun;
+using screentext::showsRow;
+using screentext::showsText;
+using screentext::showsTitle;
+
+const QRect BODY(0, 80, 480, 355);
+const QRect ROW_NUMBERS(10, 110, 50, 315);
 
 constexpr int8_t CLIMB_TRIM = 50;  // steps of 20 value units: 1000 on every channel of a function
 
@@ -104,10 +111,30 @@ TEST(FlightModesEndToEnd, EditMoveAddSetDefaultAndDeleteThroughTheList)
     ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
     for (const char* name : frames)
         ASSERT_FALSE(run.frame(name).isNull()) << name;
-    const QRect content(0, 40, 480, 440);
-    EXPECT_GT(differing(run.frame("list.png"), run.frame("edited.png"), content), 100);
-    EXPECT_GT(differing(run.frame("moved.png"), run.frame("added.png"), content), 100);
-    EXPECT_GT(differing(run.frame("delete.png"), run.frame("kept.png"), content), 100);  // the question gone
+    // The list and its rows by number, the entry form, the picker and the questions.
+    const driverrun::Reference reference("en");
+    for (const char* shot : {"list.png", "edited.png", "question.png", "added.png", "moved.png",
+                             "options.png", "newdefault.png", "kept.png", "deleted.png"})
+        EXPECT_TRUE(showsTitle(run.frame(shot), MSG_FLIGHT_MODES)) << shot;
+    const std::string delay = std::string("1.0") + screentext::text(MSG_SECONDS);
+    EXPECT_TRUE(showsRow(run.frame("list.png"), "1", "Climb", BODY));
+    EXPECT_TRUE(showsTitle(run.frame("entry.png"), MSG_EDIT));
+    EXPECT_TRUE(showsTitle(run.frame("picker.png"), MSG_SELECT_INPUT_CONTROL));
+    EXPECT_TRUE(showsRow(run.frame("edited.png"), "Climbab", delay.c_str(), BODY));
+    EXPECT_TRUE(showsRow(run.frame("edited.png"), "Climbab", "Sa", BODY));
+    EXPECT_FALSE(showsText(run.frame("edited.png"), "3", ROW_NUMBERS));
+    EXPECT_TRUE(showsText(run.frame("added.png"), "3", ROW_NUMBERS));  // a third flight mode
+    EXPECT_TRUE(
+        showsText(run.frame("moved.png"), "Climbab", QRect(0, 180, 480, 33)));  // the new one above it
+    // The options, the announcement switch picked; No on the deletion keeps them open.
+    EXPECT_TRUE(showsText(run.frame("options.png"), MSG_ANNOUNCE_FLIGHT_MODE, BODY));
+    EXPECT_TRUE(showsText(run.frame("setdefault.png"), MSG_SET_DEFAULT_FLIGHT_MODE, BODY));
+    EXPECT_TRUE(showsText(run.frame("setdefault.png"), MSG_APPLY_CHANGES, BODY));
+    EXPECT_TRUE(showsText(run.frame("delete.png"), MSG_REALLY_DELETE, BODY));
+    EXPECT_TRUE(showsText(run.frame("kept.png"), MSG_DELETE_FLIGHT_MODE, BODY));
+    EXPECT_TRUE(showsRow(run.frame("kept.png"), MSG_SWITCH, "Sb", BODY));
+    EXPECT_FALSE(showsText(run.frame("deleted.png"), "3", ROW_NUMBERS));
+    EXPECT_TRUE(showsText(run.frame("deleted.png"), "Climbab", QRect(0, 145, 480, 33)));  // now the first
 
     // The trimmed channels: the default's values, between them, the second flight mode's.
     const std::vector<int> before = readOutputs(run, "before");

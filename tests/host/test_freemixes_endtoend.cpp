@@ -16,6 +16,7 @@
 #include "modelrun.h"  // first: the window's header takes Qt's application header before the firmware
 
 #include "model/config.h"
+#include "runtime/messageids.h"
 
 #include <gtest/gtest.h>
 
@@ -144,12 +145,32 @@ TEST(FreeMixesEndToEnd, AMixAddedSetAndCopiedDrivesTheAileronsAndIsSaved)
     ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
     for (const char* name : frames)
         ASSERT_FALSE(run.frame(name).isNull()) << name;
-    const QRect content(0, 40, 480, 390);
-    EXPECT_GT(differing(run.frame("list.png"), run.frame("added.png"), content), 50);
-    EXPECT_GT(differing(run.frame("added.png"), run.frame("copied.png"), content), 50);
-    EXPECT_GT(differing(run.frame("second.png"), run.frame("first.png"), content), 20);
-    // The gyro curve's editor: the kind locked, no point to pick (every arrow key inactive).
-    EXPECT_GT(differing(run.frame("curve.png"), run.frame("locked.png"), content), 50);
+    // The list with the new mix (Flap to Aileron, 50 %), its copy in a third row, the intensity
+    // of the second flight mode; the new mix's curve editor with "x>0" and the first mix's, locked
+    // (no kind, no point to pick). The functions' names are the seed's.
+    using screentext::showsRow;
+    using screentext::showsText;
+    using screentext::showsTitle;
+    const driverrun::Reference reference("en");
+    const QRect body(0, 80, 480, 355), thirdRow(0, 212, 480, 33);
+    for (const char* shot : {"list.png", "add.png", "settings.png", "added.png", "copied.png", "separate.png",
+                             "second.png", "first.png"})
+        EXPECT_TRUE(showsTitle(run.frame(shot), MSG_FREE_MIXES)) << shot;
+    const std::string half = "50" + std::string(screentext::text(MSG_PERCENT));
+    EXPECT_FALSE(showsText(run.frame("list.png"), "Aileron", body));
+    EXPECT_TRUE(showsRow(run.frame("added.png"), "Aileron", half.c_str(), body));
+    EXPECT_FALSE(showsText(run.frame("added.png"), "Aileron", thirdRow));
+    EXPECT_TRUE(showsRow(run.frame("copied.png"), "Aileron", half.c_str(), thirdRow));
+    EXPECT_TRUE(showsText(run.frame("question.png"), MSG_REALLY_DELETE, body));
+    const std::string second = std::to_string(SECOND_INTENSITY) + screentext::text(MSG_PERCENT);
+    EXPECT_TRUE(showsRow(run.frame("second.png"), "Aileron", second.c_str(), body));
+    EXPECT_TRUE(showsRow(run.frame("first.png"), "Aileron", half.c_str(), body));
+    for (const char* shot : {"curve.png", "locked.png"})
+        EXPECT_TRUE(showsTitle(run.frame(shot), MSG_MIXER_CURVE)) << shot;
+    EXPECT_TRUE(showsText(run.frame("curve.png"), MSG_CURVE_X_POSITIVE, body));
+    EXPECT_TRUE(showsText(run.frame("locked.png"), "Elevator", body));
+    EXPECT_FALSE(showsText(run.frame("locked.png"), MSG_CURVE_X_POSITIVE, body));
+    EXPECT_FALSE(showsText(run.frame("locked.png"), MSG_POINT, body));
 
     const std::vector<int> rest = readOutputs(run, "rest");
     const std::vector<int> during = readOutputs(run, "during");

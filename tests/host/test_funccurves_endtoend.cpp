@@ -13,6 +13,7 @@
 #include "modelrun.h"  // first: the window's header takes Qt's application header before the firmware
 
 #include "model/config.h"
+#include "runtime/messageids.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,11 @@ using driverrun::png;
 using driverrun::readOutputs;
 
 using driverrun::DriverRun;
+using screentext::showsRow;
+using screentext::showsText;
+using screentext::showsTitle;
+
+const QRect BODY(0, 80, 480, 355);
 
 constexpr int SA = 8;            // control index of the switch Sa
 constexpr int GEAR_CHANNEL = 2;  // 0-based
@@ -86,8 +92,8 @@ QString fullScript()
         // Sa: the second flight mode's curve; back.
         + "switch Sa 1; wait 500; " + png("second") + "switch Sa -1; wait 500; "
         + png("first")
-        // Esc steps back over the points, then closes the editor.
-        + key("Esc", 4)
+        // Esc closes the editor (further ones would leave the list for the main menu).
+        + key("Esc")
         + png("preview")
         // P1 low, then to the centre: under way after 300 ms, on the curve after the delay.
         + "slider chan1Slider -4096; wait 2500; " + outputs("low") + "slider chan1Slider 0; wait 300; "
@@ -107,13 +113,24 @@ TEST(FunctionCurvesEndToEnd, DelaysFlagsScopeAndACurveEditedThroughTheList)
     ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
     for (const char* name : frames)
         ASSERT_FALSE(run.frame(name).isNull()) << name;
-    const QRect content(0, 40, 480, 440);
+    // The list with the gear's delays; the scope question; the curve editor and its picker. The
+    // curve moves with the raised point and the flight mode (a picture).
+    const driverrun::Reference reference("en");
+    for (const char* shot : {"list.png", "edited.png", "editor.png", "raised.png", "second.png", "first.png"})
+        EXPECT_TRUE(showsTitle(run.frame(shot), MSG_FUNCTION_CURVES)) << shot;
+    const std::string none = std::string("0.0") + screentext::text(MSG_SECONDS);
+    const std::string delay = std::string("1.0") + screentext::text(MSG_SECONDS);
+    EXPECT_TRUE(showsRow(run.frame("list.png"), "Gear", none.c_str(), BODY));
+    EXPECT_TRUE(showsRow(run.frame("edited.png"), "Gear", delay.c_str(), BODY));
+    EXPECT_FALSE(showsRow(run.frame("edited.png"), "Gear", none.c_str(), BODY));
+    EXPECT_TRUE(showsText(run.frame("question.png"), MSG_APPLY_CHANGES, BODY));
+    EXPECT_TRUE(showsTitle(run.frame("picker.png"), MSG_SELECT_OPTION));
     const QRect curve(190, 90, 280, 290);  // the curve box beside the left column
-    EXPECT_GT(differing(run.frame("list.png"), run.frame("edited.png"), content), 50);
     EXPECT_GT(differing(run.frame("editor.png"), run.frame("raised.png"), curve), 100);
     EXPECT_GT(differing(run.frame("raised.png"), run.frame("second.png"), curve), 100);
     EXPECT_GT(differing(run.frame("second.png"), run.frame("first.png"), curve), 100);
     const QRect gearPreview(160, 212, 70, 34);  // the third row's curve picture
+    EXPECT_TRUE(showsTitle(run.frame("preview.png"), MSG_FUNCTION_CURVES));
     EXPECT_GT(differing(run.frame("list.png"), run.frame("preview.png"), gearPreview), 20);
 
     // The gear's channel along the edited curve: -100 % at the low end, the raised middle point at

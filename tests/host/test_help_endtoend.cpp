@@ -10,13 +10,20 @@
 
 #include "driverrun.h"  // first: the window's header takes Qt's application header before the firmware
 
+#include "runtime/messageids.h"
+
 #include <gtest/gtest.h>
 
 #include <QRect>
+#include <QRegularExpression>
+
+#include <string>
 
 namespace test_help_endtoend {
 
 using driverrun::DriverRun;
+using screentext::showsText;
+using screentext::showsTitle;
 
 namespace {
 
@@ -32,6 +39,23 @@ const QString TO_MAIN_MENU = driverrun::pastStartUp() + "key Menu 40; wait 300; 
 const QString TO_MAIN_SCREEN_SETTINGS = TO_MAIN_MENU + driverrun::repeat("Up", 3) + "key Enter 40; wait 300; "
     + driverrun::repeat("Up", 7) + "key Enter 40; wait 500; ";
 const QString MAIN_SCREEN_PAGE = "mainmenu/tmrsnsr/mainscrt.htm";
+constexpr LocaleMessages APPLICATIONS = 549;  // "Applications", the title of the applications menu
+
+// The first text of the English help page `page` that `pattern` captures, as the installed pages
+// carry it: its heading (shown on its first line) or its first link.
+std::string pageText(const QString& page, const char* pattern = "<h1>([^<]*)</h1>")
+{
+    const QString html = QString::fromUtf8(readFileBytes(ORVA_SOURCE_DIR "/resources/help/en/" + page));
+    return QRegularExpression(pattern).match(html).captured(1).toStdString();
+}
+
+testing::AssertionResult showsPage(const QImage& frame, const QString& page)
+{
+    const std::string text = pageText(page);
+    if (text.empty())
+        return testing::AssertionFailure() << page.toStdString() << " has no heading";
+    return showsText(frame, text.c_str(), QRect(PAGE.x(), PAGE.y(), PAGE.width(), 50));
+}
 
 }  // namespace
 
@@ -52,14 +76,19 @@ TEST(HelpEndToEnd, ApplicationsHelpShowsTheIndexAndWalksItsLinks)
                  back = run.frame("5_back.png"), top = run.frame("6_top.png"),
                  closed = run.frame("7_closed.png");
 
-    EXPECT_GT(differing(menu, index, PAGE), 10000);  // a page in place of the menu
+    const driverrun::Reference reference("en");
+    EXPECT_TRUE(showsTitle(menu, APPLICATIONS));
+    EXPECT_TRUE(showsPage(index, "index.htm"));  // the index in place of the menu
     const int underline = differing(index, cursor, PAGE);
-    EXPECT_GT(underline, 0);                             // the first link got the cursor's underline
-    EXPECT_LT(underline, 2000);                          // and nothing else moved
-    EXPECT_GT(differing(cursor, followed, PAGE), 2000);  // another page
+    EXPECT_GT(underline, 0);     // the first link got the cursor's underline
+    EXPECT_LT(underline, 2000);  // and nothing else moved
+    EXPECT_TRUE(showsPage(cursor, "index.htm"));
+    EXPECT_TRUE(showsPage(followed, "intro/index.htm"));  // the linked page
     // Esc: the index again with its link marked, centred where it can be; F2 takes it to the top.
-    EXPECT_GT(differing(followed, back, PAGE), 2000);
+    EXPECT_FALSE(showsPage(back, "index.htm"));
+    EXPECT_TRUE(showsText(back, pageText("index.htm", "<a href=[^>]*>([^<]*)</a>").c_str(), PAGE));
     EXPECT_EQ(differing(cursor, top, SCREEN), 0);
+    EXPECT_TRUE(showsTitle(closed, APPLICATIONS));
     EXPECT_EQ(differing(menu, closed, SCREEN), 0);  // F5: back in the menu as it was
 }
 
@@ -79,16 +108,18 @@ TEST(HelpEndToEnd, ShortMenuOpensTheScreensPageInEnglishOrNamesTheMissingPage)
     ASSERT_TRUE(german.error.isEmpty()) << german.error.toStdString();
     ASSERT_TRUE(missing.error.isEmpty()) << missing.error.toStdString();
 
+    const driverrun::Reference reference("en");
     const QImage settings = english.frame("1_settings.png"), page = english.frame("2_help.png");
-    EXPECT_GT(differing(settings, page, PAGE), 10000);                         // the page opened
+    EXPECT_TRUE(showsTitle(settings, MSG_MAIN_SCREEN));
+    EXPECT_TRUE(showsPage(page, MAIN_SCREEN_PAGE));  // the page opened
+    EXPECT_TRUE(showsTitle(english.frame("3_closed.png"), MSG_MAIN_SCREEN));
     EXPECT_EQ(differing(settings, english.frame("3_closed.png"), SCREEN), 0);  // and F5 closed it
     EXPECT_EQ(differing(page, german.frame("2_help.png"), PAGE), 0);           // German: the English page
 
-    const driverrun::Reference reference("en");
     const QImage error = missing.frame("2_help.png");
-    EXPECT_EQ(driverrun::statusTextMismatch(error, "Error opening file", 0), 0);
-    EXPECT_EQ(driverrun::statusTextMismatch(error, MAIN_SCREEN_PAGE.toUtf8().constData(), 1), 0);
-    EXPECT_NE(driverrun::statusTextMismatch(page, "Error opening file", 0), 0);
+    EXPECT_TRUE(screentext::showsStatus(error, MSG_ERROR_OPENING_FILE, 0));
+    EXPECT_TRUE(screentext::showsStatus(error, MAIN_SCREEN_PAGE.toUtf8().constData(), 1));
+    EXPECT_FALSE(screentext::showsStatus(page, MSG_ERROR_OPENING_FILE, 0));
 }
 
 }  // namespace test_help_endtoend

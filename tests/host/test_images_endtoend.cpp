@@ -14,14 +14,19 @@
 
 #include <QRegularExpression>
 
+#include <string>
+
 #include "gui/theme.h"
 #include "picturefiles.h"
+#include "runtime/messageids.h"
 
 namespace test_images_endtoend {
 
 namespace {
 
 using driverrun::DriverRun;
+
+constexpr LocaleMessages APPLICATIONS = 549;  // "Applications", the title of the applications menu
 
 QString steps(const char* key, int times)
 {
@@ -99,15 +104,28 @@ TEST(ImagesEndToEnd, TheSlideshowRemembersThePictureAndTheSettingsReachTheModelF
     EXPECT_GT(int((at(stepped, 240, 240) >> 8) & 0xFF), 200);  // green, as the JPEG decodes it
     EXPECT_LT(int(at(stepped, 240, 240) >> 16), 40);
     EXPECT_GT(differing(run.frame("4_keys.png"), stepped, QRect(0, 430, 480, 50)), 1000);
-    EXPECT_GT(differing(run.frame("5_closed.png"), stepped, QRect(0, 0, 480, 480)), 50000);
+    const driverrun::Reference reference("en");
+    EXPECT_TRUE(driverrun::showsMainScreen(run.frame("0_home.png")));
+    EXPECT_TRUE(screentext::showsTitle(run.frame("1_apps.png"), APPLICATIONS));
+    EXPECT_TRUE(screentext::showsTitle(run.frame("5_closed.png"), APPLICATIONS));
     EXPECT_EQ(readFileBytes(run.path("kept/Images.jsn")), QByteArray(R"({"Path":"Img/b.jpg"})"));
 
-    // The settings: each step changed the screen; the profile recoloured it.
-    const char* shots[]
-        = {"6_settings.png", "7_profile.png", "8_background.png", "9_chooser.png", "10_chosen.png"};
-    for (size_t i = 1; i < std::size(shots); ++i)
-        EXPECT_GT(differing(run.frame(shots[i]), run.frame(shots[i - 1]), QRect(0, 40, 480, 440)), 100)
-            << shots[i];
+    // The settings: the transparency raised, the next profile (which recolours the screen: the
+    // titles are read in any colours), the background image on, the chooser and the chosen file.
+    using screentext::showsRow;
+    using screentext::showsText;
+    const QRect title(10, 50, 460, 52), body(0, 80, 480, 355);
+    const std::string percent = screentext::text(MSG_PERCENT);
+    EXPECT_TRUE(screentext::showsTitle(run.frame("6_settings.png"), MSG_MODEL_IMAGE_COLORS));
+    EXPECT_TRUE(showsRow(run.frame("6_settings.png"), MSG_TRANSPARENCY, ("15" + percent).c_str(), body));
+    for (const char* shot : {"7_profile.png", "8_background.png", "10_chosen.png"})
+        EXPECT_TRUE(showsText(run.frame(shot), MSG_MODEL_IMAGE_COLORS, title)) << shot;
+    EXPECT_TRUE(showsRow(run.frame("7_profile.png"), MSG_TRANSPARENCY, ("20" + percent).c_str(), body));
+    EXPECT_TRUE(showsText(run.frame("7_profile.png"), MSG_DARK_BLUE, body));
+    EXPECT_TRUE(showsText(run.frame("8_background.png"), MSG_BACKGROUND_IMAGE, body));
+    EXPECT_TRUE(showsText(run.frame("9_chooser.png"), MSG_SELECT_FILE, title));
+    EXPECT_TRUE(showsText(run.frame("9_chooser.png"), "a.png", body));
+    EXPECT_TRUE(showsText(run.frame("10_chosen.png"), "./Img/a.png", body));
     EXPECT_NE(at(run.frame("7_profile.png"), 3, 300), at(run.frame("6_settings.png"), 3, 300));
 
     const QString model = QString::fromUtf8(readFileBytes(run.path("kept/Model/0001Test.jsn")));

@@ -9,6 +9,8 @@
 
 #include "driverrun.h"  // first: the window's header takes Qt's application header before the firmware
 
+#include "runtime/messageids.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -16,13 +18,17 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <vector>
+
 namespace test_lockusbforms_endtoend {
 
 using driverrun::DriverRun;
+using screentext::showsRow;
+using screentext::showsText;
+using screentext::showsTitle;
 
 namespace {
 
-const QRect TITLE(0, 40, 480, 40);
 const QRect BODY(0, 80, 480, 355);
 
 using driverrun::pngNow;
@@ -87,10 +93,16 @@ TEST(LockUsbFormsEndToEnd, LockKeepsEditsInMemoryAndUnlockReloadsOrSaves)
         run.keepForReview(
             c.kept ? "lock_yes" : "lock_no",
             {"menu.png", "lockform.png", "locked.png", "inputsask.png", "wrong.png", "after.png"});
-        // The padlock key lights while locked.
+        // The padlock key lights while locked (a picture); the lock's and the unlock's forms; a
+        // wrong code's message over the title.
+        const driverrun::Reference reference("en");
+        EXPECT_TRUE(showsText(run.frame("menu.png"), MSG_ADVANCED_PROPERTIES));
+        EXPECT_TRUE(showsText(run.frame("locked.png"), MSG_ADVANCED_PROPERTIES));
         EXPECT_GT(differing(run.frame("locked.png"), run.frame("menu.png"), QRect(0, 435, 480, 45)), 50);
-        EXPECT_GT(differing(run.frame("inputsask.png"), run.frame("afteredit.png"), TITLE), 100);
-        EXPECT_GT(differing(run.frame("wrong.png"), run.frame("lockform.png"), TITLE), 100);
+        EXPECT_TRUE(showsTitle(run.frame("lockform.png"), MSG_MODEL_LOCK));
+        EXPECT_TRUE(showsTitle(run.frame("inputsask.png"), MSG_MODEL_UNLOCK));
+        EXPECT_TRUE(screentext::showsStatus(run.frame("wrong.png"), MSG_SET_CORRECT_PASSPHRASE));
+        EXPECT_FALSE(screentext::showsStatus(run.frame("lockform.png"), MSG_SET_CORRECT_PASSPHRASE));
         const QJsonObject kept = json(run.path("kept/Config.jsn"));
         if (c.kept) {
             EXPECT_NE(kept.value("sound-Profile").toInt(-1), 2);  // saved by Yes
@@ -117,7 +129,15 @@ TEST(LockUsbFormsEndToEnd, TimerOptionsClearTheModelTimeOnlyAfterYes)
     });
     run.keepForReview("timeroptions", {"options.png", "all.png", "kept.png", "cleared.png"});
     ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
-    EXPECT_GT(differing(run.frame("cleared.png"), run.frame("kept.png"), BODY), 50);
+    // No keeps the model time (two hours), Yes clears it.
+    const driverrun::Reference reference("en");
+    for (const char* shot : {"options.png", "all.png", "kept.png", "cleared.png"})
+        EXPECT_TRUE(showsTitle(run.frame(shot), MSG_TIMERS)) << shot;
+    EXPECT_TRUE(showsRow(run.frame("all.png"), MSG_RESET_TYPE, MSG_ALL, BODY));
+    const std::vector<Font_Enum> timeFont{Font::getFont(5)};  // the model time's, 40 px bold
+    EXPECT_TRUE(screentext::find(run.frame("kept.png"), "2:00:00", BODY, timeFont));
+    EXPECT_FALSE(screentext::find(run.frame("cleared.png"), "2:00:00", BODY, timeFont));
+    EXPECT_TRUE(screentext::find(run.frame("cleared.png"), "0:00:00", BODY, timeFont));
     EXPECT_EQ(modelValue(run, "Time-Reset"), 2);
     // Counted again from the clear: well under the minutes the run took before it.
     EXPECT_GE(modelValue(run, "Model-Time2"), 0);
@@ -135,8 +155,14 @@ TEST(LockUsbFormsEndToEnd, UsbKeepsTheBackupAsideAndSwitchesOff)
                   [&backup](const QString& seed) { return writeFileBytes(seed + "/Backup.jsn", backup); });
     run.keepForReview("usb", {"invitation.png", "panel.png", "mode.png", "notice.png", "final.png"});
     ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
-    EXPECT_GT(differing(run.frame("panel.png"), run.frame("invitation.png"), BODY), 500);
-    EXPECT_GT(differing(run.frame("notice.png"), run.frame("panel.png"), BODY), 500);
+    // F2 opens the settings' panel under the invitation; Esc: the restart notice.
+    const driverrun::Reference reference("en");
+    for (const char* shot : {"invitation.png", "panel.png", "mode.png"})
+        EXPECT_TRUE(showsTitle(run.frame(shot), MSG_USB)) << shot;
+    EXPECT_FALSE(showsText(run.frame("invitation.png"), MSG_ADVANCED_PROPERTIES, BODY));
+    EXPECT_TRUE(showsText(run.frame("panel.png"), MSG_ADVANCED_PROPERTIES, BODY));
+    EXPECT_TRUE(showsText(run.frame("notice.png"), MSG_RESTART_REQUIRED, BODY));
+    EXPECT_TRUE(showsText(run.frame("notice.png"), MSG_SHUTTING_DOWN, BODY));
     EXPECT_FALSE(QFile::exists(run.path("kept/Backup.jsn")));
     EXPECT_EQ(readFileBytes(run.path("kept/Backup.jsn.bak")), backup);
 }
@@ -151,7 +177,9 @@ TEST(LockUsbFormsEndToEnd, UsbAsksForAnUpdateAndNoKeepsItRunning)
     });
     ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
     run.keepForReview("usbupdate", {"question.png", "back.png"});
-    EXPECT_GT(differing(run.frame("question.png"), run.frame("back.png"), BODY), 500);
+    const driverrun::Reference reference("en");
+    EXPECT_TRUE(showsText(run.frame("question.png"), MSG_RESTART_AND_UPDATE, BODY));
+    EXPECT_TRUE(showsTitle(run.frame("back.png"), MSG_SYSTEM));
 }
 
 TEST(LockUsbFormsEndToEnd, AudioPlayerAndDebugPage)
@@ -178,9 +206,16 @@ TEST(LockUsbFormsEndToEnd, AudioPlayerAndDebugPage)
     const QRect f5(4 * 93, 435, 93, 45);
     EXPECT_GT(differing(loud.frame("audio.png"), run.frame("audio.png"), f5), 100);
     EXPECT_EQ(differing(loud.frame("audio.png"), run.frame("audio.png"), QRect(0, 435, 4 * 93, 45)), 0);
-    EXPECT_GT(differing(run.frame("options.png"), run.frame("audio.png"), TITLE), 100);
-    EXPECT_GT(differing(run.frame("debug1.png"), run.frame("quick.png"), TITLE), 100);
-    EXPECT_GT(differing(run.frame("debug2.png"), run.frame("debug1.png"), BODY), 10);
+    // The player, its options (a stand-in form, titled by its class), the debug page, whose
+    // "Value" row follows the slider.
+    const driverrun::Reference reference("en");
+    EXPECT_TRUE(showsTitle(run.frame("audio.png"), MSG_AUDIO_PLAYER));
+    EXPECT_TRUE(showsTitle(loud.frame("audio.png"), MSG_AUDIO_PLAYER));
+    EXPECT_TRUE(showsTitle(run.frame("options.png"), "FormAudioOptions"));
+    for (const char* shot : {"debug1.png", "debug2.png"})
+        EXPECT_TRUE(showsTitle(run.frame(shot), MSG_MENU)) << shot;
+    EXPECT_FALSE(showsRow(run.frame("debug1.png"), MSG_VALUE, "3000", BODY));
+    EXPECT_TRUE(showsRow(run.frame("debug2.png"), MSG_VALUE, "3000", BODY));
 }
 
 TEST(LockUsbFormsEndToEnd, PowerLedColoursAndIntensityReachTheConfiguration)
@@ -195,7 +230,13 @@ TEST(LockUsbFormsEndToEnd, PowerLedColoursAndIntensityReachTheConfiguration)
     DriverRun run("en", nullptr, script);
     run.keepForReview("led", {"led.png", "ledauto.png", "ledset.png"});
     ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
+    // The automatic backlight's box ticked (a picture); the charged colour one on (Azure to Purple).
+    const driverrun::Reference reference("en");
+    for (const char* shot : {"led.png", "ledauto.png", "ledset.png"})
+        EXPECT_TRUE(showsTitle(run.frame(shot), MSG_POWER_LED)) << shot;
     EXPECT_GT(differing(run.frame("ledauto.png"), run.frame("led.png"), BODY), 100);
+    EXPECT_TRUE(showsRow(run.frame("led.png"), MSG_CHARGED, MSG_AZURE, BODY));
+    EXPECT_TRUE(showsRow(run.frame("ledset.png"), MSG_CHARGED, MSG_PURPLE, BODY));
     const QJsonObject kept = json(run.path("kept/Config.jsn"));
     const QJsonArray led = kept.value("PwrLed").toArray();
     ASSERT_EQ(led.size(), 4);

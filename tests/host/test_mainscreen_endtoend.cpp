@@ -10,6 +10,8 @@
 #include "testpaths.h"
 #include "driverrun.h"  // first: the window's header takes Qt's application header before the firmware
 
+#include "runtime/messageids.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -33,7 +35,6 @@ QPoint slotCentre(int slot)
 }
 const QPoint COLUMN_GAP(240, 93);  // between the columns of the first row
 const QRect PAGE_NUMBER(170, 380, 60, 40);
-const QRect TITLE(10, 50, 460, 40);
 
 uint32_t at(const QImage& frame, QPoint p)
 {
@@ -103,6 +104,15 @@ TEST(MainScreenEndToEnd, QuickSettingsPagesAndTheMainMenu)
                        "page3.png", "menu.png", "back.png"});
     auto frame = [&run](const char* name) { return run.frame((std::string(name) + ".png").c_str()); };
 
+    using screentext::showsRow;
+    using screentext::showsText;
+    const driverrun::Reference reference("en");
+    const QRect quickSettings(10, 200, 360, 225);
+    EXPECT_TRUE(driverrun::showsMainScreen(frame("page1")));
+    EXPECT_TRUE(showsText(frame("page1"), "1/3", PAGE_NUMBER));
+    EXPECT_TRUE(showsRow(frame("quick"), MSG_COLOR_PROFILE, MSG_BLUE, quickSettings));
+    EXPECT_TRUE(showsRow(frame("colour"), MSG_COLOR_PROFILE, MSG_DARK_BLUE, quickSettings));
+
     // Page 1: tiles in slots 0, 1, 2, the double over 3 and 4, slot 5; the columns' gap is bare.
     const QImage page1 = frame("page1");
     const uint32_t background = at(page1, COLUMN_GAP);
@@ -117,20 +127,21 @@ TEST(MainScreenEndToEnd, QuickSettingsPagesAndTheMainMenu)
     // The first save wrote the volume; the failed one left that file as it was.
     const QByteArray settings = readFileBytes(run.path("kept") + "/Config.jsn");
     EXPECT_TRUE(settings.contains("\"sound-Volume\":8")) << settings.left(400).toStdString();
-    EXPECT_GT(differing(frame("failed"), frame("saved"), TITLE), 500);  // the failure's message
+    EXPECT_FALSE(showsText(frame("saved"), MSG_UNABLE_TO_SAVE_CONFIG, driverrun::STATUS_BOX));
+    EXPECT_TRUE(showsText(frame("failed"), MSG_UNABLE_TO_SAVE_CONFIG, driverrun::STATUS_BOX));
 
     // Page 2 has one tile and another page number; page 3's box spans both columns.
     const QImage page2 = frame("page2");
     const QImage page3 = frame("page3");
     EXPECT_NE(at(page2, slotCentre(0)), at(page2, COLUMN_GAP));
     EXPECT_EQ(at(page2, slotCentre(2)), at(page2, COLUMN_GAP));
-    EXPECT_GT(differing(page2, frame("saved"), PAGE_NUMBER), 20);
+    EXPECT_TRUE(showsText(page2, "2/3", PAGE_NUMBER));
     EXPECT_NE(at(page3, COLUMN_GAP), at(page2, COLUMN_GAP));
-    EXPECT_GT(differing(page3, page2, PAGE_NUMBER), 20);
+    EXPECT_TRUE(showsText(page3, "3/3", PAGE_NUMBER));
 
     // The main menu's screen covers the page. The first menu after a model load resets the main
     // screen: Esc comes back to page 1 as it was after the save.
-    EXPECT_GT(differing(frame("menu"), page2, QRect(0, 40, 480, 440)), 5000);
+    EXPECT_TRUE(showsText(frame("menu"), MSG_ADVANCED_PROPERTIES));
     EXPECT_EQ(differing(frame("back"), frame("saved"), QRect(0, 40, 480, 380)), 0);
 }
 

@@ -10,6 +10,9 @@
 
 #include "../model/telemetrytest.h"
 #include "runtime/displayeditem.h"
+#include "runtime/messageids.h"
+
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -87,7 +90,6 @@ QString fullScript()
 }
 
 const QRect HEADER_CENTRE(152, 0, 130, 40);  // the top bar's item
-const QRect CONTENT(0, 40, 480, 440);
 
 // The value of a string member of the model file ("" when missing).
 QByteArray member(const QByteArray& file, const char* key)
@@ -113,14 +115,27 @@ TEST(MainScreenTilesEndToEnd, TilesPopUpAndTopBarThroughTheMenus)
     for (const char* name : frames)
         ASSERT_FALSE(run.frame(name).isNull()) << name;
 
-    // The top bar shows the clock once "Time" is chosen.
+    // The settings, the pickers and their system category; the top bar shows the clock once
+    // "Time" is chosen (the time of day: a pixel check).
+    using screentext::showsText;
+    using screentext::showsTitle;
+    const driverrun::Reference reference("en");
+    for (const char* shot : {"settings.png", "chosen.png"})
+        EXPECT_TRUE(showsTitle(run.frame(shot), MSG_MAIN_SCREEN)) << shot;
+    EXPECT_TRUE(showsTitle(run.frame("switchpicker.png"), MSG_SELECT_INPUT_CONTROL));
+    EXPECT_TRUE(showsTitle(run.frame("picker.png"), MSG_SELECT_OPTION));
+    const std::string system
+        = std::string(screentext::text(MSG_SELECT_OPTION)) + ": " + screentext::text(MSG_SYSTEM);
+    EXPECT_TRUE(showsTitle(run.frame("system.png"), system.c_str()));
     EXPECT_GT(differing(run.frame("settings.png"), run.frame("chosen.png"), HEADER_CENTRE), 100);
-    EXPECT_GT(differing(run.frame("picker.png"), run.frame("settings.png"), CONTENT), 2000);
-    // Two pages, the pop-up over the page, and the page again after Esc.
-    const QImage page1 = run.frame("page1.png");
-    EXPECT_GT(differing(page1, run.frame("page2.png"), CONTENT), 2000);
-    EXPECT_GT(differing(page1, run.frame("trim.png"), CONTENT), 10000);
-    EXPECT_GT(differing(run.frame("back.png"), run.frame("trim.png"), CONTENT), 10000);
+    // Two pages; Sa, the following-page switch, turned on in the picker, so home shows the
+    // second already (and F3 keeps it). The trim pop-up over the page, and the page again after Esc.
+    const QRect pageNumber(170, 380, 60, 40);
+    EXPECT_TRUE(driverrun::showsMainScreen(run.frame("home.png")));
+    for (const char* shot : {"home.png", "page1.png", "page2.png"})
+        EXPECT_TRUE(showsText(run.frame(shot), "2/2", pageNumber)) << shot;
+    EXPECT_TRUE(showsText(run.frame("trim.png"), MSG_TRIM, QRect(10, 50, 460, 40)));
+    EXPECT_TRUE(showsText(run.frame("back.png"), "2/2", pageNumber));
 
     const QByteArray model = driverrun::keptModel(run);
     ASSERT_FALSE(model.isEmpty());
@@ -138,6 +153,9 @@ TEST(MainScreenTilesEndToEnd, PageSwitchAssignedThroughThePicker)
     DriverRun run("en", nullptr, fullScript(), seedModel);
     ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
     run.keepForReview("mainscreentiles_picker", {"switchpicker.png", "switchmoved.png", "switchset.png"});
+    const driverrun::Reference reference("en");
+    EXPECT_TRUE(screentext::showsTitle(run.frame("switchmoved.png"), MSG_SELECT_INPUT_CONTROL));
+    EXPECT_TRUE(screentext::showsTitle(run.frame("switchset.png"), MSG_MAIN_SCREEN));
     const QByteArray model = driverrun::keptModel(run);
     const QByteArray left = member(model, "Mnu-lft");
     const QByteArray right = member(model, "Mnu-rgt");

@@ -20,8 +20,13 @@ namespace test_modeloptions_endtoend {
 
 using driverrun::keys;
 using driverrun::repeat;
+using screentext::showsRow;
+using screentext::showsText;
+using screentext::showsTitle;
 
 namespace {
+
+const QRect BODY(0, 80, 480, 355);
 
 constexpr uint32_t REGISTERED_RECEIVER = 0x1234A778;
 
@@ -89,12 +94,24 @@ TEST(ModelOptionsEndToEnd, TheThreeScreensEditTheModelAndTheConfigurationByKeys)
                        "6_offline.png", "7_online.png"});
     ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
 
-    // Each step changed the screen.
-    const QRect content(10, 50, 460, 375);
-    EXPECT_GT(differing(run.frame("1_options.png"), run.frame("2_cut.png"), content), 0);
-    EXPECT_GT(differing(run.frame("4_teacher.png"), run.frame("5_mix.png"), content), 0);
-    EXPECT_GT(differing(run.frame("5_mix.png"), run.frame("6_offline.png"), content), 1000);
-    EXPECT_GT(differing(run.frame("6_offline.png"), run.frame("7_online.png"), content), 1000);
+    // Each screen by its title, the edited rows with their new values; off line the trainer's
+    // rows give way to the off-line picture.
+    const driverrun::Reference reference("en");
+    EXPECT_TRUE(showsTitle(run.frame("1_options.png"), MSG_OTHER_MODEL_OPTIONS));
+    EXPECT_TRUE(showsRow(run.frame("1_options.png"), MSG_THROTTLE_CUT_VALUE, "-100%", BODY));
+    EXPECT_TRUE(showsTitle(run.frame("2_cut.png"), MSG_OTHER_MODEL_OPTIONS));
+    EXPECT_TRUE(showsRow(run.frame("2_cut.png"), MSG_THROTTLE_CUT_VALUE, "-90%", BODY));
+    EXPECT_TRUE(showsTitle(run.frame("3_switches.png"), MSG_STICKS_SWITCHES_SETUP));
+    EXPECT_TRUE(showsRow(run.frame("3_switches.png"), MSG_TYPE_OF_CONTROL, MSG_THREE_POS_SWITCH, BODY));
+    EXPECT_TRUE(showsTitle(run.frame("4_teacher.png"), MSG_WIRELESS_MODES_TRAINER));
+    EXPECT_TRUE(showsRow(run.frame("4_teacher.png"), MSG_MODE, MSG_TEACHER, BODY));
+    EXPECT_FALSE(showsText(run.frame("4_teacher.png"), MSG_MIX, BODY));
+    EXPECT_TRUE(showsTitle(run.frame("5_mix.png"), MSG_WIRELESS_MODES_TRAINER));
+    EXPECT_TRUE(showsText(run.frame("5_mix.png"), MSG_MIX, BODY));
+    EXPECT_TRUE(showsTitle(run.frame("6_offline.png"), MSG_WIRELESS_MODES_TRAINER));
+    EXPECT_FALSE(showsText(run.frame("6_offline.png"), MSG_MODE, BODY));
+    EXPECT_TRUE(showsTitle(run.frame("7_online.png"), MSG_WIRELESS_MODES_TRAINER));
+    EXPECT_TRUE(showsRow(run.frame("7_online.png"), MSG_MODE, MSG_TEACHER, BODY));
 
     const QString model = QString::fromUtf8(driverrun::keptModel(run));
     ASSERT_TRUE(model.contains(QLatin1String("\"Common\""))) << model.left(400).toStdString();
@@ -138,9 +155,14 @@ TEST(ModelOptionsEndToEnd, TheCutSwitchPickedInThePickerHoldsTheThrottleAtTheCut
     on[2] = off[2];
     EXPECT_EQ(on, off);
 
-    const QRect content(10, 50, 460, 375);
-    EXPECT_GT(differing(run.frame("picker.png"), run.frame("picked.png"), content), 1000);
-    EXPECT_GT(differing(run.frame("picked.png"), run.frame("value.png"), content), 0);
+    // The picker, then the cut switch and value in their rows.
+    const driverrun::Reference reference("en");
+    EXPECT_TRUE(showsTitle(run.frame("picker.png"), MSG_SELECT_INPUT_CONTROL));
+    EXPECT_TRUE(showsTitle(run.frame("picked.png"), MSG_OTHER_MODEL_OPTIONS));
+    EXPECT_TRUE(showsRow(run.frame("picked.png"), MSG_THROTTLE_CUT_SWITCH, "Sa", BODY));
+    EXPECT_TRUE(showsRow(run.frame("picked.png"), MSG_THROTTLE_CUT_VALUE, "-100%", BODY));
+    EXPECT_TRUE(showsTitle(run.frame("value.png"), MSG_OTHER_MODEL_OPTIONS));
+    EXPECT_TRUE(showsRow(run.frame("value.png"), MSG_THROTTLE_CUT_VALUE, "-90%", BODY));
 }
 
 // Sticks/Switches Setup on P5 (a slider, the fifth control): its Switch On lowered to 35 % and
@@ -165,9 +187,14 @@ TEST(ModelOptionsEndToEnd, ASlidersThresholdsSetByKeysFlipItsStateAndAreKept)
     run.keepForReview("thresholds", {"before.png", "set.png", "high.png", "low.png"});
     ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
 
-    const QRect content(10, 50, 460, 375);
-    EXPECT_GT(differing(run.frame("before.png"), run.frame("set.png"), content), 0);
-    // The state image right of the bar; 50 % and -50 % lie between the defaults (75 %, -75 %).
+    const driverrun::Reference reference("en");
+    for (const char* shot : {"before.png", "set.png", "high.png", "low.png"})
+        EXPECT_TRUE(showsTitle(run.frame(shot), MSG_STICKS_SWITCHES_SETUP)) << shot;
+    EXPECT_TRUE(showsRow(run.frame("before.png"), MSG_SWITCH_ON, "75%", BODY));
+    EXPECT_TRUE(showsRow(run.frame("before.png"), MSG_SWITCH_OFF, "-75%", BODY));
+    EXPECT_TRUE(showsRow(run.frame("set.png"), MSG_SWITCH_ON, "35%", BODY));
+    EXPECT_TRUE(showsRow(run.frame("set.png"), MSG_SWITCH_OFF, "-35%", BODY));
+    // The state image right of the bar flips as P5 passes the thresholds (a picture, no text).
     const QRect status(440, 292, 26, 26);
     EXPECT_GT(differing(run.frame("set.png"), run.frame("high.png"), status), 0);
     EXPECT_GT(differing(run.frame("high.png"), run.frame("low.png"), status), 0);
@@ -181,10 +208,9 @@ TEST(ModelOptionsEndToEnd, ASlidersThresholdsSetByKeysFlipItsStateAndAreKept)
     });
     again.keepForReview("thresholds", {"kept.png"});
     ASSERT_TRUE(again.error.isEmpty()) << again.error.toStdString();
-    // The Switch On row, unfocused in both frames (the new one differs from the default's).
-    const QRect switchOn(10, 192, 460, 28);
-    EXPECT_GT(differing(run.frame("before.png"), again.frame("kept.png"), switchOn), 0);
-    EXPECT_EQ(differing(run.frame("set.png"), again.frame("kept.png"), switchOn), 0);
+    EXPECT_TRUE(showsTitle(again.frame("kept.png"), MSG_STICKS_SWITCHES_SETUP));
+    EXPECT_TRUE(showsRow(again.frame("kept.png"), MSG_SWITCH_ON, "35%", BODY));
+    EXPECT_TRUE(showsRow(again.frame("kept.png"), MSG_SWITCH_OFF, "-35%", BODY));
 }
 
 // Wireless Modes/Trainer over a live link (the model's receiver on the simulated radio): Student
@@ -215,17 +241,12 @@ TEST(ModelOptionsEndToEnd, StudentOverALiveLinkNeedsARegisteredReceiver)
         ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
 
         const driverrun::Reference reference("en");
+        // The link's status box covers the title; the mode row tells the screen.
         const QImage after = run.frame("after.png");
-        const int mismatch = driverrun::statusTextMismatch(after, Locale::get(MSG_UNREGISTERED_RX)->text);
-        const QRect rows(10, 110, 460, 315);
-        const int changed = differing(run.frame("before.png"), after, rows);
-        if (c.accepted) {
-            EXPECT_GT(mismatch, 0);
-            EXPECT_GT(changed, 1000);
-        } else {
-            EXPECT_EQ(mismatch, 0);
-            EXPECT_EQ(changed, 0);
-        }
+        EXPECT_TRUE(showsRow(run.frame("before.png"), MSG_MODE, MSG_DEFAULT_CHOICE, BODY));
+        EXPECT_EQ(screentext::showsStatus(after, MSG_UNREGISTERED_RX), !c.accepted);
+        EXPECT_TRUE(showsRow(after, MSG_MODE, c.accepted ? MSG_STUDENT : MSG_DEFAULT_CHOICE, BODY));
+        EXPECT_EQ(showsText(after, MSG_FUNCTION, BODY), c.accepted);  // the student's rows
     }
 }
 

@@ -38,6 +38,8 @@ using driverrun::keys;
 using driverrun::powerOff;
 using driverrun::repeat;
 using driverrun::servoCodes;
+using screentext::showsText;
+using screentext::showsTitle;
 
 namespace {
 
@@ -59,26 +61,13 @@ QString nameAndType(int type)
 }
 
 const QRect F5_KEY(382, 436, 88, 44);
+const QRect BODY(0, 80, 480, 355);
 const QRect MODEL_TILE(10, 240, 225, 185);  // the model's name, picture and flight mode
 
-// The title bar's text of the form shown (needs a Reference).
-bool titleShown(const QImage& frame, const char* title)
+// "Create and activate model?" on the question's line (needs a Reference).
+testing::AssertionResult questionShown(const QImage& frame)
 {
-    return formharness::Harness::textMismatch(frame, 22, 60, title, Font::getFont(2),
-                                              GetColor(COLOR_BAR_TEXT), testgui::rgb(GetColor(COLOR_BAR)))
-        == 0;
-}
-
-// "Create and activate model?" somewhere on the question's line.
-bool questionShown(const QImage& frame)
-{
-    const Font_Enum font = Font::getFont(2);
-    const char* q = Locale::get(MSG_CREATE_AND_ACTIVATE_MODEL)->text;
-    const int x = 10 + (460 - Font::getTextWidth(font, q)) / 2;
-    for (int y = 150; y < 200; ++y)
-        if (formharness::Harness::inkMismatch(frame, x, y, q, font, GetColor(COLOR_TEXT), 0xFFFFFF) == 0)
-            return true;
-    return false;
+    return screentext::showsText(frame, MSG_CREATE_AND_ACTIVATE_MODEL, QRect(10, 140, 460, 70));
 }
 
 // The model file as the model writer writes it again, in a folder of its own.
@@ -126,23 +115,28 @@ TEST(NewModelEndToEnd, ANewUsersFirstStartMakesAnAeroplaneThatTheNextStartLoads)
     // A frame at each step, by its title; F5 turned active with the name and the type.
     struct Step {
         const char* frame;
-        const char* title;
+        LocaleMessages title;
     };
     const Step steps[] = {
-        {"newmodel.png", Locale::get(MSG_NEW_MODEL)->text},
-        {"named.png", Locale::get(MSG_NEW_MODEL)->text},
-        {"images.png", Locale::get(MSG_MODEL_IMAGE_COLORS)->text},
-        {"basicchanged.png", Locale::get(MSG_BASIC_PROPERTIES)->text},
-        {"functions.png", Locale::get(MSG_FUNCTIONS_ASSIGNMENT)->text},
-        {"servos.png", Locale::get(MSG_SERVO_ASSIGNMENT)->text},
-        {"servosetup.png", Locale::get(MSG_SERVO_SETUP)->text},
+        {"newmodel.png", MSG_NEW_MODEL},
+        {"entry.png", MSG_EDIT},
+        {"named.png", MSG_NEW_MODEL},
+        {"images.png", MSG_MODEL_IMAGE_COLORS},
+        {"basic.png", MSG_BASIC_PROPERTIES},
+        {"basicchanged.png", MSG_BASIC_PROPERTIES},
+        {"functions.png", MSG_FUNCTIONS_ASSIGNMENT},
+        {"servos.png", MSG_SERVO_ASSIGNMENT},
+        {"servosetup.png", MSG_SERVO_SETUP},
     };
     for (const Step& s : steps)
-        EXPECT_TRUE(titleShown(run.frame(s.frame), s.title)) << s.frame;
+        EXPECT_TRUE(showsTitle(run.frame(s.frame), s.title)) << s.frame;
+    EXPECT_FALSE(showsText(run.frame("newmodel.png"), "Bc", BODY));
+    EXPECT_TRUE(showsText(run.frame("named.png"), "Bc", BODY));
     EXPECT_GT(differing(run.frame("newmodel.png"), run.frame("named.png"), F5_KEY), 0);
     EXPECT_TRUE(questionShown(run.frame("question.png")));
     // The main screen with the new model, the same in the second start, where no wizard came up.
-    EXPECT_FALSE(titleShown(run.frame("main.png"), Locale::get(MSG_NEW_MODEL)->text));
+    EXPECT_TRUE(driverrun::showsMainScreen(run.frame("main.png"), "Bc"));
+    EXPECT_TRUE(driverrun::showsMainScreen(second.frame("second.png"), "Bc"));
     EXPECT_EQ(differing(run.frame("main.png"), second.frame("second.png"), MODEL_TILE), 0);
 
     // The kept folder: Config.jsn names the new file.
@@ -190,9 +184,12 @@ TEST(NewModelEndToEnd, FromTheModelMenuAHelicopterWithAMixedSwash)
                       {"images.png", "servos.png", "swash.png", "question.png", "servosetup.png",
                        "followup.png", "main.png"});
     const driverrun::Reference reference("en");
-    EXPECT_TRUE(titleShown(run.frame("swash.png"), Locale::get(MSG_SWASH_MIX)->text));
+    EXPECT_TRUE(showsTitle(run.frame("images.png"), MSG_MODEL_IMAGE_COLORS));
+    EXPECT_TRUE(showsTitle(run.frame("servos.png"), MSG_SERVO_ASSIGNMENT));
+    EXPECT_TRUE(showsTitle(run.frame("swash.png"), MSG_SWASH_MIX));
     EXPECT_TRUE(questionShown(run.frame("question.png")));
-    EXPECT_TRUE(titleShown(run.frame("servosetup.png"), Locale::get(MSG_SERVO_SETUP)->text));
+    EXPECT_TRUE(showsTitle(run.frame("servosetup.png"), MSG_SERVO_SETUP));
+    EXPECT_TRUE(driverrun::showsMainScreen(run.frame("main.png"), "Bc"));
 
     const QString kept = run.path("kept");
     EXPECT_TRUE(readFileBytes(kept + "/Config.jsn").contains(R"("model-File":"0001Bc.jsn")"));

@@ -12,6 +12,7 @@
 #include "modelrun.h"  // first: the window's header takes Qt's application header before the firmware
 
 #include "model/config.h"
+#include "runtime/messageids.h"
 
 #include <gtest/gtest.h>
 
@@ -181,7 +182,23 @@ TEST(SymmetricSetsEndToEnd, FlightModeTrimsAndAileronDifferentialOnFourAilerons)
         for (int ch : changed)
             EXPECT_TRUE(ailerons.count(ch)) << pair.second << " channel " << ch;
     }
-    EXPECT_GT(differing(run.frame("diff.png"), run.frame("diff_servos.png"), QRect(0, 40, 480, 440)), 100);
+    // The screens by their titles; the differential's travels as edited and applied (90 + 20).
+    const driverrun::Reference reference("en");
+    const QRect body(0, 80, 480, 355);
+    for (const char* shot : {"trim.png", "trim_sym.png", "trim_common.png"})
+        EXPECT_TRUE(screentext::showsTitle(run.frame(shot), MSG_FLIGHT_MODE_TRIM)) << shot;
+    EXPECT_TRUE(screentext::showsText(run.frame("trim_question.png"), MSG_APPLY_CHANGES, body));
+    for (const char* shot :
+         {"diff.png", "diff_back.png", "diff_up.png", "diff_adjust.png", "diff_applied.png"})
+        EXPECT_TRUE(screentext::showsTitle(run.frame(shot), MSG_AILERON_DIFFERENTIAL)) << shot;
+    EXPECT_TRUE(screentext::showsTitle(run.frame("diff_servos.png"), MSG_RECEIVER_OUTPUT));
+    EXPECT_TRUE(screentext::showsTitle(run.frame("diff_picker.png"), MSG_SELECT_INPUT_CONTROL));
+    const std::string percent = screentext::text(MSG_PERCENT);
+    EXPECT_TRUE(screentext::showsRow(run.frame("diff_up.png"), MSG_UP, ("90" + percent).c_str(), body));
+    EXPECT_TRUE(screentext::showsText(run.frame("diff_adjust.png"), "P2", body));  // the adjustment control
+    EXPECT_TRUE(screentext::showsRow(run.frame("diff_applied.png"), MSG_UP, ("110" + percent).c_str(), body));
+    EXPECT_TRUE(
+        screentext::showsRow(run.frame("diff_applied.png"), MSG_DOWN, ("80" + percent).c_str(), body));
     EXPECT_EQ(differing(run.frame("diff.png"), run.frame("diff_back.png"), QRect(0, 90, 480, 340)), 0);
     expectOnlyEditedKeysChanged(run);
     const QByteArray kept = driverrun::keptModel(run);
@@ -193,19 +210,21 @@ TEST(SymmetricSetsEndToEnd, TailMixesMoveTheirTwoServosTogether)
 {
     struct Case {
         const char* name;
+        LocaleMessages title;
         int32_t wingType;
         int32_t tailType;
         int menuRow;  // in the fine-tuning list
         std::vector<int16_t> servos;
         std::set<int> mixed;  // the channels the first row's edit moves
-        const char* stored;
     };
+    // Every mix keeps its first row lowered to 40 %.
+    const char* const stored = "[40,40,50,50,50,50,50,50]";
     // Flight Modes, Digital Trim, Flight Mode Trim, Dual Rate, Function Curves, Aileron
     // Differential (with two aileron servos), then the mix.
     const Case cases[] = {
-        {"vtail", 0, 1, 5, {257, 267, 268, 265, 266}, {2, 3, 4, 5}, "[40,40,50,50,50,50,50,50]"},
-        {"ailevator", 1, 2, 6, {257, 258, 267, 268, 265}, {1, 2, 3, 4}, "[40,40,50,50,50,50,50,50]"},
-        {"delta", 1, 4, 6, {257, 258, 265}, {1, 2}, "[40,40,50,50,50,50,50,50]"},
+        {"vtail", MSG_VTAIL_MIX, 0, 1, 5, {257, 267, 268, 265, 266}, {2, 3, 4, 5}},
+        {"ailevator", MSG_AILEVATOR, 1, 2, 6, {257, 258, 267, 268, 265}, {1, 2, 3, 4}},
+        {"delta", MSG_DELTA_MIX, 1, 4, 6, {257, 258, 265}, {1, 2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -222,7 +241,14 @@ TEST(SymmetricSetsEndToEnd, TailMixesMoveTheirTwoServosTogether)
         const std::string prefix = std::string("symsets_") + c.name;
         run.keepForReview(prefix.c_str(), {"mix.png", "mix_edited.png"});
         ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
-        EXPECT_GT(differing(run.frame("mix.png"), run.frame("mix_edited.png"), QRect(0, 40, 480, 440)), 0);
+        // The mix's screen; the first row's two values from 50 % to 40 %.
+        const driverrun::Reference reference("en");
+        const std::string edited = "40" + std::string(screentext::text(MSG_PERCENT));
+        EXPECT_TRUE(screentext::showsTitle(run.frame("mix.png"), c.title));
+        EXPECT_TRUE(screentext::showsTitle(run.frame("mix_edited.png"), c.title));
+        EXPECT_FALSE(screentext::showsText(run.frame("mix.png"), edited.c_str(), QRect(0, 80, 480, 355)));
+        EXPECT_TRUE(
+            screentext::showsText(run.frame("mix_edited.png"), edited.c_str(), QRect(0, 80, 480, 355)));
         const std::set<int> changed = moved(run, "base", "mix_edited");
         EXPECT_FALSE(changed.empty());
         for (int ch : changed)
@@ -230,7 +256,7 @@ TEST(SymmetricSetsEndToEnd, TailMixesMoveTheirTwoServosTogether)
         EXPECT_EQ(moved(run, "base", "mix_second"), std::set<int>{});
         expectOnlyEditedKeysChanged(run);
         const QByteArray kept = driverrun::keptModel(run);
-        EXPECT_TRUE(kept.contains(QByteArray("\"VTail-Delta-Ailv\":") + c.stored));
+        EXPECT_TRUE(kept.contains(QByteArray("\"VTail-Delta-Ailv\":") + stored));
     }
 }
 

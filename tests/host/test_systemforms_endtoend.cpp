@@ -108,7 +108,7 @@ TEST(SystemFormsEndToEnd, ConfigurationEditsReachTheKeptFileInExactlyTheirKeys)
     DriverRun after("en", nullptr, TO_CONFIG + pngNow("config") + edits,
                     [](const QString& seed) { return seedFolder(seed); });
     ASSERT_TRUE(after.error.isEmpty()) << after.error.toStdString();
-    after.keepForReview("sysforms", {"config.png", "edited.png", "home.png"});
+    after.keepForReview("sysforms_edits", {"config.png", "edited.png", "home.png"});
 
     const QJsonObject a = json(before.path("kept/Config.jsn"));
     const QJsonObject b = json(after.path("kept/Config.jsn"));
@@ -140,7 +140,7 @@ TEST(SystemFormsEndToEnd, LanguageStickModeCombinationAndAFolderInTheWay)
     DriverRun run("en", nullptr, TO_CONFIG + pngNow("config") + language + TO_CONFIG + stick + blocked,
                   [](const QString& seed) { return seedFolder(seed); });
     ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
-    run.keepForReview("sysforms",
+    run.keepForReview("sysforms_language",
                       {"config.png", "language.png", "home.png", "menu.png", "stickmode.png", "stickrow.png",
                        "power.png", "afterpower.png", "failed.png"});
 
@@ -181,7 +181,7 @@ TEST(SystemFormsEndToEnd, StickModeIsKeptAndTheScreenshotSwitchTakesOnePicturePe
     DriverRun run("en", nullptr, TO_CONFIG + stick + "key Esc 40; wait 500; " + flips,
                   [&config](const QString& seed) { return seedFolder(seed, config); });
     ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
-    run.keepForReview("sysforms", {"stickrow.png", "shot1.png", "shotfailed.png"});
+    run.keepForReview("sysforms_stickmode", {"stickrow.png", "shot1.png", "shotfailed.png"});
     EXPECT_EQ(json(run.path("kept/Config.jsn")).value("transmitter-Mode-No").toInt(-1), 2);
     const QStringList shots = QDir(run.path("kept")).entryList({"Screen*.png"}, QDir::Files);
     EXPECT_EQ(shots, (QStringList{"Screen001.png", "Screen002.png"}));
@@ -196,7 +196,7 @@ TEST(SystemFormsEndToEnd, InfoChangesOnlyItsIconsAndTheCombinationAddsTheBuildLi
         + "wait 300; " + pngNow("build");
     DriverRun run("en", nullptr, script, [](const QString& seed) { return seedFolder(seed); });
     ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
-    run.keepForReview("sysforms", {"info1.png", "info2.png", "build.png"});
+    run.keepForReview("sysforms_info", {"info1.png", "info2.png", "build.png"});
     const QImage one = run.frame("info1.png");
     const QImage two = run.frame("info2.png");
     // Below the header (whose clock moves): only the wait icons change, inside the module rows.
@@ -225,7 +225,7 @@ TEST(SystemFormsEndToEnd, CalibrationAndTheSecondPage)
                   [](const QString& seed) { return seedFolder(seed); });
     ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
     run.keepForReview(
-        "sysforms",
+        "sysforms_inputs",
         {"view.png", "calibrating.png", "calibrated.png", "page2a.png", "page2b.png", "home.png"});
 
     // P1 (id 1): both ends 1 % inwards around the centre; P2 (id 2) keeps what it had.

@@ -73,9 +73,12 @@ TEST(TelemetryLogEndToEnd, TheLoggingSwitchRecordsOneLogOfTheHeaderRows)
     ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
 
     const driverrun::Reference reference("en");
+    for (const char* shot : {"1_before.png", "2_logging.png", "3_after.png"})
+        EXPECT_TRUE(driverrun::showsMainScreen(run.frame(shot))) << shot;
 
-    // Stopped: the stop mark. Recording: the recording mark, which blinks with the clock's seconds
-    // (drawn in the alert colour, or nothing), never the stop mark. Stopped again: the stop mark.
+    // The log mark, a picture. Stopped: the stop mark. Recording: the recording mark, which blinks
+    // with the clock's seconds (drawn in the alert colour, or nothing), never the stop mark.
+    // Stopped again: the stop mark.
     const QImage stopped = run.frame("1_before.png"), recording = run.frame("2_logging.png");
     const uint32_t icon = testgui::roleRgb(COLOR_HEADER_ICON), alert = testgui::roleRgb(COLOR_ALERT);
     const uint32_t header = stopped.pixel(LOG_MARK.topLeft()) & 0xFFFFFF;

@@ -13,18 +13,26 @@
 #include "../model/telemetrytest.h"
 #include "hostdriver.h"
 #include "model/model.h"
+#include "runtime/messageids.h"
+
+#include <string>
 
 namespace test_telemetrysetup_endtoend {
 
 using driverrun::DriverRun;
 using driverrun::steps;
 using driverrun::telemetry;
+using screentext::showsRow;
+using screentext::showsText;
+using screentext::showsTitle;
 
 namespace {
 
 constexpr uint32_t RECEIVER = 0x1234;
 constexpr uint32_t DEVICE = 0xA821;  // 43041: parameter 1 an altitude, 2 a temperature
-const QRect CONTENT(0, 40, 480, 440);
+const QRect BODY(0, 80, 480, 355);
+// The first tile of the main screen, the altitude's.
+const QRect FIRST_TILE(10, 50, 225, 180);
 
 using driverrun::png;
 
@@ -121,19 +129,42 @@ TEST(TelemetrySetupEndToEnd, SensorsAndDisplayedItemsEditedThroughTheMenus)
                       {"sensors.png", "live.png", "edited.png", "deleted.png", "stillgone.png", "editor.png",
                        "renamed.png", "displayed.png", "picker.png", "category.png", "double.png",
                        "moved.png", "home.png", "home2.png"});
-    // The sensor form: the frames change with the live value, the edits and the deletion; the
-    // temperature described again stays deleted.
-    EXPECT_GT(differing(run.frame("sensors.png"), run.frame("live.png"), CONTENT), 100);
-    EXPECT_GT(differing(run.frame("live.png"), run.frame("edited.png"), CONTENT), 100);
-    EXPECT_GT(differing(run.frame("edited.png"), run.frame("deleted.png"), CONTENT), 1000);
-    // (The live value above the row may have aged out meanwhile: compared below it.)
-    EXPECT_EQ(differing(run.frame("deleted.png"), run.frame("stillgone.png"), QRect(0, 250, 480, 230)), 0);
-    EXPECT_GT(differing(run.frame("editor.png"), run.frame("renamed.png"), CONTENT), 10000);
-    // The picker, the question and the moved row; the main screen's tile follows a data frame.
-    EXPECT_GT(differing(run.frame("displayed.png"), run.frame("picker.png"), CONTENT), 1000);
-    EXPECT_GT(differing(run.frame("category.png"), run.frame("double.png"), CONTENT), 1000);
-    EXPECT_GT(differing(run.frame("double.png"), run.frame("moved.png"), CONTENT), 1000);
-    EXPECT_GT(differing(run.frame("home.png"), run.frame("home2.png"), QRect(10, 50, 225, 180)), 100);
+    // The sensor form (its title under the link's status box at times: its header row tells it
+    // then): the live value, the edits and the deletion; the temperature described again stays
+    // deleted. The device's and its values' names are the device's own.
+    const driverrun::Reference reference("en");
+    for (const char* shot :
+         {"sensors.png", "live.png", "edited.png", "deleted.png", "stillgone.png", "renamed.png"})
+        EXPECT_TRUE(showsRow(run.frame(shot), MSG_SENSOR, MSG_LOGGING, BODY)) << shot;
+    for (const char* shot : {"live.png", "edited.png", "deleted.png", "stillgone.png"})
+        EXPECT_TRUE(showsTitle(run.frame(shot), MSG_SENSORS_LOGGING_SETUP)) << shot;
+    EXPECT_TRUE(showsRow(run.frame("sensors.png"), "Altitude", "m", BODY));
+    EXPECT_TRUE(showsRow(run.frame("sensors.png"), "Temp", MSG_YES, BODY));
+    // The live value's box beside the device's row. The value has aged by then: it blinks with the
+    // clock's seconds ("1000m" or "-"), so only its box is checked.
+    EXPECT_GT(differing(run.frame("sensors.png"), run.frame("live.png"), QRect(220, 215, 100, 35)), 100);
+    EXPECT_TRUE(showsRow(run.frame("edited.png"), "Altitude", "km", BODY));
+    EXPECT_TRUE(showsRow(run.frame("edited.png"), "Temp", MSG_NO, BODY));
+    EXPECT_FALSE(showsText(run.frame("deleted.png"), "Temp", BODY));
+    EXPECT_FALSE(showsText(run.frame("stillgone.png"), "Temp", BODY));
+    // The device's name in the entry form, one letter shorter in its row afterwards.
+    EXPECT_TRUE(showsText(run.frame("editor.png"), "Vario", QRect(10, 110, 460, 60)));
+    EXPECT_TRUE(showsText(run.frame("renamed.png"), "Vari", BODY));
+    EXPECT_FALSE(showsText(run.frame("renamed.png"), "Vario", BODY));
+    // The picker and its telemetry category, the question and the moved row, double sized.
+    const std::string category
+        = std::string(screentext::text(MSG_SELECT_OPTION)) + ": " + screentext::text(MSG_TELEMETRY);
+    EXPECT_TRUE(showsTitle(run.frame("displayed.png"), MSG_DISPLAYED_TELEMETRY));
+    EXPECT_TRUE(showsTitle(run.frame("picker.png"), MSG_SELECT_OPTION));
+    EXPECT_TRUE(showsTitle(run.frame("category.png"), category.c_str()));
+    EXPECT_TRUE(showsText(run.frame("category.png"), "Vari: Altitude [km]", BODY));
+    EXPECT_TRUE(showsText(run.frame("double.png"), MSG_USE_DOUBLE_SIZE, BODY));
+    EXPECT_TRUE(showsTitle(run.frame("moved.png"), MSG_DISPLAYED_TELEMETRY));
+    EXPECT_TRUE(showsRow(run.frame("moved.png"), "Vari: Altitude [km]", MSG_YES, BODY));
+    // The main screen's tile follows a data frame: its highest value 1 km, then 2 km.
+    EXPECT_TRUE(showsText(run.frame("home.png"), "Vari: Altitude", FIRST_TILE));
+    EXPECT_FALSE(showsText(run.frame("home.png"), "2km", FIRST_TILE));
+    EXPECT_TRUE(showsText(run.frame("home2.png"), "2km", FIRST_TILE));
 
     const QByteArray model = driverrun::keptModel(run);
     ASSERT_FALSE(model.isEmpty());

@@ -10,6 +10,7 @@
 #include "modelrun.h"  // first: the window's header takes Qt's application header before the firmware
 
 #include "model/config.h"
+#include "runtime/messageids.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,11 @@ using driverrun::png;
 using driverrun::readOutputs;
 
 using driverrun::DriverRun;
+using screentext::showsRow;
+using screentext::showsText;
+using screentext::showsTitle;
+
+const QRect BODY(0, 80, 480, 355);
 
 bool seedModel(const QString& seed)
 {
@@ -97,6 +103,26 @@ TEST(TimersLogicSwitchesEndToEnd, ATimerAndL1SetUpByKeysRunAndAreKept)
                        "logsw.png", "logswedit.png", "logswlist.png", "run1.png", "run2.png", "stop1.png",
                        "stop2.png", "rxoff.png", "rxon.png", "rxback.png"});
     ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
+    // The timers' screens, the picker and the edited timer's rows; the logical switches' list and
+    // L1 with its input, condition and delay.
+    const driverrun::Reference reference("en");
+    for (const char* shot : {"timers.png", "added.png", "list.png"})
+        EXPECT_TRUE(showsTitle(run.frame(shot), MSG_TIMERS)) << shot;
+    EXPECT_TRUE(showsTitle(run.frame("editor.png"), MSG_TIMER_DETAIL));
+    EXPECT_TRUE(showsTitle(run.frame("picker.png"), MSG_SELECT_INPUT_CONTROL));
+    EXPECT_TRUE(showsTitle(run.frame("timer.png"), MSG_TIMER_DETAIL));
+    EXPECT_TRUE(showsRow(run.frame("timer.png"), MSG_LABEL, "Ab", BODY));
+    EXPECT_TRUE(showsRow(run.frame("timer.png"), MSG_SWITCH, "Sb", BODY));
+    for (const char* shot : {"logsw.png", "logswedit.png", "logswlist.png"})
+        EXPECT_TRUE(showsTitle(run.frame(shot), MSG_LOGICAL_SWITCHES)) << shot;
+    const std::string delay = std::string("0.5") + screentext::text(MSG_SECONDS);
+    EXPECT_TRUE(showsText(run.frame("logswedit.png"), "OR", BODY));
+    EXPECT_TRUE(showsText(run.frame("logswedit.png"), delay.c_str(), BODY));
+    EXPECT_FALSE(showsText(run.frame("logsw.png"), "[Sa OR ..]", BODY));
+    EXPECT_TRUE(showsRow(run.frame("logswlist.png"), "L1", "[Sa OR ..]", BODY));
+    // The main screen: the timer's tile counts while Sb is on and stands while it is off.
+    for (const char* shot : {"run1.png", "stop1.png"})
+        EXPECT_TRUE(driverrun::showsMainScreen(run.frame(shot))) << shot;
     const QRect content(0, 40, 480, 440);
     EXPECT_GT(differing(run.frame("run1.png"), run.frame("run2.png"), content), 0);
     EXPECT_EQ(differing(run.frame("stop1.png"), run.frame("stop2.png"), content), 0);
@@ -111,7 +137,9 @@ TEST(TimersLogicSwitchesEndToEnd, ATimerAndL1SetUpByKeysRunAndAreKept)
     EXPECT_EQ(during[0], off[0]);
     EXPECT_EQ(on[0], 4000);
     EXPECT_EQ(back, off);
-    // The screen shows the published values: channel 1's row (top left) changes, no other row does.
+    // The screen shows the published values: channel 1's bar (top left) moves, no other row does.
+    for (const char* shot : {"rxoff.png", "rxon.png", "rxback.png"})
+        EXPECT_TRUE(showsTitle(run.frame(shot), MSG_RECEIVER_OUTPUT)) << shot;
     const QRect channel1(0, 112, 240, 26);
     EXPECT_GT(differing(run.frame("rxoff.png"), run.frame("rxon.png"), channel1), 100);
     EXPECT_EQ(differing(run.frame("rxoff.png"), run.frame("rxon.png"), QRect(0, 140, 480, 280)), 0);

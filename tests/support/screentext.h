@@ -248,6 +248,12 @@ inline testing::AssertionResult showsRow(const QImage& frame, LocaleMessages lab
     return showsRow(frame, text(label), value, area);
 }
 
+inline testing::AssertionResult showsRow(const QImage& frame, const char* label, LocaleMessages value,
+                                         const QRect& area = SCREEN)
+{
+    return showsRow(frame, label, text(value), area);
+}
+
 inline testing::AssertionResult showsRow(const QImage& frame, LocaleMessages label, LocaleMessages value,
                                          const QRect& area = SCREEN)
 {
