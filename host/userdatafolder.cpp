@@ -45,24 +45,41 @@ bool needsDefaults(const QString& folder)
     return true;
 }
 
+// A link planted on the way from the folder to `path` (a sub-folder or one below it) would
+// carry a copy outside the folder.
+bool passesALink(const QString& folder, const QString& path)
+{
+    for (QString dir = QFileInfo(path).path(); dir.size() > folder.size(); dir = QFileInfo(dir).path())
+        if (QFileInfo(dir).isSymLink())
+            return true;
+    return false;
+}
+
+// One default file at `relative` below the folder, its folders made first; nothing where a
+// link lies on the way (copyFile itself refuses a link at the file's own name).
+void installFile(const QString& folder, const QString& source, const QString& relative, bool overwrite)
+{
+    const QString destination = QDir(folder).absoluteFilePath(relative);
+    if (passesALink(folder, destination))
+        return;
+    QDir().mkpath(QFileInfo(destination).path());
+    MainWindow::copyFile(source, destination, overwrite);
+}
+
 // The folder exists: the sub-folders and the default files.
 void installDefaults(const QString& folder)
 {
-    QDir dir(folder);
-    for (const char* sub : {"Model", "Log", "Img", "Lang", "Apps"})
-        dir.mkpath(QString::fromLatin1(sub));
-
-    MainWindow::copyFile(QStringLiteral(":/Resources/Calib.jsn"),
-                         dir.absoluteFilePath(QStringLiteral("Calib.jsn")), true);
-    // An existing configuration stays as the user left it.
-    MainWindow::copyFile(QStringLiteral(":/Resources/Config.jsn"),
-                         dir.absoluteFilePath(QStringLiteral("Config.jsn")), false);
-    for (const char* code : LANGUAGE_CODES) {
-        const QString language = QStringLiteral("Lang/") + QLatin1String(code);
-        dir.mkpath(language);
-        MainWindow::copyFile(QStringLiteral(":/Resources/") + QLatin1String(code) + QStringLiteral(".jsn"),
-                             dir.absoluteFilePath(language + QStringLiteral("/lang.jsn")), true);
+    for (const char* sub : {"Model", "Log", "Img", "Lang", "Apps"}) {
+        const QString path = QDir(folder).absoluteFilePath(QString::fromLatin1(sub));
+        if (!QFileInfo(path).isSymLink())
+            QDir().mkpath(path);
     }
+    installFile(folder, QStringLiteral(":/Resources/Calib.jsn"), QStringLiteral("Calib.jsn"), true);
+    // An existing configuration stays as the user left it.
+    installFile(folder, QStringLiteral(":/Resources/Config.jsn"), QStringLiteral("Config.jsn"), false);
+    for (const char* code : LANGUAGE_CODES)
+        installFile(folder, QStringLiteral(":/Resources/") + QLatin1String(code) + QStringLiteral(".jsn"),
+                    QStringLiteral("Lang/") + QLatin1String(code) + QStringLiteral("/lang.jsn"), true);
 }
 
 // Tells the user why the emulator cannot run over the folder; the exit code of the program.
@@ -122,16 +139,6 @@ int MainWindow::prepareUserDataFolder(std::unique_ptr<QLockFile>& lock)
     return 0;
 }
 
-// A link planted on the way from the folder to `path` (the Help folder or one below it) would
-// carry a copy outside the folder.
-static bool passesALink(const QString& folder, const QString& path)
-{
-    for (QString dir = QFileInfo(path).path(); dir.size() > folder.size(); dir = QFileInfo(dir).path())
-        if (QFileInfo(dir).isSymLink())
-            return true;
-    return false;
-}
-
 void MainWindow::installHelpPages(const QString& folder)
 {
     initHostResources();
@@ -152,6 +159,10 @@ void MainWindow::installHelpPages(const QString& folder)
 
 void MainWindow::copyFile(const QString& source, const QString& destination, bool overwrite)
 {
+    // A link at the destination's name is left alone: removing, copying and the permissions
+    // would all reach through it.
+    if (QFileInfo(destination).isSymLink())
+        return;
     const QFile::Permissions ownerRW = QFile::ReadOwner | QFile::WriteOwner;
     QFile::setPermissions(destination, ownerRW);
     if (overwrite)

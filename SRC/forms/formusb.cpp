@@ -96,6 +96,7 @@ void FormUsb::buildMenu()
     row->addComponent(joystickBox);
     addComponent(row);
     setFocus();
+    focusNext();  // the joystick mode row, so the rotary keys work at once
 }
 
 void FormUsb::selectedIndexChanged(FormComponent* sender)
@@ -152,7 +153,7 @@ void FormUsb::checkUpdate()
     if (isUpdateFile1() || isUpdateFile2() || (channels14 && isUpdateFileTB14())) {
         if (askAndWait(new FormYesNo(Locale::get(MSG_RESTART_AND_UPDATE), nullptr, nullptr, 0, false, 0))
             == 1)
-            TurnOff();
+            saveAllAndTurnOff();
         return;
     }
     if (!isBackupFile())
@@ -166,7 +167,8 @@ void FormUsb::checkUpdate()
     }
     askAndWait(new FormYesNo(Locale::get(MSG_SHUTTING_DOWN), Locale::get(MSG_RESTART_REQUIRED), nullptr,
                              NOTICE_MS, true, 0));
-    TurnOff();
+    // Nothing here restores the backup at the restart, so what is unsaved is saved first.
+    saveAllAndTurnOff();
 }
 
 void FormUsb::showPanel(bool shown)

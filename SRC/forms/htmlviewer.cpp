@@ -2,6 +2,7 @@
 
 #include "forms/htmlmaster.h"
 #include "forms/htmlpath.h"
+#include "forms/htmlshape.h"
 #include "gui/display.h"
 #include "gui/font.h"
 #include "gui/theme.h"
@@ -133,7 +134,7 @@ void HTMLViewer::buildTheme()
 
 bool HTMLViewer::createDocument(const char* text)
 {
-    if (htmlNestingExceeds(text, MAX_NESTING))
+    if (!htmlShapeWithin(text, std::strlen(text), MAX_NESTING, MAX_NODES))
         return false;
     try {
         HtmlCreationScope scope;
@@ -422,31 +423,4 @@ bool HTMLViewer::back()
     page->~PageData();
     html_free(page);
     return true;
-}
-
-bool htmlNestingExceeds(const char* text, int limit)
-{
-    // Elements that the parser closes by themselves, and void elements, do not nest.
-    static const char* const FLAT[]
-        = {"p",    "li",   "dt",    "dd",  "tr",   "td",   "th",  "option", "br",    "img",   "hr",
-           "meta", "link", "input", "col", "area", "base", "wbr", "source", "param", "embed", "track"};
-    int depth = 0;
-    for (const char* p = text; p && (p = std::strchr(p, '<')) != nullptr; ++p) {
-        if (p[1] == '/') {
-            depth = std::max(0, depth - 1);
-            continue;
-        }
-        if (!std::isalpha(static_cast<unsigned char>(p[1])))
-            continue;
-        size_t n = 1;
-        while (std::isalnum(static_cast<unsigned char>(p[1 + n])))
-            ++n;
-        bool flat = false;
-        for (const char* f : FLAT)
-            flat = flat || (std::strlen(f) == n && strncasecmp(f, p + 1, n) == 0);
-        const char* end = std::strchr(p, '>');
-        if (!flat && !(end && end > p && end[-1] == '/') && ++depth > limit)
-            return true;
-    }
-    return false;
 }

@@ -30,9 +30,11 @@ public:
     enum Mode : int32_t { MODE_NONE = 0, MODE_HTML = 1, MODE_TEXT = 2 };
     static constexpr int HISTORY_SIZE = 5;
     static constexpr int32_t NO_POSITION = 1;  // C and T before the first layout
-    // Deeper tag nesting than this is refused before parsing: the engine walks the tree
-    // recursively and would run out of stack.
-    static constexpr int MAX_NESTING = 400;
+    // A page whose parsed tree nests deeper than this, or holds more nodes, is refused before
+    // the engine sees it: the engine walks the tree recursively (stack) and lays out every
+    // node (time).
+    static constexpr uint32_t MAX_NESTING = 400;
+    static constexpr uint32_t MAX_NODES = 40000;
 
     HTMLViewer();
     virtual ~HTMLViewer();
@@ -145,5 +147,3 @@ private:
 // Case change of the engine's text-transform over one- and two-byte UTF-8 characters
 // (Latin-1 and Latin Extended-A); longer characters stay as they are.
 void htmlTransformText(std::string& text, int transform);
-// True when the text's tag nesting could pass `limit` (an estimate that errs on the deep side).
-bool htmlNestingExceeds(const char* text, int limit);

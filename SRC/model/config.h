@@ -173,21 +173,15 @@ public:
     void updateConfig(PwrConfig k, int v);
 };
 
-class Config {
-public:
-    char language[4] = {'e', 'n', '\0', '\0'};  // 2-3 letter code of the UI language shown
-    // The language Config.jsn keeps: the user's choice, also while it cannot be shown (its
-    // ./Lang folder is missing) and another language stands in.
-    char configuredLanguage[4] = {'e', 'n', '\0', '\0'};
-    int16_t languageIndex = -1;   // its index in the installed language list
+// The settings ./Config.jsn keeps, at a fresh start's values. A load starts from these, so a
+// key the file lacks takes its default rather than whatever was set before.
+struct ConfigSettings {
     int32_t transmitterMode = 0;  // stick mode 0..3
     bool soundEnabled = true;
     int32_t soundProfile = 2;  // 0 quiet .. 3 voice only
     int32_t distanceFeet = 0;
     int32_t temperatureFahrenheit = 0;
-    int32_t trainerMode = TRAINER_OFF;  // not kept in Config.jsn
     int32_t loggingStatus = 2;
-    bool loggingSuppressed = false;
     bool checkRxStrength = true;
     int32_t ppmType = 1;
     int32_t ppmJackType = 0;
@@ -197,7 +191,6 @@ public:
     int32_t proportionalTypes[8] = {8, 8, 8, 8, 8, 8, 8, 8};
     int32_t lastControls[12] = {9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9};
     FixedString<49> userName;
-    char modelFile[16] = {};
     int32_t outputPower = 1;
     int16_t backlightIntensity = 1000;
     int32_t backlightMode = 0;
@@ -215,9 +208,6 @@ public:
     bool reversedNavigation = false;  // the rotary keys move the focus the other way
     bool rolloverNavigation = true;   // the focus wraps around at the ends of a list
     bool useUserMenu = false;
-    bool dirty = false;  // unsaved changes
-    uint8_t channelCount = 24;
-    uint8_t lockCode = 255;  // 255 = unlocked
     SwitchItem mainVolumeSwitch{true, false};
     SwitchItem beepVolumeSwitch{true, false};
     uint8_t beepVolume = 100;
@@ -226,30 +216,45 @@ public:
     SwitchItem playbackVolumeSwitch{true, false};
     uint8_t playbackVolume = 100;
     SwitchItem playbackStopSwitch;
-    bool playbackStopped = false;
     SwitchItem screenshotSwitch;
+    char systemSounds[SYSTEM_SOUND_COUNT][15] = {};
+    uint8_t joyMode = 0;
+    uint8_t microphoneMode = 0;
+    uint8_t debugMode = 0;
+    uint8_t noBindCheck = 0;
+    uint8_t luaLimit = 1;
+    uint8_t pwrLedAuto = 0;
+};
+
+class Config : public ConfigSettings {
+public:
+    char language[4] = {'e', 'n', '\0', '\0'};  // 2-3 letter code of the UI language shown
+    // The language Config.jsn keeps: the user's choice, also while it cannot be shown (its
+    // ./Lang folder is missing) and another language stands in.
+    char configuredLanguage[4] = {'e', 'n', '\0', '\0'};
+    int16_t languageIndex = -1;         // its index in the installed language list
+    int32_t trainerMode = TRAINER_OFF;  // not kept in Config.jsn
+    bool loggingSuppressed = false;
+    char modelFile[16] = {};
+    bool dirty = false;  // unsaved changes
+    uint8_t channelCount = 24;
+    uint8_t lockCode = 255;  // 255 = unlocked
+    bool playbackStopped = false;
     Vector<AudioItem> timerListB1{80, true};  // ./TimerB1.jsn
     Vector<AudioItem> timerListB2{80, true};  // ./TimerB2.jsn
     Vector<AudioItem> timerListV{80, true};   // ./TimerV.jsn
-    char systemSounds[SYSTEM_SOUND_COUNT][15] = {};
     int16_t alarmHoldTimer = 0;
     uint8_t alarmSlot = 0;
     uint8_t receiverBoundShown = 0;
     int16_t bindCountdown = 200;  // 200 waits, 199..1 counts down, 0 done
     uint8_t lowSignalReported = 1;
     uint8_t voiceReady = 0;
-    uint8_t joyMode = 0;
     uint8_t selectedMicrophone = 0;
-    uint8_t microphoneMode = 0;
-    uint8_t debugMode = 0;
-    uint8_t fontInstalled = 1;  // "zh" and "jp" are refused without it
-    uint8_t noBindCheck = 0;
-    uint8_t luaLimit = 1;
+    uint8_t fontInstalled = 1;                      // "zh" and "jp" are refused without it
     Model model{static_cast<short>(channelCount)};  // the current model
     Control control;                                // the 26 physical controls
     VoiceRecognitionData voiceRecognition;
     Vector<AudioItem> timerListV2{80, true};  // ./TimerV2.jsn
-    uint8_t pwrLedAuto = 0;
     PwrControl pwrControl;
     uint32_t seed = 0;  // random seed (seedrnd)
 
@@ -392,8 +397,12 @@ public:
     // ---- ./Config.jsn (config_file.cpp)
     // Reads the whole file before it applies anything: 0; 5 when the file
     // cannot be opened or read; 19 when it is no JSON object. A failed load
-    // changes nothing.
+    // changes nothing. A key the file lacks takes its default (resetSettings).
     int load();
+    // Every setting the file keeps back to its default, with the state that mirrors it (colour
+    // profile, link flags, mute, volumes, power LED); a mirror is touched only where its
+    // setting changes.
+    void resetSettings();
     // Writes the file when dirty (temporary file, then one rename): 0 when
     // written or nothing to write; 18 when it could not be written, which
     // keeps the old file and `dirty`.

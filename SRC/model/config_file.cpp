@@ -169,6 +169,27 @@ JsonError writeConfig(Json& json, void* context)
 
 }  // namespace
 
+void Config::resetSettings()
+{
+    const ConfigSettings before = *this;
+    static_cast<ConfigSettings&>(*this) = ConfigSettings();
+    resetVolumes();
+    if (colorProfile != before.colorProfile)
+        SetColorProfile(colorProfile);
+    if (transmitInterval != before.transmitInterval)
+        setTransmitInterval(static_cast<TransmitInterval>(transmitInterval));
+    if (outputPower != before.outputPower || power900High != before.power900High)
+        setOutputPower(static_cast<RF_Power>(outputPower));
+    if (soundVolume != before.soundVolume)
+        AUDIO_mute = soundVolume == 0;
+    const PwrControl fresh;
+    for (int i = 4; i < PwrControl::ENTRIES; i++) {
+        const PwrConfig k = static_cast<PwrConfig>(i);
+        if (pwrControl.readConfig(k) != fresh.readConfig(k))
+            pwrControl.updateConfig(k, fresh.readConfig(k));
+    }
+}
+
 int Config::load()
 {
     Json json;
@@ -178,6 +199,7 @@ int Config::load()
     JsonObject* o = json.root.getObject();
     if (r != JSON_OK || !o)
         return CONFIG_LOAD_FAILED;
+    resetSettings();
 
     // The keys in this order: where two touch the same state the later wins.
     if (const String* name = Json::findString("user-Name", o))

@@ -81,6 +81,7 @@ TEST(FormUsb, LeavingLooksForUpdateAndBackupFiles)
             writeFile("Backup.jsn", BACKUP);
         if (c.olderKept)
             writeFile("Backup.jsn.bak", "older");
+        config.setJoyMode(1);  // unsaved, as the panel leaves it
         bool offline = false;
         bool dialog = false;
         h.onPause = [&] {
@@ -102,6 +103,8 @@ TEST(FormUsb, LeavingLooksForUpdateAndBackupFiles)
         if (c.backup && !c.update) {
             EXPECT_EQ(readFile("Backup.jsn.bak"), BACKUP);
         }
+        // Switched off, everything was saved first; else it waits for the next save.
+        EXPECT_EQ(readFile("Config.jsn").find("\"Joy\":1") != std::string::npos, c.turnedOff);
     }
 }
 
@@ -140,11 +143,15 @@ TEST(FormUsb, F2TogglesThePanelAndEscWithThePanelOnlyHidesIt)
     struct Seen {
         bool visible;
         int f2;
+        bool modeFocused;  // the joystick mode's row holds the focus
     };
     std::vector<Seen> seen;
     h.onPause = [&] {
-        if (formVec.count && Harness::top() == form && h.now() % 200 == 160)
-            seen.push_back({form->isVisible(), form->softButtons[1].type});
+        if (formVec.count && Harness::top() == form && h.now() % 200 == 160) {
+            const FormComponent* focused = form->getFocusedComponent();
+            seen.push_back({form->isVisible(), form->softButtons[1].type,
+                            focused && focused != form && focused->isFocusable()});
+        }
         if (h.now() == 180)
             h.saveFrame("usb_panel");
     };
@@ -156,6 +163,7 @@ TEST(FormUsb, F2TogglesThePanelAndEscWithThePanelOnlyHidesIt)
     ASSERT_GE(seen.size(), 4u);
     EXPECT_TRUE(seen[0].visible);
     EXPECT_EQ(seen[0].f2, SOFTKEY_ICON_EDIT);
+    EXPECT_TRUE(seen[0].modeFocused);
     EXPECT_FALSE(seen[1].visible);
     EXPECT_EQ(seen[1].f2, SOFTKEY_ICON_ALT);
     EXPECT_FALSE(seen[3].visible);

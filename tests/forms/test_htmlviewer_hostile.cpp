@@ -80,11 +80,19 @@ TEST_F(HtmlViewerTest, HostilePagesGiveACleanResult)
     for (int i = 0; i < 100000; ++i)
         nested += "<div>";
     std::string shallow;
-    for (int i = 0; i < HTMLViewer::MAX_NESTING - 10; ++i)  // as deep as a page may be
+    for (int i = 0; i < int(HTMLViewer::MAX_NESTING) - 10; ++i)  // as deep as a page may be
         shallow += i % 2 ? "<div style=\"border-left:1px solid\">" : "<span>";
     std::string huge = "<html><body>";
     for (int i = 0; i < 2000; ++i)
         huge += "<p>Paragraph " + std::to_string(i) + " with <b>some</b> <a href=x.htm>text</a>.</p>";
+    // End tags that close nothing hide the depth from the text: the parser keeps every <div>
+    // and every <ul><li> open.
+    auto repeat = [](const std::string& piece, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i)
+            out += piece;
+        return out;
+    };
     std::string bigText;
     for (int i = 0; i < 10000; ++i)
         bigText += "line " + std::to_string(i) + " of a long log file\n";
@@ -97,6 +105,10 @@ TEST_F(HtmlViewerTest, HostilePagesGiveACleanResult)
         {"nested.htm", nested + "deep", false},
         {"nested.txt", std::string(50000, '<') + "b>x", true},
         {"tags.txt", nested, false},
+        {"straylists.htm", repeat("<ul><li></i>", 12000), false},
+        {"straydivs.htm", repeat("<div></i>", 8000), false},
+        {"closeddivs.htm", repeat("<div></i></div>", 8000), true},
+        {"manynodes.htm", repeat("<br>", 50000), false},
         {"shallow.htm", shallow + "ok", true},
         {"huge.htm", huge, true},
         {"big.txt", bigText, true},

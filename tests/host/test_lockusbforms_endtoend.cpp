@@ -88,7 +88,8 @@ TEST(LockUsbFormsEndToEnd, LockKeepsEditsInMemoryAndUnlockReloadsOrSaves)
         const QString answer = QStringLiteral("key %1 40; wait 2000; ").arg(QLatin1String(c.answer));
         DriverRun run("en", nullptr,
                       driverrun::pastStartUp() + pngNow("home") + lock + edit + "wait 300; "
-                          + pngNow("afteredit") + inputs + unlock + answer + pngNow("after"));
+                          + pngNow("afteredit") + inputs + unlock + answer + pngNow("after")
+                          + driverrun::powerOffSaving());
         ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
         run.keepForReview(
             c.kept ? "lock_yes" : "lock_no",
@@ -108,8 +109,10 @@ TEST(LockUsbFormsEndToEnd, LockKeepsEditsInMemoryAndUnlockReloadsOrSaves)
             EXPECT_NE(kept.value("sound-Profile").toInt(-1), 2);  // saved by Yes
             EXPECT_TRUE(QFile::exists(run.path("kept/Model/0001Test.jsn")));
         } else {
-            // No: the stored files are read again, the edit is gone, the main screen shows.
-            EXPECT_EQ(kept.value("sound-Profile").toInt(2), 2);
+            // No: the stored files are read again, the edit is gone, the main screen shows. The
+            // seeded file lacks "sound-Profile": the reload takes its default, which the
+            // switch-off's save writes.
+            EXPECT_EQ(kept.value("sound-Profile").toInt(-1), 2);
             EXPECT_LT(differing(run.frame("after.png"), run.frame("home.png"), BODY), 2000);
         }
     }

@@ -115,6 +115,46 @@ TEST(UserDataFolder, InstallDecisionFollowsTheStoredConfiguration)
     }
 }
 
+TEST(UserDataFolder, FirstStartWritesNothingThroughALink)
+{
+    // A link planted at each name the install writes: the outside folder and file stay as they
+    // were (no file written, no permission changed), and the rest of the install still happens.
+    struct Case {
+        const char* name;  // below the user-data folder
+        bool toFolder;     // the link names the outside folder, else the outside file
+    };
+    const Case cases[] = {{"Lang", true},
+                          {"Lang/de", true},
+                          {"Calib.jsn", false},
+                          {"Lang/fr/lang.jsn", false},
+                          {"Model", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostDriver driver;
+        const QString folder = driver.userFolder();
+        const QString outside = driver.configHome() + "/outside";
+        const QString outsideFile = driver.configHome() + "/outside.jsn";
+        ASSERT_TRUE(QDir().mkpath(outside));
+        ASSERT_TRUE(writeFileBytes(outsideFile, "mine"));
+        QFile::setPermissions(outsideFile, QFile::ReadOwner);
+        const QString link = folder + "/" + c.name;
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(link).path()));
+        ASSERT_TRUE(QFile::link(c.toFolder ? outside : outsideFile, link));
+
+        ASSERT_EQ(driver.prepareFolder(), 0);
+
+        EXPECT_TRUE(QDir(outside).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+        EXPECT_EQ(readFileBytes(outsideFile), QByteArray("mine"));
+        EXPECT_FALSE(QFileInfo(outsideFile).permissions() & QFile::WriteOwner);
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        if (QLatin1String(c.name) != QLatin1String("Lang")) {
+            EXPECT_EQ(readFileBytes(folder + "/Lang/en/lang.jsn"), readFileBytes(":/Resources/en.jsn"));
+        }
+        EXPECT_EQ(readFileBytes(folder + "/Config.jsn"), readFileBytes(":/Resources/Config.jsn"));
+        QFile::setPermissions(outsideFile, QFile::ReadOwner | QFile::WriteOwner);
+    }
+}
+
 TEST(UserDataFolder, CopyFileReplacesReadOnlyFilesOnlyWhenAskedTo)
 {
     HostDriver driver;

@@ -205,16 +205,16 @@ TEST_F(ConfigFile, LoadsEachKeyAsTheTableSays)
         {R"("model-File":"123456789012345")", [](Config& k) { EXPECT_STREQ(k.modelFile, "keep.jsn"); }},
         {R"("model-File":"../a.jsn")", [](Config& k) { EXPECT_STREQ(k.modelFile, "keep.jsn"); }},
         {R"("model-File":"a/b.jsn")", [](Config& k) { EXPECT_STREQ(k.modelFile, "keep.jsn"); }},
-        // Sound names: a too long one leaves its slot and reading goes on; the
-        // first element that is no string ends the list.
-        {R"("System-Sound":["A.WAV","123456789012345","C.WAV","",7,"F.WAV"])",
+        // Sound names: a too long one leaves its slot at the default (none) and reading goes
+        // on; the first element that is no string ends the list.
+        {R"("System-Sound":["A.WAV","123456789012345","C.WAV","D.WAV",7,"F.WAV"])",
          [](Config& k) {
              EXPECT_STREQ(k.systemSounds[0], "A.WAV");
-             EXPECT_STREQ(k.systemSounds[1], "old");
+             EXPECT_STREQ(k.systemSounds[1], "");
              EXPECT_STREQ(k.systemSounds[2], "C.WAV");
-             EXPECT_STREQ(k.systemSounds[3], "");
-             EXPECT_STREQ(k.systemSounds[4], "old");
-             EXPECT_STREQ(k.systemSounds[5], "old");
+             EXPECT_STREQ(k.systemSounds[3], "D.WAV");
+             EXPECT_STREQ(k.systemSounds[4], "");
+             EXPECT_STREQ(k.systemSounds[5], "");
          }},
         // Keys in any letter case; values of another type are skipped key by key.
         {R"("USER-NAME":"Pilot","WARN-VOLTAGE":"350","backlight-mode":[1],"inact":7,"Color":{"a":1})",
@@ -364,6 +364,44 @@ TEST_F(ConfigFile, FailedLoadReturnsItsCodeAndChangesNothing)
         EXPECT_TRUE(c->dirty);
         EXPECT_EQ(c->voiceReady, 0);
     }
+}
+
+TEST_F(ConfigFile, AKeyTheFileLacksTakesItsDefaultWithItsMirror)
+{
+    // What a locked session may change, then a reload from a file that holds none of it (as the
+    // first-start file holds few keys): the defaults come back, and the state that mirrors them.
+    const Config fresh;
+    const ColorProfile* freshProfile = SetColorProfile(fresh.colorProfile);
+    c->setColorProfile(5);
+    c->setTransmitInterval(INTERVAL_50HZ);
+    c->setOutputPower(RF_POWER_3);
+    c->setVolume(0);
+    c->soundProfile = 3;
+    c->userName = "Locked";
+    c->switchTypes[12] = 1;
+    c->setVolumeValue(VOLUME_BEEP, 30);
+    c->pwrControl.updateConfig(PwrConfig(5), 77);
+    c->joyMode = 1;
+    ASSERT_EQ(load(R"("version":"4.24")"), 0);
+    EXPECT_EQ(c->colorProfile, fresh.colorProfile);
+    EXPECT_EQ(CurrentProfile, freshProfile);
+    EXPECT_EQ(c->transmitInterval, fresh.transmitInterval);
+    EXPECT_TRUE(ConfigFlags & CONFIG_INTERVAL_100HZ);
+    EXPECT_EQ(c->outputPower, fresh.outputPower);
+    EXPECT_FALSE(ConfigFlags900 & CONFIG900_HIGH_POWER);
+    EXPECT_EQ(c->soundVolume, fresh.soundVolume);
+    EXPECT_EQ(AUDIO_mute, 0);
+    EXPECT_EQ(c->soundProfile, fresh.soundProfile);
+    EXPECT_STREQ(c->userName.text, "");
+    EXPECT_EQ(c->switchTypes[12], fresh.switchTypes[12]);
+    EXPECT_EQ(c->beepVolume, 100);
+    EXPECT_EQ(AUDIO_beepVolume, 100);
+    EXPECT_EQ(c->pwrControl.readConfig(PwrConfig(5)), fresh.pwrControl.readConfig(PwrConfig(5)));
+    EXPECT_EQ(c->joyMode, 0);
+    // A key the file holds still wins over the default.
+    ASSERT_EQ(load(R"("color":4,"sound-Profile":1)"), 0);
+    EXPECT_EQ(c->colorProfile, 4);
+    EXPECT_EQ(c->soundProfile, 1);
 }
 
 TEST_F(ConfigFile, SaveWritesEveryKeyInTheTablesOrder)

@@ -1,0 +1,12 @@
+#pragma once
+// The shape of the tree the HTML parser builds from a page: how deep its elements nest and how
+// many nodes it holds. The viewer checks a page with it before the engine sees it, since the
+// engine walks the tree recursively (stack) and lays every node out (time). Stray end tags and
+// the parser's own repairs count as the parser applies them, not as the text reads.
+
+#include <cstddef>
+#include <cstdint>
+
+// True when the parsed page nests at most `maxDepth` deep and holds at most `maxNodes`
+// elements, texts and comments.
+bool htmlShapeWithin(const char* text, size_t length, uint32_t maxDepth, uint32_t maxNodes);
