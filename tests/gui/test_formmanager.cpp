@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "audio/audioitem.h"
+#include "audio/audiomessage.h"
 #include "formharness.h"
 #include "forms/formaudiooptions.h"
 #include "forms/formpower.h"
