@@ -30,18 +30,6 @@ bool readClamped(Vector<JsonKeyValue*>* members, const char* key, int lo, int hi
     return true;
 }
 
-// The tone members of a Type 1 object; missing ones keep the item's values.
-void readTone(Vector<JsonKeyValue*>* members, AudioItem& item)
-{
-    int v = 0;
-    if (readClamped(members, "Freq", 200, 8000, &v))
-        item.tone.freq = static_cast<int16_t>(v);
-    if (readClamped(members, "Cnt", 1, 10, &v))
-        item.tone.cnt = static_cast<int16_t>(v);
-    if (readClamped(members, "Length", 10, 8000, &v))
-        item.tone.length = static_cast<int16_t>(v);
-}
-
 struct DefaultTone {
     int16_t time;
     int16_t freq;
@@ -133,6 +121,31 @@ void recordItem(const AudioItem& item, bool vibrated)
 
 }  // namespace
 
+bool readAudioItem(Vector<JsonKeyValue*>* members, AudioItem& item)
+{
+    int v = 0;
+    if (!readClamped(members, "Type", 0, 2, &v))
+        return false;
+    item.type = v;
+    if (readClamped(members, "Vib", 0, 8, &v))
+        item.vib = static_cast<uint8_t>(v);
+    if (item.type == AUDIO_TONE) {
+        if (readClamped(members, "Freq", 200, 8000, &v))
+            item.tone.freq = static_cast<int16_t>(v);
+        if (readClamped(members, "Cnt", 1, 10, &v))
+            item.tone.cnt = static_cast<int16_t>(v);
+        if (readClamped(members, "Length", 10, 8000, &v))
+            item.tone.length = static_cast<int16_t>(v);
+    } else if (item.type == AUDIO_FILE) {
+        const String* file = Json::findString("File", members);
+        if (!file || file->length > MAX_FILE_NAME)
+            return false;
+        std::memset(item.file, 0, sizeof item.file);
+        std::memcpy(item.file, file->text, file->length);
+    }
+    return true;
+}
+
 bool parseAudioJsonCallback(JsonValue* value, int* result, void* user)
 {
     if (value->kind != JSON_OBJECT)
@@ -140,32 +153,14 @@ bool parseAudioJsonCallback(JsonValue* value, int* result, void* user)
     Vector<AudioItem>& list = *static_cast<Vector<AudioItem>*>(user);
     Vector<JsonKeyValue*>* members = value->getObject();
     AudioItem item;
-    int v = 0;
-    if (!readClamped(members, "Type", 0, 2, &v)) {
+    int time = 0;
+    if (!readClamped(members, "Time", -32768, 32767, &time) || !readAudioItem(members, item)) {
         *result = 1;
         return false;
     }
-    item.type = v;
-    if (!readClamped(members, "Time", -32768, 32767, &v)) {
-        *result = 1;
-        return false;
-    }
-    item.time = static_cast<int16_t>(v);
-    if (readClamped(members, "Vib", 0, 8, &v))
-        item.vib = static_cast<uint8_t>(v);
+    item.time = static_cast<int16_t>(time);
     if (item.type == AUDIO_NONE)
-        return false;
-    if (item.type == AUDIO_TONE) {
-        readTone(members, item);
-    } else {
-        const String* file = Json::findString("File", members);
-        if (!file || file->length > MAX_FILE_NAME) {
-            *result = 1;
-            return false;
-        }
-        std::memset(item.file, 0, sizeof item.file);
-        std::memcpy(item.file, file->text, file->length);
-    }
+        return false;  // read, but not kept
     if (list.count >= MAX_TIMER_AUDIO_ITEMS || list.append(item) != 0)
         *result = JSON_ERR_STOPPED;
     return false;

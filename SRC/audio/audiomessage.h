@@ -10,6 +10,7 @@
 
 class Json;
 class JsonValue;
+struct JsonKeyValue;
 
 enum AudioItemType : int32_t {
     AUDIO_NONE = 0,
@@ -62,6 +63,11 @@ int loadTimeAudio(const char* path, Vector<AudioItem>& list);
 int saveTimeAudio(const char* path, Vector<AudioItem>& list);
 // Replaces the content of `list` by the 16 built-in tone items.
 void loadDefaultTimeAudio(Vector<AudioItem>& list);
+// Applies the sound members of one JSON object to `item`, each clamped: "Type",
+// "Vib", a tone's "Freq", "Cnt" and "Length", a file item's "File"; members not
+// given keep the item's values. False when "Type" is missing or a file item
+// has no "File" of at most 14 bytes.
+bool readAudioItem(Vector<JsonKeyValue*>* members, AudioItem& item);
 // The reader's select callback for one list object; `user` is the list.
 bool parseAudioJsonCallback(JsonValue* value, int* result, void* user);
 

@@ -16,11 +16,11 @@ enum SoundKind : uint8_t {
 
 struct SoundRecordEntry {
     SoundKind kind = SOUNDREC_NONE;
-    int16_t freq = 0;    // tone: Hz
-    int16_t length = 0;  // tone: ms
-    int16_t cnt = 0;     // tone: number of tones
-    uint8_t volume = 0;  // 0..100
-    uint8_t vib = 0;     // vibration pattern started with it, 0 none
+    int16_t freq = 0;     // tone: Hz
+    int16_t length = 0;   // tone: ms
+    int16_t cnt = 0;      // tone: number of tones
+    uint8_t volume = 0;   // 0..100
+    uint8_t vib = 0;      // vibration pattern started with it, 0 none
     char text[160] = {};  // file: its name; voice: the names separated by blanks (cut when longer)
 };
 

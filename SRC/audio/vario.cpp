@@ -66,15 +66,24 @@ int Vario::getCurrentSettingsIndex()
 int32_t Vario::letterTarget(uint8_t letter)
 {
     switch (letter) {
-    case 0x40: return -100;
-    case 'O': return -75;
-    case 'M': return -50;
-    case 'T': return -25;
-    case 'E': return 25;
-    case 'I': return 50;
-    case 'S': return 75;
-    case 'H': return 100;
-    default: return 0;
+    case 0x40:
+        return -100;
+    case 'O':
+        return -75;
+    case 'M':
+        return -50;
+    case 'T':
+        return -25;
+    case 'E':
+        return 25;
+    case 'I':
+        return 50;
+    case 'S':
+        return 75;
+    case 'H':
+        return 100;
+    default:
+        return 0;
     }
 }
 

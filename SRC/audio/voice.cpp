@@ -126,42 +126,6 @@ struct MessageLookup {
     AudioItem classDefault;
 };
 
-bool readClamped(Vector<JsonKeyValue*>* members, const char* key, int lo, int hi, int* out)
-{
-    const int* v = Json::findInt(key, members);
-    if (!v)
-        return false;
-    *out = *v;
-    checkLimits(out, lo, hi);
-    return true;
-}
-
-// Applies one entry's sound to `target`, field by field; false when malformed.
-bool applyMessageSound(Vector<JsonKeyValue*>* members, AudioItem& target)
-{
-    int v = 0;
-    if (!readClamped(members, "Type", 0, 2, &v))
-        return false;
-    target.type = v;
-    if (readClamped(members, "Vib", 0, 8, &v))
-        target.vib = uint8_t(v);
-    if (target.type == AUDIO_TONE) {
-        if (readClamped(members, "Freq", 200, 8000, &v))
-            target.tone.freq = int16_t(v);
-        if (readClamped(members, "Cnt", 1, 10, &v))
-            target.tone.cnt = int16_t(v);
-        if (readClamped(members, "Length", 10, 8000, &v))
-            target.tone.length = int16_t(v);
-    } else if (target.type == AUDIO_FILE) {
-        const String* file = Json::findString("File", members);
-        if (!file || file->length > MAX_FILE)
-            return false;
-        std::memset(target.file, 0, sizeof target.file);
-        std::memcpy(target.file, file->text, file->length);
-    }
-    return true;
-}
-
 bool parseMessageCallback(JsonValue* value, int* result, void* user)
 {
     if (value->kind != JSON_OBJECT)
@@ -178,7 +142,7 @@ bool parseMessageCallback(JsonValue* value, int* result, void* user)
         return false;
     const bool exact = *id == m.id;
     AudioItem& target = exact ? m.exact : m.classDefault;
-    if (!applyMessageSound(members, target))
+    if (!readAudioItem(members, target))
         *result = ENTRY_MALFORMED;
     else if (exact && target.type != AUDIO_NONE)
         *result = JSON_ERR_STOPPED;
@@ -194,8 +158,8 @@ bool isVoiceFolderCode(const char* code)
     int n = 0;
     for (; code[n]; n++) {
         const char c = code[n];
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'
-            || c == '-';
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+            || c == '_' || c == '-';
         if (!plain || n == 7)
             return false;
     }
@@ -284,12 +248,23 @@ bool Voice::parseVoiceCallback(JsonValue* value, int* result, void* user)
         return false;
     int r = ENTRY_MALFORMED;
     switch (*type) {
-    case 0: r = self->parseVoiceGeneral(members); break;
-    case 1: r = self->parseVoiceNumber(members); break;
-    case 2: r = self->parseVoiceLabel(members); break;
-    case 3: r = self->parseVoiceUnit(members); break;
-    case 4: r = self->parseVoiceLabelTrans(members); break;
-    default: break;
+    case 0:
+        r = self->parseVoiceGeneral(members);
+        break;
+    case 1:
+        r = self->parseVoiceNumber(members);
+        break;
+    case 2:
+        r = self->parseVoiceLabel(members);
+        break;
+    case 3:
+        r = self->parseVoiceUnit(members);
+        break;
+    case 4:
+        r = self->parseVoiceLabelTrans(members);
+        break;
+    default:
+        break;
     }
     if (r != 0)
         *result = r;
@@ -330,21 +305,25 @@ int Voice::parseVoiceNumber(Vector<JsonKeyValue*>* members)
     return appendEntry(numbers, n);
 }
 
-int Voice::parseVoiceLabel(Vector<JsonKeyValue*>* members)
+// A label entry names its fragment in "File", a translation its text in "Trans".
+int Voice::parseLabelEntry(Vector<JsonKeyValue*>* members, uint8_t translation)
 {
     VoiceLabel l;
-    if (!readName(members, "Label", l.label, MAX_LABEL) || !readName(members, "File", l.file, MAX_FILE))
+    l.translation = translation;
+    if (!readName(members, "Label", l.label, MAX_LABEL)
+        || !readName(members, translation ? "Trans" : "File", l.file, MAX_FILE))
         return ENTRY_MALFORMED;
     return appendEntry(labels, l);
 }
 
+int Voice::parseVoiceLabel(Vector<JsonKeyValue*>* members)
+{
+    return parseLabelEntry(members, 0);
+}
+
 int Voice::parseVoiceLabelTrans(Vector<JsonKeyValue*>* members)
 {
-    VoiceLabel l;
-    l.translation = 1;
-    if (!readName(members, "Label", l.label, MAX_LABEL) || !readName(members, "Trans", l.file, MAX_FILE))
-        return ENTRY_MALFORMED;
-    return appendEntry(labels, l);
+    return parseLabelEntry(members, 1);
 }
 
 int Voice::parseVoiceUnit(Vector<JsonKeyValue*>* members)

@@ -144,6 +144,7 @@ public:
 private:
     void clearTables();
     int load(const char* path);
+    int parseLabelEntry(Vector<JsonKeyValue*>* members, uint8_t translation);
 
     struct Composition;
     void composeInteger(Composition& c);

@@ -36,13 +36,32 @@ bool passesFilters(const char* opt, const Voice::NumberQuery& q)
 {
     for (const char* p = opt; *p; p++) {
         switch (*p) {
-        case 'R': if (q.following) return false; break;
-        case 'N': if (!q.following) return false; break;
-        case 'C': if (q.fractionPresent) return false; break;
-        case 'F': if (!q.fractionPresent) return false; break;
-        case 'Y': if (q.fractionLookup) return false; break;
-        case 'Z': if (!q.fractionLookup) return false; break;
-        default: break;
+        case 'R':
+            if (q.following)
+                return false;
+            break;
+        case 'N':
+            if (!q.following)
+                return false;
+            break;
+        case 'C':
+            if (q.fractionPresent)
+                return false;
+            break;
+        case 'F':
+            if (!q.fractionPresent)
+                return false;
+            break;
+        case 'Y':
+            if (q.fractionLookup)
+                return false;
+            break;
+        case 'Z':
+            if (!q.fractionLookup)
+                return false;
+            break;
+        default:
+            break;
         }
     }
     return true;
@@ -122,12 +141,26 @@ void Voice::addAttachments(const VoiceNumber& form, bool fraction)
 {
     for (const char* p = form.opt; *p; p++) {
         switch (*p) {
-        case 'T': if (!fraction) addGroup(GROUP_T, tFile); break;
-        case 'H': if (!fraction) addGroup(GROUP_H, hFile); break;
-        case 'A': addGroup(GROUP_A, aFile); break;
-        case 'B': addGroup(GROUP_B, bFile); break;
-        case 'U': if (fraction) addGroup(GROUP_U, uFile); break;
-        default: break;
+        case 'T':
+            if (!fraction)
+                addGroup(GROUP_T, tFile);
+            break;
+        case 'H':
+            if (!fraction)
+                addGroup(GROUP_H, hFile);
+            break;
+        case 'A':
+            addGroup(GROUP_A, aFile);
+            break;
+        case 'B':
+            addGroup(GROUP_B, bFile);
+            break;
+        case 'U':
+            if (fraction)
+                addGroup(GROUP_U, uFile);
+            break;
+        default:
+            break;
         }
     }
 }

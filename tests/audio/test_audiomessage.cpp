@@ -48,7 +48,8 @@ std::vector<Item> items(const Vector<AudioItem>& list)
     for (unsigned i = 0; i < list.count; i++) {
         const AudioItem& a = list.data[i];
         if (a.type == AUDIO_FILE)
-            out.push_back({a.time, a.type, 0, 0, 0, a.vib, std::string(a.file, strnlen(a.file, sizeof a.file))});
+            out.push_back(
+                {a.time, a.type, 0, 0, 0, a.vib, std::string(a.file, strnlen(a.file, sizeof a.file))});
         else
             out.push_back({a.time, a.type, a.tone.freq, a.tone.length, a.tone.cnt, a.vib, ""});
     }
@@ -124,10 +125,11 @@ TEST_F(TimerLists, ItemsAreClampedAndSortedByTime)
         {"Time": 1, "Type": 9, "File": "x.wav", "Extra": [1, 2]}
     ])";
     load(content);
-    EXPECT_EQ(items(list), (std::vector<Item>{{-3, AUDIO_FILE, 0, 0, 0, 3, "abcdefghij.wav"},
-                                             {1, AUDIO_FILE, 0, 0, 0, 0, "x.wav"},
-                                             tone(5, 8000, 100, 1),
-                                             tone(32767, 200, 10, 10)}));
+    EXPECT_EQ(items(list),
+              (std::vector<Item>{{-3, AUDIO_FILE, 0, 0, 0, 3, "abcdefghij.wav"},
+                                 {1, AUDIO_FILE, 0, 0, 0, 0, "x.wav"},
+                                 tone(5, 8000, 100, 1),
+                                 tone(32767, 200, 10, 10)}));
     // A list that loads is never written: the "Vib" of the file stays.
     EXPECT_EQ(dir.readFile("TimerB1.jsn"), content);
 }
@@ -136,10 +138,10 @@ TEST_F(TimerLists, AMalformedListIsKeptAsideAndReplacedByTheDefaults)
 {
     const std::string older = "older copy";
     const std::string cases[] = {
-        R"([{"Type": 0}])",                                // no "Time"
-        R"([{"Time": 3}])",                                // no "Type"
-        R"([{"Time": 3, "Type": 2}])",                     // a file item without a file
-        R"([{"Time": 3, "Type": 2, "File": 5}])",          // a "File" of another type
+        R"([{"Type": 0}])",                                        // no "Time"
+        R"([{"Time": 3}])",                                        // no "Type"
+        R"([{"Time": 3, "Type": 2}])",                             // a file item without a file
+        R"([{"Time": 3, "Type": 2, "File": 5}])",                  // a "File" of another type
         R"([{"Time": 3, "Type": 2, "File": "abcdefghijk.wav"}])",  // 15 bytes
         R"([{"Time": 3, "Type": "1"}])",
         "[{\"Time\": 3,",

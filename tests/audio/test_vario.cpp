@@ -134,8 +134,17 @@ TEST_F(VarioTone, LettersGlideTowardTheirValueAndAgeOut)
     read(false);
     EXPECT_EQ(varioAlarm, 0);
 
-    for (const auto& [letter, target] : {std::pair{0x40, -100}, {'O', -75}, {'M', -50}, {'T', -25}, {'E', 25},
-                                         {'I', 50}, {'S', 75}, {'H', 100}, {'A', 0}, {'?', 0}, {'U', 0}})
+    for (const auto& [letter, target] : {std::pair{0x40, -100},
+                                         {'O', -75},
+                                         {'M', -50},
+                                         {'T', -25},
+                                         {'E', 25},
+                                         {'I', 50},
+                                         {'S', 75},
+                                         {'H', 100},
+                                         {'A', 0},
+                                         {'?', 0},
+                                         {'U', 0}})
         EXPECT_EQ(Vario::letterTarget(uint8_t(letter)), target) << char(letter);
 }
 
@@ -186,12 +195,18 @@ TEST(VarioTarget, DeadZonesRangesAndLimits)
         int32_t target;
     };
     const Case cases[] = {
-        {10, 0},      {15, 0},  // at centre plus the dead zone
-        {16, 1},              // just past it: never rounded to silence
-        {600, 1},     {3015, 10}, {1000000, 100},
-        {8, 0},                 // at centre plus the negative dead zone
-        {7, -1},      {-40, -48}, {-5000, -100},
-        {INT64_C(1) << 40, 100}, {-(INT64_C(1) << 40), -100},
+        {10, 0},
+        {15, 0},  // at centre plus the dead zone
+        {16, 1},  // just past it: never rounded to silence
+        {600, 1},
+        {3015, 10},
+        {1000000, 100},
+        {8, 0},  // at centre plus the negative dead zone
+        {7, -1},
+        {-40, -48},
+        {-5000, -100},
+        {INT64_C(1) << 40, 100},
+        {-(INT64_C(1) << 40), -100},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Vario::sensorTarget(s, c.x), c.target) << c.x;

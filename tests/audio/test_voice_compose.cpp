@@ -62,8 +62,8 @@ std::string digitRules(const std::string& groups, const std::string& extra = "")
         const std::string n = std::to_string(d);
         rules += R"(,{"Type":1, "From":)" + n + R"(, "To":)" + n + R"(, "Minus":)" + n + R"(, "File":")" + n
             + R"(.wav", "Gender":"111"})";
-        rules += R"(,{"Type":1, "From":)" + n + R"(0, "To":)" + n + R"(9, "Minus":)" + n + R"(0, "File":")" + n
-            + R"(0.wav", "Gender":"111"})";
+        rules += R"(,{"Type":1, "From":)" + n + R"(0, "To":)" + n + R"(9, "Minus":)" + n + R"(0, "File":")"
+            + n + R"(0.wav", "Gender":"111"})";
         rules += R"(,{"Type":1, "From":)" + n + R"(00, "To":)" + n + R"(99, "Minus":)" + n + R"(00, "File":")"
             + n + R"(00.wav", "Gender":"111"})";
     }
@@ -82,8 +82,12 @@ TEST_F(VoiceCompose, WorkedExamplesOfTheExampleRules)
         Files files;
     };
     const Case cases[] = {
-        {"Height", "m", 1234, 0,
-         {"height.wav", "1m.wav", "1000.wav", "2.wav", "100.wav", "4.wav", "and.wav", "30.wav", "meters.wav"}},
+        {"Height",
+         "m",
+         1234,
+         0,
+         {"height.wav", "1m.wav", "1000.wav", "2.wav", "100.wav", "4.wav", "and.wav", "30.wav",
+          "meters.wav"}},
         {"Rx", "V", -5, 2, {"Rx.wav", "minus.wav", "0.wav", "comma.wav", "0.wav", "5.wav", "volt.wav"}},
         {"Temperature1", "%", 21, 0, {"1f.wav", "and.wav", "20.wav", "pause.wav"}},
         {"Height", "m", 30, 0, {"height.wav", "30.wav", "meters.wav"}},
@@ -154,28 +158,47 @@ TEST_F(VoiceCompose, OptionLettersFilterAndAttach)
     };
     const Case cases[] = {
         // R: leading part only; N: following parts only.
-        {R"(,{"Type":1,"From":0,"To":9,"Minus":9,"File":"lead.wav","Opt":"R","Gender":"111"})", 21, 0,
+        {R"(,{"Type":1,"From":0,"To":9,"Minus":9,"File":"lead.wav","Opt":"R","Gender":"111"})",
+         21,
+         0,
          {"20.wav", "1.wav"}},
-        {R"(,{"Type":1,"From":0,"To":9,"Minus":9,"File":"next.wav","Opt":"N","Gender":"111"})", 21, 0,
+        {R"(,{"Type":1,"From":0,"To":9,"Minus":9,"File":"next.wav","Opt":"N","Gender":"111"})",
+         21,
+         0,
          {"20.wav", "next.wav"}},
         // C and F follow the value's fraction, Y and Z the part being looked up.
-        {R"(,{"Type":1,"From":0,"To":9,"Minus":9,"File":"c.wav","Opt":"C","Gender":"111"})", 32, 1,
+        {R"(,{"Type":1,"From":0,"To":9,"Minus":9,"File":"c.wav","Opt":"C","Gender":"111"})",
+         32,
+         1,
          {"3.wav", "dot.wav", "2.wav"}},
-        {R"(,{"Type":1,"From":0,"To":9,"Minus":9,"File":"f.wav","Opt":"F","Gender":"111"})", 32, 1,
+        {R"(,{"Type":1,"From":0,"To":9,"Minus":9,"File":"f.wav","Opt":"F","Gender":"111"})",
+         32,
+         1,
          {"f.wav", "dot.wav", "f.wav"}},
-        {R"(,{"Type":1,"From":0,"To":9,"Minus":9,"File":"z.wav","Opt":"Z","Gender":"111"})", 32, 1,
+        {R"(,{"Type":1,"From":0,"To":9,"Minus":9,"File":"z.wav","Opt":"Z","Gender":"111"})",
+         32,
+         1,
          {"3.wav", "dot.wav", "z.wav"}},
-        {R"(,{"Type":1,"From":0,"To":9,"Minus":9,"File":"y.wav","Opt":"Y","Gender":"111"})", 32, 1,
+        {R"(,{"Type":1,"From":0,"To":9,"Minus":9,"File":"y.wav","Opt":"Y","Gender":"111"})",
+         32,
+         1,
          {"y.wav", "dot.wav", "2.wav"}},
         // U attaches after the next form of the integer, and right after the form in the fraction;
         // T is ignored in the fraction.
-        {R"(,{"Type":1,"From":19,"To":29,"Minus":20,"File":"tw.wav","Opt":"U","Gender":"111"})", 2323, 2,
+        {R"(,{"Type":1,"From":19,"To":29,"Minus":20,"File":"tw.wav","Opt":"U","Gender":"111"})",
+         2323,
+         2,
          {"tw.wav", "3.wav", "U.wav", "dot.wav", "tw.wav", "U.wav", "3.wav"}},
-        {R"(,{"Type":1,"From":19,"To":29,"Minus":20,"File":"tw.wav","Opt":"TU","Gender":"111"})", 20, 0,
+        {R"(,{"Type":1,"From":19,"To":29,"Minus":20,"File":"tw.wav","Opt":"TU","Gender":"111"})",
+         20,
+         0,
          {"tw.wav", "T.wav"}},
         // A form the unit's gender does not share is never chosen, nor one without a gender.
         {R"(,{"Type":1,"From":1,"To":9,"Minus":1,"File":"m.wav","Gender":"100"},
-           {"Type":1,"From":1,"To":9,"Minus":1,"File":"none.wav"})", 3, 0, {"3.wav"}},
+           {"Type":1,"From":1,"To":9,"Minus":1,"File":"none.wav"})",
+         3,
+         0,
+         {"3.wav"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.extra);
@@ -187,7 +210,8 @@ TEST_F(VoiceCompose, OptionLettersFilterAndAttach)
 TEST_F(VoiceCompose, UnitFormsFilterByFractionWithAFallback)
 {
     // Units compare without regard to case; "kM" sorts before "km".
-    const std::string units = R"(,{"Type":3,"From":0,"To":9,"File":"whole.wav","Unit":"kM","Opt":"C","Gender":"111"},
+    const std::string units
+        = R"(,{"Type":3,"From":0,"To":9,"File":"whole.wav","Unit":"kM","Opt":"C","Gender":"111"},
                                  {"Type":3,"From":0,"To":9,"File":"any.wav","Unit":"km","Opt":"VC","Gender":"111"},
                                  {"Type":3,"From":0,"To":9,"File":"point.wav","Unit":"D","Opt":"F"})";
     ASSERT_EQ(load(digitRules("1D1", units)), 0);
@@ -202,7 +226,8 @@ TEST_F(VoiceCompose, TheRemainderLoopEndsAtAFormThatDoesNotReduceIt)
     for (const char* minus : {"0", "-3"}) {
         SCOPED_TRACE(minus);
         const std::string rules = std::string(R"([{"Type":0,"Groups":"21D21"},
-            {"Type":1,"From":1,"To":99,"Minus":)") + minus + R"(,"File":"stuck.wav","Gender":"111"}])";
+            {"Type":1,"From":1,"To":99,"Minus":)")
+            + minus + R"(,"File":"stuck.wav","Gender":"111"}])";
         ASSERT_EQ(load(rules), 0);
         EXPECT_EQ(compose("", "", 42, 0), (Files{"stuck.wav"}));
         EXPECT_EQ(compose("", "", 142, 2), (Files{"stuck.wav", "", "stuck.wav"}));
@@ -278,6 +303,40 @@ TEST_F(VoiceCompose, TranslateLabelUsesTranslationEntriesOnly)
     EXPECT_STREQ(label, "speed");
     Voice empty;
     EXPECT_EQ(empty.translateLabel(label), 0);
+}
+
+TEST_F(VoiceCompose, TheShippedEnglishRulesSpeakTheBuiltInAnnouncements)
+{
+    ASSERT_EQ(voice.setLocaleFile(ORVA_SOURCE_DIR "/resources/voice/en/numbers.jsn"), 0) << voice.errorLine;
+    struct Case {
+        const char* label;
+        const char* unit;
+        int32_t value;
+        uint8_t decimals;
+        Files files;
+    };
+    const Case cases[] = {
+        {"U Rx", "V", 480, 2, {"rxvoltage.wav", "4.wav", "point.wav", "8.wav", "volts.wav"}},
+        {"T", "s", 105, 2, {"timer.wav", "1.wav", "point.wav", "0.wav", "5.wav", "seconds.wav"}},
+        {"T", "min", 1, 0, {"timer.wav", "1.wav", "minute.wav"}},
+        {"Q", "%", 15, 0, {"quality.wav", "15.wav", "percent.wav"}},
+        {"Height",
+         "m",
+         -1234,
+         1,
+         {"Height.wav", "minus.wav", "1.wav", "hundred.wav", "20.wav", "3.wav", "point.wav", "4.wav",
+          "meters.wav"}},
+        {"Alt",
+         "m",
+         9999,
+         0,
+         {"Alt.wav", "9.wav", "thousand.wav", "9.wav", "hundred.wav", "90.wav", "9.wav", "meters.wav"}},
+        {"A1", "", 0, 0, {"signal1.wav", "0.wav"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.label) + " " + std::to_string(c.value));
+        EXPECT_EQ(compose(c.label, c.unit, c.value, c.decimals), c.files);
+    }
 }
 
 }  // namespace test_voice_compose

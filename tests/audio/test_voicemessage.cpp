@@ -92,7 +92,8 @@ TEST_F(VoiceMessage, MalformedEntriesFailOnlyWhereTheyAreExamined)
         {R"({"Class":5,"Type":1})", 5},
         {R"({"ID":7,"Type":1})", 5},
         {R"({"Class":5,"ID":7})", 5},
-        {R"({"Class":5,"ID":8,"Type":2,)" + longFile + R"(},{"Class":6,"ID":7,"Type":2,)" + longFile + "}", 0},
+        {R"({"Class":5,"ID":8,"Type":2,)" + longFile + R"(},{"Class":6,"ID":7,"Type":2,)" + longFile + "}",
+         0},
         // Past the exact entry nothing is read.
         {R"({"Class":5,"ID":7,"Type":1},{"Class":5})", 0},
         {R"({"Class":5,"ID":7,"Type":1},@)", 0},
