@@ -4,6 +4,7 @@
 
 #include "audio/soundrecord.h"
 #include "model/config.h"
+#include "model/model_save_load.h"
 #include "runtime/ioc.h"
 #include "runtime/json.h"
 #include "runtime/json_fs.h"
@@ -48,28 +49,16 @@ const DefaultTone DEFAULT_TONES[] = {
 JsonError writeItem(Json& json, const AudioItem& item)
 {
     json.openObject();
-    json.openObjectVar("Time");
-    json.addInt(item.time);
-    json.closeObjectVar();
-    json.openObjectVar("Type");
-    json.addInt(item.type);
-    json.closeObjectVar();
+    ModelFile::writeInt(json, "Time", item.time);
+    ModelFile::writeInt(json, "Type", item.type);
     if (item.type == AUDIO_TONE) {
-        const struct {
-            const char* key;
-            int value;
-        } members[] = {{"Freq", item.tone.freq}, {"Cnt", item.tone.cnt}, {"Length", item.tone.length}};
-        for (const auto& m : members) {
-            json.openObjectVar(m.key);
-            json.addInt(m.value);
-            json.closeObjectVar();
-        }
+        ModelFile::writeInt(json, "Freq", item.tone.freq);
+        ModelFile::writeInt(json, "Cnt", item.tone.cnt);
+        ModelFile::writeInt(json, "Length", item.tone.length);
     } else if (item.type == AUDIO_FILE) {
         char name[sizeof item.file + 1] = {};
         std::memcpy(name, item.file, sizeof item.file);
-        json.openObjectVar("File");
-        json.addString(name);
-        json.closeObjectVar();
+        ModelFile::writeString(json, "File", name);
     }
     return json.closeObject();
 }
