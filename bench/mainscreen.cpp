@@ -2,9 +2,9 @@
 // and the model panel. The fixture model's first page, and the pages of a model built here with
 // every tile kind: single and double value tiles, trims, antennas, memory and the terminal box.
 
-#include "testpaths.h"
 #include "benchhost.h"
 #include "redrawontop.h"
+#include "testpaths.h"
 
 #include "forms/formheader.h"
 #include "forms/formmainpage.h"

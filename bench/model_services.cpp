@@ -88,12 +88,12 @@ void BM_ModelSoundServices(benchmark::State& state)
     fillModel(m);
     config.soundProfile = 2;
     config.loggingStatus = LOGGING_RECEIVE;
-    locale.voice.dataLoaded = true;
+    globalVoice.loaded = 1;
     for (auto _ : state) {
         soundServices(m);
         StandInLog::clear();
     }
-    locale.voice.dataLoaded = false;
+    globalVoice.loaded = 0;
     m.init(true);
 }
 BENCHMARK(BM_ModelSoundServices);
@@ -138,7 +138,7 @@ void BM_ModelServicesWithLogOpen(benchmark::State& state)
     const bool luaActive = Lua::engineActive;
     Lua::engineActive = true;
     timerButtonState = 1;  // the timers run: the log's trigger
-    locale.voice.dataLoaded = true;
+    globalVoice.loaded = 1;
     m.checkSaveTelemetry(20);  // opens the log and writes its header
     if (!folder.ok() || !telemOpened)
         state.SkipWithError("no log opened");
@@ -151,7 +151,7 @@ void BM_ModelServicesWithLogOpen(benchmark::State& state)
     timerButtonState = 0;
     Lua::engineActive = luaActive;
     config.setOnline(false);
-    locale.voice.dataLoaded = false;
+    globalVoice.loaded = 0;
     m.init(true);
 }
 BENCHMARK(BM_ModelServicesWithLogOpen);

@@ -118,6 +118,8 @@ public:
     // that exists is never touched, so the user's own pages and edits stay; a deleted one comes
     // back.
     static void installHelpPages(const QString& folder);
+    // The shipped voice rules and message sounds (./Voice/<lang>), never over a file or a link.
+    static void installVoiceFiles(const QString& folder);
 
     // 0 when the window can run; otherwise the exit code (the user has been told why).
     int startupError() const { return startupCode; }

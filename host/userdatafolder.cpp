@@ -132,6 +132,7 @@ int MainWindow::prepareUserDataFolder(std::unique_ptr<QLockFile>& lock)
     if (needsDefaults(folder))
         installDefaults(folder);
     installHelpPages(folder);  // at every start
+    installVoiceFiles(folder);  // so that values are spoken from the first start
     if (!QDir::setCurrent(folder)) {
         lock.reset();
         return refuseFolder(QObject::tr("Error creating user data"), folder);
@@ -139,22 +140,34 @@ int MainWindow::prepareUserDataFolder(std::unique_ptr<QLockFile>& lock)
     return 0;
 }
 
-void MainWindow::installHelpPages(const QString& folder)
+// Copies the files under the resource folder `source` into `folder`/`target`, keeping every
+// file and link that is there already, and passing no link on the way.
+static void installMissingFiles(const QString& folder, const QString& source, const QString& target)
 {
-    initHostResources();
-    const QString source = QStringLiteral(":/Resources/Help");
-    QDirIterator pages(source, QDir::Files, QDirIterator::Subdirectories);
-    const QDir target(folder + QStringLiteral("/Help"));
-    while (pages.hasNext()) {
-        const QString page = pages.next();
-        const QString destination = target.filePath(page.mid(source.size() + 1));
+    QDirIterator files(source, QDir::Files, QDirIterator::Subdirectories);
+    const QDir into(folder + QLatin1Char('/') + target);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        const QString destination = into.filePath(file.mid(source.size() + 1));
         if (QFileInfo::exists(destination) || QFileInfo(destination).isSymLink()
             || passesALink(folder, destination))
             continue;
         QDir().mkpath(QFileInfo(destination).absolutePath());
-        if (QFile::copy(page, destination))
+        if (QFile::copy(file, destination))
             QFile::setPermissions(destination, QFile::ReadOwner | QFile::WriteOwner);
     }
+}
+
+void MainWindow::installHelpPages(const QString& folder)
+{
+    initHostResources();
+    installMissingFiles(folder, QStringLiteral(":/Resources/Help"), QStringLiteral("Help"));
+}
+
+void MainWindow::installVoiceFiles(const QString& folder)
+{
+    initHostResources();
+    installMissingFiles(folder, QStringLiteral(":/Resources/Voice"), QStringLiteral("Voice"));
 }
 
 void MainWindow::copyFile(const QString& source, const QString& destination, bool overwrite)

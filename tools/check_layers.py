@@ -38,7 +38,7 @@ are not variable declarations.
 The desktop host (host/) rests on all of them and is not checked here; nor are the tests and
 benchmarks, which reach into every layer they test.
 
-One known break is listed in EXCEPTIONS below with its reason; the check fails on any other
+A known break would be listed in EXCEPTIONS below with its reason; the check fails on any other
 break, and on an exception that no longer happens, so the list only shrinks.
 
 Two further rules:
@@ -68,12 +68,7 @@ TIERS = [
 TIER_OF = {area: level for level, areas in enumerate(TIERS) for area in areas}
 
 # (file under SRC, included header): why the include stays for now.
-EXCEPTIONS = {
-    ("runtime/localecpp.h", "audio/voice.h"):
-        "Locale owns the voice data of its language by value (Locale::voice) and switches the voice "
-        "with the language; the sound issue that replaces the Voice stand-in decides where the voice "
-        "lives and passes it to the locale from above.",
-}
+EXCEPTIONS: dict = {}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 QT_HEADER = re.compile(r"^Qt?[A-Z]")  # <QWidget>, <QtCore/QString>

@@ -5,6 +5,7 @@
 
 #include "runtime/globals.h"
 #include "app/firmwareservices.h"
+#include "audio/voice.h"
 #include "audio/voicerecognition.h"
 #include "forms/finetuning.h"
 #include "gui/form.h"
@@ -25,6 +26,7 @@
 #include "telemetry/devicestruct.h"
 #include "telemetry/vkmtelemetry.h"
 
+Voice globalVoice;  // before the locale, which switches it
 Locale locale;
 Config config;
 ServiceMode service;
@@ -47,8 +49,13 @@ bool modelAccessIsOpen()
 {
     return modelEditing;
 }
+int switchVoiceLanguage(const char* code)
+{
+    return globalVoice.setLocale(code);
+}
 }  // namespace
 const int16_t* Locale::configuredIndex = &config.languageIndex;
+Locale::VoiceLanguageHook Locale::voiceLanguage = switchVoiceLanguage;
 bool (*firmwareTurningOff)() = configTurningOff;
 bool (*StandInLog::modelAccessOpen)() = modelAccessIsOpen;
 

@@ -1,6 +1,6 @@
 #include "forms/finetuning.h"
 
-#include "audio/audioitem.h"
+#include "audio/audiomessage.h"
 #include "forms/formreceiveroutput.h"
 #include "gui/buttonbox.h"
 #include "gui/formmanager.h"

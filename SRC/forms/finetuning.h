@@ -18,7 +18,7 @@
 // Nothing here holds the model access while a dialog runs: accesses do not nest, and the form
 // manager's tick needs one every cycle.
 
-#include "audio/audioitem.h"
+#include "audio/audiomessage.h"
 #include "forms/setupform.h"
 #include "gui/form.h"
 #include "runtime/vector.h"

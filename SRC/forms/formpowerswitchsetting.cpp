@@ -1,6 +1,6 @@
 #include "forms/formpowerswitchsetting.h"
 
-#include "audio/audioitem.h"
+#include "audio/audiomessage.h"
 #include "gui/buttonbox.h"
 #include "gui/fileselectbox.h"
 #include "gui/formmanager.h"

@@ -5,7 +5,7 @@
 // pair it, choose the transmitter switch that commands it, invert its polarity and choose the
 // sounds played when it switches on and off. Everything is kept in the model file.
 
-#include "audio/audioitem.h"
+#include "audio/audiomessage.h"
 #include "gui/form.h"
 #include "runtime/vector.h"
 

@@ -1,6 +1,6 @@
 #include "forms/formtimersedit.h"
 
-#include "audio/audioitem.h"
+#include "audio/audiomessage.h"
 #include "forms/finetuning.h"
 #include "forms/setupform.h"
 #include "gui/buttonbox.h"

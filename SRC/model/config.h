@@ -5,7 +5,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "audio/audioitem.h"
+#include "audio/audiomessage.h"
 #include "audio/voicerecognitiondata.h"
 #include "model/control.h"
 #include "model/model.h"
@@ -385,7 +385,8 @@ public:
     uint8_t getRecvIntenzityNormalized() const;
     uint8_t getRxVoltStatus();
     void resetRxVoltStatus() { bindCountdown = 199; }
-    void playSystemSound(SystemSounds) {}  // no sound output here
+    // Plays the file of a system-sound slot; an empty slot plays nothing.
+    void playSystemSound(SystemSounds n);
 
     // The four volume switches read proportionally, the volumes at 100.
     void resetVolumes();

@@ -2,8 +2,8 @@
 // shutdown on a flat battery, the two vibration motors, the inactivity alarm
 // and the volume controls; and the default stick of a new function.
 
-#include "audio/audioitem.h"
-#include "audio/playaudio.h"
+#include "audio/audiomessage.h"
+#include "audio/voice.h"
 #include "gui/form.h"
 #include "model/config.h"
 #include "model/functioncodes.h"
@@ -11,6 +11,9 @@
 #include "runtime/localecpp.h"
 #include "runtime/messageids.h"
 #include "runtime/statusline.h"
+#include "runtime/utils.h"
+
+#include <cstring>
 
 uint8_t txTestStatus = 0;
 int8_t inactivityValues[4] = {};
@@ -135,7 +138,7 @@ void Config::checkSystemAlarms(short dt)
         StatusLine::getNewVoiceMessage(&cls, &type);
         if (cls != 0 || type != 0) {
             AudioItem item;
-            if (locale.voice.processVoiceMessage(cls, type, &item) == 0) {
+            if (globalVoice.processVoiceMessage(cls, type, &item) == 0) {
                 playAudioItem(&item, 0, true);
                 alarmHoldTimer = static_cast<int16_t>(ALARM_HOLD_MS - dt);
                 voicePlayed = true;
@@ -223,6 +226,18 @@ void Config::checkSystemAlarms(short dt)
 }
 
 // ---- vibration ---------------------------------------------------------------------------
+
+void Config::playSystemSound(SystemSounds n)
+{
+    const char* file = getSystemSound(n);
+    if (!file || !file[0])
+        return;
+    AudioItem item;
+    item.type = AUDIO_FILE;
+    std::memset(item.file, 0, sizeof item.file);
+    copyString(item.file, file, sizeof item.file - 1);
+    playAudioItem(&item, 0, true);
+}
 
 void Config::startVibration(uint8_t pattern)
 {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "audio/audioitem.h"
+#include "audio/audiomessage.h"
 #include "gui/theme.h"
 #include "model/config.h"
 #include "model/model_save_load.h"

@@ -4,8 +4,7 @@
 
 #include <optional>
 
-#include "audio/audioitem.h"
-#include "audio/playaudio.h"
+#include "audio/audiomessage.h"
 #include "model/config.h"
 #include "model/model.h"
 #include "runtime/localecpp.h"

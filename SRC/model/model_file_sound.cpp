@@ -308,7 +308,7 @@ void Model::loadVarioSettings(JsonObject* o, VarioSettings& s)
 
 int Model::loadVario(JsonObject* o)
 {
-    readClamped(o, "Mode", 0, 2, vario.mode);
+    readClamped(o, "Mode", VARIO_OFF, VARIO_LUA, vario.mode);  // the settings form offers Lua too
     readSwitch(o, "Switch", vario.settingsSwitch);
     if (JsonArray* sets = Json::findArray("Setting", o)) {
         for (int i = 0; i < VARIO_SETS; i++) {

@@ -2,6 +2,7 @@
 // of the sensors, and the VKM values of the model's 16 slots. Every length a packet announces is
 // checked against the bytes it holds: nothing is read past the packet.
 
+#include "audio/voice.h"
 #include "lua/luaengine.h"
 #include "model/config.h"
 #include "model/model.h"
@@ -227,7 +228,7 @@ void Model::parseDescription(const uint8_t* q, uint8_t n, uint32_t id)
     if (record.param == 0)
         return;
     if (stored->flags & 0x40)
-        locale.voice.translateLabel(record.label);
+        globalVoice.translateLabel(record.label);
     if (std::strncmp(stored->label, record.label, sizeof record.label) != 0)
         removeTelemetryDevice(id);
 }

@@ -300,7 +300,7 @@ void writeCycle(short elapsedMs)
 bool Model::ageTelemetry(short elapsedMs)
 {
     const int steps = (elapsedMs + 19) / 20;
-    const bool translate = locale.voice.dataLoaded;
+    const bool translate = globalVoice.loaded != 0;
     startEditing();
     for (unsigned i = 0; i < telemDetect.count; i++) {
         Telemetry& t = telemDetect.data[i];
@@ -308,7 +308,7 @@ bool Model::ageTelemetry(short elapsedMs)
             continue;
         t.age = agedBy(t.age, steps);
         if (translate && !(t.flags & (FLAG_TRANSLATED | FLAG_USER_LABEL))) {
-            locale.voice.translateLabel(t.label);
+            globalVoice.translateLabel(t.label);
             t.flags |= FLAG_TRANSLATED;
         }
     }

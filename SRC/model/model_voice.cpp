@@ -4,14 +4,14 @@
 // ("Trig" marks), every few seconds ("Rep" marks), and when a voice item's switch turns on.
 //
 // The announcement items of a sequence, in order: the receiver voltage, A1, A2, then the sensor
-// list. The desktop has no sound output, so each composed list is released at once.
+// list. The desktop has no sound output, so each composed list is noted in the sound record and
+// released.
 
 #include "audio/voice.h"
 #include "model/config.h"
 #include "model/model.h"
 #include "model/model_record.h"
 #include "model/model_timer.h"
-#include "runtime/localecpp.h"
 #include "runtime/radiolink.h"
 #include "runtime/stringcpp.h"
 #include "runtime/telemetry_units.h"
@@ -58,7 +58,8 @@ uint8_t receiverSignal()
 void speak(Telemetry& value)
 {
     Vector<Filestr> files(0, false);
-    locale.voice.processVoiceOutput(&value, files);
+    if (globalVoice.processVoiceOutput(&value, files) == 0)
+        recordVoiceList(files);
 }
 
 // A time as hours, minutes and seconds; the first value spoken carries the label.
@@ -368,7 +369,7 @@ void Model::continueVoiceSequence(VoiceCycle& cycle)
 
 void Model::updateVoiceOutput(short elapsedMs)
 {
-    if (!locale.voice.dataLoaded)
+    if (!globalVoice.loaded)
         return;
     // Switches take the model access themselves: read them before it opens.
     const bool repeatAssigned = voice.repeatSwitch.isAssigned();

@@ -146,7 +146,9 @@ int Locale::setLocaleFromFile(const char* code)
     Json json;
     if (json.Parse(ReadChunk, languageCallback, path, this) != JSON_OK)
         return 5;
-    return voice.setLocale(code);
+    if (voiceLanguage)
+        voiceLanguage(code);
+    return 0;
 }
 
 Vector<String*>* Locale::getLanguages()

@@ -2,11 +2,11 @@
 // UI messages and languages. Every text the firmware shows is a UI message
 // addressed by its number; `locale` holds them as Strings that borrow their
 // text: the built-in English table, or the texts of a language file copied
-// into LocaleBuffer. It also lists the installed languages (./Lang/<code>).
+// into LocaleBuffer. It also lists the installed languages (./Lang/<code>)
+// and switches the voice language with the UI language through its hook.
 
 #include <cstdint>
 
-#include "audio/voice.h"
 #include "runtime/messages.h"
 #include "runtime/stringcpp.h"
 #include "runtime/vector.h"
@@ -31,7 +31,6 @@ public:
     Vector<String*> names;        // fixed, at most MAX_LANGUAGES, owned
     uint16_t bufferUsed = 0;      // bytes of LocaleBuffer in use
     uint8_t languageChanged = 0;  // set when the user picked another language
-    Voice voice;
     String* noYes[2];  // MSG_NO and MSG_YES: a yes/no option list
 
     Locale();
@@ -48,10 +47,16 @@ public:
     // Loads language `code`; the voice language is switched with it whatever
     // switchVoice says. Same result as setLocaleFromFile.
     int setLocale(const char* code, bool switchVoice);
-    // 0 when ./Lang/<code>/lang.jsn was loaded and the voice switched, 5 when
-    // the file could not be read completely (the texts set before the fault
-    // stay, the rest are English), otherwise the voice switch's result.
+    // 0 when ./Lang/<code>/lang.jsn was loaded (the voice is then switched
+    // too), 5 when the file could not be read completely (the texts set before
+    // the fault stay, the rest are English). A language without voice rules is
+    // still a good UI language: the voice's own result does not count.
     int setLocaleFromFile(const char* code);
+
+    // Switches the voice to a language code. The voice sits above the runtime,
+    // so the firmware's top layer sets it (app/globals.cpp); null switches nothing.
+    using VoiceLanguageHook = int (*)(const char* code);
+    static VoiceLanguageHook voiceLanguage;
 
     // Rebuilds the names and codes lists from the folders of ./Lang and
     // returns the names list.

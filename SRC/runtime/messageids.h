@@ -6,6 +6,7 @@
 #include "runtime/messages.h"
 
 constexpr LocaleMessages MSG_CHARGING = 4;                 // "Charging"
+constexpr LocaleMessages MSG_ON = 6;                       // "On"
 constexpr LocaleMessages MSG_OFF = 7;                      // "Off"
 constexpr LocaleMessages MSG_YES = 8;                      // "Yes"
 constexpr LocaleMessages MSG_NO = 9;                       // "No"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/firmwareservices.h"
+#include "audio/voice.h"
 #include "audio/voicerecognition.h"
 #include "forms/curveeditor.h"
 #include "forms/finetuning.h"
@@ -168,6 +169,20 @@ TEST(Globals, ContainersStartEmptyWithTheirStorage)
     expectVector(Lua::luaCurrentScript, 8, 0, false, "Lua::luaCurrentScript");
     expectVector(THEME.profiles, 8, 0, false, "THEME.profiles");
     expectVector(THEME.names, 8, 0, false, "THEME.names");
+}
+
+TEST(Globals, SoundListsAndTheVoiceStartEmptyWithTheirStorage)
+{
+    // Config::load fills the four timer lists; the voice loads with the UI language.
+    expectVector(config.timerListB1, 80, 80, true, "config.timerListB1");
+    expectVector(config.timerListB2, 80, 80, true, "config.timerListB2");
+    expectVector(config.timerListV, 80, 80, true, "config.timerListV");
+    expectVector(config.timerListV2, 80, 80, true, "config.timerListV2");
+    expectVector(globalVoice.numbers, 128, 128, true, "globalVoice.numbers");
+    expectVector(globalVoice.units, 150, 150, true, "globalVoice.units");
+    expectVector(globalVoice.labels, 128, 128, true, "globalVoice.labels");
+    expectVector(globalVoice.composition, 16, 16, true, "globalVoice.composition");
+    EXPECT_EQ(globalVoice.loaded, 0);
 }
 
 TEST(Globals, PicturesStartEmpty)
@@ -535,6 +550,7 @@ TEST(Globals, ModelStartsWithoutTelemetryAndWithItsReceiverAlarm)
 TEST(Globals, LowerLayersSeeTheFirmwareAboveThem)
 {
     EXPECT_EQ(Locale::configuredIndex, &config.languageIndex);
+    EXPECT_NE(Locale::voiceLanguage, nullptr);
     ASSERT_NE(firmwareTurningOff, nullptr);
     EXPECT_EQ(firmwareTurningOff(), config.isTurningOff());
     EXPECT_NE(formServices, nullptr);

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "audio/audioitem.h"
+#include "audio/audiomessage.h"
 #include "audio/voice.h"
 #include "runtime/vector.h"
 

@@ -3,7 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "audio/audioitem.h"
+#include "audio/audiomessage.h"
+#include "audio/soundrecord.h"
 #include "formharness.h"
 #include "forms/formaudiooptions.h"
 #include "forms/formpower.h"
@@ -179,22 +180,26 @@ TEST(FormManagerTick, CallsTheServicesInOrderWithTheModelCycleInOneAccess)
     ASSERT_EQ(model.timers.append(timer), 0);
     AudioItem announcement;
     announcement.time = 5;
+    announcement.type = AUDIO_TONE;
     ASSERT_EQ(config.timerListV.append(announcement), 0);
     const int32_t profile = config.soundProfile;
     config.soundProfile = SOUND_BEEP_VOICE;
     model.runState = 3;
     h.advance(20);
     h.clearCalls();
+    SoundRecord::clear();
     imu.sampleFreq = 0.0f;
     h.manager().tick(true);
     std::vector<std::string> expect = {
         // The model's sound services run first and record nothing here.
         "VKMTelemetry::updateBuffer(0)",  // the log writer feeds the VKM decoder first
         "Lua::runStep(loop)(0)",
-        "playAudioItem(2)",  // after the timer sound's access
         "@LinkHost::run(20)",
     };
     EXPECT_EQ(h.calls(true, true), expect);
+    // The timer's announcement, played after the timer sound's access.
+    ASSERT_EQ(SoundRecord::size(), 1u);
+    EXPECT_EQ(SoundRecord::at(0).kind, SOUNDREC_TONE);
     EXPECT_EQ(std::lround(1000.0 / imu.sampleFreq), 20);  // the auxiliary inputs ran
     EXPECT_EQ(model.runState, 4);
     EXPECT_FALSE(modelEditing);

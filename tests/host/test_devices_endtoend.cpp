@@ -16,11 +16,11 @@
 //   orva-hostdriver --emulated --seed SEED --boot 1000 --serial PTY --keep kept --script
 //     "wait 20000; devices before.txt; wait 14000; devices after.txt; request 07570740..; wait 1000"
 
-#include "testpaths.h"
 #include "driverrun.h"  // first: the window's header takes Qt's application header before the firmware
 
 #include "model/model.h"
 #include "ptydevice.h"
+#include "testpaths.h"
 
 #include <gtest/gtest.h>
 

@@ -11,6 +11,7 @@
 #include "driverrun.h"  // first: the window's header takes Qt's application header before the firmware
 
 #include "runtime/messageids.h"
+#include "testpaths.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,7 @@ constexpr LocaleMessages APPLICATIONS = 549;  // "Applications", the title of th
 // carry it: its heading (shown on its first line) or its first link.
 std::string pageText(const QString& page, const char* pattern = "<h1>([^<]*)</h1>")
 {
-    const QString html = QString::fromUtf8(readFileBytes(ORVA_SOURCE_DIR "/resources/help/en/" + page));
+    const QString html = QString::fromUtf8(readFileBytes(QString(testpaths::sourceDir()) + "/resources/help/en/" + page));
     return QRegularExpression(pattern).match(html).captured(1).toStdString();
 }
 

@@ -3,7 +3,6 @@
 // the source texts, and every text has its glyphs and fits on the screen. The run through the
 // emulator is tests/host/languages/.
 
-#include "testpaths.h"
 #include "hostdriver.h"  // first: the window's header takes Qt's application header before the firmware
 
 #include "childargs.h"
@@ -11,6 +10,7 @@
 #include "runtime/localecpp.h"
 #include "runtime/messages.h"
 #include "testcomponents.h"
+#include "testpaths.h"
 #include "textentrytest.h"
 
 #include <gtest/gtest.h>

@@ -3,10 +3,10 @@
 // the simulator, and a virtual joystick. The sticks move the simulator's floats, the joystick's
 // axes move the channels on the line, and the link monitor shows both.
 
-#include "testpaths.h"
 #include "hostdriver.h"  // first: the window's header takes Qt's application header before the firmware
 
 #include "ptypeer.h"
+#include "testpaths.h"
 
 #include "childargs.h"
 #include "model/model.h"

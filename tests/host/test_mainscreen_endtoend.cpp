@@ -7,10 +7,10 @@
 //   orva-hostdriver --seed tests/host/fixtures/mainscreen --script "wait 2000; key 5; ..."
 //                   --png frame.png --keep kept
 
-#include "testpaths.h"
 #include "driverrun.h"  // first: the window's header takes Qt's application header before the firmware
 
 #include "runtime/messageids.h"
+#include "testpaths.h"
 
 #include <gtest/gtest.h>
 

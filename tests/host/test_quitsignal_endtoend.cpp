@@ -3,10 +3,10 @@
 // orva-hostdriver in real time, so that its script waits for the signal as a user would. The seed
 // files are laid out otherwise than the firmware writes them, so a save shows in their bytes.
 
-#include "testpaths.h"
 #include "driverrun.h"  // first: the window's header takes Qt's application header before the firmware
 
 #include "childprocess.h"
+#include "testpaths.h"
 
 #include <gtest/gtest.h>
 

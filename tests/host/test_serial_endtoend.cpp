@@ -3,7 +3,6 @@
 // the window's driver on emulated time, the test answering each frame, for the header's link mark
 // and the status bar's monitor.
 
-#include "testpaths.h"
 #include "hostdriver.h"  // first: the window's header takes Qt's application header before the firmware
 
 #include "childargs.h"
@@ -11,6 +10,7 @@
 #include "ptypeer.h"
 #include "serialmonitor.h"
 #include "serialparameters.h"
+#include "testpaths.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -5,11 +5,11 @@
 // and whose Ok goes on and Off ends the program. Frames are saved by the scripts' png statements
 // and compared with the texts drawn here by the same fonts.
 
-#include "testpaths.h"
 #include "driverrun.h"  // first: the window's header takes Qt's application header before the firmware
 
 #include "forms/formpower.h"
 #include "model/config.h"
+#include "testpaths.h"
 
 #include <gtest/gtest.h>
 

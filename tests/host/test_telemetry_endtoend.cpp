@@ -4,7 +4,6 @@
 // frames go onto the simulated link; the header shows the value in the display unit, and a second
 // data frame updates it. The centre of each frame is compared with a reviewed reference.
 
-#include "testpaths.h"
 #include "driverrun.h"  // first: the window's header takes Qt's application header before the firmware
 
 #include <gtest/gtest.h>
@@ -21,6 +20,7 @@
 #include "gui/theme.h"
 #include "model/config.h"
 #include "model/model.h"
+#include "testpaths.h"
 
 namespace test_telemetry_endtoend {
 

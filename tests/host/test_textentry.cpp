@@ -3,13 +3,13 @@
 // of the main screen, keys into the real window. The frames are compared with the expected texts
 // drawn here by the same fonts.
 
-#include "testpaths.h"
 #include "driverrun.h"  // first: the window's header takes Qt's application header before the firmware
 
 #include "gui/formtextboxzh.h"
 #include "lcdhost.h"
 #include "model/config.h"
 #include "platform/driver_display.h"
+#include "testpaths.h"
 #include "textentryscreen.h"
 #include "textentrytest.h"
 

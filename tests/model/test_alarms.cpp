@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "audio/soundrecord.h"
+#include "audio/voice.h"
+
 #include <unistd.h>
 
 #include <cstring>
@@ -162,19 +165,26 @@ TEST(SystemAlarms, StoppedTimersRearmTheBindCheck)
 TEST(SystemAlarms, DeviceVoiceMessageTakesTheTurn)
 {
     struct Case {
-        int8_t voiceResult;
+        bool voiceLoaded;
         bool played;
     };
-    for (const Case& c : {Case{0, true}, Case{2, false}}) {
-        SCOPED_TRACE(c.voiceResult);
+    for (const Case& c : {Case{true, true}, Case{false, false}}) {
+        SCOPED_TRACE(c.voiceLoaded);
         AlarmGuard keep;
+        TempUserDir dir;
+        dir.writeFile("Voice/xx/numbers.jsn", R"([{"Type":0,"Groups":"21"}])");
+        dir.writeFile("Voice/xx/msg.jsn", R"([{"Class":3,"ID":7,"Type":2,"File":"device.wav"}])");
+        ASSERT_EQ(globalVoice.setLocale("xx"), 0);
+        globalVoice.loaded = c.voiceLoaded ? 1 : 0;
         config.warnVoltage = 400;
-        locale.voice.messageResult = c.voiceResult;
         Form::setStatusMessage("Device says", 3, 7, 3);
-        StandInLog::clear();
+        SoundRecord::clear();
         config.checkSystemAlarms(20);
-        EXPECT_EQ(StandInLog::count("Voice::processVoiceMessage"), 1u);
-        EXPECT_EQ(StandInLog::count("playAudioItem"), c.played ? 1u : 0u);
+        ASSERT_EQ(SoundRecord::size(), c.played ? 1u : 0u);
+        if (c.played) {
+            EXPECT_EQ(SoundRecord::at(0).kind, SOUNDREC_FILE);
+            EXPECT_STREQ(SoundRecord::at(0).text, "device.wav");
+        }
         EXPECT_EQ(Form::messageVoiceWaiting, 0);
         // A played message holds the rotation for the rest of the second.
         EXPECT_EQ(config.alarmHoldTimer, c.played ? 980 : 1000);

@@ -296,11 +296,11 @@ TEST_F(ConfigFile, LoadFinishesWithVoiceListsControlsAndLanguage)
     EXPECT_STREQ(c->voiceRecognition.labels[1], "stop");
     EXPECT_STREQ(c->voiceRecognition.labels[2], "");
     EXPECT_EQ(c->voiceRecognition.loaded, 1);
-    std::vector<int> lists;
-    for (uint32_t i = 0; i < StandInLog::size(); i++)
-        if (std::strcmp(StandInLog::at(i).name, "loadTimeAudio") == 0)
-            lists.push_back(StandInLog::at(i).arg);
-    EXPECT_EQ(lists, (std::vector<int>{1, 2, 3, 4}));
+    // The four timer lists, missing here, are made with their defaults.
+    for (const Vector<AudioItem>* list : {&c->timerListB1, &c->timerListB2, &c->timerListV, &c->timerListV2})
+        EXPECT_EQ(list->count, 16u);
+    for (const char* file : {"TimerB1.jsn", "TimerB2.jsn", "TimerV.jsn", "TimerV2.jsn"})
+        EXPECT_NE(dir.readFile(file).find("\"Time\""), std::string::npos) << file;
     // Stored types apply to the controls; 8 keeps the hardware's.
     EXPECT_EQ(c->control.items[6].type, CONTROL_PROPORTIONAL2);
     EXPECT_EQ(c->control.items[8].type, CONTROL_SWITCH2);

@@ -1,5 +1,6 @@
 // Timers, the model time and the timer announcements per cycle.
 
+#include "audio/soundrecord.h"
 #include "cycletest.h"
 
 namespace test_cycle_timers {
@@ -207,7 +208,10 @@ TEST_F(CycleTest, TheTickPlaysTheAnnouncementOfTheFirstTimerThatHasOne)
 {
     config.soundProfile = SOUND_BEEP;
     config.timerListB1.clear();
-    ASSERT_EQ(config.timerListB1.append(announcement(3)), 0);
+    AudioItem beep = announcement(3);
+    beep.type = AUDIO_TONE;
+    beep.vib = 5;
+    ASSERT_EQ(config.timerListB1.append(beep), 0);
     for (int i = 0; i < 2; i++) {
         Timer t;
         t.type = REPORT_BEEP1 << TIMER_REPORT_SHIFT;
@@ -215,12 +219,16 @@ TEST_F(CycleTest, TheTickPlaysTheAnnouncementOfTheFirstTimerThatHasOne)
         t.flags |= TIMER_SECOND_PASSED | (i + 1) << TIMER_VIB_SHIFT;
         ASSERT_EQ(m.addTimer(t), 0);
     }
+    // The first timer reports by sound only: the item's vibration stays off.
     cycle();
-    EXPECT_EQ(argsOf("playAudioItem"), std::vector<int32_t>{VIB_SOUND_ONLY});
-    // The second timer's second is still pending; the next tick plays it.
-    StandInLog::clear();
+    ASSERT_EQ(SoundRecord::size(), 1u);
+    EXPECT_EQ(SoundRecord::at(0).kind, SOUNDREC_TONE);
+    EXPECT_EQ(SoundRecord::at(0).vib, 0);
+    // The second timer's second is still pending; the next tick plays it, with its vibration.
+    SoundRecord::clear();
     cycle();
-    EXPECT_EQ(argsOf("playAudioItem"), std::vector<int32_t>{VIB_VIBRATION_ONLY});
+    ASSERT_EQ(SoundRecord::size(), 1u);
+    EXPECT_EQ(SoundRecord::at(0).vib, 5);
 }
 
 }  // namespace test_cycle_timers

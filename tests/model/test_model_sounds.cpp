@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include "audio/soundrecord.h"
+#include "audio/voice.h"
+
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -66,7 +70,7 @@ protected:
         alarmSoundTimeout = 0;
         alarmSoundIndex = 0;
         lastMorse = 0;
-        locale.voice.dataLoaded = false;
+        globalVoice.loaded = 0;
         m.init(true);
     }
 
@@ -129,16 +133,58 @@ protected:
         alarm(1, threshold, thresholdDecimals, greater).state &= uint8_t(~ALARM_RAISED);
         tick();
     }
-    // The values handed to the voice composer since the last clear.
+    // The values announced since the last clear, read back from the files the digit rules of
+    // loadDigitVoice compose: the integer's parts, "dot.wav" and the fraction's parts, where a
+    // fraction of two digits (or with its leading zero) had two decimals.
     std::vector<int32_t> spoken() const
     {
         std::vector<int32_t> out;
-        for (uint32_t i = 0; i < StandInLog::size(); i++) {
-            const StandInCall c = StandInLog::at(i);
-            if (std::strcmp(c.name, "Voice::processVoiceOutput") == 0)
-                out.push_back(c.arg);
+        for (uint32_t i = 0; i < SoundRecord::size(); i++) {
+            const SoundRecordEntry e = SoundRecord::at(i);
+            if (e.kind != SOUNDREC_VOICE)
+                continue;
+            int32_t whole = 0, fraction = 0;
+            bool afterDot = false, leadingZero = false, any = false;
+            std::istringstream files(e.text);
+            for (std::string f; files >> f;) {
+                if (f == "dot.wav") {
+                    afterDot = true;
+                } else if (f.size() > 4 && f.compare(f.size() - 4, 4, ".wav") == 0
+                           && f.find_first_not_of("0123456789") == f.size() - 4) {
+                    const int32_t n = std::stoi(f);
+                    (afterDot ? fraction : whole) += n;
+                    leadingZero |= afterDot && n == 0;
+                    any = true;
+                }
+            }
+            if (any)
+                out.push_back(afterDot ? whole * (fraction >= 10 || leadingZero ? 100 : 10) + fraction : whole);
         }
         return out;
+    }
+    // Rules that speak every part of a number by its value ("400.wav", "80.wav").
+    static void loadDigitVoice()
+    {
+        Voice& v = globalVoice;
+        v.groups.assign("321D21");
+        std::strcpy(v.decimalMark, "dot.wav");
+        auto add = [&v](int32_t from, int32_t to, int32_t spoken) {
+            VoiceNumber n;
+            n.from = from;
+            n.to = to;
+            n.minus = spoken;
+            n.gender = 0xFE;
+            std::snprintf(n.file, sizeof n.file, "%d.wav", spoken);
+            v.numbers.append(n);
+        };
+        add(0, 0, 0);
+        for (int32_t d = 1; d <= 9; d++) {
+            add(d, d, d);
+            add(10 * d, 10 * d + 9, 10 * d);
+            add(100 * d, 100 * d + 99, 100 * d);
+        }
+        v.numbers.sort();
+        v.loaded = 1;
     }
 };
 
@@ -525,12 +571,12 @@ protected:
     void SetUp() override
     {
         ModelSounds::SetUp();
-        locale.voice.dataLoaded = true;
+        loadDigitVoice();
         m.voice.trigSwitch = controlSwitch(2, 4000);
         m.voice.timeout = 0;
         control(2, -4000);
         tick();
-        StandInLog::clear();
+        SoundRecord::clear();
     }
     void trigger()
     {
@@ -646,7 +692,7 @@ TEST_F(VoiceOutput, TimeIsSpokenInHoursMinutesAndSeconds)
         m.timers.data[m.timers.count - 1].time = c.ms;
         control(4, -4000);
         tick();
-        StandInLog::clear();
+        SoundRecord::clear();
         control(4, 4000);
         tick();
         EXPECT_EQ(spoken(), c.values) << c.ms;
@@ -685,7 +731,7 @@ TEST_F(VoiceOutput, VoiceItemListHoldsTenAndStaysIdleWithoutVoiceData)
     EXPECT_EQ(m.telemVoice.count, 10u);
     EXPECT_EQ(m.getVoiceTelemetry(-1), nullptr);
 
-    locale.voice.dataLoaded = false;
+    globalVoice.loaded = 0;
     sensor(1, 11, 0).flags |= 0x08;
     trigger();
     tick();

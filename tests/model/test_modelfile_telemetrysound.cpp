@@ -533,7 +533,9 @@ TEST_F(ModelFileTelemetrySound, IgnoredRecordsKeepTheRestOfTheFile)
          [](const Model& m) { EXPECT_EQ(m.voice.timeout, 250); }},
         // Vario.
         {"vario mode 9", R"("Mode":2,"Switch":"10,)", R"("Mode":9,"Switch":"10,)",
-         [](const Model& m) { EXPECT_EQ(m.vario.mode, 2); }},
+         [](const Model& m) { EXPECT_EQ(m.vario.mode, 3); }},
+        {"vario mode 3 (Lua) kept", R"("Mode":2,"Switch":"10,)", R"("Mode":3,"Switch":"10,)",
+         [](const Model& m) { EXPECT_EQ(m.vario.mode, 3); }},
         {"vario mode -4", R"("Mode":2,"Switch":"10,)", R"("Mode":-4,"Switch":"10,)",
          [](const Model& m) { EXPECT_EQ(m.vario.mode, 0); }},
         {"vario set that is no object", R"("Setting":[{"Sensor-ID":4099,)",

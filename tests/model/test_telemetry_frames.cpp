@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "audio/voice.h"
+
 #include <cstring>
 #include <memory>
 #include <random>
@@ -213,7 +215,6 @@ TEST_F(TelemetryFrames, AChangedLabelRemovesTheWholeDeviceUntilDescribedAgain)
     feed(m, description(VARIO, 0, "Other name", ""));
     feed(m, description(VARIO, 1, "Climb", "km"));
     EXPECT_EQ(m.telemDetect.count, 4);
-    EXPECT_EQ(StandInLog::count("Voice::translateLabel"), 0u);
 
     feed(m, description(VARIO, 2, "Height", "m"));
     ASSERT_EQ(m.telemDetect.count, 1);
@@ -222,9 +223,15 @@ TEST_F(TelemetryFrames, AChangedLabelRemovesTheWholeDeviceUntilDescribedAgain)
     EXPECT_EQ(m.telemDetect.count, 4);
 
     // A translated label is compared with the frame's label translated.
-    m.getTelemetryByIdPtr(VARIO, 1, nullptr)->flags |= 0x40;
+    VoiceLabel climb;
+    climb.translation = 1;
+    std::strcpy(climb.label, "Climb");
+    std::strcpy(climb.file, "Steigen");
+    globalVoice.labels.append(climb);
+    Telemetry* stored = m.getTelemetryByIdPtr(VARIO, 1, nullptr);
+    stored->flags |= 0x40;
+    std::strcpy(stored->label, "Steigen");
     feed(m, description(VARIO, 1, "Climb", "m/s"));
-    EXPECT_EQ(StandInLog::count("Voice::translateLabel"), 1u);
     EXPECT_EQ(m.telemDetect.count, 4);
 }
 

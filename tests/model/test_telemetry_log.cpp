@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "audio/voice.h"
+
 #include <csignal>
 #include <cstring>
 #include <string>
@@ -83,7 +85,6 @@ protected:
         config.lockCode = lock;
         config.loggingSuppressed = suppressed;
         Lua::engineActive = luaActive;
-        locale.voice.dataLoaded = false;
         m.init(true);
     }
 
@@ -123,13 +124,23 @@ TEST_F(TelemetryLog, TranslatesLabelsOnlyWithVoiceDataAndOnlyOnce)
     feed(m, description(0x00120021, 1, "Climb", "m/s"));
     feed(m, description(0x00120021, 2, "Alt", "m"));
     m.telemDetect.data[1].flags |= 0x80;  // edited by the user
+    for (const auto& [label, trans] : {std::pair{"Climb", "Steigen"}, std::pair{"Alt", "Hoehe"}}) {
+        VoiceLabel entry;
+        entry.translation = 1;
+        std::strcpy(entry.label, label);
+        std::strcpy(entry.file, trans);
+        globalVoice.labels.append(entry);
+    }
     tick();
-    EXPECT_EQ(StandInLog::count("Voice::translateLabel"), 0u);
-    locale.voice.dataLoaded = true;
+    EXPECT_STREQ(m.telemDetect.data[0].label, "Climb");
+    globalVoice.loaded = 1;
     tick();
+    EXPECT_STREQ(m.telemDetect.data[0].label, "Steigen");
+    std::strcpy(m.telemDetect.data[0].label, "Climb");
     tick();
-    EXPECT_EQ(StandInLog::count("Voice::translateLabel"), 1u);
+    EXPECT_STREQ(m.telemDetect.data[0].label, "Climb");  // translated once only
     EXPECT_TRUE(m.telemDetect.data[0].flags & 0x40);
+    EXPECT_STREQ(m.telemDetect.data[1].label, "Alt");
     EXPECT_FALSE(m.telemDetect.data[1].flags & 0x40);
 }
 

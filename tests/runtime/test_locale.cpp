@@ -36,10 +36,27 @@ bool inPool(const String& s)
     return s.text >= LocaleBuffer && s.text < LocaleBuffer + LOCALE_BUFFER_SIZE;
 }
 
+// What the locale's voice hook was last given ("--": not called), and what it answers.
+std::string voiceCode = "--";
+int voiceAnswer = 0;
+
+int recordVoice(const char* code)
+{
+    voiceCode = code ? code : "";
+    return voiceAnswer;
+}
+
 class LocaleFiles : public ::testing::Test {
 protected:
     TempUserDir dir;
     Locale loc;
+
+    LocaleFiles()
+    {
+        Locale::voiceLanguage = recordVoice;  // put back with the firmware state
+        voiceCode = "--";
+        voiceAnswer = 0;
+    }
 
     void lang(const std::string& folder, const std::string& content)
     {
@@ -133,7 +150,7 @@ TEST_F(LocaleFiles, LoadsValidEntriesAndDropsTheOthers)
     EXPECT_EQ(text(*loc.noYes[0]), "Nein");
     EXPECT_EQ(text(*loc.noYes[1]), "Ja");
     EXPECT_EQ(loc.bufferUsed, 8 + 3 + 5 + 101 + 7 + 5);
-    EXPECT_STREQ(loc.voice.lastCode, "de");
+    EXPECT_EQ(voiceCode, "de");
 }
 
 TEST_F(LocaleFiles, SecondLanguageStartsFromEnglish)
@@ -189,7 +206,7 @@ TEST_F(LocaleFiles, FailedLoadKeepsWhatWasSetAndTheRestIsEnglish)
         for (unsigned i = c.set; i < MESSAGE_COUNT; ++i)
             ASSERT_EQ(loc.messages.get(i).text, Messages[i]) << "message " << i;
         EXPECT_EQ(loc.bufferUsed, c.used);
-        EXPECT_STREQ(loc.voice.lastCode, "gd");  // no voice switch after a failure
+        EXPECT_EQ(voiceCode, "gd");  // no voice switch after a failure
     }
 }
 
@@ -221,11 +238,11 @@ TEST_F(LocaleFiles, OnlyLetterCodesNameAFolderInsideLang)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code ? c.code : "(null)");
-        std::strcpy(loc.voice.lastCode, "--");
+        voiceCode = "--";
         EXPECT_EQ(loc.setLocaleFromFile(c.code), c.result);
         EXPECT_EQ(text(loc.messages.get(0)), c.message0);
         if (c.result == 0) {  // the voice gets the code as given
-            EXPECT_STREQ(loc.voice.lastCode, c.code ? c.code : "");
+            EXPECT_EQ(voiceCode, c.code ? c.code : "");
         }
     }
 }
@@ -285,15 +302,16 @@ TEST_F(LocaleFiles, EleventhNamedFolderIsNotListed)
     EXPECT_EQ(codes().back(), "lj");
 }
 
-TEST_F(LocaleFiles, VoiceResultIsPassedThrough)
+TEST_F(LocaleFiles, ALanguageWithoutVoiceRulesIsStillLoaded)
 {
     lang("de", file({entry(1, "Deutsch")}));
-    loc.voice.result = 7;
-    EXPECT_EQ(loc.setLocaleFromFile("de"), 7);
-    std::strcpy(loc.voice.lastCode, "--");
-    EXPECT_EQ(loc.setLocale("de", false), 7);  // the voice follows whatever switchVoice says
-    EXPECT_STREQ(loc.voice.lastCode, "de");
-    loc.voice.result = 0;
+    voiceAnswer = 5;  // no voice rules for the language
+    EXPECT_EQ(loc.setLocaleFromFile("de"), 0);
+    EXPECT_EQ(text(loc.messages.get(0)), "Deutsch");
+    voiceCode = "--";
+    EXPECT_EQ(loc.setLocale("de", false), 0);  // the voice follows whatever switchVoice says
+    EXPECT_EQ(voiceCode, "de");
+    Locale::voiceLanguage = nullptr;  // no voice at all
     EXPECT_EQ(loc.setLocale("de", true), 0);
 }
 

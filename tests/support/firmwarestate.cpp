@@ -1,6 +1,8 @@
 #include "firmwarestate.h"
 
 #include "app/firmwareservices.h"
+#include "audio/soundrecord.h"
+#include "audio/voice.h"
 #include "audio/voicerecognition.h"
 #include "forms/finetuning.h"
 #include "forms/menutables.h"
@@ -208,6 +210,9 @@ const char* const RESET_BY_CALL[] = {
     "Lua::reloadRequest",
     "StandInLog::calls",  // StandInLog::clear()
     "StandInLog::total",
+    "SoundRecord::entries",  // SoundRecord::clear()
+    "SoundRecord::added",
+    "SoundRecord::lock",
     "formVec",  // its forms are deleted, as the manager's stack owns them
     "rwFile",   // closed when a test left a file open
     "zt_log_file",
@@ -258,8 +263,6 @@ const char* const NOT_STATE[] = {
     "s_creating",
     "s_failed",
     "s_liveBlocks",
-    // Only whether the voice stand-in's note went to standard error yet.
-    "Voice::setLocale::logged",
 };
 
 void keepRunTimeGlobals()
@@ -323,6 +326,7 @@ void keepRunTimeGlobals()
     KEEP(firmwareTurningOff);
     KEEP(StandInLog::modelAccessOpen);
     KEEP(Locale::configuredIndex);
+    KEEP(Locale::voiceLanguage);
 }
 
 void keepRadioState()
@@ -516,6 +520,7 @@ void resetByCall()
             Lua::clearReloadRequest();
     }
     StandInLog::clear();
+    SoundRecord::clear();
 }
 
 }  // namespace
@@ -535,6 +540,7 @@ void capture()
     rebuild("THEME", THEME);
     rebuild("config", config);
     rebuild("locale", locale);
+    rebuild("globalVoice", globalVoice);
     rebuild("service", service);
     // The services the firmware's top layer registers: the periodic checks' counters and the
     // last cycle's outputs.

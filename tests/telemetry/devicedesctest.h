@@ -2,11 +2,11 @@
 // What the tests of device descriptions share: the fixture files, the device they describe, and a
 // record of every file the firmware opens.
 
-#include "testpaths.h"
 #include "runtime/ioc.h"
 #include "telemetry/devicesettings.h"
 #include "telemetry/devicestruct.h"
 #include "tempuserdir.h"
+#include "testpaths.h"
 
 #include <cstring>
 #include <fstream>

@@ -5,12 +5,12 @@
 // frames of all languages are gathered on language-review.png in the build tree. A program of its
 // own, as the nine runs take a while.
 
-#include "testpaths.h"
 #include "driverrun.h"  // first: the window's header takes Qt's application header before the firmware
 
 #include "languagetest.h"
 #include "runtime/messageids.h"
 #include "testcomponents.h"
+#include "testpaths.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,6 @@
 // the driver's script, one run of the driver, and the references drawn here with the same fonts
 // and colours.
 
-#include "testpaths.h"
 #include "hostdriver.h"  // first: the window's header takes Qt's application header before the firmware
 
 #include "childargs.h"
@@ -12,6 +11,7 @@
 #include "model/config.h"
 #include "platform/driver_display.h"
 #include "screentext.h"
+#include "testpaths.h"
 #include "textentrytest.h"
 
 #include <QDir>

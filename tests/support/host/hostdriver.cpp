@@ -1,5 +1,6 @@
 #include "hostdriver.h"  // first: the window's header takes Qt's application header before the firmware
 
+#include "audio/soundrecord.h"
 #include "devicesimulate.h"
 #include "gui/form.h"
 #include "gui/formmanager.h"
@@ -275,6 +276,20 @@ bool saveDevices(const QString& path)
             }
         }
         text += "\"\n";
+    }
+    return writeFileBytes(path, text);
+}
+
+// What would have sounded since the start, one item a line (kind, tone or files, volume,
+// vibration), as the firmware noted it.
+bool saveSounds(const QString& path)
+{
+    QByteArray text;
+    for (uint32_t i = 0; i < SoundRecord::size(); i++) {
+        char line[256];
+        SoundRecord::format(SoundRecord::at(i), line, sizeof line);
+        text += line;
+        text += '\n';
     }
     return writeFileBytes(path, text);
 }
@@ -801,6 +816,8 @@ QString HostDriver::runScript(const QString& script)
             ok = saveOutputs(w[1]);
         else if (verb == QLatin1String("devices") && w.size() == 2)
             ok = saveDevices(w[1]);
+        else if (verb == QLatin1String("sounds") && w.size() == 2)
+            ok = saveSounds(w[1]);
         else if (verb == QLatin1String("ready") && w.size() == 2) {
             const int ms = number(1, 0, &numberOk);
             ok = numberOk && waitUntil(testScreenShown, ms);

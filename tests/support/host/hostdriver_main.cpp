@@ -17,7 +17,8 @@
 // simulated radio link: "receiver 0x1234" (receiver 1 reports its id) and "telemetry 020F..."
 // (one packet, kind byte first, in hex), and "request 07570511111111..." queues a request for the
 // device layer (sequence byte first, in hex) and "devices PATH" writes the device list as the link
-// last published it, one entry a line; "rxpower N" sets the receiver power-switch status
+// last published it, one entry a line; "sounds PATH" writes what would have sounded, one item a
+// line ("tone 4000 200 1 vol 80 vib 0", "file warn.wav ...", "voice height.wav 1m.wav ..."); "rxpower N" sets the receiver power-switch status
 // byte as the radio layer reports it (bit 7 linked, bit 0 powered). "open PATH" answers the window's next "Open json model
 // file" dialog with PATH (relative to the user-data folder), "open" alone cancels it; "remove PATH" deletes a file of the user-data folder. "off MS" waits for the firmware to end by itself,
 // "running" fails once it has. --serial stores PATH as the link's port in the temporary settings

@@ -1,8 +1,8 @@
 #pragma once
 // Shared by the language tests: the translation sources as the build reads them.
 
-#include "testpaths.h"
 #include "langsource.h"
+#include "testpaths.h"
 
 #include <gtest/gtest.h>
 
