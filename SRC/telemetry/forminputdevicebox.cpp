@@ -21,6 +21,8 @@
 namespace {
 
 constexpr short NUMBER_PADDING = 5;
+constexpr short NUMBER_WIDTH = 40;
+constexpr short VALUE_WIDTH = 170;  // the source text and its gauge
 constexpr int STATUS_SECONDS = 2;
 constexpr int DELETE_STATUS_SECONDS = 3;
 
@@ -100,10 +102,10 @@ void FormInputDevicebox::addCommandRow(int index, DeviceControlCommand* command)
     char number[12];
     std::snprintf(number, sizeof number, "%d", index + 1);
     Row* row = new Row();
-    row->addComponent(new Label(number, true, NUMBER_PADDING, regular));
+    row->addComponent(new Label(number, true, NUMBER_PADDING, regular), NUMBER_WIDTH);
     auto* box = new InputDevicebox(nullptr, regular);
     box->disableFocus(true);
-    row->addComponent(box);
+    row->addComponent(box, VALUE_WIDTH);
     auto* text = new Label(command->text.text, false, TEXT_PADDING, regular);
     text->focusFlags |= FOCUS_STRETCH;
     row->addComponent(text);

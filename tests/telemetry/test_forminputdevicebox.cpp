@@ -103,8 +103,11 @@ TEST(FormInputDevicebox, ListsCommandsUnderTheirDevices)
 {
     Harness h;
     Commands commands;
+    config.model.commands.data[1].inputType = 2;  // Far: a constant
+    config.model.commands.data[1].constant = -125;
+    config.model.commands.data[3].inputType = 1;  // Throttle: channel 3
+    config.model.commands.data[3].channel = 3;
     std::vector<std::string> shown;
-    std::vector<int> focusSteps;
     QImage frame;
     playAndProbe(h, new FormInputDevicebox(nullptr), "", [&] {
         ASSERT_NE(overview(), nullptr);
@@ -114,7 +117,7 @@ TEST(FormInputDevicebox, ListsCommandsUnderTheirDevices)
     // Device 0 is compared with 0: no header; an unlisted device under "...".
     EXPECT_EQ(shown, (std::vector<std::string>{"Zero", "[...]", "Far", "[Hub]", "Lights", "Throttle", "[Gyro]", "Gain"}));
     EXPECT_TRUE(screentext::showsTitle(frame, MSG_COMMAND_OVERVIEW));
-    for (const char* text : {"Hub", "Gyro", "...", "Throttle", "Gain", "Zero", ">>"})
+    for (const char* text : {"Hub", "Gyro", "...", "Throttle", "Gain", "Zero", ">>", "X:-125%", "Ch  3"})
         EXPECT_TRUE(screentext::showsText(frame, text, screentext::FORM_BODY)) << text;
     h.saveFrame("command_overview");
 }
