@@ -15,6 +15,7 @@
 
 #include "modelrun.h"  // first: the window's header takes Qt's application header before the firmware
 
+#include "commandrecord.h"
 #include "model/config.h"
 #include "ptydevice.h"
 #include "runtime/messageids.h"
@@ -41,23 +42,9 @@ constexpr uint32_t RX2 = 0xFF00FF00;       // "NOLK ZT"
 constexpr uint32_t UNLISTED = 0x00330033;  // sorts first
 constexpr int CONSTANT = 60;               // percent, set through the edit form
 
-DeviceControlCommand command(uint32_t device, uint16_t addr, uint8_t id, uint8_t flags, const char* text)
-{
-    DeviceControlCommand c;
-    c.deviceId = device;
-    c.addr = addr;
-    c.id = id;
-    c.size = 1;
-    c.flags = flags;
-    c.interval = 10;
-    c.value = 1;
-    c.text = text;
-    c.control = SwitchItem((flags & COMMAND_PROPORTIONAL) != 0, false);
-    return c;
-}
-
-constexpr uint8_t SWITCHED = COMMAND_ENABLE_SWITCH;
-constexpr uint8_t PROPORTIONAL = COMMAND_ENABLE_SWITCH | COMMAND_PROPORTIONAL;
+using commandrecord::PROPORTIONAL;
+using commandrecord::SWITCHED;
+using commandrecord::make;
 
 // The seeded model, and with `edited` the model as the run should leave it.
 void model(Model& m, bool edited)
@@ -65,19 +52,22 @@ void model(Model& m, bool edited)
     m.receiverId1 = RX1;
     m.modelFlags |= MODEL_HF_DOUBLE;
     m.receiverId2 = RX2;
-    DeviceControlCommand gear = command(RX1, 0x10, 1, SWITCHED, "Gear");
+    DeviceControlCommand gear = make(RX1, 0x10, 1, SWITCHED, "Gear");
     gear.control.setSwitchFunc(8, 9, 4000);  // Sa up
     gear.control.flags &= uint8_t(~(SWITCH_PROPORTIONAL | SWITCH_PROP_ALLOWED));
-    DeviceControlCommand flaps = command(RX2, 0x20, 1, PROPORTIONAL, "Flaps");
+    DeviceControlCommand flaps = make(RX2, 0x20, 1, PROPORTIONAL, "Flaps");
     flaps.control.setProportionalFunc(0, 1);  // P1
     if (edited) {
         flaps.inputType = 2;
         flaps.constant = CONSTANT;
     }
+    DeviceControlCommand spare = make(UNLISTED, 0x30, 2, PROPORTIONAL, "Spare");
+    for (DeviceControlCommand* c : {&gear, &flaps, &spare})
+        c->interval = 10;  // leaves the link room for the receivers' identification
     m.addDeviceCommand(gear);
     m.addDeviceCommand(flaps);
     if (!edited)
-        m.addDeviceCommand(command(UNLISTED, 0x30, 2, PROPORTIONAL, "Spare"));
+        m.addDeviceCommand(spare);
     m.commands.sort();
 }
 
@@ -89,7 +79,7 @@ bool seedModel(const QString& seed)
 // From the main screen, once the receivers answer: Menu, F5 (Device Explorer), F4.
 QString openOverview()
 {
-    return "wait 12000; key Menu 60; wait 400; key 5 60; wait 400; key 4 60; wait 400; ";
+    return "wait 14000; key Menu 60; wait 400; key 5 60; wait 400; key 4 60; wait 400; ";
 }
 
 // In the edit form of a proportional command (the Mode row focused): Constant through the option
@@ -171,7 +161,7 @@ TEST(CommandOverviewEndToEnd, AConstantSetInTheFormIsWrittenOnTheLineAtItsInterv
     QTemporaryDir dir;
     const QString seed = dir.filePath("seed");
     ASSERT_TRUE(writeTestModel(seed, [](Model& m) {
-        DeviceControlCommand c = command(HUB, 0x40, 1, PROPORTIONAL, "Pump");
+        DeviceControlCommand c = make(HUB, 0x40, 1, PROPORTIONAL, "Pump");
         c.interval = INTERVAL;  // its control unassigned: 0 until the constant is set
         m.addDeviceCommand(c);
     }));

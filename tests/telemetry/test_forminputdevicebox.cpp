@@ -2,6 +2,7 @@
 // headers, the focus on a command the screen was opened with, the soft keys on header rows,
 // deletion with its question, and the edit form's modes and write-back, with frames checked.
 
+#include "commandrecord.h"
 #include "formharness.h"
 #include "gui/intbox32.h"
 #include "gui/label.h"
@@ -35,22 +36,13 @@ constexpr uint32_t HUB = 0x00E10001;
 constexpr uint32_t GYRO = 0x00E10005;
 constexpr uint32_t UNLISTED = 0x00990000;  // sorts before the listed ones
 
+using commandrecord::PROPORTIONAL;
+using commandrecord::SWITCHED;
+
 DeviceControlCommand command(uint32_t device, uint16_t addr, uint8_t id, uint8_t flags, const char* text)
 {
-    DeviceControlCommand c;
-    c.deviceId = device;
-    c.addr = addr;
-    c.id = id;
-    c.size = 2;
-    c.flags = flags;
-    c.interval = 5;
-    c.text = text;
-    c.control = SwitchItem((flags & COMMAND_PROPORTIONAL) != 0, false);
-    return c;
+    return commandrecord::make(device, addr, id, flags, text, 2);
 }
-
-constexpr uint8_t SWITCHED = COMMAND_ENABLE_SWITCH;
-constexpr uint8_t PROPORTIONAL = COMMAND_ENABLE_SWITCH | COMMAND_PROPORTIONAL;
 
 // Two listed devices and commands of four device ids (0 among them), added as a model file does.
 struct Commands {
