@@ -1,6 +1,7 @@
 // Device descriptions: a full load of a generated large description (1,000 parameters, 200 items
-// per page, 50 lists) from a real file, a page-only reload of it, and the evaluation of typical
-// show-if texts.
+// per page, 50 lists) from a real file, a page-only reload of it, the evaluation of typical
+// show-if texts, and the page editor's 20-ms tick over its 200 items: the refresh timers and the
+// visibility of every item.
 
 #include <benchmark/benchmark.h>
 
@@ -110,5 +111,52 @@ void BM_ParseShowIf(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 5);
 }
 BENCHMARK(BM_ParseShowIf);
+
+// The loaded page with every item refreshed now and then and half of the parameters read; with
+// its show-if texts, or without them (the hidden rules decide).
+DeviceSettings& loadedPage(bool showIf = true)
+{
+    static DeviceSettings pages[2];
+    static bool loaded[2] = {};
+    DeviceSettings& s = pages[showIf];
+    if (!loaded[showIf]) {
+        loaded[showIf] = true;
+        Device d = largeDevice();
+        if (s.loadAllSettings(&d, 1, nullptr, true) != 0)
+            std::abort();
+        for (unsigned i = 0; i < s.guiParams.count; i++) {
+            s.guiParams.data[i].refresh = int16_t(100 * (1 + i % 10));
+            if (!showIf)
+                s.guiParams.data[i].showIf.clear();
+        }
+        for (unsigned i = 0; i < s.params.count; i += 2)
+            s.params.data[i].flags |= PARAM_VALID;
+    }
+    return s;
+}
+
+void BM_RefreshGuiParams(benchmark::State& state)
+{
+    DeviceSettings& s = loadedPage();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(s.refreshGuiParams(20));
+    state.SetItemsProcessed(state.iterations() * s.guiParams.count);
+}
+BENCHMARK(BM_RefreshGuiParams);
+
+// Every item of the page: show-if texts on each (those of the generated page), or the hidden
+// rules alone.
+void BM_IsGuiItemVisible(benchmark::State& state)
+{
+    DeviceSettings& s = loadedPage(state.range(0) != 0);
+    for (auto _ : state) {
+        int visible = 0;
+        for (unsigned i = 0; i < s.guiParams.count; i++)
+            visible += s.isGuiItemVisible(&s.guiParams.data[i]);
+        benchmark::DoNotOptimize(visible);
+    }
+    state.SetItemsProcessed(state.iterations() * s.guiParams.count);
+}
+BENCHMARK(BM_IsGuiItemVisible)->Arg(1)->Arg(0);
 
 }  // namespace

@@ -3,6 +3,9 @@
 
 #include "model/model_devicecommand.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "model/config.h"
 #include "model/model.h"
 
@@ -114,4 +117,27 @@ int DeviceControlCommand::getCommandValue(uint8_t itemSize) const
     if (current > 5039)
         return 125;
     return current / 40;
+}
+
+int DeviceControlCommand::getRawValue()
+{
+    return inputType == INPUT_CONTROL ? control.getValue() : current;
+}
+
+void DeviceControlCommand::getDescription(char* out) const
+{
+    switch (inputType) {
+    case INPUT_CONTROL:
+        std::snprintf(out, DESCRIPTION_SIZE, "%s", control.isAssigned() ? control.getLabel() : "");
+        break;
+    case INPUT_CHANNEL:
+        std::snprintf(out, DESCRIPTION_SIZE, "Ch %2u", unsigned(channel));
+        break;
+    case INPUT_CONSTANT:
+        std::snprintf(out, DESCRIPTION_SIZE, "X:%c%3d%%", constant < 0 ? '-' : ' ', std::abs(int(constant)));
+        break;
+    default:
+        std::snprintf(out, DESCRIPTION_SIZE, "?");
+        break;
+    }
 }

@@ -39,6 +39,12 @@ public:
     int getCommandValue(uint8_t size) const;
     // A switch event must be acknowledged by the device; a continuous value need not.
     bool isNeededResponse() const { return !(flags & COMMAND_PROPORTIONAL); }
+    // The value the overview shows: a control's live position (-4000..4000), else `current`.
+    int getRawValue();
+    // A short text of the source into `out` (DESCRIPTION_SIZE bytes): the control's label, "Ch  n"
+    // for a channel, "X:-nnn%" for a constant, "?" for anything else.
+    static constexpr int DESCRIPTION_SIZE = 16;
+    void getDescription(char* out) const;
 
     // Ordered by device id, then address.
     bool operator<(const DeviceControlCommand& o) const

@@ -56,6 +56,10 @@ struct DevParam {
     uint8_t readAttempts = 0;
 
     bool operator<(const DevParam& o) const { return addr < o.addr; }
+
+    // The value as rules, expressions and exports read it: 0 while not valid; by size the
+    // signed 8-bit, 16-bit or 32-bit value, a float truncated toward zero.
+    int32_t currentValue() const;
 };
 
 // One entry of the parameter index: a parameter id and its position in `params`.
@@ -173,6 +177,9 @@ struct GuiParam {
     void put32(int offset, int32_t v);
     uint16_t get16(int offset) const;
     int32_t get32(int offset) const;
+
+    // The widget's width, -1 for its natural width.
+    int getWidth() const { return width ? width : -1; }
 };
 
 enum : uint8_t {
@@ -236,10 +243,43 @@ public:
 
     // Rebuilds paramIndex from params.
     void updateParamMapIndexes();
+
+    // Lookups (devicesettings_query.cpp); null for anything not found. A vector whose sorted
+    // mark is clear is sorted first.
+    GuiParam* getGuiParam(int index);
+    DevParam* getDeviceParam(int index);
+    DevParam* getDeviceParamByAddr(unsigned short addr);
+    DevParam* getParamById(unsigned short id);
+    Command* getCommandById(unsigned short id);  // by the command's 8-bit id
+    // The keys of list `listId` (a signed 16-bit id) as a rebuilt pointer array, their number in
+    // *count, and in *values the list's values when there is one per key (else null).
+    String** getListbox(unsigned short listId, int* count, short** values);
+
+    // The page's rules: refresh timers (true when an item's period ran out; due items mark their
+    // parameters to be read), visibility and read-only.
+    bool refreshGuiParams(int elapsedMs);
+    bool isGuiItemVisible(GuiParam* item);
+    bool isGuiItemReadOnly(GuiParam* item);
+    // The names a description's expressions may call (context: the DeviceSettings): p(id),
+    // ver(), min(...), max(...), in(x, ...).
+    static int ExprParseId(const char* name, int argc, int* args, bool* ok, void* context);
+    // The value of an expression text, 0 when empty or when it fails.
+    int parseExpr(String& text);
+
+    // Settings files "DevConfig" (devicesettings_files.cpp). Export: 0; 7 no compatible hardware
+    // or protocol; 5 the file cannot be made; 18 writing it failed (an older file stays).
+    int exportDevice(const char* path, const char* name);
+    // Import: 0; 1 out of memory; 2 another device type; 5 unreadable; 19 a read failure after
+    // line 1; 6 any other fault. Pairs read before a fault stay applied.
+    int importDevice(const char* path);
+    static bool parseImportCallback(JsonValue* value, JsonError* error, void* context);
     // Applies the default values of the device type after a full load: 0, 5 or 19.
     int loadDeviceDefaults();
+    static bool loadDefCallback(JsonValue* value, JsonError* error, void* context);
 
 private:
+    bool isHiddenByRules(const GuiParam& item);
+    void markChain(const GuiParam& item);
     void clearDescription();
     int readDescription(const char* name, int* line);
     int fail(int code, int line);

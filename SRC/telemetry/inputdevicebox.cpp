@@ -61,7 +61,9 @@ void InputDevicebox::printComponent(DisplayAdapter* adapter, bool selected)
 
 bool InputDevicebox::buttonClicked(ButtonCode code, int)
 {
-    if (code != KEY_ENTER)
+    // Only a field of a description's command opens the overview; the overview's own fields
+    // leave Enter to their screen.
+    if (code != KEY_ENTER || !command)
         return false;
     FormManager::instance()->addForm(new FormInputDevicebox(command), true);
     notifyChange();

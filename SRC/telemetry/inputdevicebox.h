@@ -2,7 +2,8 @@
 
 // The device-command field: shows the command assigned to a device command slot with its value
 // in a gauge, and opens the device-command list on Enter. The owning screen sets `label` and
-// `value`; the field snaps the value to the ends when it draws.
+// `value`; the field snaps the value to the ends when it draws. A field without a description's
+// command (the overview's own rows) only shows.
 
 #include "gui/bformcomponent.h"
 #include "gui/font.h"

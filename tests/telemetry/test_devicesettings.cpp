@@ -46,6 +46,7 @@ std::string keysOf(const DevList& l)
 TEST(DeviceSettings, LoadsTheFixtureWhole)
 {
     TempUserDir dir;
+    dir.writeFile("Devices/Devices.jsn", fixture("Devices.jsn"));  // its defaults file is missing
     DeviceSettings s;
     ASSERT_EQ(load(s, dir, fixture("SERVO.jsn"), 1), 0);
 

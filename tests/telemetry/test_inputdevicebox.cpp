@@ -9,7 +9,9 @@
 #include "gui/theme.h"
 #include "keyschedule.h"
 #include "lcdhost.h"
+#include "model/config.h"
 #include "telemetry/command.h"
+#include "telemetry/forminputdevicebox.h"
 #include "telemetry/inputdevicebox.h"
 #include "testcomponents.h"
 
@@ -88,23 +90,32 @@ TEST(InputDevicebox, EmptyOrFullLabels)
     EXPECT_EQ(box.label[InputDevicebox::LABEL_SIZE - 1], '\0');
 }
 
-TEST(InputDevicebox, EnterOpensTheCommandListAndCallsBack)
+TEST(InputDevicebox, EnterOpensTheOverviewOnlyForADescriptionCommand)
 {
-    Harness h;
-    Command command;
-    InputDevicebox* box = new InputDevicebox(&command, FONT_STD);
-    Form* form = new Form();
-    Row* row = new Row();
-    row->addComponent(new Label("Command", false, 5, FONT_STD));
-    row->addComponent(box);
-    form->addComponent(row);
-    CallbackLog log;
-    log.listen(box);
-    h.clearCalls();
-    h.run(form, ticksFor(schedule(h, "E X")));
-    const std::vector<std::string> calls = h.calls(true);
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "FormInputDevicebox(1)"), 1);
-    EXPECT_EQ(log.count(box), 1);
+    for (bool withCommand : {true, false}) {
+        SCOPED_TRACE(withCommand);
+        Harness h;
+        Command command;
+        command.deviceId = 0x00E10001;
+        command.id = 3;
+        command.size = 2;
+        command.text.assign("Gear");
+        InputDevicebox* box = new InputDevicebox(withCommand ? &command : nullptr, FONT_STD);
+        Form* form = new Form();
+        Row* row = new Row();
+        row->addComponent(new Label("Command", false, 5, FONT_STD));
+        row->addComponent(box);
+        form->addComponent(row);
+        CallbackLog log;
+        log.listen(box);
+        int overviewTicks = 0;
+        h.onPause = [&] { overviewTicks += dynamic_cast<FormInputDevicebox*>(Harness::top()) != nullptr; };
+        h.run(form, ticksFor(schedule(h, "E X X")));
+        EXPECT_EQ(overviewTicks > 0, withCommand);
+        EXPECT_EQ(log.count(box), withCommand ? 1 : 0);
+        // The overview added the description's command to the model.
+        EXPECT_EQ(config.model.commands.count, withCommand ? 1 : 0);
+    }
 }
 
 }  // namespace test_inputdevicebox
