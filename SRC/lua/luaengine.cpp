@@ -68,7 +68,39 @@ int guardedSethook(lua_State* L)
     return 0;
 }
 
-void guardDebugHook()
+// A message handler of xpcall: once the budget stopped the call it is not run, as it would run
+// inside the hook, where no hook counts its instructions.
+int guardedHandler(lua_State* L)
+{
+    if (stopped)
+        return 1;
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, 1);
+    return 1;
+}
+
+int xpcallResults(lua_State* L, int, lua_KContext)
+{
+    return lua_gettop(L);
+}
+
+int guardedXpcall(lua_State* L)
+{
+    if (lua_gettop(L) >= 2) {
+        lua_pushvalue(L, 2);
+        lua_pushcclosure(L, guardedHandler, 1);
+        lua_replace(L, 2);
+    }
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_callk(L, lua_gettop(L) - 1, LUA_MULTRET, 0, xpcallResults);
+    return lua_gettop(L);
+}
+
+// The ways an application could step around the budget: removing the engine's hook, and a
+// message handler that loops.
+void guardBudget()
 {
     if (lua_getglobal(L, "debug") == LUA_TTABLE) {
         lua_getfield(L, -1, "sethook");
@@ -76,6 +108,9 @@ void guardDebugHook()
         lua_setfield(L, -2, "sethook");
     }
     lua_pop(L, 1);
+    lua_getglobal(L, "xpcall");
+    lua_pushcclosure(L, guardedXpcall, 1);
+    lua_setglobal(L, "xpcall");
 }
 
 int collectGarbage(lua_State* L)
@@ -440,7 +475,7 @@ void init()
     lua_atpanic(L, custom_lua_atpanic);
     underRecoveryPoint(3, [] {
         luaL_openlibs(L);
-        guardDebugHook();
+        guardBudget();
         return 0;
     });
 }
