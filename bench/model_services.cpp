@@ -135,8 +135,7 @@ void BM_ModelServicesWithLogOpen(benchmark::State& state)
     config.soundProfile = 2;
     config.loggingStatus = LOGGING_ON;
     config.setOnline(true);
-    const bool luaActive = Lua::engineActive;
-    Lua::engineActive = true;
+    Lua::init();
     timerButtonState = 1;  // the timers run: the log's trigger
     globalVoice.loaded = 1;
     m.checkSaveTelemetry(20);  // opens the log and writes its header
@@ -149,7 +148,7 @@ void BM_ModelServicesWithLogOpen(benchmark::State& state)
     }
     m.stopTelemetry();
     timerButtonState = 0;
-    Lua::engineActive = luaActive;
+    Lua::close();
     config.setOnline(false);
     globalVoice.loaded = 0;
     m.init(true);

@@ -22,6 +22,7 @@
 #include "platform/driver_display.h"
 #include "platform/firmware_clock.h"
 #include "platform/hostfiles.h"
+#include "platform/hostlog.h"
 #include "runtime/globals.h"
 #include "runtime/hostcontrols.h"
 #include "runtime/sdram_allocator.h"
@@ -300,6 +301,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
 
     // A click gives the log pane the focus; the transmitter's keys must still reach the LCD.
     ui->dbgText->installEventFilter(this);
+    // Printed Lua text reaches the log pane through queued calls of appendLog.
+    hostSetLogWindow(this);
 
     lcd->setFocus();
     setMaximumSize(minimumSizeHint());
@@ -310,6 +313,7 @@ MainWindow::~MainWindow()
     config.setTurnOff();
     // Returns at once when the thread never started or has ended.
     thread->join();
+    hostSetLogWindow(nullptr);
     delete thread;
     delete display;
     // The scene's proxy owns the LCD widget and deletes it with the scene.
@@ -762,7 +766,7 @@ void MainWindow::on_actionTests_triggered()
 
 void MainWindow::on_btnReload_clicked()
 {
-    Lua::requestReload();
+    Lua::setReloadRequest();
 }
 
 void MainWindow::on_pushButton_20_clicked()

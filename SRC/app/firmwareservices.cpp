@@ -81,8 +81,8 @@ void FirmwareServices::runCycle(short dt)
     model.runCycle(dt, outputs);
     publishOutputs(outputs.data, int(outputs.count));
 
-    // Lua reload.
-    if (Lua::isReloadRequest()) {
+    // Lua reload, never under a running application call (its modal form ticks here too).
+    if (Lua::isReloadRequest() && Lua::depth() == 0) {
         Lua::clearReloadRequest();
         if (Lua::isActive()) {
             disableLuaBackup();
@@ -173,7 +173,8 @@ bool FirmwareServices::disableLuaBackup()
     if (!Lua::isActive())
         return false;
     Lua::backupAppParams(&config.model.lua);
-    return Lua::close() != nullptr;
+    Lua::close();
+    return true;
 }
 
 void FirmwareServices::enableLuaLoad(int argument)

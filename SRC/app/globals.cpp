@@ -126,7 +126,6 @@ String ModelImagePath;
 String BgImagePath;
 
 namespace Lua {
-ConsoleLine lines[CONSOLE_LINES];
 Vector<AppData> luaScriptData(MAX_APPS, true);
 Vector<AppLogVar> luaLoggedData(MAX_LOG_VARS, true);
 Vector<short> luaCurrentScript;

@@ -1,13 +1,15 @@
 #pragma once
 
-// The Lua application engine as the rest of the firmware calls it: loading the model's
-// applications, one step of each per tick, closing them around screens that must not run them,
-// and the reload request an application or the host may raise.
+// The Lua application engine: one Lua state for the model's applications, loaded from ./Apps,
+// called once per tick under an instruction budget, each failure kept to its own application.
+// Everything here runs on the firmware thread, except the reload request.
 
 #include "lua/luaappcfg.h"
+#include "lua/luaapps.h"
 #include "runtime/displayeditem.h"
 #include "runtime/vector.h"
 
+#include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 
@@ -19,6 +21,8 @@ class Json;
 class Model;
 class String;
 struct JsonKeyValue;
+struct lua_State;
+struct lua_Debug;
 
 namespace Lua {
 
@@ -28,19 +32,105 @@ enum AppFunctions : int32_t {
     APP_CLOSE = 2,
 };
 
-// STAND-IN (Lua engine): init, isActive, loadApps, runStep, backupAppParams, close, the reload request,
-// appendLuaLinks and the model file's loadFromJson record their calls; appendLuaLinks adds no row; loadApps
-// answers loadResult and makes the engine active when that is 0, close makes it inactive; loadFromJson keeps
-// nothing and answers 0; saveJson writes an empty array
+// A point the panic handler jumps back to; operations chain them through global_lj.
+struct RecoveryPoint {
+    RecoveryPoint* previous;
+    jmp_buf buffer;
+};
+
+extern lua_State* L;                 // null while the engine is closed
+extern uint8_t luaState;             // 255: disabled until the program restarts
+extern int32_t instructionsPercent;  // 200-instruction steps of the running operation, 0..101
+extern RecoveryPoint* global_lj;
+extern DisplayAdapter* lcd;  // drawing target of a running print function
+extern bool luaAppsInitialized;
+extern bool GCDebugAllowed;
+extern int usedData;  // the allocator's user value, unused
+
+// Lifecycle.
 void init();
+void close();
 bool isActive();
-int loadApps(Vector<LuaAppCfg>* list, bool reload);
-void runStep(AppFunctions function, int argument);
+int loadApps(Vector<LuaAppCfg>* list, bool backup);
+int loadFileAppend(const char* path, uint32_t appID);
+int load(const char* path, AppData& app);
+int loadSingleFile(const char* path, uint32_t* id, uint8_t flags);
+int getIdFromString(const char* s);
+int runStep(AppFunctions which, int value);
+void freeApp(AppData& app);
+// Engine operations running now (an application's modal form runs ticks inside a call). A reload,
+// init and close wait for depth 0: they would pull the state from under the running code.
+int depth();
+
+// The loaded applications, in ascending appID once sorted.
+AppData* getApp(int i);
+AppData* getAppById(uint32_t id);
+AppData* getCurrentApp();
+
+int getMemUsed();
+void doGC();
+void setGCDebug(bool on);
+bool getGCDebug();
+void clearStack();
+
+// The reload request: set by the host's "Reload Lua" on the GUI thread, served by the tick.
+void setReloadRequest();
+void clearReloadRequest();
+bool isReloadRequest();
+
+// An empty hook: system.setProperty("ZTParser", flag) passes its flag here.
+void setZTStream(int on);
+// STAND-IN (Lua engine): publishZTStream records its call (argument the length) and keeps the packet in
+// lastZTStream; no application receives it Hands one telemetry packet to the running applications.
+void publishZTStream(const unsigned char* packet, unsigned char length);
+extern unsigned char lastZTStream[256];  // the last packet handed on, lastZTStreamLength bytes of it
+extern unsigned char lastZTStreamLength;
+
+void hook(lua_State* L, lua_Debug* ar);
+int custom_lua_atpanic(lua_State* L);
+void* allocator(void* ud, void* ptr, size_t oldSize, size_t newSize);
+
+// Calls the function `ref` of application `appID`; format letters S (pointer, int length),
+// b (int), d and i (int), f (double), s (text). A null format: the first argument is a
+// pusher int(*)(lua_State*) that pushes the arguments and answers their number.
+// 0 done, 1 no such application, 3 engine disabled.
+using ArgumentPusher = int (*)(lua_State*);
+int runLuaCb(uint32_t appID, int ref, const char* format, ...);
+
+// The applications' columns of the telemetry log: 0, or -1 when a header write fails;
+// runSaveLogfile: 3 with no state or disabled, 4 when a data write failed.
+int runSaveLogfileHeader(String& buffer, FILE** file);
+int runSaveLogfile(String& buffer, FILE** file, uint32_t time);
+Vector<AppLogVar>* getLoggedData();
+
+// The console ring: age 0 the oldest line, 10 the one being written; null outside 0..10.
+const char* getTextLine(int age);
+bool isErrorLine(int age);
+void clearTextLines();
+// Printed text (error false) or error text to the ring; normal text also to the standard
+// output and the host's log pane.
+void writestring(const char* text, bool error);
+// Engine messages: a format with one %s, written as error output everywhere.
+void writeError(const char* format, const char* argument);
+
+// STAND-IN (Lua engine): storeAppParams, restoreAppParams and releaseAppParams (the saved-value
+// conversions loadApps calls) convert nothing and free nothing: the model's list keeps its values
+void storeAppParams(LuaAppCfg& entry, AppData* app);  // app null: not loaded
+void restoreAppParams(LuaAppCfg& entry, AppData& app);
+void releaseAppParams(LuaAppCfg& entry);
+// STAND-IN (Lua engine): backupAppParams records its call (argument the list's count); loadFromJson records
+// its call and keeps nothing; saveJson writes an empty array
 void backupAppParams(Vector<LuaAppCfg>* list);
-void* close();  // never null
 // The model file's "Lua-Props" objects and its member "Lua".
 int loadFromJson(Model* model, Vector<JsonKeyValue*>* members);
 void saveJson(Json& json, const Vector<LuaAppCfg>* list);
+
+// STAND-IN (Lua engine): serialTimerTick does nothing (no port is opened by an application)
+void serialTimerTick(lua_State* L);
+// STAND-IN (Lua engine): LuaZtBusTick and checkExternalLink do nothing (no device request, no screen asked)
+void LuaZtBusTick(lua_State* L);
+void checkExternalLink();
+
 // The menus an application form can register for (the Lua constants of the same names).
 enum AppMenu : int32_t {
     MENU_MAIN = 1,
@@ -50,11 +140,9 @@ enum AppMenu : int32_t {
     MENU_APPS = 5,
     MENU_SYSTEM = 6,
 };
+// STAND-IN (Lua engine): appendLuaLinks records its call (argument the menu number) and adds no row
 // Adds a menu row for every application form registered for the menu numbered `menu`.
 void appendLuaLinks(Frame* frame, int menu);
-bool isReloadRequest();
-void clearReloadRequest();
-void requestReload();  // any thread
 
 // A telemetry window an application registered: its window index (1 or 2), its size code (0 single
 // or double by the item, 1 single, 2 double, 3 full page over the panels, 4 full page) and its label.
@@ -73,22 +161,8 @@ void runPrintTelemetry(uint32_t appId, uint8_t window, DisplayAdapter* adapter);
 extern const TelemetryWindow* publishedValue;  // what getTelemetry answers
 void checkLuaImmediateForm();
 
-// STAND-IN (Lua engine): publishZTStream records its call (argument the length) and keeps the packet in
-// lastZTStream; no application receives it Hands one telemetry packet to the running applications.
-void publishZTStream(const unsigned char* packet, unsigned char length);
-extern unsigned char lastZTStream[256];  // the last packet handed on, lastZTStreamLength bytes of it
-extern unsigned char lastZTStreamLength;
-
-// STAND-IN (Lua engine): runSaveLogfileHeader and runSaveLogfile record their calls, write nothing and
-// answer 0 The applications' header rows and value rows of the open telemetry log; non-zero when a write
-// failed (runSaveLogfile: 3 when no Lua state exists).
-int runSaveLogfileHeader(String& row, FILE** file);
-int runSaveLogfile(String& row, FILE** file, unsigned int nowMs);
 // STAND-IN (Lua engine): appendLuaTelemetry appends nothing and records its call (argument the label count)
 // The values the running applications publish, appended to a picker's two parallel lists.
 void appendLuaTelemetry(Vector<String*>& labels, Vector<TimerTelemList>& entries);
-
-extern bool engineActive;  // what isActive answers
-extern int loadResult;     // what loadApps answers
 
 }  // namespace Lua

@@ -1,26 +1,22 @@
 #include "lua/luaport.h"
 
-#include <cstdio>
-
+#include "lua/luaengine.h"
 #include "runtime/sdram_allocator.h"
 
-// STAND-IN (Lua engine): lua_writestring, lua_writeline and lua_writestringerror write to
-// the process's standard output and error output; the console and the log pane come with [LU2].
-void lua_writestring(const char* text, size_t length)
+// The runtime's print: the text ends at its first zero byte.
+void lua_writestring(const char* text, size_t)
 {
-    std::fwrite(text, 1, length, stdout);
+    Lua::writestring(text, false);
 }
 
 void lua_writeline(void)
 {
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    Lua::writestring("\n", false);
 }
 
 void lua_writestringerror(const char* format, const char* text)
 {
-    std::fprintf(stderr, format, text);
-    std::fflush(stderr);
+    Lua::writeError(format, text);
 }
 
 void* luaport_heap_malloc(size_t size)

@@ -206,11 +206,14 @@ TEST(Globals, RecordsStartIdle)
     EXPECT_EQ(vkmtelemetrydb.discovery, 0);
     EXPECT_TRUE(allZero(&imu, sizeof imu));
     EXPECT_FALSE(imu.initialised);  // the first model cycle initialises the filter
-    for (const Lua::ConsoleLine& line : Lua::lines) {
-        EXPECT_EQ(line.text, nullptr);
-        EXPECT_EQ(line.kind, 0);
-        EXPECT_EQ(line.flags, 0);
-    }
+    // The engine closed, the console ring empty.
+    EXPECT_FALSE(Lua::isActive());
+    EXPECT_EQ(Lua::luaState, 0);
+    EXPECT_FALSE(Lua::luaAppsInitialized);
+    EXPECT_TRUE(allZero(Lua::lines, sizeof Lua::lines));
+    EXPECT_EQ(Lua::currentLine, 0);
+    EXPECT_EQ(Lua::currentChar, 0);
+    EXPECT_EQ(Lua::getCurrentApp(), nullptr);
     EXPECT_EQ(Lua::immediateForm.index, 0);
     EXPECT_EQ(Lua::immediateForm.menu, 0);
     for (int32_t ref : {Lua::immediateForm.initRef, Lua::immediateForm.keyRef, Lua::immediateForm.printRef,

@@ -115,13 +115,30 @@ struct Boot {
         config.lockCode = 255;
         startCaught = false;
         txPowerStatus = 0;
-        Lua::loadResult = 0;
+    }
+
+    // The engine's state as the pauses see it: "Lua:open" when a state exists, "Lua:started" once
+    // the applications' init ran, "Lua:closed" when it went.
+    int luaSeen = 0;
+    void noteLua()
+    {
+        const int now = !Lua::isActive() ? 0 : Lua::luaAppsInitialized ? 2 : 1;
+        if (now == luaSeen)
+            return;
+        if (now == 0)
+            StandInLog::record("Lua:closed", 0);
+        if (now > 0 && luaSeen == 0)
+            StandInLog::record("Lua:open", 0);
+        if (now == 2)
+            StandInLog::record("Lua:started", 0);
+        luaSeen = now;
     }
 
     void run(int maxTicks = 500)
     {
         uint32_t seen = 0;
         h.onPause = [this, &seen] {
+            noteLua();
             if (fileOpenRequest.load()) {
                 fileName = QString::fromStdString(fileAnswer);
                 fileOpenRequest.store(false);
@@ -145,16 +162,15 @@ struct Boot {
             h.press(k == keys.end() ? KEY_5 : k->second, h.now() + delay, 40);
         };
         h.run(new FormLoad(), maxTicks);
+        noteLua();
     }
 
-    // The placeholder screens and Lua calls in the order they were made.
+    // The placeholder screens and the engine's states in the order they came.
     std::vector<std::string> order() const
     {
         std::vector<std::string> out;
         for (const std::string& call : h.calls(true)) {
-            if (call.rfind("Lua::runStep(loop)", 0) == 0 || call.rfind("Lua::clearReloadRequest", 0) == 0)
-                continue;
-            if (call.rfind("Form", 0) == 0 || call.rfind("Lua::", 0) == 0)
+            if (call.rfind("Form", 0) == 0 || call.rfind("Lua:", 0) == 0)
                 out.push_back(call);
         }
         return out;
@@ -169,8 +185,7 @@ TEST(FormLoad, StartUpPathsOpenTheirScreensInOrder)
     const std::string noConfig = "Unable to open configuration";
     // The new-model screen shows "Saving..." over the failed load's message until its first tick.
     const std::string saving = "Saving...";
-    const std::vector<std::string> luaStart = {"Lua::loadApps(0)", "Lua::runStep(init)(1)"};
-    const std::string luaRestart = "Lua::runStep(init)(0)";  // the new-model screen closing
+    const std::vector<std::string> luaStart = {"Lua:open(0)", "Lua:started(0)"};
     struct Case {
         const char* name;
         const char* configFile;  // null: none
@@ -187,7 +202,7 @@ TEST(FormLoad, StartUpPathsOpenTheirScreensInOrder)
          false,
          {"FormStartup|" + sd + "|1", "FormConfig|" + sd + "|0", "FormInputs|" + noConfig + "|0",
           "FormModelType|" + saving + "|0"},
-         {"FormStartup(0)", "FormConfig(0)", "FormInputs(0)", "FormModelType(0)", luaStart[0], luaRestart},
+         {"FormStartup(0)", "FormConfig(0)", "FormInputs(0)", "FormModelType(0)", luaStart[0], luaStart[1]},
          false},
         {"configuration unreadable",
          "this is not JSON",
@@ -195,7 +210,7 @@ TEST(FormLoad, StartUpPathsOpenTheirScreensInOrder)
          true,
          {"FormStartup|" + noConfig + "|1", "FormConfig|" + noConfig + "|0",
           "FormModelType|" + saving + "|0"},
-         {"FormStartup(0)", "FormConfig(0)", "FormModelType(0)", luaStart[0], luaRestart},
+         {"FormStartup(0)", "FormConfig(0)", "FormModelType(0)", luaStart[0], luaStart[1]},
          false},
         {"calibration unreadable",
          CONFIG_WITH_MODEL,
@@ -209,7 +224,7 @@ TEST(FormLoad, StartUpPathsOpenTheirScreensInOrder)
          CALIBRATION,
          false,
          {"FormStartup||1", "FormModelType|" + saving + "|0"},
-         {"FormStartup(0)", "FormModelType(0)", luaStart[0], luaRestart},
+         {"FormStartup(0)", "FormModelType(0)", luaStart[0], luaStart[1]},
          false},
         {"everything in place",
          CONFIG_WITH_MODEL,
@@ -350,20 +365,18 @@ TEST(FormLoad, StartupAnswersSwitchOffOrOpenTheModelSelection)
     const Case cases[] = {
         // Switching off only marks it: the model and Lua steps still run. The input view opens
         // too, but under the turn-off request its loop ends before any pause could see it.
-        {"off", KEY_ESC, 0, {"FormStartup(0)", "Lua::loadApps(0)", "Lua::runStep(init)(1)"}, false, "Glider"},
+        {"off", KEY_ESC, 0, {"FormStartup(0)", "Lua:open(0)", "Lua:started(0)"}, false, "Glider"},
         // A model chosen in the selection is in use: no second load from the configured file.
         {"models, one chosen",
          KEY_3,
          KEY_5,
-         {"FormStartup(0)", "FormInputs(0)", "FormSelectModel(0)", "Lua::loadApps(0)",
-          "Lua::runStep(init)(0)"},
+         {"FormStartup(0)", "FormInputs(0)", "FormSelectModel(0)", "Lua:open(0)", "Lua:started(0)"},
          true,
          "Chosen"},
         {"models, none chosen",
          KEY_3,
          KEY_ESC,
-         {"FormStartup(0)", "FormInputs(0)", "FormSelectModel(0)", "Lua::loadApps(0)",
-          "Lua::runStep(init)(0)", "Lua::loadApps(0)", "Lua::runStep(init)(1)"},
+         {"FormStartup(0)", "FormInputs(0)", "FormSelectModel(0)", "Lua:open(0)", "Lua:started(0)"},
          true,
          "Glider"},
     };
@@ -399,17 +412,12 @@ TEST(FormLoad, ModelIsBoundAndItsLuaAppsStart)
         std::string message;
     };
     const Case cases[] = {
-        {"plain", 0, false, {"FormStartup(0)", "Lua::loadApps(0)", "Lua::runStep(init)(1)"}, ""},
+        {"plain", 0, false, {"FormStartup(0)", "Lua:open(0)", "Lua:started(0)"}, ""},
         {"controls differ",
          0,
          true,
-         {"FormStartup(0)", "FormViolatedInputs(0)", "Lua::loadApps(0)", "Lua::runStep(init)(1)"},
+         {"FormStartup(0)", "FormViolatedInputs(0)", "Lua:open(0)", "Lua:started(0)"},
          ""},
-        {"Lua fails",
-         1,
-         false,
-         {"FormStartup(0)", "Lua::loadApps(0)", "Lua::runStep(init)(1)"},
-         "Error loading Lua apps"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -426,7 +434,6 @@ TEST(FormLoad, ModelIsBoundAndItsLuaAppsStart)
                 m.controls.append(sc);
             }
         });
-        Lua::loadResult = c.luaResult;
         ConfigFlags.fetch_and(uint16_t(~CONFIG_REBIND));
         rxPowerFlags = 0;
         const int errors = modelAccessErrors;

@@ -22,6 +22,7 @@
 #include "gui/textbox.h"
 #include "gui/theme.h"
 #include "lua/luaengine.h"
+#include "luaprobe.h"
 #include "model/config.h"
 #include "model/functioncodes.h"
 #include "model/model_save_load.h"
@@ -598,7 +599,11 @@ TEST(FormModelType, LeftLockedItSavesNothingAndCloses)
         loadCurrentTestModel();
         config.model.name.assign("Changed");
         config.lockCode = 57;
+        config.model.lua.clear();
+        luaprobe::installProbe(config.model);
         ASSERT_EQ(Lua::loadApps(&config.model.lua, false), 0);
+        Lua::runStep(Lua::APP_INIT, 1);
+        Lua::clearTextLines();
         w.h.clearCalls();
         w.keys = c.opens ? std::vector<uint32_t>{KEY_5, KEY_5, KEY_ESC} : std::vector<uint32_t>{KEY_ESC};
         w.onScreen = [&](const std::string& name) {
@@ -623,16 +628,14 @@ TEST(FormModelType, LeftLockedItSavesNothingAndCloses)
         }
         std::vector<std::string> lua;
         for (const std::string& call : w.h.calls())
-            if (call.rfind("Lua::", 0) == 0 && call != "Lua::runStep(loop)"
-                && call != "Lua::clearReloadRequest")
+            if (call.rfind("Lua::", 0) == 0)
                 lua.push_back(call);
         // The applications stop before the passphrase, which starts them again when it closes; so
         // they are stopped once more, and start again when the type form closes.
-        const std::vector<std::string> stopStart
-            = {"Lua::backupAppParams", "Lua::close", "Lua::loadApps", "Lua::runStep(init)"};
-        std::vector<std::string> expected = stopStart;
-        expected.insert(expected.end(), stopStart.begin(), stopStart.end());
-        EXPECT_EQ(lua, expected);
+        EXPECT_EQ(lua, std::vector<std::string>(2, "Lua::backupAppParams"));
+        EXPECT_EQ(luaprobe::consoleLines(),
+                  (std::vector<std::string>{"destroy", "init 0", "destroy", "init 0"}));
+        Lua::close();
     }
 }
 

@@ -10,6 +10,7 @@
 #include "gui/formmanager.h"
 #include "lcdhost.h"
 #include "lua/luaengine.h"
+#include "luaprobe.h"
 #include "model/config.h"
 #include "platform/driver_display.h"
 #include "runtime/globals.h"
@@ -139,7 +140,11 @@ TEST(FormPower, AnswersSaveOnceAfterOneRedraw)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PowerFixture f;
-        Lua::engineActive = true;
+        config.model.lua.clear();
+        luaprobe::installProbe(config.model);
+        Lua::loadApps(&config.model.lua, false);
+        Lua::runStep(Lua::APP_INIT, 1);
+        Lua::clearTextLines();
         if (c.key)
             f.h.press(c.key, 1000, 40);
         bool redrawnBeforeSave = false;
@@ -172,14 +177,14 @@ TEST(FormPower, AnswersSaveOnceAfterOneRedraw)
         // starts them again.
         std::vector<std::string> lua;
         for (const std::string& call : f.h.calls())
-            if (call.rfind("Lua::", 0) == 0 && call != "Lua::runStep(loop)")
+            if (call.rfind("Lua::", 0) == 0)
                 lua.push_back(call);
-        std::vector<std::string> expect{"Lua::backupAppParams", "Lua::close"};
-        if (!c.off) {
-            expect.push_back("Lua::loadApps");
-            expect.push_back("Lua::runStep(init)");
-        }
-        EXPECT_EQ(lua, expect);
+        EXPECT_EQ(lua, std::vector<std::string>{"Lua::backupAppParams"});
+        std::vector<std::string> printed{"destroy"};
+        if (!c.off)
+            printed.push_back("init 0");
+        EXPECT_EQ(luaprobe::consoleLines(), printed);
+        Lua::close();
     }
 }
 

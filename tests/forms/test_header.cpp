@@ -256,10 +256,10 @@ TEST(HeaderCentre, StoppedLuaEngineLeavesAFaintMark)
     config.model.flightModes[0].label.assign("");
     QImage frame = draw(f.header);
     EXPECT_EQ(drawn(frame, 205, 26, 50, 14), 0);  // never active: no mark
-    Lua::engineActive = true;
+    Lua::init();
     frame = draw(f.header);
     EXPECT_EQ(drawn(frame, 205, 26, 50, 14), 0);
-    Lua::engineActive = false;
+    Lua::close();
     frame = draw(f.header);
     EXPECT_EQ(mismatch(frame, 210, 28, "Lua: x", 3, faint), 0);
 }

@@ -10,6 +10,7 @@
 #include "gui/image.h"
 #include "lcdhost.h"
 #include "lua/luaengine.h"
+#include "luaprobe.h"
 #include "model/config.h"
 #include "platform/driver_display.h"
 #include "platform/firmware_clock.h"
@@ -410,50 +411,52 @@ TEST(Form, LuaAppsStopAndRestartAroundScreens)
     struct Case {
         const char* name;
         bool active;
-        int loadResult;
+        bool failingApp;  // a second listed application whose chunk returns no table
         bool disableResult;
-        std::vector<std::string> disableCalls;
-        std::vector<std::string> enableCalls;
+        std::vector<std::string> disablePrinted;
+        std::vector<std::string> enablePrinted;
         const char* message;
     };
     const Case cases[] = {
-        {"inactive", false, 0, false, {}, {"Lua::loadApps(0)", "Lua::runStep(init)(4)"}, ""},
-        {"active",
-         true,
-         0,
-         true,
-         {"Lua::backupAppParams(0)", "Lua::close(0)"},
-         {"Lua::loadApps(0)", "Lua::runStep(init)(4)"},
-         ""},
-        // A failed load is reported and the init step still runs.
-        {"load fails",
-         false,
-         3,
-         false,
-         {},
-         {"Lua::loadApps(0)", "Lua::runStep(init)(4)"},
-         "Error loading Lua apps"},
+        {"inactive", false, false, false, {}, {"init 4"}, ""},
+        {"active", true, false, true, {"destroy"}, {"init 4"}, ""},
+        // A failed load is reported and the init step still runs for the others.
+        {"load fails", false, true, false, {}, {"E:Error in bad: 5", "init 4"}, "Error loading Lua apps"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Harness h;
-        Lua::engineActive = c.active;
-        Lua::loadResult = c.loadResult;
+        config.model.lua.clear();
+        luaprobe::installProbe(config.model);
+        if (c.failingApp) {
+            luaprobe::writeApp("bad.lua", "return 5");
+            luaprobe::list(config.model, "bad.lua");
+        }
+        if (c.active) {
+            Lua::loadApps(&config.model.lua, false);
+            Lua::runStep(Lua::APP_INIT, 0);
+        }
+        Lua::clearTextLines();
         EXPECT_EQ(Form::disableLuaBackup(), c.disableResult);
-        EXPECT_EQ(callsOf(h, "Lua::"), c.disableCalls);
-        h.clearCalls();
+        EXPECT_EQ(luaprobe::consoleLines(), c.disablePrinted);
+        EXPECT_EQ(callsOf(h, "Lua::"),
+                  c.active ? std::vector<std::string>{"Lua::backupAppParams(1)"}
+                           : std::vector<std::string>{});
+        EXPECT_FALSE(Lua::isActive());
+        Lua::clearTextLines();
         Form::enableLuaLoad(4);
-        EXPECT_EQ(callsOf(h, "Lua::"), c.enableCalls);
+        EXPECT_EQ(luaprobe::consoleLines(), c.enablePrinted);
+        EXPECT_TRUE(Lua::isActive());
         EXPECT_STREQ(Form::statusMessage.text, c.message);
         if (*c.message) {
             EXPECT_EQ(Form::messageTimeout, txGetTime() + 3000);
         }
+        // With the engine running, enabling does nothing at all.
+        Lua::clearTextLines();
+        Form::enableLuaLoad(0);
+        EXPECT_TRUE(luaprobe::consoleLines().empty());
+        Lua::close();
     }
-    // With the engine running, enabling does nothing at all.
-    Harness h;
-    Lua::engineActive = true;
-    Form::enableLuaLoad(0);
-    EXPECT_TRUE(callsOf(h, "Lua::").empty());
 }
 
 }  // namespace test_form

@@ -13,6 +13,7 @@
 #include "gui/formservices.h"
 #include "gui/formyesno.h"
 #include "lua/luaengine.h"
+#include "luaprobe.h"
 #include "model/config.h"
 #include "model/freesiximu.h"
 #include "platform/firmware_clock.h"
@@ -193,7 +194,6 @@ TEST(FormManagerTick, CallsTheServicesInOrderWithTheModelCycleInOneAccess)
     std::vector<std::string> expect = {
         // The model's sound services run first and record nothing here.
         "VKMTelemetry::updateBuffer(0)",  // the log writer feeds the VKM decoder first
-        "Lua::runStep(loop)(0)",
         "@LinkHost::run(20)",
     };
     EXPECT_EQ(h.calls(true, true), expect);
@@ -543,18 +543,22 @@ TEST(FormManagerKeys, ShortMenuPressOpensHelpOnRelease)
 TEST(FormManagerTick, LuaReloadRequestRestartsActiveApps)
 {
     Harness h;
-    Lua::engineActive = true;
-    Lua::requestReload();
+    config.model.lua.clear();
+    luaprobe::installProbe(config.model);
+    Lua::loadApps(&config.model.lua, false);
+    Lua::runStep(Lua::APP_INIT, 1);
+    Lua::clearTextLines();
+    Lua::setReloadRequest();
     h.run(new ProbeForm(), 1);
     std::vector<std::string> lua;
     for (const std::string& call : h.calls(true))
-        if (call.rfind("Lua::", 0) == 0 && call != "Lua::runStep(loop)(0)")
+        if (call.rfind("Lua::", 0) == 0)
             lua.push_back(call);
-    EXPECT_EQ(lua,
-              (std::vector<std::string>{"Lua::clearReloadRequest(0)", "Lua::backupAppParams(0)",
-                                        "Lua::close(0)", "Lua::loadApps(0)", "Lua::runStep(init)(0)"}));
+    EXPECT_EQ(lua, std::vector<std::string>{"Lua::backupAppParams(1)"});
+    EXPECT_EQ(luaprobe::consoleLines(), (std::vector<std::string>{"destroy", "init 0"}));
     EXPECT_FALSE(Lua::isReloadRequest());
     EXPECT_TRUE(Lua::isActive());
+    Lua::close();
 }
 
 TEST(FormManagerTick, MaskedKeysAskForTheirReleaseEveryFourSeconds)

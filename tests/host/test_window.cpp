@@ -501,6 +501,26 @@ TEST(HostWindow, LogPaneAppendsQueuedTextInOrderAndClears)
     EXPECT_TRUE(pane->toPlainText().isEmpty());
 }
 
+TEST(HostWindow, PrintedLuaTextAndEngineErrorsReachTheLogPane)
+{
+    HostDriver driver;
+    MainWindow& w = driver.start();
+    auto* pane = w.findChild<QTextBrowser*>("dbgText");
+    ASSERT_NE(pane, nullptr);
+    // Written where the firmware writes them: off the GUI thread.
+    std::thread firmware([] {
+        Lua::writestring("printed ", false);
+        Lua::writestring("text\n", false);
+        Lua::writeError("Error in %s: ", "app");
+        Lua::writeError("%s\n", "broken");
+    });
+    firmware.join();
+    const QString expect = QStringLiteral("printed text\nError in app: broken\n");
+    EXPECT_TRUE(driver.waitUntil([pane, &expect] { return pane->toPlainText().endsWith(expect); }, 5000))
+        << pane->toPlainText().toStdString();
+    Lua::clearTextLines();
+}
+
 TEST(HostWindow, TransmitterKeysReachTheLcdAfterAClickIntoTheLogPane)
 {
     HostDriver driver;

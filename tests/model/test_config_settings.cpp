@@ -15,6 +15,7 @@
 #include "gui/formmanager.h"
 #include "gui/theme.h"
 #include "lua/luaengine.h"
+#include "luaprobe.h"
 #include "runtime/localecpp.h"
 #include "runtime/standinlog.h"
 #include "runtime/telemetry_units.h"
@@ -644,7 +645,7 @@ TEST(ConfigSettings, SetModelMakesACopyCurrentAndStartsItsChecks)
     rxPowerFlags = 0;
     config.dirty = false;
     config.model.modelChanged = 0;
-    Lua::engineActive = false;
+    Lua::close();
     StandInLog::clear();
 
     config.setModel(&m);
@@ -658,15 +659,21 @@ TEST(ConfigSettings, SetModelMakesACopyCurrentAndStartsItsChecks)
     EXPECT_EQ(config.model.modelChanged, 1);
     EXPECT_FALSE(modelEditing);
     EXPECT_TRUE(config.dirty);
-    EXPECT_EQ(StandInLog::count("Lua::init"), 0u);
+    EXPECT_FALSE(Lua::isActive());
 
-    // A running Lua engine starts afresh for the new model.
-    Lua::engineActive = true;
+    // A running Lua engine starts afresh, empty, for the new model.
+    luaprobe::installProbe(config.model);
+    Lua::loadApps(&config.model.lua, false);
+    Lua::runStep(Lua::APP_INIT, 1);
+    ASSERT_NE(Lua::getApp(0), nullptr);
+    Lua::clearTextLines();
     copyTextSlot(m.filename, "../evil.jsn");
     config.setModel(&m);
-    EXPECT_EQ(StandInLog::count("Lua::init"), 1u);
+    EXPECT_TRUE(Lua::isActive());
+    EXPECT_EQ(Lua::getApp(0), nullptr);
+    EXPECT_EQ(luaprobe::consoleLines(), std::vector<std::string>{"destroy"});
     EXPECT_STREQ(config.modelFile, "");
-    Lua::engineActive = false;
+    Lua::close();
     rejectTimeout = 0;
     config.modelFile[0] = '\0';
 }

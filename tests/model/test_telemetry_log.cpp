@@ -14,6 +14,7 @@
 #include "formharness.h"
 #include "gui/formmanager.h"
 #include "lua/luaengine.h"
+#include "luaprobe.h"
 #include "model/model_timer.h"
 #include "modeltest.h"
 #include "runtime/globals.h"
@@ -58,7 +59,6 @@ protected:
     Model& m = config.model;
     uint8_t lock = config.lockCode;
     bool suppressed = config.loggingSuppressed;
-    bool luaActive = Lua::engineActive;
 
     void SetUp() override
     {
@@ -72,7 +72,7 @@ protected:
         config.loggingSuppressed = false;
         config.lockCode = 255;
         config.setOnline(true);
-        Lua::engineActive = true;
+        Lua::init();
         timerButtonState = 0;
     }
     void TearDown() override
@@ -84,7 +84,7 @@ protected:
         timerButtonState = 0;
         config.lockCode = lock;
         config.loggingSuppressed = suppressed;
-        Lua::engineActive = luaActive;
+        Lua::close();
         m.init(true);
     }
 
@@ -155,7 +155,7 @@ TEST_F(TelemetryLog, OpensOnlyWhileEveryConditionHolds)
         {"logging suppressed", [] { config.loggingSuppressed = true; }},
         {"user lock", [] { config.lockCode = 3; }},
         {"timers stopped", [] { timerButtonState = 0; }},
-        {"Lua not running", [] { Lua::engineActive = false; }},
+        {"Lua not running", [] { Lua::close(); }},
         {"radio off-line", [] { config.setOnline(false); }},
     };
     for (const Case& c : cases) {
@@ -225,7 +225,6 @@ TEST_F(TelemetryLog, WritesTheHeaderRowsOfEveryKind)
                   + "0;Rx ; \n" + rx + "1;U Rx;V\n" + rx + "2;A1; \n" + rx + "3;A2; \n" + rx + "4;Q;%\n"
                   + prefix(0x00440055) + "205;7) Temp_1;C\n" + vario + "0;Vario;\n" + vario
                   + "1;Climb;m/s\n");
-    EXPECT_EQ(StandInLog::count("Lua::runSaveLogfileHeader"), 1u);
 }
 
 TEST_F(TelemetryLog, WritesTheReceiverSetsOfTheRadio)
@@ -345,13 +344,23 @@ TEST_F(TelemetryLog, AFailedOpenShowsTheErrorAndTurnsLoggingToReceiveOnly)
 
 TEST_F(TelemetryLog, LuaRowsEvery200MsAndStopClosesTheLog)
 {
+    const uint32_t id = luaprobe::installProbe(m);
+    Lua::loadApps(&m.lua, false);
+    Lua::runStep(Lua::APP_INIT, 1);
+    ASSERT_EQ(luaprobe::addLogVariable(id, "Speed", "km", "return 123, 1"), 1);
     timerButtonState = 1;
     for (int i = 0; i < 21; i++)
         tick();  // the counter reaches 200 on the 11th write cycle
-    EXPECT_EQ(StandInLog::count("Lua::runSaveLogfile"), 1u);
     m.stopTelemetry();
     EXPECT_EQ(telemOpened, 0);
     EXPECT_EQ(timerButtonState, 0);
+    const std::string text = log();
+    EXPECT_NE(text.find(";1234557890;51;Speed;km\n"), std::string::npos) << text;
+    size_t rows = 0;
+    for (size_t at = text.find(";51;1;1;123\n"); at != std::string::npos;
+         at = text.find(";51;1;1;123\n", at + 1))
+        rows++;
+    EXPECT_EQ(rows, 1u) << text;
 }
 
 }  // namespace test_telemetry_log

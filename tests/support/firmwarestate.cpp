@@ -19,6 +19,7 @@
 #include "gui/theme.h"
 #include "lua/luaapps.h"
 #include "lua/luaengine.h"
+#include "lua/luaoperation.h"
 #include "lua/serialportwrapper.h"
 #include "model/config.h"
 #include "model/control.h"
@@ -207,7 +208,7 @@ const char* const RESET_BY_CALL[] = {
     "refuseIn",         // fwRefuseAllocation(0): no refusal pending
     "s_failAfter",      // html_failAfter(-1): the HTML layer's heap fails nothing
     "module",           // ESP32_Reset(): the simulated Bluetooth module off
-    "Lua::reloadRequest",
+    "Lua::LuaReloadRequest",
     "StandInLog::calls",  // StandInLog::clear()
     "StandInLog::total",
     "SoundRecord::entries",  // SoundRecord::clear()
@@ -237,11 +238,16 @@ const char* const NOT_STATE[] = {
     // A fresh default element on every call.
     "Vector::fallback::spare",
     "Vector::fallback::storage",
-    // Never written: the text of empty Strings, the address Lua::close hands back
-    // and the object whose destructor releases the font files at exit.
+    // Never written: the text of empty Strings and the object whose destructor releases the font
+    // files at exit.
     "emptyText",
     "NO_ENTRY",  // the file chooser's empty entry
-    "Lua::closedState",
+    // The console ring's copy for other threads, rewritten whole after every change of the ring;
+    // the window the log pane's text goes to, registered by the window while it lives.
+    "Lua::published",
+    "Lua::publishedLine",
+    "Lua::publishedLock",
+    "logWindow",
     "s_fontFileRelease",
     "EmbeddedFonts::Fonts",
     // The kana key tables, built from the generated texts at program start and only read after.
@@ -314,7 +320,21 @@ void keepRunTimeGlobals()
     KEEP(Media::errorText);
     KEEP(ModelImagePath);
     KEEP(BgImagePath);
-    KEEP(Lua::lines);
+    KEEP_BYTES(Lua::lines);
+    KEEP(Lua::currentLine);
+    KEEP(Lua::currentChar);
+    KEEP(Lua::L);
+    KEEP(Lua::luaState);
+    KEEP(Lua::instructionsPercent);
+    KEEP(Lua::global_lj);
+    KEEP(Lua::lcd);
+    KEEP(Lua::luaAppsInitialized);
+    KEEP(Lua::GCDebugAllowed);
+    KEEP(Lua::usedData);
+    KEEP(Lua::immediateAppID);
+    KEEP(Lua::stopped);
+    KEEP(Lua::nesting);
+    KEEP(Lua::lastgc);
     KEEP(Lua::luaScriptData);
     KEEP(Lua::luaLoggedData);
     KEEP(Lua::luaCurrentScript);
@@ -439,8 +459,6 @@ void keepRuntimeState()
     KEEP(wopened);
     KEEP_BYTES(LocaleBuffer);
     KEEP(mcuIdRecords);
-    KEEP(Lua::engineActive);
-    KEEP(Lua::loadResult);
     KEEP(Lua::publishedValue);
     KEEP(Lua::lastZTStream);
     KEEP(Lua::lastZTStreamLength);
@@ -515,7 +533,7 @@ void resetByCall()
     ESP32_Reset();
     if (Lua::isReloadRequest() != reloadAsked) {
         if (reloadAsked)
-            Lua::requestReload();
+            Lua::setReloadRequest();
         else
             Lua::clearReloadRequest();
     }

@@ -112,8 +112,7 @@ void prepareFirmware()
     USB_Connected.store(0);
 
     vkmSimulationCount = 0;
-    Lua::engineActive = false;
-    Lua::loadResult = 0;
+    Lua::close();
     Lua::clearReloadRequest();
     clearTurnOff();
     txPowerStatus = 0;

@@ -5,6 +5,8 @@
 #include "gui/form.h"
 #include "gui/formmanager.h"
 #include "keyschedule.h"
+#include "lua/luaapps.h"
+#include "lua/luaconsole.h"
 #include "model/config.h"
 #include "model/model.h"
 #include "platform/driver_display.h"
@@ -32,6 +34,7 @@
 #include <QLockFile>
 #include <QRegularExpression>
 #include <QSlider>
+#include <QTextBrowser>
 #include <QThread>
 #include <QTimer>
 
@@ -260,11 +263,11 @@ bool saveDevices(const QString& path)
     for (int i = 0; i < count; i++) {
         const Device& d = list[i];
         char line[160];
-        std::snprintf(line, sizeof line,
-                      "%08X state %u hw %04X protocol %u ext %u parent %08X port %u ver %u.%u features %u name \"",
-                      unsigned(d.id), unsigned(d.state), unsigned(d.hw), unsigned(d.protocol), unsigned(d.cntExt),
-                      unsigned(d.parent), unsigned(d.port), unsigned(d.verH), unsigned(d.verL),
-                      unsigned(d.features));
+        std::snprintf(
+            line, sizeof line,
+            "%08X state %u hw %04X protocol %u ext %u parent %08X port %u ver %u.%u features %u name \"",
+            unsigned(d.id), unsigned(d.state), unsigned(d.hw), unsigned(d.protocol), unsigned(d.cntExt),
+            unsigned(d.parent), unsigned(d.port), unsigned(d.verH), unsigned(d.verL), unsigned(d.features));
         text += line;
         for (const char* c = d.name; *c; c++) {
             const uint8_t b = uint8_t(*c);
@@ -427,7 +430,7 @@ HostDriver::~HostDriver()
 {
     finish();
     setFileChooser(nullptr);  // an answer no dialog asked for goes with the window
-    joystick.reset();  // after the link's end, which shuts SDL down
+    joystick.reset();         // after the link's end, which shuts SDL down
     folderLock.reset();
     QDir::setCurrent(previousDir);
     if (hadHome)
@@ -636,7 +639,8 @@ bool HostDriver::runUntil(const std::function<bool()>& done, int ms)
         // The window serves the firmware's file dialog on its own real-time tick; the firmware
         // waits for it without moving on, as it would while a user picks the file.
         if (fileOpenRequest.load(std::memory_order_acquire)
-            && !waitInRealTime([] { return !fileOpenRequest.load(std::memory_order_acquire); }, STEP_TIMEOUT_MS))
+            && !waitInRealTime([] { return !fileOpenRequest.load(std::memory_order_acquire); },
+                               STEP_TIMEOUT_MS))
             return done();
         uint32_t stops = 0;
         {
@@ -753,6 +757,27 @@ bool HostDriver::saveOutputs(const QString& path)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
 }
 
+bool HostDriver::saveText(const QString& path, const QByteArray& text)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
+}
+
+bool HostDriver::saveConsole(const QString& path)
+{
+    char text[Lua::CONSOLE_LINES * (Lua::CONSOLE_LINE_BYTES + 4) + 1];
+    const int n = Lua::copyConsole(text, sizeof text);
+    return saveText(path, QByteArray(text, n));
+}
+
+bool HostDriver::saveLog(const QString& path)
+{
+    // Text queued for the pane reaches it through the event loop first.
+    QCoreApplication::processEvents();
+    auto* pane = mainWindow ? mainWindow->findChild<QTextBrowser*>(QStringLiteral("dbgText")) : nullptr;
+    return pane && saveText(path, pane->toPlainText().toUtf8());
+}
+
 bool HostDriver::attachJoystick(const QString& name, int axes)
 {
     if (mainWindow || joystick || axes < 0 || axes > 255)
@@ -814,6 +839,10 @@ QString HostDriver::runScript(const QString& script)
             ok = saveFrame(w[1]);
         else if (verb == QLatin1String("outputs") && w.size() == 2)
             ok = saveOutputs(w[1]);
+        else if (verb == QLatin1String("console") && w.size() == 2)
+            ok = saveConsole(w[1]);
+        else if (verb == QLatin1String("log") && w.size() == 2)
+            ok = saveLog(w[1]);
         else if (verb == QLatin1String("devices") && w.size() == 2)
             ok = saveDevices(w[1]);
         else if (verb == QLatin1String("sounds") && w.size() == 2)

@@ -138,6 +138,11 @@ public:
     bool saveFrame(const QString& path);
     // The channel outputs of the last model cycle, one decimal value a line.
     bool saveOutputs(const QString& path);
+    // The Lua console ring as the firmware last published it, oldest line first, one
+    // "kind<TAB>text" line each (kind 1 an error line); and the log pane's text.
+    bool saveConsole(const QString& path);
+    bool saveLog(const QString& path);
+    static bool saveText(const QString& path, const QByteArray& text);
 
     // Runs a script of statements separated by ';' or line breaks:
     //   key NAME [MS] | press NAME | release NAME | button NAME [MS] | wait MS |

@@ -18,9 +18,11 @@
 // (one packet, kind byte first, in hex), and "request 07570511111111..." queues a request for the
 // device layer (sequence byte first, in hex) and "devices PATH" writes the device list as the link
 // last published it, one entry a line; "sounds PATH" writes what would have sounded, one item a
-// line ("tone 4000 200 1 vol 80 vib 0", "file warn.wav ...", "voice height.wav 1m.wav ..."); "rxpower N" sets the receiver power-switch status
-// byte as the radio layer reports it (bit 7 linked, bit 0 powered). "open PATH" answers the window's next "Open json model
-// file" dialog with PATH (relative to the user-data folder), "open" alone cancels it; "remove PATH" deletes a file of the user-data folder. "off MS" waits for the firmware to end by itself,
+// line ("tone 4000 200 1 vol 80 vib 0", "file warn.wav ...", "voice height.wav 1m.wav ...");
+// "rxpower N" sets the receiver power-switch status byte as the radio layer reports it (bit 7
+// linked, bit 0 powered). "open PATH" answers the window's next "Open json model file" dialog with
+// PATH (relative to the user-data folder), "open" alone cancels it; "remove PATH" deletes a file of
+// the user-data folder. "off MS" waits for the firmware to end by itself,
 // "running" fails once it has. --serial stores PATH as the link's port in the temporary settings
 // store, so the link opens it on its first step.
 // --xplane switches the flight-simulator link on towards this machine's loopback address, taking
@@ -28,6 +30,8 @@
 // store). --joystick attaches a virtual joystick with that name and number of axes before the
 // start; the statements "axis N VALUE" and "unplug" move and detach it, and "monitor" prints the
 // link monitor's tooltip (port, counters, joystick, simulator link). "echo TEXT" prints TEXT.
+// "console PATH" writes the Lua console's lines oldest first ("kind<TAB>text", kind 1 an error
+// line) and "log PATH" the window's log pane.
 // --emulated runs the firmware on emulated time: the boot, waits, key holds, "ready" and "off"
 // move its clock on instead of waiting in real time, so a script does the same on a loaded
 // machine (the tests use it); without it the firmware runs in real time, as in the window.
@@ -117,7 +121,7 @@ int main(int argc, char** argv)
 {
     int bootMs = 1000;
     QString script;
-    QString png;  // no frame unless asked for
+    QString png;        // no frame unless asked for
     QString windowPng;  // the whole window as Qt renders it
     QString seed;
     QString keep;
@@ -180,7 +184,8 @@ int main(int argc, char** argv)
         const QString error = driver.runScript(script);
         if (hostQuitRequested()) {
             // Ended from outside: the firmware switches off with its saves; no frame is written.
-            const bool off = driver.waitUntil([&driver] { return driver.window().firmwareReturned(); }, QUIT_MS);
+            const bool off
+                = driver.waitUntil([&driver] { return driver.window().firmwareReturned(); }, QUIT_MS);
             if (!off)
                 std::fprintf(stderr, "the firmware did not switch off\n");
             result = off && (keep.isEmpty() || keepFolder(driver, keep)) ? 0 : 1;
