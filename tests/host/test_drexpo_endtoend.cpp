@@ -209,9 +209,11 @@ TEST(DrExpoEndToEnd, EditSwitchApplyAndScopeThroughTheList)
 
     // Apart from the dual-rate keys the kept file is the placed one.
     // "Model-Time2" is the model's running time, which the run adds to.
-    driverrun::expectSameExceptFor(
-        kept, placed,
-        {"DR-Neg", "DR-Pos", "Expo-Neg", "Expo-Pos", "DR-Switch", "SmthDR", "Sym", "G-DR", "Model-Time2"});
+    driverrun::expectSameExceptFor(kept, placed,
+                                   {"Function-Specs/0/DR-Neg", "Function-Specs/0/SmthDR",
+                                    "Function-Specs/0/Sym", "Function-Specs/4/DR-Neg",
+                                    "Function-Specs/4/SmthDR", "Function-Specs/4/Sym",
+                                    "Functions/Data/0/G-DR", "Common/Model-Time2"});
 }
 
 }  // namespace test_drexpo_endtoend

@@ -181,7 +181,9 @@ TEST(FineTrimsEndToEnd, DigitalTrimStepAndButterflyDelayThroughTheMenus)
     const QByteArray kept = driverrun::keptModel(run);
     ASSERT_FALSE(kept.isEmpty());
     driverrun::expectSameExceptFor(kept, placed,
-                                   {"DigiTrim", "BrakeSw", "BkDelayP", "BkDelayN", "Model-Time2"});
+                                   {"Flight-Modes/Data/0/DigiTrim/0", "Flight-Modes/Data/0/BrakeSw",
+                                    "Flight-Modes/Data/0/BkDelayP", "Flight-Modes/Data/0/BkDelayN",
+                                    "Common/Model-Time2"});
     EXPECT_TRUE(kept.contains("\"BkDelayP\":10"));
 }
 
@@ -222,7 +224,9 @@ TEST(FineTrimsEndToEnd, ThrottleLimitHoldsTheThrottleChannel)
 
     const QByteArray kept = driverrun::keptModel(run);
     ASSERT_FALSE(kept.isEmpty());
-    driverrun::expectSameExceptFor(kept, placed, {"ThrLimSw", "ThrLimRangeP", "ThrLimRangeN", "Model-Time2"});
+    driverrun::expectSameExceptFor(kept, placed,
+                                   {"Flight-Modes/Data/0/ThrLimSw", "Flight-Modes/Data/0/ThrLimRangeP",
+                                    "Flight-Modes/Data/0/ThrLimRangeN", "Common/Model-Time2"});
     EXPECT_TRUE(kept.contains("\"ThrLimRangeP\":50"));
 }
 

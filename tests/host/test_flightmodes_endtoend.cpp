@@ -137,7 +137,9 @@ TEST(FlightModesEndToEnd, EditMoveAddSetDefaultAndDeleteThroughTheList)
     ASSERT_FALSE(kept.isEmpty());
     // The keys the flight-mode list edits; "Model-Time2" is the model's running time, which the run adds to.
     driverrun::expectSameExceptFor(kept, placed,
-                                   {"ID", "Label", "Delay", "Switch", "FM-Annonc", "Model-Time2"});
+                                   {"Flight-Modes/Data/0/ID", "Flight-Modes/Data/0/Label",
+                                    "Flight-Modes/Data/1/Label", "Flight-Modes/Data/1/Delay",
+                                    "Flight-Modes/Data/1/Switch", "Common/FM-Annonc", "Common/Model-Time2"});
     EXPECT_TRUE(kept.contains("\"Label\":\"Climbab\""));  // two letters typed after the placed name
     EXPECT_TRUE(kept.contains("\"Delay\":10"));
     // The announcement switch (Sb) and the flight mode's switch (Sa) were assigned through the picker.

@@ -137,9 +137,11 @@ TEST(FunctionCurvesEndToEnd, DelaysFlagsScopeAndACurveEditedThroughTheList)
     const QByteArray kept = driverrun::keptModel(run);
     ASSERT_FALSE(kept.isEmpty());
     // The keys the curve screens edit; "Model-Time2" is the model's running time, which the run adds to.
-    driverrun::expectSameExceptFor(kept, placed,
-                                   {"Delay-Pos", "Delay-Neg", "FM-Delay", "SmthCrv", "Curve-Type",
-                                    "Points-In", "Points-Out", "G-Curve", "Model-Time2"});
+    driverrun::expectSameExceptFor(
+        kept, placed,
+        {"Function-Specs/2/Delay-Pos", "Function-Specs/2/Delay-Neg", "Function-Specs/*/FM-Delay",
+         "Function-Specs/2/SmthCrv", "Function-Specs/2/Curve-Type", "Function-Specs/2/Points-In",
+         "Function-Specs/2/Points-Out", "Functions/Data/0/G-Curve", "Common/Model-Time2"});
     EXPECT_NE(kept, placed);
     EXPECT_TRUE(kept.contains(QByteArray("\"Delay-Pos\":") + QByteArray::number(DELAY)));
     EXPECT_TRUE(kept.contains(QByteArray("\"Delay-Neg\":") + QByteArray::number(DELAY)));
