@@ -114,6 +114,8 @@ FormImageData::FormImageData(const char* startPath)
 
     if (path.length == 0)
         getNextFile(false);
+    // Opened on the default folder, trying the folder itself fails; that is no failure to show.
+    const bool onFolder = std::strcmp(path.text, DEFAULT_PATH) == 0;
     if (path.length > 0) {
         loadPicture();
         if (error != 0) {
@@ -123,6 +125,8 @@ FormImageData::FormImageData(const char* startPath)
         }
     }
     if (path.length == 0) {
+        if (onFolder)
+            error = 0;  // no picture in it: the empty state
         enableButtons();
         showMenu(true);
     }

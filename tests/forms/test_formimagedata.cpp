@@ -180,26 +180,45 @@ TEST(FormImageData, NewSlidesFadeInEveryFiveSecondsAndManualStepsKeepTheOpacity)
 
 TEST(FormImageData, AFolderWithoutPicturesShowsTheMenuAndTheKeys)
 {
-    Harness h;
-    std::filesystem::create_directories("Img");
-    h.folder().writeFile("Img/readme.txt", "no pictures here");
-    FormImageData* opened = new FormImageData("Img/readme.txt");
-    EXPECT_TRUE(opened->menuShown());
-    EXPECT_TRUE(opened->keysShown());
-    EXPECT_TRUE(opened->picture().isEmpty());
-    h.onPause = [&] {
-        if (h.now() == 10 * TICK) {
-            EXPECT_TRUE(h.saveFrame("formimagedata_empty"));
-        }
+    // Opened on a file that is no picture (its failure shows), and on the default folder of a
+    // fresh user-data folder or an empty one: no picture, so no failure to report either.
+    struct Case {
+        const char* name;
+        const char* startPath;
+        bool makeFolder;
+        bool failureShown;
     };
-    h.run(opened, 20);
-    EXPECT_TRUE(viewer()->menuShown());
-    EXPECT_TRUE(viewer()->keysShown());  // no countdown while the menu is up
-    // "Select image" in the menu at the bottom left, on the focus bar.
-    const QImage f = h.frame();
-    String text(*Locale::get(MSG_SELECT_IMAGE));
-    EXPECT_GT(Harness::differing(f, 10, 300, 240, 120, testgui::rgb(GetColor(COLOR_BACKGROUND))), 500);
-    EXPECT_EQ(Harness::differing(f, 300, 120, 160, 200, testgui::rgb(GetColor(COLOR_BACKGROUND))), 0);
+    const Case cases[] = {{"a text file", "Img/readme.txt", true, true},
+                          {"fresh, no ./Img", nullptr, false, false},
+                          {"an empty ./Img", nullptr, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        if (c.makeFolder) {
+            std::filesystem::create_directories("Img");
+            h.folder().writeFile("Img/readme.txt", "no pictures here");
+        }
+        FormImageData* opened = new FormImageData(c.startPath);
+        EXPECT_TRUE(opened->menuShown());
+        EXPECT_TRUE(opened->keysShown());
+        EXPECT_TRUE(opened->picture().isEmpty());
+        EXPECT_EQ(opened->errorCode() != 0, c.failureShown);
+        h.onPause = [&] {
+            if (h.now() == 10 * TICK) {
+                EXPECT_TRUE(h.saveFrame("formimagedata_empty"));
+            }
+        };
+        h.run(opened, 20);
+        EXPECT_TRUE(viewer()->menuShown());
+        EXPECT_TRUE(viewer()->keysShown());  // no countdown while the menu is up
+        // "Select image" in the menu at the bottom left, on the focus bar; nothing else drawn,
+        // an error line at the top only for the failure.
+        const QImage f = h.frame();
+        const uint32_t background = testgui::rgb(GetColor(COLOR_BACKGROUND));
+        EXPECT_GT(Harness::differing(f, 10, 300, 240, 120, background), 500);
+        EXPECT_EQ(Harness::differing(f, 300, 120, 160, 200, background), 0);
+        EXPECT_EQ(Harness::differing(f, 0, 40, 480, 200, background) != 0, c.failureShown);
+    }
 }
 
 TEST(FormImageData, HostilePicturesShowTheErrorLineAndNeverStopTheViewer)
