@@ -1,5 +1,6 @@
 #include "forms/formaccelerometer.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "gui/display.h"
@@ -41,6 +42,12 @@ constexpr int MARKER_INSET = MARKER_HALF + 1;
 int even(int v)
 {
     return v & ~1;
+}
+
+// The value, or a plain zero where it prints as zero in 1/scale steps: no "-0.00".
+double unsignedZero(float value, double scale)
+{
+    return std::round(double(value) * scale) == 0.0 ? 0.0 : double(value);
 }
 
 // The framed, even-sized area of a plot or bar, in screen coordinates.
@@ -263,8 +270,8 @@ void FormAccelerometer::printAngleLines(DisplayAdapter* adapter, int x, int y)
     setColor(adapter, COLOR_TEXT);
     for (int i = 0; i < 3; i++) {
         char text[48];
-        int n = std::snprintf(text, sizeof text, "%.2f\xC2\xB0 %.3f", static_cast<double>(angles[i]),
-                              static_cast<double>(real[i] / 2.0f / 1000.0f));
+        int n = std::snprintf(text, sizeof text, "%.2f\xC2\xB0 %.3f", unsignedZero(angles[i], 100.0),
+                              unsignedZero(real[i] / 2.0f / 1000.0f, 1000.0));
         if (i == 2 && n > 0 && n < static_cast<int>(sizeof text))
             std::snprintf(text + n, sizeof text - n, " %02d", model->accel.gestureState);
         drawText(adapter, x + MARGIN, y + i * lineHeight, names[i], font);

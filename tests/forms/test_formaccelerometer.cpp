@@ -10,6 +10,7 @@
 
 #include "formharness.h"
 #include "forms/formaccelerometer.h"
+#include "gui/font.h"
 #include "gui/formmanager.h"
 #include "gui/intbox32.h"
 #include "gui/theme.h"
@@ -17,6 +18,7 @@
 #include "model/freesiximu.h"
 #include "runtime/globals.h"
 #include "runtime/hostcontrols.h"
+#include "screentext.h"
 #include "testcomponents.h"
 
 namespace test_formaccelerometer {
@@ -140,6 +142,10 @@ TEST(FormAccelerometer, AttitudeViewHidesTheRowsAndPlotsTheRawInput)
             focusableInView = form->getFocusedComponent() != nullptr && form->getFocusedComponent() != form;
             keyTypeInView = form->softButtons[0].type;
             centre = findMarker(h);
+            // At rest every angle reads a plain zero, never "-0.00".
+            const QImage f = h.frame();
+            EXPECT_FALSE(screentext::find(f, "-0.00\xC2\xB0", screentext::SCREEN, {Font::getFont(0)}));
+            EXPECT_TRUE(screentext::showsText(f, "0.00\xC2\xB0 0.000"));
             EXPECT_TRUE(h.saveFrame("formaccelerometer_attitude"));
             setHostPosition(0, 4000);  // full positive accelerometer x
         }
