@@ -9,6 +9,8 @@
 #include "runtime/localecpp.h"
 #include "runtime/messageids.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int16_t BLINK_PERIOD = 50;  // ms
@@ -242,7 +244,8 @@ int FormTextboxBase::printEditLine(DisplayAdapter* adapter, Font_Enum textFont, 
     int reserve = NO_COUNTER_RESERVE;
     if (maxLength >= 0) {
         String counter;
-        counter.int2string(maxLength - length(), 0, 2, '.', false);
+        // A stored text longer than the limit shows 0 (with Ok greyed) until it is shortened.
+        counter.int2string(std::max(0, maxLength - length()), 0, 2, '.', false);
         const int Wc = Font::getFontWidth(counterFont, counter.text, counter.length);
         const int F1 = Font::getFontHeight(counterFont);
         const int y = (boxHeight - F1) / 2;

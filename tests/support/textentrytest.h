@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <string>
 
@@ -160,7 +162,7 @@ inline void expectEditLine(const QImage& frame, const Layout& l, const FormTextb
     const int counterY = l.y0 + (2 * l.F - F1) / 2;
     if (form.maxLength >= 0) {
         String counter;
-        counter.int2string(form.maxLength - form.length(), 0, 2, '.', false);
+        counter.int2string(std::max(0, form.maxLength - form.length()), 0, 2, '.', false);
         const int Wc = labelWidth(l.counterFont, counter.text);
         EXPECT_EQ(Harness::textMismatch(frame, l.x0 + l.W - Wc - 20, counterY, counter.text, l.counterFont,
                                         GetColor(COLOR_FOCUS_TEXT), roleRgb(COLOR_FOCUS)),
