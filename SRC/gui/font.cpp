@@ -38,6 +38,16 @@ const char FACE_SYMBOLS_NAME[] = ":NotoSansSymbols2-Regular";
 const char FACE_CJK_REGULAR_NAME[] = ":Alibaba-PuHuiTi-Regular";
 const char FACE_CJK_BOLD_NAME[] = ":Alibaba-PuHuiTi-Bold";
 
+// The CJK face that stands in for a Latin face's missing glyphs; null for the other faces.
+const char* cjkFallback(const char* faceName)
+{
+    if (std::strcmp(faceName, FACE_REGULAR_NAME) == 0)
+        return FACE_CJK_REGULAR_NAME;
+    if (std::strcmp(faceName, FACE_BOLD_NAME) == 0)
+        return FACE_CJK_BOLD_NAME;
+    return nullptr;
+}
+
 constexpr FT_ULong CACHE_MAX_FACES = 8;
 constexpr FT_ULong CACHE_MAX_SIZES = 14;
 constexpr FT_ULong CACHE_MAX_BYTES = 204800;
@@ -232,14 +242,19 @@ bool Font::findGlyph(uint32_t codePoint, const char* faceName, uint32_t px, FT_G
     // A face that cannot be opened has no glyphs at all, not even fallback ones.
     if (!lookupFace(faceName))
         return false;
-    const char* usedFace = faceName;
-    FT_UInt index = FTC_CMapCache_Lookup(s_ccache, const_cast<char*>(faceName), -1, codePoint);
-    if (index == 0) {
-        usedFace = FONT_FILES[FACE_SYMBOLS];
-        index = FTC_CMapCache_Lookup(s_ccache, const_cast<char*>(usedFace), -1, codePoint);
-        if (index == 0)
-            return false;
+    // The face itself, then the symbols, then for a Latin face the CJK face of its weight (a
+    // model name in CJK characters under a Latin UI language).
+    const char* const tried[] = {faceName, FONT_FILES[FACE_SYMBOLS], cjkFallback(faceName)};
+    const char* usedFace = nullptr;
+    FT_UInt index = 0;
+    for (const char* name : tried) {
+        if (!name || index != 0)
+            continue;
+        usedFace = name;
+        index = FTC_CMapCache_Lookup(s_ccache, const_cast<char*>(name), -1, codePoint);
     }
+    if (index == 0)
+        return false;
     FTC_ImageTypeRec type{};
     type.face_id = const_cast<char*>(usedFace);
     type.width = 0;

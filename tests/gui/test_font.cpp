@@ -203,6 +203,12 @@ TEST_F(FontTest, GlyphLookupEdgeCases)
     EXPECT_EQ(viaStd.height, direct.height);
     EXPECT_EQ(viaStd.advance, direct.advance);
     EXPECT_EQ(viaStd.top + ascR, direct.top + ascS);  // placed by Roboto's ascent
+    // A character in neither comes from the CJK face of the same weight and size.
+    const GlyphBitmap hanzi = Font(FONT_STD).getUtfChar(0x4E2D);
+    const GlyphBitmap hanziDirect = Font::getUtfChar(0x4E2D, Font::FACE_CJK_REGULAR, 24);
+    ASSERT_NE(hanziDirect.data, nullptr);
+    EXPECT_EQ(hanzi.width, hanziDirect.width);
+    EXPECT_EQ(hanzi.advance, hanziDirect.advance);
 
     struct Case {
         const char* what;
@@ -213,7 +219,9 @@ TEST_F(FontTest, GlyphLookupEdgeCases)
     const Case cases[] = {
         {"latin letter", FONT_STD, 'A', true},
         {"space: an advance without pixels", FONT_STD, ' ', true},
-        {"hanzi in a Latin font: in neither face", FONT_STD, 0x4E2D, false},
+        // Under a Latin UI language a model name in CJK characters still shows.
+        {"hanzi in a Latin font: from the CJK face", FONT_STD, 0x4E2D, true},
+        {"kana in a bold Latin font: from the CJK face", FONT_TITLE, 0x3042, true},
         {"past the last plane", FONT_STD, 0x10FFFD, false},
         {"grey flag renders like the plain font", FONT_BOLD | FONT_GRAYED, 'g', true},
     };
@@ -250,7 +258,9 @@ TEST_F(FontTest, StringWidthCountsCodePoints)
     const int a = Font::getFontWidth(FONT_STD, 'a');
     const int b = Font::getFontWidth(FONT_STD, 'b');
     const int c = Font::getFontWidth(FONT_STD, 'c');
+    const int hanzi = Font::getFontWidth(FONT_STD, 0x4E2D);
     ASSERT_GT(a, 0);
+    ASSERT_GT(hanzi, 0);
     struct Case {
         const char* text;
         int n;
@@ -265,7 +275,7 @@ TEST_F(FontTest, StringWidthCountsCodePoints)
         {nullptr, 5, 0},
         {"a\xE4\xB8\xAD"
          "b",
-         3, a + b},  // a hanzi in a Latin font takes no room
+         3, a + hanzi + b},  // a hanzi in a Latin font takes the CJK face's room
         {"\xC3"
          "bc",
          3, 0},  // an invalid sequence ends the text
