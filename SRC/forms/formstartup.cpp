@@ -19,7 +19,9 @@
 #include "runtime/radiolink.h"
 #include "runtime/system.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -44,6 +46,7 @@ constexpr int LEFT_X = 10;
 constexpr int RIGHT_MARGIN = 5;
 constexpr int NAME_WIDTH = 480;  // the model's name is centred on the whole screen's width
 constexpr uint32_t DESCRIPTION_COLOUR = 0xFF777777u;
+constexpr char ELLIPSIS[] = "\xE2\x80\xA6";
 
 // Service notices of the factory tools; the message table has no entry for them.
 constexpr char BOOTLOADER_UPDATED[] = "Bootloader updated.";
@@ -98,6 +101,26 @@ void centred(DisplayAdapter* adapter, int width, int y, const char* s, Font_Enum
     adapter->string(o.x + (width - Font::getTextWidth(font, s)) / 2, o.y + y, s, font);
 }
 
+// The text, or as many of its first characters as fit `width` with "…" after them.
+String fitted(const char* s, Font_Enum font, int width)
+{
+    String out(s);
+    if (Font::getTextWidth(font, s) <= width)
+        return out;
+    const int dots = Font::getTextWidth(font, ELLIPSIS);
+    int n = String(s).utfSize();
+    while (n > 0 && Font::getFontWidth(font, s, n) + dots > width)
+        --n;
+    char head[String::MAX_LENGTH + 1];
+    const char* cut = String::utf8_at(s, n);
+    const size_t bytes = cut ? std::min(size_t(cut - s), sizeof head - 1) : 0;
+    std::memcpy(head, s, bytes);
+    head[bytes] = '\0';
+    out.assign(head);
+    out.append(ELLIPSIS);
+    return out;
+}
+
 void rightAligned(DisplayAdapter* adapter, int y, const char* s, Font_Enum font)
 {
     const DisplayAdapter::PositionOffset o = adapter->origin();
@@ -127,7 +150,8 @@ FormStartup::FormStartup()
         countdown = CHARGING_SECONDS;
         return;
     }
-    setSoftKeys({textKey(MSG_NO), iconKey(Images::DontSave), iconKey(Images::ModelSelect), NO_KEY, textKey(MSG_YES)});
+    setSoftKeys(
+        {textKey(MSG_NO), iconKey(Images::DontSave), iconKey(Images::ModelSelect), NO_KEY, textKey(MSG_YES)});
     readModelHeader();
 }
 
@@ -328,6 +352,8 @@ void FormStartup::printModel(DisplayAdapter* adapter) const
     if (!modelInfo.description.length)
         return;
     Current_Color = DESCRIPTION_COLOUR;
-    centred(adapter, NAME_WIDTH, MODEL_Y + Font::getFontHeight(font), modelInfo.description.text,
-            Font::getFont(0));
+    // Centred like the name, so the panel's width (less a margin each side) bounds it twice over.
+    const int room = 2 * (adapter->getWidth() - LEFT_X) - NAME_WIDTH;
+    const String shown = fitted(modelInfo.description.text, Font::getFont(0), room);
+    centred(adapter, NAME_WIDTH, MODEL_Y + Font::getFontHeight(font), shown.text, Font::getFont(0));
 }

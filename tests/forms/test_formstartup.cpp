@@ -13,6 +13,7 @@
 #include "model/config.h"
 #include "runtime/globals.h"
 #include "runtime/radiolink.h"
+#include "screentext.h"
 #include "testcomponents.h"
 
 #include <cstdio>
@@ -378,6 +379,28 @@ TEST(FormStartup, NoticeNamesTheHeldKeyOnOddSecondsElseTheServiceFlagsOrTheLogos
         // The held-key notice only on odd seconds; the flags' notices stand throughout.
         EXPECT_EQ(logoShown(even), !c.line1 || (c.held && !c.bootloader));
     }
+}
+
+TEST(FormStartup, ALongDescriptionStaysInsideThePanel)
+{
+    // 32 wide characters (the most a description holds) would run past the panel's right edge:
+    // the description is cut with "…" so that its ink keeps the panel's margin on both sides.
+    StartupFixture f;
+    writeGlider("WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW");
+    QImage frame;
+    f.h.press(KEY_5, 600, 40);
+    f.onTick = [&](FormStartup&) {
+        if (f.h.now() == 500)
+            frame = f.h.frame();
+    };
+    f.run(100);
+    ASSERT_FALSE(frame.isNull());
+    keepFrame(frame, "formstartup_longdescription");
+    const int descriptionY = FORM_Y + 220 + height(2);
+    EXPECT_GT(Harness::differing(frame, FORM_X, descriptionY, FORM_W, height(0), panel()), 100);
+    EXPECT_EQ(Harness::differing(frame, FORM_X + FORM_W - 10, descriptionY, 10, height(0), panel()), 0);
+    EXPECT_EQ(Harness::differing(frame, FORM_X, descriptionY, 10, height(0), panel()), 0);
+    EXPECT_TRUE(screentext::showsText(frame, "WWW\xE2\x80\xA6"));
 }
 
 TEST(FormStartup, ShowsTheModelFromItsFileUnlessAPowerSourceLineStandsThere)
