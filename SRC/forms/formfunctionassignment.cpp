@@ -23,6 +23,8 @@ constexpr short CONTROL_WIDTH = 101;
 constexpr short TRIM_WIDTH = 86;
 constexpr short TRIM_MAX_WIDTH = 106;
 constexpr short LABEL_CHARS = 15;
+constexpr short NUMBER_GAP = 4;
+constexpr uint8_t LABEL_PADDING = 6;  // a text box's own is 10
 constexpr int TRIM_MAX_LIMIT = 100;
 constexpr int TRIM_MAX_DEFAULT = 50;
 constexpr uint8_t TRIM_MAX_DIGITS = 4;
@@ -87,10 +89,14 @@ void FormFunctionAssignment::addFunctionRow(int number, ModelFunction& fn)
     String numberText;
     numberText.int2string(number, 0, 2, 0, false);
     Row* row = new Row();
-    row->addComponent(new Label(numberText.text, true, 0, font), -1);
+    // The number, then a gap: a label as wide as its box ("Gyro sens2") starts clear of it. The
+    // gap comes out of the label box's own margins, so the label keeps its room.
+    const short numberWidth = short(Font::getTextWidth(font, numberText.text) + NUMBER_GAP);
+    row->addComponent(new Label(numberText.text, false, 0, font), numberWidth);
 
     Textbox* label = new Textbox(fn.label, LABEL_CHARS, font, false);
     label->focusFlags |= FOCUS_STRETCH;
+    label->padding = LABEL_PADDING;
     Inputbox* control = new Inputbox(&fn.control, font);
     Inputbox* trimControl = new Inputbox(&fn.trimControl, font);
     Intbox32* trimMax

@@ -15,6 +15,7 @@
 #include "model/inputbox.h"
 #include "runtime/localecpp.h"
 #include "runtime/messageids.h"
+#include "screentext.h"
 #include "textentrytest.h"
 
 #include <gtest/gtest.h>
@@ -93,6 +94,33 @@ TEST(FunctionAssignment, OpensWithTheDefaultSetAndItsSoftKeys)
     EXPECT_EQ(deleteKey, SOFTKEY_ICON_ALT);
     EXPECT_EQ(codes(m), (std::vector<int16_t>{1, 2, 3, 4}));
     EXPECT_EQ(FormManager::instance()->returnValue, 0);
+}
+
+TEST(FunctionAssignment, GyroLabelsStayClearOfTheRowNumbers)
+{
+    // "6 Gyro sens." and "8 Gyro sens2": the widest default labels, beside two-digit numbers
+    // from row 10 on. Between the number's ink and the label's ink a gap stays on every row.
+    Harness h;
+    Model& m = aeroModel();
+    m.gyroFlags = GYRO_GYRO1 | GYRO_GYRO2;
+    QImage frame;
+    h.onPause = [&]() {
+        if (shownForm() && frame.isNull()) {
+            frame = h.frame();
+            h.saveFrame("functionassignment_gyro");
+        }
+    };
+    runWithKeys(h, {KEY_5});
+    ASSERT_FALSE(frame.isNull());
+    const uint32_t panel = testgui::rgb(GetColor(COLOR_PANEL));
+    const Font_Enum font = Font::getFont(0);
+    for (const char* label : {"Gyro sens.", "Gyro sens2"}) {
+        SCOPED_TRACE(label);
+        const std::optional<QPoint> at = screentext::find(frame, label, screentext::SCREEN, {font});
+        ASSERT_TRUE(at.has_value());
+        // Three pixel columns left of the label's line box, over its height: panel only.
+        EXPECT_EQ(Harness::differing(frame, at->x() - 3, at->y(), 3, Font::getFontHeight(font), panel), 0);
+    }
 }
 
 TEST(FunctionAssignment, AnEmptyOrFullListGreysItsKeys)
