@@ -494,15 +494,21 @@ DARK = (40, 44, 52)
 MID = (110, 118, 130)
 
 
+def outlined(c, args, kwargs, width):
+    """Light letters in a dark outline: they read on a light and on a dark background alike."""
+    c.fill(text(*args, width + 4, **kwargs), DARK)
+    c.fill(text(*args, width, **kwargs), LIGHT)
+
+
 @art("LogoTB", "LogoTop")
 def _logo(c, n):
     if n == "LogoTop":
         c.fill(rrect(2, 6, 52, 47, 10), BLUE)
         c.fill(poly((10, 44), (28, 12), (46, 44), (38, 44), (28, 25), (18, 44)), LIGHT)
-        c.fill(text("ORVA", 64, 12, 34, 5.5), LIGHT)
+        outlined(c, ("ORVA", 64, 12, 34), {}, 5.5)
         c.fill(rect(64, 52, 138, 3), BLUE)
     else:
-        c.fill(text("TB-24 II", 6, 12, 26, 4.5, 1.4), LIGHT)
+        outlined(c, ("TB-24 II", 6, 12, 26), {"spacing": 1.4}, 4.5)
         c.fill(rect(4, 47, 210, 3), BLUE)
 
 

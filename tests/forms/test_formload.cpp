@@ -28,6 +28,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -240,8 +242,8 @@ TEST(FormLoad, StartUpPathsOpenTheirScreensInOrder)
 // missing one: the new-model screen, never a blank nameless model taken for the file.
 TEST(FormLoad, AModelFileHoldingNoModelStartsAsAMissingOne)
 {
-    const char* const documents[] = {"[1,2,3]", "{}", R"({"model-File": "0001Glid.jsn"})",
-                                     R"({"Common":{"Type":"Common"}})"};
+    const char* const documents[]
+        = {"[1,2,3]", "{}", R"({"model-File": "0001Glid.jsn"})", R"({"Common":{"Type":"Common"}})"};
     for (const char* document : documents) {
         SCOPED_TRACE(document);
         Boot b;
@@ -504,6 +506,65 @@ TEST(FormLoad, DrawsTheStartUpLogo)
             logo += (frame.pixel(x, y) & 0xFFFFFF) != bg;
     EXPECT_GT(logo, 500);
     EXPECT_EQ(powerFormDisabled, 1);
+}
+
+// Relative luminance of an 0xRRGGBB colour, for contrast ratios.
+double luminance(uint32_t rgb)
+{
+    auto channel = [](uint32_t v) {
+        const double c = v / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel((rgb >> 16) & 0xFF) + 0.7152 * channel((rgb >> 8) & 0xFF)
+        + 0.0722 * channel(rgb & 0xFF);
+}
+
+double contrast(uint32_t a, uint32_t b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST(FormLoad, LogoLetteringReadsOnEveryColourProfile)
+{
+    // The lettering of both logos ("ORVA" and the model line) on the start-up screen, over each
+    // profile's background: enough of its pixels stand out by 3:1 or more (large text).
+    Harness h;
+    FormLoad form;
+    const uint8_t before = uint8_t(CurrentProfile->id);
+    SetColorProfile(before);  // the profile table in place
+    const char* const* names = nullptr;
+    const int profiles = GetColorProfileNames(&names);
+    ASSERT_GT(profiles, 1);
+    struct Box {
+        const char* what;
+        QRect rect;  // on the screen
+    };
+    // LogoTop at (10, 100): its lettering right of the badge; LogoTB at (252, 105).
+    const Box boxes[]
+        = {{"ORVA", QRect(10 + 60, 100 + 8, 140, 44)}, {"TB-24 II", QRect(252, 105 + 8, 210, 36)}};
+    for (int i = 0; i < profiles; ++i) {
+        const ColorProfile* profile = GetColorProfile(i);
+        ASSERT_NE(profile, nullptr);
+        SetColorProfile(uint8_t(profile->id));
+        SCOPED_TRACE(names[i]);
+        LCD_Clear(GetColor(COLOR_BACKGROUND));
+        DisplayAdapter root(nullptr);
+        DisplayAdapter area(&root);
+        area.setDimensions(10, 50, 460, 375);
+        form.printForm(&area);
+        const QImage frame = lcdhost::drawLayer();
+        const uint32_t bg = testgui::rgb(GetColor(COLOR_BACKGROUND));
+        for (const Box& b : boxes) {
+            int standing = 0;
+            for (int y = b.rect.top(); y <= b.rect.bottom(); ++y)
+                for (int x = b.rect.left(); x <= b.rect.right(); ++x)
+                    standing += contrast(frame.pixel(x, y) & 0xFFFFFF, bg) >= 3.0;
+            EXPECT_GT(standing, 400) << b.what;
+        }
+    }
+    SetColorProfile(before);
 }
 
 }  // namespace test_formload
