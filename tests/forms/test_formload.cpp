@@ -487,16 +487,22 @@ TEST(FormLoad, StartUpRunsInTheFirstTimerTickUnderALiveManager)
     EXPECT_EQ(powerFormDisabled, 0);
 }
 
-TEST(FormLoad, DrawsTheStartUpLogo)
+// The form drawn at its place on the screen, over the profile's background.
+QImage drawnOnItsPlace(FormLoad& form)
 {
-    Harness h;
-    FormLoad form;
     LCD_Clear(GetColor(COLOR_BACKGROUND));
     DisplayAdapter root(nullptr);
     DisplayAdapter area(&root);
     area.setDimensions(10, 50, 460, 375);
     form.printForm(&area);
-    const QImage frame = lcdhost::drawLayer();
+    return lcdhost::drawLayer();
+}
+
+TEST(FormLoad, DrawsTheStartUpLogo)
+{
+    Harness h;
+    FormLoad form;
+    const QImage frame = drawnOnItsPlace(form);
     testgui::saveFrame("formload");
     // The logo picture covers 205 x 59 at (0, 50) of the form.
     int logo = 0;
@@ -549,12 +555,7 @@ TEST(FormLoad, LogoLetteringReadsOnEveryColourProfile)
         ASSERT_NE(profile, nullptr);
         SetColorProfile(uint8_t(profile->id));
         SCOPED_TRACE(names[i]);
-        LCD_Clear(GetColor(COLOR_BACKGROUND));
-        DisplayAdapter root(nullptr);
-        DisplayAdapter area(&root);
-        area.setDimensions(10, 50, 460, 375);
-        form.printForm(&area);
-        const QImage frame = lcdhost::drawLayer();
+        const QImage frame = drawnOnItsPlace(form);
         const uint32_t bg = testgui::rgb(GetColor(COLOR_BACKGROUND));
         for (const Box& b : boxes) {
             int standing = 0;
