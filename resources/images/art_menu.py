@@ -336,12 +336,16 @@ def _spirit(c, n):
 
 @art("Stick")
 def _stick(c, n):
+    # The top 22 rows stay empty: the screen writes the upper function names there.
+    cy = 62
     for cx in (76, 230):
-        c.fill(rrect(cx - 70, 2, 140, 100, 16)).erase(rrect(cx - 67, 5, 134, 94, 14))
-        c.fill(rect(cx - 55, 51, 110, 2)).fill(rect(cx - 1, 14, 2, 76))
-        c.fill(circle(cx, 52, 14)).erase(circle(cx, 52, 11)).fill(circle(cx, 52, 5))
+        c.fill(rrect(cx - 70, 22, 140, 80, 16)).erase(rrect(cx - 67, 25, 134, 74, 14))
+        c.fill(rect(cx - 55, cy - 1, 110, 2)).fill(rect(cx - 1, 31, 2, 62))
+        c.fill(circle(cx, cy, 14)).erase(circle(cx, cy, 11)).fill(circle(cx, cy, 5))
         for d in (-40, -20, 20, 40):
-            c.fill(rect(cx + d - 0.5, 47, 1, 10)).fill(rect(cx - 5, 52 + d - 0.5, 10, 1))
+            c.fill(rect(cx + d - 0.5, cy - 5, 1, 10))
+        for d in (-24, 24):
+            c.fill(rect(cx - 5, cy + d - 0.5, 10, 1))
 
 
 @art("StickSetup", "StickSmall")

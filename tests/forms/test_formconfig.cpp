@@ -301,6 +301,8 @@ TEST(FormStickMode, FunctionNamesSitWhereTheModePutsThem)
     const Case cases[] = {
         {0, 108, 110, 109, 107},  // Elevator | Throttle, Rudder | Ailerons
         {3, 110, 108, 107, 109},  // Throttle | Elevator, Ailerons | Rudder
+        {1, 110, 108, 109, 107},  // Throttle | Elevator, Rudder | Ailerons
+        {2, 108, 110, 107, 109},  // Elevator | Throttle, Ailerons | Rudder
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -321,11 +323,9 @@ TEST(FormStickMode, FunctionNamesSitWhereTheModePutsThem)
         // Below the picture the names stand on the panel alone.
         EXPECT_EQ(at(c.bottomLeft, left + 30, 169), 0);
         EXPECT_EQ(at(c.bottomRight, left + 284 - width(c.bottomRight), 169), 0);
-        // Above it their feet reach into the picture's edge: each name fits its place far better
-        // than the other name would.
-        EXPECT_LT(at(c.topLeft, left + 50, 60) * 3, at(c.topRight, left + 50, 60));
-        EXPECT_LT(at(c.topRight, left + 270 - width(c.topRight), 60) * 3,
-                  at(c.topLeft, left + 270 - width(c.topLeft), 60));
+        // Above it too: the picture leaves them room, nothing of it crosses a name.
+        EXPECT_EQ(at(c.topLeft, left + 50, 60), 0);
+        EXPECT_EQ(at(c.topRight, left + 270 - width(c.topRight), 60), 0);
         const QByteArray folder = qgetenv("ORVA_TEST_FRAMES");
         if (!folder.isEmpty())
             image.save(folder + "/formstickmode_" + QByteArray::number(c.mode) + ".png");

@@ -20,6 +20,7 @@
 #include "ptydevice.h"
 #include "runtime/messageids.h"
 #include "screentext.h"
+#include "testpaths.h"
 
 #include <gtest/gtest.h>
 
@@ -170,7 +171,7 @@ TEST(CommandOverviewEndToEnd, AConstantSetInTheFormIsWrittenOnTheLineAtItsInterv
     const QString script = openOverview() + key("Up") + key("4") + setConstant() + key("Esc") + key("Esc") +
                            key("Esc") + "wait 4000";
     ChildProcess driver;
-    ASSERT_TRUE(driver.start(ORVA_HOSTDRIVER,
+    ASSERT_TRUE(driver.start(testpaths::hostDriver(),
                              childArguments({"--emulated", "--seed", seed, "--boot", "1000", "--serial",
                                              QString::fromStdString(peer.path()), "--keep", dir.filePath("kept"),
                                              "--script", script}),

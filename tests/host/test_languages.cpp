@@ -274,8 +274,10 @@ TEST_F(LanguageFonts, EveryCharacterHasAGlyphInTheFacesOfItsLanguage)
 
 TEST_F(LanguageFonts, TextsFitTheScreenAndSoftKeysTheirSlot)
 {
-    // Captions of the five soft keys, each drawn in a slot 88 pixels wide.
-    const int softKeys[] = {8, 9, 10, 11, 12, 13, 14, 15, 19, 20, 21, 22, 23, 24, 39, 40, 41, 225, 226, 234};
+    // Every message a soft key shows (each `textKey` of the screens, the main menu's "User",
+    // "Basic", "Edit" and "All" too), drawn in a slot 88 pixels wide; message ids.
+    const int softKeys[]
+        = {7, 8, 9, 10, 11, 12, 13, 17, 18, 20, 21, 23, 24, 41, 115, 225, 226, 234, 257, 268, 269, 443};
     constexpr int SLOT_WIDTH = 88;
     constexpr int SCREEN_TEXT_WIDTH = 460;
     for (const langsource::Language& l : langsource::TRANSLATED) {
@@ -291,7 +293,7 @@ TEST_F(LanguageFonts, TextsFitTheScreenAndSoftKeysTheirSlot)
         for (int m : softKeys)
             EXPECT_LE(Font::getTextWidth(Font::getFont(2), languagetest::textOf(source, m + 1).c_str()),
                       SLOT_WIDTH)
-                << "message " << m;
+                << "message " << m << " \"" << languagetest::textOf(source, m + 1) << "\"";
     }
 }
 

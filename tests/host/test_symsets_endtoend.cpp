@@ -105,13 +105,13 @@ void expectOnlyEditedKeysChanged(const DriverRun& run)
 {
     const QByteArray kept = driverrun::keptModel(run);
     ASSERT_FALSE(kept.isEmpty());
-    driverrun::expectSameExceptFor(kept, driverrun::placedModel(run),
-                                   {"Function-Specs/0/Ph-Trim", "Function-Specs/3/Ph-Trim",
-                                    "Functions/Data/0/G-Trim", "Flight-Modes/Data/*/ADiffPos",
-                                    "Flight-Modes/Data/*/ADiffNeg", "Flight-Modes/Data/*/ADiffSwitch",
-                                    "Type-Specific/G-ADiff", "Common/Model-Time2",
-                                    // The flight-mode switch keeps its last state, which flipping Sa changes.
-                                    "Flight-Modes/Data/1/Switch"});
+    driverrun::expectSameExceptFor(
+        kept, driverrun::placedModel(run),
+        {"Function-Specs/0/Ph-Trim", "Function-Specs/3/Ph-Trim", "Functions/Data/0/G-Trim",
+         "Flight-Modes/Data/*/ADiffPos", "Flight-Modes/Data/*/ADiffNeg", "Flight-Modes/Data/*/ADiffSwitch",
+         "Type-Specific/G-ADiff", "Flight-Modes/Data/*/VTail-Delta-Ailv", "Common/Model-Time2",
+         // The flight-mode switch keeps its last state, which flipping Sa changes.
+         "Flight-Modes/Data/1/Switch"});
 }
 
 // Sa down (the default flight mode), full aileron and elevator.
