@@ -181,8 +181,9 @@ TEST_F(LuaEngine, TheBudgetIsSharedByTheAppsOfOneStep)
             EXPECT_EQ(Lua::getAppById(a)->status, c.firstStatus);
             EXPECT_GE(Lua::getAppById(a)->cpuPeak, 59);
         }
-        if (c.second)
+        if (c.second) {
             EXPECT_EQ(Lua::getAppById(b)->status, c.secondStatus);
+        }
         EXPECT_EQ(console(),
                   c.secondStatus == Lua::APP_KILLED
                       ? std::vector<std::string>{"E:Error in b50: Script killed"}
