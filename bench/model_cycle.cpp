@@ -5,7 +5,8 @@
 // commands. Two models: an aeroplane (ailevator tail, aileron differential, four
 // flaps, airbrake, snap roll) and a helicopter (three-servo swash plate with ring, throttle
 // limiter, gyro and governor). The aeroplane also scaled: 1, 10 and 30 free mixes; 0, 8 and 24
-// logical switches; every curve flat, or every curve full.
+// logical switches; every curve flat, or every curve full. And the aeroplane with the sticks left
+// alone, where the attitude filter rests.
 //
 // Each case reports "instructions" per cycle where the kernel lets a program count its own (not
 // in every virtual machine). Elsewhere Valgrind counts them, repeatably:
@@ -330,15 +331,22 @@ private:
     int fd = -1;
 };
 
-// Sticks sweep; the flight-mode and snap-roll switches change now and then.
-void runCycles(benchmark::State& state)
+// Sticks sweep (or are left alone at the centre, and the cycles timed once the attitude filter,
+// which follows them, settled); the flight-mode and snap-roll switches change now and then.
+void runCycles(benchmark::State& state, bool sticksStill = false)
 {
     Vector<short> outputs;
     int step = 0;
+    if (sticksStill) {
+        for (int i = 0; i < 8; i++)
+            setHostPosition(i, 0);
+        for (int c = 0; c < 1200; c++)
+            config.model.runCycle(20, outputs);
+    }
     InstructionCounter instructions;
     instructions.start();
     for (auto _ : state) {
-        const int16_t sweep = static_cast<int16_t>((step * 37) % 8001 - 4000);
+        const int16_t sweep = sticksStill ? 0 : static_cast<int16_t>((step * 37) % 8001 - 4000);
         for (int i = 0; i < 8; i++)
             setHostPosition(i, static_cast<int16_t>(i % 2 ? sweep : -sweep));
         setHostPosition(8, (step / 200) % 2 ? 4000 : -4000);
@@ -370,6 +378,13 @@ void BM_ModelCycle(benchmark::State& state)
     runCycles(state);
 }
 BENCHMARK(BM_ModelCycle);
+
+void BM_ModelCycleSticksStill(benchmark::State& state)
+{
+    buildModel();
+    runCycles(state, true);
+}
+BENCHMARK(BM_ModelCycleSticksStill);
 
 // The auxiliary step at full load on top of the aeroplane: 16 telemetry controls on sensors
 // (proportional with smoothing, and switches with hysteresis), 10 app controls in exponential

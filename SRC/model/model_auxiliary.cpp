@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "model/attituderest.h"
 #include "model/config.h"
 #include "model/freesiximu.h"
 #include "model/model.h"
@@ -55,6 +56,9 @@ void updateLoggingSwitch(Model& m)
     m.loggingSwitchWasOn = on;
 }
 
+// The attitude filter's step; at rest it is skipped (attituderest.h).
+AttitudeRest attitudeRest;
+
 void updateAttitude(AccelerometerSetting& accel, short dt)
 {
     imu.init();
@@ -76,7 +80,7 @@ void Model::updateAuxiliary(short dt)
         updateLoggingSwitch(*this);
         updateRadioModules(*this);
     }
-    updateAttitude(accel, dt);
+    attitudeRest.run(accel, dt, planAfresh, updateAttitude);
     for (LuaControl& c : luaCtrl)
         c.update(dt);
     updateDeviceRequests();
