@@ -203,7 +203,7 @@ void FormDisplayedTimers::checkButtons()
             count = mode->displayedItems.count;
     }
     softKey(F1).type = r != 0 && r != int(itemBoxes.count) ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;  // down
-    softKey(F2).type = r > 1 ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;                               // up
+    softKey(F2).type = r > 1 ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;                                // up
     softKey(F3).type = count < MAX_DISPLAYED_ITEMS ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;          // add
     softKey(F4).type = r != 0 ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;
 }

@@ -99,8 +99,8 @@ FormDrExpoEdit::FormDrExpoEdit(Model* model_, int functionIndex_)
 {
     ValuesUpdate update(*this);
     // Clear and Apply take their look from the focused row (checkButtons).
-    setSoftKeys({symKey(), servoDisplayKey(), textKey(MSG_CLEAR, SOFTKEY_EMPTY), textKey(MSG_APPLY, SOFTKEY_EMPTY),
-                 textKey(MSG_OK)});
+    setSoftKeys({symKey(), servoDisplayKey(), textKey(MSG_CLEAR, SOFTKEY_EMPTY),
+                 textKey(MSG_APPLY, SOFTKEY_EMPTY), textKey(MSG_OK)});
     helpPage = HELP_PAGE;
     setTitle(Locale::get(MSG_DR_EXPO_EDIT));
     onChange(this, &FormDrExpoEdit::indexChanged);
@@ -291,7 +291,7 @@ void FormDrExpoEdit::checkButtons()
 {
     const int row = focusedIndex;
     const bool valueRow = row == ROW_RATE || row == ROW_EXPO;
-    softKey(F3).type = valueRow ? SOFTKEY_TEXT_ALT : SOFTKEY_TEXT;         // Clear
+    softKey(F3).type = valueRow ? SOFTKEY_TEXT_ALT : SOFTKEY_TEXT;        // Clear
     softKey(F4).type = applyAllowed() ? SOFTKEY_TEXT_ALT : SOFTKEY_TEXT;  // Apply
     if (!rateNeg)
         return;

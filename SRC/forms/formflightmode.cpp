@@ -43,7 +43,8 @@ FormFlightMode::FormFlightMode(Model* model_) : model(model_ ? model_ : &config.
 {
     // The first four take their look from the focused row (checkButtons).
     setSoftKeys({iconKey(Images::ButtonDown, SOFTKEY_EMPTY), iconKey(Images::ButtonUp, SOFTKEY_EMPTY),
-                 iconKey(Images::Add, SOFTKEY_EMPTY), iconKey(Images::Options, SOFTKEY_EMPTY), textKey(MSG_OK)});
+                 iconKey(Images::Add, SOFTKEY_EMPTY), iconKey(Images::Options, SOFTKEY_EMPTY),
+                 textKey(MSG_OK)});
     setTitle(Locale::get(MSG_FLIGHT_MODES));
     helpPage = HELP_PAGE;
     addHeader();
@@ -165,7 +166,9 @@ void FormFlightMode::checkButtons()
 {
     const int r = list->focusedIndex;
     const int n = rowCount();
-    auto style = [&](SoftKeySlot slot, bool active) { softKey(slot).type = active ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE; };
+    auto style = [&](SoftKeySlot slot, bool active) {
+        softKey(slot).type = active ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;
+    };
     style(F1, r >= 0 && r < n - 2);  // down
     style(F2, r >= 1 && r < n - 1);  // up
     style(F3, model->flightModeCount < MAX_FLIGHT_MODES);

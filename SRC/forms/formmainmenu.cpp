@@ -231,8 +231,8 @@ FormUserMenu::FormUserMenu() : list(&config.model.userMenu), model(&config.model
     setTitle(Locale::get(267 /* "User Menu Setup" */));
     frameStyle = STYLE_ROUNDED | STYLE_FILL_ROLE;
     fillColor = COLOR_PANEL;
-    setSoftKeys({iconKey(Images::ButtonDown), iconKey(Images::ButtonUp), iconKey(Images::Add), iconKey(Images::Delete),
-                 textKey(269 /* "All" */)});
+    setSoftKeys({iconKey(Images::ButtonDown), iconKey(Images::ButtonUp), iconKey(Images::Add),
+                 iconKey(Images::Delete), textKey(269 /* "All" */)});
     for (int code = 0; code < MENU_CODES; ++code) {
         if (!menuCodeUsed(code))
             continue;
@@ -307,9 +307,9 @@ void FormUserMenu::checkButtons()
     const bool full = list->limit != 0 && n == list->limit;
     model->finishEditing(false);
     softKey(F1).type = f + 1 == n ? SOFTKEY_IMAGE : SOFTKEY_ICON_ALT;  // down
-    softKey(F2).type = f < 1 ? SOFTKEY_IMAGE : SOFTKEY_ICON_ALT;      // up
-    softKey(F3).type = full ? SOFTKEY_IMAGE : SOFTKEY_ICON_ALT;       // add
-    softKey(F4).type = f < 0 ? SOFTKEY_IMAGE : SOFTKEY_ICON_ALT;      // delete
+    softKey(F2).type = f < 1 ? SOFTKEY_IMAGE : SOFTKEY_ICON_ALT;       // up
+    softKey(F3).type = full ? SOFTKEY_IMAGE : SOFTKEY_ICON_ALT;        // add
+    softKey(F4).type = f < 0 ? SOFTKEY_IMAGE : SOFTKEY_ICON_ALT;       // delete
 }
 
 bool FormUserMenu::timerCallback()

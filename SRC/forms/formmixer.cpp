@@ -73,7 +73,8 @@ int FormMixer::indexOfCode(const Vector<short>& codes, int code)
 FormMixer::FormMixer() : FineTuningForm(nullptr)
 {
     updating = true;
-    setSoftKeys({textKey(MSG_COPY), iconKey(Images::Add), iconKey(Images::Delete), textKey(MSG_EDIT), textKey(MSG_OK)});
+    setSoftKeys({textKey(MSG_COPY), iconKey(Images::Add), iconKey(Images::Delete), textKey(MSG_EDIT),
+                 textKey(MSG_OK)});
     helpPage = HELP_PAGE;
     setTitle(Locale::get(MSG_FREE_MIXES));
     addHeader();
@@ -255,8 +256,7 @@ void FormMixer::changedCallback(FormComponent* sender)
     // butterfly master without butterfly, a code only a file knows) stays when the row's other
     // widgets change.
     auto codeOf = [&](const Selectbox* box) {
-        return box->index >= 0 && unsigned(box->index) < codes.count ? codes.data[box->index]
-                                                                           : short(0);
+        return box->index >= 0 && unsigned(box->index) < codes.count ? codes.data[box->index] : short(0);
     };
     if (sender == masterBoxes.data[r])
         dest.master = codeOf(masterBoxes.data[r]);

@@ -42,7 +42,8 @@ FormPower::FormPower(short delay_, bool charging_)
       delay(delay_)
 {
     if (!charging)
-        setSoftKeys({textKey(MSG_NO), NO_KEY, NO_KEY, NO_KEY, textKey(MSG_YES, delay > 0 ? SOFTKEY_TEXT : SOFTKEY_TEXT_ALT)});
+        setSoftKeys({textKey(MSG_NO), NO_KEY, NO_KEY, NO_KEY,
+                     textKey(MSG_YES, delay > 0 ? SOFTKEY_TEXT : SOFTKEY_TEXT_ALT)});
 
     // A locked transmitter is switched off only by the pilot who can unlock it.
     if (config.isLocked())

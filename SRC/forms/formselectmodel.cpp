@@ -99,8 +99,8 @@ FormSelectModel::FormSelectModel(bool fromMenu_) : fromMenu(fromMenu_)
 {
     setTitle(Locale::get(MSG_SELECT_MODEL));
     helpPage = HELP_PAGE;
-    setSoftKeys({iconKey(Images::ButtonDown), iconKey(Images::ButtonUp), textKey(MSG_COPY), iconKey(Images::Delete),
-                 textKey(MSG_OK)});
+    setSoftKeys({iconKey(Images::ButtonDown), iconKey(Images::ButtonUp), textKey(MSG_COPY),
+                 iconKey(Images::Delete), textKey(MSG_OK)});
     padding = 0;
     scrollable = 0;
     setPanelLook(*this);
@@ -239,9 +239,9 @@ void FormSelectModel::checkButtons()
     const ModelListItem* entry = focusedEntry();
     const bool lastOfList = entry && e == models->count - 1 && pageStart + PAGE_SIZE >= modelCount;
     const bool firstOfList = entry && e == 0 && pageStart == 0;
-    softKey(F1).type = entry && !lastOfList ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;  // down
+    softKey(F1).type = entry && !lastOfList ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;   // down
     softKey(F2).type = entry && !firstOfList ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;  // up
-    softKey(F3).type = entry ? SOFTKEY_TEXT_ALT : SOFTKEY_TEXT;                  // copy
+    softKey(F3).type = entry ? SOFTKEY_TEXT_ALT : SOFTKEY_TEXT;                   // copy
     softKey(F4).type = entry && !isCurrent(*entry) ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;
 }
 

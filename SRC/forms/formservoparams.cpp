@@ -52,8 +52,8 @@ void appendTenths(String& out, int tenths)
 FormServoParams::FormServoParams(Model* edited) : model(edited ? edited : &config.model)
 {
     servoNumber.assign("(1)");
-    setSoftKeys({textKey(&servoNumber), iconKey(Images::ButtonLeft, SOFTKEY_IMAGE), iconKey(Images::ButtonRight),
-                 iconKey(Images::ServoDisplay), textKey(MSG_OK)});
+    setSoftKeys({textKey(&servoNumber), iconKey(Images::ButtonLeft, SOFTKEY_IMAGE),
+                 iconKey(Images::ButtonRight), iconKey(Images::ServoDisplay), textKey(MSG_OK)});
     helpPage = HELP_PAGE;
     setTitle(Locale::get(MSG_SERVO_SETUP));
     scrollable = 0;
@@ -283,13 +283,15 @@ void FormServoParams::selectedIndexChanged(FormComponent*)
 void FormServoParams::checkButtons()
 {
     if (pointSelected()) {
-        setSoftKeys({iconKey(Images::Options), textKey(MSG_AUTO, balance->follow ? SOFTKEY_TEXT_ALT : SOFTKEY_TEXT),
-                     textKey(MSG_CLEAR), iconKey(Images::ServoHold, model->heldFunction ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE),
+        setSoftKeys({iconKey(Images::Options),
+                     textKey(MSG_AUTO, balance->follow ? SOFTKEY_TEXT_ALT : SOFTKEY_TEXT), textKey(MSG_CLEAR),
+                     iconKey(Images::ServoHold, model->heldFunction ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE),
                      textKey(MSG_OK)});
     } else {
-        setSoftKeys({textKey(&servoNumber), iconKey(Images::ButtonLeft, index > 0 ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE),
-                     iconKey(Images::ButtonRight, index + 1 < servoCount() ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE),
-                     iconKey(Images::ServoDisplay), textKey(MSG_OK)});
+        setSoftKeys(
+            {textKey(&servoNumber), iconKey(Images::ButtonLeft, index > 0 ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE),
+             iconKey(Images::ButtonRight, index + 1 < servoCount() ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE),
+             iconKey(Images::ServoDisplay), textKey(MSG_OK)});
     }
 }
 

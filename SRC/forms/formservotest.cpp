@@ -70,7 +70,8 @@ FormServoTest::FormServoTest()
     helpPage = HELP_PAGE;
     frameStyle = STYLE_ROUNDED | STYLE_FILL_ROLE;
     fillColor = COLOR_PANEL;
-    setSoftKeys({NO_KEY, iconKey(Images::ServoDisplay), textKey(MSG_START), textKey(MSG_STOP), textKey(MSG_OK)});
+    setSoftKeys(
+        {NO_KEY, iconKey(Images::ServoDisplay), textKey(MSG_START), textKey(MSG_STOP), textKey(MSG_OK)});
     const Font_Enum font = Font::getFont(0);
 
     Row* range = new Row();

@@ -70,8 +70,8 @@ FormSwashMix::FormSwashMix(Model* edited) : model(edited ? edited : &config.mode
     addComponent(ring);
 
     ringRow = new Row();
-    ringRow->addComponent(new Label(Locale::get(MSG_VALUE)->text, false, TEXT_PADDING,
-                                    Font::getFont(UI_FONT_REGULAR)));
+    ringRow->addComponent(
+        new Label(Locale::get(MSG_VALUE)->text, false, TEXT_PADDING, Font::getFont(UI_FONT_REGULAR)));
     ringValue = new Intbox32(RING_MIN, RING_MAX, RING_MIN, 1, PLACES, Locale::get(MSG_PERCENT),
                              Font::getFont(UI_FONT_REGULAR));
     ringValue->setValue(model->swashRingValue, true);

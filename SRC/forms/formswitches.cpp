@@ -366,7 +366,7 @@ void FormSwitches::buttonChangeCallback(FormComponent* sender)
     const int choice = requiredPosition->index;
     const uint8_t required = choice >= 0 && choice < REQUIRED_OPTIONS ? uint8_t(choice) : shownRequired;
     storeSwitchSettings(item, int16_t(on * PERCENT_TO_VALUE), int16_t(off * PERCENT_TO_VALUE), required,
-                              memory);
+                        memory);
 }
 
 void FormSwitches::storeSwitchSettings(ControlItem& item, int16_t on, int16_t off, uint8_t required,

@@ -155,10 +155,9 @@ void FormThrottleLimit::selectedIndexChanged(FormComponent*)
     ValuesUpdate update(*this);
     ModelAccessGuard access;
     // Every value as shown, so a range still showing its default is stored now.
-    model->setThrottleLimit(flightModeIndex, switchBox->item,
-                                  uint8_t(rangePBox->value), uint8_t(rangeNBox->value),
-                                  uint8_t(delayPBox->value), uint8_t(delayNBox->value),
-                                  int8_t(expoBox->value));
+    model->setThrottleLimit(flightModeIndex, switchBox->item, uint8_t(rangePBox->value),
+                            uint8_t(rangeNBox->value), uint8_t(delayPBox->value), uint8_t(delayNBox->value),
+                            int8_t(expoBox->value));
     access.markChanged();
 }
 

@@ -104,7 +104,7 @@ public:
     FormComponent* parent;
     uint8_t visibility;
     ChangeHandler changeHandler;  // called when the value changes; set with onChange
-    int16_t focusedIndex;  // child on the focus path, -1 = none
+    int16_t focusedIndex;         // child on the focus path, -1 = none
 
     // Virtual slots, in this order.
     virtual int16_t componentWidth() const;

@@ -59,8 +59,8 @@ public:
     uint8_t flightModeForm;   // the form edits per-flight-mode values
     uint8_t buttonsShown;
     SoftButton softButtons[SOFTKEY_COUNT];  // read by the drawing; screens go through setSoftKeys/softKey
-    Frame* scrollFrame;  // a gliding scroll here keeps the manager redrawing
-    uint8_t helpPage;    // opened by a short MENU press; 0 = none
+    Frame* scrollFrame;                     // a gliding scroll here keeps the manager redrawing
+    uint8_t helpPage;                       // opened by a short MENU press; 0 = none
     // Set by FormManager::addForm to the number of forms opened so far, this one included; 0
     // before. A screen that follows a deleted one of its size may get its address, not its serial.
     uint32_t openSerial;

@@ -23,8 +23,8 @@ FormFilebox::FormFilebox(FileSelectbox* box_)
     // Truncated toward zero, so "none" (-1) opens the first page.
     const int index = box ? box->index : -1;
     first = int16_t(index / PAGE * PAGE);
-    setSoftKeys(
-        {iconKey(Images::PlayButton), iconKey(Images::StopButton), textKey(MSG_CLEAR), NO_KEY, textKey(MSG_OK)});
+    setSoftKeys({iconKey(Images::PlayButton), iconKey(Images::StopButton), textKey(MSG_CLEAR), NO_KEY,
+                 textKey(MSG_OK)});
     setTitle(Locale::get(MSG_SELECT_FILE));
     frameStyle = STYLE_ROUNDED;
     fillColor = GetColor(COLOR_PANEL);  // the colour at build time, not the role

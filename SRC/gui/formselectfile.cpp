@@ -71,7 +71,8 @@ FormSelectFile::FormSelectFile(String* path_, const char* extensionList, bool al
 {
     parseExtensions(extensionList);
     const bool deletes = (options & OPTION_DELETE) != 0;
-    setSoftKeys({textKey(MSG_BACK), NO_KEY, NO_KEY, deletes ? iconKey(Images::Delete) : NO_KEY, textKey(MSG_OK)});
+    setSoftKeys(
+        {textKey(MSG_BACK), NO_KEY, NO_KEY, deletes ? iconKey(Images::Delete) : NO_KEY, textKey(MSG_OK)});
     setTitle(Locale::get(MSG_SELECT_FILE));
     frameStyle = STYLE_ROUNDED;
     fillColor = GetColor(COLOR_PANEL);

@@ -19,8 +19,7 @@ struct EmbeddedChunk {
 int loadEmbeddedChunk(lua_State* L, const EmbeddedChunk& chunk);
 
 // The package.preload loader (a lua_CFunction) of one embedded chunk.
-template<const EmbeddedChunk& chunk>
-int loadChunk(lua_State* L)
+template<const EmbeddedChunk& chunk> int loadChunk(lua_State* L)
 {
     return loadEmbeddedChunk(L, chunk);
 }

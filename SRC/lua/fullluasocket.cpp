@@ -5,8 +5,8 @@
 #include <lua.h>
 
 #include "lua/embeddedchunk.h"
-#include "lua/luasocketscripts.h"
 #include "lua/lualibs.h"
+#include "lua/luasocketscripts.h"
 
 // LuaSocket's C cores (socket/core and mime/core of the lua53 library).
 extern "C" {

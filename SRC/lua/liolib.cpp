@@ -227,9 +227,9 @@ int io_mkdir(lua_State* L)
 }
 
 const luaL_Reg iolib[] = {
-    {"close", io_close},   {"seek", io_seek},     {"open", io_open},     {"read", io_read},
+    {"close", io_close},       {"seek", io_seek},       {"open", io_open},   {"read", io_read},
     {"readline", io_readline}, {"readall", io_readall}, {"write", io_write}, {"remove", io_remove},
-    {"rename", io_rename}, {"mkdir", io_mkdir},   {nullptr, nullptr},
+    {"rename", io_rename},     {"mkdir", io_mkdir},     {nullptr, nullptr},
 };
 
 }  // namespace

@@ -14,7 +14,8 @@ namespace {
 
 // Every member is in the snapshot: a member added to either class must be added there too.
 static_assert(sizeof(FreeSixIMU) == 68, "FreeSixIMU changed: update AttitudeRest::capture");
-static_assert(sizeof(AccelerometerSetting) == 48, "AccelerometerSetting changed: update AttitudeRest::capture");
+static_assert(sizeof(AccelerometerSetting) == 48,
+              "AccelerometerSetting changed: update AttitudeRest::capture");
 
 // Collects words; floats by their bits, so that -0 and +0 (which the filter's atan2 tells
 // apart) differ, and a NaN equals itself.
@@ -70,8 +71,8 @@ void AttitudeRest::capture(const AccelerometerSetting& accel, State* s)
         w.put(static_cast<int32_t>(a.deadZone));
         w.put(static_cast<int32_t>(a.neutral));
     }
-    for (float v : {accel.angleX, accel.angleY, accel.angleZ, accel.lastZInput, accel.zAccumulator,
-                    accel.motionLevel})
+    for (float v :
+         {accel.angleX, accel.angleY, accel.angleZ, accel.lastZInput, accel.zAccumulator, accel.motionLevel})
         w.put(v);
     w.put(static_cast<int32_t>(accel.gestureCounter));
     w.put(static_cast<int32_t>(accel.gestureState));

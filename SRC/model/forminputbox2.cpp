@@ -124,10 +124,14 @@ void FormInputBox2::parseButtons()
     if (!proportional())
         softKey(F1) = iconKey(Images::SwitchPoint);
     else if (proportionalAllowed())
-        softKey(F1) = textKey(MSG_CENTR, (edited.flags & SWITCH_FULL_RANGE) ? SOFTKEY_TEXT_EDIT : SOFTKEY_TEXT_ALT);
+        softKey(F1)
+            = textKey(MSG_CENTR, (edited.flags & SWITCH_FULL_RANGE) ? SOFTKEY_TEXT_EDIT : SOFTKEY_TEXT_ALT);
     const ControlItem* c = edited.getAssignedControl();
     const bool forbidden = !proportionalAllowed() && !(c && c->isProportionalType());
-    softKey(F2) = textKey(MSG_PROP, forbidden ? SOFTKEY_TEXT : proportional() ? SOFTKEY_TEXT_EDIT : SOFTKEY_TEXT_ALT);
+    softKey(F2) = textKey(MSG_PROP,
+                          forbidden            ? SOFTKEY_TEXT
+                              : proportional() ? SOFTKEY_TEXT_EDIT
+                                               : SOFTKEY_TEXT_ALT);
     softKey(F3) = textKey(MSG_REV, (edited.flags & SWITCH_REVERSED) ? SOFTKEY_TEXT_EDIT : SOFTKEY_TEXT_ALT);
     softKey(F4) = textKey(MSG_CLEAR);
 }

@@ -84,7 +84,8 @@ Model::Model(short servoCount) : ModelSettings(servoCount)
 
     for (int i = 0; i < 24; i++) {
         LogicSwitch ls;
-        std::snprintf(ls.shortName, sizeof ls.shortName, "L%u", unsigned(i + 1) % 100u);  // two digits: "L24" fills the field
+        std::snprintf(ls.shortName, sizeof ls.shortName, "L%u",
+                      unsigned(i + 1) % 100u);  // two digits: "L24" fills the field
         logSwitches.append(ls);
     }
     for (int i = 0; i < 16; i++) {

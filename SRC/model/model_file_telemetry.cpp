@@ -22,7 +22,6 @@ constexpr uint8_t TELEMETRY_REP = 0x10;
 constexpr size_t TELEMETRY_LABEL_BYTES = sizeof(Telemetry::label) - 1;
 constexpr size_t TELEMETRY_UNIT_BYTES = sizeof(Telemetry::unit) - 1;
 
-
 constexpr int VKM_REQUIRED_INTS = 6;  // device id, pin, protocol, index, address, size
 constexpr int LUA_CONTROLS = sizeof(Model::luaCtrl) / sizeof(Model::luaCtrl[0]);
 

@@ -6,10 +6,9 @@
 #include "runtime/stringcpp.h"
 
 const char* const LexTexts[EXPR_TOKEN_COUNT] = {
-    "EEOF",    "SEMICOL", "DASH",    "EQUAL",    "ASSIGN",   "LEQUAL",    "GEQUAL",
-    "NEQUAL",  "LESSER",  "GREATER", "LSHIFT",   "RSHIFT",   "PLUS",      "MINUS",
-    "MUL",     "DIV",     "AND",     "OR",       "NOT",      "BIT_AND",   "BIT_OR",
-    "LBRACKET", "RBRACKET", "CONST_INT", "CONST_STR", "CONST_FLOAT", "ID",
+    "EEOF",    "SEMICOL", "DASH",   "EQUAL",    "ASSIGN",   "LEQUAL",    "GEQUAL",    "NEQUAL",      "LESSER",
+    "GREATER", "LSHIFT",  "RSHIFT", "PLUS",     "MINUS",    "MUL",       "DIV",       "AND",         "OR",
+    "NOT",     "BIT_AND", "BIT_OR", "LBRACKET", "RBRACKET", "CONST_INT", "CONST_STR", "CONST_FLOAT", "ID",
 };
 
 namespace {
@@ -69,7 +68,8 @@ int hexStrToInt(const char* text, int* value)
 }
 
 Expr::Expr(Resolver callback, void* context)
-    : line(1), current(0), pushedBack(false), input(nullptr), error(false), callback(callback), context(context)
+    : line(1), current(0), pushedBack(false), input(nullptr), error(false), callback(callback),
+      context(context)
 {
     token.clear();
 }
@@ -136,17 +136,39 @@ int Expr::getToken(TokenData& t)
         return alone;
     };
     switch (c) {
-    case '/': code = EXPR_DIV; break;
-    case ',': code = EXPR_DASH; break;
-    case '+': code = EXPR_PLUS; break;
-    case '-': code = EXPR_MINUS; break;
-    case '*': code = EXPR_MUL; break;
-    case '(': code = EXPR_LBRACKET; break;
-    case ')': code = EXPR_RBRACKET; break;
-    case '=': code = pair('=', EXPR_EQUAL, EXPR_ASSIGN); break;
-    case '!': code = pair('=', EXPR_NEQUAL, EXPR_NOT); break;
-    case '&': code = pair('&', EXPR_AND, EXPR_BIT_AND); break;
-    case '|': code = pair('|', EXPR_OR, EXPR_BIT_OR); break;
+    case '/':
+        code = EXPR_DIV;
+        break;
+    case ',':
+        code = EXPR_DASH;
+        break;
+    case '+':
+        code = EXPR_PLUS;
+        break;
+    case '-':
+        code = EXPR_MINUS;
+        break;
+    case '*':
+        code = EXPR_MUL;
+        break;
+    case '(':
+        code = EXPR_LBRACKET;
+        break;
+    case ')':
+        code = EXPR_RBRACKET;
+        break;
+    case '=':
+        code = pair('=', EXPR_EQUAL, EXPR_ASSIGN);
+        break;
+    case '!':
+        code = pair('=', EXPR_NEQUAL, EXPR_NOT);
+        break;
+    case '&':
+        code = pair('&', EXPR_AND, EXPR_BIT_AND);
+        break;
+    case '|':
+        code = pair('|', EXPR_OR, EXPR_BIT_OR);
+        break;
     case '<':
         c = readChar();
         code = c == '=' ? EXPR_LEQUAL : c == '<' ? EXPR_LSHIFT : EXPR_LESSER;
@@ -329,18 +351,30 @@ int32_t Expr::equality()
     int32_t v = bitShift();
     for (;;) {
         const int op = token.kind == TOKEN_OPERATOR ? token.code : -1;
-        if (op != EXPR_EQUAL && op != EXPR_NEQUAL && op != EXPR_LESSER && op != EXPR_LEQUAL &&
-            op != EXPR_GREATER && op != EXPR_GEQUAL)
+        if (op != EXPR_EQUAL && op != EXPR_NEQUAL && op != EXPR_LESSER && op != EXPR_LEQUAL
+            && op != EXPR_GREATER && op != EXPR_GEQUAL)
             return v;
         advance();
         const int32_t r = bitShift();
         switch (op) {
-        case EXPR_EQUAL: v = v == r; break;
-        case EXPR_NEQUAL: v = v != r; break;
-        case EXPR_LESSER: v = v < r; break;
-        case EXPR_LEQUAL: v = v <= r; break;
-        case EXPR_GREATER: v = v > r; break;
-        default: v = v >= r; break;
+        case EXPR_EQUAL:
+            v = v == r;
+            break;
+        case EXPR_NEQUAL:
+            v = v != r;
+            break;
+        case EXPR_LESSER:
+            v = v < r;
+            break;
+        case EXPR_LEQUAL:
+            v = v <= r;
+            break;
+        case EXPR_GREATER:
+            v = v > r;
+            break;
+        default:
+            v = v >= r;
+            break;
         }
     }
 }

@@ -51,9 +51,9 @@ struct TokenData {
 
     uint32_t kind;  // TOKEN_*; TOKEN_TEXT is also the state while a number is read
     union {
-        int32_t code;  // TOKEN_OPERATOR: the token code, 0 at the end
-        int32_t value;  // TOKEN_INT
-        float number;   // TOKEN_FLOAT
+        int32_t code;             // TOKEN_OPERATOR: the token code, 0 at the end
+        int32_t value;            // TOKEN_INT
+        float number;             // TOKEN_FLOAT
         char text[TEXT_MAX + 1];  // TOKEN_TEXT, NUL-terminated
     };
     uint8_t length;  // characters in text
@@ -73,12 +73,12 @@ public:
     // it to accept the call, and its result is the call's value.
     typedef int (*Resolver)(const char* name, int argc, int* args, bool* ok, void* context);
 
-    int32_t line;      // 1 after a reset, plus each newline read
-    int32_t current;   // the last character read, -1 once the input is exhausted
-    bool pushedBack;   // `current` is to be read again
-    String* input;     // not owned
-    TokenData token;   // the parser's look-ahead
-    bool error;        // an evaluation failed; the value returned is then a best effort
+    int32_t line;     // 1 after a reset, plus each newline read
+    int32_t current;  // the last character read, -1 once the input is exhausted
+    bool pushedBack;  // `current` is to be read again
+    String* input;    // not owned
+    TokenData token;  // the parser's look-ahead
+    bool error;       // an evaluation failed; the value returned is then a best effort
     Resolver callback;
     void* context;
 

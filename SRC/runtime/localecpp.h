@@ -31,7 +31,7 @@ public:
     Vector<String*> names;        // fixed, at most MAX_LANGUAGES, owned
     uint16_t bufferUsed = 0;      // bytes of LocaleBuffer in use
     uint8_t languageChanged = 0;  // set when the user picked another language
-    String* noYes[2];  // MSG_NO and MSG_YES: a yes/no option list
+    String* noYes[2];             // MSG_NO and MSG_YES: a yes/no option list
 
     Locale();
     ~Locale();

@@ -661,8 +661,8 @@ int String::appendFromAscii(const char* text)
         if (codePoint < 0x80) {
             r = append(static_cast<char>(codePoint));
         } else if (codePoint < 0x800) {
-            const char bytes[3] = {static_cast<char>(0xC0 | codePoint >> 6),
-                                   static_cast<char>(0x80 | (codePoint & 0x3F)), 0};
+            const char bytes[3]
+                = {static_cast<char>(0xC0 | codePoint >> 6), static_cast<char>(0x80 | (codePoint & 0x3F)), 0};
             r = append(bytes);
         } else {
             const char bytes[4] = {static_cast<char>(0xE0 | codePoint >> 12),

@@ -18,9 +18,9 @@ struct Command {
 
     uint32_t deviceId = 0;  // the link id of the described device
     uint16_t addr = 0;
-    uint8_t id = 0;         // the command number
-    uint8_t size = 0;       // 1..4 bytes
-    uint8_t flags = 0;      // COMMAND_*
+    uint8_t id = 0;     // the command number
+    uint8_t size = 0;   // 1..4 bytes
+    uint8_t flags = 0;  // COMMAND_*
     uint8_t interval = 0;
     int32_t value = 0;
     String text;

@@ -95,8 +95,8 @@ int DeviceStruct::addDevice(uint32_t id, uint32_t handle, uint16_t hw, uint32_t 
     if (devices.append(d) != 0)
         return 1;
     txDebug("Device added: %08X, Num Ext: %u, HW: %u,FW:%u.%u, Features:%u, Parent:[%08X,%u]", unsigned(id),
-            unsigned(cntExt), unsigned(hw), unsigned(verH), unsigned(verL), unsigned(features), unsigned(parent),
-            unsigned(port));
+            unsigned(cntExt), unsigned(hw), unsigned(verH), unsigned(verL), unsigned(features),
+            unsigned(parent), unsigned(port));
     return 0;
 }
 

@@ -48,13 +48,26 @@ uint8_t accessFlags(const char* letters, uint8_t* kind)
     *kind = 0;
     for (const char* p = letters; *p; p++) {
         switch (*p | 0x20) {
-        case 'r': flags |= PARAM_READABLE; break;
-        case 'w': flags |= PARAM_WRITABLE; break;
-        case 'c': flags |= PARAM_C; break;
-        case 'f': flags |= PARAM_FLOAT; break;
-        case 'b': *kind |= PARAM_KIND_B; break;
-        case 'd': *kind |= PARAM_KIND_D; break;
-        default: break;
+        case 'r':
+            flags |= PARAM_READABLE;
+            break;
+        case 'w':
+            flags |= PARAM_WRITABLE;
+            break;
+        case 'c':
+            flags |= PARAM_C;
+            break;
+        case 'f':
+            flags |= PARAM_FLOAT;
+            break;
+        case 'b':
+            *kind |= PARAM_KIND_B;
+            break;
+        case 'd':
+            *kind |= PARAM_KIND_D;
+            break;
+        default:
+            break;
         }
     }
     return flags;
@@ -68,10 +81,10 @@ struct ItemType {
 };
 
 const ItemType ITEM_TYPES[] = {
-    {"openRow", ITEM_OPEN_ROW}, {"label", ITEM_LABEL},   {"link", ITEM_LINK},     {"list", ITEM_LIST},
+    {"openRow", ITEM_OPEN_ROW}, {"label", ITEM_LABEL},     {"link", ITEM_LINK},       {"list", ITEM_LIST},
     {"int", ITEM_INT},          {"channel", ITEM_CHANNEL}, {"command", ITEM_COMMAND}, {"button", ITEM_BUTTON},
-    {"time", ITEM_TIME},        {"date", ITEM_DATE},     {"input", ITEM_INPUT},   {"hidden", ITEM_HIDDEN},
-    {"bitmap", ITEM_BITMAP},    {"chart", ITEM_CHART},   {"text", ITEM_TEXT},
+    {"time", ITEM_TIME},        {"date", ITEM_DATE},       {"input", ITEM_INPUT},     {"hidden", ITEM_HIDDEN},
+    {"bitmap", ITEM_BITMAP},    {"chart", ITEM_CHART},     {"text", ITEM_TEXT},
 };
 
 int32_t itemTypeNumber(const char* name)
@@ -262,8 +275,9 @@ void markForReading(DeviceSettings* s, Section* o)
 // ---- GuiParam ----------------------------------------------------------------------------------
 
 GuiParam::GuiParam(const GuiParam& o)
-    : text(o.text), showIf(o.showIf), paramGroup(o.paramGroup), width(o.width), height(o.height), font(o.font),
-      meaning(o.meaning), refresh(o.refresh), refreshTimer(0), itemType(o.itemType), readOnly(o.readOnly)
+    : text(o.text), showIf(o.showIf), paramGroup(o.paramGroup), width(o.width), height(o.height),
+      font(o.font), meaning(o.meaning), refresh(o.refresh), refreshTimer(0), itemType(o.itemType),
+      readOnly(o.readOnly)
 {
     std::memcpy(data, o.data, sizeof data);
 }
@@ -296,8 +310,15 @@ int32_t GuiParam::get32(int offset) const
 uint16_t GuiParam::paramId() const
 {
     switch (itemType) {
-    case ITEM_LIST: case ITEM_INT: case ITEM_CHANNEL: case ITEM_BUTTON: case ITEM_TIME: case ITEM_DATE:
-    case ITEM_HIDDEN: case ITEM_CHART: case ITEM_TEXT:
+    case ITEM_LIST:
+    case ITEM_INT:
+    case ITEM_CHANNEL:
+    case ITEM_BUTTON:
+    case ITEM_TIME:
+    case ITEM_DATE:
+    case ITEM_HIDDEN:
+    case ITEM_CHART:
+    case ITEM_TEXT:
         return get16(0);
     default:
         return 0;
@@ -331,18 +352,28 @@ int32_t GuiParam::maximum() const
 
 uint8_t GuiParam::decimals() const
 {
-    return itemType == ITEM_INT ? data[10] : itemType == ITEM_TIME ? data[3] : itemType == ITEM_CHART ? data[7] : 0;
+    return itemType == ITEM_INT  ? data[10]
+        : itemType == ITEM_TIME  ? data[3]
+        : itemType == ITEM_CHART ? data[7]
+                                 : 0;
 }
 
 uint8_t GuiParam::flags() const
 {
     switch (itemType) {
-    case ITEM_LINK: return data[1];
-    case ITEM_LIST: case ITEM_TIME: return data[4];
-    case ITEM_INT: return data[11];
-    case ITEM_COMMAND: return data[6];
-    case ITEM_DATE: return data[2];
-    default: return 0;
+    case ITEM_LINK:
+        return data[1];
+    case ITEM_LIST:
+    case ITEM_TIME:
+        return data[4];
+    case ITEM_INT:
+        return data[11];
+    case ITEM_COMMAND:
+        return data[6];
+    case ITEM_DATE:
+        return data[2];
+    default:
+        return 0;
     }
 }
 
@@ -447,8 +478,8 @@ int readParam(DeviceSettings* s, Section* entry)
     const int* addr = Json::findInt("addr", entry);
     const int* size = Json::findInt("size", entry);
     const String* access = Json::findString("spec", entry);
-    if (!paramId || !addr || !size || !access || *paramId < 0 || *paramId > 0xFFFF || *addr < 0 || *addr > 0xFFFF ||
-        *size < 1 || *size > 4)
+    if (!paramId || !addr || !size || !access || *paramId < 0 || *paramId > 0xFFFF || *addr < 0
+        || *addr > 0xFFFF || *size < 1 || *size > 4)
         return JSON_ERR_SYNTAX;
     if (*paramId == 0)
         return 0;
@@ -473,9 +504,9 @@ int readCommand(DeviceSettings* s, Section* entry)
     c.addr = uint16_t(*addr);
     c.id = uint8_t(*id);
     c.size = uint8_t(*size);
-    c.flags = uint8_t((flagSet("enableSwitch", entry) ? COMMAND_ENABLE_SWITCH : 0) |
-                      (flagSet("proportional", entry) ? COMMAND_PROPORTIONAL : 0) |
-                      (flagSet("confirm", entry) ? COMMAND_CONFIRM : 0));
+    c.flags = uint8_t((flagSet("enableSwitch", entry) ? COMMAND_ENABLE_SWITCH : 0)
+                      | (flagSet("proportional", entry) ? COMMAND_PROPORTIONAL : 0)
+                      | (flagSet("confirm", entry) ? COMMAND_CONFIRM : 0));
     c.interval = uint8_t(clampTo(intOr("interval", entry, 0), 0, 255));
     c.value = intOr("value", entry, 0);
     const String* text = Json::findString("text", entry);
@@ -519,7 +550,9 @@ int readHiddenRule(DeviceSettings* s, Section* entry)
     static const struct {
         const char* key;
         int32_t kind;
-    } terms[] = {{"values", HIDDEN_VALUE}, {"valuesNot", HIDDEN_VALUE_NOT}, {"paramGroup", HIDDEN_GROUP},
+    } terms[] = {{"values", HIDDEN_VALUE},
+                 {"valuesNot", HIDDEN_VALUE_NOT},
+                 {"paramGroup", HIDDEN_GROUP},
                  {"params", HIDDEN_PARAM}};
     const int* paramId = Json::findInt("paramId", entry);
     if (!paramId || *paramId < 0)

@@ -168,9 +168,9 @@ int DeviceSettings::readDescription(const char* name, int* line)
 {
     *line = 1;
     char path[64];
-    if (!deviceNameUsableInPath(name) ||
-        std::snprintf(path, sizeof path, "%s/%s.jsn", DEVICES_FOLDER, name) >= int(sizeof path) ||
-        !isUserDataPath(path))
+    if (!deviceNameUsableInPath(name)
+        || std::snprintf(path, sizeof path, "%s/%s.jsn", DEVICES_FOLDER, name) >= int(sizeof path)
+        || !isUserDataPath(path))
         return JSON_ERR_IO;
     Json json;
     const int r = json.Parse(ReadChunk, LoadCallback, path, this);
@@ -285,9 +285,9 @@ int DeviceSettings::checkDevice(DeviceSettings* s, Vector<JsonKeyValue*>* sectio
 
     const String* type = Json::findString("Type", section);
     const String* name = Json::findString("Name", section);
-    if (name && type &&
-        (asciiCaseCompare(type->text, "Params") == 0 ||
-         (asciiCaseCompare(type->text, "Page") == 0 && pageId && *pageId == s->page))) {
+    if (name && type
+        && (asciiCaseCompare(type->text, "Params") == 0
+            || (asciiCaseCompare(type->text, "Page") == 0 && pageId && *pageId == s->page))) {
         if (s->title.assign(*name) != 0)
             s->title.clear();  // too long for the title
     }

@@ -30,11 +30,11 @@ enum : uint8_t {
     PARAM_READABLE = 0x01,
     PARAM_WRITABLE = 0x02,
     PARAM_C = 0x04,
-    PARAM_MODIFIED = 0x08,        // to be written to the device
-    PARAM_VALID = 0x10,           // the value is known
-    PARAM_CHANGED = 0x20,         // the page has to show it again
+    PARAM_MODIFIED = 0x08,  // to be written to the device
+    PARAM_VALID = 0x10,     // the value is known
+    PARAM_CHANGED = 0x20,   // the page has to show it again
     PARAM_READ_REQUESTED = 0x40,
-    PARAM_FLOAT = 0x80,           // the 4-byte value is a float
+    PARAM_FLOAT = 0x80,  // the 4-byte value is a float
 };
 // DevParam::kind
 enum : uint8_t { PARAM_KIND_B = 0x01, PARAM_KIND_D = 0x02 };
@@ -45,7 +45,7 @@ struct DevParam {
     uint16_t addr = 0;
     uint8_t size = 1;  // bytes, 1..4
     union {
-        int8_t i8;  // size 1
+        int8_t i8;    // size 1
         int16_t i16;  // size 2
         int32_t i32;  // sizes 3 and 4
         float f;      // with PARAM_FLOAT
@@ -74,8 +74,8 @@ struct DevParamIndex {
 struct DevList {
     int16_t id = 0;
     Vector<String> keys;
-    Vector<int16_t> values;     // empty, or one per key
-    Vector<String*> listbox;    // the keys as pointers, rebuilt on demand
+    Vector<int16_t> values;   // empty, or one per key
+    Vector<String*> listbox;  // the keys as pointers, rebuilt on demand
 
     DevList() = default;
     // A copy has its own keys; its pointer array is rebuilt when asked for.
@@ -205,7 +205,7 @@ public:
     uint8_t loadState;  // LOAD_*
     char language[3];
     char pageLanguage[3];
-    Vector<DevParam> params;          // sorted by address after a load
+    Vector<DevParam> params;           // sorted by address after a load
     Vector<DevParamIndex> paramIndex;  // sorted by id
     Vector<DevList> lists;
     Vector<DevHidden> hiddenParams;

@@ -210,14 +210,16 @@ int DeviceSettings::loadDeviceDefaults()
     defaultsPath.clear();
     errorLine = 0;
     Json json;
-    const JsonError r = isUserDataPath(DATABASE_FILE) ? json.Parse(ReadChunk, loadDefCallback, DATABASE_FILE, this)
-                                                      : JSON_ERR_IO;
+    const JsonError r = isUserDataPath(DATABASE_FILE)
+        ? json.Parse(ReadChunk, loadDefCallback, DATABASE_FILE, this)
+        : JSON_ERR_IO;
     if (r != JSON_OK) {
         errorLine = json.line;
         return json.line <= 1 ? 5 : 19;
     }
     // The file named by the database may not lead out of the user-data folder.
-    if (defaultsPath.length == 0 || !isUserDataPath(defaultsPath.text) || importDevice(defaultsPath.text) != 0)
+    if (defaultsPath.length == 0 || !isUserDataPath(defaultsPath.text)
+        || importDevice(defaultsPath.text) != 0)
         return 0;
     for (unsigned i = 0; i < params.count; i++)
         params.data[i].flags |= PARAM_VALID;

@@ -14,21 +14,39 @@ namespace {
 struct AddrKey {
     uint16_t addr;
 };
-bool operator==(const DevParam& p, AddrKey k) { return p.addr == k.addr; }
-bool operator<(const DevParam& p, AddrKey k) { return p.addr < k.addr; }
+bool operator==(const DevParam& p, AddrKey k)
+{
+    return p.addr == k.addr;
+}
+bool operator<(const DevParam& p, AddrKey k)
+{
+    return p.addr < k.addr;
+}
 
 struct IdKey {
     uint16_t id;
 };
-bool operator==(const DevParamIndex& e, IdKey k) { return e.paramId == k.id; }
-bool operator<(const DevParamIndex& e, IdKey k) { return e.paramId < k.id; }
+bool operator==(const DevParamIndex& e, IdKey k)
+{
+    return e.paramId == k.id;
+}
+bool operator<(const DevParamIndex& e, IdKey k)
+{
+    return e.paramId < k.id;
+}
 
 // The item types whose page widget shows one parameter.
 bool showsParam(int32_t type)
 {
     switch (type) {
-    case ITEM_LIST: case ITEM_INT: case ITEM_CHANNEL: case ITEM_BUTTON: case ITEM_TIME: case ITEM_DATE:
-    case ITEM_CHART: case ITEM_TEXT:
+    case ITEM_LIST:
+    case ITEM_INT:
+    case ITEM_CHANNEL:
+    case ITEM_BUTTON:
+    case ITEM_TIME:
+    case ITEM_DATE:
+    case ITEM_CHART:
+    case ITEM_TEXT:
         return true;
     default:
         return false;
@@ -123,8 +141,8 @@ String** DeviceSettings::getListbox(unsigned short listId, int* count, short** v
         if (count)
             *count = list.keys.count;
         if (values)
-            *values = list.values.count == list.keys.count && list.values.count >= 1 ? list.values.data
-                                                                                       : nullptr;
+            *values
+                = list.values.count == list.keys.count && list.values.count >= 1 ? list.values.data : nullptr;
         return list.listbox.data;
     }
     if (values)
@@ -235,9 +253,17 @@ bool DeviceSettings::isGuiItemReadOnly(GuiParam* item)
     if (!item || item->readOnly)
         return true;
     switch (item->itemType) {
-    case ITEM_OPEN_ROW: case ITEM_LINK: case ITEM_LIST: case ITEM_COMMAND:
+    case ITEM_OPEN_ROW:
+    case ITEM_LINK:
+    case ITEM_LIST:
+    case ITEM_COMMAND:
         return false;
-    case ITEM_INT: case ITEM_CHANNEL: case ITEM_BUTTON: case ITEM_TIME: case ITEM_DATE: case ITEM_TEXT: {
+    case ITEM_INT:
+    case ITEM_CHANNEL:
+    case ITEM_BUTTON:
+    case ITEM_TIME:
+    case ITEM_DATE:
+    case ITEM_TEXT: {
         const DevParam* p = getParamById(item->paramId());
         return !p || !(p->flags & PARAM_WRITABLE);
     }
@@ -283,12 +309,18 @@ bool DeviceSettings::refreshGuiParams(int elapsedMs)
         item.refreshTimer = 0;
         due = true;
         switch (item.itemType) {
-        case ITEM_LIST: case ITEM_INT: case ITEM_CHANNEL: case ITEM_BUTTON: case ITEM_TIME: case ITEM_DATE:
+        case ITEM_LIST:
+        case ITEM_INT:
+        case ITEM_CHANNEL:
+        case ITEM_BUTTON:
+        case ITEM_TIME:
+        case ITEM_DATE:
         case ITEM_HIDDEN:
             if (DevParam* p = getParamById(item.paramId()))
                 p->flags |= PARAM_READ_REQUESTED;
             break;
-        case ITEM_CHART: case ITEM_TEXT:
+        case ITEM_CHART:
+        case ITEM_TEXT:
             markChain(item);
             break;
         default:

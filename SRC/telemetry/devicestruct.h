@@ -12,12 +12,12 @@ constexpr uint16_t MAX_DEVICES = 16;
 
 // The type letter of a device-link packet (byte 1).
 enum DeviceCommand : uint8_t {
-    DEVICE_TELEMETRY = ':',     // telemetry poll and its frame
-    DEVICE_IDENTIFY = '@',      // identification scan and record
-    DEVICE_PRESENCE = 'P',      // presence poll [id][port]
-    DEVICE_WRITE = 'T',         // write [id][mode][items]
-    DEVICE_READ = 'W',          // read [id][items]
-    DEVICE_FILE_LIST = 'a',     // file transfer, 'a'..'h'
+    DEVICE_TELEMETRY = ':',  // telemetry poll and its frame
+    DEVICE_IDENTIFY = '@',   // identification scan and record
+    DEVICE_PRESENCE = 'P',   // presence poll [id][port]
+    DEVICE_WRITE = 'T',      // write [id][mode][items]
+    DEVICE_READ = 'W',       // read [id][items]
+    DEVICE_FILE_LIST = 'a',  // file transfer, 'a'..'h'
     DEVICE_FILE_READ = 'b',
     DEVICE_FILE_WRITE = 'c',
     DEVICE_FILE_DATA = 'd',
@@ -25,7 +25,7 @@ enum DeviceCommand : uint8_t {
     DEVICE_FILE_ERROR = 'f',
     DEVICE_FILE_DELETE = 'g',
     DEVICE_FILE_PROGRESS = 'h',
-    DEVICE_VKM_STREAM = 'j',    // unsolicited servo status, sequence byte 0
+    DEVICE_VKM_STREAM = 'j',  // unsolicited servo status, sequence byte 0
 };
 
 // One entry of the device list; its readers copy it.
@@ -36,9 +36,9 @@ struct Device {
     uint16_t hw = 0;
     uint8_t protocol = 0;
     uint32_t handle = 0;
-    uint32_t parent = 0;  // the device on whose extension port this one hangs; 0 on the link
-    uint8_t port = 0;     // that port, 1-based
-    int16_t presenceCount = 0;    // ms counted towards the next presence poll
+    uint32_t parent = 0;           // the device on whose extension port this one hangs; 0 on the link
+    uint8_t port = 0;              // that port, 1-based
+    int16_t presenceCount = 0;     // ms counted towards the next presence poll
     int16_t presenceLimit = 4000;  // ms between presence polls
     uint8_t verL = 0;
     uint8_t verH = 0;
@@ -53,10 +53,10 @@ struct RequestSlot {
     static constexpr uint8_t PACKET_MAX = 30;
     uint8_t packet[PACKET_MAX] = {};  // the request; once answered, the answer
     uint8_t length = 0;               // 0: empty
-    uint8_t sent = 0;        // queued: transmissions so far; answered or timed out: age in updates
-    uint8_t retryLimit = 15;  // transmissions allowed; 0 = exactly once, no answer awaited
-    uint32_t state = 0;       // SLOT_*
-    uint64_t code = 0;        // a Lua request: callback reference low, application id high
+    uint8_t sent = 0;                 // queued: transmissions so far; answered or timed out: age in updates
+    uint8_t retryLimit = 15;          // transmissions allowed; 0 = exactly once, no answer awaited
+    uint32_t state = 0;               // SLOT_*
+    uint64_t code = 0;                // a Lua request: callback reference low, application id high
 };
 
 enum : uint32_t { SLOT_FREE = 0, SLOT_QUEUED = 1, SLOT_ANSWERED = 2, SLOT_TIMED_OUT = 3 };
@@ -64,21 +64,21 @@ enum : uint32_t { SLOT_FREE = 0, SLOT_QUEUED = 1, SLOT_ANSWERED = 2, SLOT_TIMED_
 class DeviceStruct {
 public:
     static constexpr uint8_t SLOTS = 10;
-    static constexpr uint8_t MAX_PAYLOAD = 23;      // addGeneralBufferCommand
-    static constexpr uint8_t MAX_WRITE_ITEMS = 22;  // addWriteBufferCommand
-    static constexpr uint8_t RESPONSE_MAX = 27;     // getResponse's payload
+    static constexpr uint8_t MAX_PAYLOAD = 23;       // addGeneralBufferCommand
+    static constexpr uint8_t MAX_WRITE_ITEMS = 22;   // addWriteBufferCommand
+    static constexpr uint8_t RESPONSE_MAX = 27;      // getResponse's payload
     static constexpr uint8_t ANSWER_LIFETIME = 250;  // updateDevices calls an answer is kept
     static constexpr int16_t PRESENCE_LIMIT = 4000;
     static constexpr int16_t POLL_ROUND = 500;
 
     Vector<Device> devices{MAX_DEVICES, true};  // fixed: a 17th device is refused
-    RequestSlot requestSlots[SLOTS];  // the ring ("slots" is a Qt keyword)
-    uint8_t head = 0;      // the slot getBufferNext serves next
-    uint8_t sequence = 0;  // taken by every request built, wrapping
+    RequestSlot requestSlots[SLOTS];            // the ring ("slots" is a Qt keyword)
+    uint8_t head = 0;                           // the slot getBufferNext serves next
+    uint8_t sequence = 0;                       // taken by every request built, wrapping
     uint8_t pollIndex = 0;
-    int16_t pollTime = 0;   // ms towards the next presence round
-    bool autoPoll = true;   // scan, presence and telemetry polls
-    bool codeAnswers = false;  // a coded request was answered or timed out
+    int16_t pollTime = 0;       // ms towards the next presence round
+    bool autoPoll = true;       // scan, presence and telemetry polls
+    bool codeAnswers = false;   // a coded request was answered or timed out
     uint8_t packetCounter = 0;  // a telemetry poll every second update; never reset
     RequestSlot vkmBuffer;      // the last VKM payload, state 2 while it waits
 
@@ -94,14 +94,14 @@ public:
     // A complete packet of 2..30 bytes as it is; a second '@' scan is refused while one waits.
     bool addBuffer(const uint8_t* packet, uint8_t length, uint8_t retryLimit);
     // [sequence][type][count][id unless 0][payload of at most 23 bytes].
-    bool addGeneralBufferCommand(uint8_t type, const uint8_t* payload, uint8_t payloadLength, uint32_t deviceId,
-                                 uint8_t retryLimit, uint64_t code);
+    bool addGeneralBufferCommand(uint8_t type, const uint8_t* payload, uint8_t payloadLength,
+                                 uint32_t deviceId, uint8_t retryLimit, uint64_t code);
     bool addReadBufferCommand(const uint8_t* payload, uint8_t payloadLength, uint32_t deviceId,
                               uint8_t retryLimit);
     // [sequence]['T'][count][id][mode][items of at most 22 bytes]; `force` queues it even while
     // a request to the device is pending.
-    bool addWriteBufferCommand(const uint8_t* items, uint8_t itemsLength, uint32_t deviceId, uint8_t retryLimit,
-                               uint8_t mode, bool force);
+    bool addWriteBufferCommand(const uint8_t* items, uint8_t itemsLength, uint32_t deviceId,
+                               uint8_t retryLimit, uint8_t mode, bool force);
 
     // The next packet to transmit (valid until the next ring operation) and its length; null
     // and 0 when none. Expired requests are dropped here, marking their device lost.
@@ -146,7 +146,8 @@ private:
     void queueAutomatic(uint8_t type, uint8_t retryLimit);
     void answerTelemetry(const uint8_t* p, uint8_t length);
     void answerReadWrite(RequestSlot& slot, const uint8_t* p, uint8_t length);
-    void processIdentification(const uint8_t* p, uint8_t length, const uint8_t* request, uint8_t requestLength);
+    void processIdentification(const uint8_t* p, uint8_t length, const uint8_t* request,
+                               uint8_t requestLength);
     bool takeResponse(RequestSlot& slot, uint8_t type, uint32_t deviceId, uint8_t* out, uint8_t* outLength,
                       uint8_t* outMode);
 };

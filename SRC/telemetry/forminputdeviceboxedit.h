@@ -18,8 +18,8 @@ class Selectbox;
 
 class FormInputDeviceboxEdit : public Form {
 public:
-    static constexpr int MODE_COUNT = 3;                 // control, channel, constant
-    static constexpr int CHANNEL_OPTIONS = 1 + 24;       // "..." and the outputs
+    static constexpr int MODE_COUNT = 3;            // control, channel, constant
+    static constexpr int CHANNEL_OPTIONS = 1 + 24;  // "..." and the outputs
     static constexpr int CHANNELS_WITHOUT_24CH = 16;
 
     Model* model;
