@@ -79,7 +79,7 @@ uint8_t answerTo(const uint8_t* request, uint8_t n, uint8_t* answer)
 {
     if (n >= 8 && request[1] == 'P') {
         const uint8_t record[26] = {request[0], '@', 23, request[3], request[4], request[5], request[6], 0x01,
-                                    0x05, 1, 0, 'S', 'e', 'r', 'v', 'o'};
+                                    0x05,       1,   0,  'S',        'e',        'r',        'v',        'o'};
         std::memcpy(answer, record, sizeof record);
         return sizeof record;
     }

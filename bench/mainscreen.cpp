@@ -34,7 +34,11 @@ void redrawPage(benchmark::State& state, int pageIndex)
 void BM_MainScreenRedraw(benchmark::State& state)
 {
     setUpBenchHost("bench_mainscreen");
-    if (config.model.load((std::string(testpaths::sourceDir()) + "/tests/host/fixtures/mainscreen/Model/0001Test.jsn").c_str(), true) != 0) {
+    if (config.model.load(
+            (std::string(testpaths::sourceDir()) + "/tests/host/fixtures/mainscreen/Model/0001Test.jsn")
+                .c_str(),
+            true)
+        != 0) {
         state.SkipWithError("the main-screen fixture model cannot be loaded");
         return;
     }

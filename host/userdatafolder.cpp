@@ -131,7 +131,7 @@ int MainWindow::prepareUserDataFolder(std::unique_ptr<QLockFile>& lock)
     // A new folder holds only the lock, so it counts as one without a configuration.
     if (needsDefaults(folder))
         installDefaults(folder);
-    installHelpPages(folder);  // at every start
+    installHelpPages(folder);   // at every start
     installVoiceFiles(folder);  // so that values are spoken from the first start
     if (!QDir::setCurrent(folder)) {
         lock.reset();

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "../model/modeltest.h"
 #include "forms/formfunctionassignment.h"
 #include "model/config.h"
 #include "model/model.h"
-#include "../model/modeltest.h"
 #include "runtime/localecpp.h"
 #include "tempuserdir.h"
 

@@ -27,8 +27,8 @@ namespace fs = std::filesystem;
 
 struct Reader {
     const char* what;
-    const char* path;           // the user-data file it reads, at most one folder deep
-    std::string (*content)();  // what a sound file of that kind holds
+    const char* path;            // the user-data file it reads, at most one folder deep
+    std::string (*content)();    // what a sound file of that kind holds
     std::function<bool()> read;  // whether the reader took the file
 };
 
@@ -96,8 +96,8 @@ bool readsModel()
 
 bool readsLanguage()
 {
-    const bool read
-        = locale.setLocaleFromFile("de") == 0 && std::string(Locale::get(LocaleMessages(0))->text) == "Outside";
+    const bool read = locale.setLocaleFromFile("de") == 0
+        && std::string(Locale::get(LocaleMessages(0))->text) == "Outside";
     locale.setLocaleFromFile("en");
     return read;
 }
@@ -121,7 +121,8 @@ enum class Plant { None, AtName, OnTheWay };
 
 void plant(const Harness& h, const Reader& r, Plant how)
 {
-    const fs::path outside = fs::path(h.folder().path()).parent_path() / ("outside_" + std::to_string(::getpid()));
+    const fs::path outside
+        = fs::path(h.folder().path()).parent_path() / ("outside_" + std::to_string(::getpid()));
     const fs::path name(r.path);
     fs::remove_all(outside);
     fs::remove_all(name.has_parent_path() ? *name.begin() : name);
@@ -131,7 +132,8 @@ void plant(const Harness& h, const Reader& r, Plant how)
         break;
     case Plant::AtName:
         fs::create_directories(outside);
-        h.folder().writeFile("../" + outside.filename().string() + "/" + name.filename().string(), r.content());
+        h.folder().writeFile("../" + outside.filename().string() + "/" + name.filename().string(),
+                             r.content());
         if (name.has_parent_path())
             fs::create_directories(name.parent_path());
         fs::create_symlink(outside / name.filename(), name);
@@ -139,8 +141,8 @@ void plant(const Harness& h, const Reader& r, Plant how)
     case Plant::OnTheWay: {
         const fs::path first = *name.begin();
         fs::create_directories(outside / name.parent_path().lexically_relative(first));
-        h.folder().writeFile("../" + outside.filename().string() + "/" + name.lexically_relative(first).string(),
-                             r.content());
+        h.folder().writeFile(
+            "../" + outside.filename().string() + "/" + name.lexically_relative(first).string(), r.content());
         fs::create_symlink(outside, first);
         break;
     }

@@ -43,9 +43,9 @@ constexpr uint32_t RX2 = 0xFF00FF00;       // "NOLK ZT"
 constexpr uint32_t UNLISTED = 0x00330033;  // sorts first
 constexpr int CONSTANT = 60;               // percent, set through the edit form
 
+using commandrecord::make;
 using commandrecord::PROPORTIONAL;
 using commandrecord::SWITCHED;
-using commandrecord::make;
 
 // The seeded model, and with `edited` the model as the run should leave it.
 void model(Model& m, bool edited)
@@ -87,23 +87,25 @@ QString openOverview()
 // picker, then the value up from 0 to CONSTANT.
 QString setConstant()
 {
-    return key("Enter") + key("Up", 2) + key("Enter") + "wait 300; " + key("Up") + key("Enter") +
-           driverrun::repeat("Up", CONSTANT) + key("Enter");
+    return key("Enter") + key("Up", 2) + key("Enter") + "wait 300; " + key("Up") + key("Enter")
+        + driverrun::repeat("Up", CONSTANT) + key("Enter");
 }
 
 // Rows: "...", Spare, "K5 ZT", Gear, "NOLK ZT", Flaps; the focus starts on the first.
 QString editScript()
 {
-    return driverrun::pastStartUp() + openOverview() + png("overview") + "slider chan1Slider 4000; " +
-           png("moved") + "slider chan1Slider 0; "
-           // Gear: one mode.
-           + key("Up", 3) + key("4") + png("gear") + key("Esc")
-           // Flaps: three modes; Constant and its value.
-           + key("Up", 2) + key("4") + png("flaps") + setConstant() + png("constant") + key("Esc") +
-           png("after")
-           // Spare: F3, Yes.
-           + key("Down", 4) + key("3") + png("question") + key("5") + png("deleted") + key("Esc") +
-           key("Esc") + driverrun::powerOffSaving();
+    return driverrun::pastStartUp() + openOverview() + png("overview") + "slider chan1Slider 4000; "
+        + png("moved")
+        + "slider chan1Slider 0; "
+        // Gear: one mode.
+        + key("Up", 3) + key("4") + png("gear")
+        + key("Esc")
+        // Flaps: three modes; Constant and its value.
+        + key("Up", 2) + key("4") + png("flaps") + setConstant() + png("constant") + key("Esc")
+        + png("after")
+        // Spare: F3, Yes.
+        + key("Down", 4) + key("3") + png("question") + key("5") + png("deleted") + key("Esc") + key("Esc")
+        + driverrun::powerOffSaving();
 }
 
 }  // namespace
@@ -111,9 +113,8 @@ QString editScript()
 TEST(CommandOverviewEndToEnd, ListEditDeleteAndSave)
 {
     DriverRun run("en", nullptr, editScript(), seedModel);
-    const char* const frames[]
-        = {"overview.png", "moved.png", "gear.png", "flaps.png", "constant.png", "after.png", "question.png",
-           "deleted.png"};
+    const char* const frames[] = {"overview.png", "moved.png", "gear.png",     "flaps.png",
+                                  "constant.png", "after.png", "question.png", "deleted.png"};
     run.keepForReview("commandoverview", frames);
     ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
     driverrun::Reference reference("en");
@@ -132,8 +133,9 @@ TEST(CommandOverviewEndToEnd, ListEditDeleteAndSave)
     EXPECT_TRUE(screentext::showsTitle(flaps, "Flaps"));
     const QImage constant = run.frame("constant.png");
     EXPECT_TRUE(screentext::showsRow(constant, MSG_MODE, MSG_CURVE_CONSTANT, screentext::FORM_BODY));
-    EXPECT_TRUE(screentext::showsText(constant, (std::to_string(CONSTANT) + " %").c_str(), screentext::FORM_BODY) ||
-                screentext::showsText(constant, (std::to_string(CONSTANT) + "%").c_str(), screentext::FORM_BODY));
+    EXPECT_TRUE(
+        screentext::showsText(constant, (std::to_string(CONSTANT) + " %").c_str(), screentext::FORM_BODY)
+        || screentext::showsText(constant, (std::to_string(CONSTANT) + "%").c_str(), screentext::FORM_BODY));
     EXPECT_TRUE(screentext::showsText(run.frame("after.png"), "X:  60%", screentext::FORM_BODY));
     EXPECT_TRUE(screentext::showsText(run.frame("question.png"), MSG_REALLY_DELETE));
     const QImage deleted = run.frame("deleted.png");
@@ -168,13 +170,13 @@ TEST(CommandOverviewEndToEnd, AConstantSetInTheFormIsWrittenOnTheLineAtItsInterv
     }));
     ASSERT_TRUE(driverrun::writeSeedConfig(seed, "en"));
     // Rows: the hub's header, then its command.
-    const QString script = openOverview() + key("Up") + key("4") + setConstant() + key("Esc") + key("Esc") +
-                           key("Esc") + "wait 4000";
+    const QString script = openOverview() + key("Up") + key("4") + setConstant() + key("Esc") + key("Esc")
+        + key("Esc") + "wait 4000";
     ChildProcess driver;
     ASSERT_TRUE(driver.start(testpaths::hostDriver(),
                              childArguments({"--emulated", "--seed", seed, "--boot", "1000", "--serial",
-                                             QString::fromStdString(peer.path()), "--keep", dir.filePath("kept"),
-                                             "--script", script}),
+                                             QString::fromStdString(peer.path()), "--keep",
+                                             dir.filePath("kept"), "--script", script}),
                              {"QT_QPA_PLATFORM=offscreen"}));
     while (!driver.waitForFinished(2))
         ASSERT_GE(device.pump(), 0) << "the line does not parse";

@@ -181,8 +181,8 @@ TEST_F(DeviceOnTheLine, TheFileTableListsThroughTheRing)
         if (n <= 1)
             break;  // the end of the list
         ASSERT_EQ(out[0], block);
-        listed.push_back(std::string(reinterpret_cast<const char*>(out + 5)) + ":" +
-                         std::to_string(out[1] | out[2] << 8));
+        listed.push_back(std::string(reinterpret_cast<const char*>(out + 5)) + ":"
+                         + std::to_string(out[1] | out[2] << 8));
         ASSERT_TRUE(deviceSettings.addGeneralBufferCommand('e', &out[0], 1, 0, 35, 0));
     }
     EXPECT_EQ(listed, (std::vector<std::string>{"a.txt:30", "b.bin:1000"}));

@@ -58,9 +58,10 @@ std::vector<Listed> readList(const QString& path)
         unsigned protocol = 0, verH = 0, verL = 0, features = 0;
         char name[64] = {};
         if (std::sscanf(line.constData(),
-                        "%x state %u hw %x protocol %u ext %u parent %x port %u ver %u.%u features %u name \"%63[^\"]",
-                        &e.id, &e.state, &e.hw, &protocol, &e.ports, &e.parent, &e.port, &verH, &verL, &features,
-                        name)
+                        "%x state %u hw %x protocol %u ext %u parent %x port %u ver %u.%u features %u name "
+                        "\"%63[^\"]",
+                        &e.id, &e.state, &e.hw, &protocol, &e.ports, &e.parent, &e.port, &verH, &verL,
+                        &features, name)
             >= 10) {
             e.name = name;
             out.push_back(e);
@@ -79,7 +80,8 @@ const Listed* find(const std::vector<Listed>& list, uint32_t id)
 
 uint32_t idOf(const LinkBytes& p)
 {
-    return p.size() >= 7 ? uint32_t(p[3]) | uint32_t(p[4]) << 8 | uint32_t(p[5]) << 16 | uint32_t(p[6]) << 24 : 0;
+    return p.size() >= 7 ? uint32_t(p[3]) | uint32_t(p[4]) << 8 | uint32_t(p[5]) << 16 | uint32_t(p[6]) << 24
+                         : 0;
 }
 
 }  // namespace
@@ -97,11 +99,11 @@ TEST(DevicesEndToEnd, TheSimulatedReceiversAreIdentifiedWithTheirPortPlaceholder
     }));
     ASSERT_TRUE(driverrun::writeSeedConfig(seed, "en"));
     ChildProcess driver;
-    ASSERT_TRUE(driver.start(testpaths::hostDriver(),
-                             childArguments({"--emulated", "--seed", seed, "--boot", "1000", "--png",
-                                             dir.filePath("frame.png"), "--script",
-                                             "wait 12000; devices " + dir.filePath("list.txt")}),
-                             {"QT_QPA_PLATFORM=offscreen"}));
+    ASSERT_TRUE(driver.start(
+        testpaths::hostDriver(),
+        childArguments({"--emulated", "--seed", seed, "--boot", "1000", "--png", dir.filePath("frame.png"),
+                        "--script", "wait 12000; devices " + dir.filePath("list.txt")}),
+        {"QT_QPA_PLATFORM=offscreen"}));
     driver.waitForFinished(-1);
     ASSERT_EQ(driver.exitCode(), 0) << driver.tail();
 
@@ -111,8 +113,9 @@ TEST(DevicesEndToEnd, TheSimulatedReceiversAreIdentifiedWithTheirPortPlaceholder
         const char* name;
         unsigned hw, ports;
     };
-    const Receiver receivers[] = {
-        {0x11111111, "K5 ZT", 0x06A1, 6}, {0xFF00FF00, "NOLK ZT", 0x0675, 4}, {0x99009900, "QOV3", 0x06A1, 6}};
+    const Receiver receivers[] = {{0x11111111, "K5 ZT", 0x06A1, 6},
+                                  {0xFF00FF00, "NOLK ZT", 0x0675, 4},
+                                  {0x99009900, "QOV3", 0x06A1, 6}};
     ASSERT_EQ(list.size(), 16u) << driver.tail();  // three receivers and ports up to the list's room
     std::map<uint32_t, unsigned> placeholders;
     for (size_t i = 0; i < 3; i++) {
@@ -166,14 +169,14 @@ TEST(DevicesEndToEnd, ADeviceOnTheLineIsFoundPolledWrittenToAndLost)
     ASSERT_TRUE(driverrun::writeSeedConfig(seed, "en"));
     const QString request = "request 07 57 07 01 00 E1 00 40 00 01";
     ChildProcess driver;
-    ASSERT_TRUE(driver.start(testpaths::hostDriver(),
-                             childArguments({"--emulated", "--seed", seed, "--boot", "1000", "--serial",
-                                             QString::fromStdString(peer.path()), "--png",
-                                             dir.filePath("frame.png"), "--keep", dir.filePath("kept"),
-                                             "--script",
-                                             "wait 20000; devices " + dir.filePath("before.txt") + "; wait 14000; devices "
-                                                 + dir.filePath("after.txt") + "; " + request + "; wait 1000"}),
-                             {"QT_QPA_PLATFORM=offscreen"}));
+    ASSERT_TRUE(driver.start(
+        testpaths::hostDriver(),
+        childArguments({"--emulated", "--seed", seed, "--boot", "1000", "--serial",
+                        QString::fromStdString(peer.path()), "--png", dir.filePath("frame.png"), "--keep",
+                        dir.filePath("kept"), "--script",
+                        "wait 20000; devices " + dir.filePath("before.txt") + "; wait 14000; devices "
+                            + dir.filePath("after.txt") + "; " + request + "; wait 1000"}),
+        {"QT_QPA_PLATFORM=offscreen"}));
     // The device answers while the driver runs, and falls silent at its set write.
     while (!driver.waitForFinished(2)) {
         ASSERT_GE(device.pump(), 0) << "the line does not parse";
@@ -249,7 +252,8 @@ TEST(DevicesEndToEnd, ADeviceOnTheLineIsFoundPolledWrittenToAndLost)
     // After the silence the queued read still went out.
     bool queued = false;
     for (const PtyDevice::Request& r : device.requests())
-        queued |= r.write > SILENT_FROM && r.packet == LinkBytes({7, 'W', 7, 0x01, 0x00, 0xE1, 0x00, 0x40, 0x00, 1});
+        queued |= r.write > SILENT_FROM
+            && r.packet == LinkBytes({7, 'W', 7, 0x01, 0x00, 0xE1, 0x00, 0x40, 0x00, 1});
     EXPECT_TRUE(queued);
     // The device took the command's value into its memory.
     EXPECT_EQ(device.memory[0x40], 50);

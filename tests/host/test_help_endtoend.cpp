@@ -46,7 +46,8 @@ constexpr LocaleMessages APPLICATIONS = 549;  // "Applications", the title of th
 // carry it: its heading (shown on its first line) or its first link.
 std::string pageText(const QString& page, const char* pattern = "<h1>([^<]*)</h1>")
 {
-    const QString html = QString::fromUtf8(readFileBytes(QString(testpaths::sourceDir()) + "/resources/help/en/" + page));
+    const QString html
+        = QString::fromUtf8(readFileBytes(QString(testpaths::sourceDir()) + "/resources/help/en/" + page));
     return QRegularExpression(pattern).match(html).captured(1).toStdString();
 }
 

@@ -176,7 +176,8 @@ TEST(LanguageGenerator, RefusesBrokenSourcesNamingEveryFault)
                                 in + "/" + l.code + ".json"));
     auto run = [&](QString* errors) {
         ChildProcess gen;
-        gen.start(testpaths::langGen(), {out.toStdString(), in.toStdString()}, {"ASAN_OPTIONS=detect_leaks=0"});
+        gen.start(testpaths::langGen(), {out.toStdString(), in.toStdString()},
+                  {"ASAN_OPTIONS=detect_leaks=0"});
         EXPECT_TRUE(gen.waitForFinished(60000));
         *errors = QString::fromStdString(gen.output());
         return gen.exitCode();

@@ -34,15 +34,17 @@ TEST(QuitSignal, TermSwitchesOffWithTheSavesAndExitsWithZero)
     ASSERT_TRUE(writeTestModel(seed));
     ASSERT_TRUE(driverrun::writeSeedConfig(seed, "en"));
     const QString modelFile = "/Model/0001Test.jsn";
-    const QByteArray seedModel = QJsonDocument::fromJson(readFileBytes(seed + modelFile)).toJson(QJsonDocument::Indented);
+    const QByteArray seedModel
+        = QJsonDocument::fromJson(readFileBytes(seed + modelFile)).toJson(QJsonDocument::Indented);
     ASSERT_TRUE(writeFileBytes(seed + modelFile, seedModel));
 
     // Past the start-up screen, then a wait that only the signal ends.
     const QString script = driverrun::pastStartUp() + "echo started; wait 600000";
     QFile::remove(QDir::current().filePath("frame.png"));
     ChildProcess driver;
-    ASSERT_TRUE(driver.start(testpaths::hostDriver(), childArguments({"--seed", seed, "--boot", "0", "--keep", kept,
-                                                              "--script", script})));
+    ASSERT_TRUE(
+        driver.start(testpaths::hostDriver(),
+                     childArguments({"--seed", seed, "--boot", "0", "--keep", kept, "--script", script})));
     ASSERT_TRUE(driver.waitForOutput("started", CHILD_MS)) << driver.tail();
     driver.signal(SIGTERM);
     ASSERT_TRUE(driver.waitForFinished(CHILD_MS)) << driver.tail();
@@ -56,7 +58,8 @@ TEST(QuitSignal, TermSwitchesOffWithTheSavesAndExitsWithZero)
     EXPECT_EQ(jsonOf(keptModel), jsonOf(seedModel));
     const QJsonObject keptConfig = jsonOf(readFileBytes(kept + "/Config.jsn"));
     EXPECT_EQ(keptConfig.value("model-File").toString(), "0001Test.jsn");
-    EXPECT_TRUE(keptConfig.contains("transmitter-Mode-No")) << readFileBytes(kept + "/Config.jsn").toStdString();
+    EXPECT_TRUE(keptConfig.contains("transmitter-Mode-No"))
+        << readFileBytes(kept + "/Config.jsn").toStdString();
     // No frame was asked for, so none was left in the working folder.
     EXPECT_FALSE(QFile::exists(QDir::current().filePath("frame.png")));
 }

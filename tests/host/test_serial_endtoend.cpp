@@ -110,7 +110,8 @@ TEST(SerialEndToEnd, TheEmulatorWritesAFramePerTickWithItsPollsAndTheQueuedReque
     EXPECT_EQ(requests, 1u);
     EXPECT_GT(scans, 0u);
     EXPECT_GT(polls, 0u);
-    EXPECT_GE(channelFrames, (2000u + 300u) / 20);  // one per 20 ms tick of the emulated clock from the boot on
+    EXPECT_GE(channelFrames,
+              (2000u + 300u) / 20);  // one per 20 ms tick of the emulated clock from the boot on
 }
 
 namespace {

@@ -157,7 +157,8 @@ TEST(SystemFormsEndToEnd, LanguageStickModeCombinationAndAFolderInTheWay)
     // The stick mode screen, the chosen mode in its row; the output-power screen's own texts.
     EXPECT_TRUE(showsTitle(run.frame("stickmode.png"), MSG_STICK_MODE));
     EXPECT_TRUE(showsTitle(run.frame("stickrow.png"), "QQ-Konfiguration"));
-    EXPECT_TRUE(showsRow(run.frame("stickrow.png"), MSG_STICK_MODE, LocaleMessages(MSG_STICK_MODE_1 + 2), BODY));
+    EXPECT_TRUE(
+        showsRow(run.frame("stickrow.png"), MSG_STICK_MODE, LocaleMessages(MSG_STICK_MODE_1 + 2), BODY));
     EXPECT_TRUE(showsText(run.frame("power.png"), "RX:"));
     EXPECT_TRUE(showsTitle(run.frame("afterpower.png"), "QQ-Konfiguration"));
     EXPECT_TRUE(showsText(run.frame("failed.png"), MSG_UNABLE_TO_SAVE_CONFIG, driverrun::STATUS_BOX));

@@ -45,7 +45,8 @@ public:
     std::string run(const std::string& code, const char* name = "=test")
     {
         lua_settop(L, 0);
-        if (luaL_loadbuffer(L, code.data(), code.size(), name) != LUA_OK || lua_pcall(L, 0, LUA_MULTRET, 0) != LUA_OK) {
+        if (luaL_loadbuffer(L, code.data(), code.size(), name) != LUA_OK
+            || lua_pcall(L, 0, LUA_MULTRET, 0) != LUA_OK) {
             std::string message = lua_isstring(L, -1) ? lua_tostring(L, -1) : "(error object)";
             lua_settop(L, 0);
             return message;

@@ -86,14 +86,19 @@ private:
         c.tag = byte();
         const size_t start = pos;
         switch (c.tag) {
-        case 1: pos += 1; break;
+        case 1:
+            pos += 1;
+            break;
         case 5:
-        case 21: pos += 4; break;
+        case 21:
+            pos += 4;
+            break;
         case 6:
         case 22:
             string();
             break;
-        default: break;
+        default:
+            break;
         }
         c.payload = b.substr(start, pos - start);
         return c;
@@ -217,7 +222,8 @@ TEST(ChunkFormat, ConstantsOfEveryKindAndStringSize)
 TEST(ChunkFormat, StrippedChunkHasNullSourcesAndNoDebugInformation)
 {
     LuaState lua;
-    const std::string source = "local a = 1\nlocal function f(x) local y = x + a return function() return y end end\nreturn f";
+    const std::string source
+        = "local a = 1\nlocal function f(x) local y = x + a return function() return y end end\nreturn f";
     const Function full = ChunkWalker(dump(lua, source)).main();
     EXPECT_FALSE(full.nullSource);
     EXPECT_GT(full.lineInfo, 0);
@@ -282,7 +288,8 @@ TEST(ChunkFormat, DamagedAndForeignChunksAreRefused)
         {"null string constant", nullString, "bad: malformed precompiled chunk"},
         {"string length past the input", hugeString, "bad: truncated precompiled chunk"},
         {"header only", good.substr(0, 12), "bad: truncated precompiled chunk"},
-        {"wrong version", good.substr(0, 4) + "\x52" + good.substr(5), "bad: version mismatch in precompiled chunk"},
+        {"wrong version", good.substr(0, 4) + "\x52" + good.substr(5),
+         "bad: version mismatch in precompiled chunk"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(lua.run(c.chunk, "=bad"), c.error) << c.what;
@@ -293,7 +300,9 @@ TEST(ChunkFormat, DamagedAndForeignChunksAreRefused)
 TEST(ChunkFormat, EveryPrefixOfAChunkIsTruncated)
 {
     LuaState lua;
-    const std::string good = dump(lua, "local t = {1.5, 'x', 2}\nreturn function(a) return t[a] .. 'long string beyond forty bytes ......' end");
+    const std::string good = dump(lua,
+                                  "local t = {1.5, 'x', 2}\nreturn function(a) return t[a] .. 'long string "
+                                  "beyond forty bytes ......' end");
     for (size_t n = 1; n < good.size(); n++) {
         const std::string error = lua.run(good.substr(0, n), "=cut");
         EXPECT_TRUE(error == "cut: truncated precompiled chunk" || error == "cut: not a precompiled chunk")
@@ -306,8 +315,10 @@ TEST(ChunkFormat, EveryPrefixOfAChunkIsTruncated)
 TEST(ChunkFormat, EveryDamagedByteLoadsOrIsRefused)
 {
     LuaState lua;
-    const std::string good = dump(lua, "local t = {1.5, 'x', 2, true}\nlocal u = 'long string beyond forty bytes ......'\n"
-                                       "return function(a) return t[a] .. u end");
+    const std::string good
+        = dump(lua,
+               "local t = {1.5, 'x', 2, true}\nlocal u = 'long string beyond forty bytes ......'\n"
+               "return function(a) return t[a] .. u end");
     const char* prefix = "damaged: ";
     for (size_t at = 25; at < good.size(); at++) {
         for (int value : {0x00, 0x7F, 0xFF, (static_cast<uint8_t>(good[at]) + 1) & 0xFF}) {
@@ -342,7 +353,8 @@ TEST(ChunkFormat, StockCompilerChunkIsRefused)
     TempUserDir dir;
     ASSERT_TRUE(cwdfiles::writeFile("app.lua", "return 1\n"));
     ChildProcess luac;
-    ASSERT_TRUE(luac.start("luac5.3", {"-o", "app.luac", "app.lua"})) << "luac5.3 (Debian package lua5.3, ./deps.sh)";
+    ASSERT_TRUE(luac.start("luac5.3", {"-o", "app.luac", "app.lua"}))
+        << "luac5.3 (Debian package lua5.3, ./deps.sh)";
     ASSERT_TRUE(luac.waitForFinished());
     ASSERT_EQ(luac.exitCode(), 0) << luac.output();
     const std::string stock = cwdfiles::readFile("app.luac");

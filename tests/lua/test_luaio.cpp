@@ -46,7 +46,8 @@ TEST_F(LuaIo, OpenModes)
         {"return io.open('a.txt', 'x')", "error: test:1: bad argument #2 to 'open' (invalid mode)"},
         {"return io.open('missing/b.txt', 'r')", "nil, missing/b.txt: No such file or directory, 2"},
         {"local f = io.open('b.txt', 'w') io.write(f, 'xy') io.close(f) "
-         "f = io.open('b.txt', 'a+') io.write(f, 'z') io.seek(f, 'set') local s = io.read(f, 9) io.close(f) return s",
+         "f = io.open('b.txt', 'a+') io.write(f, 'z') io.seek(f, 'set') local s = io.read(f, 9) io.close(f) "
+         "return s",
          "xyz"},
         {"local f = io.open('b.txt', 'r+') io.write(f, 'Q') io.close(f) return io.readall('b.txt')", "Qyz"},
     });
@@ -61,7 +62,8 @@ TEST_F(LuaIo, ReadReadlineAndReadall)
     ASSERT_EQ(mkdir("folder", 0755), 0);
     ASSERT_EQ(mkfifo("fifo", 0644), 0);
     expectAll({
-        {"local f = io.open('crlf.txt') return io.readline(f) == 'a\\r', io.readline(f), select('#', io.readline(f))",
+        {"local f = io.open('crlf.txt') return io.readline(f) == 'a\\r', io.readline(f), select('#', "
+         "io.readline(f))",
          "true, b, 0"},
         {"local f = io.open('long.txt') return #io.readline(f), io.readline(f), select('#', io.readline(f))",
          "1300, end, 0"},
@@ -123,17 +125,24 @@ TEST_F(LuaIo, ClosedFilesRaiseAndCollectedFilesClose)
     ASSERT_TRUE(cwdfiles::writeFile("a.txt", "abc"));
     expectAll({
         {"local f = io.open('a.txt') return io.close(f)", "true"},
-        {"local f = io.open('a.txt') io.close(f) return io.read(f, 1)", "error: test:1: attempt to use a closed file"},
-        {"local f = io.open('a.txt') io.close(f) return io.readline(f)", "error: test:1: attempt to use a closed file"},
-        {"local f = io.open('a.txt') io.close(f) return io.seek(f, 1)", "error: test:1: attempt to use a closed file"},
-        {"local f = io.open('a.txt') io.close(f) return io.write(f, 'x')", "error: test:1: attempt to use a closed file"},
-        {"local f = io.open('a.txt') io.close(f) return io.close(f)", "error: test:1: attempt to use a closed file"},
+        {"local f = io.open('a.txt') io.close(f) return io.read(f, 1)",
+         "error: test:1: attempt to use a closed file"},
+        {"local f = io.open('a.txt') io.close(f) return io.readline(f)",
+         "error: test:1: attempt to use a closed file"},
+        {"local f = io.open('a.txt') io.close(f) return io.seek(f, 1)",
+         "error: test:1: attempt to use a closed file"},
+        {"local f = io.open('a.txt') io.close(f) return io.write(f, 'x')",
+         "error: test:1: attempt to use a closed file"},
+        {"local f = io.open('a.txt') io.close(f) return io.close(f)",
+         "error: test:1: attempt to use a closed file"},
         {"return io.close()", "error: test:1: bad argument #1 to 'close' (FILE* expected, got nil)"},
-        {"return io.read('a.txt', 1)", "error: test:1: bad argument #1 to 'read' (FILE* expected, got string)"},
+        {"return io.read('a.txt', 1)",
+         "error: test:1: bad argument #1 to 'read' (FILE* expected, got string)"},
         {"return getmetatable(io.open('a.txt')).__index", "nil"},
     });
     const int before = openDescriptors();
-    EXPECT_EQ(lua.eval("for i = 1, 1000 do local f = io.open('a.txt') collectgarbage() end return 'done'"), "done");
+    EXPECT_EQ(lua.eval("for i = 1, 1000 do local f = io.open('a.txt') collectgarbage() end return 'done'"),
+              "done");
     EXPECT_EQ(openDescriptors(), before);
 }
 

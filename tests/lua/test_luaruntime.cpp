@@ -50,10 +50,12 @@ TEST(LuaRuntime, LibrarySetInItsOrderWithPreloads)
 {
     LuaState lua;
     // Every library is a global and the same table in package.loaded.
-    const char* libraries[] = {"_G",  "package", "table", "io",   "string", "utf8", "debug", "coroutine", "os",
-                               "math", "system", "lcd",   "form", "json",   "gps",  "gpio",  "serial"};
+    const char* libraries[]
+        = {"_G",   "package", "table", "io",   "string", "utf8", "debug", "coroutine", "os",
+           "math", "system",  "lcd",   "form", "json",   "gps",  "gpio",  "serial"};
     for (const char* name : libraries) {
-        const std::string code = std::string("return type(") + name + "), package.loaded." + name + " == " + name;
+        const std::string code
+            = std::string("return type(") + name + "), package.loaded." + name + " == " + name;
         EXPECT_EQ(lua.eval(code), "table, true") << name;
     }
     const Case cases[] = {
@@ -89,7 +91,8 @@ TEST(LuaRuntime, PreloadedModulesLoadFromTheEmbeddedChunks)
         {"local ltn12 = require('ltn12') local t = {} "
          "ltn12.pump.all(ltn12.source.string('abc'), (ltn12.sink.table(t))) return table.concat(t)",
          "abc"},
-        {"return require('socket.url').escape('a b'), type(require('socket.headers').canonic)", "a%20b, table"},
+        {"return require('socket.url').escape('a b'), type(require('socket.headers').canonic)",
+         "a%20b, table"},
         {"for _, m in ipairs{'socket.ftp', 'socket.smtp', 'socket.tp', 'socket.mbox'} do "
          "assert(type(require(m)) == 'table', m) end return 'ok'",
          "ok"},
@@ -102,8 +105,9 @@ TEST(LuaRuntime, PreloadedModulesLoadFromTheEmbeddedChunks)
     };
     expectAll(lua, std::begin(cases), std::end(cases));
     // The C cores check their arguments.
-    EXPECT_NE(lua.eval("return select(2, pcall(require('mime').b64, {}))").find("(string expected, got table)"),
-              std::string::npos);
+    EXPECT_NE(
+        lua.eval("return select(2, pcall(require('mime').b64, {}))").find("(string expected, got table)"),
+        std::string::npos);
 }
 
 TEST(LuaRuntime, OsExitRaisesAnErrorAndTheStateGoesOn)
@@ -123,8 +127,10 @@ TEST(LuaRuntime, HostileCodeEndsInAnErrorAndTheStateStaysUsable)
     {
         LuaState lua;
         // The json module's working memory runs out while the Lua heap still has room.
-        const std::string error = lua.eval("local s = string.rep('x', 2 * 1024 * 1024) return json.encode({s})");
-        EXPECT_TRUE(std::regex_match(error, std::regex("error: test:1: json realloc: out of mem \\([0-9]+ bytes\\)")))
+        const std::string error
+            = lua.eval("local s = string.rep('x', 2 * 1024 * 1024) return json.encode({s})");
+        EXPECT_TRUE(
+            std::regex_match(error, std::regex("error: test:1: json realloc: out of mem \\([0-9]+ bytes\\)")))
             << error;
         EXPECT_EQ(lua.eval("return json.encode({'after'})"), "[\"after\"]");
         // The Lua heap itself runs out.

@@ -61,7 +61,8 @@ public:
     void send(const std::string& line)
     {
         const std::string text = line + "\n";
-        ASSERT_EQ(::send(connection, text.data(), text.size(), MSG_NOSIGNAL), static_cast<ssize_t>(text.size()));
+        ASSERT_EQ(::send(connection, text.data(), text.size(), MSG_NOSIGNAL),
+                  static_cast<ssize_t>(text.size()));
     }
     // The next line without its end; "(closed)" when the application closed the connection,
     // "(timeout)" when nothing came.
@@ -178,7 +179,8 @@ TEST(MobDebug, LoopRunsTheProgramTheDebuggerSends)
     LuaState lua;
     std::string result;
     std::thread application([&] {
-        result = lua.eval("return require('mobdebug').loop('127.0.0.1', " + std::to_string(debugger.port) + ")");
+        result
+            = lua.eval("return require('mobdebug').loop('127.0.0.1', " + std::to_string(debugger.port) + ")");
     });
     const bool connected = debugger.accept();
     if (connected) {
@@ -216,7 +218,8 @@ TEST(MobDebug, StartWithoutADebuggerAnswersNilAndAMessage)
     }
     LuaState lua;
     const std::string code = "return require('mobdebug').start('127.0.0.1', " + std::to_string(port) + ")";
-    EXPECT_EQ(lua.eval(code), "nil, Could not connect to 127.0.0.1:" + std::to_string(port) + ": connection refused");
+    EXPECT_EQ(lua.eval(code),
+              "nil, Could not connect to 127.0.0.1:" + std::to_string(port) + ": connection refused");
     EXPECT_EQ(lua.eval("return (debug.gethook())"), "nil");
 }
 

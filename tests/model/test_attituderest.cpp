@@ -154,7 +154,8 @@ TEST(AttitudeRest, SkippedStepsLeaveWhatTheFilterRunInEveryCycleLeaves)
         const HoldRun running = runHolds(seed, controls, true);
         ASSERT_EQ(skipping.digests.size(), running.digests.size());
         for (size_t i = 0; i < skipping.digests.size(); i++)
-            ASSERT_EQ(skipping.digests[i], running.digests[i]) << "model " << seed << " differs in cycle " << i;
+            ASSERT_EQ(skipping.digests[i], running.digests[i])
+                << "model " << seed << " differs in cycle " << i;
         resting += skipping.restingCycles;
     }
     // The holds do come to rest, so the skipping was put to the test.

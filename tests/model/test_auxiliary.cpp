@@ -7,8 +7,8 @@
 
 #include "cycletest.h"
 #include "formharness.h"
-#include "runtime/radiolink.h"
 #include "ringview.h"
+#include "runtime/radiolink.h"
 #include "telemetry/devicestruct.h"
 
 namespace test_auxiliary {

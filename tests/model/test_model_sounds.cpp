@@ -122,7 +122,8 @@ protected:
         return m.alarms.data[m.alarms.count - 1];
     }
     // One cycle of a lone alarm on a fresh sensor value, its raised mark cleared first.
-    void compareOnce(int32_t threshold, uint8_t thresholdDecimals, int32_t value, uint8_t valueDecimals, bool greater)
+    void compareOnce(int32_t threshold, uint8_t thresholdDecimals, int32_t value, uint8_t valueDecimals,
+                     bool greater)
     {
         m.telemDetect.clear();
         if (m.alarms.count > 1)
@@ -158,7 +159,8 @@ protected:
                 }
             }
             if (any)
-                out.push_back(afterDot ? whole * (fraction >= 10 || leadingZero ? 100 : 10) + fraction : whole);
+                out.push_back(afterDot ? whole * (fraction >= 10 || leadingZero ? 100 : 10) + fraction
+                                       : whole);
         }
         return out;
     }
@@ -241,18 +243,19 @@ TEST_F(ModelSounds, ComparesExactlyAtTheExtremesOfValueAndDecimals)
         bool greater;
         bool raised;
     } cases[] = {
-        {1, 10, INT32_MAX, 0, true, true},             // 2147483647 > 0.0000000001
-        {1, 10, 0, 0, true, false},                    // 0 > 0.0000000001
-        {INT32_MAX, 0, 1, 10, true, false},            // 0.0000000001 > 2147483647
-        {INT32_MIN, 0, 1, 10, true, true},             // 0.0000000001 > -2147483648
-        {INT32_MAX, 9, INT32_MAX, 10, false, true},    // 0.2147483647 < 2.147483647
-        {INT32_MAX, 10, INT32_MAX, 9, false, false},   // 2.147483647 < 0.2147483647
-        {-1, 10, INT32_MIN, 0, false, true},           // -2147483648 < -0.0000000001
-        {INT32_MIN, 10, INT32_MIN, 9, true, false},    // -2.147483648 > -0.2147483648
+        {1, 10, INT32_MAX, 0, true, true},            // 2147483647 > 0.0000000001
+        {1, 10, 0, 0, true, false},                   // 0 > 0.0000000001
+        {INT32_MAX, 0, 1, 10, true, false},           // 0.0000000001 > 2147483647
+        {INT32_MIN, 0, 1, 10, true, true},            // 0.0000000001 > -2147483648
+        {INT32_MAX, 9, INT32_MAX, 10, false, true},   // 0.2147483647 < 2.147483647
+        {INT32_MAX, 10, INT32_MAX, 9, false, false},  // 2.147483647 < 0.2147483647
+        {-1, 10, INT32_MIN, 0, false, true},          // -2147483648 < -0.0000000001
+        {INT32_MIN, 10, INT32_MIN, 9, true, false},   // -2.147483648 > -0.2147483648
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.value << "e-" << int(c.valueDecimals) << (c.greater ? " > " : " < ")
-                                        << c.threshold << "e-" << int(c.thresholdDecimals));
+        SCOPED_TRACE(testing::Message()
+                     << c.value << "e-" << int(c.valueDecimals) << (c.greater ? " > " : " < ") << c.threshold
+                     << "e-" << int(c.thresholdDecimals));
         compareOnce(c.threshold, c.thresholdDecimals, c.value, c.valueDecimals, c.greater);
         EXPECT_EQ(status() != "", c.raised) << status();
     }

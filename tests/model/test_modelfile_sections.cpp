@@ -408,7 +408,8 @@ TEST_F(ModelFileSections, CommonTakesItsLimitsAndPreferences)
         SCOPED_TRACE(c.name);
         Model m(24);
         ASSERT_EQ(loadText(m, "common.jsn",
-                           std::string(R"({"Global":{"Type":"Global"},"Common":{"Type":"Common",)") + c.keys + "}}"),
+                           std::string(R"({"Global":{"Type":"Global"},"Common":{"Type":"Common",)") + c.keys
+                               + "}}"),
                   0);
         c.check(m);
     }

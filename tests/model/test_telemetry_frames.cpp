@@ -440,7 +440,7 @@ TEST_F(TelemetryFrames, DeviceLinkPacketsReachTheSlotsOnlyWhenTheLinkTakesThemAs
     p.flags = 1;
     struct Case {
         const char* name;
-        Bytes packet;  // kind, sequence, type, length B, then the payload
+        Bytes packet;   // kind, sequence, type, length B, then the payload
         int32_t value;  // -1: the slot stays without data
     };
     const Bytes payload = {0x11, 0x22, 0x33, 0x44, 2, 1, 0, 0x2A};

@@ -81,7 +81,8 @@ TEST(Expr, TextsGiveTokensValuesAndErrors)
     const Row rows[] = {
         // The lexer's codes, names and operators
         {"1 , == = <= >= != < > << >> + - * / && || ! & | ( )",
-         "CONST_INT=1 DASH EQUAL ASSIGN LEQUAL GEQUAL NEQUAL LESSER GREATER LSHIFT RSHIFT PLUS MINUS MUL DIV AND "
+         "CONST_INT=1 DASH EQUAL ASSIGN LEQUAL GEQUAL NEQUAL LESSER GREATER LSHIFT RSHIFT PLUS MINUS MUL DIV "
+         "AND "
          "OR NOT BIT_AND BIT_OR LBRACKET RBRACKET",
          1, true, 0},
         {"", "", 0, true, 0},
@@ -105,15 +106,18 @@ TEST(Expr, TextsGiveTokensValuesAndErrors)
         {"-8 >> 1", "MINUS CONST_INT=8 RSHIFT CONST_INT=1", -4, false, 0},
         {"(0-16) >> 2", "LBRACKET CONST_INT=0 MINUS CONST_INT=16 RBRACKET RSHIFT CONST_INT=2", -4, false, 0},
         {"(0-1) >> 31", "LBRACKET CONST_INT=0 MINUS CONST_INT=1 RBRACKET RSHIFT CONST_INT=31", -1, false, 0},
-        {"(0-1) << 31", "LBRACKET CONST_INT=0 MINUS CONST_INT=1 RBRACKET LSHIFT CONST_INT=31", INT_MIN, false, 0},
-        {"1 << (0-1)", "CONST_INT=1 LSHIFT LBRACKET CONST_INT=0 MINUS CONST_INT=1 RBRACKET", INT_MIN, false, 0},
+        {"(0-1) << 31", "LBRACKET CONST_INT=0 MINUS CONST_INT=1 RBRACKET LSHIFT CONST_INT=31", INT_MIN, false,
+         0},
+        {"1 << (0-1)", "CONST_INT=1 LSHIFT LBRACKET CONST_INT=0 MINUS CONST_INT=1 RBRACKET", INT_MIN, false,
+         0},
         // 32-bit wrapping, never an overflow
         {"2147483647 + 1", "CONST_INT=2147483647 PLUS CONST_INT=1", INT_MIN, false, 0},
         {"2147483647 * 2", "CONST_INT=2147483647 MUL CONST_INT=2", -2, false, 0},
-        {"0 - 2147483648 - 1", "CONST_INT=0 MINUS CONST_INT=-2147483648 MINUS CONST_INT=1", INT_MAX, false, 0},
+        {"0 - 2147483648 - 1", "CONST_INT=0 MINUS CONST_INT=-2147483648 MINUS CONST_INT=1", INT_MAX, false,
+         0},
         {"(0-2147483647-1) / -1",
-         "LBRACKET CONST_INT=0 MINUS CONST_INT=2147483647 MINUS CONST_INT=1 RBRACKET DIV MINUS CONST_INT=1", INT_MIN,
-         false, 0},
+         "LBRACKET CONST_INT=0 MINUS CONST_INT=2147483647 MINUS CONST_INT=1 RBRACKET DIV MINUS CONST_INT=1",
+         INT_MIN, false, 0},
         {"-2147483648", "MINUS CONST_INT=-2147483648", INT_MIN, false, 0},
         {"4294967297", "CONST_INT=1", 1, false, 0},
         {"99999999999", "CONST_INT=1215752191", 1215752191, false, 0},
@@ -123,7 +127,7 @@ TEST(Expr, TextsGiveTokensValuesAndErrors)
         {"0xFFFFFFFF", "CONST_INT=-1", -1, false, 0},
         {"0x123456789", "CONST_INT=591751049", 0x23456789, false, 0},
         {"0x123456789ABCDEF", "CONST_INT=-1985229329", int(0x89ABCDEF), false, 0},  // 15 digits
-        {"0x123456789ABCDEF0", "ERR@1", 0, true, 0},                              // 16 digits
+        {"0x123456789ABCDEF0", "ERR@1", 0, true, 0},                                // 16 digits
         {"0b101", "CONST_INT=5", 5, false, 0},
         {"0B111111111111111", "CONST_INT=32767", 32767, false, 0},
         {"0b1111111111111111", "ERR@1", 0, true, 0},
@@ -148,7 +152,8 @@ TEST(Expr, TextsGiveTokensValuesAndErrors)
         // Comparisons chain, && and || share a level, so do & and |
         {"1 < 2 == 1", "CONST_INT=1 LESSER CONST_INT=2 EQUAL CONST_INT=1", 1, false, 0},
         {"3 > 2 > 1", "CONST_INT=3 GREATER CONST_INT=2 GREATER CONST_INT=1", 0, false, 0},
-        {"2 >= 2 != 0 <= 1", "CONST_INT=2 GEQUAL CONST_INT=2 NEQUAL CONST_INT=0 LEQUAL CONST_INT=1", 1, false, 0},
+        {"2 >= 2 != 0 <= 1", "CONST_INT=2 GEQUAL CONST_INT=2 NEQUAL CONST_INT=0 LEQUAL CONST_INT=1", 1, false,
+         0},
         {"5 & 3 | 8", "CONST_INT=5 BIT_AND CONST_INT=3 BIT_OR CONST_INT=8", 9, false, 0},
         {"8 | 6 & 3", "CONST_INT=8 BIT_OR CONST_INT=6 BIT_AND CONST_INT=3", 2, false, 0},
         {"1 || 1 && 0", "CONST_INT=1 OR CONST_INT=1 AND CONST_INT=0", 0, false, 0},
@@ -159,8 +164,10 @@ TEST(Expr, TextsGiveTokensValuesAndErrors)
         {"f 1", "ID:f CONST_INT=1", 0, true, 0},
         {"f()", "ID:f LBRACKET RBRACKET", 1, false, 1},
         {"f(1,)", "ID:f LBRACKET CONST_INT=1 DASH RBRACKET", 101, false, 1},
-        {"sum(1, 2*3, (4))", "ID:sum LBRACKET CONST_INT=1 DASH CONST_INT=2 MUL CONST_INT=3 DASH LBRACKET CONST_INT=4 "
-                             "RBRACKET RBRACKET", 11, false, 1},
+        {"sum(1, 2*3, (4))",
+         "ID:sum LBRACKET CONST_INT=1 DASH CONST_INT=2 MUL CONST_INT=3 DASH LBRACKET CONST_INT=4 "
+         "RBRACKET RBRACKET",
+         11, false, 1},
         {"sum(-1, 2)", "ID:sum LBRACKET MINUS CONST_INT=1 DASH CONST_INT=2 RBRACKET", 1, false, 1},
         {"f(1,2,3,4,5,6,7,8)", nullptr, 801, false, 1},
         {"f(1,2,3,4,5,6,7,8,)", nullptr, 801, false, 1},
@@ -185,7 +192,9 @@ TEST(Expr, TextsGiveTokensValuesAndErrors)
         {"_a", "ERR@1 ID:a", 0, true, 0},
         {"\"a\"", "ERR@1 ID:a ERR@1", 0, true, 0},
         {"1 + \xC3\xA4", "CONST_INT=1 PLUS ERR@1", 1, true, 0},
-        {"1 + \xFF" "2", "CONST_INT=1 PLUS", 1, true, 0},  // an invalid sequence ends the input
+        {"1 + \xFF"
+         "2",
+         "CONST_INT=1 PLUS", 1, true, 0},  // an invalid sequence ends the input
         // The line counter: a newline counts once, also when it ended a token
         {"1\n\n$", "CONST_INT=1 ERR@3", 1, false, 0},
         {"1 +\n2 +\n$", "CONST_INT=1 PLUS CONST_INT=2 PLUS ERR@3", 3, true, 0},
@@ -322,13 +331,15 @@ TEST(Expr, DeepestNestingFitsASmallStack)
         run.text = r.text;
         pthread_attr_t attr;
         pthread_attr_init(&attr);
-        pthread_attr_setstacksize(&attr, 128 * 1024 * (
+        pthread_attr_setstacksize(&attr,
+                                  128 * 1024
+                                      * (
 #if defined(__SANITIZE_ADDRESS__)
-            4
+                                          4
 #else
-            1
+                                          1
 #endif
-            ));
+                                          ));
         pthread_t thread;
         ASSERT_EQ(pthread_create(&thread, &attr, evaluateDeep, &run), 0);
         pthread_join(thread, nullptr);

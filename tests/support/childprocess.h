@@ -25,7 +25,7 @@ public:
     bool waitForFinished(int ms = -1);
     // Reads the output until it holds `text`, the child ended or `ms` passed. True when it holds it.
     bool waitForOutput(const std::string& text, int ms);
-    void kill();  // SIGKILL; waitForFinished() then collects it
+    void kill();              // SIGKILL; waitForFinished() then collects it
     void signal(int number);  // sends the signal to a running child
 
     bool running() const { return pid > 0 && !ended; }

@@ -138,7 +138,8 @@ public:
     // The text drawn with its line box at (x, y) in `colour` (0xAABBGGRR) over a screen cleared to
     // `background` (0xRRGGBB), as the firmware draws it: the draw layer as an image, which the
     // next redraw clears anyway. Every text check compares against this.
-    static QImage drawText(int x, int y, const char* text, Font_Enum font, uint32_t colour, uint32_t background);
+    static QImage drawText(int x, int y, const char* text, Font_Enum font, uint32_t colour,
+                           uint32_t background);
     // The same over the text's own ink only, for texts set closer than the line box to others.
     static int inkMismatch(const QImage& frame, int x, int y, const char* text, Font_Enum font,
                            uint32_t colour, uint32_t background);

@@ -37,8 +37,8 @@ inline void expectSound(const DeviceStruct& d)
 // Names as devices send them: too long, unterminated, paths, control bytes.
 inline Bytes hostileName(std::mt19937& random)
 {
-    static const char* const names[] = {"../../x", "..", ".", "a/b", "a\\b", "\x1b[2J", "Servo\x7f",
-                                        "ABCDEFGHIJKLMNOP", "", "Gyro"};
+    static const char* const names[]
+        = {"../../x", "..", ".", "a/b", "a\\b", "\x1b[2J", "Servo\x7f", "ABCDEFGHIJKLMNOP", "", "Gyro"};
     const char* n = names[random() % (sizeof names / sizeof *names)];
     Bytes b(n, n + std::strlen(n));
     if (random() % 3 == 0)
@@ -57,8 +57,17 @@ inline Bytes hostilePacket(std::mt19937& random, const DeviceStruct& d)
     Bytes p;
     switch (random() % 8) {
     case 0:  // an identification of 12..30 bytes with a lying count
-        p = {sequence, '@', uint8_t(random()), uint8_t(id), uint8_t(id >> 8), uint8_t(id >> 16), uint8_t(id >> 24),
-             uint8_t(random()), uint8_t(random()), 1, uint8_t(random() % 8)};
+        p = {sequence,
+             '@',
+             uint8_t(random()),
+             uint8_t(id),
+             uint8_t(id >> 8),
+             uint8_t(id >> 16),
+             uint8_t(id >> 24),
+             uint8_t(random()),
+             uint8_t(random()),
+             1,
+             uint8_t(random() % 8)};
         for (uint8_t b : hostileName(random))
             p.push_back(b);
         p.resize(12 + random() % 19, uint8_t(random()));
@@ -101,8 +110,8 @@ inline void queueSome(std::mt19937& random, DeviceStruct& d)
         d.addReadBufferCommand(payload, uint8_t(random() % 24), id, uint8_t(random() % 4));
         break;
     case 1:
-        d.addWriteBufferCommand(payload, uint8_t(random() % 23), id, uint8_t(random() % 4), uint8_t(random() % 4),
-                                true);
+        d.addWriteBufferCommand(payload, uint8_t(random() % 23), id, uint8_t(random() % 4),
+                                uint8_t(random() % 4), true);
         break;
     case 2:
         d.addGeneralBufferCommand(uint8_t('a' + random() % 8), payload, 3, random() % 2 ? id : 0, 2,

@@ -10,9 +10,9 @@ constexpr size_t BLOCK = 20;  // data bytes of a file block
 
 uint32_t u32At(const LinkBytes& p, size_t at)
 {
-    return at + 4 <= p.size() ? uint32_t(p[at]) | uint32_t(p[at + 1]) << 8 | uint32_t(p[at + 2]) << 16
-                                    | uint32_t(p[at + 3]) << 24
-                              : 0;
+    return at + 4 <= p.size()
+        ? uint32_t(p[at]) | uint32_t(p[at + 1]) << 8 | uint32_t(p[at + 2]) << 16 | uint32_t(p[at + 3]) << 24
+        : 0;
 }
 
 void putU32(LinkBytes& out, uint32_t v)
@@ -231,7 +231,8 @@ bool PtyDevice::answerFile(const LinkBytes& p, LinkBytes& out)
         break;
     case 'b':
         if (ours) {
-            const auto file = std::find_if(files.begin(), files.end(), [&](const FakeFile& f) { return f.name == name; });
+            const auto file
+                = std::find_if(files.begin(), files.end(), [&](const FakeFile& f) { return f.name == name; });
             if (file == files.end()) {
                 out = packet(sequence, 'f', {});
                 break;
@@ -269,7 +270,8 @@ bool PtyDevice::answerFile(const LinkBytes& p, LinkBytes& out)
         if (ours) {
             LinkBytes body;
             putU32(body, self.id);
-            const auto file = std::find_if(files.begin(), files.end(), [&](const FakeFile& f) { return f.name == name; });
+            const auto file
+                = std::find_if(files.begin(), files.end(), [&](const FakeFile& f) { return f.name == name; });
             const bool deleted = p[1] == 'g' && file != files.end();
             if (deleted)
                 files.erase(file);
@@ -309,6 +311,7 @@ void PtyDevice::readBlock(uint8_t sequence, uint8_t block, LinkBytes& out) const
         return;
     }
     LinkBytes body = {block};
-    body.insert(body.end(), data.begin() + long(from), data.begin() + long(std::min(from + BLOCK, data.size())));
+    body.insert(body.end(), data.begin() + long(from),
+                data.begin() + long(std::min(from + BLOCK, data.size())));
     out = packet(sequence, 'd', body);
 }

@@ -41,11 +41,11 @@ public:
     std::map<uint16_t, uint8_t> memory;        // read by 'W', written by 'T' (absent bytes read 0)
     std::vector<FakeFile> files;               // listed, read, written and deleted by 'a'..'h'
 
-    bool silent = false;           // answers nothing
-    bool wrongEcho = false;        // 'T'/'W' answers carry another device's id
-    uint8_t answerMode = 0;        // the mode byte of 'T'/'W' answers
-    unsigned lateBy = 0;           // each answer waits this many of the program's writes
-    bool answerTelemetry = true;   // a ':' poll gets a three-byte answer (no frame)
+    bool silent = false;          // answers nothing
+    bool wrongEcho = false;       // 'T'/'W' answers carry another device's id
+    uint8_t answerMode = 0;       // the mode byte of 'T'/'W' answers
+    unsigned lateBy = 0;          // each answer waits this many of the program's writes
+    bool answerTelemetry = true;  // a ':' poll gets a three-byte answer (no frame)
 
     // A request packet as the program sent it, with the number of the write it came in (the
     // program writes one channel frame per tick, so the number counts its ticks on the line).
@@ -84,7 +84,7 @@ private:
     void readBlock(uint8_t sequence, uint8_t block, LinkBytes& out) const;
 
     PtyPeer& line;
-    LinkBytes stream;  // what the line brought after the last whole frame
+    LinkBytes stream;               // what the line brought after the last whole frame
     uint8_t pendingScanOrPoll = 0;  // a channel frame of kind 3 announced a request frame
     uint32_t channelFrames = 0;
     std::vector<Request> seen;

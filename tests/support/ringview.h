@@ -59,7 +59,8 @@ inline std::vector<Write> writes(const DeviceStruct& link = deviceSettings)
         const Bytes& p = q.packet;
         if (p.size() < 8 || p[1] != 'T')
             continue;
-        const uint32_t id = uint32_t(p[3]) | uint32_t(p[4]) << 8 | uint32_t(p[5]) << 16 | uint32_t(p[6]) << 24;
+        const uint32_t id
+            = uint32_t(p[3]) | uint32_t(p[4]) << 8 | uint32_t(p[5]) << 16 | uint32_t(p[6]) << 24;
         out.push_back({id, std::vector<int>(p.begin() + 8, p.end()), q.retryLimit, p[7]});
     }
     return out;

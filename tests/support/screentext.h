@@ -238,8 +238,8 @@ inline testing::AssertionResult showsRow(const QImage& frame, const char* label,
     const QRect rest(at->x() + 1, at->y() - line / 2, 480 - at->x() - 1, 2 * line);
     if (find(frame, value, rest))
         return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "the row \"" << label << "\" at y " << at->y() << " does not show \""
-                                       << value << "\"";
+    return testing::AssertionFailure()
+        << "the row \"" << label << "\" at y " << at->y() << " does not show \"" << value << "\"";
 }
 
 inline testing::AssertionResult showsRow(const QImage& frame, LocaleMessages label, const char* value,
@@ -303,8 +303,9 @@ inline int titleMismatch(const QImage& frame, const char* title)
         return mismatch;
     const int right = X + Font::getFontWidth(font, title, 255) + 2;
     const int w = std::min(right + 24, HINT_X) - right;
-    return w > 0 ? mismatch + formharness::Harness::differing(frame, right, Y, w, Font::getFontHeight(font), bar)
-                 : mismatch;
+    return w > 0
+        ? mismatch + formharness::Harness::differing(frame, right, Y, w, Font::getFontHeight(font), bar)
+        : mismatch;
 }
 
 inline testing::AssertionResult showsTitle(const QImage& frame, const char* title)
@@ -312,8 +313,8 @@ inline testing::AssertionResult showsTitle(const QImage& frame, const char* titl
     const int mismatch = titleMismatch(frame.convertToFormat(QImage::Format_RGB32), title);
     if (mismatch == 0)
         return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "the title is not \"" << title << "\" (" << mismatch
-                                       << " pixels differ)";
+    return testing::AssertionFailure()
+        << "the title is not \"" << title << "\" (" << mismatch << " pixels differ)";
 }
 
 inline testing::AssertionResult showsTitle(const QImage& frame, LocaleMessages id)

@@ -5,9 +5,9 @@
 // path of this checkout and a clone in another folder reuses the compiler cache for all of them.
 namespace testpaths {
 
-const char* sourceDir();  // the checkout's root
-const char* binaryDir();  // the build tree's root
-const char* hostDriver(); // orva-hostdriver, empty where the host is not built
-const char* langGen();    // orva-langgen, empty where the host is not built
+const char* sourceDir();   // the checkout's root
+const char* binaryDir();   // the build tree's root
+const char* hostDriver();  // orva-hostdriver, empty where the host is not built
+const char* langGen();     // orva-langgen, empty where the host is not built
 
-} // namespace testpaths
+}  // namespace testpaths

@@ -19,7 +19,8 @@ namespace devicedesctest {
 // A fixture of tests/telemetry/fixtures/devices as it is in the source tree.
 inline std::string fixture(const char* name)
 {
-    std::ifstream in(std::string(testpaths::sourceDir()) + "/tests/telemetry/fixtures/devices/" + name, std::ios::binary);
+    std::ifstream in(std::string(testpaths::sourceDir()) + "/tests/telemetry/fixtures/devices/" + name,
+                     std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();

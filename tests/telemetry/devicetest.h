@@ -15,8 +15,9 @@ using Bytes = std::vector<uint8_t>;
 // [sequence][type][count][id][payload], the count as the bytes after the header.
 inline Bytes addressed(uint8_t sequence, uint8_t type, uint32_t id, const Bytes& payload = {})
 {
-    Bytes p = {sequence, type, uint8_t(4 + payload.size()), uint8_t(id), uint8_t(id >> 8), uint8_t(id >> 16),
-               uint8_t(id >> 24)};
+    Bytes p = {
+        sequence,         type, uint8_t(4 + payload.size()), uint8_t(id), uint8_t(id >> 8), uint8_t(id >> 16),
+        uint8_t(id >> 24)};
     p.insert(p.end(), payload.begin(), payload.end());
     return p;
 }
@@ -33,8 +34,17 @@ inline Bytes plain(uint8_t sequence, uint8_t type, const Bytes& payload = {})
 inline Bytes identification(uint8_t sequence, uint8_t count, uint32_t id, uint16_t hw, uint8_t ports,
                             const Bytes& name, const Bytes& tail = {})
 {
-    Bytes p = {sequence, '@', count, uint8_t(id), uint8_t(id >> 8), uint8_t(id >> 16), uint8_t(id >> 24),
-               uint8_t(hw), uint8_t(hw >> 8), 1, ports};
+    Bytes p = {sequence,
+               '@',
+               count,
+               uint8_t(id),
+               uint8_t(id >> 8),
+               uint8_t(id >> 16),
+               uint8_t(id >> 24),
+               uint8_t(hw),
+               uint8_t(hw >> 8),
+               1,
+               ports};
     p.insert(p.end(), name.begin(), name.end());
     p.insert(p.end(), tail.begin(), tail.end());
     return p;
@@ -70,7 +80,8 @@ inline bool receive(DeviceStruct& d, const Bytes& p)
 
 inline uint32_t idOf(const Bytes& p)
 {
-    return p.size() >= 7 ? uint32_t(p[3]) | uint32_t(p[4]) << 8 | uint32_t(p[5]) << 16 | uint32_t(p[6]) << 24 : 0;
+    return p.size() >= 7 ? uint32_t(p[3]) | uint32_t(p[4]) << 8 | uint32_t(p[5]) << 16 | uint32_t(p[6]) << 24
+                         : 0;
 }
 
 // A device layer without its own traffic.

@@ -13,8 +13,8 @@ namespace test_devicecommands {
 
 namespace {
 
-constexpr int SA = 8;     // a three-position switch in the fixture
-constexpr int P1 = 0;     // a proportional control
+constexpr int SA = 8;  // a three-position switch in the fixture
+constexpr int P1 = 0;  // a proportional control
 constexpr uint32_t DEVICE = 7;
 constexpr uint16_t ADDR = 10;
 
@@ -109,7 +109,8 @@ TEST_F(DeviceCommandTest, ContinuousSourcesAreWrittenEveryIntervalOnlyWhenEnable
         setHostPosition(SA, 4000);  // a switch that goes on in the first cycle
         cmd.switchWasOn = false;
         EXPECT_EQ(writtenIn(6), c.written);
-        const bool noSource = !(c.flags & ON) || c.inputType > CONSTANT || (!(c.flags & PROP) && c.inputType != CONTROL);
+        const bool noSource
+            = !(c.flags & ON) || c.inputType > CONSTANT || (!(c.flags & PROP) && c.inputType != CONTROL);
         if (noSource) {
             EXPECT_EQ(m.commands.data[0].current, 0);
         }
@@ -167,8 +168,9 @@ TEST_F(DeviceCommandTest, ASwitchEventIsWrittenTwiceRawAtItsEdge)
         cycle();
         setHostPosition(SA, 4000);
         cycle();
-        EXPECT_EQ(written(), (std::vector<std::vector<int>>{size == 1 ? std::vector<int>{0x34}
-                                                                      : std::vector<int>{0x34, 0x12}}));
+        EXPECT_EQ(written(),
+                  (std::vector<std::vector<int>>{size == 1 ? std::vector<int>{0x34}
+                                                           : std::vector<int>{0x34, 0x12}}));
         TearDown();
     }
 }
@@ -234,9 +236,14 @@ TEST_F(DeviceCommandTest, DescriptionAndRawValueOfEachSource)
         const char* text;
     };
     const Case cases[] = {
-        {CONSTANT, -125, 0, "X:-125%"}, {CONSTANT, 5, 0, "X:   5%"}, {CONSTANT, 0, 0, "X:   0%"},
-        {CHANNEL, 0, 3, "Ch  3"},       {CHANNEL, 0, 12, "Ch 12"},    {CHANNEL, 0, 0, "Ch  0"},
-        {4, 0, 0, "?"},                 {CONTROL, 0, 0, ""},
+        {CONSTANT, -125, 0, "X:-125%"},
+        {CONSTANT, 5, 0, "X:   5%"},
+        {CONSTANT, 0, 0, "X:   0%"},
+        {CHANNEL, 0, 3, "Ch  3"},
+        {CHANNEL, 0, 12, "Ch 12"},
+        {CHANNEL, 0, 0, "Ch  0"},
+        {4, 0, 0, "?"},
+        {CONTROL, 0, 0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -2,8 +2,8 @@
 // nesting, huge arrays, long and broken texts, names that would leave ./Devices, links, a FIFO.
 // Each gives a clear result code, never a crash, and nothing outside ./Devices is opened.
 
-#include "devicedesctest.h"
 #include "devicedescription.h"
+#include "devicedesctest.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,8 @@ int loadServo(const std::string& text, DeviceSettings& s, uint8_t page = 1)
 void expectCleanFailure(const DeviceSettings& s, int code, int lines)
 {
     EXPECT_EQ(s.hw, 0u);
-    EXPECT_EQ(s.params.count + s.lists.count + s.hiddenParams.count + s.commands.count + s.guiParams.count, 0);
+    EXPECT_EQ(s.params.count + s.lists.count + s.hiddenParams.count + s.commands.count + s.guiParams.count,
+              0);
     if (code == 19) {
         EXPECT_GT(s.errorLine, 1);
         EXPECT_LE(s.errorLine, lines);
@@ -157,7 +158,8 @@ TEST(DeviceDescHostile, HugeArrays)
         values += (i ? ", " : "") + std::to_string(i);
     }
     text = replaced(text, "{\"id\": 1, ", "{\"id\": 1, \"keys\": [" + keys + "]}, {\"id\": 9, ");
-    text = replaced(text, "\"values\": [0], \"paramGroup\": [1]", "\"values\": [" + values + "], \"paramGroup\": [1]");
+    text = replaced(text, "\"values\": [0], \"paramGroup\": [1]",
+                    "\"values\": [" + values + "], \"paramGroup\": [1]");
     DeviceSettings s;
     ASSERT_EQ(loadServo(text, s), 0);
     EXPECT_EQ(s.params.count, 10000);
@@ -190,15 +192,16 @@ TEST(DeviceDescHostile, LongAndBrokenTexts)
         uint8_t page = 1;      // page 2 has no language: the chosen one stays
     };
     const Row rows[] = {
-        {"a title past the reader's 127 bytes", R"("Name": "Setup")", "\"Name\": \"" + std::string(300, 'x') + "\"", 19,
-         nullptr},
-        {"an item text past 254 bytes", R"("text": "Hello")", "\"text\": \"" + std::string(255, 'y') + "\"", 19,
-         nullptr},
-        {"a language of multi-byte characters", R"(["en", "de"])", "[\"\xC3\xA4\xC3\xB6\"]", 0, "\xC3\xA4", 2},
+        {"a title past the reader's 127 bytes", R"("Name": "Setup")",
+         "\"Name\": \"" + std::string(300, 'x') + "\"", 19, nullptr},
+        {"an item text past 254 bytes", R"("text": "Hello")", "\"text\": \"" + std::string(255, 'y') + "\"",
+         19, nullptr},
+        {"a language of multi-byte characters", R"(["en", "de"])", "[\"\xC3\xA4\xC3\xB6\"]", 0, "\xC3\xA4",
+         2},
         {"a language cut inside a character", R"(["en", "de"])", "[\"a\xC3\xA4\"]", 0, "a", 2},
         {"a broken sequence as the language", R"(["en", "de"])", "[\"\xC3\"]", 0, "\xC3", 2},
-        {"broken texts everywhere", R"("text": "Hello")", "\"text\": \"\xFF\xFE\xC3\", \"show-if\": \"\xC3(\"", 0,
-         "en"},
+        {"broken texts everywhere", R"("text": "Hello")",
+         "\"text\": \"\xFF\xFE\xC3\", \"show-if\": \"\xC3(\"", 0, "en"},
         {"a broken page language", R"("Lang": "de")", "\"Lang\": \"\xE2\x82\"", 0, "en"},
     };
     for (const Row& r : rows) {
@@ -231,10 +234,21 @@ TEST(DeviceDescHostile, NothingOutsideDevicesIsOpened)
         const char* file;
     };
     const Row rows[] = {
-        {"..", nullptr},     {"../Devices/x", nullptr}, {"a\\b", nullptr},  {"sub/y", nullptr},
-        {".", nullptr},      {"", nullptr},             {"LINK", nullptr},  {"FIFO", nullptr},
-        {"SERVO", ".."},     {"SERVO", "../outside"},   {"SERVO", "a\\b"},  {"SERVO", "LINK"},
-        {"SERVO", "FIFO"},   {"SERVO", "sub/y"},        {"SERVO", "ABCDEFGHIJKLM"},
+        {"..", nullptr},
+        {"../Devices/x", nullptr},
+        {"a\\b", nullptr},
+        {"sub/y", nullptr},
+        {".", nullptr},
+        {"", nullptr},
+        {"LINK", nullptr},
+        {"FIFO", nullptr},
+        {"SERVO", ".."},
+        {"SERVO", "../outside"},
+        {"SERVO", "a\\b"},
+        {"SERVO", "LINK"},
+        {"SERVO", "FIFO"},
+        {"SERVO", "sub/y"},
+        {"SERVO", "ABCDEFGHIJKLM"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::string(r.name) + " / " + (r.file ? r.file : "-"));

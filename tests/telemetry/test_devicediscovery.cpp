@@ -24,7 +24,8 @@ constexpr uint32_t CHILD = 0x00B20002;  // a device on one of them
 constexpr uint32_t OTHER = 0x00B20003;
 
 // Runs updates of 20 ms, handing out one packet each like the link; the packets handed out.
-std::vector<Bytes> run(DeviceStruct& d, int updates, const std::function<void(const Bytes&)>& answer = nullptr)
+std::vector<Bytes> run(DeviceStruct& d, int updates,
+                       const std::function<void(const Bytes&)>& answer = nullptr)
 {
     std::vector<Bytes> out;
     for (int i = 0; i < updates; i++) {
@@ -162,19 +163,22 @@ TEST(DeviceDiscovery, AnIdentificationReadsOnlyWhatItsCountAndLengthGive)
     };
     const Bytes name12 = {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L'};
     const Case cases[] = {
-        {"the full record", identification(1, 23, OTHER, 0x0105, 0, name12, {1, 2, 5}), true, "ABCDEFGHIJKL", 1, 2, 5},
+        {"the full record", identification(1, 23, OTHER, 0x0105, 0, name12, {1, 2, 5}), true, "ABCDEFGHIJKL",
+         1, 2, 5},
         {"count 22: versions, no features", identification(1, 22, OTHER, 0x0105, 0, name12, {1, 2, 5}), true,
          "ABCDEFGHIJKL", 1, 2, 0},
-        {"count 21: neither", identification(1, 21, OTHER, 0x0105, 0, name12, {1, 2, 5}), true, "ABCDEFGHIJKL", 0,
-         0, 0},
+        {"count 21: neither", identification(1, 21, OTHER, 0x0105, 0, name12, {1, 2, 5}), true,
+         "ABCDEFGHIJKL", 0, 0, 0},
         {"count 23 over 25 bytes: features past the end read 0",
          identification(1, 23, OTHER, 0x0105, 0, name12, {1, 2}), true, "ABCDEFGHIJKL", 1, 2, 0},
-        {"count 22 over 23 bytes: versions past the end read 0", identification(1, 22, OTHER, 0x0105, 0, name12),
-         true, "ABCDEFGHIJKL", 0, 0, 0},
-        {"twelve bytes: a one-letter name", identification(1, 8, OTHER, 0x0105, 0, {'Q'}), true, "Q", 0, 0, 0},
+        {"count 22 over 23 bytes: versions past the end read 0",
+         identification(1, 22, OTHER, 0x0105, 0, name12), true, "ABCDEFGHIJKL", 0, 0, 0},
+        {"twelve bytes: a one-letter name", identification(1, 8, OTHER, 0x0105, 0, {'Q'}), true, "Q", 0, 0,
+         0},
         {"a name without its end", identification(1, 8, OTHER, 0x0105, 0, {'N', 'O'}), true, "NO", 0, 0, 0},
         {"eleven bytes: ignored", identification(1, 8, OTHER, 0x0105, 0, {}), false, "", 0, 0, 0},
-        {"a count as long as the packet: ignored", identification(1, 12, OTHER, 0x0105, 0, {'Q'}), false, "", 0, 0, 0},
+        {"a count as long as the packet: ignored", identification(1, 12, OTHER, 0x0105, 0, {'Q'}), false, "",
+         0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -34,8 +34,8 @@ TEST(DeviceLinkHostile, SeededPacketsNeverReadPastTheirLengthNorBreakTheList)
             uint8_t n = 0;
             uint8_t mode = 0;
             uint64_t code = 0;
-            d.getResponse(uint8_t('a' + random() % 8), random() % 2 ? 0 : 0x00C00000u + random() % 40, out, &n,
-                          &mode);
+            d.getResponse(uint8_t('a' + random() % 8), random() % 2 ? 0 : 0x00C00000u + random() % 40, out,
+                          &n, &mode);
             d.getResponse(random() % 2 ? 'T' : 'W', 0x00C00000u + random() % 40, out, &n, &mode);
             d.getResponseWithCode(&code, out, &n);
             ASSERT_LE(n, 30);

@@ -183,14 +183,14 @@ TEST(DeviceQuery, CurrentValueBySizeValidityAndFloat)
         int32_t expected;
     };
     const Case cases[] = {
-        {1, RW, 0xFF, 0, 0},                                   // not valid
-        {1, PARAM_VALID, 0xFFFF80FF, 0, -1},                   // the low byte, signed
-        {2, PARAM_VALID, 0x1234FFFE, 0, -2},                   // the low 16 bits, signed
+        {1, RW, 0xFF, 0, 0},                  // not valid
+        {1, PARAM_VALID, 0xFFFF80FF, 0, -1},  // the low byte, signed
+        {2, PARAM_VALID, 0x1234FFFE, 0, -2},  // the low 16 bits, signed
         {3, PARAM_VALID, 0x00ABCDEF, 0, 0x00ABCDEF},
         {4, PARAM_VALID, 0x80000000, 0, INT32_MIN},
-        {4, PARAM_VALID | PARAM_FLOAT, 0, 2.75f, 2},            // truncated toward zero
+        {4, PARAM_VALID | PARAM_FLOAT, 0, 2.75f, 2},  // truncated toward zero
         {4, PARAM_VALID | PARAM_FLOAT, 0, -2.75f, -2},
-        {4, PARAM_VALID | PARAM_FLOAT, 0, 1e20f, INT32_MAX},    // no undefined conversion
+        {4, PARAM_VALID | PARAM_FLOAT, 0, 1e20f, INT32_MAX},  // no undefined conversion
         {4, PARAM_VALID | PARAM_FLOAT, 0, -1e20f, INT32_MIN},
         {4, PARAM_FLOAT, 0, 2.75f, 0},
     };
@@ -217,25 +217,14 @@ TEST(DeviceQuery, ExpressionNames)
     };
     const Case cases[] = {
         {"p(7)", 0, false},  // never read: 0 without error
-        {"p(10) + 1", 1, false},
-        {"p(11)", 2, false},
-        {"p(30) == 3", 1, false},
-        {"p(999)", 0, true},
-        {"p(7, 1)", 0, true},
-        {"p()", 0, true},
+        {"p(10) + 1", 1, false}, {"p(11)", 2, false},          {"p(30) == 3", 1, false},
+        {"p(999)", 0, true},     {"p(7, 1)", 0, true},         {"p()", 0, true},
         {"p(65543)", 0, true},  // 7 in its low bits
         {"P(7)", 0, true},      // names are exact
-        {"ver()", 261, false},
-        {"ver(1, 2, 3)", 261, false},
-        {"ver() >= 0x0105", 1, false},
-        {"in(3)", 0, true},
-        {"in(3, 1, 2, 3)", 1, false},
-        {"in(p(30), 1, 4, 7)", 0, false},
-        {"min()", 0, true},
-        {"min(4, -5, 2)", -5, false},
-        {"max(-5, 2)", 2, false},
-        {"max(-7)", -7, false},
-        {"nope(1)", 0, true},
+        {"ver()", 261, false},   {"ver(1, 2, 3)", 261, false}, {"ver() >= 0x0105", 1, false},
+        {"in(3)", 0, true},      {"in(3, 1, 2, 3)", 1, false}, {"in(p(30), 1, 4, 7)", 0, false},
+        {"min()", 0, true},      {"min(4, -5, 2)", -5, false}, {"max(-5, 2)", 2, false},
+        {"max(-7)", -7, false},  {"nope(1)", 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

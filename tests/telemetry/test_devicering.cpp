@@ -65,17 +65,28 @@ TEST(DeviceRing, QueueingRefusesWhatDoesNotFit)
         bool (*queue)(DeviceStruct&, const Bytes&);
     };
     const Case cases[] = {
-        {"a packet of one byte", false, [](DeviceStruct& s, const Bytes& b) { return s.addBuffer(b.data(), 1, 1); }},
-        {"a packet of 31 bytes", false, [](DeviceStruct& s, const Bytes& b) { return s.addBuffer(b.data(), 31, 1); }},
-        {"a packet of 30 bytes", true, [](DeviceStruct& s, const Bytes& b) { return s.addBuffer(b.data(), 30, 1); }},
+        {"a packet of one byte", false,
+         [](DeviceStruct& s, const Bytes& b) { return s.addBuffer(b.data(), 1, 1); }},
+        {"a packet of 31 bytes", false,
+         [](DeviceStruct& s, const Bytes& b) { return s.addBuffer(b.data(), 31, 1); }},
+        {"a packet of 30 bytes", true,
+         [](DeviceStruct& s, const Bytes& b) { return s.addBuffer(b.data(), 30, 1); }},
         {"a payload of 24 bytes", false,
-         [](DeviceStruct& s, const Bytes& b) { return s.addGeneralBufferCommand('W', b.data(), 24, 0, 1, 0); }},
+         [](DeviceStruct& s, const Bytes& b) {
+             return s.addGeneralBufferCommand('W', b.data(), 24, 0, 1, 0);
+         }},
         {"a payload of 23 bytes to a device", true,
-         [](DeviceStruct& s, const Bytes& b) { return s.addGeneralBufferCommand('W', b.data(), 23, 7, 1, 0); }},
+         [](DeviceStruct& s, const Bytes& b) {
+             return s.addGeneralBufferCommand('W', b.data(), 23, 7, 1, 0);
+         }},
         {"items of 23 bytes", false,
-         [](DeviceStruct& s, const Bytes& b) { return s.addWriteBufferCommand(b.data(), 23, 8, 1, 0, true); }},
+         [](DeviceStruct& s, const Bytes& b) {
+             return s.addWriteBufferCommand(b.data(), 23, 8, 1, 0, true);
+         }},
         {"items of 22 bytes", true,
-         [](DeviceStruct& s, const Bytes& b) { return s.addWriteBufferCommand(b.data(), 22, 8, 1, 0, true); }},
+         [](DeviceStruct& s, const Bytes& b) {
+             return s.addWriteBufferCommand(b.data(), 22, 8, 1, 0, true);
+         }},
         {"a null payload with a length", false,
          [](DeviceStruct& s, const Bytes&) { return s.addGeneralBufferCommand('W', nullptr, 2, 0, 1, 0); }},
     };
@@ -90,7 +101,8 @@ TEST(DeviceRing, QueueingRefusesWhatDoesNotFit)
     EXPECT_EQ(d.requestSlots[2].length, 30);
     EXPECT_EQ(d.requestSlots[2].packet[2], 27);
     EXPECT_EQ(d.requestSlots[3].length, 30);
-    EXPECT_EQ(Bytes(d.requestSlots[3].packet, d.requestSlots[3].packet + 8), Bytes({1, 'T', 27, 8, 0, 0, 0, 0}));
+    EXPECT_EQ(Bytes(d.requestSlots[3].packet, d.requestSlots[3].packet + 8),
+              Bytes({1, 'T', 27, 8, 0, 0, 0, 0}));
 }
 
 TEST(DeviceRing, ARequestToADeviceWaitsForTheOnePendingUnlessForced)
@@ -103,7 +115,7 @@ TEST(DeviceRing, ARequestToADeviceWaitsForTheOnePendingUnlessForced)
     EXPECT_FALSE(d.addGeneralBufferCommand('a', nullptr, 0, ID, 15, 0));
     EXPECT_FALSE(d.addWriteBufferCommand(items, 4, ID, 1, 0, false));
     EXPECT_TRUE(d.addWriteBufferCommand(items, 4, ID, 1, 0, true));
-    EXPECT_TRUE(d.addReadBufferCommand(items, 3, ID + 1, 15));  // another device
+    EXPECT_TRUE(d.addReadBufferCommand(items, 3, ID + 1, 15));          // another device
     EXPECT_TRUE(d.addGeneralBufferCommand('Q', nullptr, 0, 0, 15, 0));  // unaddressed
     EXPECT_EQ(d.queuedCount(), 4);
     // Once answered it is no longer pending.
@@ -180,7 +192,8 @@ TEST(DeviceRing, OnlyExpiredRequestsThatShouldHaveBeenAnsweredMarkTheirDeviceLos
         EXPECT_EQ(d.devices.data[0].presenceLimit, lost ? 4000 : 1234);
         EXPECT_EQ(lines.starting("Device disconnected: ").size(), lost ? 1 : 0);
         if (lost) {
-            EXPECT_EQ(lines.starting("Device disconnected: ")[0].toStdString(), "Device disconnected: 00A10001");
+            EXPECT_EQ(lines.starting("Device disconnected: ")[0].toStdString(),
+                      "Device disconnected: 00A10001");
         }
     }
 }
@@ -274,9 +287,10 @@ TEST(DeviceRing, WritesAreAnsweredByTheirModeAndReadsKeepTheirValues)
         Quiet d;
         ASSERT_EQ(d.addDevice(ID, 0, 5, 0, 0, 0, 0, "Dev", 0, 0, 0), 0);
         d.devices.data[0].presenceCount = 3000;
-        const bool queued = c.type == 'T' ? d.addWriteBufferCommand(c.items.data() + 1, uint8_t(c.items.size() - 1),
-                                                                    ID, 15, c.items[0], false)
-                                          : d.addReadBufferCommand(c.items.data(), uint8_t(c.items.size()), ID, 15);
+        const bool queued = c.type == 'T'
+            ? d.addWriteBufferCommand(c.items.data() + 1, uint8_t(c.items.size() - 1), ID, 15, c.items[0],
+                                      false)
+            : d.addReadBufferCommand(c.items.data(), uint8_t(c.items.size()), ID, 15);
         ASSERT_TRUE(queued);
         const Bytes request = next(d);
         // A device answering with the write itself: the count byte may differ, the rest must not.
@@ -430,7 +444,10 @@ TEST(DeviceRing, TelemetryAnswersGoToTheModelCutToTheBytesReceived)
         {"a vario frame", {3, 1, 0x99, 0x42}, {2, 1, 0x99, 0x42}, false},
         {"a count past the bytes received", {30, 1, 0x99, 0x43}, {2, 1, 0x99, 0x43}, false},
         {"a count short of them", {2, 1, 0x99, 0x44}, {2, 1, 0x99}, false},
-        {"the sender's id inside", {6, 1, 0x99, 0x01, 0x00, 0xA1, 0x00}, {2, 1, 0x99, 0x01, 0x00, 0xA1, 0x00}, true},
+        {"the sender's id inside",
+         {6, 1, 0x99, 0x01, 0x00, 0xA1, 0x00},
+         {2, 1, 0x99, 0x01, 0x00, 0xA1, 0x00},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

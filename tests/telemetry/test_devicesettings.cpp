@@ -71,7 +71,8 @@ TEST(DeviceSettings, LoadsTheFixtureWhole)
         uint8_t size, flags, kind;
     };
     const P params[] = {
-        {11, 16, 2, PARAM_READABLE | PARAM_WRITABLE | PARAM_FLOAT | PARAM_READ_REQUESTED, PARAM_KIND_B | PARAM_KIND_D},
+        {11, 16, 2, PARAM_READABLE | PARAM_WRITABLE | PARAM_FLOAT | PARAM_READ_REQUESTED,
+         PARAM_KIND_B | PARAM_KIND_D},
         {10, 32, 1, PARAM_READABLE | PARAM_WRITABLE, 0},
         {12, 40, 4, 0, 0},
     };
@@ -110,8 +111,11 @@ TEST(DeviceSettings, LoadsTheFixtureWhole)
     const DevHidden& h = s.hiddenParams.data[0];
     EXPECT_EQ(h.paramId, 10);
     EXPECT_EQ(h.cond, 3);
-    const DevHiddenRule rules[] = {{HIDDEN_VALUE, 0},   {HIDDEN_VALUE_NOT, 1}, {HIDDEN_VALUE_NOT, 2},
-                                   {HIDDEN_GROUP, 2},   {HIDDEN_PARAM, 20}};  // "params" ends at "x"
+    const DevHiddenRule rules[] = {{HIDDEN_VALUE, 0},
+                                   {HIDDEN_VALUE_NOT, 1},
+                                   {HIDDEN_VALUE_NOT, 2},
+                                   {HIDDEN_GROUP, 2},
+                                   {HIDDEN_PARAM, 20}};  // "params" ends at "x"
     ASSERT_EQ(h.rules.count, 5);
     for (int i = 0; i < 5; i++) {
         EXPECT_EQ(h.rules.data[i].kind, rules[i].kind) << i;
@@ -187,8 +191,8 @@ TEST(DeviceSettings, OneLineChangesOfTheFixture)
              EXPECT_STREQ(s.title.text, "Einstellung");
              ASSERT_EQ(s.guiParams.count, 1);
              EXPECT_STREQ(s.guiParams.data[0].text.text, "Hallo");
-             EXPECT_EQ(s.params.count, 3);    // the first pass's
-             EXPECT_EQ(s.lists.count, 4);     // lists and commands come again in the second pass
+             EXPECT_EQ(s.params.count, 3);  // the first pass's
+             EXPECT_EQ(s.lists.count, 4);   // lists and commands come again in the second pass
              EXPECT_EQ(s.commands.count, 2);
              EXPECT_EQ(s.hiddenParams.count, 1);
          }},
@@ -239,8 +243,9 @@ TEST(DeviceSettings, OneLineChangesOfTheFixture)
         // Titles
         {"a page without a name", R"("Name": "Setup", )", "", 1, 0,
          [](const DeviceSettings& s) { EXPECT_STREQ(s.title.text, "Servo"); }},
-        {"a 49-character name", R"("Name": "Setup")", R"("Name": "1234567890123456789012345678901234567890123456789")",
-         1, 0, [](const DeviceSettings& s) { EXPECT_EQ(s.title.length, 49); }},
+        {"a 49-character name", R"("Name": "Setup")",
+         R"("Name": "1234567890123456789012345678901234567890123456789")", 1, 0,
+         [](const DeviceSettings& s) { EXPECT_EQ(s.title.length, 49); }},
         {"a 50-character name", R"("Name": "Setup")",
          R"("Name": "12345678901234567890123456789012345678901234567890")", 1, 0,
          [](const DeviceSettings& s) { EXPECT_EQ(s.title.length, 0); }},
@@ -251,8 +256,8 @@ TEST(DeviceSettings, OneLineChangesOfTheFixture)
              EXPECT_EQ(s.hw, 0u);
              EXPECT_EQ(s.params.count, 0);
          }},
-        {"a page found only in another file", R"("pageId": 2, "Name": "More")", R"("pageId": 4, "Name": "Elsewhere")", 4,
-         0,
+        {"a page found only in another file", R"("pageId": 2, "Name": "More")",
+         R"("pageId": 4, "Name": "Elsewhere")", 4, 0,
          [](const DeviceSettings& s) {
              EXPECT_STREQ(s.title.text, "Elsewhere");
              EXPECT_EQ(s.params.count, 3);  // from the device's own file
@@ -260,31 +265,37 @@ TEST(DeviceSettings, OneLineChangesOfTheFixture)
          },
          nullptr, "OTHER"},
         // Parameters
-        {"size 0", R"("size": 1, "spec": "rw")", R"("size": 0, "spec": "rw")", 1, 19, nullptr, R"("addr": 50)"},
-        {"size 5", R"("size": 1, "spec": "rw")", R"("size": 5, "spec": "rw")", 1, 19, nullptr, R"("addr": 50)"},
+        {"size 0", R"("size": 1, "spec": "rw")", R"("size": 0, "spec": "rw")", 1, 19, nullptr,
+         R"("addr": 50)"},
+        {"size 5", R"("size": 1, "spec": "rw")", R"("size": 5, "spec": "rw")", 1, 19, nullptr,
+         R"("addr": 50)"},
         {"an address past 16 bits", R"("addr": 32,)", R"("addr": 65536,)", 1, 19, nullptr, R"("addr": 50)"},
         {"a negative id", R"("paramId": 12,)", R"("paramId": -12,)", 1, 19, nullptr, R"("addr": 50)"},
         {"no spec", R"(, "spec": "xyz")", "", 1, 19, nullptr, R"("addr": 50)"},
-        {"the largest id and address", R"("paramId": 12, "addr": 40)", R"("paramId": 65535, "addr": 65535)", 1, 0,
+        {"the largest id and address", R"("paramId": 12, "addr": 40)", R"("paramId": 65535, "addr": 65535)",
+         1, 0,
          [](const DeviceSettings& s) {
              EXPECT_EQ(s.params.data[2].paramId, 65535);
              EXPECT_EQ(s.params.data[2].addr, 65535);
          }},
-        {"an entry that is not an object ends the entries", R"({"paramId": 12,)", R"(7, {"paramId": 12,)", 1, 0,
-         [](const DeviceSettings& s) { EXPECT_EQ(s.params.count, 2); }},
+        {"an entry that is not an object ends the entries", R"({"paramId": 12,)", R"(7, {"paramId": 12,)", 1,
+         0, [](const DeviceSettings& s) { EXPECT_EQ(s.params.count, 2); }},
         // Lists
         {"three keys and two values", R"("High"]})", R"("High"], "values": [1, 2]})", 1, 19, nullptr,
          R"("High"])"},
-        {"keys and an empty value list", R"("High"]})", R"("High"], "values": []})", 1, 19, nullptr, R"("High"])"},
+        {"keys and an empty value list", R"("High"]})", R"("High"], "values": []})", 1, 19, nullptr,
+         R"("High"])"},
         {"keys that stop at a number", R"(["Low", "Mid", "High"])", R"(["Low", 5, "High"])", 1, 0,
          [](const DeviceSettings& s) { EXPECT_EQ(keysOf(s.lists.data[1]), "Low"); }},
-        {"a list without keys", R"({"id": 2, "keys": ["Low", "Mid", "High"]})", R"({"id": 2})", 1, 19, nullptr,
-         R"({"id": 2})"},
+        {"a list without keys", R"({"id": 2, "keys": ["Low", "Mid", "High"]})", R"({"id": 2})", 1, 19,
+         nullptr, R"({"id": 2})"},
         // Commands
-        {"a 39-byte command text", R"("text": "Reset")", R"("text": "123456789012345678901234567890123456789")", 1, 0,
+        {"a 39-byte command text", R"("text": "Reset")",
+         R"("text": "123456789012345678901234567890123456789")", 1, 0,
          [](const DeviceSettings& s) { EXPECT_EQ(s.commands.data[0].text.length, 39); }},
-        {"a 40-byte command text", R"("text": "Reset")", R"("text": "1234567890123456789012345678901234567890")", 1,
-         0, [](const DeviceSettings& s) { EXPECT_EQ(s.commands.data[0].text.length, 0); }},
+        {"a 40-byte command text", R"("text": "Reset")",
+         R"("text": "1234567890123456789012345678901234567890")", 1, 0,
+         [](const DeviceSettings& s) { EXPECT_EQ(s.commands.data[0].text.length, 0); }},
         {"a negative command address", R"("addr": 100)", R"("addr": -1)", 1, 19, nullptr, R"("addr": -1)"},
         // Hidden rules
         {"a hidden rule without its parameter", R"({"paramId": 10, "cond")", R"({"cond")", 1, 19, nullptr,
@@ -311,8 +322,8 @@ TEST(DeviceSettings, OneLineChangesOfTheFixture)
              EXPECT_EQ(s.guiParams.data[3].listId(), 0);
              EXPECT_EQ(s.guiParams.data[3].flags(), 2);
          }},
-        {"another list does", R"("listId": 2, "dispAll": 1, "meaning": "fs-val")", R"("meaning": "reset")", 1, 19,
-         nullptr, R"("itemType": "load")"},
+        {"another list does", R"("listId": 2, "dispAll": 1, "meaning": "fs-val")", R"("meaning": "reset")", 1,
+         19, nullptr, R"("itemType": "load")"},
         {"an unknown item type", R"("itemType": "Label")", R"("itemType": "slider")", 1, 19, nullptr,
          R"("itemType": "load")"},
         {"an item without a type", R"("itemType": "Label", )", "", 1, 19, nullptr, R"("itemType": "load")"},
@@ -476,7 +487,8 @@ TEST(DeviceSettings, DeviceDatabaseRows)
          "Servo/259/1/SERVO /16/2/RX Gyro/300/1/GYRO"},
         {"a row without HW ends the read", R"("HW": 16, )", "", 19, "Servo/259/1/SERVO"},
         {"a row without a name", R"("Name": "Gyro", )", "", 19, "Servo/259/1/SERVO Receiver/16/2/RX"},
-        {"a file that is a number", R"("File": "GYRO")", R"("File": 5)", 19, "Servo/259/1/SERVO Receiver/16/2/RX"},
+        {"a file that is a number", R"("File": "GYRO")", R"("File": 5)", 19,
+         "Servo/259/1/SERVO Receiver/16/2/RX"},
         {"rows in a nested object are rows too", R"("Defaults": "SERVO_DEF.jsn")",
          R"("More": {"Name": "Inner", "HW": 1, "File": "IN"})", 0,
          "Inner/1/1/IN Servo/259/1/SERVO Receiver/16/2/RX Gyro/300/1/GYRO"},
@@ -492,8 +504,8 @@ TEST(DeviceSettings, DeviceDatabaseRows)
         std::string listed;
         for (unsigned i = 0; i < found.count; i++) {
             const DeviceDesc& d = found.data[i];
-            listed += (i ? " " : "") + std::string(d.name.text) + "/" + std::to_string(d.hw) + "/" +
-                      std::to_string(d.protocol) + "/" + d.file;
+            listed += (i ? " " : "") + std::string(d.name.text) + "/" + std::to_string(d.hw) + "/"
+                + std::to_string(d.protocol) + "/" + d.file;
         }
         EXPECT_EQ(listed, r.rows);
         EXPECT_EQ(s.errorLine > 1, r.code == 19);

@@ -42,7 +42,8 @@ void describe(DeviceSettings& s, int count, int rwEvery = 1)
     s.compatibleHw.append(261);
     s.compatibleProtocols.append(1);
     for (int i = 0; i < count; i++)
-        addParam(s, uint16_t(2 * i), 2, uint8_t((i % rwEvery == 0 ? RW : uint8_t(PARAM_READABLE)) | PARAM_VALID), i);
+        addParam(s, uint16_t(2 * i), 2,
+                 uint8_t((i % rwEvery == 0 ? RW : uint8_t(PARAM_READABLE)) | PARAM_VALID), i);
     s.params.sort();
     s.updateParamMapIndexes();
 }
@@ -55,8 +56,9 @@ std::string expectedExport(int count, int rwEvery, const char* name)
     if (several)
         out += "[";
     for (int first = 0; first < count; first += 128) {
-        out += std::string(first ? "," : "") + "{\"Type\":\"DevConfig\",\"HW\":[260,261],\"Protocol\":[1],\"Name\":\"" +
-               name + "\",\"Data\":[";
+        out += std::string(first ? "," : "")
+            + "{\"Type\":\"DevConfig\",\"HW\":[260,261],\"Protocol\":[1],\"Name\":\"" + name
+            + "\",\"Data\":[";
         bool any = false;
         for (int i = first; i < count && i < first + 128; i++) {
             if (i % rwEvery)
@@ -141,17 +143,18 @@ TEST(DeviceSettingsFiles, ExportValuesAndEdges)
     TempUserDir dir;
     DeviceSettings s;
     describe(s, 0);
-    addParam(s, 16, 1, RW | PARAM_VALID, 0xFB);             // -5 in its byte
-    addParam(s, 18, 2, RW, 77);                            // never read: 0
-    addParam(s, 20, 4, RW | PARAM_VALID | PARAM_FLOAT);    // 2.75: 2
+    addParam(s, 16, 1, RW | PARAM_VALID, 0xFB);          // -5 in its byte
+    addParam(s, 18, 2, RW, 77);                          // never read: 0
+    addParam(s, 20, 4, RW | PARAM_VALID | PARAM_FLOAT);  // 2.75: 2
     s.params.data[2].value.f = 2.75f;
     addParam(s, 24, 4, RW | PARAM_VALID | PARAM_FLOAT);
     s.params.data[3].value.f = -2.75f;
     addParam(s, 28, 4, PARAM_WRITABLE | PARAM_VALID, 9);  // not readable: left out
     s.params.sort();
     ASSERT_EQ(s.exportDevice("Set.jsn", "Servo 1"), 0);
-    EXPECT_EQ(dir.readFile("Set.jsn"), "{\"Type\":\"DevConfig\",\"HW\":[260,261],\"Protocol\":[1],\"Name\":\"Servo "
-                                       "1\",\"Data\":[[16,-5],[18,0],[20,2],[24,-2]]}");
+    EXPECT_EQ(dir.readFile("Set.jsn"),
+              "{\"Type\":\"DevConfig\",\"HW\":[260,261],\"Protocol\":[1],\"Name\":\"Servo "
+              "1\",\"Data\":[[16,-5],[18,0],[20,2],[24,-2]]}");
 
     // No parameters: an empty file.
     describe(s, 0);
@@ -207,11 +210,12 @@ TEST(DeviceSettingsFiles, ImportStoresBySizeAndMarksModified)
     TempUserDir dir;
     DeviceSettings s;
     importTarget(s);
-    dir.writeFile("In.jsn", "{\"Type\": \"devconfig\", \"HW\": [7, 260], \"Protocol\": [1], \"Name\": \"x\", "
-                            "\"Data\": [[16, 300], [18, -1], [20, 70000], [24, 2], [99, 5], [65552, 9]]}");
+    dir.writeFile("In.jsn",
+                  "{\"Type\": \"devconfig\", \"HW\": [7, 260], \"Protocol\": [1], \"Name\": \"x\", "
+                  "\"Data\": [[16, 300], [18, -1], [20, 70000], [24, 2], [99, 5], [65552, 9]]}");
     ASSERT_EQ(s.importDevice("In.jsn"), 0);
     const DevParam* p = s.params.data;
-    EXPECT_EQ(p[0].value.i8, 44);  // the low 8 bits of 300
+    EXPECT_EQ(p[0].value.i8, 44);          // the low 8 bits of 300
     EXPECT_EQ(p[0].value.bytes[1], 0x33);  // the other bytes stay
     EXPECT_EQ(p[1].value.i16, -1);
     EXPECT_EQ(p[2].value.i32, 70000);
@@ -238,11 +242,12 @@ TEST(DeviceSettingsFiles, HostileImportsGiveTheirCodes)
     };
     const std::string good = head + "\"Data\": [[18, 5]]}";
     const Case cases[] = {
-        {"another device type", "{\"Type\": \"DevConfig\", \"HW\": [259], \"Protocol\": [1], \"Data\": [[18, 5]]}", 2,
-         false},
-        {"another protocol", "{\"Type\": \"DevConfig\", \"HW\": 260, \"Protocol\": [2], \"Data\": [[18, 5]]}", 2, false},
-        {"another language", "{\"Type\": \"DevConfig\", \"HW\": 260, \"Protocol\": 1, \"Lang\": \"de\", \"Data\": []}", 2,
-         false},
+        {"another device type",
+         "{\"Type\": \"DevConfig\", \"HW\": [259], \"Protocol\": [1], \"Data\": [[18, 5]]}", 2, false},
+        {"another protocol", "{\"Type\": \"DevConfig\", \"HW\": 260, \"Protocol\": [2], \"Data\": [[18, 5]]}",
+         2, false},
+        {"another language",
+         "{\"Type\": \"DevConfig\", \"HW\": 260, \"Protocol\": 1, \"Lang\": \"de\", \"Data\": []}", 2, false},
         {"no HW", "{\"Type\": \"DevConfig\", \"Protocol\": [1], \"Data\": [[18, 5]]}", 6, false},
         {"no Data", head + "\"Other\": 1}", 6, false},
         {"a string value", head + "\"Data\": [[18, 5], [16, \"7\"], [20, 1]]}", 6, true},
@@ -252,8 +257,8 @@ TEST(DeviceSettingsFiles, HostileImportsGiveTheirCodes)
         {"cut short", good.substr(0, good.size() - 3), 6, false},
         {"not JSON", "DevConfig", 6, false},
         {"empty", "", 6, false},
-        {"a second object of another device", "[" + good + ", {\"Type\": \"DevConfig\", \"HW\": 1, \"Protocol\": 1, \"Data\": []}]",
-         2, true},
+        {"a second object of another device",
+         "[" + good + ", {\"Type\": \"DevConfig\", \"HW\": 1, \"Protocol\": 1, \"Data\": []}]", 2, true},
         {"100,000 pairs", many, 1, false},
         {"a non-array element ends the list", head + "\"Data\": [[18, 5], 7, [16, 1]]}", 0, true},
         {"an object without Type is ignored", "[{\"HW\": 1, \"Data\": [[18, 9]]}, " + good + "]", 0, true},
@@ -284,8 +289,10 @@ TEST(DeviceSettingsFiles, HostileImportsGiveTheirCodes)
 
 TEST(DeviceSettingsFiles, DefaultsOfTheDatabaseApplyOnAFullLoad)
 {
-    const std::string defaults = "{\"Type\": \"DevConfig\", \"HW\": [258, 259], \"Protocol\": [1], \"Data\": [[32, 7]]}";
-    const std::string later = "{\"Type\": \"DevConfig\", \"HW\": [259], \"Protocol\": [1], \"Data\": [[32, 9]]}";
+    const std::string defaults
+        = "{\"Type\": \"DevConfig\", \"HW\": [258, 259], \"Protocol\": [1], \"Data\": [[32, 7]]}";
+    const std::string later
+        = "{\"Type\": \"DevConfig\", \"HW\": [259], \"Protocol\": [1], \"Data\": [[32, 9]]}";
     struct Case {
         const char* what;
         std::string database;  // empty: none
@@ -296,17 +303,21 @@ TEST(DeviceSettingsFiles, DefaultsOfTheDatabaseApplyOnAFullLoad)
     const std::string row = "{\"Name\": \"Servo\", \"HW\": 259, \"File\": \"SERVO\"";
     const Case cases[] = {
         {"a matching row", "[" + row + ", \"Defaults\": \"DEF.jsn\"}]", 0, 7, true},
-        {"the later of two rows", "[" + row + ", \"Defaults\": \"DEF.jsn\"},\n" + row + ", \"Defaults\": \"LATER.jsn\"}]", 0,
-         9, true},
-        {"a later row without defaults", "[" + row + ", \"Defaults\": \"DEF.jsn\"}, " + row + "}]", 0, 7, true},
+        {"the later of two rows",
+         "[" + row + ", \"Defaults\": \"DEF.jsn\"},\n" + row + ", \"Defaults\": \"LATER.jsn\"}]", 0, 9, true},
+        {"a later row without defaults", "[" + row + ", \"Defaults\": \"DEF.jsn\"}, " + row + "}]", 0, 7,
+         true},
         {"no defaults", "[" + row + "}]", 0, 0, false},
         {"another protocol", "[" + row + ", \"Protocol\": 2, \"Defaults\": \"DEF.jsn\"}]", 0, 0, false},
-        {"another hardware", "[{\"Name\": \"S\", \"HW\": 258, \"File\": \"S\", \"Defaults\": \"DEF.jsn\"}]", 0, 0, false},
+        {"another hardware", "[{\"Name\": \"S\", \"HW\": 258, \"File\": \"S\", \"Defaults\": \"DEF.jsn\"}]",
+         0, 0, false},
         {"a missing defaults file", "[" + row + ", \"Defaults\": \"NONE.jsn\"}]", 0, 0, false},
         {"defaults outside the folder", "[" + row + ", \"Defaults\": \"../DEF.jsn\"}]", 0, 0, false},
         {"no database", "", 5, 0, false},
-        {"a row without File", "[" + row + ", \"Defaults\": \"DEF.jsn\"},\n{\"Name\": \"X\", \"HW\": 1}]", 19, 0, false},
-        {"a row without Name on line 1", "[{\"HW\": 259, \"File\": \"SERVO\", \"Defaults\": \"DEF.jsn\"}]", 5, 0, false},
+        {"a row without File", "[" + row + ", \"Defaults\": \"DEF.jsn\"},\n{\"Name\": \"X\", \"HW\": 1}]", 19,
+         0, false},
+        {"a row without Name on line 1", "[{\"HW\": 259, \"File\": \"SERVO\", \"Defaults\": \"DEF.jsn\"}]", 5,
+         0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -335,8 +346,10 @@ TEST(DeviceSettingsFiles, APageReloadAppliesNoDefaults)
 {
     TempUserDir dir;
     dir.writeFile("Devices/SERVO.jsn", fixture("SERVO.jsn"));
-    dir.writeFile("Devices/Devices.jsn", "[{\"Name\": \"Servo\", \"HW\": 259, \"File\": \"SERVO\", \"Defaults\": \"D.jsn\"}]");
-    dir.writeFile("Devices/D.jsn", "{\"Type\": \"DevConfig\", \"HW\": [259], \"Protocol\": [1], \"Data\": [[32, 7]]}");
+    dir.writeFile("Devices/Devices.jsn",
+                  "[{\"Name\": \"Servo\", \"HW\": 259, \"File\": \"SERVO\", \"Defaults\": \"D.jsn\"}]");
+    dir.writeFile("Devices/D.jsn",
+                  "{\"Type\": \"DevConfig\", \"HW\": [259], \"Protocol\": [1], \"Data\": [[32, 7]]}");
     DeviceSettings s;
     Device d = servo();
     ASSERT_EQ(s.loadAllSettings(&d, 1, nullptr, false), 0);

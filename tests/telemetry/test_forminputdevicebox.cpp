@@ -107,7 +107,9 @@ TEST(FormInputDevicebox, ListsCommandsUnderTheirDevices)
         frame = h.frame();
     });
     // Device 0 is compared with 0: no header; an unlisted device under "...".
-    EXPECT_EQ(shown, (std::vector<std::string>{"Zero", "[...]", "Far", "[Hub]", "Lights", "Throttle", "[Gyro]", "Gain"}));
+    EXPECT_EQ(
+        shown,
+        (std::vector<std::string>{"Zero", "[...]", "Far", "[Hub]", "Lights", "Throttle", "[Gyro]", "Gain"}));
     EXPECT_TRUE(screentext::showsTitle(frame, MSG_COMMAND_OVERVIEW));
     for (const char* text : {"Hub", "Gyro", "...", "Throttle", "Gain", "Zero", ">>", "X:-125%", "Ch  3"})
         EXPECT_TRUE(screentext::showsText(frame, text, screentext::FORM_BODY)) << text;
@@ -144,11 +146,14 @@ TEST(FormInputDevicebox, HeaderRowsGreyTheKeysThatDoNothingThere)
         Commands fresh;
         std::string title;
         QImage frame;
-        playAndProbe(again, new FormInputDevicebox(nullptr), open, [&] {
-            if (FormInputDeviceboxEdit* e = editForm())
-                title = e->title->text;
-            frame = again.frame();
-        }, "X X");
+        playAndProbe(
+            again, new FormInputDevicebox(nullptr), open,
+            [&] {
+                if (FormInputDeviceboxEdit* e = editForm())
+                    title = e->title->text;
+                frame = again.frame();
+            },
+            "X X");
         EXPECT_EQ(title, "Far");
         EXPECT_TRUE(screentext::showsTitle(frame, "Far"));
     }
@@ -244,7 +249,8 @@ TEST(FormInputDeviceboxEdit, ModesAndSourceRowsFollowTheCommand)
     };
     const Case cases[] = {
         {"switch type", 2, 0, 1, false, true, false, false, "Lights", "Hub [     1:  225 ]"},
-        {"switch type loaded as a constant", 4, 2, 1, false, true, false, false, "Gain", "Gyro [     5:  225 ]"},
+        {"switch type loaded as a constant", 4, 2, 1, false, true, false, false, "Gain",
+         "Gyro [     5:  225 ]"},
         {"proportional, control", 3, 0, 3, true, true, false, false, "Throttle", nullptr},
         {"proportional, channel", 3, 1, 3, true, false, true, false, "Throttle", nullptr},
         {"proportional, constant", 1, 2, 3, true, false, false, true, "Far", " [     0:  153 ]"},
@@ -277,7 +283,8 @@ TEST(FormInputDeviceboxEdit, ModesAndSourceRowsFollowTheCommand)
             frame = h.frame();
         });
         ASSERT_TRUE(checked);
-        EXPECT_TRUE(screentext::showsTitle(frame, c.title ? c.title : Locale::get(MSG_COMMAND_OVERVIEW)->text));
+        EXPECT_TRUE(
+            screentext::showsTitle(frame, c.title ? c.title : Locale::get(MSG_COMMAND_OVERVIEW)->text));
         if (c.control) {
             EXPECT_TRUE(screentext::showsText(frame, MSG_CONTROL, screentext::FORM_BODY));
         }

@@ -2,8 +2,8 @@
 
 #include "debuglines.h"
 #include "devicetest.h"
-#include "tempuserdir.h"
 #include "telemetry/ztlog.h"
+#include "tempuserdir.h"
 
 #include <gtest/gtest.h>
 
@@ -135,12 +135,13 @@ TEST(PacketTrace, PrintbufferWritesTheLabelAndTheBytesAsOneDebugLine)
     EXPECT_EQ(got[0].toStdString(), "Label: 0A FF 00 ");
     EXPECT_EQ(got[1].toStdString(), "0A ");
     EXPECT_EQ(got[2].toStdString(), "Empty");
-    EXPECT_EQ(got[3].toStdString(), "Long " + [] {
-        std::string s;
-        for (int i = 0; i < 256; i++)
-            s += "AB ";
-        return s;
-    }());
+    EXPECT_EQ(
+        got[3].toStdString(), "Long " + [] {
+            std::string s;
+            for (int i = 0; i < 256; i++)
+                s += "AB ";
+            return s;
+        }());
     // The queueing operations write their packet.
     DebugLines::clear();
     Quiet d;

@@ -211,4 +211,3 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);  // the tests' own, which the driver's window uses too
     return RUN_ALL_TESTS();
 }
-

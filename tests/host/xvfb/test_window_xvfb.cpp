@@ -173,4 +173,3 @@ int main(int argc, char** argv)
     testing::UnitTest::GetInstance()->listeners().Append(new firmwarestate::RestoreAfterEachTest);
     return RUN_ALL_TESTS();
 }
-
