@@ -264,6 +264,9 @@ const char* const NOT_STATE[] = {
     "HiraganaSkips",
     "KatakanaSkips",
     "kanaTables",
+    // The attitude filter's last step at rest: a step is skipped only when the filter's whole
+    // state still equals this snapshot, so what an earlier test left here changes no result.
+    "attitudeRest",
     // The HTML layer's heap: a failure noted within one document's creation only, and a running
     // count of its blocks that tests compare before and after.
     "s_creating",
