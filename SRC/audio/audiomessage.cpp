@@ -232,6 +232,17 @@ void playAudioItem(const AudioItem* item, uint8_t vibrationMode, bool)
         recordItem(*item, vibrate);
 }
 
+void recordSoundFile(const char* file, uint8_t vibration)
+{
+    AudioItem item;
+    item.type = file && file[0] ? AUDIO_FILE : AUDIO_NONE;
+    if (item.type == AUDIO_FILE)
+        strlcpy(item.file, file, sizeof item.file);
+    item.vib = vibration;
+    if (item.type != AUDIO_NONE || vibration != 0)
+        recordItem(item, vibration != 0);
+}
+
 void recordVoiceList(const Vector<Filestr>& files)
 {
     if (files.count == 0)

@@ -95,6 +95,12 @@ struct SoundFileList {
 // has no effect.
 void playAudioItem(const AudioItem* item, uint8_t vibrationMode, bool systemMessage);
 
+// Notes a sound file that falls due (an alarm's or an event sound's) in the
+// sound record at the playback volume, with the vibration pattern it asks for.
+// Unlike playAudioItem it shows nothing, so the alarm's own text stays on the
+// status line; an empty name with no vibration is not noted.
+void recordSoundFile(const char* file, uint8_t vibration);
+
 // Notes a composed announcement (its files in speaking order) in the sound
 // record, at the playback volume; an empty list is not noted.
 void recordVoiceList(const Vector<Filestr>& files);

@@ -5,6 +5,7 @@
 //
 // No sound is played here: the alarm's file, voice flag and vibration are only stored.
 
+#include "audio/audiomessage.h"
 #include "model/config.h"
 #include "model/model.h"
 #include "model/model_record.h"
@@ -237,6 +238,7 @@ void Model::updateAlarmSounds(short elapsedMs)
     if (config.loggingStatus == LOGGING_OFF) {
         AlarmSound* a = getAlarm(0);
         if (a && isRxVoltageAlarm(*a) && checkRxAlarm(voltage, status, false)) {
+            recordSoundFile(a->file, a->vibration);
             alarmSoundTimeout = ALARM_HOLD_OFF_MS;
             alarmSoundIndex = 0;
         }
@@ -254,6 +256,7 @@ void Model::updateAlarmSounds(short elapsedMs)
         else
             raised = evaluateSensorAlarm(a);
         if (raised) {
+            recordSoundFile(a.file, a.vibration);
             alarmSoundTimeout = ALARM_HOLD_OFF_MS;
             alarmSoundIndex = static_cast<int16_t>(i);
             return;

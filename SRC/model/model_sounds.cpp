@@ -2,9 +2,10 @@
 // proportional controls, the event sounds started by switches, and the audio player's next and
 // previous switches.
 //
-// The desktop plays no sound. The triggers keep their state and timing; a due sound leaves its
-// trace in the run-time fields, and the centre beep shows as a status message.
+// The desktop plays no sound. The triggers keep their state and timing; a due event sound's file
+// goes to the sound record, and the centre beep shows as a status message.
 
+#include "audio/audiomessage.h"
 #include "model/config.h"
 #include "model/model.h"
 #include "model/model_record.h"
@@ -130,6 +131,7 @@ void Model::updateEventSounds(short elapsedMs)
         EventSound& e = eventSounds.data[i];
         if (!eventSoundDue(e, elapsedMs))
             continue;
+        recordSoundFile(e.file, 0);
         if (e.repeat) {
             e.countdown = static_cast<int16_t>(e.delay * 100);
         } else {

@@ -60,6 +60,7 @@ protected:
         StatusLine::clearStatusMessage();
         h.clearCalls();
         StandInLog::clear();
+        SoundRecord::clear();
     }
     void TearDown() override
     {
@@ -201,11 +202,47 @@ TEST_F(ModelSounds, LoadedLowAlarmWaitsForTheValueToCrossItsThreshold)
     setValue(1, 360);
     tick();
     EXPECT_EQ(status(), "");
+    EXPECT_EQ(SoundRecord::size(), 0u);
     setValue(1, 349);
     tick();
     EXPECT_EQ(status(), "Alarm: Cell < 3.50V");
     EXPECT_EQ(alarmSoundIndex, 1);
     EXPECT_EQ(alarmSoundTimeout, 1000);
+}
+
+TEST_F(ModelSounds, RaisedAlarmAndDueEventSoundLeaveTheirFilesInTheSoundRecord)
+{
+    sensor(1, 340, 2);
+    AlarmSound& a = alarm(1, 350, 2, false);
+    std::strcpy(a.file, "cell.wav");
+    a.vibration = 3;
+    tick();
+    setValue(1, 360);
+    tick();
+    EXPECT_EQ(SoundRecord::size(), 0u);
+    setValue(1, 349);
+    tick();
+    ASSERT_EQ(SoundRecord::size(), 1u);
+    EXPECT_EQ(SoundRecord::at(0).kind, SOUNDREC_FILE);
+    EXPECT_STREQ(SoundRecord::at(0).text, "cell.wav");
+    EXPECT_EQ(SoundRecord::at(0).vib, 3);
+    EXPECT_EQ(status(), "Alarm: Cell < 3.50V");  // the alarm's text stays: no "On" over it
+
+    SoundRecord::clear();
+    ASSERT_EQ(m.addEventSound(), 0);
+    EventSound& e = m.eventSounds.data[0];
+    e.sw = controlSwitch(0, 4000);
+    std::strcpy(e.file, "horn.wav");
+    control(0, -4000);
+    tick(100);
+    EXPECT_EQ(SoundRecord::size(), 0u);
+    control(0, 4000);
+    tick(100);
+    ASSERT_EQ(SoundRecord::size(), 1u);
+    EXPECT_STREQ(SoundRecord::at(0).text, "horn.wav");
+    EXPECT_EQ(SoundRecord::at(0).vib, 0);
+    tick(100);
+    EXPECT_EQ(SoundRecord::size(), 1u);  // once per switching on
 }
 
 TEST_F(ModelSounds, ComparesAtTheLargerNumberOfDecimals)
