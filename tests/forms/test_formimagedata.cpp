@@ -26,6 +26,7 @@
 #include "runtime/localecpp.h"
 #include "runtime/messageids.h"
 #include "runtime/resultcode.h"
+#include "screentext.h"
 #include "tempuserdir.h"
 #include "testcomponents.h"
 
@@ -216,6 +217,7 @@ TEST(FormImageData, AFolderWithoutPicturesShowsTheMenuAndTheKeys)
         const QImage f = h.frame();
         const uint32_t background = testgui::rgb(GetColor(COLOR_BACKGROUND));
         EXPECT_GT(Harness::differing(f, 10, 300, 240, 120, background), 500);
+        EXPECT_TRUE(screentext::showsText(f, MSG_SELECT_IMAGE, QRect(10, 300, 240, 120)));
         EXPECT_EQ(Harness::differing(f, 300, 120, 160, 200, background), 0);
         EXPECT_EQ(Harness::differing(f, 0, 40, 480, 200, background) != 0, c.failureShown);
     }
