@@ -6,6 +6,7 @@
 #include "hostdriver.h"  // first: the window's header takes Qt's application header before the firmware
 
 #include "childargs.h"
+#include "gui/link.h"
 #include "languagetest.h"
 #include "runtime/localecpp.h"
 #include "runtime/messages.h"
@@ -294,6 +295,24 @@ TEST_F(LanguageFonts, TextsFitTheScreenAndSoftKeysTheirSlot)
         for (int m : softKeys)
             EXPECT_LE(Font::getTextWidth(Font::getFont(2), languagetest::textOf(source, m + 1).c_str()),
                       SLOT_WIDTH)
+                << "message " << m << " \"" << languagetest::textOf(source, m + 1) << "\"";
+    }
+}
+
+TEST_F(LanguageFonts, MainMenuSecondLinesFitTheirRow)
+{
+    // The main menu's rows span the form (460 pixels); the second line starts beside the icon and
+    // ends before the bar's rounded end. Messages: the seven rows' lines and the apps' "Application".
+    const int lines[] = {675, 721, 722, 723, 724, 725, 726, 727};
+    constexpr int ROW_WIDTH = 460;
+    const Link row(String("Model"), String("line"), nullptr, VectorIcon(VectorIcon::id_model));
+    const int room = ROW_WIDTH - (row.componentHeight() - 4) - Link::BAR_RADIUS;
+    for (const langsource::Language& l : langsource::TRANSLATED) {
+        SCOPED_TRACE(l.code);
+        const langsource::Source source = languagetest::readSource(l.code);
+        const textentry::ActiveLanguage active(l.code);
+        for (int m : lines)
+            EXPECT_LE(Font::getTextWidth(Font::getFont(0), languagetest::textOf(source, m + 1).c_str()), room)
                 << "message " << m << " \"" << languagetest::textOf(source, m + 1) << "\"";
     }
 }

@@ -7,6 +7,7 @@
 
 #include "driverrun.h"  // first: the window's header takes Qt's application header before the firmware
 
+#include "gui/link.h"
 #include "languagetest.h"
 #include "runtime/messageids.h"
 #include "testcomponents.h"
@@ -79,6 +80,19 @@ int firstRowMismatch(const QImage& frame, const char* caption)
                                              testgui::rgb(GetColor(COLOR_FOCUS)));
 }
 
+// The second line of the main menu's row `row` (the first focused), in UI font 0 at the link's
+// second-line alpha, below the caption and beside the icon.
+int secondLineMismatch(const QImage& frame, int row, const char* line)
+{
+    const int height = Font::getFontHeight(Font::getFont(2)) + 8 + Font::getFontHeight(Font::getFont(0));
+    const bool focused = row == 0;
+    const uint32_t ink = GetColor(focused ? COLOR_FOCUS_TEXT : COLOR_BAR_TEXT);
+    const uint32_t bar = GetColor(focused ? COLOR_FOCUS : COLOR_BAR);
+    return formharness::Harness::inkMismatch(
+        frame, FORM_X + height - 4, FORM_Y + row * height + 4 + Font::getFontHeight(Font::getFont(2)), line,
+        Font::getFont(0), withAlpha(ink, Link::SUBTITLE_ALPHA), testgui::rgb(bar));
+}
+
 // All frames of all languages on one sheet, a row per language, for a reader to review.
 void writeReviewSheet(const std::vector<std::pair<std::string, std::vector<QImage>>>& rows)
 {
@@ -117,6 +131,10 @@ TEST(LanguagesEndToEnd, EachLanguageShowsItsOwnTextsOnTheFirstScreens)
         auto text = [&](int message) { return languagetest::textOf(source, message + 1); };
         EXPECT_EQ(questionMismatch(frames[0], text(400).c_str()), 0) << text(400);
         EXPECT_EQ(firstRowMismatch(frames[2], text(37).c_str()), 0) << text(37);
+        // The second lines of the rows in view, each whole: a cut one ends at the row's edge.
+        const int lines[] = {721, 723, 724, 725, 726};
+        for (int row = 0; row < int(std::size(lines)); ++row)
+            EXPECT_EQ(secondLineMismatch(frames[2], row, text(lines[row]).c_str()), 0) << text(lines[row]);
         EXPECT_EQ(titleMismatch(frames[3], text(57).c_str()), 0) << text(57);
         for (size_t i = 1; i < frames.size(); ++i)
             EXPECT_NE(frames[i], frames[i - 1]) << FRAMES[i];
