@@ -1,0 +1,145 @@
+// End to end through the command-line driver (orva-hostdriver): a model whose "Lua" member lists
+// three applications - one that prints, one that fails to load, one whose file is missing - each
+// with saved values. The applications load with the model and print to the console and the log
+// pane; after a power-off the kept model file holds every application's values, and they survive
+// a second start and power-off as well.
+
+#include "driverrun.h"  // first: the window's header takes Qt's application header before the firmware
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <string>
+
+#include "lua/luaengine.h"
+#include "runtime/sdram_allocator.h"
+
+namespace test_luaapps_endtoend {
+
+namespace {
+
+const char PRINTER[] = "hello.lua";
+const char BROKEN[] = "broken.lua";
+const char MISSING[] = "missing.lua";
+
+uint32_t idOf(const char* name)
+{
+    return uint32_t(Lua::getIdFromString(name));
+}
+
+std::string record(const char* name, const std::string& data)
+{
+    return R"({"Type":"Lua-Props","appID":)" + std::to_string(idOf(name)) + R"(,"data":[)" + data + "]}";
+}
+
+const char* const PRINTER_TRIPLETS[] = {R"("gain",0,7)", R"("label",1,"Glider")", R"("steps",3,[1,"a",-3])"};
+
+// The three records as the writer makes them with the engine closed (the list's order).
+std::string luaMember()
+{
+    return R"("Lua":[)"
+        + record(PRINTER,
+                 std::string(PRINTER_TRIPLETS[0]) + "," + PRINTER_TRIPLETS[1] + "," + PRINTER_TRIPLETS[2])
+        + "," + record(BROKEN, R"("arm",2,"17,1,0,0,1,2000,-1,0")") + "," + record(MISSING, R"("k",0,-4)")
+        + "]";
+}
+
+// The member holds the same records; a running application's triplets come in its table's order.
+testing::AssertionResult holdsEveryRecord(const std::string& member)
+{
+    const std::string expected = luaMember();
+    if (member.size() != expected.size())
+        return testing::AssertionFailure() << member << "\n  expected the records of\n" << expected;
+    const std::string pieces[] = {record(BROKEN, R"("arm",2,"17,1,0,0,1,2000,-1,0")") + ",",
+                                  record(MISSING, R"("k",0,-4)") + "]",
+                                  R"("Lua":[{"Type":"Lua-Props","appID":)" + std::to_string(idOf(PRINTER)),
+                                  PRINTER_TRIPLETS[0],
+                                  PRINTER_TRIPLETS[1],
+                                  PRINTER_TRIPLETS[2]};
+    for (const std::string& piece : pieces)
+        if (member.find(piece) == std::string::npos)
+            return testing::AssertionFailure() << member << "\n  lacks " << piece;
+    return testing::AssertionSuccess();
+}
+
+// The "Lua" member of a model file, "" when there is none.
+std::string luaMemberOf(const QByteArray& file)
+{
+    const std::string text = file.toStdString();
+    const size_t from = text.find("\"Lua\":");
+    const size_t to = text.find(",\"Lua-Ctrl\":");
+    return from == std::string::npos || to == std::string::npos ? "" : text.substr(from, to - from);
+}
+
+void add(Model& m, const char* name, Lua::DynamicParam* values)
+{
+    LuaAppCfg entry;
+    entry.appID = int32_t(idOf(name));
+    entry.params = values;
+    m.lua.append(entry);
+}
+
+// The seed: the model listing the three applications with their values, two of the files.
+bool seedApps(const QString& seed)
+{
+    if (get_used_size(sdram_heap) == 0)
+        init_memory_pool(SDRAM_HEAP_SIZE, sdram_heap);
+    // Written again, with the applications: the new file takes the old one's name.
+    QFile::remove(seed + "/Model/0001Test.jsn");
+    const bool model = writeTestModel(seed, [](Model& m) {
+        Lua::DynamicParam* steps = Lua::DynamicParam::fromInt(idOf(PRINTER), nullptr, 1);
+        steps->next = Lua::DynamicParam::fromString(idOf(PRINTER), "a");
+        steps->next->next = Lua::DynamicParam::fromInt(idOf(PRINTER), nullptr, -3);
+        Lua::DynamicParam* printer = Lua::DynamicParam::fromInt(idOf(PRINTER), "gain", 7);
+        printer->next = Lua::DynamicParam::fromString(idOf(PRINTER), "label", "Glider");
+        printer->next->next = Lua::DynamicParam::fromArray(idOf(PRINTER), "steps", steps);
+        add(m, PRINTER, printer);
+        SwitchItem arm;
+        String text(32);
+        text.append("17,1,0,0,1,2000,-1,0");
+        Model::loadSwitch(&text, arm);
+        add(m, BROKEN, Lua::DynamicParam::fromSwitch(idOf(BROKEN), "arm", &arm));
+        add(m, MISSING, Lua::DynamicParam::fromInt(idOf(MISSING), "k", -4));
+    });
+    return model && QDir().mkpath(seed + "/Apps")
+        && writeFileBytes(
+               seed + "/Apps/" + PRINTER,
+               "return { name = 'Hello', version = '1.2',"
+               " init = function(v) print('hello init') end,"
+               " loop = function() n = (n or 0) + 1; if n == 20 then print('hello loop 20') end end }")
+        && writeFileBytes(seed + "/Apps/" + BROKEN, "return 5");
+}
+
+}  // namespace
+
+TEST(LuaAppsEndToEnd, ListedAppsRunPrintAndKeepTheirValuesThroughTwoPowerOffs)
+{
+    const driverrun::DriverRun run("en", nullptr,
+                                   driverrun::pastStartUp() + "console %DIR%/console.txt; log %DIR%/log.txt; "
+                                       + driverrun::powerOffTwice(),
+                                   seedApps);
+    ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
+    ASSERT_EQ(luaMemberOf(driverrun::placedModel(run)), luaMember());
+
+    const QByteArray console = readFileBytes(run.path("console.txt"));
+    EXPECT_TRUE(console.contains("hello init")) << console.toStdString();
+    EXPECT_TRUE(console.contains("hello loop 20")) << console.toStdString();
+    EXPECT_TRUE(console.contains("broken")) << console.toStdString();  // its load error
+    const QByteArray log = readFileBytes(run.path("log.txt"));
+    EXPECT_TRUE(log.contains("hello init")) << log.toStdString();
+
+    // The power-off stopped the applications (their values copied back) and saved the model.
+    EXPECT_TRUE(holdsEveryRecord(luaMemberOf(driverrun::keptModel(run))));
+
+    // A second start over the kept folder: the values go into the engine and come back again.
+    const driverrun::DriverRun again(
+        0, driverrun::pastStartUp() + "console %DIR%/console.txt; " + driverrun::powerOffTwice(),
+        run.path("kept"));
+    ASSERT_TRUE(again.error.isEmpty()) << again.error.toStdString();
+    EXPECT_TRUE(readFileBytes(again.path("console.txt")).contains("hello init"));
+    EXPECT_TRUE(holdsEveryRecord(luaMemberOf(driverrun::keptModel(again))));
+}
+
+}  // namespace test_luaapps_endtoend
