@@ -13,6 +13,7 @@
 
 #include <string>
 
+#include "../model/telemetrytest.h"
 #include "lua/luaengine.h"
 #include "runtime/sdram_allocator.h"
 
@@ -112,7 +113,67 @@ bool seedApps(const QString& seed)
         && writeFileBytes(seed + "/Apps/" + BROKEN, "return 5");
 }
 
+constexpr uint32_t RECEIVER = 0x1234;
+constexpr uint32_t ALTIMETER = 0xA821;
+
+// An application that prints P1 and the altimeter's value whenever what it would print changes.
+const char QUERY_APP[] = "local lastP, lastA\n"
+                         "return { loop = function()\n"
+                         " local p = string.format('P1 %.3f', system.getInputs('P1'))\n"
+                         " if p ~= lastP then lastP = p print(p) end\n"
+                         " local s = system.getSensorValueByID(0xA821, 2)\n"
+                         " local a = s and s.valid and string.format('alt %.1f', s.value) or 'alt none'\n"
+                         " if a ~= lastA then lastA = a print(a) end\n"
+                         "end }";
+
+bool seedQueryApp(const QString& seed)
+{
+    QFile::remove(seed + "/Model/0001Test.jsn");
+    return writeTestModel(seed,
+                          [](Model& m) {
+                              m.receiverId1 = RECEIVER;
+                              add(m, "query.lua", nullptr);
+                          })
+        && QDir().mkpath(seed + "/Apps") && writeFileBytes(seed + "/Apps/query.lua", QUERY_APP);
+}
+
+// The printed lines of a console copy (its lines are "kind<TAB>text") that start with `prefix`.
+QList<QByteArray> linesOf(const QByteArray& console, const char* prefix)
+{
+    QList<QByteArray> out;
+    for (const QByteArray& line : console.split('\n')) {
+        const QByteArray text = line.mid(line.indexOf('\t') + 1).trimmed();
+        if (text.startsWith(prefix))
+            out.append(text);
+    }
+    return out;
+}
+
 }  // namespace
+
+TEST(LuaAppsEndToEnd, AnAppPrintsItsQueriesAsTheSliderAndTheTelemetryMove)
+{
+    using namespace telemetrytest;
+    const QString script = driverrun::pastStartUp() + QStringLiteral("receiver %1; wait 800; ").arg(RECEIVER)
+        + driverrun::telemetry(description(ALTIMETER, 0, "Sensor", ""))
+        + driverrun::telemetry(description(ALTIMETER, 2, "Altitude", "m"))
+        + "wait 600; console %DIR%/before.txt; slider chan1Slider 3000; wait 300; "
+          "console %DIR%/moved.txt; "
+        + driverrun::telemetry(data(ALTIMETER, {0x21, 0xE8, 0x03})) + "wait 800; console %DIR%/received.txt";
+    const driverrun::DriverRun run("en", nullptr, script, seedQueryApp);
+    ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
+
+    const QByteArray before = readFileBytes(run.path("before.txt"));
+    const QByteArray moved = readFileBytes(run.path("moved.txt"));
+    const QByteArray received = readFileBytes(run.path("received.txt"));
+    // Described, no value yet; then the slider moves P1; then the value arrives.
+    EXPECT_EQ(linesOf(before, "alt"), QList<QByteArray>{"alt none"}) << before.toStdString();
+    ASSERT_FALSE(linesOf(before, "P1").isEmpty()) << before.toStdString();
+    const QList<QByteArray> p1 = linesOf(moved, "P1");
+    ASSERT_GE(p1.size(), 2) << moved.toStdString();
+    EXPECT_NE(p1.last(), linesOf(before, "P1").last());
+    EXPECT_EQ(linesOf(received, "alt").last(), "alt 1000.0") << received.toStdString();
+}
 
 TEST(LuaAppsEndToEnd, ListedAppsRunPrintAndKeepTheirValuesThroughTwoPowerOffs)
 {
