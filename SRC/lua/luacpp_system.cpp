@@ -194,7 +194,23 @@ struct DeviceName {
     uint32_t id;
     char name[13];
     bool operator<(const DeviceName& o) const { return id < o.id; }
+    bool operator<(uint32_t key) const { return id < key; }
+    bool operator==(uint32_t key) const { return id == key; }
 };
+
+// A sensor looked up by device id and parameter in a sorted copy of the list.
+struct SensorKey {
+    uint32_t id;
+    uint8_t param;
+};
+bool operator<(const Telemetry& t, const SensorKey& k)
+{
+    return t.id != k.id ? t.id < k.id : t.param < k.param;
+}
+bool operator==(const Telemetry& t, const SensorKey& k)
+{
+    return t.id == k.id && t.param == k.param;
+}
 
 // The copies one query works on, made under the model access.
 struct SensorCopies {
@@ -231,27 +247,10 @@ void copySensors(SensorCopies& c)
     config.model.finishEditing(false);
 }
 
-template<class T> const T* bisect(const Vector<T>& list, const T& key)
+const char* deviceName(Vector<DeviceName>& devices, uint32_t id)
 {
-    int lo = 0, hi = int(list.count) - 1;
-    while (lo <= hi) {
-        const int mid = (lo + hi) / 2;
-        const T& v = list.data[mid];
-        if (v < key)
-            lo = mid + 1;
-        else if (key < v)
-            hi = mid - 1;
-        else
-            return &v;
-    }
-    return nullptr;
-}
-
-const char* deviceName(const Vector<DeviceName>& devices, uint32_t id)
-{
-    DeviceName key{id, {}};
-    const DeviceName* d = bisect(devices, key);
-    return d ? d->name : nullptr;
+    const int i = devices.find(id);
+    return i >= 0 ? devices.data[i].name : nullptr;
 }
 
 // A text of the terminal device's character set (or UTF-8 already) as UTF-8.
@@ -305,7 +304,7 @@ void pushSensor(lua_State* L, const Telemetry& t, const char* sensorName)
 }
 
 // The name getSensors gives a record.
-void sensorName(const SensorCopies& c, const Telemetry& t, String& out)
+void sensorName(SensorCopies& c, const Telemetry& t, String& out)
 {
     if (t.param == 0)
         return;
@@ -323,9 +322,9 @@ void sensorName(const SensorCopies& c, const Telemetry& t, String& out)
         out.append(name);
         return;
     }
-    const Telemetry key(t.id, 0);
-    if (const Telemetry* owner = bisect(c.sensors, key))
-        out.append(owner->label);
+    const int owner = c.sensors.find(SensorKey{t.id, 0});
+    if (owner >= 0)
+        out.append(c.sensors.data[owner].label);
 }
 
 int getSensors(lua_State* L)
