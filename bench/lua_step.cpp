@@ -1,6 +1,6 @@
 // One engine step as the tick runs it: every application's loop of about 500 instructions and the
-// full collection after them, with 1, 5 and 10 applications; and one stored callback through
-// runLuaCb.
+// full collection after them, with 1, 5 and 10 applications; one stored callback through
+// runLuaCb; and an application reading a full sensor list of 80 records with system.getSensors.
 
 #include <benchmark/benchmark.h>
 
@@ -25,7 +25,11 @@ const char* const APP = "return { loop = function() for i = 1, 500 do end end,"
 // The applications in ./Apps of a temporary folder, listed and started.
 class LuaStep : public benchmark::Fixture {
 public:
-    void SetUp(const benchmark::State& state) override
+    void SetUp(const benchmark::State& state) override { start(APP, int(state.range(0))); }
+    void TearDown(const benchmark::State&) override { Lua::close(); }
+
+protected:
+    static void start(const char* code, int apps)
     {
         if (get_used_size(sdram_heap) == 0)
             init_memory_pool(SDRAM_HEAP_SIZE, sdram_heap);
@@ -33,10 +37,10 @@ public:
         if (!mkdtemp(folder) || chdir(folder) != 0 || mkdir("Apps", 0700) != 0)
             std::abort();
         LuaAppList list(10, true);
-        for (int i = 0; i < state.range(0); i++) {
+        for (int i = 0; i < apps; i++) {
             const std::string name = "app" + std::to_string(i) + ".lua";
             if (FILE* f = std::fopen(("Apps/" + name).c_str(), "w")) {
-                std::fputs(APP, f);
+                std::fputs(code, f);
                 std::fclose(f);
             }
             LuaAppCfg entry;
@@ -48,7 +52,6 @@ public:
         if (Lua::loadApps(&list, false) != 0 || Lua::runStep(Lua::APP_INIT, 1) != 0)
             std::abort();
     }
-    void TearDown(const benchmark::State&) override { Lua::close(); }
 };
 
 BENCHMARK_DEFINE_F(LuaStep, LoopStep)(benchmark::State& state)
@@ -68,5 +71,36 @@ BENCHMARK_DEFINE_F(LuaStep, Callback)(benchmark::State& state)
         benchmark::DoNotOptimize(Lua::runLuaCb(app->appID, ref, "ii", 1, 2));
 }
 BENCHMARK_REGISTER_F(LuaStep, Callback)->Arg(1);
+
+// The model's full sensor list (80 records of 16 devices, each device's name record first); the
+// application's loop reads it whole.
+class LuaSensors : public LuaStep {
+public:
+    void SetUp(const benchmark::State&) override
+    {
+        config.model.telemDetect.clear();
+        for (uint32_t i = 0; i < 80; i++) {
+            Telemetry t(0x1000 + i / 5, uint8_t(i % 5));
+            std::snprintf(t.label, sizeof t.label, "Sensor %u", unsigned(i));
+            t.decimals = uint8_t(i % 3);
+            t.value = int32_t(i * 37);
+            t.age = 0;
+            config.model.telemDetect.append(t);
+        }
+        start("return { loop = function() local s = system.getSensors() end }", 1);
+    }
+    void TearDown(const benchmark::State&) override
+    {
+        Lua::close();
+        config.model.telemDetect.clear();
+    }
+};
+
+BENCHMARK_DEFINE_F(LuaSensors, GetSensors)(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Lua::runStep(Lua::APP_LOOP, 0));
+}
+BENCHMARK_REGISTER_F(LuaSensors, GetSensors);
 
 }  // namespace

@@ -19,8 +19,9 @@ enum : uint8_t {
     PARAM_ARRAY = 3,
 };
 
-// STAND-IN (Lua engine): LuaAppCfg and its DynamicParam list are the records
-// with the list's release and copy; no application saves values into them yet.
+// One saved value of an application, an element of a singly linked list. Each element is one
+// block of the TLSF heap: the record, then a switch's bytes, the name and a string's text, each
+// text NUL-terminated; `name` and `value` point into the block.
 struct DynamicParam {
     uint8_t type;  // PARAM_*
     char* name;    // null for an element of an array
@@ -32,6 +33,35 @@ struct DynamicParam {
         DynamicParam* child;  // first element of an array's list
     } value;
     DynamicParam* next;
+
+    // New elements; null when the heap is exhausted (fromArray then frees nothing: the caller
+    // still owns `first`).
+    static DynamicParam* fromInt(uint32_t appID, const char* name, int value)
+    {
+        DynamicParam* e = make(PARAM_INTEGER, appID, name, nullptr, nullptr);
+        if (e)
+            e->value.integer = value;
+        return e;
+    }
+    static DynamicParam* fromString(uint32_t appID, const char* name, const char* text)
+    {
+        return make(PARAM_STRING, appID, name, text ? text : "", nullptr);
+    }
+    static DynamicParam* fromString(uint32_t appID, const char* text)
+    {
+        return fromString(appID, nullptr, text);
+    }
+    static DynamicParam* fromSwitch(uint32_t appID, const char* name, const SwitchItem* item)
+    {
+        return item ? make(PARAM_SWITCH, appID, name, nullptr, item) : nullptr;
+    }
+    static DynamicParam* fromArray(uint32_t appID, const char* name, DynamicParam* first)
+    {
+        DynamicParam* e = make(PARAM_ARRAY, appID, name, nullptr, nullptr);
+        if (e)
+            e->value.child = first;
+        return e;
+    }
 
     // Frees a list, the child list of every array element first.
     static void destroyList(DynamicParam* list)
@@ -45,9 +75,7 @@ struct DynamicParam {
         }
     }
 
-    // A deep copy in blocks of its own (record, switch, name, text in one
-    // block, as the engine lays them out). When the heap refuses, the copy
-    // ends at the element that did not fit.
+    // A deep copy. When the heap refuses, the copy ends at the element that did not fit.
     static DynamicParam* copyList(const DynamicParam* list)
     {
         DynamicParam* head = nullptr;
@@ -63,40 +91,55 @@ struct DynamicParam {
     }
 
 private:
-    static DynamicParam* copyElement(const DynamicParam* src)
+    static DynamicParam* make(uint8_t type, uint32_t appID, const char* name, const char* text,
+                              const SwitchItem* sw)
     {
-        size_t nameBytes = src->name ? std::strlen(src->name) + 1 : 0;
-        size_t textBytes
-            = src->type == PARAM_STRING && src->value.text ? std::strlen(src->value.text) + 1 : 0;
-        size_t switchBytes = src->type == PARAM_SWITCH && src->value.sw ? sizeof(SwitchItem) : 0;
+        size_t nameBytes = name ? std::strlen(name) + 1 : 0;
+        size_t textBytes = text ? std::strlen(text) + 1 : 0;
+        size_t switchBytes = sw ? sizeof(SwitchItem) : 0;
         auto* e = static_cast<DynamicParam*>(
             sdram_malloc(sizeof(DynamicParam) + switchBytes + nameBytes + textBytes));
         if (!e)
             return nullptr;
-        e->type = src->type;
-        e->appID = src->appID;
+        e->type = type;
+        e->appID = appID;
         e->next = nullptr;
-        e->value = src->value;
+        e->value.child = nullptr;
         char* p = reinterpret_cast<char*>(e + 1);
         if (switchBytes) {
-            e->value.sw = new (p) SwitchItem(*src->value.sw);
+            e->value.sw = new (p) SwitchItem(*sw);
             p += switchBytes;
         }
         e->name = nullptr;
         if (nameBytes) {
             e->name = p;
-            std::memcpy(p, src->name, nameBytes);
+            std::memcpy(p, name, nameBytes);
             p += nameBytes;
         }
-        if (src->type == PARAM_STRING)
-            e->value.text = nullptr;
         if (textBytes) {
             e->value.text = p;
-            std::memcpy(p, src->value.text, textBytes);
+            std::memcpy(p, text, textBytes);
         }
-        if (src->type == PARAM_ARRAY)
-            e->value.child = copyList(src->value.child);
         return e;
+    }
+
+    static DynamicParam* copyElement(const DynamicParam* src)
+    {
+        switch (src->type) {
+        case PARAM_INTEGER:
+            return fromInt(src->appID, src->name, src->value.integer);
+        case PARAM_STRING:
+            return fromString(src->appID, src->name, src->value.text);
+        case PARAM_SWITCH:
+            return fromSwitch(src->appID, src->name, src->value.sw);
+        default: {
+            DynamicParam* children = copyList(src->value.child);
+            DynamicParam* e = fromArray(src->appID, src->name, children);
+            if (!e)
+                destroyList(children);
+            return e;
+        }
+        }
     }
 };
 

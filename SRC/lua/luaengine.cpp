@@ -33,7 +33,6 @@ int lastgc = 0;
 namespace {
 
 constexpr int HOOK_COUNT = 200;
-constexpr uint8_t DISABLED = 255;
 
 std::atomic<bool> LuaReloadRequest{false};
 
@@ -275,11 +274,11 @@ int loadListedFiles(Vector<LuaAppCfg>* list)
         const int r = loadFileAppend(path.text, id);
         if (r == 0) {
             AppData* app = getAppById(id);
-            restoreAppParams(*cfg, *app);
+            app->savedRef = dynamicToLuaTable(cfg->params);
             std::printf("Loaded app: %s, Ver. %s\n", path.text, app->version);
             std::fflush(stdout);
         } else {
-            releaseAppParams(*cfg);
+            // Its placeholder takes the values.
             result = r;
         }
     }
@@ -292,11 +291,14 @@ void appendPlaceholders(Vector<LuaAppCfg>* list)
     for (unsigned i = 0; list && i < list->count; i++) {
         LuaAppCfg& cfg = list->data[i];
         if (!getAppById(uint32_t(cfg.appID)) && luaScriptData.count < MAX_APPS) {
+            // A placeholder keeps its values too: the file may come back.
             AppData placeholder;
             resetRecord(placeholder, APP_NOT_LOADED, uint32_t(cfg.appID));
+            placeholder.savedRef = dynamicToLuaTable(cfg.params);
             luaScriptData.append(placeholder);
         }
-        releaseAppParams(cfg);
+        DynamicParam::destroyList(cfg.params);
+        cfg.params = nullptr;
     }
 }
 
@@ -590,9 +592,8 @@ int loadApps(Vector<LuaAppCfg>* list, bool backup)
         setReloadRequest();
         return 0;
     }
-    if (L && backup && list)
-        for (unsigned i = 0; i < list->count; i++)
-            storeAppParams(list->data[i], getAppById(uint32_t(list->data[i].appID)));
+    if (backup)
+        backupAppParams(list);
     init();
     const int result = loadListedFiles(list);
     appendPlaceholders(list);

@@ -113,17 +113,19 @@ void writestring(const char* text, bool error);
 // Engine messages: a format with one %s, written as error output everywhere.
 void writeError(const char* format, const char* argument);
 
-// STAND-IN (Lua engine): storeAppParams, restoreAppParams and releaseAppParams (the saved-value
-// conversions loadApps calls) convert nothing and free nothing: the model's list keeps its values
-void storeAppParams(LuaAppCfg& entry, AppData* app);  // app null: not loaded
-void restoreAppParams(LuaAppCfg& entry, AppData& app);
-void releaseAppParams(LuaAppCfg& entry);
-// STAND-IN (Lua engine): backupAppParams records its call (argument the list's count); loadFromJson records
-// its call and keeps nothing; saveJson writes an empty array
+// Saved values (luaappparams.cpp). appDataToDynamic: a list built from the application's saved
+// table, null when it has none or the engine failed; dynamicToLuaTable: the registry reference of a
+// new table built from the list, NO_REF when the engine failed.
+DynamicParam* appDataToDynamic(AppData& app);
+int dynamicToLuaTable(const DynamicParam* list);
+// Writes the triplets of the application's saved table into the open "data" array.
+void saveAppData(Json& json, AppData& app);
+// Replaces every entry's values by a copy of its loaded application's saved table.
 void backupAppParams(Vector<LuaAppCfg>* list);
-// The model file's "Lua-Props" objects and its member "Lua".
+// The model file's "Lua-Props" objects (0, or 1 when the object is rejected) and its member
+// "Lua" (the writer's result of the closing bracket).
 int loadFromJson(Model* model, Vector<JsonKeyValue*>* members);
-void saveJson(Json& json, const Vector<LuaAppCfg>* list);
+int saveJson(Json& json, const Vector<LuaAppCfg>* list);
 
 // STAND-IN (Lua engine): serialTimerTick does nothing (no port is opened by an application)
 void serialTimerTick(lua_State* L);

@@ -9,6 +9,8 @@
 
 namespace Lua {
 
+constexpr uint8_t DISABLED = 255;  // luaState after a panic: off until the program restarts
+
 // The instruction budget of the running operation.
 struct Budget {
     int32_t percent;  // instructionsPercent

@@ -1,4 +1,4 @@
-// What the engine calls of the libraries and forms that come later: the saved values, the
+// What the engine calls of the libraries and forms that come later: the
 // per-step services, the menu links and the telemetry windows (see SRC/STANDINS.md).
 
 #include <cstring>
@@ -6,39 +6,9 @@
 #include <lua.h>
 
 #include "lua/luaengine.h"
-#include "runtime/json.h"
 #include "runtime/standinlog.h"
 
 namespace Lua {
-
-void backupAppParams(Vector<LuaAppCfg>* list)
-{
-    StandInLog::record("Lua::backupAppParams", list ? list->count : -1);
-}
-
-void storeAppParams(LuaAppCfg&, AppData*)
-{
-}
-
-void restoreAppParams(LuaAppCfg&, AppData&)
-{
-}
-
-void releaseAppParams(LuaAppCfg&)
-{
-}
-
-int loadFromJson(Model*, Vector<JsonKeyValue*>* members)
-{
-    StandInLog::record("Lua::loadFromJson", members ? members->count : -1);
-    return 0;
-}
-
-void saveJson(Json& json, const Vector<LuaAppCfg>*)
-{
-    json.openArray();
-    json.closeArray();
-}
 
 void serialTimerTick(lua_State*)
 {

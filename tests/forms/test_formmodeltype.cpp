@@ -626,13 +626,9 @@ TEST(FormModelType, LeftLockedItSavesNothingAndCloses)
         if (!c.opens) {
             EXPECT_FALSE(workModel);
         }
-        std::vector<std::string> lua;
-        for (const std::string& call : w.h.calls())
-            if (call.rfind("Lua::", 0) == 0)
-                lua.push_back(call);
         // The applications stop before the passphrase, which starts them again when it closes; so
-        // they are stopped once more, and start again when the type form closes.
-        EXPECT_EQ(lua, std::vector<std::string>(2, "Lua::backupAppParams"));
+        // they are stopped once more, and start again when the type form closes, their values kept.
+        EXPECT_EQ(luaprobe::keptValue(config.model), luaprobe::KEPT_VALUE);
         EXPECT_EQ(luaprobe::consoleLines(),
                   (std::vector<std::string>{"destroy", "init 0", "destroy", "init 0"}));
         Lua::close();

@@ -175,11 +175,7 @@ TEST(FormPower, AnswersSaveOnceAfterOneRedraw)
 
         // The Lua applications stop (their values kept) before the save; a closed form
         // starts them again.
-        std::vector<std::string> lua;
-        for (const std::string& call : f.h.calls())
-            if (call.rfind("Lua::", 0) == 0)
-                lua.push_back(call);
-        EXPECT_EQ(lua, std::vector<std::string>{"Lua::backupAppParams"});
+        EXPECT_EQ(luaprobe::keptValue(config.model), luaprobe::KEPT_VALUE);
         std::vector<std::string> printed{"destroy"};
         if (!c.off)
             printed.push_back("init 0");

@@ -38,16 +38,6 @@ uint32_t withAlpha(uint32_t colour, int alpha)
     return (colour & 0x00FFFFFFu) | (uint32_t(alpha) << 24);
 }
 
-// The calls whose name starts with prefix, with their arguments.
-std::vector<std::string> callsOf(const Harness& h, const std::string& prefix)
-{
-    std::vector<std::string> out;
-    for (const std::string& c : h.calls(true))
-        if (c.rfind(prefix, 0) == 0)
-            out.push_back(c);
-    return out;
-}
-
 }  // namespace
 
 TEST(Form, TitleAndSoftKeysChangeTheUsableHeight)
@@ -439,9 +429,8 @@ TEST(Form, LuaAppsStopAndRestartAroundScreens)
         Lua::clearTextLines();
         EXPECT_EQ(Form::disableLuaBackup(), c.disableResult);
         EXPECT_EQ(luaprobe::consoleLines(), c.disablePrinted);
-        EXPECT_EQ(callsOf(h, "Lua::"),
-                  c.active ? std::vector<std::string>{"Lua::backupAppParams(1)"}
-                           : std::vector<std::string>{});
+        // Stopped with its values copied back into the model's list.
+        EXPECT_EQ(luaprobe::keptValue(config.model), luaprobe::KEPT_VALUE);
         EXPECT_FALSE(Lua::isActive());
         Lua::clearTextLines();
         Form::enableLuaLoad(4);

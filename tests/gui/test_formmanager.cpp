@@ -550,11 +550,8 @@ TEST(FormManagerTick, LuaReloadRequestRestartsActiveApps)
     Lua::clearTextLines();
     Lua::setReloadRequest();
     h.run(new ProbeForm(), 1);
-    std::vector<std::string> lua;
-    for (const std::string& call : h.calls(true))
-        if (call.rfind("Lua::", 0) == 0)
-            lua.push_back(call);
-    EXPECT_EQ(lua, std::vector<std::string>{"Lua::backupAppParams(1)"});
+    // The restarted application has its saved value back.
+    EXPECT_EQ(luaprobe::keptValue(config.model), luaprobe::KEPT_VALUE);
     EXPECT_EQ(luaprobe::consoleLines(), (std::vector<std::string>{"destroy", "init 0"}));
     EXPECT_FALSE(Lua::isReloadRequest());
     EXPECT_TRUE(Lua::isActive());

@@ -215,7 +215,9 @@ TEST_F(ModelFileSections, EachModelTypeLoadsItsKeysAndSavesTheSameFileTwice)
         EXPECT_STREQ(m.filename, c.file);  // the name it was opened by, not "Filename"
         expectModelWideSections(m, c.modelType);
         c.check(m);
-        EXPECT_EQ(StandInLog::count("Lua::loadFromJson"), 1u);
+        ASSERT_EQ(m.lua.count, 1u);  // the application record, no values
+        EXPECT_EQ(m.lua.data[0].appID, 5);
+        EXPECT_EQ(m.lua.data[0].params, nullptr);
         EXPECT_EQ(config.colorProfile, 2);            // the model's colour profile is applied
         EXPECT_EQ(config.control.items[18].type, 3);  // Sk and Sl take the model's types
         EXPECT_EQ(config.control.items[19].type, 4);
@@ -268,7 +270,7 @@ TEST_F(ModelFileSections, WritesSectionsInOrderWithTypeFirstAndDataSecond)
         R"("Vario":{"Type":"Vario","Mode":0,)",
         R"("Voice":{"Type":"Voice","Timer-ID":0,)",
         R"("Sequence":[{"Type":"Seq","ID":1,)",
-        R"("Lua":[])",
+        R"("Lua":[{"Type":"Lua-Props","appID":5,"data":[]}])",
         R"("Lua-Ctrl":{"Type":"Lua-Ctrl","Data":[[0,0,"",""],)",
         R"("Controls":{"Type":"Controls","Data":[{"ID":1,"Con-Type":1,"Butt-Mem":0,"Req-Pos":1,"Sw-On":2000,)"
         R"("Sw-Off":-2500},{"ID":9,"Con-Type":0,"Butt-Mem":0,"Req-Pos":2,"Sw-On":3000,"Sw-Off":-3000}]}})",

@@ -272,6 +272,12 @@ const char* const NOT_STATE[] = {
     "s_creating",
     "s_failed",
     "s_liveBlocks",
+    // The list a conversion of saved values is building: null again when it returns.
+    "Lua::building",
+    // The applications' time counter: its origin is process-wide on purpose (it outlives engine
+    // restarts, so an application's timings never jump back).
+    "Lua::getTimeCounter::initialised",
+    "Lua::getTimeCounter::origin",
 };
 
 void keepRunTimeGlobals()

@@ -37,14 +37,35 @@ inline uint32_t list(Model& model, const char* name)
     return id;
 }
 
-// An application that prints "init <value>" and "destroy", listed in the model.
+constexpr int KEPT_VALUE = 7;
+
+// An application that prints "init <value>" and "destroy", listed in the model with one saved
+// value, "kept" = KEPT_VALUE.
 inline uint32_t installProbe(Model& model)
 {
     writeApp("probe.lua",
              "return { name = 'Probe', version = '1.0',"
              " init = function(v) print('init ' .. v) end,"
              " destroy = function() print('destroy') end }");
-    return list(model, "probe.lua");
+    const uint32_t id = list(model, "probe.lua");
+    model.lua.data[model.lua.count - 1].params = Lua::DynamicParam::fromInt(id, "kept", KEPT_VALUE);
+    return id;
+}
+
+// The probe's saved value "kept" as the model would save it now (the running engine's table
+// copied back first), or -1 when it was lost.
+inline int keptValue(Model& model)
+{
+    const uint32_t id = uint32_t(Lua::getIdFromString("probe.lua"));
+    Lua::backupAppParams(&model.lua);
+    for (unsigned i = 0; i < model.lua.count; i++) {
+        if (uint32_t(model.lua.data[i].appID) != id)
+            continue;
+        for (const Lua::DynamicParam* p = model.lua.data[i].params; p; p = p->next)
+            if (p->name && std::string(p->name) == "kept" && p->type == Lua::PARAM_INTEGER)
+                return p->value.integer;
+    }
+    return -1;
 }
 
 // The console's lines that hold text, oldest first; error lines start with "E:".

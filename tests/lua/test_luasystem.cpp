@@ -1,0 +1,253 @@
+// The system library's queries as applications see them: each case runs a small application in
+// the engine and reads what it printed.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "lua/luaengine.h"
+#include "luaengine_fixture.h"
+#include "model/config.h"
+#include "platform/firmware_clock.h"
+#include "telemetry/devicestruct.h"
+
+namespace test_luasystem {
+
+// show(...) prints its arguments as text, one blank apart.
+const char SHOW[] = "local function show(...) local t = {} for i = 1, select('#', ...) do"
+                    " t[i] = tostring((select(i, ...))) end print(table.concat(t, ' ')) end\n";
+
+class LuaSystem : public luaengine_fixture::EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        for (int i = 0; i < CONTROL_COUNT; i++)
+            savedControls[i] = config.control.items[i].value;
+        savedModel = config.model.name.text;
+        config.model.telemDetect.clear();
+        for (VKMParam& slot : config.model.vkmData)
+            slot = VKMParam();
+        config.model.getDeviceStruct()->devices.clear();
+    }
+    void TearDown() override
+    {
+        EngineTest::TearDown();
+        for (int i = 0; i < CONTROL_COUNT; i++)
+            config.control.items[i].value = savedControls[i];
+        config.model.getServo(0)->lastValue = 0;
+        config.model.getServo(11)->lastValue = 0;
+        config.model.telemDetect.clear();
+        for (VKMParam& slot : config.model.vkmData)
+            slot = VKMParam();
+        config.model.getDeviceStruct()->devices.clear();
+        config.model.name.assign(savedModel.c_str());
+    }
+
+    // Runs `body` (Lua statements using show) in an application's init; the printed lines.
+    std::vector<std::string> run(const std::string& body)
+    {
+        Lua::close();
+        list.clear();
+        Lua::clearTextLines();
+        app("query.lua", std::string("return { init = function() ") + SHOW + body + " end }");
+        Lua::loadApps(&list, false);
+        for (const auto& g : switches) {
+            auto* item = static_cast<SwitchItem*>(lua_newuserdata(Lua::L, sizeof(SwitchItem)));
+            *item = g.second;
+            luaL_setmetatable(Lua::L, "SwitchItem");
+            lua_setglobal(Lua::L, g.first.c_str());
+        }
+        Lua::runStep(Lua::APP_INIT, 1);
+        return console();
+    }
+    std::string runOne(const std::string& body)
+    {
+        const std::vector<std::string> lines = run(body);
+        return lines.size() == 1 ? lines[0] : "lines: " + std::to_string(lines.size());
+    }
+
+    int16_t savedControls[CONTROL_COUNT] = {};
+    // Switch items the application finds as globals of these names.
+    std::vector<std::pair<std::string, SwitchItem>> switches;
+    std::string savedModel;
+};
+
+TEST_F(LuaSystem, ConstantsAreGlobalsAndTheTableHoldsTheFunctions)
+{
+    EXPECT_EQ(
+        runOne("show(KEY_1, system.KEY_1, KEY_RELEASED, MENU_GAMES, FONT_AND, SOUND_TELEMLOSS, HIGHLIGHTED)"),
+        "1 nil -2147483648 7 32768 11 2");
+    EXPECT_EQ(runOne("local n = 0 for k, v in pairs(system) do n = n + (type(v) == 'function' and 1 or 0) end"
+                     " show(n, type(system.getSensors), getmetatable(system))"),
+              "46 function nil");
+    EXPECT_EQ(runOne("show(system.getVersion(), system.getDeviceType())"), "6.03 ORVA TB-24 II 1");
+    EXPECT_EQ(runOne("local a, b = system.getSerialCode(), system.getSerialCode()"
+                     " show(#a, a == b, a:match('^%x%x%x%x%-%x%x%x%x%-%x%x%x%x%-%x%x%x%x$') ~= nil)"),
+              "19 true true");
+    // The queries of the next library stand in the table and return nothing.
+    EXPECT_EQ(runOne("show(select('#', system.pLoad('x')))"), "0");
+}
+
+TEST_F(LuaSystem, InputsReadTheNamedControlsChannelsAndOutputs)
+{
+    for (int i = 0; i < CONTROL_COUNT; i++)
+        config.control.items[i].value = int16_t(100 * (i + 1));  // index i reads 100 (i + 1)
+    config.model.getServo(11)->lastValue = -2000;
+    config.model.getServo(0)->lastValue = 4000;
+    const struct {
+        const char* call;
+        const char* printed;
+    } cases[] = {
+        // P3 and P4 swapped, P9 and P10 after the switches.
+        {"system.getInputs('P1', 'P3', 'P4', 'P9', 'P10', 'P11')", "0.025 0.1 0.075 0.525 0.55 0.275"},
+        {"system.getInputs('SA', 'SL', 'SM', 'SP')", "0.225 0.5 0.575 0.65"},
+        {"system.getInputs('O12', 'O1x', 'O99', 'S1', 'X', 'CH9', 'P0')", "-0.5 1.0 0.0 0.0 0.0 0.0 0.0"},
+        {"system.getInputs('P1', 'P1', 'P1', 'P1', 'P1', 'P1', 'P1', 'P1', 'P1')",
+         "0.025 0.025 0.025 0.025 0.025 0.025 0.025 0.025"},
+        {"select('#', system.getInputs())", "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call);
+        EXPECT_EQ(runOne(std::string("show(") + c.call + ")"), c.printed);
+    }
+    EXPECT_EQ(runOne("show((pcall(system.getInputs, 'P1', {})))"), "false");  // a table is no name
+}
+
+TEST_F(LuaSystem, SensorTablesOfPlainDecimalDateTimeAndGpsRecords)
+{
+    auto sensor
+        = [](uint32_t id, uint8_t param, const char* label, uint8_t type, uint8_t decimals, int32_t value) {
+              Telemetry t(id, param);
+              std::snprintf(t.label, sizeof t.label, "%s", label);
+              t.dataType = type;
+              t.decimals = decimals;
+              t.value = value;
+              t.age = 0;
+              config.model.telemDetect.append(t);
+          };
+    sensor(0x200, 0, "Vario", 0, 0, 0);
+    sensor(0x200, 1, "Alt", 1, 2, 1234);
+    sensor(0x100, 2, "Date", 5, 1, 24 | 5 << 8 | 0x23 << 16);
+    sensor(0x100, 1, "Time", 5, 0, 10 | 20 << 8 | 0x2C << 16);
+    sensor(0x300, 1, "Pos", 9, 0, -12345);
+    config.model.telemDetect.data[3].age = 255;  // no value yet
+    Device gps;
+    gps.id = 0x300;
+    std::strcpy(gps.name, "GPS");
+    config.model.getDeviceStruct()->devices.append(gps);
+    config.model.vkmData[2].deviceId = 0x300;
+    config.model.vkmData[2].pin = 3;
+    std::strcpy(config.model.vkmData[2].label, "Rpm");
+
+    const std::vector<std::string> lines
+        = run("for i, s in ipairs(system.getSensors()) do"
+              " show(s.id, s.param, s.label, s.sensorName, s.valid, s.value, s.valYear, s.valMonth, s.valDay,"
+              " s.valSec, s.valMin, s.valHour, s.valGPS) end");
+    // In id and parameter order; a VKM slot's record is device 14's.
+    const std::vector<std::string> expected = {
+        "14 3 Rpm GPS Pin3 false 0.0 nil nil nil nil nil nil nil",
+        "256 1 Time  false nil nil nil nil 10 20 12 nil",
+        "256 2 Date  true nil 2024 5 3 nil nil nil nil",
+        "512 0 Vario  true 0.0 nil nil nil nil nil nil nil",
+        "512 1 Alt Vario true 12.34 nil nil nil nil nil nil nil",
+        "768 1 Pos GPS true nil nil nil nil nil nil nil -12345",
+    };
+    EXPECT_EQ(lines, expected);
+
+    EXPECT_EQ(runOne("local s = system.getSensorByID(512, 257) show(s.label, s.sensorName, s.min, s.max)"),
+              "Alt  12.34 12.34");
+    EXPECT_EQ(runOne("show(system.getSensorByID(999, 1), system.getSensorValueByID(512, 1).label,"
+                     " system.getSensorValueByID(512, 1).valid)"),
+              "nil nil true");
+}
+
+TEST_F(LuaSystem, PropertiesByTheirExactNames)
+{
+    config.transmitterMode = 0;
+    config.soundEnabled = false;
+    config.soundVolume = 10;
+    config.model.name.assign("Glider");
+    EXPECT_EQ(runOne("show(system.getProperty('TxMode'), system.getProperty('Volume'),"
+                     " select('#', system.getProperty('volume')), system.getProperty('Model'),"
+                     " system.getProperty('CpuLimit'))"),
+              "1 0 0 Glider 1");
+    config.soundEnabled = true;
+    EXPECT_EQ(runOne("show(system.getProperty('Volume'), system.getProperty('WirelessMode'))"), "10 Default");
+}
+
+TEST_F(LuaSystem, SwitchInfoModeLettersAndSwitchValues)
+{
+    const struct {
+        uint8_t flags;
+        const char* printed;
+    } cases[] = {
+        {SWITCH_PROP_ALLOWED | SWITCH_PROPORTIONAL | SWITCH_FULL_RANGE, "P true"},
+        {0, "SC false"},
+        {SWITCH_REVERSED | SWITCH_THREE_STATE | SWITCH_FULL_RANGE, "SIE false"},
+        {SWITCH_PROP_ALLOWED | SWITCH_REVERSED, "PSCI false"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.printed);
+        SwitchItem item;
+        item.flags = c.flags;
+        switches = {{"sw", item}};
+        EXPECT_EQ(runOne("local i = system.getSwitchInfo(sw) show(i.mode, i.proportional)"), c.printed);
+    }
+    SwitchItem assigned;
+    assigned.id = 1;
+    assigned.threshold = 2000;
+    SwitchItem unassigned;
+    unassigned.id = 0;
+    unassigned.sourceKind = -1;
+    switches = {{"on", assigned}, {"off", unassigned}};
+    EXPECT_EQ(runOne("local a, b = system.getSwitchInfo(on), system.getSwitchInfo(off)"
+                     " show(a.assigned, a.activeOn, b.assigned, type(a.label), type(a.value))"),
+              "true 0.5 false string number");
+    EXPECT_EQ(runOne("local a, b = system.getInputsVal(nil, on) show(a, type(b), select('#', "
+                     "system.getSwitchInfo(nil)),"
+                     " (pcall(system.getSwitchInfo)), (pcall(system.getInputsVal, 5)))"),
+              "nil number 0 false false");
+}
+
+TEST_F(LuaSystem, ServosAttitudeAndTimeCounter)
+{
+    config.model.getServo(11)->lastValue = -2000;
+    config.model.mixModeFlags &= uint8_t(~MIXMODE_24CH);
+    EXPECT_EQ(runOne("local s = system.getServos() show(#s, s[12].value, type(s[1].label), type(s[1].id))"),
+              "16 -0.5 string number");
+    config.model.mixModeFlags |= MIXMODE_24CH;
+    EXPECT_EQ(runOne("show(#system.getServos())"), "24");
+
+    config.model.accel.angleX = 10.0f;
+    config.model.accel.angleY = -20.0f;
+    config.model.accel.angleZ = 30.5f;
+    EXPECT_EQ(runOne("local a = system.getIMU(1) show(a.r, a.p, a.y, type(system.getIMU().r), "
+                     "type(system.getIMU(0).ax))"),
+              "10.0 -20.0 30.5 number number");
+    EXPECT_EQ(runOne("local r = system.getRawIMU() show(type(r.ax), type(r.gz))"), "number number");
+
+    // On a clock of our own: differences follow it, across an engine restart too.
+    static uint32_t now = 5000;
+    const FirmwareClock clock{[] { return now; }, [](uint32_t ms) { now += ms; }};
+    setFirmwareClock(&clock);
+    now += 100;
+    const std::vector<std::string> first = run("a = system.getTimeCounter() show(a ~= 0)");
+    EXPECT_EQ(first, std::vector<std::string>{"true"});
+    const std::string a = global("a");
+    now += 100;
+    EXPECT_EQ(runOne("show(system.getTimeCounter() - " + a + ")"), "100");
+    now += 2500;
+    EXPECT_EQ(
+        runOne(
+            "local t = system.getTimeCounter() show(system.getTimeCounter() - t, system.getTimeCounter() - "
+            + a + ")"),
+        "0 2600");
+    setFirmwareClock(nullptr);
+}
+
+}  // namespace test_luasystem
