@@ -375,6 +375,7 @@ constexpr LocaleMessages MSG_AUDIO_SWITCHED_OFF = 525;               // "Audio: 
 constexpr LocaleMessages MSG_MAIN_SCREEN = 526;                      // "Main Screen"
 constexpr LocaleMessages MSG_SWITCH_TO_PREVIOUS_PAGE = 527;          // "Switch to previous page"
 constexpr LocaleMessages MSG_SWITCH_TO_FOLLOWING_PAGE = 528;         // "Switch to following page"
+constexpr LocaleMessages MSG_DISPLAY_GRAPH = 531;                    // "Display graph"
 constexpr LocaleMessages MSG_FLIGHT_MODE_GROUP = 532;                // "Flight-Mode Group"
 constexpr LocaleMessages MSG_TRIM_CENTERED = 533;                    // "Centered"
 constexpr LocaleMessages MSG_TRIM_LINEAR = 534;                      // "Linear"
