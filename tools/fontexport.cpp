@@ -15,11 +15,6 @@ namespace {
 constexpr int X_POSITION = 88;
 constexpr int HEADER_SIZE = 16;
 
-QByteArray hexByte(int value)
-{
-    return "0x" + QByteArray::number(value & 0xFF, 16).rightJustified(2, '0');
-}
-
 // "/* ASCII  65=A */   " or "/* Unicode  228 (ä ) */   ".
 QByteArray glyphComment(int position, uint16_t code)
 {
@@ -41,8 +36,11 @@ QByteArray glyphRecord(const BitmapChar2& glyph, const FontExportValues& values)
 QByteArray dataLine(int position, const BitmapChar2& glyph, const QByteArray& record, bool last)
 {
     QByteArray line = glyphComment(position, glyph.code);
-    for (char byte : record)
-        line += hexByte(uint8_t(byte)) + ", ";
+    line.reserve(line.size() + 6 * record.size());
+    for (char byte : record) {
+        appendHexByte(line, uint8_t(byte));
+        line += ", ";
+    }
     if (last)
         line.chop(2);
     return line + "\n";

@@ -20,49 +20,54 @@ const char* const layoutLines[] = {
     " * Format: 24-bit RGB.\n */\n", " * Format: 32-bit ARGB.\n */\n",
 };
 
-QByteArray upperByte(int value)
+// The 1-bit values of row y: 8 pixels a byte, leftmost in bit 7, 1 for black.
+void appendMonoRow(QByteArray& text, const QImage& image, int y)
 {
-    return "0x" + QByteArray::number(value & 0xFF, 16).toUpper().rightJustified(2, '0');
+    const int w = image.width();
+    for (int j = 0; j < (w + 7) / 8; ++j) {
+        int byte = 0;
+        for (int k = 0; k < 8 && 8 * j + k < w; ++k)
+            if ((image.pixel(8 * j + k, y) & 0xFFFFFF) == 0)
+                byte |= 0x80 >> k;
+        if (j > 0)
+            text += ", ";
+        appendHexByte(text, uint8_t(byte), true);
+    }
 }
 
-QByteArray lowerByte(int value)
+// One pixel's value: a byte (upper case) or its components (lower case) joined by ",".
+void appendPixel(QByteArray& text, QRgb p, ImageLayout layout)
 {
-    return "0x" + QByteArray::number(value & 0xFF, 16).rightJustified(2, '0');
+    if (layout == ImageLayout::Alpha8 || layout == ImageLayout::GrayToAlpha8) {
+        appendHexByte(text, uint8_t(layout == ImageLayout::Alpha8 ? qAlpha(p) : 255 - qGray(p)), true);
+        return;
+    }
+    appendHexByte(text, uint8_t(qBlue(p)));
+    text += ',';
+    appendHexByte(text, uint8_t(qGreen(p)));
+    text += ',';
+    appendHexByte(text, uint8_t(qRed(p)));
+    if (layout == ImageLayout::Argb32) {
+        text += ',';
+        appendHexByte(text, uint8_t(qAlpha(p)));
+    }
 }
 
-// The values of one row, each followed by ", " but the very last of the picture.
+// The values of one row, separated by ", ".
 QByteArray rowValues(const QImage& image, int y, ImageLayout layout)
 {
-    QList<QByteArray> values;
-    const int w = image.width();
+    QByteArray text;
     if (layout == ImageLayout::Mono1) {
-        for (int j = 0; j < (w + 7) / 8; ++j) {
-            int byte = 0;
-            for (int k = 0; k < 8 && 8 * j + k < w; ++k)
-                if ((image.pixel(8 * j + k, y) & 0xFFFFFF) == 0)
-                    byte |= 0x80 >> k;
-            values << upperByte(byte);
-        }
-        return values.join(", ");
+        appendMonoRow(text, image, y);
+        return text;
     }
-    for (int x = 0; x < w; ++x) {
-        const QRgb p = image.pixel(x, y);
-        switch (layout) {
-        case ImageLayout::Alpha8:
-            values << upperByte(qAlpha(p));
-            break;
-        case ImageLayout::GrayToAlpha8:
-            values << upperByte(255 - qGray(p));
-            break;
-        case ImageLayout::Rgb24:
-            values << lowerByte(qBlue(p)) + "," + lowerByte(qGreen(p)) + "," + lowerByte(qRed(p));
-            break;
-        default:
-            values << lowerByte(qBlue(p)) + "," + lowerByte(qGreen(p)) + "," + lowerByte(qRed(p)) + ","
-                    + lowerByte(qAlpha(p));
-        }
+    text.reserve(image.width() * 22);
+    for (int x = 0; x < image.width(); ++x) {
+        if (x > 0)
+            text += ", ";
+        appendPixel(text, image.pixel(x, y), layout);
     }
-    return values.join(", ");
+    return text;
 }
 
 QByteArray fragmentComment(const QString& path, QSize area, ImageLayout layout)

@@ -35,6 +35,13 @@ int saveToolFile(const QString& path, const QByteArray& bytes)
     return file.commit();
 }
 
+void appendHexByte(QByteArray& text, uint8_t value, bool upper)
+{
+    const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+    const char hex[4] = {'0', 'x', digits[value >> 4], digits[value & 15]};
+    text.append(hex, 4);
+}
+
 QString commentSafe(QString text)
 {
     text.replace(QLatin1String("*/"), QLatin1String("* /"));

@@ -5,6 +5,8 @@
 #include <QSaveFile>
 #include <QString>
 
+#include <cstdint>
+
 // An output file written to a temporary file beside `path` that replaces it in one rename on
 // commit. A path that is a symbolic link (dangling or not) is refused: a tool writes only files it
 // made, never through a link planted at the name. Until commit nothing at `path` changes.
@@ -28,6 +30,9 @@ private:
 
 // The whole file in one go: ToolFile's open, write and commit; 0, 5 or 2 as they give.
 int saveToolFile(const QString& path, const QByteArray& bytes);
+
+// Appends "0x" and the byte's two hexadecimal digits, lower or upper case.
+void appendHexByte(QByteArray& text, uint8_t value, bool upper = false);
 
 // Text from outside (a chosen path, a font name) made safe inside a C block comment: "*/" and
 // line breaks would end the comment or its line early.
