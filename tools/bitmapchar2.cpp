@@ -21,7 +21,9 @@ void BitmapChar2::generateBitmap()
     if (w <= 0 || h <= 0)
         return;
     image = QImage(w, h, config->monochrom ? QImage::Format_Mono : QImage::Format_Grayscale8);
-    image.fill(Qt::white);
+    // As a raw value: white is index 1 of a 1-bit image and 255 of a gray one (Qt::white would
+    // pick index 0, black, in the 1-bit one).
+    image.fill(0xFFFFFFFFu);
     drawText(text, w, h);
     if (config->bpp4 && !config->monochrom)
         roundToSixteenLevels();

@@ -6,6 +6,7 @@
 
 #include "../../tools/characterwidget.h"
 #include "../../tools/fontconverter.h"
+#include "../../tools/fontexport.h"
 #include "runtime/json_fs.h"
 #include "runtime/utils.h"
 #include "serialparameters.h"
@@ -336,6 +337,29 @@ TEST(FontToolCipher, ReferenceXxteaMeetsPublishedVectorsAndTheFirmwareCipher)
     EXPECT_EQ(crc16("123456789"), 0x6F91);  // the published check value of CRC-16/MCRF4XX
 }
 
+TEST(FontToolBitmap, OddSizesPackAsOneRunOrPerRow)
+{
+    struct Case {
+        const char* name;
+        int w, h, bpp;
+        QImage::Format format;
+        QByteArray expected;  // every pixel black
+    };
+    const Case cases[] = {
+        {"4-bit 5 x 9: 23 bytes, the last high nibble empty", 5, 9, 4, QImage::Format_Grayscale8,
+         QByteArray::fromHex(QByteArray("ff").repeated(22) + "0f")},
+        {"8-bit 5 x 9", 5, 9, 8, QImage::Format_Grayscale8, QByteArray(45, char(0xFF))},
+        {"1-bit 9 wide: two bytes a row, the ninth pixel in bit 7", 9, 3, 1, QImage::Format_Mono,
+         QByteArray::fromHex("ff80ff80ff80")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage image(c.w, c.h, c.format);
+        image.fill(0u);  // black: index 0 of a 1-bit image, level 0 of a gray one
+        EXPECT_EQ(glyphBitmap(image, c.bpp, c.h), c.expected);
+    }
+}
+
 TEST_F(FontTool, OpensFromTheToolsMenuWithTheBuiltInGlyphGrid)
 {
     EXPECT_EQ(tool->windowTitle(), "Font Converter");
@@ -421,6 +445,23 @@ TEST_F(FontTool, ControlsReachThePreviewAndTheSliderOnlyItsLabel)
 
 TEST_F(FontTool, GlyphsRenderTabAsTwoSpacesAndRoundFourBitGrays)
 {
+    for (bool mono : {false, true}) {
+        SCOPED_TRACE(mono ? "1-bit" : "8-bit");
+        control<QCheckBox>("boxMonochrom")->setChecked(mono);
+        control<QPushButton>("showBtn")->click();
+        BitmapChar2& x = glyphs()['X'];
+        x.generateBitmap();
+        int inked = 0;
+        for (int py = 0; py < x.image.height(); ++py)
+            for (int px = 0; px < x.image.width(); ++px)
+                inked += qGray(x.image.pixel(px, py)) < 128;
+        EXPECT_GT(inked, 4);  // black strokes on white paper
+        EXPECT_LT(inked, x.image.width() * x.image.height() / 2);
+    }
+    saveForReview(tool->grab().toImage(), "fontconverter_mono");
+    control<QCheckBox>("boxMonochrom")->setChecked(false);
+    control<QPushButton>("showBtn")->click();
+
     const QFontMetrics metrics(glyphWidget->fontConfig().font);
     glyphs()[9].generateBitmap();
     EXPECT_EQ(glyphs()[9].image.width(), metrics.horizontalAdvance("  "));

@@ -149,6 +149,7 @@ TEST_F(ImageTool, UncheckingSmoothDisablesTheRadiosAndForcesOneBit)
     openPicture("grey.png", solidPng(9, 2, 20, 20, 20));
     control<QRadioButton>("rgbaRadio")->click();
     control<QCheckBox>("smoothBox")->click();
+    saveForReview(tool->grab().toImage(), "imageconverter_mono");
     for (const char* radio : {"alphaRadio", "gray2Alpha", "rgbRadio", "rgbaRadio"})
         EXPECT_FALSE(control<QRadioButton>(radio)->isEnabled()) << radio;
     EXPECT_EQ(save("mono.h"),
