@@ -6,6 +6,8 @@
 #include "sxcontrol.h"
 #include "ui_mainwindow.h"
 
+#include "../tools/fontconverter.h"
+#include "../tools/imageconverter.h"
 #include "../tools/localeconverter.h"
 #include "../tools/localedevconverter.h"
 #include "../tools/voicetester.h"
@@ -140,16 +142,6 @@ bool isTransmitterKey(const QKeyEvent* event)
 
 FileChooser fileChooser;
 
-QString chooseFile(QWidget* parent, const QString& caption, const QString& filter, bool save)
-{
-    // A copy: a chooser may replace itself while it answers.
-    if (FileChooser chooser = fileChooser)
-        return chooser(parent, caption, filter, save);
-    if (save)
-        return QFileDialog::getSaveFileName(parent, caption, QString(), filter);
-    return QFileDialog::getOpenFileName(parent, caption, QDir::currentPath(), filter);
-}
-
 QString binary(uint32_t value, int digits)
 {
     return QString::number(value, 2).rightJustified(digits, QLatin1Char('0'));
@@ -160,6 +152,16 @@ QString binary(uint32_t value, int digits)
 void setFileChooser(FileChooser chooser)
 {
     fileChooser = std::move(chooser);
+}
+
+QString chooseFile(QWidget* parent, const QString& caption, const QString& filter, bool save)
+{
+    // A copy: a chooser may replace itself while it answers.
+    if (FileChooser chooser = fileChooser)
+        return chooser(parent, caption, filter, save);
+    if (save)
+        return QFileDialog::getSaveFileName(parent, caption, QString(), filter);
+    return QFileDialog::getOpenFileName(parent, caption, QDir::currentPath(), filter);
 }
 
 // ---- the firmware thread --------------------------------------------------------------------
@@ -272,9 +274,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
 
     // Tools that the emulator does not offer.
     ui->actionAudio_tester->deleteLater();
-    ui->actionBMP_converter->deleteLater();
     ui->actionExpression_evaluator->deleteLater();
-    ui->actionFont_converter->deleteLater();
     ui->actionTests->deleteLater();
 
     tickTimer = new QTimer(this);
@@ -747,13 +747,21 @@ void MainWindow::on_actionVoice_Tester_triggered()
     tool->show();
 }
 
-// The actions of these tools are deleted at start, so their slots never run.
+// Each action makes a new tool window; closing one only hides it.
 void MainWindow::on_actionBMP_converter_triggered()
 {
+    auto* tool = new ImageConverter(this);
+    tool->setModal(true);
+    tool->show();
 }
+
 void MainWindow::on_actionFont_converter_triggered()
 {
+    auto* tool = new FontConverter(this);
+    tool->show();
 }
+
+// The actions of these tools are deleted at start, so their slots never run.
 void MainWindow::on_actionAudio_tester_triggered()
 {
 }

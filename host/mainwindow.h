@@ -41,6 +41,8 @@ using FileChooser
 // the thread checker answer here: Qt's dialog lists folders on a thread of Qt's own whose
 // hand-offs the checker cannot see.
 void setFileChooser(FileChooser chooser);
+// Asks through the window's chooser (Qt's file dialog unless replaced); the desktop tools ask here.
+QString chooseFile(QWidget* parent, const QString& caption, const QString& filter, bool save);
 
 // The firmware's thread: boot form, then the main screen until the transmitter turns off.
 class MyThread : public QThread {

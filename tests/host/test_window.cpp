@@ -573,7 +573,7 @@ TEST(HostWindow, OpenDataFolderWithoutALauncherShowsWhereTheFolderIs)
     EXPECT_TRUE(shown.contains(driver.userFolder())) << shown.toStdString();
 }
 
-TEST(HostWindow, ToolsMenuKeepsItsThreeEntries)
+TEST(HostWindow, ToolsMenuKeepsItsFiveEntries)
 {
     HostDriver driver;
     MainWindow& w = driver.start();
@@ -581,7 +581,9 @@ TEST(HostWindow, ToolsMenuKeepsItsThreeEntries)
     QStringList entries;
     for (QAction* a : w.findChild<QMenu*>("menuTools")->actions())
         entries << a->text();
-    EXPECT_EQ(entries, QStringList({"Localization", "Device Localization", "Voice Tester"}));
+    EXPECT_EQ(entries,
+              QStringList({"BMP converter", "Font converter", "Localization", "Device Localization",
+                           "Voice Tester"}));
 }
 
 TEST(HostWindow, ReloadButtonRaisesTheLuaReloadRequest)

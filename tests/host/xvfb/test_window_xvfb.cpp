@@ -113,7 +113,9 @@ TEST(WindowOnX11, TitleMenusAndKeysAsTheUserSeesThem)
     QStringList tools;
     for (QAction* a : w.findChild<QMenu*>("menuTools")->actions())
         tools << a->text();
-    EXPECT_EQ(tools, QStringList({"Localization", "Device Localization", "Voice Tester"}));
+    EXPECT_EQ(tools,
+              QStringList({"BMP converter", "Font converter", "Localization", "Device Localization",
+                           "Voice Tester"}));
 
     QTest::keyPress(&w, Qt::Key_4);
     EXPECT_EQ(w.statusBar()->currentMessage(), "Buttons: 00000000000000001000");

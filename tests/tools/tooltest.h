@@ -1,0 +1,65 @@
+#pragma once
+// The desktop tools as a user meets them: the real window offscreen, a tool opened from its
+// Tools menu, file choosers answered from a queue and message boxes read and closed.
+
+#include "hostdriver.h"  // first: the window's header takes Qt's application header before the firmware
+
+#include <QAction>
+#include <QApplication>
+#include <QMessageBox>
+#include <QSettings>
+#include <QStringList>
+#include <QTimer>
+
+#include <deque>
+
+class ToolSession {
+public:
+    ToolSession()
+    {
+        qunsetenv("ORVA_FONT_KEY");
+        window = &driver.start();
+        // Every message box is read into `boxes` ("title: text") and closed, so a box no test
+        // expects fails its checks instead of waiting for ever.
+        auto* poll = new QTimer(window);
+        QObject::connect(poll, &QTimer::timeout, poll, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                boxes << box->windowTitle() + ": " + box->text();
+                box->accept();
+            }
+        });
+        poll->start(10);
+        setFileChooser([this](QWidget*, const QString& caption, const QString&, bool save) {
+            captions << caption + (save ? " (save)" : " (open)");
+            if (answers.empty())
+                return QString();
+            const QString path = answers.front();
+            answers.pop_front();
+            return path;
+        });
+    }
+    ~ToolSession() { setFileChooser(nullptr); }
+    ToolSession(const ToolSession&) = delete;
+    ToolSession& operator=(const ToolSession&) = delete;
+
+    // The next file chooser answers `path` (empty: cancelled).
+    void answer(const QString& path) { answers.push_back(path); }
+    // Triggers the Tools menu entry and gives the tool window it made.
+    template<class T> T* open(const char* action)
+    {
+        const int before = window->findChildren<T*>().size();
+        window->findChild<QAction*>(action)->trigger();
+        const QList<T*> tools = window->findChildren<T*>();
+        return tools.size() == before + 1 ? tools.last() : nullptr;
+    }
+    // A file path inside a fresh folder of the user-data folder.
+    QString path(const QString& name) const { return driver.userFolder() + "/out/" + name; }
+
+    HostDriver driver;
+    MainWindow* window = nullptr;
+    QStringList captions;
+    QStringList boxes;
+
+private:
+    std::deque<QString> answers;
+};
