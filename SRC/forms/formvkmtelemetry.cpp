@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "forms/formvkmtelemetrymodel.h"
 #include "forms/setupform.h"
 #include "gui/buttonbox.h"
 #include "gui/display.h"
@@ -44,13 +45,7 @@ FormVKMTelemetry::FormVKMTelemetry(Model* model, unsigned char slot)
     : model(model), slot(slot), decoder(model->getVKMTelemetry())
 {
     setSoftKeys({iconKey(Images::Refresh), NO_KEY, textKey(&keyText), NO_KEY, textKey(MSG_OK)});
-    setTitle(Locale::get(MSG_SERVO_TELEMETRY));
-    setPanelLook(*this);
-    addHeader();
-    list = new Frame(-1, LIST_PADDING, true, false);
-    addComponent(list);
-    padding = 0;
-    scrollable = 0;
+    list = buildServoTelemetryLayout(*this, MSG_LOGGING);
     decoder->setDiscoveryState(VKM_DISCOVER_DEVICES);
     buildMenu();
 }
@@ -58,18 +53,6 @@ FormVKMTelemetry::FormVKMTelemetry(Model* model, unsigned char slot)
 FormVKMTelemetry::~FormVKMTelemetry()
 {
     decoder->setDiscoveryState(VKM_STATUS_WATCH);
-}
-
-void FormVKMTelemetry::addHeader()
-{
-    const Font_Enum bold = Font::getFont(UI_FONT_BOLD);
-    Row* header = new Row();
-    header->disableFocus(true);
-    auto* sensor = new Label(Locale::get(MSG_SENSOR)->text, false, TEXT_PADDING, bold);
-    sensor->focusFlags |= FOCUS_STRETCH;
-    header->addComponent(sensor);
-    header->addComponent(new Label(Locale::get(MSG_LOGGING)->text, true, TEXT_PADDING, bold));
-    addComponent(header);
 }
 
 // One row per table entry, in table order. A value the model already holds refreshes its slot
@@ -106,28 +89,14 @@ void FormVKMTelemetry::buildMenu()
 
 void FormVKMTelemetry::addDeviceRow(const VKMParam& entry)
 {
-    const Font_Enum bold = Font::getFont(UI_FONT_BOLD);
-    char name[VKM_DEVICE_NAME];
-    vkmDeviceName(entry.deviceId, name);
     String device;
-    if (name[0]) {
-        device.append(name);
-    } else {
-        device.append(' ');
-        device.append(*Locale::get(MSG_ELLIPSIS));
-        device.append(' ');
-    }
+    appendServoDevice(device, entry.deviceId);
     device.append(": ");
     device.int2string(entry.pin, 0, 0, '.', false);
     String caption(entry.label);
     if (!deviceSelected)
         caption.append("  >>");
-    Row* row = new Row();
-    auto* left = new Label(device.text, false, TEXT_PADDING, bold);
-    left->focusFlags |= FOCUS_STRETCH;
-    row->addComponent(left);
-    row->addComponent(new Label(caption.text, true, TEXT_PADDING, bold));
-    list->addComponent(row);
+    list->addComponent(captionRow(device.text, caption.text));
     valueLabels.append(nullptr);
     pickButtons.append(nullptr);
 }

@@ -46,7 +46,6 @@ public:
     void selectedIndexChanged(FormComponent* button);
 
 private:
-    void addHeader();
     void addDeviceRow(const VKMParam& entry);
     void addValueRow(const VKMParam& entry, bool held);
     bool selectDevice();

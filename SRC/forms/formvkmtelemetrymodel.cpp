@@ -30,16 +30,8 @@ String deviceText(const VKMParam& slot)
     String text;
     if (slot.deviceId == 0 || slot.pin == 0)
         return text;
-    char name[VKM_DEVICE_NAME];
-    vkmDeviceName(slot.deviceId, name);
-    if (name[0]) {
-        text.append(name);
-        text.append(' ');
-    } else {
-        text.append(' ');
-        text.append(*Locale::get(MSG_ELLIPSIS));
-        text.append("  ");
-    }
+    appendServoDevice(text, slot.deviceId);
+    text.append(' ');
     text.append(*Locale::get(MSG_PIN));
     text.append(' ');
     text.int2string(slot.pin, 0, 0, '.', false);
@@ -48,16 +40,48 @@ String deviceText(const VKMParam& slot)
 
 }  // namespace
 
+Frame* buildServoTelemetryLayout(Form& form, LocaleMessages rightCaption)
+{
+    form.setTitle(Locale::get(MSG_SERVO_TELEMETRY));
+    setPanelLook(form);
+    Row* header = captionRow(Locale::get(MSG_SENSOR)->text, Locale::get(rightCaption)->text);
+    header->disableFocus(true);
+    form.addComponent(header);
+    auto* list = new Frame(-1, LIST_PADDING, true, false);
+    form.addComponent(list);
+    form.padding = 0;
+    form.scrollable = 0;
+    return list;
+}
+
+Row* captionRow(const char* left, const char* right)
+{
+    const Font_Enum bold = Font::getFont(UI_FONT_BOLD);
+    Row* row = new Row();
+    auto* caption = new Label(left, false, TEXT_PADDING, bold);
+    caption->focusFlags |= FormComponent::FOCUS_STRETCH;
+    row->addComponent(caption);
+    row->addComponent(new Label(right, true, TEXT_PADDING, bold));
+    return row;
+}
+
+void appendServoDevice(String& text, uint32_t deviceId)
+{
+    char name[VKM_DEVICE_NAME];
+    vkmDeviceName(deviceId, name);
+    if (name[0]) {
+        text.append(name);
+        return;
+    }
+    text.append(' ');
+    text.append(*Locale::get(MSG_ELLIPSIS));
+    text.append(' ');
+}
+
 FormVKMTelemetryModel::FormVKMTelemetryModel() : model(&config.model)
 {
     setSoftKeys({NO_KEY, NO_KEY, iconKey(Images::Delete, SOFTKEY_IMAGE), NO_KEY, textKey(MSG_OK)});
-    setTitle(Locale::get(MSG_SERVO_TELEMETRY));
-    setPanelLook(*this);
-    addHeader();
-    list = new Frame(-1, LIST_PADDING, true, false);
-    addComponent(list);
-    padding = 0;
-    scrollable = 0;
+    list = buildServoTelemetryLayout(*this, MSG_VALUE);
     buildMenu();
     checkButtons();
     timerCallback();
@@ -67,18 +91,6 @@ FormVKMTelemetryModel::~FormVKMTelemetryModel()
 {
     // The Lua apps stopped for the menus come back once the servo screens are left.
     enableLuaLoad(0);
-}
-
-void FormVKMTelemetryModel::addHeader()
-{
-    const Font_Enum bold = Font::getFont(UI_FONT_BOLD);
-    Row* header = new Row();
-    header->disableFocus(true);
-    auto* sensor = new Label(Locale::get(MSG_SENSOR)->text, false, TEXT_PADDING, bold);
-    sensor->focusFlags |= FOCUS_STRETCH;
-    header->addComponent(sensor);
-    header->addComponent(new Label(Locale::get(MSG_VALUE)->text, true, TEXT_PADDING, bold));
-    addComponent(header);
 }
 
 void FormVKMTelemetryModel::buildMenu()

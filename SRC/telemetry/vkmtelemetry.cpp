@@ -66,8 +66,9 @@ VKMTelemetry::~VKMTelemetry()
 
 // ---- the tables ---------------------------------------------------------------------------------
 
-// Bisects the lazily sorted table. An entry neither before nor after the key sends the search
-// right, so a key of a device-name entry passes over its device's values to the front entry.
+// Bisects the lazily sorted table. A device-name key goes left of its device's values, where its
+// entry stands (the table's own order puts it neither before nor after them, so a plain
+// comparison would pass it by and the name entry be appended again with every load).
 int VKMTelemetry::findParam(uint32_t id, uint8_t pinNumber, uint8_t address)
 {
     if (!params || params->count == 0)
@@ -81,7 +82,8 @@ int VKMTelemetry::findParam(uint32_t id, uint8_t pinNumber, uint8_t address)
         const VKMParam& e = params->data[mid];
         if (e.deviceId == id && e.pin == pinNumber && e.address == address)
             return mid;
-        if (k < e)
+        const bool sameServo = e.deviceId == id && e.pin == pinNumber;
+        if (sameServo ? address == VKM_NAME_ADDRESS || k < e : k < e)
             high = mid - 1;
         else
             low = mid + 1;
