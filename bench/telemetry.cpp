@@ -135,8 +135,12 @@ void BM_VkmUpdateBuffer(benchmark::State& state)
     }
     const std::vector<std::vector<uint8_t>> reports = servoReports();
     VKMTelemetry decoder;
-    if (state.range(0) == VKM_DISCOVER_ONE)
+    if (state.range(0) == VKM_DISCOVER_ONE) {
+        // Servo 5 on pin 2, its description loaded by its first report.
+        const std::vector<uint8_t>& selected = reports[5 * 2 + 1];
         decoder.discoverDevice(0x00C10005u, 2);
+        decoder.updateBuffer(selected.data(), uint8_t(selected.size()), 20);
+    }
     size_t next = 0;
     for (auto _ : state) {
         const std::vector<uint8_t>& p = reports[next];
