@@ -1,17 +1,25 @@
 // Telemetry on a full sensor list (80 records): a scrambled data frame of 15 items as the link
 // delivers it each cycle, and the lookups by id that the header, tiles, alarms and voice output
-// make every cycle (one per displayed value).
+// make every cycle (one per displayed value). The servo telemetry decoder's tick over 16 servos
+// on two pins each, in its status watch and with one servo's values listed.
 
 #include "model/config.h"
 #include "model/model.h"
 #include "model/telemetry_scramble.h"
 #include "runtime/standinlog.h"
+#include "telemetry/vkmtelemetry.h"
 
 #include <benchmark/benchmark.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <string>
 #include <vector>
 
 namespace {
@@ -87,5 +95,65 @@ void BM_LookupsById(benchmark::State& state)
     StandInLog::clear();
 }
 BENCHMARK(BM_LookupsById);
+
+// 16 devices, pins 1 and 2, each a full report of eight 2-byte values; status bits clear.
+std::vector<std::vector<uint8_t>> servoReports()
+{
+    std::vector<std::vector<uint8_t>> reports;
+    for (uint32_t d = 0; d < 16; d++) {
+        for (uint8_t pin = 1; pin <= 2; pin++) {
+            const uint32_t id = 0x00C10000u + d;
+            std::vector<uint8_t> p
+                = {uint8_t(id), uint8_t(id >> 8), uint8_t(id >> 16), uint8_t(id >> 24), pin, 1, 0};
+            for (uint8_t v = 0; v < 16; v++)
+                p.push_back(uint8_t(v * 7 + d));
+            reports.push_back(p);
+        }
+    }
+    return reports;
+}
+
+// The decoder as the model feeds it every tick: one report a tick, in turn.
+void BM_VkmUpdateBuffer(benchmark::State& state)
+{
+    char folder[] = "/tmp/orva-bench-vkm-XXXXXX";
+    char previous[4096];
+    if (!getcwd(previous, sizeof previous) || !mkdtemp(folder) || chdir(folder) != 0
+        || mkdir("Devices", 0700) != 0) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    std::string text = R"([{"Type": "Telem", "Protocol": 1, "Name": "Servo", "Data": [)";
+    for (int i = 0; i < 8; i++)
+        text += std::string(i ? "," : "") + R"({"addr": )" + std::to_string(2 * i)
+            + R"(, "size": 2, "label": "Value", "unit": "V"})";
+    text
+        += R"(]}, {"Type": "Status", "Protocol": 1, "Data": [{"bit": 3, "label": "Hot", "file": "", "meaning": 1}]}])";
+    if (FILE* f = std::fopen("Devices/TELEM.jsn", "w")) {
+        std::fputs(text.c_str(), f);
+        std::fclose(f);
+    }
+    const std::vector<std::vector<uint8_t>> reports = servoReports();
+    VKMTelemetry decoder;
+    if (state.range(0) == VKM_DISCOVER_ONE) {
+        // Servo 5 on pin 2, its description loaded by its first report.
+        const std::vector<uint8_t>& selected = reports[5 * 2 + 1];
+        decoder.discoverDevice(0x00C10005u, 2);
+        decoder.updateBuffer(selected.data(), uint8_t(selected.size()), 20);
+    }
+    size_t next = 0;
+    for (auto _ : state) {
+        const std::vector<uint8_t>& p = reports[next];
+        next = (next + 1) % reports.size();
+        benchmark::DoNotOptimize(decoder.updateBuffer(p.data(), uint8_t(p.size()), 20));
+    }
+    if (state.range(0) == VKM_DISCOVER_ONE && decoder.paramCount() != 9)
+        state.SkipWithError("the selected servo was not described");
+    std::remove("Devices/TELEM.jsn");
+    rmdir("Devices");
+    if (chdir(previous) == 0)
+        rmdir(folder);
+}
+BENCHMARK(BM_VkmUpdateBuffer)->Arg(VKM_STATUS_WATCH)->Arg(VKM_DISCOVER_ONE);
 
 }  // namespace

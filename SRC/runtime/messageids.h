@@ -384,6 +384,7 @@ constexpr LocaleMessages MSG_TRIM_THR_L50 = 536;                     // "Thr-L 5
 constexpr LocaleMessages MSG_TRIM_THRO_HIGH = 537;                   // "Thro-High"
 constexpr LocaleMessages MSG_STORED = 538;                           // "Stored"
 constexpr LocaleMessages MSG_DIGITAL_TRIMS_RESET = 539;              // "Digital trims will be reset"
+constexpr LocaleMessages MSG_DEVICE_DISCONNECTED = 545;              // "Device disconnected"
 constexpr LocaleMessages MSG_PPM_SETTINGS = 554;                     // "PPM Con. Settings"
 constexpr LocaleMessages MSG_PPM8_POSITIVE = 555;                    // "PPM8 Positive"
 constexpr LocaleMessages MSG_PPM8_NEGATIVE = 556;                    // "PPM8 Negative"

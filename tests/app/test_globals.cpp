@@ -202,8 +202,16 @@ TEST(Globals, RecordsStartIdle)
 {
     EXPECT_EQ(voiceRecognition.enabled, 0);
     EXPECT_EQ(voiceRecognition.initialised, 0);
+    // The servo telemetry decoder: empty, watching for status bits, no status cycle.
     EXPECT_STREQ(vkmtelemetrydb.language, "");
-    EXPECT_EQ(vkmtelemetrydb.discovery, 0);
+    EXPECT_EQ(vkmtelemetrydb.deviceName.length, 0);
+    EXPECT_EQ(vkmtelemetrydb.params, nullptr);
+    EXPECT_EQ(vkmtelemetrydb.statuses, nullptr);
+    EXPECT_EQ(vkmtelemetrydb.discovery, VKM_STATUS_WATCH);
+    EXPECT_EQ(vkmtelemetrydb.statusCursor, -1);
+    EXPECT_EQ(vkmtelemetrydb.statusHoldOff, 0);
+    EXPECT_EQ(vkmtelemetrydb.silenceScore, 0);
+    EXPECT_EQ(vkmtelemetrydb.sinceShortPacket, 0);
     EXPECT_TRUE(allZero(&imu, sizeof imu));
     EXPECT_FALSE(imu.initialised);  // the first model cycle initialises the filter
     // The engine closed, the console ring empty.
@@ -227,7 +235,6 @@ TEST(Globals, RecordsStartIdle)
     EXPECT_EQ(varioAlarm, 0);
     EXPECT_EQ(varioAlarmTimeout, 0);
     EXPECT_EQ(vkmSimulationCount, 0);
-    EXPECT_EQ(vkmtelemetrydb.updateResult, 0);
 }
 
 TEST(Globals, TheDeviceLinkStartsWithAnEmptyRingAndAutomaticTraffic)

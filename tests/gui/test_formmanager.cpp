@@ -193,7 +193,6 @@ TEST(FormManagerTick, CallsTheServicesInOrderWithTheModelCycleInOneAccess)
     h.manager().tick(true);
     std::vector<std::string> expect = {
         // The model's sound services run first and record nothing here.
-        "VKMTelemetry::updateBuffer(0)",  // the log writer feeds the VKM decoder first
         "@LinkHost::run(20)",
     };
     EXPECT_EQ(h.calls(true, true), expect);

@@ -94,7 +94,7 @@ public:
         vkmSimulationCount = 0;
         deviceSettings.reset(true);
         deviceSettings.vkmBuffer.state = SLOT_FREE;
-        vkmtelemetrydb.updateResult = 0;
+        vkmtelemetrydb.setDiscoveryState(VKM_STATUS_WATCH);
         StatusLine::clearStatusMessage();
         modelEditing = false;
         ESP32_Reset();

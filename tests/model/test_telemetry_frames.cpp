@@ -17,6 +17,7 @@
 #include "runtime/localecpp.h"
 #include "runtime/standinlog.h"
 #include "telemetrytest.h"
+#include "tempuserdir.h"
 
 namespace test_telemetry_frames {
 
@@ -472,32 +473,36 @@ TEST_F(TelemetryFrames, DeviceLinkPacketsReachTheSlotsOnlyWhenTheLinkTakesThemAs
 
 TEST_F(TelemetryFrames, TheVkmFeedTakesTheLinksBufferAndTwoSimulatedRecords)
 {
-    const uint8_t vkm[12] = {0, 'j', 9, 0x55};
+    // In device discovery the decoder latches every full packet's device and pin; without a
+    // description file each one makes it try the file again.
+    TempUserDir folder;
+    vkmtelemetrydb.setDiscoveryState(VKM_DISCOVER_DEVICES);
+    const uint8_t vkm[12] = {0, 'j', 9, 0x55, 0x66, 0, 0, 7, 1};
     ASSERT_TRUE(deviceSettings.receivePacket(vkm, sizeof vkm));
     m.checkVKMTelemetry(20);
     EXPECT_FALSE(modelEditing);
-    for (int i = 0; i < 49; i++)
+    EXPECT_EQ(vkmtelemetrydb.deviceId, 0x6655u);
+    EXPECT_EQ(vkmtelemetrydb.pin, 7);
+    EXPECT_EQ(vkmtelemetrydb.loads, 1u);
+    // A failed update shows its result code's text.
+    EXPECT_EQ(text(StatusLine::statusMessage), text(*Locale::get(313 + 19)));
+    // Called 50 times: the pending buffer once, the simulated records (pins 1, then 2) at counts
+    // 25 and 0, nothing in between.
+    std::vector<uint8_t> pins;
+    for (int i = 1; i < 50; i++) {
         m.checkVKMTelemetry(20);
-    // Called 50 times: the pending buffer once, the simulated records at counts 25 and 0.
-    std::vector<int32_t> lengths;
-    for (uint32_t i = 0; i < StandInLog::size(); i++) {
-        if (std::string(StandInLog::at(i).name) == "VKMTelemetry::updateBuffer")
-            lengths.push_back(StandInLog::at(i).arg);
+        if (vkmtelemetrydb.loads != pins.size() + 1)
+            pins.push_back(vkmtelemetrydb.pin);
     }
-    ASSERT_EQ(lengths.size(), 50u);
-    EXPECT_EQ(lengths[0], 9);
-    EXPECT_EQ(lengths[1], 0);
-    EXPECT_EQ(lengths[24], 25);
-    EXPECT_EQ(lengths[49], 25);
+    EXPECT_EQ(pins, (std::vector<uint8_t>{1, 2}));
+    EXPECT_EQ(vkmtelemetrydb.deviceId, 0x44332211u);
     EXPECT_EQ(vkmSimulationCount, 0);
 
-    // A failed update shows its result code's text; inside an open access the feed keeps it open.
-    vkmtelemetrydb.updateResult = 19;
+    // Inside an open access the feed keeps it open.
     Model::startEditing();
     m.checkVKMTelemetry(20);
     EXPECT_TRUE(modelEditing);
     m.finishEditing(false);
-    EXPECT_EQ(text(StatusLine::statusMessage), text(*Locale::get(313 + 19)));
 }
 
 TEST_F(TelemetryFrames, RandomAndMutatedFramesNeverReadPastThePacket)

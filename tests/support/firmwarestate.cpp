@@ -323,7 +323,7 @@ void keepRunTimeGlobals()
     KEEP(MsgNoPorts);
     KEEP(voiceRecognition);
     KEEP(deviceSettings);
-    KEEP(vkmtelemetrydb);
+    REBUILD(vkmtelemetrydb);
     KEEP(fileName);
     KEEP(imu);
     KEEP(Media::errorText);
