@@ -21,7 +21,7 @@ public:
         window = &driver.start();
         // Every message box is read into `boxes` ("title: text") and closed, so a box no test
         // expects fails its checks instead of waiting for ever.
-        auto* poll = new QTimer(window);
+        poll = new QTimer(window);
         QObject::connect(poll, &QTimer::timeout, poll, [this] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                 boxes << box->windowTitle() + ": " + box->text();
@@ -38,7 +38,12 @@ public:
             return path;
         });
     }
-    ~ToolSession() { setFileChooser(nullptr); }
+    // The poll goes first: the window, and so the poll, outlive the lists it fills.
+    ~ToolSession()
+    {
+        delete poll;
+        setFileChooser(nullptr);
+    }
     ToolSession(const ToolSession&) = delete;
     ToolSession& operator=(const ToolSession&) = delete;
 
@@ -61,5 +66,6 @@ public:
     QStringList boxes;
 
 private:
+    QTimer* poll = nullptr;
     std::deque<QString> answers;
 };
