@@ -21,7 +21,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace test_formvkmtelemetry {
@@ -82,6 +84,26 @@ std::string rowText(Frame& list, int row)
         if (auto* label = dynamic_cast<Label*>(r->children[i]))
             out += (out.empty() ? "" : "|") + std::string(label->text.text);
     return out;
+}
+
+// The discovery screen's rows while it is on top; none otherwise.
+std::vector<std::string> discoveryRows()
+{
+    std::vector<std::string> rows;
+    if (FormVKMTelemetry* f = discovery())
+        for (int r = 0; r < f->list->componentCount(); r++)
+            rows.push_back(rowText(*f->list, r));
+    return rows;
+}
+
+// Opens the discovery for slot 1 (Enter), then Enter on the first servo's row once both sample
+// servos have reported; then the (key, time) presses `later` names.
+void pressFromTheSlotList(Harness& h, std::initializer_list<std::pair<uint32_t, uint32_t>> later)
+{
+    h.press(KEY_ENTER, 100, 40);
+    h.press(KEY_ENTER, 1600, 40);
+    for (const auto& [key, at] : later)
+        h.press(key, at, 40);
 }
 
 // A servo report embedded in the telemetry stream, as the model decodes it into its slots.
@@ -178,10 +200,7 @@ TEST(FormVKMTelemetry, WaitsListsTheServosShowsOnesValuesLiveAndPicksOne)
     std::vector<Shot> shots;
     // Enter opens the discovery for slot 1; the sample servos report every 500 ms. Enter on the
     // first servo's row, then on to its first value and pick it; the slot list shows it.
-    h.press(KEY_ENTER, 100, 40);
-    h.press(KEY_ENTER, 1600, 40);
-    h.press(KEY_UP, 3000, 40);
-    h.press(KEY_ENTER, 3200, 40);
+    pressFromTheSlotList(h, {{KEY_UP, 3000}, {KEY_ENTER, 3200}});
     const uint32_t shotsAt[] = {300, 1500, 2900, 3600};
     h.onPause = [&] {
         if (h.now() >= 3400 && h.now() % 100 == 0)
@@ -189,11 +208,7 @@ TEST(FormVKMTelemetry, WaitsListsTheServosShowsOnesValuesLiveAndPicksOne)
         for (uint32_t t : shotsAt) {
             if (h.now() != t)
                 continue;
-            Shot s{t, h.frame(), {}};
-            if (FormVKMTelemetry* f = discovery())
-                for (int r = 0; r < f->list->componentCount(); r++)
-                    s.rows.push_back(rowText(*f->list, r));
-            shots.push_back(s);
+            shots.push_back({t, h.frame(), discoveryRows()});
         }
     };
     h.run(new FormVKMTelemetryModel(), ticksFor(3800));
@@ -248,25 +263,17 @@ TEST(FormVKMTelemetry, EscLeavesTheServoThenTheScreenF1RefillsAndAHeldValueStays
     };
     std::vector<Shot> shots;
     // Discovery for slot 1; Enter on servo 1; pick its current (held by slot 2); Esc; F1; Esc.
-    h.press(KEY_ENTER, 100, 40);
-    h.press(KEY_ENTER, 1600, 40);
-    h.press(KEY_UP, 3000, 40);
-    h.press(KEY_UP, 3100, 40);
-    h.press(KEY_ENTER, 3200, 40);
-    h.press(KEY_ESC, 3400, 40);
-    h.press(KEY_1, 4000, 40);
-    h.press(KEY_ESC, 5400, 40);
+    pressFromTheSlotList(
+        h,
+        {{KEY_UP, 3000}, {KEY_UP, 3100}, {KEY_ENTER, 3200}, {KEY_ESC, 3400}, {KEY_1, 4000}, {KEY_ESC, 5400}});
     const uint32_t shotsAt[] = {2900, 3300, 3900, 4100, 5300, 5600};
     h.onPause = [&] {
         for (uint32_t t : shotsAt) {
             if (h.now() != t)
                 continue;
-            Shot s{t, Harness::topSerial(), vkmtelemetrydb.discovery, config.model.modelChanged, {}};
+            shots.push_back({t, Harness::topSerial(), vkmtelemetrydb.discovery, config.model.modelChanged,
+                             discoveryRows()});
             config.model.modelChanged = 0;
-            if (FormVKMTelemetry* f = discovery())
-                for (int r = 0; r < f->list->componentCount(); r++)
-                    s.rows.push_back(rowText(*f->list, r));
-            shots.push_back(s);
         }
     };
     h.run(new FormVKMTelemetryModel(), ticksFor(5800));
