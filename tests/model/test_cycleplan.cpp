@@ -259,6 +259,11 @@ TEST(CyclePlan, EveryEditPathIsFollowed)
              m.flightModes[0].trims[2].function = FUNC_RUDDER;
              m.flightModes[0].trims[2].value = 30;
          })},
+        {"trim travel", screenEdit([](Model& m) {
+             // The fine-tuning screen's travel and stored value, not a trim step.
+             m.flightModes[0].trims[1].maxPos = 40;
+             m.flightModes[0].trims[1].stored = 30;
+         })},
         {"trim group",
          [](Model& m) {
              // The trim keys step a trim and copy it into the flight modes of its group.
