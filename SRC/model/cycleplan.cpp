@@ -82,15 +82,27 @@ void CyclePlan::planServo(Model& m, unsigned i)
     }
 }
 
+// Trims compared as bytes: every byte of one is a field.
+static_assert(sizeof(TrimParams) == 8, "a trim's fields fill it without padding");
+
 void CyclePlan::startPass(const Model& m)
 {
     aileronDiffRead = false;
     brakeSharesKnown = 0;
-    std::memset(trimMasks, 0, sizeof trimMasks);
     const int f = m.actualFlightMode;
-    if (f < 0 || f >= m.flightModeCount || f >= MAX_FLIGHT_MODES)
+    if (f < 0 || f >= m.flightModeCount || f >= MAX_FLIGHT_MODES) {
+        std::memset(trimMasks, 0, sizeof trimMasks);
+        trimsKnown = false;
         return;
+    }
+    // The trim values follow from the trims and the plan's functions alone: made again when a
+    // trim changed (a trim step, another flight mode), not in every pass.
     const TrimParams* trims = m.flightModes[f].trims;
+    if (trimsKnown && std::memcmp(trims, summedTrims, sizeof summedTrims) == 0)
+        return;
+    std::memcpy(summedTrims, trims, sizeof summedTrims);
+    trimsKnown = true;
+    std::memset(trimMasks, 0, sizeof trimMasks);
     for (int t = 0; t < 6; t++) {
         const int16_t code = trims[t].function;
         if (codesInOrder && code >= 0 && code <= FUNC_LAST) {
@@ -128,6 +140,7 @@ void CyclePlan::sumTrims(unsigned j, const TrimParams* trims)
 void CyclePlan::build(Model& m)
 {
     valid = false;
+    trimsKnown = false;
     if (m.servos.count > SERVOS || m.functions.count > MAX_FUNCTIONS || m.mixesMain.count > MAX_MIXES
         || lookupSorts(m))
         return;

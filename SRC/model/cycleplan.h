@@ -3,8 +3,9 @@
 // The cycle plan of a model: what its per-cycle computation would otherwise look up again in
 // every pass. Per servo the function it serves, that function's servo count and the sequencer
 // that overrides its output; per function the free mixes it is the slave of; per mix its two
-// functions; per pass the trims and airbrake shares; and the curves made ready (function and mix
-// curves, balance curves, the airbrake's elevator curve).
+// functions; per pass the airbrake shares, and the trims' values, made again when a trim changed;
+// and the curves made ready (function and mix curves, balance curves, the airbrake's elevator
+// curve).
 //
 // The plan keeps the structure it was built from (function codes, mix connections, the geometry
 // that sets the servo counts, the sequencers' outputs), and Model::refreshCyclePlan builds it
@@ -18,12 +19,12 @@
 
 #include "model/curvetable.h"
 #include "model/functioncodes.h"
+#include "model/model_flightmode.h"
 #include "model/model_function.h"
 #include "model/model_mix.h"
 #include "model/model_servo.h"
 
 class Model;
-class TrimParams;
 
 // The swash ring: the cyclic vector limited to the ring, its direction kept. The swash-plate
 // servos of a pass ask with the same vector: computed once for it.
@@ -103,6 +104,10 @@ public:
 
 private:
     void sumTrims(unsigned j, const TrimParams* trims);
+
+    // The trims the per-pass trim values were made from (trimsKnown): while they stay, so do those.
+    bool trimsKnown = false;
+    TrimParams summedTrims[6];
 
     // The functions have distinct codes in sort order: the lookup by code finds every one.
     bool codesInOrder = false;

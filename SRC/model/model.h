@@ -303,8 +303,9 @@ class Model : public ModelSettings, public ModelRunState {
 public:
     // The plan of the per-cycle computation (cycleplan.h); kept by the cycle, not by a copy.
     CyclePlan cyclePlan;
-    // Tests: build the plan and every curve table afresh in every pass, as a computation without
-    // a kept plan does; what it computes is the reference the kept plan must equal.
+    // Tests: build the plan and every curve table afresh in every pass, and read every switch as
+    // often, as a computation without a kept plan does; what it computes is the reference the
+    // kept plan must equal.
     bool planAfresh = false;
 
     explicit Model(short servoCount);

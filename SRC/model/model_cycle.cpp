@@ -386,23 +386,30 @@ short Model::transformFunction(ModelFunction* fn, int index, short x, short dt)
         for (int k = 0; k < 3; k++) {
             gains[k] = gainControls[k].getValue() * shaping.pointsOut[3 + k] / 400000.0f;
         }
-        shaping.shape(x, dt, true, &fn->output, &fn->delayState, &fn->outputPercent, gains,
-                      code != FUNC_GOVERNOR, curve);
-    } else {
-        shaping.shape(x, dt, centred, &fn->output, &fn->delayState, &fn->outputPercent, nullptr, false,
-                      curve);
     }
+    FunctionSpec::RateSwitch rates;
+    if (gainControls)
+        shaping.shape(x, dt, true, &fn->output, &fn->delayState, &fn->outputPercent, gains,
+                      code != FUNC_GOVERNOR, curve, rates);
+    else
+        shaping.shape(x, dt, centred, &fn->output, &fn->delayState, &fn->outputPercent, nullptr, false, curve,
+                      rates);
 
     if (modelType == MODEL_HELI && code == FUNC_THROTTLE)
         limitThrottle(fm, &fn->output);
 
     // Aileron and rudder drive mirrored pairs of servos.
     if (code == FUNC_AILERON || code == FUNC_RUDDER) {
-        if (shaping.flags & SPEC_SYM)
+        if (shaping.flags & SPEC_SYM) {
+            // The mirrored side shapes with the same reading of the dual-rate switch: since then only
+            // the function's own values changed, which only a function source reads.
+            if (planAfresh || shaping.drSwitch.sourceKind == SOURCE_FUNCTION)
+                rates.read = false;
             shaping.shape(static_cast<int16_t>(-x), dt, centred, &fn->mirroredOutput, &fn->mirroredDelayState,
-                          nullptr, nullptr, false, curve);
-        else
+                          nullptr, nullptr, false, curve, rates);
+        } else {
             fn->mirroredOutput = static_cast<int16_t>(-fn->output);
+        }
     } else {
         fn->mirroredOutput = fn->output;
     }

@@ -39,9 +39,20 @@ public:
     // `symmetric` (a one-sided throttle) rate and expo act over the travel from its low end.
     void getValue(int16_t input, int16_t dt, bool symmetric, int16_t* out, int16_t* delayState,
                   int16_t* outPercent, const float* offsets, bool keepSign);
-    // The same with this setting's curve made ready in `curve` (null: from the points).
+    // One reading of the dual-rate switch: the position in force, the fraction along the switch
+    // (1.0 when unassigned), and whether the rates blend along it (a proportional switch with SmthDR).
+    struct RateSwitch {
+        bool read = false;
+        int position = 0;
+        float fraction = 1.0f;
+        bool blended = false;
+    };
+    RateSwitch readRateSwitch();
+    // The same with this setting's curve made ready in `curve` (null: from the points); the
+    // dual-rate switch as `rates` read it, read now (after the delay, as getValue) when unread.
     void shape(int16_t input, int16_t dt, bool symmetric, int16_t* out, int16_t* delayState,
-               int16_t* outPercent, const float* offsets, bool keepSign, const CurveTable* curve);
+               int16_t* outPercent, const float* offsets, bool keepSign, const CurveTable* curve,
+               RateSwitch& rates);
     // The dual-rate position 0..2 in force and the switch value / 4000 (1.0 when unassigned).
     int getExpoIndex(float* switchFraction);
     // The stored percents of the position in force, or of position 0..2 (others mean 0).
@@ -54,8 +65,6 @@ public:
     int getRawExpo(float* neg, float* pos);
     float getDualRate(float x, bool symmetric);
     float getExpo(float x, bool symmetric);
-    // The rates and the expos in force, from one reading of the switch.
-    void getRatesInForce(float* drNeg, float* drPos, float* expoNeg, float* expoPos);
     // Rate and expo with the values in force given.
     static float applyDualRate(float x, bool symmetric, float neg, float pos);
     static float applyExpo(float x, bool symmetric, float neg, float pos);

@@ -83,17 +83,25 @@ inline int positionOf(const SwitchItem& sw, int v)
 
 }  // namespace
 
+FunctionSpec::RateSwitch FunctionSpec::readRateSwitch()
+{
+    RateSwitch r;
+    r.read = true;
+    if (drSwitch.isAssigned()) {
+        const int v = drSwitch.getValue();
+        r.fraction = v / 4000.0f;
+        r.position = positionOf(drSwitch, v);
+        r.blended = (flags & SPEC_SMOOTH_DR) && (drSwitch.flags & SWITCH_PROPORTIONAL);
+    }
+    return r;
+}
+
 int FunctionSpec::getExpoIndex(float* switchFraction)
 {
-    if (!drSwitch.isAssigned()) {
-        if (switchFraction)
-            *switchFraction = 1.0f;
-        return 0;
-    }
-    const int v = drSwitch.getValue();
+    const RateSwitch r = readRateSwitch();
     if (switchFraction)
-        *switchFraction = v / 4000.0f;
-    return positionOf(drSwitch, v);
+        *switchFraction = r.fraction;
+    return r.position;
 }
 
 int FunctionSpec::getRawDrExpo(int8_t* drNeg, int8_t* drPos, int8_t* expoNeg, int8_t* expoPos)
@@ -128,31 +136,24 @@ void FunctionSpec::setRawDrExpo(int8_t drNeg, int8_t drPos, int8_t expoNeg, int8
 
 namespace {
 
-// The positive and negative values of a six-entry table in force at `position` with switch
-// fraction a: blended along a proportional switch with SmthDR, else those of the position.
-inline void valuesAt(const FunctionSpec& shaping, const int8_t* table, int position, float a, float* neg,
-                     float* pos)
+// One side of a six-entry table (positive, negative per position) in force for a reading of the
+// dual-rate switch: blended along a proportional switch with SmthDR, else that of the position.
+inline float sideInForce(const int8_t* table, bool negative, const FunctionSpec::RateSwitch& r)
 {
-    if ((shaping.flags & SPEC_SMOOTH_DR) && shaping.drSwitch.isAssigned()
-        && (shaping.drSwitch.flags & SWITCH_PROPORTIONAL)) {
-        if (pos)
-            *pos = blend(table[0], table[2], table[4], a);
-        if (neg)
-            *neg = blend(table[1], table[3], table[5], a);
-    } else {
-        if (pos)
-            *pos = percent(table[2 * position]);
-        if (neg)
-            *neg = percent(table[2 * position + 1]);
-    }
+    const int side = negative ? 1 : 0;
+    if (r.blended)
+        return blend(table[side], table[2 + side], table[4 + side], r.fraction);
+    return percent(table[2 * r.position + side]);
 }
 
 int valuesInForce(FunctionSpec& shaping, const int8_t* table, float* neg, float* pos)
 {
-    float a = 1.0f;
-    const int position = shaping.getExpoIndex(&a);
-    valuesAt(shaping, table, position, a, neg, pos);
-    return position;
+    const FunctionSpec::RateSwitch r = shaping.readRateSwitch();
+    if (pos)
+        *pos = sideInForce(table, false, r);
+    if (neg)
+        *neg = sideInForce(table, true, r);
+    return r.position;
 }
 
 }  // namespace
@@ -165,19 +166,6 @@ int FunctionSpec::getRawDr(float* neg, float* pos)
 int FunctionSpec::getRawExpo(float* neg, float* pos)
 {
     return valuesInForce(*this, expos, neg, pos);
-}
-
-void FunctionSpec::getRatesInForce(float* drNeg, float* drPos, float* expoNeg, float* expoPos)
-{
-    float a = 1.0f;
-    int position = 0;
-    if (drSwitch.isAssigned()) {
-        const int v = drSwitch.getValue();
-        a = v / 4000.0f;
-        position = positionOf(drSwitch, v);
-    }
-    valuesAt(*this, dualRate, position, a, drNeg, drPos);
-    valuesAt(*this, expos, position, a, expoNeg, expoPos);
 }
 
 float FunctionSpec::expo(float x, float e)
@@ -233,20 +221,25 @@ float FunctionSpec::getDualRate(float x, bool symmetric)
 void FunctionSpec::getValue(int16_t input, int16_t dt, bool symmetric, int16_t* out, int16_t* delayState,
                             int16_t* outPercent, const float* offsets, bool keepSign)
 {
-    shape(input, dt, symmetric, out, delayState, outPercent, offsets, keepSign, nullptr);
+    RateSwitch rates;
+    shape(input, dt, symmetric, out, delayState, outPercent, offsets, keepSign, nullptr, rates);
 }
 
 void FunctionSpec::shape(int16_t input, int16_t dt, bool symmetric, int16_t* out, int16_t* delayState,
-                         int16_t* outPercent, const float* offsets, bool keepSign, const CurveTable* curve)
+                         int16_t* outPercent, const float* offsets, bool keepSign, const CurveTable* curve,
+                         RateSwitch& rates)
 {
     const int16_t c = config.model.applyDelay(input, *delayState, delayPos, delayNeg, dt);
     *delayState = c;
-    // One reading of the dual-rate switch serves the expo and the rate: nothing between the two
-    // could change what the switch reads.
-    float drNeg = 0, drPos = 0, expoNeg = 0, expoPos = 0;
-    getRatesInForce(&drNeg, &drPos, &expoNeg, &expoPos);
+    // Read after the delay's state is stored: a switch on a function can sort the function list,
+    // and the state belongs to the function that held this place before.
+    if (!rates.read)
+        rates = readRateSwitch();
+    // Symmetric, the expo and the rate each take one side, by the sign of their input; one-sided,
+    // the expo takes the positive side and the rate both.
     const float x = c * 0.00025f;
-    const float e = applyExpo(x, symmetric, expoNeg, expoPos);
+    const float e = symmetric ? expo(x, sideInForce(expos, !(x > 0), rates))
+                              : applyExpo(x, false, 0.0f, sideInForce(expos, false, rates));
     float y = curve ? curve->value(e, offsets, keepSign)
                     : GetCurve(e, pointsIn, static_cast<CurveType>(curveType), pointsOut, offsets, keepSign,
                                (flags & SPEC_SMOOTH_CURVE) != 0);
@@ -256,7 +249,10 @@ void FunctionSpec::shape(int16_t input, int16_t dt, bool symmetric, int16_t* out
         y = 1.25f;
     if (outPercent)
         *outPercent = static_cast<int8_t>(roundTo16(y * 100));
-    *out = roundTo16(applyDualRate(y, symmetric, drNeg, drPos) * 4000);
+    const float rated = symmetric
+        ? y * sideInForce(dualRate, !(y > 0), rates)
+        : applyDualRate(y, false, sideInForce(dualRate, true, rates), sideInForce(dualRate, false, rates));
+    *out = roundTo16(rated * 4000);
 }
 
 // ---- free mixes ------------------------------------------------------------------------------

@@ -71,6 +71,30 @@ int flightModeIndexById(const Model& model, int16_t id)
     return -1;
 }
 
+// getValue of a physical control (sourceKind < 0) outside a trainer link; in getValue itself, as
+// the reading most switches make.
+inline int16_t controlValue(SwitchItem& sw)
+{
+    // Index 0x80 and up would be negative as the firmware's signed index: no control either.
+    if (sw.controlIndex >= CONTROL_COUNT)
+        return 0;
+    ControlItem& item = config.control.items[sw.controlIndex];
+    const bool reversed = (sw.flags & SWITCH_REVERSED) != 0;
+    int v;
+    if (sw.flags & SWITCH_PROPORTIONAL) {
+        v = item.value;
+        if (!(sw.flags & SWITCH_FULL_RANGE)) {
+            const int half = (v + 4000) / 2;
+            return static_cast<int16_t>(reversed ? 4000 - half : half);
+        }
+    } else if (sw.flags & SWITCH_THREE_STATE) {
+        v = sw.applyBinarySwitch(item.value, true);
+    } else {
+        v = item.getValue(false) == sw.threshold ? 4000 : -4000;  // the threshold names the position
+    }
+    return static_cast<int16_t>(reversed ? -v : v);
+}
+
 }  // namespace
 
 SwitchItem::SwitchItem(bool proportionalAllowed, bool voiceExcluded)
@@ -194,7 +218,7 @@ int16_t SwitchItem::getValue()
         return student;
     // A physical control is read without the model.
     if (sourceKind < 0)
-        return getControlValue();
+        return controlValue(*this);
     return getSourceValue();
 }
 
@@ -292,28 +316,6 @@ int16_t SwitchItem::getSourceValue()
         v = 4000;
     } else {
         return 0;
-    }
-    return static_cast<int16_t>(reversed ? -v : v);
-}
-
-int16_t SwitchItem::getControlValue()
-{
-    // Index 0x80 and up would be negative as the firmware's signed index: no control either.
-    if (controlIndex >= CONTROL_COUNT)
-        return 0;
-    ControlItem& item = config.control.items[controlIndex];
-    const bool reversed = (flags & SWITCH_REVERSED) != 0;
-    int v;
-    if (flags & SWITCH_PROPORTIONAL) {
-        v = item.value;
-        if (!(flags & SWITCH_FULL_RANGE)) {
-            const int half = (v + 4000) / 2;
-            return static_cast<int16_t>(reversed ? 4000 - half : half);
-        }
-    } else if (flags & SWITCH_THREE_STATE) {
-        v = applyBinarySwitch(item.value, true);
-    } else {
-        v = item.getValue(false) == threshold ? 4000 : -4000;  // the threshold names the position
     }
     return static_cast<int16_t>(reversed ? -v : v);
 }

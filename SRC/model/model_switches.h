@@ -110,8 +110,6 @@ public:
     // The source's value -4000..4000 (above 0 = on); 0 when unassigned or of
     // an unknown kind. Takes the model access when nobody holds it.
     int16_t getValue();
-    // getValue of a physical control (sourceKind < 0) outside a trainer link.
-    int16_t getControlValue();
     // The reading rules of derived sources: the threshold with its latch (and
     // a window of +-99 with `hysteresis`), and the proportional reading.
     int16_t applyBinarySwitch(int16_t value, bool hysteresis);

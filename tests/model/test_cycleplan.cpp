@@ -153,7 +153,51 @@ std::function<void(Model&)> screenEdit(const std::function<void(Model&)>& edit)
     };
 }
 
+// The aeroplane with the aileron and rudder shaped on both sides (Sym) by a dual-rate switch on
+// `source`, smoothed along it, a rate of its own in each position and on each side.
+void setMirroredRates(Model& m, const SwitchItem& source)
+{
+    for (int f = 0; f < m.flightModeCount; f++) {
+        for (const int16_t code : {FUNC_AILERON, FUNC_RUDDER}) {
+            FunctionSpec& s = m.flightModes[f].functionSpecs.data[m.getFunctionIndexById(code)];
+            s.flags |= SPEC_SYM | SPEC_SMOOTH_DR;
+            s.drSwitch = source;
+            const int8_t rates[6] = {110, 90, 70, 55, 30, 20};
+            const int8_t expos[6] = {40, -30, 10, 0, -50, 60};
+            std::copy(rates, rates + 6, s.dualRate);
+            std::copy(expos, expos + 6, s.expos);
+        }
+    }
+}
+
 }  // namespace
+
+TEST(CyclePlan, TheMirroredSideShapesWithTheDualRateSwitchAsAFreshReadingGivesIt)
+{
+    // The mirrored side of a function takes the dual-rate reading of its first side, except from a
+    // switch on a function's output, which the first side has just changed.
+    const Control controls = config.control;
+    struct Case {
+        const char* name;
+        SwitchItem source;
+    };
+    const Case cases[] = {
+        {"own output", derivedSource(SOURCE_FUNCTION, FUNC_AILERON, 0, SWITCH_PROPORTIONAL)},
+        {"own output as a switch", derivedSource(SOURCE_FUNCTION, FUNC_AILERON, 500)},
+        {"another function", derivedSource(SOURCE_FUNCTION, FUNC_ELEVATOR, 0, SWITCH_PROPORTIONAL)},
+        {"proportional control", proportionalControl(IN_BRAKE)},
+        {"control as a switch", controlSwitch(IN_SA, 4000, SWITCH_THREE_STATE)},
+        {"servo", derivedSource(SOURCE_SERVO, 0, 0, SWITCH_PROPORTIONAL)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto edit = [&c](Model& m) { setMirroredRates(m, c.source); };
+        const CycleRun planned = runEdited(edit, controls, false);
+        const CycleRun afresh = runEdited(edit, controls, true);
+        EXPECT_EQ(firstDifference(planned, afresh), -1);
+    }
+    EXPECT_FALSE(modelEditing);
+}
 
 TEST(CyclePlan, RandomModelsComputeAsWithAPlanBuiltAfreshInEveryPass)
 {
@@ -214,6 +258,11 @@ TEST(CyclePlan, EveryEditPathIsFollowed)
         {"trim function", screenEdit([](Model& m) {
              m.flightModes[0].trims[2].function = FUNC_RUDDER;
              m.flightModes[0].trims[2].value = 30;
+         })},
+        {"trim travel", screenEdit([](Model& m) {
+             // The fine-tuning screen's travel and stored value, not a trim step.
+             m.flightModes[0].trims[1].maxPos = 40;
+             m.flightModes[0].trims[1].stored = 30;
          })},
         {"trim group",
          [](Model& m) {
