@@ -108,12 +108,13 @@ bool seedTimerAlarmVario(const QString& seed)
            });
 }
 
-// Pixels of the vario bar's row that differ from the row's background, right of the centre.
+// Pixels of the vario bar's line that differ from the background right of it: the bar grows from
+// its centre, so its length.
 int barLength(const QImage& frame, int y)
 {
     const QRgb background = frame.pixel(470, y);
     int length = 0;
-    for (int x = 240; x < 470; x++)
+    for (int x = 100; x < 470; x++)
         if (frame.pixel(x, y) != background)
             length++;
     return length;
@@ -176,6 +177,7 @@ TEST(SoundsEndToEnd, TimerSecondsAlarmFileAndTheVarioBarFollowTheLink)
     EXPECT_LT(all.indexOf("two.wav"), all.indexOf("one.wav"));
 
     // The bar: 1.50 and then 3.00 m/s of a range up to 5.0.
+    const driverrun::Reference reference("en");
     const QImage slow = run.frame("slow.png"), fast = run.frame("fast.png");
     run.keepForReview("vario", {"slow.png", "fast.png"});
     EXPECT_TRUE(screentext::showsTitle(slow, "Vario"));
@@ -202,6 +204,7 @@ TEST(SoundsEndToEnd, AModelPlacedInTheLuaVarioModeLoadsInIt)
                });
     });
     ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
+    const driverrun::Reference reference("en");
     const QImage frame = run.frame("vario.png");
     run.keepForReview("vario", {"vario.png"});
     EXPECT_TRUE(screentext::showsTitle(frame, "Vario"));
