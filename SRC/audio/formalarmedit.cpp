@@ -44,11 +44,6 @@ const Image* stateImage(bool on)
     return on ? &Images::ConfirmSmall : &Images::RejectSmall;
 }
 
-bool isReceiverAlarm(const AlarmSound& a)
-{
-    return a.sensorId == 0 && a.sensorParam == 1;
-}
-
 uint8_t kindOf(uint8_t flags)
 {
     return flags & 0x07;
@@ -153,7 +148,7 @@ void FormAlarmEdit::buildMenu()
         removeForm();
         return;
     }
-    receiver = isReceiverAlarm(*a);
+    receiver = isRxVoltageAlarm(*a);
 
     Row* sensorRow = new Row();
     sensorRow->addComponent(stretchLabel(MSG_SENSOR, UI_FONT_BOLD));

@@ -27,11 +27,6 @@ constexpr short GAP_HEIGHT = 10;
 constexpr uint8_t KIND_SENSOR = 2;
 constexpr uint8_t KIND_VKM = 3;
 
-bool isReceiverAlarm(const AlarmSound& a)
-{
-    return a.sensorId == 0 && a.sensorParam == 1;
-}
-
 // The link's text without the ">>" it ends with: the link draws its own arrow.
 String linkText()
 {
@@ -49,7 +44,7 @@ String linkText()
 // Label and condition of one alarm, as the list shows them.
 void describe(Model& m, const AlarmSound& a, String& label, String& condition)
 {
-    if (isReceiverAlarm(a)) {
+    if (isRxVoltageAlarm(a)) {
         label.assign(Locale::get(MSG_VOLTAGE_RX)->text);
         condition.assign("X < ");
         condition.int2string(a.threshold, 2, 0, '.', false);
