@@ -4,6 +4,11 @@
 #include "benchhost.h"
 #include "redrawontop.h"
 
+#include "audio/formalarmmorse.h"
+#include "audio/formalarms.h"
+#include "audio/formvario.h"
+#include "audio/vario.h"
+
 #include "forms/formfunccurvedisplay.h"
 #include "forms/formfunctioncurve.h"
 #include "forms/formheader.h"
@@ -155,6 +160,60 @@ void BM_FreeMixesListOfThirty(benchmark::State& state)
         [] {});
 }
 BENCHMARK(BM_FreeMixesListOfThirty)->Unit(benchmark::kMicrosecond);
+
+// The alarm list full: 40 rows, each looking its sensor up.
+void BM_AlarmListOfForty(benchmark::State& state)
+{
+    redrawForm(
+        state,
+        [] {
+            Model& m = config.model;
+            Telemetry t(0x00120021, 1);
+            std::snprintf(t.label, sizeof t.label, "Cell");
+            std::snprintf(t.unit, sizeof t.unit, "V");
+            m.telemDetect.append(t);
+            while (m.alarms.count < 40) {
+                AlarmSound a;
+                a.sensorId = 0x00120021;
+                a.sensorParam = 1;
+                a.threshold = int32_t(m.alarms.count) * 10;
+                a.decimals = 2;
+                m.addAlarmSound(a);
+            }
+            return new FormAlarms();
+        },
+        [] {});
+}
+BENCHMARK(BM_AlarmListOfForty)->Unit(benchmark::kMicrosecond);
+
+// The Morse alarms with every letter row shown.
+void BM_MorseLetters(benchmark::State& state)
+{
+    redrawForm(
+        state,
+        [] {
+            config.model.alarmFlags |= ALARM_MORSE;
+            return new FormAlarmMorse();
+        },
+        [] {});
+}
+BENCHMARK(BM_MorseLetters)->Unit(benchmark::kMicrosecond);
+
+// The vario screen's 100 ms tick (the live value and bar) and the redraw after it.
+void BM_VarioTick(benchmark::State& state)
+{
+    FormVario* vario = nullptr;
+    redrawForm(
+        state,
+        [&] {
+            config.model.vario.mode = VARIO_SENSOR;
+            config.model.vario.settings[0].enabled = 1;
+            vario = new FormVario();
+            return vario;
+        },
+        [&] { vario->timerCallback(); });
+}
+BENCHMARK(BM_VarioTick)->Unit(benchmark::kMicrosecond);
 
 // The settings of a mix whose slave has four servos: every output column and the "(N)" label.
 void BM_FreeMixSettingsFourServos(benchmark::State& state)

@@ -29,11 +29,6 @@ constexpr uint8_t RX_STATUS_LOW = 0x01;
 constexpr uint8_t RX_STATUS_RESTART = 0x02;
 constexpr uint8_t TELEMETRY_HAS_VALUE = 0x02;
 
-bool isRxVoltageAlarm(const AlarmSound& a)
-{
-    return a.sensorId == 0 && a.sensorParam == 1;
-}
-
 bool preflightMet(const AlarmSound& a)
 {
     return (a.state & (ALARM_PREFLIGHT | ALARM_PREFLIGHT_MET)) == (ALARM_PREFLIGHT | ALARM_PREFLIGHT_MET);

@@ -222,16 +222,11 @@ void addDefaultFlightMode(Model& m)
     m.flightModeCount = 1;
 }
 
-bool isReceiverAlarm(const AlarmSound& a)
-{
-    return a.sensorId == 0 && a.sensorParam == 1;
-}
-
 // The receiver-voltage alarm the receiver checks expect first in the list.
 void insertReceiverAlarm(Model& m)
 {
     for (unsigned i = 0; i < m.alarms.count; i++) {
-        if (isReceiverAlarm(m.alarms.data[i]))
+        if (isRxVoltageAlarm(m.alarms.data[i]))
             return;
     }
     AlarmSound a;

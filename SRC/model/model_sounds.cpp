@@ -2,16 +2,19 @@
 // proportional controls, the event sounds started by switches, and the audio player's next and
 // previous switches.
 //
-// The desktop plays no sound. The triggers keep their state and timing; a due event sound's file
-// goes to the sound record, and the centre beep shows as a status message.
+// The desktop plays no sound. The triggers keep their state and timing; a due event sound's or
+// flight mode's file and a resting control's spoken position go to the sound record, and the
+// centre beep shows as a status message.
 
 #include "audio/audiomessage.h"
+#include "audio/voice.h"
 #include "model/config.h"
 #include "model/model.h"
 #include "model/model_record.h"
 #include "runtime/localecpp.h"
 #include "runtime/messageids.h"
 #include "runtime/statusline.h"
+#include "runtime/utils.h"
 
 namespace {
 
@@ -54,15 +57,35 @@ void updateBeepControl(SoundOfControl& s, int8_t p)
     }
 }
 
-// A spoken position falls due once the control rests (the rest counter at its limit).
+// The control's own file, then its position in percent as the voice composes it.
+void recordSpokenPosition(const SoundOfControl& s, int8_t p)
+{
+    Vector<Filestr> files(0, false);
+    Telemetry position(0, 0);
+    position.dataType = 1;
+    position.value = p;
+    copyString(position.unit, "%", sizeof position.unit - 1);
+    if (globalVoice.processVoiceOutput(&position, files) != 0)
+        files.clear();
+    Vector<Filestr> spoken(0, false);
+    Filestr own;
+    copyString(own.name, s.file, sizeof own.name - 1);
+    if (own.name[0])
+        spoken.append(own);
+    for (unsigned i = 0; i < files.count; i++)
+        spoken.append(files.data[i]);
+    recordVoiceList(spoken);
+}
+
+// A spoken position falls due once the control rests (the rest counter reaching its limit).
 void updateVoiceControl(SoundOfControl& s, int8_t p)
 {
     if (s.lastPosition == NO_POSITION) {
         s.lastPosition = p;
         s.restCounter = NO_REST;
     } else if (p - s.lastPosition <= 2 && s.lastPosition - p <= 2) {
-        if (s.restCounter < REST_LIMIT)
-            s.restCounter++;
+        if (s.restCounter < REST_LIMIT && ++s.restCounter == REST_LIMIT)
+            recordSpokenPosition(s, s.lastPosition);
     } else {
         s.restCounter = 0;
         s.lastPosition = p;
@@ -151,8 +174,9 @@ void Model::updateFlighModeSound(bool*)
         flightModeSoundLast &= static_cast<uint8_t>(~FM_SOUND_SWITCH_ON);
     if (v == flightModeSoundLast)
         return;
-    // The mode's sound falls due; with no sound output only the record is looked up.
-    getFlightMode(v & FM_SOUND_MODE_MASK);
+    // The mode's sound falls due: with no sound output its file goes to the sound record.
+    if (const FlightMode* mode = getFlightMode(v & FM_SOUND_MODE_MASK))
+        recordSoundFile(mode->audio, 0);
     flightModeSoundLast = v;
 }
 

@@ -37,6 +37,12 @@ public:
     uint8_t raised = 0;     // run time
 };
 
+// Alarm 1 watches the receiver voltage: no device, parameter 1.
+inline bool isRxVoltageAlarm(const AlarmSound& a)
+{
+    return a.sensorId == 0 && a.sensorParam == 1;
+}
+
 class EventSound {
 public:
     SwitchItem sw;             // "Switch"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/firmwareservices.h"
+#include "audio/formalarmmorse.h"
 #include "audio/voice.h"
 #include "audio/voicerecognition.h"
 #include "forms/curveeditor.h"
@@ -230,8 +231,13 @@ TEST(Globals, RecordsStartIdle)
     EXPECT_EQ(serial.configured, 0);
     EXPECT_EQ(serial.ownerKind, 0);
     EXPECT_STREQ(serial.portName, "");
-    // The parser's alarm letters and the VKM feed's counter.
+    // The parser's alarm letters and the VKM feed's counter; the Morse code of every letter.
     EXPECT_EQ(morseAlarm, 0);
+    EXPECT_STREQ(MorseCodes[0], ".-");
+    EXPECT_STREQ(MorseCodes['S' - 'A'], "...");
+    EXPECT_STREQ(MorseCodes[MORSE_LETTER_COUNT - 1], "--..");
+    for (const char* code : MorseCodes)
+        EXPECT_EQ(std::strspn(code, ".-"), std::strlen(code)) << code;
     EXPECT_EQ(varioAlarm, 0);
     EXPECT_EQ(varioAlarmTimeout, 0);
     EXPECT_EQ(vkmSimulationCount, 0);

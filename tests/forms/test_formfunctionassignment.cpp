@@ -31,7 +31,7 @@ using formharness::tap;
 
 namespace {
 
-std::string text(const String& s)
+std::string textOf(const String& s)
 {
     return std::string(s.text, s.length);
 }
@@ -210,7 +210,7 @@ TEST(FunctionAssignment, AddingAUserFunctionNamesItWithTheActiveLanguagesEntry)
         EXPECT_EQ(japaneseEntry, c.japanese);
         // U1 sorts before U2; the focus went to the last row.
         EXPECT_EQ(codes(m), (std::vector<int16_t>{1, 2, 3, 4, 14, 15}));
-        EXPECT_EQ(text(m.getFunctionById(FUNC_USER_FIRST)->label), c.japanese ? "" : "A");
+        EXPECT_EQ(textOf(m.getFunctionById(FUNC_USER_FIRST)->label), c.japanese ? "" : "A");
         EXPECT_EQ(focusAfter, 5);
     }
 }
@@ -273,7 +273,7 @@ TEST(FunctionAssignment, DeletingAsksByKindAndBringsDefaultsBack)
         h.onPause = [&]() {
             if (auto* dialog = dynamic_cast<FormYesNo*>(Harness::top()))
                 asked = dialog->question == Locale::get(c.question)
-                    && text(*dialog->line1) == (c.row == 0 ? "Mine" : "Smoke");
+                    && textOf(*dialog->line1) == (c.row == 0 ? "Mine" : "Smoke");
         };
         std::vector<uint32_t> keys(size_t(c.row), KEY_UP);
         keys.push_back(KEY_4);
@@ -284,7 +284,7 @@ TEST(FunctionAssignment, DeletingAsksByKindAndBringsDefaultsBack)
         EXPECT_TRUE(asked);
         EXPECT_EQ(codes(m), c.after);
         ail = m.getFunctionById(FUNC_AILERON);
-        EXPECT_EQ(text(ail->label), c.row == 0 ? "Ailerons" : "Mine");
+        EXPECT_EQ(textOf(ail->label), c.row == 0 ? "Ailerons" : "Mine");
         EXPECT_EQ(ail->trimMax, c.row == 0 ? 50 : 10);
         if (c.row == 0) {
             EXPECT_NE(ail->trainerChannel, channelBefore);

@@ -459,11 +459,14 @@ TEST(MainScreenTimer, PreflightAlarmOpensAfterASecondOfLinkAndEveryFourSeconds)
     for (bool link : {false, true}) {
         SCOPED_TRACE(link);
         Fixture f;
-        // A pre-flight alarm on a sensor that never reports stays unmet.
+        // A pre-flight alarm on a sensor that never reports a value stays unmet; its record
+        // (with no value) puts it on the list.
         AlarmSound unmet;
         unmet.sensorId = 0xFEDCBA;
+        unmet.sensorParam = 1;
         unmet.state = ALARM_ACTIVE | ALARM_PREFLIGHT;
         ASSERT_EQ(config.model.addAlarmSound(unmet), 0);
+        ASSERT_EQ(config.model.telemDetect.append(Telemetry(0xFEDCBA, 1)), 0);
         std::vector<uint32_t> opened;
         uint16_t before = 1;
         f.h.onPause = [&] {

@@ -575,6 +575,24 @@ TEST_F(ModelSounds, FlightModeSoundFollowsTheSwitchAndTheMode)
     EXPECT_EQ(m.flightModeSoundLast, m.actualFlightMode);
 }
 
+TEST_F(ModelSounds, DueFlightModeSoundLeavesTheModesFileInTheSoundRecord)
+{
+    FlightMode* mode = m.getFlightMode(m.actualFlightMode);
+    ASSERT_NE(mode, nullptr);
+    std::strcpy(mode->audio, "normal.wav");
+    m.fmAnnounceSwitch = controlSwitch(0, 4000);
+    control(0, -4000);
+    tick();
+    SoundRecord::clear();
+    tick();
+    EXPECT_EQ(SoundRecord::size(), 0u);  // nothing changed: nothing due
+    control(0, 4000);
+    tick();
+    ASSERT_EQ(SoundRecord::size(), 1u);
+    EXPECT_EQ(SoundRecord::at(0).kind, SOUNDREC_FILE);
+    EXPECT_STREQ(SoundRecord::at(0).text, "normal.wav");
+}
+
 TEST_F(ModelSounds, AudioPlayerSwitchesSetRequestsOnlyWithAFolder)
 {
     m.audio.next = controlSwitch(0, 4000);
@@ -779,5 +797,31 @@ TEST_F(VoiceOutput, VoiceItemListHoldsTenAndStaysIdleWithoutVoiceData)
 }
 
 }  // namespace
+
+// A control announced by voice speaks its file and position once it has rested, not while it moves.
+TEST_F(VoiceOutput, RestingControlSpeaksItsFileAndPositionOnce)
+{
+    SoundOfControl& s = m.ctrlSound[0];
+    s.control = proportionalControl(1);
+    s.kind = 2;
+    std::strcpy(s.file, "flaps.wav");
+    control(1, 1000);
+    s.lastPosition = 127;
+    tick();
+    control(1, 1200);  // 30 %: moved, the rest starts
+    tick();
+    ASSERT_EQ(s.restCounter, 0);
+    for (int i = 0; i < 60 && s.restCounter < 30; i++) {
+        EXPECT_EQ(SoundRecord::size(), 0u) << "rest " << int(s.restCounter);
+        tick();
+    }
+    ASSERT_EQ(SoundRecord::size(), 1u);
+    EXPECT_EQ(SoundRecord::at(0).kind, SOUNDREC_VOICE);
+    EXPECT_EQ(std::string(SoundRecord::at(0).text).rfind("flaps.wav ", 0), 0u) << SoundRecord::at(0).text;
+    EXPECT_EQ(spoken(), std::vector<int32_t>{30});
+    for (int i = 0; i < 10; i++)
+        tick();
+    EXPECT_EQ(SoundRecord::size(), 1u);
+}
 
 }  // namespace test_model_sounds
