@@ -1,1 +1,0 @@
-return { name = 'Probe', version = '1.0', init = function(v) print('init ' .. v) end, destroy = function() print('destroy') end }
