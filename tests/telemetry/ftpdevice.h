@@ -83,8 +83,13 @@ public:
             nextBlock(s, out);
             break;
         case 'g':
-            if (ours)
+            if (ours) {
                 out = devicetest::addressed(s, 'g', ID, {deleteStatus});
+                const std::string name = textAt(p);
+                for (size_t i = 0; deleteStatus == 0 && i < entries.size(); i++)
+                    if (entries[i].name == name)
+                        entries.erase(entries.begin() + long(i));
+            }
             break;
         case 'h':
             if (ours)
@@ -185,31 +190,41 @@ private:
     }
 };
 
-// The link, the device and the transfer over a temporary user-data folder.
-struct Bench {
-    TempUserDir dir;
+// The link with the device listed and active, and the device's side of one tick.
+struct Line {
     DeviceStruct link;
-    DeviceFTP ftp{&config.model, &link};
     FileDevice device;
-    int steps = 0;
 
     // Listed, then identified: an active device with file transfer.
-    Bench()
+    Line()
     {
         for (int i = 0; i < 2; i++)
             link.addDevice(ID, 0, 0x0105, 0, 0, 1, 0, "Store", 1, 0, 4);
     }
 
-    // One tick: the transfer's step, the link's traffic, one packet out and its answer in.
-    bool step()
+    // The link's traffic, one packet out and its answer in.
+    void pump()
     {
-        steps++;
-        const bool changed = ftp.updateDeviceFTP(20);
         link.updateDevices(20);
         const Bytes p = devicetest::next(link);
         Bytes a;
         if (!p.empty() && device.answer(p, a))
             devicetest::receive(link, a);
+    }
+};
+
+// The line and the transfer over a temporary user-data folder.
+struct Bench : Line {
+    TempUserDir dir;
+    DeviceFTP ftp{&config.model, &link};
+    int steps = 0;
+
+    // One tick: the transfer's step, then the line.
+    bool step()
+    {
+        steps++;
+        const bool changed = ftp.updateDeviceFTP(20);
+        pump();
         return changed;
     }
 
@@ -237,6 +252,11 @@ struct Bench {
         return out;
     }
 };
+
+inline std::string asText(const Bytes& b)
+{
+    return std::string(b.begin(), b.end());
+}
 
 inline Bytes pattern(size_t n, uint32_t seed = 7)
 {

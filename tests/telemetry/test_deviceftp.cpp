@@ -17,11 +17,6 @@ using namespace ftpdevice;
 
 namespace {
 
-std::string text(const Bytes& b)
-{
-    return std::string(b.begin(), b.end());
-}
-
 void makeExport()
 {
     ASSERT_EQ(createDir("Export"), 0);
@@ -123,7 +118,7 @@ TEST(DeviceFTP, ReadsAFileBlockByBlockIntoItsTarget)
             EXPECT_EQ(b.dir.readFile("Export/data.bin"), "older");
         }
         ASSERT_EQ(b.run(), DeviceFTP::STATE_IDLE) << c.bytes;
-        EXPECT_EQ(b.dir.readFile("Export/data.bin"), text(pattern(c.bytes))) << c.bytes;
+        EXPECT_EQ(b.dir.readFile("Export/data.bin"), asText(pattern(c.bytes))) << c.bytes;
         EXPECT_EQ(b.sent('e').size(), (c.bytes + 19) / 20) << c.bytes;
         FileFolder info;
         EXPECT_EQ(fileInfo(tempFileName("./Export/data.bin.tmp").c_str(), &info), 0);
@@ -135,7 +130,7 @@ TEST(DeviceFTP, WritesAFileInNumberedBlocksEndedByAnEmptyOne)
 {
     for (const size_t bytes : {size_t(0), size_t(35), size_t(6000)}) {  // 6000: 300 blocks, numbers wrap
         Bench b;
-        b.dir.writeFile("Export/up.bin", text(pattern(bytes, 3)));
+        b.dir.writeFile("Export/up.bin", asText(pattern(bytes, 3)));
         ASSERT_EQ(b.ftp.sendFile("./Export/up.bin", "up.bin", ID), 0);
         EXPECT_EQ(b.ftp.state, DeviceFTP::STATE_WRITE_REQUEST_SENT);
         ASSERT_EQ(b.run(), DeviceFTP::STATE_IDLE) << bytes;
@@ -162,7 +157,7 @@ TEST(DeviceFTP, DeletesAndPollsUntilFinishedLeavingTheLinkAlone)
     ASSERT_EQ(b.run(), DeviceFTP::STATE_IDLE);
     const auto dels = b.sent('g');
     ASSERT_EQ(dels.size(), 1u);
-    EXPECT_EQ(text(Bytes(dels[0].begin() + 7, dels[0].end())), std::string("old.log", 8));
+    EXPECT_EQ(asText(Bytes(dels[0].begin() + 7, dels[0].end())), std::string("old.log", 8));
 }
 
 TEST(DeviceFTP, MisbehavingDevicesFailTheOperation)
@@ -195,7 +190,7 @@ TEST(DeviceFTP, MisbehavingDevicesFailTheOperation)
         makeExport();
         b.device.entries = {{"f.bin", pattern(1000)}, {"g.txt", pattern(50)}};
         b.dir.writeFile("Export/f.bin", "older");
-        b.dir.writeFile("Export/up.bin", text(pattern(100)));
+        b.dir.writeFile("Export/up.bin", asText(pattern(100)));
         c.setUp(b.device);
         int started = -1;
         switch (c.op) {
