@@ -99,6 +99,7 @@ void FormFileTransferDialog::showResult(int code)
 
 void FormFileTransferDialog::buildMenu()
 {
+    const int remembered = focusRow;
     clearComponents();
     for (unsigned i = 0; i < files.count; i++) {
         const FileFolder& f = files.data[i];
@@ -113,8 +114,9 @@ void FormFileTransferDialog::buildMenu()
         row->addComponent(new Label(size.text, true, LABEL_PADDING, Font::getFont(0)));
         addComponent(row);
     }
+    // The focus stays on its row, or on the last one when the list got shorter.
     if (files.count)
-        focusFront(0);
+        focusFront(unsigned(remembered) < files.count ? remembered : files.count - 1);
     jumpScroll();
     checkButtons();
 }
@@ -124,6 +126,8 @@ void FormFileTransferDialog::checkButtons()
     const bool busy = running();
     if (!busy)
         question = false;
+    if (!busy && focusedIndex >= 0)
+        focusRow = focusedIndex;
     for (int i = 0; i < componentCount(); i++)
         getComponent(i)->setVisible(!busy);
     const bool row = !busy && focusedEntry() != nullptr;
@@ -372,7 +376,8 @@ void FormFileTransferDialog::printForm(DisplayAdapter* adapter)
 {
     Form::printForm(adapter);
     if (running()) {
-        if (FormFileProgress::printProgress(adapter, ftp) && localPath.length)
+        // The question takes the path's place, as in the progress screen: both would overlap.
+        if (FormFileProgress::printProgress(adapter, ftp) && localPath.length && !question)
             FormFileProgress::printRight(adapter, localPath.text, FormFileProgress::NAME_Y, Font::getFont(1));
     }
     if (question)

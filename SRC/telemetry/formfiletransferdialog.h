@@ -29,7 +29,8 @@ public:
     Model* model;
     DeviceStruct* link;
     uint32_t deviceId;
-    uint32_t lastTick;  // txGetTime of the last step
+    uint32_t lastTick;     // txGetTime of the last step
+    int16_t focusRow = 0;  // the row focused last while the rows showed; rebuilt rows keep it
 
     FormFileTransferDialog(Model* model, DeviceStruct* link, unsigned int deviceId);
     ~FormFileTransferDialog() override;
