@@ -144,13 +144,20 @@ bool DeviceFTP::queueRequest(uint8_t type, uint32_t id, uint8_t retries)
     return taken;
 }
 
-// An answer's payload into out (27 bytes).
+// An answer's payload into out (27 bytes). Every answer but the finish poll's restarts the step
+// timer: the device has another 1000 ms for the next one.
 bool DeviceFTP::takeAnswer(uint8_t type, uint32_t id, uint8_t* out, uint8_t* length)
 {
     if (!link)
         return false;
-    LinkAccess access(model);
-    return link->getResponse(type, id, out, length, nullptr);
+    bool taken = false;
+    {
+        LinkAccess access(model);
+        taken = link->getResponse(type, id, out, length, nullptr);
+    }
+    if (taken && type != DEVICE_FILE_PROGRESS)
+        stepTimer = 0;
+    return taken;
 }
 
 void DeviceFTP::setAutoPoll(bool on)
@@ -220,16 +227,11 @@ bool DeviceFTP::processStateRequestSent()
     }
     uint8_t p[DeviceStruct::RESPONSE_MAX];
     uint8_t n = 0;
-    if (takeAnswer(DEVICE_FILE_DATA, 0, p, &n)) {
-        stepTimer = 0;
+    if (takeAnswer(DEVICE_FILE_DATA, 0, p, &n))
         return dataBlock(p, n);
-    }
-    if (takeAnswer(DEVICE_FILE_ERROR, 0, p, &n)) {
-        stepTimer = 0;
+    if (takeAnswer(DEVICE_FILE_ERROR, 0, p, &n))
         return fail();
-    }
     if (takeAnswer(DEVICE_FILE_DELETE, deviceId, p, &n)) {
-        stepTimer = 0;
         if (n == 0 || p[0] != 0)
             return fail();
         state = STATE_WAITING_FINISHED;
@@ -297,7 +299,6 @@ bool DeviceFTP::processStateWriteRequestSent()
     uint8_t p[DeviceStruct::RESPONSE_MAX];
     uint8_t n = 0;
     if (takeAnswer(DEVICE_FILE_ACK, 0, p, &n)) {
-        stepTimer = 0;
         if (n == 0 || p[0] != blockNumber)
             return fail();
         if (!record) {  // the block without data was the one acknowledged
@@ -306,10 +307,8 @@ bool DeviceFTP::processStateWriteRequestSent()
         }
         return nextWriteBlock();
     }
-    if (takeAnswer(DEVICE_FILE_ERROR, 0, p, &n)) {
-        stepTimer = 0;
+    if (takeAnswer(DEVICE_FILE_ERROR, 0, p, &n))
         return fail();
-    }
     return false;
 }
 

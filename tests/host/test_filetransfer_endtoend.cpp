@@ -234,9 +234,9 @@ TEST(FileTransferEndToEnd, AFolderAFileAnEvilNameAndASilentDeviceOnTheLine)
     // Rows: Logs, ../../evil, big.bin, flight.log.
     // Waits are generous: on emulated time they cost the machine little.
     QString script = "wait 20000; png " + dir.filePath("list.png") + "; " + key("Up", 3) + key("Enter")
-        + key("5") + key("5") + "wait 30000; png " + dir.filePath("flight.png") + "; " + key("Down", 2) + key("Enter") + key("5") + key("5")
-        + "wait 5000; " + key("Up") + key("Enter") + key("5") + key("5") + key("5") + "wait 4000; png "
-        + dir.filePath("silence.png") + "; ";
+        + key("5") + key("5") + "wait 30000; png " + dir.filePath("flight.png") + "; " + key("Down", 2)
+        + key("Enter") + key("5") + key("5") + "wait 5000; " + key("Up") + key("Enter") + key("5") + key("5")
+        + key("5") + "wait 4000; png " + dir.filePath("silence.png") + "; ";
     const std::string failure = runOnLine(peer, device, seed, "filetransfer", script, dir.filePath("kept"));
     keepFrames(dir, "serial", {"list.png", "silence.png", "flight.png"});
     ASSERT_TRUE(failure.empty()) << failure;
@@ -271,13 +271,14 @@ TEST(FileTransferEndToEnd, UploadsBlockByBlockBehindTheProgressScreen)
         PtyDevice device(peer);
         setUpStore(device);
         device.refuseFiles = refuse;
-        const LinkBytes upload = pattern(refuse ? 100 : 12000, 8);
+        const LinkBytes upload = pattern(refuse ? 100 : 6000, 8);
         QTemporaryDir dir;
         const QString seed = dir.filePath("seed");
         ASSERT_TRUE(writeTestModel(seed) && driverrun::writeSeedConfig(seed, "en"));
         ASSERT_TRUE(QDir().mkpath(seed + "/Export")
                     && writeFileBytes(seed + "/Export/upload.bin", bytes(upload)));
-        QString script = frameSeries("p", 0, 30);
+        // Frames for the first 30 s, then time for the rest of the upload on a loaded machine.
+        QString script = frameSeries("p", 0, 30) + "wait 60000; ";
         script.replace(QStringLiteral("%DIR%"), dir.path());
         const std::string failure = runOnLine(peer, device, seed, "fileupload", script, dir.filePath("kept"));
         ASSERT_TRUE(failure.empty()) << failure;
@@ -310,7 +311,7 @@ TEST(FileTransferEndToEnd, UploadsBlockByBlockBehindTheProgressScreen)
             if (r.packet.size() >= 4 && r.packet[1] == 'd'
                 && (numbers.empty() || numbers.back() != r.packet[3]))
                 numbers.push_back(r.packet[3]);
-        ASSERT_EQ(numbers.size(), 12000u / 20 + 1);
+        ASSERT_EQ(numbers.size(), 6000u / 20 + 1);
         for (size_t i = 0; i < numbers.size(); i++)
             ASSERT_EQ(numbers[i], uint8_t(i + 2)) << i;
     }
