@@ -233,25 +233,34 @@ bool PtyDevice::answerFile(const LinkBytes& p, LinkBytes& out)
         if (ours) {
             const auto file
                 = std::find_if(files.begin(), files.end(), [&](const FakeFile& f) { return f.name == name; });
-            if (file == files.end()) {
+            if (file == files.end() || file->folder || refuseFiles) {
                 out = packet(sequence, 'f', {});
                 break;
             }
             transfer = READING;
             transferFile = size_t(file - files.begin());
+            readStarted = false;
             readBlock(sequence, 1, out);
         }
         break;
     case 'c':
         if (ours) {
+            if (refuseFiles) {
+                out = packet(sequence, 'f', {});
+                break;
+            }
             transfer = WRITING;
             incoming = FakeFile{name, {}};
+            lastWritten = -1;
             out = packet(sequence, 'e', {1});
         }
         break;
     case 'd':
         if (transfer == WRITING && p.size() >= 4) {
-            incoming.data.insert(incoming.data.end(), p.begin() + 4, p.end());
+            // The program sends a block again until its answer is in: the data counts once.
+            if (int(p[3]) != lastWritten)
+                incoming.data.insert(incoming.data.end(), p.begin() + 4, p.end());
+            lastWritten = p[3];
             if (p.size() == 4) {  // the block number alone: the end
                 files.push_back(incoming);
                 transfer = NONE;
@@ -285,32 +294,60 @@ bool PtyDevice::answerFile(const LinkBytes& p, LinkBytes& out)
     return true;
 }
 
+// The end of a list or a file: [k] alone, or [k]"ENDF".
+void PtyDevice::endBlock(uint8_t sequence, uint8_t block, LinkBytes& out) const
+{
+    LinkBytes body = {block};
+    if (endWithMarker)
+        body.insert(body.end(), {'E', 'N', 'D', 'F'});
+    out = packet(sequence, 'd', body);
+}
+
+// The number block k carries: its own, or the next for the one numbered wrongly.
+uint8_t PtyDevice::blockNumber(uint8_t block) const
+{
+    return uint8_t(block == wrongBlockAt ? block + 1 : block);
+}
+
 // Block k of the list: entry k, or the end of the list after the last one.
 void PtyDevice::listEntry(uint8_t sequence, uint8_t block, LinkBytes& out) const
 {
     if (block == 0 || block > files.size()) {
-        out = packet(sequence, 'd', {block});
+        endBlock(sequence, block, out);
         return;
     }
     const FakeFile& f = files[block - 1u];
-    LinkBytes body = {block};
-    putU32(body, uint32_t(f.data.size()));
+    uint32_t size = f.listedSize >= 0 ? uint32_t(f.listedSize) : uint32_t(f.data.size());
+    if (f.folder)
+        size = 0x80000000u;
+    LinkBytes body = {blockNumber(block)};
+    putU32(body, size);
     body.insert(body.end(), f.name.begin(), f.name.begin() + long(std::min<size_t>(f.name.size(), 20)));
     body.push_back(0);
     out = packet(sequence, 'd', body);
 }
 
-// Block k of the file being read: 20 bytes from (k - 1) x 20 on, or the end after the last.
-void PtyDevice::readBlock(uint8_t sequence, uint8_t block, LinkBytes& out) const
+// Block k of the file being read: the 20 bytes after the block sent last, or the end after the
+// last. An acknowledgement the program sends again (until our answer is in) gets the same block.
+// The block number wraps after 255, so the position follows the blocks sent, not the number.
+void PtyDevice::readBlock(uint8_t sequence, uint8_t block, LinkBytes& out)
 {
     static const std::vector<uint8_t> gone;
     const std::vector<uint8_t>& data = transferFile < files.size() ? files[transferFile].data : gone;
-    const size_t from = (block - 1u) * BLOCK;
-    if (block == 0 || from >= data.size()) {
-        out = packet(sequence, 'd', {block});
+    const bool again = readStarted && block == lastReadBlock;
+    const size_t from = again ? readFrom : readStarted ? readFrom + BLOCK : 0;
+    if (from >= data.size()) {
+        endBlock(sequence, block, out);
         return;
     }
-    LinkBytes body = {block};
+    if (!again && silentAfterBlocks >= 0 && readBlocks >= silentAfterBlocks)
+        return;
+    if (!again)
+        readBlocks++;
+    readStarted = true;
+    lastReadBlock = block;
+    readFrom = from;
+    LinkBytes body = {blockNumber(block)};
     body.insert(body.end(), data.begin() + long(from),
                 data.begin() + long(std::min(from + BLOCK, data.size())));
     out = packet(sequence, 'd', body);

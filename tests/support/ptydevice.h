@@ -30,6 +30,8 @@ struct FakeIdentity {
 struct FakeFile {
     std::string name;
     std::vector<uint8_t> data;
+    bool folder = false;      // listed with bit 31 of its size set
+    int64_t listedSize = -1;  // the size the list announces; -1: the data's
 };
 
 class PtyDevice {
@@ -46,6 +48,13 @@ public:
     uint8_t answerMode = 0;       // the mode byte of 'T'/'W' answers
     unsigned lateBy = 0;          // each answer waits this many of the program's writes
     bool answerTelemetry = true;  // a ':' poll gets a three-byte answer (no frame)
+    // The file transfer: lists and files end with [k]"ENDF" instead of [k] alone; reads and
+    // writes are refused with 'f'; the n-th block of a list or read (1-based) carries the next
+    // number; the device falls silent once this many blocks of a read went out.
+    bool endWithMarker = false;
+    bool refuseFiles = false;
+    unsigned wrongBlockAt = 0;
+    int silentAfterBlocks = -1;
 
     // A request packet as the program sent it, with the number of the write it came in (the
     // program writes one channel frame per tick, so the number counts its ticks on the line).
@@ -81,7 +90,9 @@ private:
     bool answerWrite(const LinkBytes& p, LinkBytes& out);
     bool answerFile(const LinkBytes& p, LinkBytes& out);
     void listEntry(uint8_t sequence, uint8_t block, LinkBytes& out) const;
-    void readBlock(uint8_t sequence, uint8_t block, LinkBytes& out) const;
+    void readBlock(uint8_t sequence, uint8_t block, LinkBytes& out);
+    void endBlock(uint8_t sequence, uint8_t block, LinkBytes& out) const;
+    uint8_t blockNumber(uint8_t block) const;
 
     PtyPeer& line;
     LinkBytes stream;               // what the line brought after the last whole frame
@@ -91,5 +102,10 @@ private:
     std::vector<Pending> waiting;
     Transfer transfer = NONE;
     size_t transferFile = 0;
+    int readBlocks = 0;  // blocks of reads sent, repeats not counted
+    bool readStarted = false;
+    uint8_t lastReadBlock = 0;  // the number asked for last, and where its data starts
+    size_t readFrom = 0;
+    int lastWritten = -1;  // the number of the last block written to us
     FakeFile incoming;
 };

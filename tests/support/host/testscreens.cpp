@@ -5,6 +5,7 @@
 #include "filesscreen.h"
 #include "htmlviewscreen.h"
 #include "textentryscreen.h"
+#include "transferscreen.h"
 
 #include <atomic>
 #include <cstring>
@@ -41,6 +42,16 @@ Form* newCurveScreen()
     return new CurveScreen();
 }
 
+Form* newFileTransferScreen()
+{
+    return new TransferScreen(false);
+}
+
+Form* newFileUploadScreen()
+{
+    return new TransferScreen(true);
+}
+
 const struct {
     const char* name;
     MainScreenFactory factory;
@@ -51,6 +62,8 @@ const struct {
     {"fields", newFieldsScreen},
     {"curves", newCurveScreen},
     {"files", newFilesScreen},
+    {"filetransfer", newFileTransferScreen},
+    {"fileupload", newFileUploadScreen},
     // clang-format on
 };
 
