@@ -30,8 +30,7 @@ FormAudioOptions::FormAudioOptions() : model(&config.model)
 {
     setTitle(Locale::get(MSG_AUDIO_PLAYER));
     helpPage = HELP_PAGE;
-    frameStyle = STYLE_ROUNDED | STYLE_FILL_ROLE;
-    fillColor = COLOR_PANEL;
+    soundform::setPanel(*this, false);
     setSoftKeys({iconKey(Images::PlayButton), iconKey(Images::StopButton), NO_KEY, NO_KEY, textKey(MSG_OK)});
     buildMenu();
 }

@@ -30,11 +30,7 @@ FormEventSound::FormEventSound() : model(&config.model)
 {
     setTitle(Locale::get(MSG_SOUNDS_ON_EVENT));
     helpPage = HELP_PAGE;
-    frameStyle = STYLE_ROUNDED | STYLE_FILL_ROLE;
-    fillColor = COLOR_PANEL;
-    // The list scrolls under its header, which stays in place.
-    scrollable = 0;
-    padding = 0;
+    soundform::setPanel(*this, true);  // the list scrolls under its header
     setSoftKeys({iconKey(Images::PlayButton), iconKey(Images::StopButton), iconKey(Images::Add),
                  iconKey(Images::Delete), textKey(MSG_OK)});
     repeatTexts[0] = Locale::get(MSG_NO)->text;
@@ -96,8 +92,8 @@ void FormEventSound::buildMenu()
     model->finishEditing(false);
     for (uint16_t i = 0; i < views.count && rowCount < MAX_ROWS; ++i)
         addRow(views.data[i]);
-    if (rowCount > 0 && remembered >= 0)
-        list->setFocus(true, remembered < rowCount ? remembered : rowCount - 1);
+    if (remembered >= 0)
+        soundform::focusRowOrAbove(*list, remembered);
     list->jumpScroll();
     checkButtons();
 }

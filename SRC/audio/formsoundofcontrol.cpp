@@ -24,11 +24,7 @@ FormSoundOfControl::FormSoundOfControl() : model(&config.model)
 {
     setTitle(Locale::get(MSG_SOUND_OF_PROP_CONTROLS));
     helpPage = HELP_PAGE;
-    frameStyle = STYLE_ROUNDED | STYLE_FILL_ROLE;
-    fillColor = COLOR_PANEL;
-    // The list scrolls under its header, which stays in place.
-    scrollable = 0;
-    padding = 0;
+    soundform::setPanel(*this, true);  // the list scrolls under its header
     setSoftKeys({NO_KEY, NO_KEY, NO_KEY, NO_KEY, textKey(MSG_OK)});
     Row* header = soundform::headerRow();
     header->addComponent(soundform::caption(MSG_CONTROL, false, UI_FONT_BOLD), HEADER_WIDTH);

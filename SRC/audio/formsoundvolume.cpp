@@ -3,7 +3,6 @@
 #include "audio/soundformparts.h"
 #include "gui/intbox32.h"
 #include "model/inputbox.h"
-#include "runtime/resultcode.h"
 
 namespace {
 
@@ -11,7 +10,6 @@ constexpr uint8_t HELP_PAGE = 70;
 constexpr short NUMBER_WIDTH = 149;
 constexpr short CONTROL_WIDTH = 82;
 constexpr short CONTROL_HEADER_WIDTH = 91;
-constexpr int STATUS_SECONDS = 3;
 
 constexpr LocaleMessages LABELS[FormSoundVolume::VOLUME_COUNT]
     = {MSG_VOLUME, MSG_BEEP_VOLUME, MSG_VARIO_VOLUME, MSG_PLAYBACK_VOLUME};
@@ -32,8 +30,7 @@ FormSoundVolume::FormSoundVolume()
 {
     setTitle(Locale::get(MSG_SOUND_VOLUME));
     helpPage = HELP_PAGE;
-    frameStyle = STYLE_ROUNDED | STYLE_FILL_ROLE;
-    fillColor = COLOR_PANEL;
+    soundform::setPanel(*this, false);
     setSoftKeys({NO_KEY, NO_KEY, NO_KEY, NO_KEY, textKey(MSG_OK)});
     Row* header = soundform::headerRow();
     header->addComponent(soundform::caption(MSG_VALUE, true, UI_FONT_BOLD, true));
@@ -45,9 +42,7 @@ FormSoundVolume::FormSoundVolume()
 
 FormSoundVolume::~FormSoundVolume()
 {
-    const int result = config.save();
-    if (result != 0)
-        setStatusMessage(Locale::get(resultMessage(ResultCode(result))), STATUS_SECONDS);
+    soundform::saveConfigOnClose();
 }
 
 void FormSoundVolume::addVolumeRow(VolumeControl v)

@@ -4,7 +4,6 @@
 #include "gui/fileselectbox.h"
 #include "gui/frame.h"
 #include "gui/intbox32.h"
-#include "runtime/resultcode.h"
 #include "runtime/system.h"
 
 namespace {
@@ -13,7 +12,6 @@ constexpr uint8_t HELP_PAGE = 73;
 constexpr short VALUE_WIDTH = 82;
 constexpr short FILE_WIDTH = 163;
 constexpr short SPACER_WIDTH = 67;
-constexpr int STATUS_SECONDS = 3;
 
 constexpr LocaleMessages LABELS[FormSystemSound::ROW_COUNT]
     = {MSG_SOUND_STARTUP,   MSG_RECEIVER_BOUND,     MSG_LOW_TX_VOLTAGE,        MSG_LOW_SIGNAL,
@@ -32,11 +30,7 @@ FormSystemSound::FormSystemSound()
 {
     setTitle(Locale::get(MSG_SYSTEM_SOUND));
     helpPage = HELP_PAGE;
-    frameStyle = STYLE_ROUNDED | STYLE_FILL_ROLE;
-    fillColor = COLOR_PANEL;
-    // The list scrolls under its header, which stays in place.
-    scrollable = 0;
-    padding = 0;
+    soundform::setPanel(*this, true);  // the list scrolls under its header
     setSoftKeys({iconKey(Images::PlayButton), iconKey(Images::StopButton), NO_KEY, NO_KEY, textKey(MSG_OK)});
     Row* header = soundform::headerRow();
     header->addComponent(soundform::caption(MSG_FUNCTION, true, UI_FONT_BOLD));
@@ -52,9 +46,7 @@ FormSystemSound::FormSystemSound()
 
 FormSystemSound::~FormSystemSound()
 {
-    const int result = config.save();
-    if (result != 0)
-        setStatusMessage(Locale::get(resultMessage(ResultCode(result))), STATUS_SECONDS);
+    soundform::saveConfigOnClose();
 }
 
 FormComponent* FormSystemSound::valueColumn(SystemSounds slot)

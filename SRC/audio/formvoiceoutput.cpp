@@ -7,7 +7,6 @@
 #include "gui/intbox32.h"
 #include "gui/link.h"
 #include "gui/selectbox.h"
-#include "gui/theme.h"
 #include "model/config.h"
 #include "model/inputbox.h"
 #include "model/model_timer.h"
@@ -34,8 +33,7 @@ FormVoiceOutput::FormVoiceOutput() : model(&config.model)
     setTitle(Locale::get(MSG_VOICE_OUTPUT));
     helpPage = HELP_PAGE;
     setSoftKeys({textKey(&secondsText, SOFTKEY_TEXT), NO_KEY, NO_KEY, NO_KEY, textKey(MSG_OK)});
-    frameStyle = STYLE_ROUNDED;
-    fillColor = GetColor(COLOR_PANEL);
+    soundform::setPanel(*this, false);
     buildMenu();
     setValues();
 }

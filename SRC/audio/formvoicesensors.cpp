@@ -3,7 +3,6 @@
 #include "audio/soundformparts.h"
 #include "gui/frame.h"
 #include "gui/selectbox.h"
-#include "gui/theme.h"
 #include "model/config.h"
 #include "runtime/telemetry.h"
 #include "runtime/telemetry_units.h"
@@ -55,10 +54,7 @@ FormVoiceSensors::FormVoiceSensors(Model* edited) : model(edited)
     setTitle(Locale::get(MSG_SENSORS_VARIABLES));
     helpPage = HELP_PAGE;
     setSoftKeys({NO_KEY, NO_KEY, NO_KEY, NO_KEY, textKey(MSG_OK)});
-    frameStyle = STYLE_ROUNDED;
-    fillColor = GetColor(COLOR_PANEL);
-    scrollable = 0;
-    padding = 0;
+    soundform::setPanel(*this, true);  // the body scrolls under its header
     priorities[0] = Locale::get(MSG_LOW);
     priorities[1] = Locale::get(MSG_MEDIUM);
     priorities[2] = Locale::get(MSG_HIGH);
@@ -160,10 +156,7 @@ void FormVoiceSensors::buildMenu()
     }
     model->finishEditing(false);
     building = false;
-    const int rows = body->componentCount();
-    for (int r = remembered < 0 ? 0 : (remembered < rows ? remembered : rows - 1); r >= 0; --r)
-        if (body->setFocus(true, r))
-            break;
+    soundform::focusRowOrAbove(*body, remembered < 0 ? 0 : remembered);
 }
 
 bool FormVoiceSensors::changeFixed(FormComponent* component)

@@ -3,7 +3,6 @@
 #include "audio/soundformparts.h"
 #include "gui/frame.h"
 #include "gui/telemetryselectbox.h"
-#include "gui/theme.h"
 #include "model/config.h"
 #include "model/inputbox.h"
 #include "model/telemetrylists.h"
@@ -32,10 +31,7 @@ FormVoiceSingleOutput::FormVoiceSingleOutput(Model* edited) : model(edited ? edi
     setSoftKeys({NO_KEY, NO_KEY, iconKey(Images::Add), iconKey(Images::Delete), textKey(MSG_OK)});
     setTitle(Locale::get(MSG_VOICE_OUTPUT));
     helpPage = HELP_PAGE;
-    scrollable = 0;
-    padding = 0;
-    frameStyle = STYLE_ROUNDED;
-    fillColor = GetColor(COLOR_PANEL);
+    soundform::setPanel(*this, true);  // the body scrolls under its header
     Row* header = soundform::headerRow();
     header->addComponent(soundform::caption(MSG_SWITCH, true, UI_FONT_BOLD, true));
     header->addComponent(soundform::caption(MSG_SENSOR, true, UI_FONT_BOLD, true));
@@ -125,10 +121,7 @@ void FormVoiceSingleOutput::buildMenu()
     }
     model->finishEditing(false);
     building = false;
-    const int rows = body->componentCount();
-    for (int r = remembered < 0 ? 0 : (remembered < rows ? remembered : rows - 1); r >= 0 && rows > 0; --r)
-        if (body->setFocus(true, r))
-            break;
+    soundform::focusRowOrAbove(*body, remembered < 0 ? 0 : remembered);
     body->jumpScroll();
 }
 

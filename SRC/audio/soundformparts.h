@@ -5,12 +5,16 @@
 
 #include "gui/buttonbox.h"
 #include "gui/fileselectbox.h"
+#include "gui/form.h"
+#include "gui/frame.h"
 #include "gui/image.h"
 #include "gui/label.h"
 #include "gui/metrics.h"
 #include "gui/row.h"
+#include "model/config.h"
 #include "runtime/localecpp.h"
 #include "runtime/messageids.h"
+#include "runtime/resultcode.h"
 #include "runtime/utils.h"
 
 #include <cstddef>
@@ -56,6 +60,37 @@ inline Buttonbox* checkBox(bool on)
 inline void storeFileChoice(char (&slot)[15], const FileSelectbox& box)
 {
     copyString(slot, box.index > 0 ? box.selectedValue() : "", sizeof slot - 1);
+}
+
+// The rounded panel the screens sit on; with a fixed header the form itself does not scroll (its
+// list frame does) and has no padding.
+inline void setPanel(Form& form, bool fixedHeader)
+{
+    form.frameStyle = Frame::STYLE_ROUNDED | Frame::STYLE_FILL_ROLE;
+    form.fillColor = COLOR_PANEL;
+    if (fixedHeader) {
+        form.scrollable = 0;
+        form.padding = 0;
+    }
+}
+
+// After a rebuild: the focus on `row` clamped to the last row, or the nearest row above that
+// takes it; nothing for an empty list.
+inline void focusRowOrAbove(Frame& list, int row)
+{
+    const int last = list.componentCount() - 1;
+    for (int r = row < last ? row : last; r >= 0; --r)
+        if (list.setFocus(true, r))
+            return;
+}
+
+// The configuration screens save on close; a failed save says why and stays marked changed.
+inline void saveConfigOnClose()
+{
+    constexpr int STATUS_SECONDS = 3;
+    const int result = config.save();
+    if (result != 0)
+        Form::setStatusMessage(Locale::get(resultMessage(ResultCode(result))), STATUS_SECONDS);
 }
 
 }  // namespace soundform
