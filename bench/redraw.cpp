@@ -1,12 +1,15 @@
 // A typical screen redraw through the LCD driver, the function curves list of 24 functions and
-// the curve editor with a smoothed 9-point curve, and a large JPEG decoded and fitted.
+// the curve editor with a smoothed 9-point curve, the long sound lists, and a large JPEG decoded
+// and fitted.
 
 #include "benchhost.h"
 #include "redrawontop.h"
 
 #include "audio/formalarmmorse.h"
 #include "audio/formalarms.h"
+#include "audio/formeventsound.h"
 #include "audio/formvario.h"
+#include "audio/formvoicesensors.h"
 #include "audio/vario.h"
 
 #include "forms/formfunccurvedisplay.h"
@@ -19,6 +22,7 @@
 #include "gui/formmanager.h"
 #include "model/config.h"
 #include "runtime/globals.h"
+#include "runtime/telemetry.h"
 
 #include "gui/media.h"
 #include "gui/theme.h"
@@ -227,6 +231,45 @@ void BM_FreeMixSettingsFourServos(benchmark::State& state)
         [] {});
 }
 BENCHMARK(BM_FreeMixSettingsFourServos)->Unit(benchmark::kMicrosecond);
+
+// The full list of 40 event sounds, each with a switch and a delay.
+void BM_EventSoundsListOfForty(benchmark::State& state)
+{
+    redrawForm(
+        state,
+        [] {
+            Model& m = config.model;
+            m.eventSounds.clear();
+            for (int i = 0; i < FormEventSound::MAX_ROWS; i++) {
+                m.addEventSound();
+                m.eventSounds.data[i].sw.setSwitchFunc(8, 9, 4000);
+                m.eventSounds.data[i].delay = uint8_t(i * 5);
+            }
+            return new FormEventSound();
+        },
+        [] {});
+}
+BENCHMARK(BM_EventSoundsListOfForty)->Unit(benchmark::kMicrosecond);
+
+// "Sensors & Variables" over 80 telemetry values of ten devices, each device headed by its name.
+void BM_VoiceSensorsOfEightyValues(benchmark::State& state)
+{
+    redrawForm(
+        state,
+        [] {
+            Model& m = config.model;
+            m.telemDetect.clear();
+            for (uint32_t i = 0; i < 80; i++) {
+                Telemetry t(0x1000u + i / 8, uint8_t(i % 8));
+                std::snprintf(t.label, sizeof t.label, "Value %u", unsigned(i));
+                t.dataType = 1;
+                m.telemDetect.append(t);
+            }
+            return new FormVoiceSensors(&m);
+        },
+        [] {});
+}
+BENCHMARK(BM_VoiceSensorsOfEightyValues)->Unit(benchmark::kMicrosecond);
 
 std::string writeLargeJpeg()
 {

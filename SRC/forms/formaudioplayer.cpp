@@ -1,6 +1,6 @@
 #include "forms/formaudioplayer.h"
 
-#include "forms/formaudiooptions.h"
+#include "audio/formaudiooptions.h"
 #include "gui/formmanager.h"
 #include "gui/frame.h"
 #include "gui/image.h"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "audio/formaudiooptions.h"
 #include "formharness.h"
 #include "forms/formaudioplayer.h"
 #include "forms/formdebugconfig.h"
@@ -58,20 +59,18 @@ TEST(FormAudioPlayer, F1OpensTheOptionsMenuItsHelpAndOtherKeysNothing)
 {
     Harness h;
     tap(h, 100, {KEY_2, KEY_3, KEY_4, KEY_5, KEY_1, KEY_ESC, KEY_MENU, KEY_ESC});
-    bool open = false;
+    bool open = false, options = false;
     h.onPause = [&] {
         if (h.now() == 560) {
             open = dynamic_cast<FormAudioPlayer*>(Harness::top()) != nullptr;
             h.saveFrame("audioplayer");
         }
+        if (h.now() == 660)
+            options = dynamic_cast<FormAudioOptions*>(Harness::top()) != nullptr;
     };
     h.run(new FormAudioPlayer(), 80);
     EXPECT_TRUE(open);  // F2..F5 left it open
-    std::vector<std::string> opened;
-    for (const std::string& call : h.calls(true))
-        if (call.rfind("Form", 0) == 0)
-            opened.push_back(call);
-    EXPECT_EQ(opened, std::vector<std::string>{"FormAudioOptions(0)"});
+    EXPECT_TRUE(options);
     EXPECT_EQ(formharness::helpPageAsked(), 8);  // no page in the folder: the status box names it
     EXPECT_EQ(formVec.count, 0);
 }

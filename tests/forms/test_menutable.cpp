@@ -65,7 +65,7 @@ const CodeRow codeRows[] = {
     {20, 357, &Images::Sensors, "FormAdvancedProperties", CAPTION, ":otherProps"},
     {21, 77, &Images::StickSetup, "FormSwitches", CAPTION, ":switches"},
     {22, 356, &Images::LogSw, "FormLogicSwitches", CAPTION, ":logSw"},
-    {23, 372, &Images::NoteIcon, "FormEventSound", STAND_IN, ":soundEvent"},
+    {23, 372, &Images::NoteIcon, "FormEventSound", CAPTION, ":soundEvent"},
     {24, 71, &Images::Timer, "FormTimers", CAPTION, ":timers"},
     {25, 354, &Images::Alarm, "FormAlarms", CAPTION, ":alarms"},
     {26, 72, &Images::Sensors, "FormSensorSetup", CAPTION, ":sensors"},
@@ -74,7 +74,7 @@ const CodeRow codeRows[] = {
     {29, 232, &Images::StickSetup, "FormInputs", CAPTION, ":inputs"},
     {30, 233, &Images::StickSetup, "FormInputs2", CAPTION, nullptr},
     {31, 79, &Images::Servos, "FormReceiverOutput", CAPTION, ":rxOutput"},
-    {32, 378, &Images::NoteIcon, "FormSystemSound", STAND_IN, ":sysSound"},
+    {32, 378, &Images::NoteIcon, "FormSystemSound", CAPTION, ":sysSound"},
     {33, 75, &Images::Function, "FormServoTest", CAPTION, ":servoTest"},
     {34, 78, &Images::Wireless, "FormTrainer", CAPTION, ":trainer"},
     {35, 115, &Images::Digitrim, "FormTrim", UNTITLED, ":trim"},
@@ -84,9 +84,9 @@ const CodeRow codeRows[] = {
     {39, 310, &Images::Usb, "FormUsb", CAPTION, ":usb"},
     {40, 58, &Images::Info, "FormInfo", CAPTION, ":info"},
     {41, 450, &Images::VarioIcon, "FormVario", CAPTION, ":vario"},
-    {42, 456, &Images::Volume, "FormSoundVolume", STAND_IN, ":soundVolume"},
+    {42, 456, &Images::Volume, "FormSoundVolume", CAPTION, ":soundVolume"},
     {43, 461, &Images::ThroLimit, "FormThrottleLimit", CAPTION, ":throLimit"},
-    {44, 474, &Images::Voice, "FormVoiceOutput", STAND_IN, ":voiceOutput"},
+    {44, 474, &Images::Voice, "FormVoiceOutput", CAPTION, ":voiceOutput"},
     {45, 505, &Images::Snaproll, "FormSnapRoll", STAND_IN, ":snapRoll"},
     {46, 497, &Images::Sequencer, "FormSequencer", STAND_IN, ":sequencer"},
     {47, 510, &Images::Games, nullptr, NO_FORM, ":games"},
@@ -97,7 +97,7 @@ const CodeRow codeRows[] = {
     {52, 342, &Images::Swashmix, "FormGovernor", STAND_IN, ":governor"},
     {53, 563, &Images::Fmode, "FormWizard", STAND_IN, ":heliWizard"},
     {54, 0, nullptr, nullptr, NO_FORM, nullptr},
-    {55, 604, &Images::NoteIcon, "FormSoundOfControl", STAND_IN, ":soundControl"},
+    {55, 604, &Images::NoteIcon, "FormSoundOfControl", CAPTION, ":soundControl"},
     {56, 606, &Images::Function, "FormTelemetryControl", STAND_IN, ":telControl"},
 };
 
@@ -193,7 +193,7 @@ TEST(MenuTable, LuaNamesAreUniqueAndOpenTheNamedScreens)
         std::unique_ptr<Form> viewer(menuAppFactory(":images")(nullptr));
         EXPECT_NE(dynamic_cast<FormImageData*>(viewer.get()), nullptr);  // it has no title
     }
-    expectOpens(menuAppFactory(":microphone"), {0, 0, nullptr, "FormMicrophone", STAND_IN, nullptr});
+    expectOpens(menuAppFactory(":microphone"), {0, 643, nullptr, "FormMicrophone", CAPTION, nullptr});
 }
 
 TEST(MenuTable, EverySubmenuRowNamesAScreenOfTheTable)

@@ -6,7 +6,7 @@
 #include "audio/audiomessage.h"
 #include "audio/soundrecord.h"
 #include "formharness.h"
-#include "forms/formaudiooptions.h"
+#include "forms/formgyro2.h"
 #include "forms/formpower.h"
 #include "forms/txhelp.h"
 #include "gui/formmanager.h"
@@ -612,8 +612,8 @@ TEST(FormManagerStandIns, PlaceholderScreensRecordTheirOpeningAndAnswerTheirKeys
         int64_t answer;
     };
     const Case cases[] = {
-        {"Ok", [] { return new FormAudioOptions(); }, KEY_5, "FormAudioOptions(0)", 0},
-        {"Esc", [] { return new FormAudioOptions(); }, KEY_ESC, "FormAudioOptions(0)", 0},
+        {"Ok", [] { return new FormGyro2(); }, KEY_5, "FormGyro2(0)", 0},
+        {"Esc", [] { return new FormGyro2(); }, KEY_ESC, "FormGyro2(0)", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

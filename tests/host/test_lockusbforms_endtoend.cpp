@@ -209,12 +209,13 @@ TEST(LockUsbFormsEndToEnd, AudioPlayerAndDebugPage)
     const QRect f5(4 * 93, 435, 93, 45);
     EXPECT_GT(differing(loud.frame("audio.png"), run.frame("audio.png"), f5), 100);
     EXPECT_EQ(differing(loud.frame("audio.png"), run.frame("audio.png"), QRect(0, 435, 4 * 93, 45)), 0);
-    // The player, its options (a stand-in form, titled by its class), the debug page, whose
+    // The player, its options, the debug page, whose
     // "Value" row follows the slider.
     const driverrun::Reference reference("en");
     EXPECT_TRUE(showsTitle(run.frame("audio.png"), MSG_AUDIO_PLAYER));
     EXPECT_TRUE(showsTitle(loud.frame("audio.png"), MSG_AUDIO_PLAYER));
-    EXPECT_TRUE(showsTitle(run.frame("options.png"), "FormAudioOptions"));
+    EXPECT_TRUE(showsTitle(run.frame("options.png"), MSG_AUDIO_PLAYER));
+    EXPECT_TRUE(showsText(run.frame("options.png"), MSG_PLAY_NEXT, BODY));
     for (const char* shot : {"debug1.png", "debug2.png"})
         EXPECT_TRUE(showsTitle(run.frame(shot), MSG_MENU)) << shot;
     EXPECT_FALSE(showsRow(run.frame("debug1.png"), MSG_VALUE, "3000", BODY));
