@@ -303,25 +303,28 @@ int DeviceSettings::getCompatibleDevices(DeviceSettings* s, Vector<JsonKeyValue*
     return hw && protocols ? 0 : JSON_ERR_SYNTAX;
 }
 
+const String* chooseDeviceLanguage(Vector<JsonValue*>* codes)
+{
+    const String* chosen = nullptr;
+    for (int i = 0; codes && i < codes->count; i++) {
+        const String* code = Json::findString(i, codes);
+        if (!code)
+            continue;
+        if (asciiCaseCompare(code->text, config.language) == 0)
+            return code;
+        if (!chosen)
+            chosen = code;
+    }
+    return chosen;
+}
+
 int DeviceSettings::loadLanguages(DeviceSettings* s, Vector<JsonKeyValue*>* section)
 {
     Vector<JsonValue*>* codes = Json::findArray("Data", section);
     if (!codes)
         return JSON_ERR_SYNTAX;
     if (!s->language[0]) {
-        const String* chosen = nullptr;
-        for (int i = 0; i < codes->count; i++) {
-            const String* code = Json::findString(i, codes);
-            if (!code)
-                continue;
-            if (!chosen)
-                chosen = code;
-            if (asciiCaseCompare(code->text, config.language) == 0) {
-                chosen = code;
-                break;
-            }
-        }
-        if (chosen)
+        if (const String* chosen = chooseDeviceLanguage(codes))
             copyCode(s->language, *chosen);
     }
     Vector<JsonValue*>* versions = Json::findArray("Version", section);

@@ -190,6 +190,10 @@ enum : uint8_t {
     LOAD_COMMANDS = 0x10,
 };
 
+// The code of a description's "Data" language list that matches the UI language, else its first
+// code; null when the list holds no code.
+const String* chooseDeviceLanguage(Vector<JsonValue*>* codes);
+
 class DeviceSettings {
 public:
     static constexpr int TITLE_CAPACITY = 50;

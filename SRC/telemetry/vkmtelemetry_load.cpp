@@ -4,10 +4,10 @@
 
 #include <cstring>
 
-#include "model/config.h"
 #include "runtime/ioc.h"
 #include "runtime/json_fs.h"
 #include "runtime/utils.h"
+#include "telemetry/devicesettings.h"
 #include "telemetry/vkmtelemetry.h"
 
 namespace {
@@ -129,19 +129,7 @@ int VKMTelemetry::loadLanguages(VKMTelemetry* d, Vector<JsonKeyValue*>* section)
     Vector<JsonValue*>* codes = Json::findArray("Data", section);
     if (!codes)
         return SECTION_BAD;
-    const String* chosen = nullptr;
-    for (int i = 0; i < codes->count; i++) {
-        const String* code = Json::findString(i, codes);
-        if (!code)
-            continue;
-        if (!chosen)
-            chosen = code;
-        if (asciiCaseCompare(code->text, config.language) == 0) {
-            chosen = code;
-            break;
-        }
-    }
-    if (chosen)
+    if (const String* chosen = chooseDeviceLanguage(codes))
         copyCut(d->language, LANGUAGE_BYTES, *chosen);
     return 0;
 }
