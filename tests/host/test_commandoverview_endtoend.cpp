@@ -124,7 +124,10 @@ TEST(CommandOverviewEndToEnd, ListEditDeleteAndSave)
     for (const char* text : {"...", "K5 ZT", "NOLK ZT", "Gear", "Flaps", "Spare", "Sa"})
         EXPECT_TRUE(screentext::showsText(overview, text, screentext::FORM_BODY)) << text;
     // The gauge of "Flaps" follows P1: its row changes, the others do not.
-    EXPECT_GT(differing(overview, run.frame("moved.png"), QRect(0, 80, 480, 355)), 20);
+    const QImage moved = run.frame("moved.png");
+    EXPECT_TRUE(screentext::showsTitle(moved, MSG_COMMAND_OVERVIEW));
+    EXPECT_TRUE(screentext::showsText(moved, "Flaps", screentext::FORM_BODY));
+    EXPECT_GT(differing(overview, moved, QRect(0, 80, 480, 355)), 20);
 
     const QImage gear = run.frame("gear.png");
     EXPECT_TRUE(screentext::showsTitle(gear, "Gear"));

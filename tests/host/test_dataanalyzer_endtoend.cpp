@@ -100,19 +100,12 @@ std::optional<QPoint> graphOrigin(const QImage& frame)
     return QPoint(axisX - 75, axisY - 280);
 }
 
-// Pixels of the area within a small distance of the colour (0xAABBGGRR): the cores of anti-aliased lines.
+// Pixels of the area within a small distance of the colour (0xAABBGGRR): the cores of
+// anti-aliased lines.
 int nearColour(const QImage& frame, uint32_t colour, const QRect& area)
 {
-    const uint32_t c = testgui::rgb(colour);
-    int n = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QRgb p = frame.pixel(x, y);
-            n += std::abs(qRed(p) - int(c >> 16 & 0xFF)) + std::abs(qGreen(p) - int(c >> 8 & 0xFF))
-                    + std::abs(qBlue(p) - int(c & 0xFF))
-                < 60;
-        }
-    return n;
+    return formharness::Harness::closeTo(frame, area.x(), area.y(), area.width(), area.height(),
+                                         testgui::rgb(colour));
 }
 
 }  // namespace

@@ -389,6 +389,20 @@ int Harness::differing(const QImage& frame, int x, int y, int w, int h, uint32_t
     return w * h - matching(frame, x, y, w, h, colour);
 }
 
+int Harness::closeTo(const QImage& frame, int x, int y, int w, int h, uint32_t colour)
+{
+    const QRect r = QRect(x, y, w, h).intersected(frame.rect());
+    int n = 0;
+    for (int py = r.top(); py <= r.bottom(); ++py)
+        for (int px = r.left(); px <= r.right(); ++px) {
+            const QRgb p = frame.pixel(px, py);
+            n += std::abs(qRed(p) - int(colour >> 16 & 0xFF)) + std::abs(qGreen(p) - int(colour >> 8 & 0xFF))
+                    + std::abs(qBlue(p) - int(colour & 0xFF))
+                < 60;
+        }
+    return n;
+}
+
 QImage Harness::drawText(int x, int y, const char* text, Font_Enum font, uint32_t colour, uint32_t background)
 {
     LCD_Clear(0xFF000000u | testgui::rgb(background));

@@ -156,6 +156,9 @@ public:
     // part outside the frame among them).
     static int matching(const QImage& frame, int x, int y, int w, int h, uint32_t colour);
     static int differing(const QImage& frame, int x, int y, int w, int h, uint32_t colour);
+    // Pixels of the rectangle within a small distance (summed channels below 60) of `colour`
+    // (0xRRGGBB): the cores of anti-aliased lines.
+    static int closeTo(const QImage& frame, int x, int y, int w, int h, uint32_t colour);
 
     // The call log since the last clear: "name" or "name(arg)" with withArgs; a '@' before the
     // name marks a call made inside the model access.

@@ -87,19 +87,10 @@ int inColour(const QImage& image, uint32_t colour, int x = 0, int y = 0, int w =
     return Harness::matching(image, x, y, w, h, testgui::rgb(colour));
 }
 
-// Pixels within a small distance of the colour: the cores of anti-aliased lines.
+// Pixels within a small distance of the colour (0xAABBGGRR): the cores of anti-aliased lines.
 int nearColour(const QImage& image, uint32_t colour, int x0, int y0, int w, int h)
 {
-    const uint32_t c = testgui::rgb(colour);
-    int n = 0;
-    for (int y = y0; y < y0 + h; ++y)
-        for (int x = x0; x < x0 + w; ++x) {
-            const QRgb p = image.pixel(x, y);
-            const int d = std::abs(qRed(p) - int(c >> 16 & 0xFF)) + std::abs(qGreen(p) - int(c >> 8 & 0xFF))
-                + std::abs(qBlue(p) - int(c & 0xFF));
-            n += d < 60;
-        }
-    return n;
+    return Harness::closeTo(image, x0, y0, w, h, testgui::rgb(colour));
 }
 
 }  // namespace
