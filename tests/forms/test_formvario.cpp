@@ -219,6 +219,34 @@ TEST_F(Vario, ChosenSensorsPresetTheirRanges)
     EXPECT_EQ(s.decimals, 0);
 }
 
+TEST_F(Vario, ATableRangeIsCentredUnlessItCrossesZero)
+{
+    const struct {
+        uint32_t id;
+        uint8_t param;
+        int32_t minimum, centre, maximum;
+    } cases[] = {
+        {0x0012A851, 2, 0, 1000, 2000},  // 0..2000: its middle
+        {0x0012A881, 1, -550, 0, 3000},  // across zero: zero
+        {0x0012A801, 6, -200, 0, 8000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        m.init(true);
+        sensor(c.id, c.param, 0, 1, "x");
+        m.vario.mode = VARIO_SENSOR;
+        FormVario f;
+        ASSERT_EQ(f.sensorBox()->count, 2);
+        chooseSensor(f, 1);
+        const VarioSettings& s = m.vario.settings[0];
+        EXPECT_EQ(s.sensorId, c.id);
+        EXPECT_EQ(s.minimum, c.minimum);
+        EXPECT_EQ(s.centre, c.centre);
+        EXPECT_EQ(s.maximum, c.maximum);
+        EXPECT_EQ(s.decimals, 1);  // the record's own
+    }
+}
+
 TEST_F(Vario, ASensorTheModelLacksSurvivesADeadZoneEdit)
 {
     m.vario.mode = VARIO_SENSOR;
