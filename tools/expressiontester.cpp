@@ -34,16 +34,19 @@ int parseId(const char* name, int count, int* values, bool* ok, void*)
     return 0;
 }
 
-QString exprTokenListing(const QByteArray& text)
+QString exprTokenListing(const QByteArray& text, bool* lexError)
 {
+    *lexError = false;
     String input(text.constData());
     Expr expr(parseId, nullptr);
     expr.reset(&input);
     QString listing;
     TokenData token;
     for (int code = expr.getToken(token); code != EXPR_EEOF; code = expr.getToken(token)) {
-        if (code < 0 || code >= EXPR_TOKEN_COUNT)
+        if (code < 0 || code >= EXPR_TOKEN_COUNT) {
+            *lexError = true;
             return listing + QStringLiteral("Lexical Error on line: ") + QString::number(expr.line);
+        }
         listing += QString::fromLatin1(LexTexts[code]) + QLatin1Char('\t');
         if (token.kind == TOKEN_INT)
             listing += QString::number(token.value);
@@ -77,6 +80,8 @@ ExpressionTester::~ExpressionTester()
 void ExpressionTester::on_evalBtn_clicked()
 {
     const QByteArray text = ui->lineEdit->text().toUtf8();
-    ui->resultBox->setPlainText(exprTokenListing(text));
-    ui->lineEdit_2->setText(exprValue(text));
+    bool lexError = false;
+    ui->resultBox->setPlainText(exprTokenListing(text, &lexError));
+    // The evaluator reads a text that fails to lex only up to the fault: no value to trust.
+    ui->lineEdit_2->setText(lexError ? QStringLiteral("Error") : exprValue(text));
 }

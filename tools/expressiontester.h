@@ -12,8 +12,9 @@ class ExpressionTester;
 // x is among the others. Any other name is logged and gives 0.
 int parseId(const char* name, int count, int* values, bool* ok, void* context);
 
-// The token listing of a text: one "NAME\tvalue" line a token, or the lexical error's line.
-QString exprTokenListing(const QByteArray& text);
+// The token listing of a text: one "NAME\tvalue" line a token, ended by the lexical error's line
+// when there is one (*lexError then true).
+QString exprTokenListing(const QByteArray& text, bool* lexError);
 // The value of a text in signed decimal, or "Error".
 QString exprValue(const QByteArray& text);
 
