@@ -329,19 +329,19 @@ TEST_F(LocaleTool, HeaderCompilesWithTheCellsEscaped)
     // The system's compiler reads the strings back, one hex line each.
     header.replace("<LNG>", "xx");
     ASSERT_TRUE(writeFileBytes(session.path("lang_xx.h"), header));
-    ASSERT_TRUE(writeFileBytes(session.path("main.c"), R"(#include <stdio.h>
-#define MESSAGES_SIZE 760
-#include "lang_xx.h"
-int main(void)
-{
-    for (int i = 0; i < MESSAGES_SIZE; i++) {
-        for (const char* s = Messages_xx[i]; *s; s++)
-            printf("%02x", (unsigned char)*s);
-        printf("\n");
-    }
-    return 0;
-}
-)"));
+    ASSERT_TRUE(writeFileBytes(session.path("main.c"),
+                               "#include <stdio.h>\n"
+                               "#define MESSAGES_SIZE 760\n"
+                               "#include \"lang_xx.h\"\n"
+                               "int main(void)\n"
+                               "{\n"
+                               "    for (int i = 0; i < MESSAGES_SIZE; i++) {\n"
+                               "        for (const char* s = Messages_xx[i]; *s; s++)\n"
+                               "            printf(\"%02x\", (unsigned char)*s);\n"
+                               "        printf(\"\\n\");\n"
+                               "    }\n"
+                               "    return 0;\n"
+                               "}\n"));
     ChildProcess cc;
     ASSERT_TRUE(cc.start("cc",
                          {"-std=c99", "-Wall", "-Werror", "-o", session.path("strings").toStdString(),
