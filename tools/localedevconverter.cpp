@@ -27,20 +27,6 @@ QStringList validTexts(const Json& json)
     return texts;
 }
 
-// Reads the chosen file; false (with the reason in *error) when it cannot be read or has no array root.
-bool readDeviceTexts(const QString& path, Json& json, QString* error)
-{
-    if (readToolJson(path, json) != JSON_OK) {
-        *error = localeDevConverter::tr("Unable to read the file. Line: %1").arg(json.line);
-        return false;
-    }
-    if (json.root.kind != JSON_ARRAY) {
-        *error = localeDevConverter::tr("The file holds no array of texts.");
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 localeDevConverter::localeDevConverter(QWidget* parent) : QWidget(parent), ui(new Ui::localeDevConverter)
@@ -64,17 +50,31 @@ void localeDevConverter::fail(const QString& text)
     QMessageBox::warning(this, tr("Error operation"), text);
 }
 
-void localeDevConverter::on_pB_devOpen_clicked()
+bool localeDevConverter::openTexts(QStringList* texts)
 {
     const QString path = chooseFile(this, tr("Open json language file"), tr(JSON_FILTER), false);
     if (path.isEmpty())
-        return;
+        return false;
     Json json;
-    QString error;
-    if (!readDeviceTexts(path, json, &error))
-        return fail(error);
+    if (readToolJson(path, json) != JSON_OK) {
+        fail(tr("Unable to read the file. Line: %1").arg(json.line));
+        return false;
+    }
+    if (json.root.kind != JSON_ARRAY) {
+        fail(tr("The file holds no array of texts."));
+        return false;
+    }
+    *texts = validTexts(json);
+    return true;
+}
+
+void localeDevConverter::on_pB_devOpen_clicked()
+{
+    QStringList texts;
+    if (!openTexts(&texts))
+        return;
     QStringList headings;
-    for (const QString& text : validTexts(json))
+    for (const QString& text : texts)
         if (!text.isNull())
             headings << text;
     ui->dataTab->clearContents();
@@ -88,16 +88,11 @@ void localeDevConverter::on_pB_devOpen_clicked()
 
 void localeDevConverter::on_pB_transOpen_clicked()
 {
-    const QString path = chooseFile(this, tr("Open json language file"), tr(JSON_FILTER), false);
-    if (path.isEmpty())
+    QStringList texts;
+    if (!openTexts(&texts))
         return;
-    Json json;
-    QString error;
-    if (!readDeviceTexts(path, json, &error))
-        return fail(error);
     // Placed by array position, not by id: the ids of a saved translation may have gaps.
     ui->dataTab->clearContents();
-    const QStringList texts = validTexts(json);
     for (int row = 0; row < texts.size() && row < ui->dataTab->rowCount(); ++row)
         if (!texts[row].isNull())
             ui->dataTab->setItem(row, 0, new QTableWidgetItem(texts[row]));

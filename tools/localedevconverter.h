@@ -27,6 +27,9 @@ private slots:
     void on_pB_Close_clicked();
 
 private:
+    // Asks for a file and reads its texts (null for an invalid element), in array order; false when
+    // cancelled or when the file is refused (the user is told why).
+    bool openTexts(QStringList* texts);
     void applyHeaderWidth();
     void fail(const QString& text);
 

@@ -143,13 +143,9 @@ TEST(SelfTest, PrintsItsLinesAndEndsTheProgramWithTheSaves)
 {
     QTemporaryDir dir;
     const QString seed = dir.path() + "/seed";
-    ASSERT_TRUE(writeTestModel(seed));
-    ASSERT_TRUE(driverrun::writeSeedConfig(seed, "en"));
-    // Laid out otherwise than the firmware writes it, so that a save shows in the bytes.
     const QString modelFile = "/Model/0001Test.jsn";
-    const QByteArray seedModel
-        = QJsonDocument::fromJson(readFileBytes(seed + modelFile)).toJson(QJsonDocument::Indented);
-    ASSERT_TRUE(writeFileBytes(seed + modelFile, seedModel));
+    const QByteArray seedModel = driverrun::writeReformattedSeed(seed);
+    ASSERT_FALSE(seedModel.isEmpty());
 
     HostDriver driver;
     ASSERT_TRUE(driver.seed(seed));
