@@ -227,7 +227,8 @@ void Localeconverter::pollCopy()
     }
     if (state != CopyState::Posted)
         return;
-    if (!hostTaskPending() || copyRan)
+    // Not pending: the firmware has run it (the lock orders its writes before this read).
+    if (!hostTaskPending())
         return applyCopy();
     if (!firmwareServes())
         runCopyHere();
