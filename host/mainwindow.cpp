@@ -6,10 +6,12 @@
 #include "sxcontrol.h"
 #include "ui_mainwindow.h"
 
+#include "../tools/expressiontester.h"
 #include "../tools/fontconverter.h"
 #include "../tools/imageconverter.h"
 #include "../tools/localeconverter.h"
 #include "../tools/localedevconverter.h"
+#include "../tools/test.h"
 #include "../tools/voicetester.h"
 
 #include "forms/formheader.h"
@@ -138,6 +140,12 @@ bool isTransmitterKey(const QKeyEvent* event)
     if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
         return false;
     return keyCode(event) != KEY_NONE || switchIndex(event) >= 0;
+}
+
+// A tool window without a parent goes with the main window: closing only hides it.
+void deleteWithWindow(QObject* window, QWidget* tool)
+{
+    QObject::connect(window, &QObject::destroyed, tool, [tool] { delete tool; });
 }
 
 FileChooser fileChooser;
@@ -274,8 +282,6 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
 
     // Tools that the emulator does not offer.
     ui->actionAudio_tester->deleteLater();
-    ui->actionExpression_evaluator->deleteLater();
-    ui->actionTests->deleteLater();
 
     tickTimer = new QTimer(this);
     tickTimer->setObjectName(QStringLiteral("tickTimer"));
@@ -729,21 +735,21 @@ void MainWindow::on_actionAbout_triggered()
 void MainWindow::on_actionLocalization_triggered()
 {
     auto* tool = new Localeconverter(nullptr);
-    tool->setAttribute(Qt::WA_DeleteOnClose);
+    deleteWithWindow(this, tool);
+    tool->setWindowModality(Qt::ApplicationModal);
     tool->show();
 }
 
 void MainWindow::on_actionDevice_Localization_triggered()
 {
     auto* tool = new localeDevConverter(nullptr);
-    tool->setAttribute(Qt::WA_DeleteOnClose);
+    deleteWithWindow(this, tool);
     tool->show();
 }
 
 void MainWindow::on_actionVoice_Tester_triggered()
 {
     auto* tool = new Voicetester(this);
-    tool->setAttribute(Qt::WA_DeleteOnClose);
     tool->show();
 }
 
@@ -761,15 +767,29 @@ void MainWindow::on_actionFont_converter_triggered()
     tool->show();
 }
 
-// The actions of these tools are deleted at start, so their slots never run.
+// The action of this tool is deleted at start, so its slot never runs.
 void MainWindow::on_actionAudio_tester_triggered()
 {
 }
+
 void MainWindow::on_actionExpression_evaluator_triggered()
 {
+    auto* tool = new ExpressionTester(this);
+    tool->show();
 }
+
 void MainWindow::on_actionTests_triggered()
 {
+    Test test;
+    test.testString();
+    test.testVector();
+    test.testComponents();
+    // The program ends as at a power-off, once the firmware's saves have run; without a firmware
+    // thread there is nothing to save.
+    if (firmwareRunning() && !firmwareReturned())
+        hostQuitRequest.store(true, std::memory_order_relaxed);
+    else
+        QCoreApplication::exit(0);
 }
 
 void MainWindow::on_btnReload_clicked()

@@ -1,6 +1,10 @@
 #include "toolfiles.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QList>
+
+#include <cstring>
 
 int ToolFile::open()
 {
@@ -48,4 +52,108 @@ QString commentSafe(QString text)
     text.replace(QLatin1Char('\r'), QLatin1Char(' '));
     text.replace(QLatin1Char('\n'), QLatin1Char(' '));
     return text;
+}
+
+namespace {
+
+constexpr qint64 MAX_TOOL_JSON = 16 * 1024 * 1024;
+
+struct MemoryInput {
+    QByteArray bytes;
+    int position = 0;
+};
+
+int readMemory(unsigned char* buf, int len, bool open, const void* context)
+{
+    if (open)
+        return 0;
+    auto* input = static_cast<MemoryInput*>(const_cast<void*>(context));
+    if (!input || !buf || input->position >= input->bytes.size())
+        return -1;
+    const int n = std::min(len, int(input->bytes.size()) - input->position);
+    std::memcpy(buf, input->bytes.constData() + input->position, size_t(n));
+    input->position += n;
+    return n;
+}
+
+int writeMemory(Buffer128* chunk, bool, bool, const void* context)
+{
+    auto* output = static_cast<QByteArray*>(const_cast<void*>(context));
+    output->append(reinterpret_cast<const char*>(chunk->data), chunk->length);
+    return 0;
+}
+
+}  // namespace
+
+int readToolJson(const QString& path, Json& json, JsonSelectCallback select, void* user)
+{
+    MemoryInput input;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > MAX_TOOL_JSON) {
+        json.line = 1;
+        return JSON_ERR_IO;
+    }
+    input.bytes = file.read(MAX_TOOL_JSON + 1);
+    if (input.bytes.size() > MAX_TOOL_JSON) {
+        json.line = 1;
+        return JSON_ERR_IO;
+    }
+    return json.Parse(readMemory, select, &input, user);
+}
+
+int writeToolJson(const QString& path, Json& json)
+{
+    QByteArray text;
+    if (const int refused = json.Serialize(writeMemory, &text))
+        return refused;
+    return saveToolFile(path, text);
+}
+
+namespace {
+
+void appendIdText(Json& json, int id, const QByteArray& text)
+{
+    auto* members = new Vector<JsonKeyValue*>();
+    auto* idMember = new JsonKeyValue("id");
+    idMember->value.setValue(JSON_INT, &id);
+    members->append(idMember);
+    auto* textMember = new JsonKeyValue("text");
+    textMember->value.setValue(JSON_STRING, new String(text.constData()));
+    members->append(textMember);
+    auto* element = new JsonValue();
+    element->setValue(JSON_OBJECT, members);
+    json.root.getArray()->append(element);
+}
+
+}  // namespace
+
+int saveIdTexts(const QString& path, const QList<QByteArray>& texts)
+{
+    Json json;
+    json.root.setValue(JSON_ARRAY, new Vector<JsonValue*>());
+    for (int i = 0; i < texts.size(); ++i)
+        if (!texts[i].isEmpty())
+            appendIdText(json, i + 1, texts[i]);
+    return writeToolJson(path, json);
+}
+
+const String* idTextOf(JsonValue* element, int* id)
+{
+    if (!element || element->kind != JSON_OBJECT)
+        return nullptr;
+    Vector<JsonKeyValue*>* members = element->getObject();
+    const int* number = Json::findInt("id", members);
+    const String* text = Json::findString("text", members);
+    if (!number || !text)
+        return nullptr;
+    *id = *number;
+    return text;
+}
+
+int firstOverlongRow(const QList<QByteArray>& texts)
+{
+    for (int i = 0; i < texts.size(); ++i)
+        if (texts[i].size() > JSON_MAX_STRING)
+            return i + 1;
+    return 0;
 }

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "runtime/json.h"
+
 // An output file written to a temporary file beside `path` that replaces it in one rename on
 // commit. A path that is a symbolic link (dangling or not) is refused: a tool writes only files it
 // made, never through a link planted at the name. Until commit nothing at `path` changes.
@@ -37,3 +39,24 @@ void appendHexByte(QByteArray& text, uint8_t value, bool upper = false);
 // Text from outside (a chosen path, a font name) made safe inside a C block comment: "*/" and
 // line breaks would end the comment or its line early.
 QString commentSafe(QString text);
+
+// ---- JSON files of the tools: each read and write has a handle of its own, never the shared one
+// of the firmware's JSON callbacks (the firmware thread may be using it at the same moment).
+
+// Parses the file at `path` (at most 16 MiB) into `json`: the reader's result, JSON_ERR_IO when
+// the file cannot be read (json.line is then 1).
+int readToolJson(const QString& path, Json& json, JsonSelectCallback select = nullptr, void* user = nullptr);
+// Writes json.root in the firmware writer's layout as a ToolFile: 0, 4 when the writer refuses
+// the tree, else ToolFile's codes.
+int writeToolJson(const QString& path, Json& json);
+
+// The array of {"id", "text"} objects of the language files.
+// Writes one {"id": i + 1, "text": texts[i]} for every text i that is not empty, in order (an
+// empty array when none is): writeToolJson's codes.
+int saveIdTexts(const QString& path, const QList<QByteArray>& texts);
+// The text of an element that is an object with an integer "id" and a string "text" (keys in any
+// case), with the id in *id; null for any other element.
+const String* idTextOf(JsonValue* element, int* id);
+// The texts for a language file over the writer's string limit: the first row (from 1) whose
+// text is longer than JSON_MAX_STRING bytes, 0 when none is.
+int firstOverlongRow(const QList<QByteArray>& texts);

@@ -40,6 +40,8 @@ FirmwareServices::~FirmwareServices()
 
 void FirmwareServices::beginTick(short dt)
 {
+    // Desktop work on the screens' state runs here, before anything of this tick reads it.
+    runHostTask();
     checks.checkReceiverBind(&config.model, dt);
     checks.checkScreenshot();
     checks.checkDeviceCommand(&config.model);

@@ -18,6 +18,13 @@ struct PublishedOutputs {
     int count = 0;
 };
 PublishedOutputs publishedOutputs;
+
+struct PendingHostTask {
+    std::mutex lock;
+    HostTask task = nullptr;
+    void* context = nullptr;
+};
+PendingHostTask pendingHostTask;
 }  // namespace
 
 void publishOutputs(const int16_t* values, int count)
@@ -71,4 +78,40 @@ bool hostRequestFileName()
         }
         txSleep(1);
     }
+}
+
+bool postHostTask(HostTask task, void* context)
+{
+    std::lock_guard<std::mutex> hold(pendingHostTask.lock);
+    if (pendingHostTask.task)
+        return false;
+    pendingHostTask.task = task;
+    pendingHostTask.context = context;
+    return true;
+}
+
+void runHostTask()
+{
+    // Held while the task runs: the poster sees it pending until its work is done.
+    std::lock_guard<std::mutex> hold(pendingHostTask.lock);
+    if (!pendingHostTask.task)
+        return;
+    pendingHostTask.task(pendingHostTask.context);
+    pendingHostTask.task = nullptr;
+    pendingHostTask.context = nullptr;
+}
+
+bool hostTaskPending()
+{
+    std::lock_guard<std::mutex> hold(pendingHostTask.lock);
+    return pendingHostTask.task != nullptr;
+}
+
+void cancelHostTask(void* context)
+{
+    std::lock_guard<std::mutex> hold(pendingHostTask.lock);
+    if (context && pendingHostTask.context != context)
+        return;
+    pendingHostTask.task = nullptr;
+    pendingHostTask.context = nullptr;
 }

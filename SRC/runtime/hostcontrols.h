@@ -61,3 +61,18 @@ inline bool hostQuitRequested()
 {
     return hostQuitRequest.load(std::memory_order_relaxed);
 }
+
+// Desktop work on firmware state the screens read (the language a desktop tool switches): the
+// window posts it, and the firmware thread runs it between two ticks, so that no screen is drawn
+// meanwhile. One task at a time; the task runs under a lock, so runHostTask may also be called by
+// the window itself once no firmware thread will (then the task runs there).
+using HostTask = void (*)(void* context);
+// False when another task is still pending (nothing posted).
+bool postHostTask(HostTask task, void* context);
+// Runs the pending task, if any; the firmware calls it at the start of every tick.
+void runHostTask();
+// True while a posted task has not run yet.
+bool hostTaskPending();
+// Withdraws the pending task posted with `context` (any pending task for null): its poster is
+// going away.
+void cancelHostTask(void* context);

@@ -31,12 +31,9 @@ TEST(QuitSignal, TermSwitchesOffWithTheSavesAndExitsWithZero)
     QTemporaryDir dir;
     const QString seed = dir.path() + "/seed";
     const QString kept = dir.path() + "/kept";
-    ASSERT_TRUE(writeTestModel(seed));
-    ASSERT_TRUE(driverrun::writeSeedConfig(seed, "en"));
     const QString modelFile = "/Model/0001Test.jsn";
-    const QByteArray seedModel
-        = QJsonDocument::fromJson(readFileBytes(seed + modelFile)).toJson(QJsonDocument::Indented);
-    ASSERT_TRUE(writeFileBytes(seed + modelFile, seedModel));
+    const QByteArray seedModel = driverrun::writeReformattedSeed(seed);
+    ASSERT_FALSE(seedModel.isEmpty());
 
     // Past the start-up screen, then a wait that only the signal ends.
     const QString script = driverrun::pastStartUp() + "echo started; wait 600000";

@@ -573,7 +573,7 @@ TEST(HostWindow, OpenDataFolderWithoutALauncherShowsWhereTheFolderIs)
     EXPECT_TRUE(shown.contains(driver.userFolder())) << shown.toStdString();
 }
 
-TEST(HostWindow, ToolsMenuKeepsItsFiveEntries)
+TEST(HostWindow, ToolsMenuKeepsItsEntries)
 {
     HostDriver driver;
     MainWindow& w = driver.start();
@@ -583,7 +583,7 @@ TEST(HostWindow, ToolsMenuKeepsItsFiveEntries)
         entries << a->text();
     EXPECT_EQ(entries,
               QStringList({"BMP converter", "Font converter", "Localization", "Device Localization",
-                           "Voice Tester"}));
+                           "Tests (debug console)", "Voice Tester", "Expression evaluator"}));
 }
 
 TEST(HostWindow, ReloadButtonRaisesTheLuaReloadRequest)

@@ -214,8 +214,9 @@ const char* const RESET_BY_CALL[] = {
     "SoundRecord::entries",  // SoundRecord::clear()
     "SoundRecord::added",
     "SoundRecord::lock",
-    "formVec",  // its forms are deleted, as the manager's stack owns them
-    "rwFile",   // closed when a test left a file open
+    "pendingHostTask",  // cancelHostTask(nullptr): no desktop task pending
+    "formVec",          // its forms are deleted, as the manager's stack owns them
+    "rwFile",           // closed when a test left a file open
     "zt_log_file",
     "telemFile",  // a telemetry log a test left open is closed
 };
@@ -548,6 +549,7 @@ void resetByCall()
     }
     StandInLog::clear();
     SoundRecord::clear();
+    cancelHostTask(nullptr);
 }
 
 }  // namespace

@@ -57,6 +57,24 @@ public:
         const QList<T*> tools = window->findChildren<T*>();
         return tools.size() == before + 1 ? tools.last() : nullptr;
     }
+    // The same for a tool window made without a parent: a top-level widget of its own.
+    template<class T> T* openTopLevel(const char* action)
+    {
+        const QList<T*> before = topLevel<T>();
+        window->findChild<QAction*>(action)->trigger();
+        for (T* tool : topLevel<T>())
+            if (!before.contains(tool))
+                return tool;
+        return nullptr;
+    }
+    template<class T> static QList<T*> topLevel()
+    {
+        QList<T*> found;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* tool = qobject_cast<T*>(w))
+                found << tool;
+        return found;
+    }
     // A file path inside a fresh folder of the user-data folder.
     QString path(const QString& name) const { return driver.userFolder() + "/out/" + name; }
 

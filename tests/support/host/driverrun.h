@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 
 #include <cstring>
@@ -85,6 +86,19 @@ inline bool writeSeedConfig(const QString& seed, const char* language)
     const QByteArray config = QByteArray(R"({"version":"4.24","model-File":"0001Test.jsn","language":")")
         + language + R"(","fast-Start":1,"color":)" + QByteArray::number(PROFILE) + "}";
     return writeFileBytes(seed + "/Config.jsn", config);
+}
+
+// The seed of the switch-off tests: the model "Test" and an English Config.jsn, with the model file
+// laid out otherwise than the firmware writes it, so that a save shows in its bytes. The model
+// file's bytes; empty when the seed could not be written.
+inline QByteArray writeReformattedSeed(const QString& seed)
+{
+    const QString modelFile = seed + "/Model/0001Test.jsn";
+    if (!writeTestModel(seed) || !writeSeedConfig(seed, "en"))
+        return QByteArray();
+    const QByteArray model
+        = QJsonDocument::fromJson(readFileBytes(modelFile)).toJson(QJsonDocument::Indented);
+    return writeFileBytes(modelFile, model) ? model : QByteArray();
 }
 
 // Loads the model file `name` of a kept user-data folder into `m`.
