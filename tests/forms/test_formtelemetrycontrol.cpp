@@ -231,6 +231,21 @@ TEST(FormTelemetryControl, F4OpensTheFocusedControlAndItsRowFollowsTheEdit)
     }
 }
 
+TEST(FormTelemetryControl, AShortMenuPressOpensPage76InTheListAndTheEditor)
+{
+    const std::function<Form*()> screens[] = {
+        [] { return new FormTelemetryControl(); },
+        [] { return new FormTelemetryControlEdit(&config.model, 0); },
+    };
+    for (const auto& make : screens) {
+        Harness h;
+        tap(h, 100, {KEY_MENU});
+        tap(h, 500, {KEY_ESC});
+        h.run(make(), 60);
+        EXPECT_EQ(formharness::helpPageAsked(), 76);
+    }
+}
+
 // ---- editor -----------------------------------------------------------------------------------
 
 TEST(FormTelemetryControlEdit, ShowsRowsByEnabledAndKind)
@@ -502,6 +517,22 @@ TEST(FormTelemetryControlEdit, AHostileRecordOpensClampedAndDraws)
         EXPECT_TRUE(screentext::showsTitle(frame, MSG_TELEMETRY_CONTROLS));
         EXPECT_TRUE(screentext::showsText(frame, "[Mx6]", screentext::FORM_BODY));
     }
+}
+
+TEST(FormTelemetryControlEdit, EnterOnEnabledShowsTheRowsAndUpLeadsOnToTheSensor)
+{
+    Harness h;
+    FormComponent* focused = nullptr;
+    FormTelemetryControlEdit* form = nullptr;
+    // Enter steps into the first row (label, Enabled), Up to Enabled, Enter; Esc leaves the row.
+    playAndProbe(h, new FormTelemetryControlEdit(&config.model, 0), "E U E X U", [&] {
+        form = editor();
+        ASSERT_NE(form, nullptr);
+        focused = form->getFocusedComponent();
+    });
+    EXPECT_TRUE(control(0).flags & TELCTRL_ENABLED);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(focused, form->getComponent(FormTelemetryControlEdit::ROW_SENSOR));  // its one choice
 }
 
 TEST(FormTelemetryControlEdit, ClosesAtOnceWithoutSuchAControl)

@@ -183,6 +183,15 @@ TEST(FormVandrel, ForeignBytesWithoutTerminatorDrawAsMarks)
     EXPECT_TRUE(screentext::find(frame, "?", LINE_2, TEXT_FONT).has_value());
 }
 
+TEST(FormVandrel, AShortMenuPressOpensPage41)
+{
+    Harness h;
+    tap(h, 100, {KEY_MENU});
+    tap(h, 500, {KEY_ESC});
+    h.run(new FormVandrel(), 60);
+    EXPECT_EQ(formharness::helpPageAsked(), 41);
+}
+
 TEST(FormVandrel, TheLockClosesTheScreenAtOnceWhenNotUnlocked)
 {
     Harness h;
