@@ -1,6 +1,6 @@
 // A typical screen redraw through the LCD driver, the function curves list of 24 functions and
-// the curve editor with a smoothed 9-point curve, the long sound lists, and a large JPEG decoded
-// and fitted.
+// the curve editor with a smoothed 9-point curve, the long sound lists, the telemetry controls and
+// the terminal screen, and a large JPEG decoded and fitted.
 
 #include "benchhost.h"
 #include "redrawontop.h"
@@ -17,6 +17,9 @@
 #include "forms/formheader.h"
 #include "forms/formmixer.h"
 #include "forms/formmixersetting.h"
+#include "forms/formtelemetrycontrol.h"
+#include "forms/formtelemetrycontroledit.h"
+#include "forms/formvandrel.h"
 #include "gui/curvebox.h"
 #include "gui/display.h"
 #include "gui/formmanager.h"
@@ -270,6 +273,65 @@ void BM_VoiceSensorsOfEightyValues(benchmark::State& state)
         [] {});
 }
 BENCHMARK(BM_VoiceSensorsOfEightyValues)->Unit(benchmark::kMicrosecond);
+
+// The telemetry controls list with all 16 enabled, half proportional, and its 100 ms refresh.
+void BM_TelemetryControlsOfSixteen(benchmark::State& state)
+{
+    FormTelemetryControl* list = nullptr;
+    redrawForm(
+        state,
+        [&] {
+            for (int i = 0; i < 16; i++) {
+                TelemetryControl* c = config.model.getTelemetryControl(i);
+                c->flags = uint8_t(TELCTRL_ENABLED | (i % 2 ? TELCTRL_PROP : 0));
+                c->output = int16_t(i * 500 - 4000);
+            }
+            list = new FormTelemetryControl();
+            return list;
+        },
+        [&] { list->timerCallback(); });
+}
+BENCHMARK(BM_TelemetryControlsOfSixteen)->Unit(benchmark::kMicrosecond);
+
+// The telemetry control editor over 80 sensor values.
+void BM_TelemetryControlEditOfEightySensors(benchmark::State& state)
+{
+    redrawForm(
+        state,
+        [] {
+            Model& m = config.model;
+            m.telemDetect.clear();
+            for (uint32_t i = 0; i < 80; i++) {
+                Telemetry t(0xA800u + i / 8, uint8_t(i % 8 + 1));
+                std::snprintf(t.label, sizeof t.label, "Value %u", unsigned(i));
+                t.dataType = 1;
+                m.telemDetect.append(t);
+            }
+            TelemetryControl* c = m.getTelemetryControl(0);
+            c->flags = TELCTRL_ENABLED | TELCTRL_PROP;
+            c->sensorId = 0xA801;
+            c->param = 3;
+            return new FormTelemetryControlEdit(&m, 0);
+        },
+        [] {});
+}
+BENCHMARK(BM_TelemetryControlEditOfEightySensors)->Unit(benchmark::kMicrosecond);
+
+// The terminal screen with both lines full, and its 20 ms key tick.
+void BM_VandrelScreen(benchmark::State& state)
+{
+    FormVandrel* terminal = nullptr;
+    redrawForm(
+        state,
+        [&] {
+            std::snprintf(vandrelText1, sizeof vandrelText1, "%s", "RX SETUP   MENU ");
+            std::snprintf(vandrelText2, sizeof vandrelText2, "%s", "> Servo 1  1500 ");
+            terminal = new FormVandrel();
+            return terminal;
+        },
+        [&] { terminal->timerCallback(); });
+}
+BENCHMARK(BM_VandrelScreen)->Unit(benchmark::kMicrosecond);
 
 std::string writeLargeJpeg()
 {

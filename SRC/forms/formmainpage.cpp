@@ -9,6 +9,7 @@
 #include "forms/formtrainer.h"
 #include "forms/formtrim.h"
 #include "forms/formusb.h"
+#include "forms/formvandrel.h"
 #include "forms/formwizard.h"
 #include "forms/menutables.h"
 #include "gui/buttonbox.h"
@@ -46,14 +47,9 @@ constexpr short VOLUME_LABEL_WIDTH = 20;
 constexpr short VOLUME_LABEL_HEIGHT = 18;
 constexpr short MENU_SPACER_HEIGHT = 15;
 
-// The terminal keys of VDButtons (active low) and the soft keys that press them.
+// The terminal keys of VDButtons (active low; FormVandrel::keyByte presses them).
 constexpr uint8_t TERMINAL_KEYS = 0xF0;
 constexpr uint8_t TERMINAL_KEY_MODE = 0x01;
-struct TerminalKey {
-    uint32_t softKey;
-    uint8_t bit;
-};
-constexpr TerminalKey TERMINAL_KEY_MAP[4] = {{KEY_1, 0x80}, {KEY_2, 0x10}, {KEY_3, 0x40}, {KEY_4, 0x20}};
 
 const LocaleMessages TELEMETRY_MODE_MSGS[3] = {7 /* "Off" */, 46 /* "Rcv On/Log Off" */, 6 /* "On" */};
 const LocaleMessages BACKLIGHT_TYPE_MSGS[4]
@@ -390,15 +386,10 @@ void FormMainPage::releaseTerminalKeys()
 
 void FormMainPage::updateTerminalKeys()
 {
-    uint8_t keys = uint8_t(terminalModule | TERMINAL_KEYS);
-    if (terminalKeyMode) {
-        keys |= TERMINAL_KEY_MODE;
-        const uint32_t held = txReadButtons();
-        for (const TerminalKey& k : TERMINAL_KEY_MAP)
-            if (held & k.softKey)
-                keys &= uint8_t(~k.bit);
-    }
-    VDButtons.store(keys);
+    if (terminalKeyMode)
+        VDButtons.store(FormVandrel::keyByte(uint8_t(terminalModule | TERMINAL_KEY_MODE), txReadButtons()));
+    else
+        VDButtons.store(uint8_t(terminalModule | TERMINAL_KEYS));
 }
 
 void FormMainPage::checkAutotrim()

@@ -152,5 +152,4 @@ private:
                                int labelOrder);
     void printTimeValue(DisplayAdapter* adapter, const Telemetry& value, bool doubleSize);
     void printGpsValue(DisplayAdapter* adapter, const Telemetry& value, bool doubleSize);
-    void printBoxLine(DisplayAdapter* adapter, int ox, int top);
 };

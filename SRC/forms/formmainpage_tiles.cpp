@@ -4,6 +4,7 @@
 // took, the link tiles from the radio snapshot and the battery figures of the last refresh.
 
 #include "forms/formmainpage.h"
+#include "forms/formvandrel.h"
 
 #include "gui/font.h"
 #include "gui/image.h"
@@ -35,8 +36,8 @@ constexpr int16_t POWER_CHARGING = 0x08;
 const char DEGREE[] = "\xC2\xB0";
 
 // The terminal box: 16 cells of 26 px on two lines of 44 px, framed 10 px around.
-constexpr int BOX_CELLS = 16;
-constexpr int BOX_CELL = 26;
+constexpr int BOX_CELLS = FormVandrel::CELLS;
+constexpr int BOX_CELL = FormVandrel::CELL_WIDTH;
 constexpr int BOX_LINE = 44;
 constexpr int BOX_FRAME = 10;
 // The memory tile's small lines.
@@ -737,30 +738,9 @@ void FormMainPage::printVDBox(DisplayAdapter* adapter, bool doubleSize)
     adapter->rectangle(o.x + ox - BOX_FRAME, o.y + oy - BOX_FRAME, BOX_CELLS * BOX_CELL + 2 * BOX_FRAME,
                        2 * BOX_LINE + 2 * BOX_FRAME);
     const char* lines[2] = {second ? vandrelText3 : vandrelText1, second ? vandrelText4 : vandrelText2};
-    for (int line = 0; line < 2; ++line) {
-        char bytes[BOX_CELLS + 1] = {};
-        std::memcpy(bytes, lines[line], BOX_CELLS);
-        loadStringFromVandrel(text, bytes);
-        printBoxLine(adapter, ox, oy + (BOX_LINE - height(5)) / 2 + line * BOX_LINE);
-    }
-}
-
-// One line of the terminal box from `text`: each character centred in its cell.
-void FormMainPage::printBoxLine(DisplayAdapter* adapter, int ox, int top)
-{
-    const Font_Enum font = ui(5);
-    const char* p = text.text;
-    for (int cell = 0; cell < BOX_CELLS && *p; ++cell) {
-        int codePoint = 0;
-        const char* next = String::utf8_decode(p, &codePoint);
-        if (!next)
-            return;
-        char glyph[5] = {};
-        std::memcpy(glyph, p, size_t(std::min<long>(next - p, 4)));
-        const int x = ox + cell * BOX_CELL + (BOX_CELL - Font::getFontWidth(font, codePoint)) / 2;
-        drawText(adapter, x, top, glyph, 5);
-        p = next;
-    }
+    for (int line = 0; line < 2; ++line)
+        FormVandrel::printLine(adapter, text, lines[line], ox,
+                               oy + (BOX_LINE - height(5)) / 2 + line * BOX_LINE);
 }
 
 void FormMainPage::printDebug(DisplayAdapter* adapter, bool)

@@ -441,6 +441,7 @@ constexpr LocaleMessages MSG_TRIM_RESET_ON = 603;                     // "Trim.R
 constexpr LocaleMessages MSG_SOUND_OF_PROP_CONTROLS = 604;            // "Sound of Prop. Controls"
 constexpr LocaleMessages MSG_CENTER_BEEP = 605;                       // "Center-Beep"
 constexpr LocaleMessages MSG_TELEMETRY_CONTROLS = 606;                // "Telemetry Controls"
+constexpr LocaleMessages MSG_DURATION = 607;                          // "Duration"
 constexpr LocaleMessages MSG_PPM16_POSITIVE = 610;                    // "PPM16 Positive"
 constexpr LocaleMessages MSG_RESET_SWITCH = 611;                      // "Reset switch"
 constexpr LocaleMessages MSG_WRONG_MODEL = 612;                       // "Wrong model selected!"

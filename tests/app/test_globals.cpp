@@ -386,6 +386,12 @@ TEST(Globals, TerminalTextLinesStartAsSixteenBlanks)
         EXPECT_STREQ(line, "                ");
 }
 
+// With no terminal screen open the radio side sees released keys and the forwarding off.
+TEST(Globals, TerminalKeysStartReleasedWithNoScreenOpen)
+{
+    EXPECT_EQ(VDButtons.load(), 0xF0);
+}
+
 TEST(Globals, HelpPageTableNamesEveryUsedNumber)
 {
     // 92 numbers: 0 no page, 39 and 42 unused, every other a relative .htm path.

@@ -215,8 +215,8 @@ TEST_F(MainMenu, UserMenuListsBuildWhateverTheyHold)
     const Case cases[] = {
         {"empty", {}, {}},
         {"empty choice, games, unused, unknown, duplicates",
-         {0, 47, 54, 99, 38, 38},
-         {"FormVandrel", "FormVandrel"}},
+         {0, 47, 54, 99, 52, 52},
+         {"FormGovernor", "FormGovernor"}},
         {"full", full, {}},
     };
     for (const Case& c : cases) {

@@ -80,7 +80,7 @@ const CodeRow codeRows[] = {
     {35, 115, &Images::Digitrim, "FormTrim", UNTITLED, ":trim"},
     {36, 267, &Images::Basic, "FormUserMenu", CAPTION, ":userMenu"},
     {37, 347, &Images::Player, "FormAudioPlayer", CAPTION, ":audioPlayer"},
-    {38, 395, &Images::Vandrel, "FormVandrel", STAND_IN, ":vandrel"},
+    {38, 395, &Images::Vandrel, "FormVandrel", CAPTION, ":vandrel"},
     {39, 310, &Images::Usb, "FormUsb", CAPTION, ":usb"},
     {40, 58, &Images::Info, "FormInfo", CAPTION, ":info"},
     {41, 450, &Images::VarioIcon, "FormVario", CAPTION, ":vario"},
@@ -98,7 +98,7 @@ const CodeRow codeRows[] = {
     {53, 563, &Images::Fmode, "FormWizard", STAND_IN, ":heliWizard"},
     {54, 0, nullptr, nullptr, NO_FORM, nullptr},
     {55, 604, &Images::NoteIcon, "FormSoundOfControl", CAPTION, ":soundControl"},
-    {56, 606, &Images::Function, "FormTelemetryControl", STAND_IN, ":telControl"},
+    {56, 606, &Images::Function, "FormTelemetryControl", CAPTION, ":telControl"},
 };
 
 // The form a factory makes, checked for its class and title; the form is deleted again.

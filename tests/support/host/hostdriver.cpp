@@ -34,6 +34,7 @@
 #include <QLockFile>
 #include <QRegularExpression>
 #include <QSlider>
+#include <QStatusBar>
 #include <QTextBrowser>
 #include <QThread>
 #include <QTimer>
@@ -841,6 +842,8 @@ QString HostDriver::runScript(const QString& script)
             ok = saveOutputs(w[1]);
         else if (verb == QLatin1String("console") && w.size() == 2)
             ok = saveConsole(w[1]);
+        else if (verb == QLatin1String("statusbar") && w.size() == 2)
+            ok = mainWindow && saveText(w[1], mainWindow->statusBar()->currentMessage().toUtf8());
         else if (verb == QLatin1String("log") && w.size() == 2)
             ok = saveLog(w[1]);
         else if (verb == QLatin1String("devices") && w.size() == 2)

@@ -150,6 +150,7 @@ public:
     //   held 1500 ms, U Up, D Down, M Menu, X Esc, 1..5 the soft keys; blanks group them) |
     //   slider NAME VALUE | switch NAME POSITION | png PATH |
     //   outputs PATH (the channel outputs of the last model cycle, one a line) |
+    //   statusbar PATH (the window's status bar text) |
     //   devices PATH (the device list as the link step last published it, one entry a line: id,
     //   state, hw, protocol, extension ports, parent, port, version, features and the quoted name) |
     //   ready MS (waits at most MS for a test screen to be drawn) |
