@@ -302,6 +302,67 @@ TEST_F(SystemActions, CaseScriptPrintsWhatEachCallReturnsRaisesOrPlays)
     EXPECT_EQ(sounds[3].substr(0, 17), "file Audio/a.wav ") << sounds[3];
 }
 
+TEST_F(SystemActions, PropertiesAreClampedAndReadBack)
+{
+    struct Case {
+        const char* name;
+        const char* value;
+        const char* reads;
+    };
+    const Case cases[] = {
+        {"Volume", "99", "16"},
+        {"VolumePlayback", "150", "100"},
+        {"VolumeBeep", "-1", "0"},
+        {"Backlight", "5000", "1000"},
+        {"Color", "30", "22"},
+        {"BacklightMode", "9", "3"},
+        {"CpuLimit", "5", "1"},
+        {"WirelessEnabled", "0", "0"},
+        {"WirelessMode", "'Student'", "Student"},
+        {"WirelessMode", "'Nonsense'", "Student"},
+        {"WirelessMode", "'Default'", "Default"},
+        {"Model", "'Other'", "Test"},
+    };
+    config.model.name.assign("Test");
+    std::string body = "return { init = function()\n";
+    for (const Case& c : cases)
+        body += std::string("system.setProperty('") + c.name + "', " + c.value
+            + ") print(system.getProperty('" + c.name + "'))\n";
+    app("props.lua", body + "end }");
+    testing::internal::CaptureStdout();
+    start();
+    std::vector<std::string> lines = linesOf(testing::internal::GetCapturedStdout());
+    lines.erase(std::remove_if(lines.begin(), lines.end(),
+                               [](const std::string& l) { return l.rfind("Loaded app:", 0) == 0; }),
+                lines.end());
+    ASSERT_EQ(lines.size(), sizeof cases / sizeof cases[0]);
+    for (size_t i = 0; i < lines.size(); i++)
+        EXPECT_EQ(lines[i], cases[i].reads) << cases[i].name << " " << cases[i].value;
+
+    // A double-path trainer keeps its mode.
+    Lua::close();
+    list.clear();
+    config.trainerMode = TRAINER_DOUBLE_PATH;
+    app("props.lua", "return { init = function() system.setProperty('WirelessMode', 'Teacher') end }");
+    start();
+    EXPECT_EQ(config.trainerMode, TRAINER_DOUBLE_PATH);
+}
+
+TEST_F(SystemActions, DeviceRecordOfAListedDevice)
+{
+    deviceSettings.addDevice(0x00A10002, 0, 0x0123, 0x00A10001, 2, 3, 4, "Servo box", 7, 1, 5);
+    deviceSettings.devices.data[0].state = DEVICE_ACTIVE;
+    app("device.lua",
+        "return { init = function() local d = system.getDeviceInfo(0x00A10002)"
+        " print(d.id, d.name, d.verH, d.verL, d.parent, d.cntExt, d.hw, d.protocol, d.features,"
+        " d.active) end }");
+    testing::internal::CaptureStdout();
+    start();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("10551298\tServo box\t1\t7\t10551297\t4\t291\t3\t5\ttrue\n"), std::string::npos)
+        << out;
+}
+
 TEST_F(SystemActions, CallsOutsideAnApplicationCallRaiseAppNotRunning)
 {
     // The file's chunk runs while it loads: no application is current yet.
