@@ -164,6 +164,13 @@ void storeForm(lua_State* L, AppForm& form)
     storeCallback(L, 7, form.closeRef);
 }
 
+// Argument 1 as the index of a form or window record: 1 or 2, else 0 (the call does nothing).
+int recordIndex(lua_State* L)
+{
+    const lua_Integer index = luaL_checkinteger(L, 1);
+    return index == 1 || index == 2 ? int(index) : 0;
+}
+
 // ---- controls -------------------------------------------------------------------------------
 
 int controlArgument(lua_State* L)
@@ -518,8 +525,8 @@ int registerForm(lua_State* L)
 int unregisterForm(lua_State* L)
 {
     AppData& app = runningApp(L);
-    const lua_Integer index = luaL_checkinteger(L, 1);
-    if (index != 1 && index != 2)
+    const int index = recordIndex(L);
+    if (!index)
         return 0;
     AppForm& form = app.forms[index - 1];
     releaseForm(L, form);
@@ -532,10 +539,10 @@ int unregisterForm(lua_State* L)
 int registerTelemetry(lua_State* L)
 {
     AppData& app = runningApp(L);
-    const lua_Integer index = luaL_checkinteger(L, 1);
+    const int index = recordIndex(L);
     const char* label = luaL_checkstring(L, 2);
     const lua_Integer size = luaL_checkinteger(L, 3);
-    if (index != 1 && index != 2)
+    if (!index)
         return 0;
     checkCallbacks(L, 4);
     AppTelemetry& window = app.telemetry[index - 1];
@@ -551,8 +558,8 @@ int registerTelemetry(lua_State* L)
 int unregisterTelemetry(lua_State* L)
 {
     AppData& app = runningApp(L);
-    const lua_Integer index = luaL_checkinteger(L, 1);
-    if (index != 1 && index != 2)
+    const int index = recordIndex(L);
+    if (!index)
         return 0;
     AppTelemetry& window = app.telemetry[index - 1];
     release(L, window.printRef);

@@ -230,6 +230,17 @@ protected:
         config.model.getDeviceStruct()->reset(true);
         SoundRecord::clear();
     }
+    // Starts the listed applications; the lines they printed (the engine's load lines left out).
+    std::vector<std::string> startPrinting()
+    {
+        testing::internal::CaptureStdout();
+        start();
+        std::vector<std::string> lines = linesOf(testing::internal::GetCapturedStdout());
+        lines.erase(std::remove_if(lines.begin(), lines.end(),
+                                   [](const std::string& l) { return l.rfind("Loaded app:", 0) == 0; }),
+                    lines.end());
+        return lines;
+    }
     // Runs the cases in the first loop call of "cases.lua" (after every init); its standard output.
     std::string runCases(const std::string& cases)
     {
@@ -329,12 +340,7 @@ TEST_F(SystemActions, PropertiesAreClampedAndReadBack)
         body += std::string("system.setProperty('") + c.name + "', " + c.value
             + ") print(system.getProperty('" + c.name + "'))\n";
     app("props.lua", body + "end }");
-    testing::internal::CaptureStdout();
-    start();
-    std::vector<std::string> lines = linesOf(testing::internal::GetCapturedStdout());
-    lines.erase(std::remove_if(lines.begin(), lines.end(),
-                               [](const std::string& l) { return l.rfind("Loaded app:", 0) == 0; }),
-                lines.end());
+    const std::vector<std::string> lines = startPrinting();
     ASSERT_EQ(lines.size(), sizeof cases / sizeof cases[0]);
     for (size_t i = 0; i < lines.size(); i++)
         EXPECT_EQ(lines[i], cases[i].reads) << cases[i].name << " " << cases[i].value;
@@ -373,12 +379,7 @@ TEST_F(SystemActions, CallsOutsideAnApplicationCallRaiseAppNotRunning)
         "for _, n in ipairs(names) do local ok, e = pcall(system[n], 1, 1, 'x', nil)"
         " print(n .. ': ' .. tostring(e)) end\n"
         "return {}");
-    testing::internal::CaptureStdout();
-    start();
-    std::vector<std::string> lines = linesOf(testing::internal::GetCapturedStdout());
-    lines.erase(std::remove_if(lines.begin(), lines.end(),
-                               [](const std::string& l) { return l.rfind("Loaded app:", 0) == 0; }),
-                lines.end());
+    const std::vector<std::string> lines = startPrinting();
     ASSERT_EQ(lines.size(), 11u);
     for (const std::string& line : lines)
         EXPECT_NE(line.find(": App not running!"), std::string::npos) << line;
