@@ -1,6 +1,9 @@
 #include "app/firmwareservices.h"
 
+#include "forms/formhtmlviewer.h"
+#include "forms/formimagedata.h"
 #include "forms/formpower.h"
+#include "forms/menutables.h"
 #include "forms/txhelp.h"
 #include "gui/display.h"
 #include "gui/form.h"
@@ -19,6 +22,13 @@ namespace {
 
 constexpr uint32_t DECODED_KEYS = 0x00FFFFFF;
 
+// The screens and viewers the applications' openExternal opens.
+const Lua::ScreenOpeners screenOpeners = {
+    menuAppFactory,
+    [](const char* path) -> Form* { return new FormImageData(path); },
+    [](const char* path) -> Form* { return new FormHtmlViewer(path); },
+};
+
 bool receiverLinkAlive()
 {
     return packetTimeout1.load() < 1000 || packetTimeout2.load() < 1000 || packetTimeout900.load() < 1000;
@@ -30,12 +40,14 @@ FirmwareServices::FirmwareServices()
 {
     if (!formServices)
         formServices = this;
+    Lua::setScreenOpeners(&screenOpeners);
 }
 
 FirmwareServices::~FirmwareServices()
 {
     if (formServices == this)
         formServices = nullptr;
+    Lua::setScreenOpeners(nullptr);
 }
 
 void FirmwareServices::beginTick(short dt)

@@ -14,6 +14,7 @@
 
 #include "lua/luaengine.h"
 #include "lua/lualibs.h"
+#include "lua/luasystem.h"
 #include "model/config.h"
 #include "model/freesiximu.h"
 #include "model/outputlabels.h"
@@ -30,7 +31,6 @@ namespace Lua {
 
 namespace {
 
-constexpr char SWITCH_METATABLE[] = "SwitchItem";
 constexpr float CONTROL_SCALE = 0.00025f;  // -4000..4000 to -1..1
 constexpr int MAX_INPUT_ARGUMENTS = 8;
 constexpr int MAX_OUTPUTS_WITHOUT_24CH = 16;
@@ -399,23 +399,6 @@ int inputNumber(const char* s)
     return s[0] - '0';
 }
 
-// The control set's index of "P<n>": P3 and P4 swapped, P9 and P10 at 20 and 21.
-int controlIndex(int n)
-{
-    switch (n) {
-    case 3:
-        return 3;
-    case 4:
-        return 2;
-    case 9:
-        return 20;
-    case 10:
-        return 21;
-    default:
-        return n - 1;
-    }
-}
-
 int readControl(int index)
 {
     if (index < 0 || index >= CONTROL_COUNT)
@@ -441,7 +424,7 @@ int inputValue(const char* name)
         return servo ? servo->getLastValue() : 0;
     }
     case 'P':
-        return n <= CONTROL_COUNT ? readControl(controlIndex(n)) : 0;
+        return n <= CONTROL_COUNT ? readControl(controlIndexOfP(n)) : 0;
     case 'T':
         return Control::getStudentInput(uint8_t(n - 1));
     default:
@@ -704,14 +687,6 @@ int getServos(lua_State* L)
     return 1;
 }
 
-// STAND-IN (Lua engine): the functions that register, store, play and act (setProperty, messageBox,
-// the register/unregister pairs, setControl, pLoad, pSave, the sounds, setVario, getDeviceInfo,
-// openExternal, createSwitch, crc) return nothing
-int notYet(lua_State*)
-{
-    return 0;
-}
-
 const luaL_Reg systemlib[] = {
     {"getCPU", getCPU},
     {"getTime", getTime},
@@ -732,33 +707,33 @@ const luaL_Reg systemlib[] = {
     {"getSwitchInfo", getSwitchInfo},
     {"getRawIMU", getRawIMU},
     {"getIMU", getIMU},
-    {"setProperty", notYet},
+    {"setProperty", setProperty},
     {"getProperty", getProperty},
-    {"messageBox", notYet},
-    {"registerTelemetry", notYet},
-    {"registerForm", notYet},
-    {"unregisterTelemetry", notYet},
-    {"unregisterForm", notYet},
-    {"registerControl", notYet},
-    {"unregisterControl", notYet},
-    {"registerLogVariable", notYet},
-    {"unregisterLogVariable", notYet},
-    {"setControl", notYet},
-    {"pLoad", notYet},
-    {"pSave", notYet},
-    {"vibration", notYet},
-    {"playFile", notYet},
-    {"playNumber", notYet},
-    {"playBeep", notYet},
-    {"playSystemSound", notYet},
-    {"isPlayback", notYet},
-    {"stopPlayback", notYet},
-    {"setVario", notYet},
+    {"messageBox", messageBox},
+    {"registerTelemetry", registerTelemetry},
+    {"registerForm", registerForm},
+    {"unregisterTelemetry", unregisterTelemetry},
+    {"unregisterForm", unregisterForm},
+    {"registerControl", registerControl},
+    {"unregisterControl", unregisterControl},
+    {"registerLogVariable", registerLogVariable},
+    {"unregisterLogVariable", unregisterLogVariable},
+    {"setControl", setControl},
+    {"pLoad", pLoad},
+    {"pSave", pSave},
+    {"vibration", vibration},
+    {"playFile", playFile},
+    {"playNumber", playNumber},
+    {"playBeep", playBeep},
+    {"playSystemSound", playSystemSound},
+    {"isPlayback", isPlayback},
+    {"stopPlayback", stopPlayback},
+    {"setVario", setVario},
     {"getDevices", getDevices},
-    {"getDeviceInfo", notYet},
-    {"openExternal", notYet},
-    {"createSwitch", notYet},
-    {"crc", notYet},
+    {"getDeviceInfo", getDeviceInfo},
+    {"openExternal", openExternal},
+    {"createSwitch", createSwitch},
+    {"crc", crc},
     {nullptr, nullptr},
 };
 constexpr int SYSTEM_FUNCTIONS = sizeof systemlib / sizeof systemlib[0] - 1;
@@ -822,6 +797,22 @@ const Constant systemlib_vals[] = {
 static_assert(sizeof systemlib_vals / sizeof systemlib_vals[0] - 1 == 47, "47 global constants");
 
 }  // namespace
+
+int controlIndexOfP(int n)
+{
+    switch (n) {
+    case 3:
+        return 3;
+    case 4:
+        return 2;
+    case 9:
+        return 20;
+    case 10:
+        return 21;
+    default:
+        return n - 1;
+    }
+}
 
 int luaopen_system(lua_State* L)
 {

@@ -29,6 +29,7 @@ uint32_t immediateAppID = 0;
 bool stopped = false;
 int nesting = 0;
 int lastgc = 0;
+uint32_t openings = 0;  // states opened so far: a step notices a restart under it
 
 namespace {
 
@@ -469,6 +470,7 @@ void init()
     if (luaState == DISABLED)
         return;
     L = lua_newstate(allocator, &usedData);
+    openings++;
     if (!L) {
         writeError("%s", "Lua disabled!\n");
         luaState = DISABLED;
@@ -609,10 +611,14 @@ int runStep(AppFunctions which, int value)
         return 0;
     serialTimerTick(L);
     LuaZtBusTick(L);
+    const uint32_t opened = openings;
     checkExternalLink();
-    // A screen opened there may have closed the engine.
+    // A screen opened there may have closed the engine, or closed and opened it again (model
+    // selection, a new model, USB): the new state has run its own init, this step is over.
     if (!L)
         return 3;
+    if (openings != opened)
+        return 0;
     if (nesting == 0 && !(luaScriptData.flags & VECTOR_SORTED))
         luaScriptData.sort();
     runAppFunctions(which, value);

@@ -16,6 +16,7 @@
 #include "runtime/stringcpp.h"
 
 class DisplayAdapter;
+class Form;
 class Frame;
 class Json;
 class Model;
@@ -129,9 +130,25 @@ int saveJson(Json& json, const Vector<LuaAppCfg>* list);
 
 // STAND-IN (Lua engine): serialTimerTick does nothing (no port is opened by an application)
 void serialTimerTick(lua_State* L);
-// STAND-IN (Lua engine): LuaZtBusTick and checkExternalLink do nothing (no device request, no screen asked)
+// The per-step services of the system library: answers of the applications' device requests go to
+// their callbacks; a pending openExternal opens its screen or file (only at nesting depth 0).
 void LuaZtBusTick(lua_State* L);
 void checkExternalLink();
+
+// The screens openExternal opens. The engine cannot name the forms: the firmware's top hands
+// them over at start-up. byName gives the factory of a screen name such as ":vario" (null for
+// none); the viewers open a picture and an HTML or text file.
+using ScreenFactory = Form* (*)(void*);
+using FileViewer = Form* (*)(const char* path);
+struct ScreenOpeners {
+    ScreenFactory (*byName)(const char* name);
+    FileViewer imageViewer;
+    FileViewer textViewer;
+};
+void setScreenOpeners(const ScreenOpeners* openers);
+constexpr int EXT_PATH_BYTES = 257;
+extern char extPath[EXT_PATH_BYTES];  // the one pending openExternal path
+extern uint8_t extRequest;            // set while it waits
 
 // The menus an application form can register for (the Lua constants of the same names).
 enum AppMenu : int32_t {

@@ -19,9 +19,10 @@ struct Budget {
 
 bool budgetStopped();
 
-extern bool stopped;  // the budget stop fired in the running operation
-extern int nesting;   // operations running, innermost last
-extern int lastgc;    // the figure of the collector's last trace line
+extern bool stopped;       // the budget stop fired in the running operation
+extern int nesting;        // operations running, innermost last
+extern int lastgc;         // the figure of the collector's last trace line
+extern uint32_t openings;  // states opened so far
 
 // Brackets one operation: saves the drawing target, the budget and the Lua stack top, counts the
 // nesting depth and (with pushScript) pushes a current-application position; all are put back

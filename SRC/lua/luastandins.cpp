@@ -1,5 +1,5 @@
 // What the engine calls of the libraries and forms that come later: the
-// per-step services, the menu links and the telemetry windows (see SRC/STANDINS.md).
+// serial step, the menu links and the telemetry windows (see SRC/STANDINS.md).
 
 #include <cstring>
 
@@ -11,14 +11,6 @@
 namespace Lua {
 
 void serialTimerTick(lua_State*)
-{
-}
-
-void LuaZtBusTick(lua_State*)
-{
-}
-
-void checkExternalLink()
 {
 }
 

@@ -275,6 +275,8 @@ const char* const NOT_STATE[] = {
     "s_liveBlocks",
     // The list a conversion of saved values is building: null again when it returns.
     "Lua::building",
+    // The screens openExternal opens: registered by the firmware's services object for its life.
+    "Lua::screenOpeners",
     // The applications' time counter: its origin is process-wide on purpose (it outlives engine
     // restarts, so an application's timings never jump back).
     "Lua::getTimeCounter::initialised",
@@ -345,6 +347,9 @@ void keepRunTimeGlobals()
     KEEP(Lua::stopped);
     KEEP(Lua::nesting);
     KEEP(Lua::lastgc);
+    KEEP(Lua::openings);
+    KEEP_BYTES(Lua::extPath);
+    KEEP(Lua::extRequest);
     KEEP(Lua::luaScriptData);
     KEEP(Lua::luaLoggedData);
     KEEP(Lua::luaCurrentScript);

@@ -151,6 +151,13 @@ bool PtyDevice::answer(const LinkBytes& p, LinkBytes& out)
     case 'T':
         return answerWrite(p, out);
     default:
+        if (replies.count(p[1])) {
+            if (p.size() >= 7 && u32At(p, 3) == self.id) {
+                out = {p[0], p[1]};
+                out.insert(out.end(), replies[p[1]].begin(), replies[p[1]].end());
+            }
+            return true;
+        }
         return answerFile(p, out);
     }
 }

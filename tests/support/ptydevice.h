@@ -43,6 +43,10 @@ public:
     std::map<uint16_t, uint8_t> memory;        // read by 'W', written by 'T' (absent bytes read 0)
     std::vector<FakeFile> files;               // listed, read, written and deleted by 'a'..'h'
 
+    // Requests of other types addressed to us: the bytes after [sequence][type] of the answer,
+    // count byte first (so a count that disagrees with the bytes can be sent), by type.
+    std::map<uint8_t, LinkBytes> replies;
+
     bool silent = false;          // answers nothing
     bool wrongEcho = false;       // 'T'/'W' answers carry another device's id
     uint8_t answerMode = 0;       // the mode byte of 'T'/'W' answers
