@@ -1,6 +1,7 @@
 #include "forms/airbrakeadjust.h"
 
 #include "forms/setupform.h"
+#include "gui/label.h"
 #include "model/model.h"
 #include "runtime/localecpp.h"
 #include "runtime/messageids.h"
@@ -34,6 +35,18 @@ void liveText(String& text, int value, int share, int amount, int limit)
     text.assign("(");
     text.int2string(std::clamp(value + share, -limit, limit), 0, LIVE_WIDTH, 0, false);
     text.append(")");
+}
+
+bool hasButterfly(const Model& model)
+{
+    return model.modelType == MODEL_AERO && model.wingType != 0;
+}
+
+Spacer* stretchingSpacer()
+{
+    auto* spacer = new Spacer(-1, -1);
+    spacer->focusFlags |= FormComponent::FOCUS_STRETCH;
+    return spacer;
 }
 
 int servoCount(const Model& model, int16_t functionCode)

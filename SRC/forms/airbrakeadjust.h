@@ -11,6 +11,7 @@
 
 class FlightMode;
 class Model;
+class Spacer;
 class String;
 
 namespace airbrake {
@@ -36,10 +37,16 @@ int liveShare(FlightMode& mode, int amount);
 // four characters + ")"; four blanks between the brackets when the amount is 0.
 void liveText(String& text, int value, int share, int amount, int limit);
 
+// The butterfly's screens serve aeroplanes with a wing mix only.
+bool hasButterfly(const Model& model);
+
 // The servos of a kind the model drives (0..4).
 int servoCount(const Model& model, int16_t functionCode);
 // The name of the model's function of `code`, or `fallback` when it has none. Takes the access.
 void functionName(String& name, Model* model, int16_t code, uint16_t fallback);
+
+// A spacer that takes a share of a row's free width.
+Spacer* stretchingSpacer();
 
 // "Apply" in a soft-key slot, plain while an adjustment can be folded in and greyed otherwise.
 // Takes the access.

@@ -30,13 +30,6 @@ Label* stretchedLabel(const char* text, uint8_t font)
     return label;
 }
 
-Spacer* stretchingSpacer()
-{
-    auto* spacer = new Spacer(-1, -1);
-    spacer->focusFlags |= FormComponent::FOCUS_STRETCH;
-    return spacer;
-}
-
 }  // namespace
 
 FormAirbrAileron::FormAirbrAileron(Model* model_) : FineTuningForm(model_)
@@ -51,7 +44,7 @@ FormAirbrAileron::FormAirbrAileron(Model* model_) : FineTuningForm(model_)
     beginBuild();
     buildMenu();
     updating = false;
-    if (model->modelType != MODEL_AERO || model->wingType == 0) {
+    if (!hasButterfly(*model)) {
         flightModeIndex = -1;
         removeForm();
         return;

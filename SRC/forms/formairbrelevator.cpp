@@ -42,7 +42,7 @@ FormAirbrElevator::FormAirbrElevator(Model* model_) : CurveEditor(model_, COLUMN
     elevServoCount = int16_t(servoCount(*model, FUNC_ELEVATOR));
     elevBoxCount = std::max<int16_t>(elevServoCount, 2);
     buildMenu();
-    if (model->modelType != MODEL_AERO || model->wingType == 0) {
+    if (!hasButterfly(*model)) {
         flightModeIndex = -1;
         removeForm();
         return;

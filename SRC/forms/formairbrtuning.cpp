@@ -27,13 +27,6 @@ Intbox32* amountBox()
     return box;
 }
 
-Spacer* stretchingSpacer()
-{
-    auto* spacer = new Spacer(-1, -1);
-    spacer->focusFlags |= FormComponent::FOCUS_STRETCH;
-    return spacer;
-}
-
 }  // namespace
 
 FormAirbrTuning::FormAirbrTuning(Model* model_) : FineTuningForm(model_)
@@ -45,7 +38,7 @@ FormAirbrTuning::FormAirbrTuning(Model* model_) : FineTuningForm(model_)
     beginBuild();
     buildMenu();
     updating = false;
-    if (model->modelType != MODEL_AERO || model->wingType == 0) {
+    if (!hasButterfly(*model)) {
         flightModeIndex = -1;
         removeForm();
         return;
