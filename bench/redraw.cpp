@@ -1,6 +1,7 @@
 // A typical screen redraw through the LCD driver, the function curves list of 24 functions and
 // the curve editor with a smoothed 9-point curve, the long sound lists, the telemetry controls and
-// the terminal screen, and a large JPEG decoded and fitted.
+// the terminal screen, the butterfly's grid and elevator screens, and a large JPEG decoded and
+// fitted.
 
 #include "benchhost.h"
 #include "redrawontop.h"
@@ -12,6 +13,8 @@
 #include "audio/formvoicesensors.h"
 #include "audio/vario.h"
 
+#include "forms/formairbraileron.h"
+#include "forms/formairbrelevator.h"
 #include "forms/formfunccurvedisplay.h"
 #include "forms/formfunctioncurve.h"
 #include "forms/formheader.h"
@@ -378,5 +381,45 @@ void BM_LargeJpegFit(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LargeJpegFit)->Unit(benchmark::kMillisecond);
+
+// An aeroplane with four ailerons and four flaps, two elevators and a butterfly adjust control:
+// the butterfly's sub-screens at their fullest.
+void buildButterflyModel(Model& m)
+{
+    m.modelType = MODEL_AERO;
+    m.wingType = 6;
+    m.tailType = 1;
+    m.flightModeCount = 1;
+    FlightMode& mode = m.flightModes[0];
+    mode.brakeAdjustSwitch = SwitchItem(true, false);
+    mode.brakeAdjustSwitch.setProportionalFunc(4, 5);
+    for (int i = 0; i < 12; i++)
+        mode.brakeMix[i] = int16_t(i * 10 - 60);
+    for (int8_t& amount : mode.brakeAdjust)
+        amount = 25;
+    mode.brakeElevCurve.type = CURVE_5_POINT;
+    mode.brakeSmooth = 1;
+    m.actualFlightMode = 0;
+}
+
+// The grid of four columns with its live values under every box.
+void BM_ButterflySurfacesFourColumns(benchmark::State& state)
+{
+    setUpBenchHost("bench_redraw");
+    buildButterflyModel(config.model);
+    redrawOnTop(
+        state, [] { return new FormAirbrAileron(nullptr); }, [] {});
+}
+BENCHMARK(BM_ButterflySurfacesFourColumns)->Unit(benchmark::kMicrosecond);
+
+// The elevator screen: two servos, the smoothed curve with its marker.
+void BM_ButterflyElevator(benchmark::State& state)
+{
+    setUpBenchHost("bench_redraw");
+    buildButterflyModel(config.model);
+    redrawOnTop(
+        state, [] { return new FormAirbrElevator(nullptr); }, [] {});
+}
+BENCHMARK(BM_ButterflyElevator)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,61 +1,27 @@
 #pragma once
 
-// The scope choice of a digital trim: common, separate, flight-mode group A or B.
+// "Select Option": how a digital trim is shared between flight modes: "Global", "Separate", or
+// flight-mode group A or B, one row each with its picture. The dialog only answers the choice
+// (0..3, as the rows); the caller applies it. Esc and F1 answer the choice it was opened with,
+// which may lie outside 0..3 (the focus then starts on the nearest row).
 
-#include "gui/label.h"
-#include "gui/standinform.h"
-#include "runtime/stringcpp.h"
+#include "gui/form.h"
 
-// STAND-IN (fine-tuning forms): FormGlobalSingleSelect records its opening (argument: the current
-// choice) and shows the choice's number 0..3; Up and Down move it, F5 or Enter answer it, F1 or
-// Esc answer the current choice
-class FormGlobalSingleSelect : public StandInForm {
+class FormGlobalSingleSelect : public Form {
 public:
     static constexpr int CHOICES = 4;
 
-    explicit FormGlobalSingleSelect(int current_)
-        : StandInForm("FormGlobalSingleSelect", current_, std::initializer_list<StandInKey>{}),
-          current(current_), choice(clamped(current_))
-    {
-        shown = new Label("", false, 10, Font::getFont(0));
-        addComponent(shown);
-        showChoice();
-    }
+    int initialChoice;
+    int choice;
 
-    bool buttonClicked(ButtonCode code, int repeat) override
-    {
-        switch (code) {
-        case KEY_UP:
-        case KEY_DOWN:
-            choice = clamped(choice + (code == KEY_DOWN ? 1 : -1));
-            showChoice();
-            return true;
-        case KEY_5:
-        case KEY_ENTER:
-            answer = choice;
-            break;
-        case KEY_1:
-        case KEY_ESC:
-            answer = current;
-            break;
-        default:
-            return Form::buttonClicked(code, repeat);
-        }
-        removeForm();
-        return true;
-    }
-    long returnValue() override { return answer; }
+    explicit FormGlobalSingleSelect(int choice);
+
+    void buildMenu();
+    bool buttonClicked(ButtonCode code, int repeat) override;
+    long returnValue() override { return choice; }
 
 private:
-    static int clamped(int c) { return c < 0 ? 0 : c >= CHOICES ? CHOICES - 1 : c; }
-    void showChoice()
-    {
-        shown->text.assign("");
-        shown->text.int2string(choice, 0, 0, 0, false);
-    }
+    String groupTexts[2];  // "Flight-Mode Group A" and "... B"
 
-    int current;
-    int choice;
-    long answer = 0;
-    Label* shown;
+    void focusChoice();
 };

@@ -1,17 +1,37 @@
 #pragma once
 
-// The servo set-up options screen, opened from "Servo Setup" while a balance point is selected.
+// "Servo Setup" choice of what the model shows at the header's clock panel: the clock itself
+// ("Default (display clock)"), a fixed item (receiver voltage, antenna, model time) or a value
+// of the model's sensors, devices or Lua applications. Each choice is stored at once in the model
+// that the opening "Servo Setup" screen edits ("ClockType", "ClockID", "ClockPar"). A stored item
+// that matches no entry shows the default and stays stored until the user chooses.
 
-#include "forms/formservoparams.h"
-#include "gui/standinform.h"
+#include "gui/form.h"
+#include "runtime/displayeditem.h"
+#include "runtime/stringcpp.h"
+#include "runtime/vector.h"
 
-// STAND-IN (model set-up forms): FormServoParamsEdit records its opening (argument: the servo shown),
-// shows its name and closes on F5 or Esc answering 0; nothing is edited
-class FormServoParamsEdit : public StandInForm {
+class FormServoParams;
+class Model;
+class TelemetrySelectBox;
+
+class FormServoParamsEdit : public Form {
 public:
-    explicit FormServoParamsEdit(FormServoParams* owner)
-        : StandInForm("FormServoParamsEdit", owner ? owner->shownServo() : -1,
-                      {{KEY_5, 0, "Ok"}, {KEY_ESC, 0, nullptr}})
-    {
-    }
+    FormServoParams* parent;
+    Vector<TimerTelemList> items;
+    Vector<String*> labels;  // owned, one per entry of items
+    TelemetrySelectBox* selectBox = nullptr;
+    bool updating = true;
+
+    explicit FormServoParamsEdit(FormServoParams* parent);
+    ~FormServoParamsEdit() override;
+
+    void buildMenu();
+    void setValues();
+    void selectedIndexChanged(FormComponent* box);
+    bool buttonClicked(ButtonCode code, int repeat) override;
+
+private:
+    Model* model() const;
+    void appendFixed(uint16_t message, uint8_t par);
 };

@@ -13,6 +13,8 @@
 #include "model/config.h"
 #include "model/model.h"
 #include "runtime/hostcontrols.h"
+#include "runtime/localecpp.h"
+#include "runtime/messageids.h"
 
 #include <gtest/gtest.h>
 
@@ -148,14 +150,14 @@ TEST(Butterfly, LinksOpenTheirScreensAndTheSymKeyFollowsAToggleMadeThere)
 {
     struct Case {
         const char* keys;  // to the link, Enter, inside it, close
-        const char* opened;
+        LocaleMessages opened;
         bool symAfter;
     };
     const Case cases[] = {
-        {"U E 5", "FormAirbrAileron(1)", true},
-        {"UU E 1 5", "FormAirbrElevator(1)", false},
-        {"UUU E 1 1 X", "FormAirbrTuning(1)", true},
-        {"1 U E 1 5", "FormAirbrAileron(1)", true},  // off on this screen, on again there
+        {"U E 5", MSG_AILERON_FLAP_ADJUSTMENT, true},
+        {"UU E 1 5", MSG_ELEVATOR_ADJUSTMENT, false},
+        {"UUU E 5", MSG_TUNING, true},
+        {"1 U E 1 5", MSG_AILERON_FLAP_ADJUSTMENT, true},  // off on this screen, on again there
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
@@ -163,16 +165,17 @@ TEST(Butterfly, LinksOpenTheirScreensAndTheSymKeyFollowsAToggleMadeThere)
         const Model before(config.model);
         auto* form = new FormAirbrake();
         int32_t f1 = -1;
+        const String* opened = nullptr;
         f.h.onPause = [&] {
             if (Harness::topSerial() == form->openSerial)
                 f1 = form->softButtons[0].type;
+            else if (Harness::top())
+                opened = Harness::top()->title;
         };
-        f.h.clearCalls();
         const uint32_t end = schedule(f.h, c.keys);
         f.h.press(KEY_5, end + 200, 40);
         f.h.run(form, ticksFor(end + 300));
-        const std::vector<std::string> calls = f.h.calls(true);
-        EXPECT_NE(std::find(calls.begin(), calls.end(), c.opened), calls.end());
+        EXPECT_EQ(opened, Locale::get(c.opened));
         EXPECT_EQ(SymmetricDisplay, c.symAfter);
         EXPECT_EQ(f1, c.symAfter ? SOFTKEY_TEXT_EDIT : SOFTKEY_TEXT_ALT);
         EXPECT_EQ(Fixture::mode(1).brakeMix[0], before.flightModes[1].brakeMix[0]);

@@ -6,6 +6,7 @@
 #include "formharness.h"
 #include "gui/buttonbox.h"
 #include "gui/fileselectbox.h"
+#include "gui/formmanager.h"
 #include "gui/image.h"
 #include "keyschedule.h"
 #include "model/config.h"

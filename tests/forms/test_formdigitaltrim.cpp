@@ -6,6 +6,7 @@
 
 #include "formharness.h"
 #include "forms/formdigitaltrim.h"
+#include "forms/formdigitaltrimsettings.h"
 #include "gui/buttonbox.h"
 #include "gui/formmanager.h"
 #include "gui/image.h"
@@ -238,10 +239,10 @@ TEST(DigitalTrim, TheScopeChoiceCopiesIntoTheFlightModesOfTheScope)
         const Image* image;
     };
     const Case cases[] = {
-        {"common", 0, "U E U E U 5", {10, 10, 10, 10}, true, 0, &Images::Global},
+        {"common", 0, "U E U E D 5", {10, 10, 10, 10}, true, 0, &Images::Global},
         {"separate", 0, "U E U E 5", {10, 11, 12, 13}, false, 0, &Images::Single},
-        {"group A", 0, "U E U E D 5", {10, 10, 10, 13}, false, 1, &Images::FM_A},
-        {"group B", 0, "U E U E DD 5", {10, 11, 12, 10}, false, 2, &Images::FM_B},
+        {"group A", 0, "U E U E U 5", {10, 10, 10, 13}, false, 1, &Images::FM_A},
+        {"group B", 0, "U E U E UU 5", {10, 11, 12, 10}, false, 2, &Images::FM_B},
         {"Esc in group A copies again", 1, "U E U E DD X", {10, 10, 10, 13}, false, 1, &Images::FM_A},
         {"F1 in group B copies again", 2, "U E U E U 1", {10, 11, 12, 10}, false, 2, &Images::FM_B},
     };
@@ -261,9 +262,6 @@ TEST(DigitalTrim, TheScopeChoiceCopiesIntoTheFlightModesOfTheScope)
         EXPECT_EQ(Fixture::trim(0, 1).getGroup(), c.groupAfter);
         EXPECT_EQ(image, c.image);
         EXPECT_EQ(Fixture::trim(1, 4).step, 11);
-        const std::vector<std::string> calls = f.h.calls(true);
-        const std::string asked = "FormGlobalSingleSelect(" + std::to_string(c.shownGroup + 1) + ")";
-        EXPECT_NE(std::find(calls.begin(), calls.end(), asked), calls.end());
         EXPECT_EQ(modelAccessErrors, 0);
     }
 }
@@ -302,7 +300,7 @@ TEST(DigitalTrim, MakingTrimFiveCommonCopiesItsSwitchToo)
     config.model.flightModes[0].trimControls[0] = controlSwitch(9, 100);
     Fixture::trim(0, 4).function = FUNC_AILERON;
     // Row 5: its switch box, function choice, scope button; the choice "common".
-    runTrims(f, "UUUU E UU E U 5");
+    runTrims(f, "UUUU E UU E D 5");
     EXPECT_TRUE(config.model.gTrims[4]);
     for (int i = 1; i < 4; i++) {
         SCOPED_TRACE(i);
@@ -346,8 +344,9 @@ TEST(DigitalTrim, TheLiveColumnFollowsTheTrimsAndF4OpensTheActionsOfTheFocusedTr
     Fixture f(1);
     config.model.runState = 4;
     std::vector<int> live;
+    int actionsTrim = -1;
     auto* form = new FormDigitalTrim();
-    const uint32_t end = schedule(f.h, "UU 4 5");
+    const uint32_t end = schedule(f.h, "UU 4 X");
     f.h.onPause = [&] {
         const uint32_t t = f.h.now();
         if (t == 40 || t == 60)
@@ -355,8 +354,10 @@ TEST(DigitalTrim, TheLiveColumnFollowsTheTrimsAndF4OpensTheActionsOfTheFocusedTr
         if (t == 200 && Harness::topSerial() == form->openSerial)
             live.push_back(form->trims[0].value->value);
         // While the actions are open, the trim's stored value changes: the screen reloads it.
-        if (Harness::topSerial() != form->openSerial && Fixture::trim(0, 2).stored == 0)
+        if (Harness::topSerial() != form->openSerial && Fixture::trim(0, 2).stored == 0) {
             Fixture::trim(0, 2).stored = 33;
+            actionsTrim = static_cast<FormDigitalTrimSettings*>(Harness::top())->trimIndex;
+        }
     };
     int32_t stored = 0;
     f.h.press(KEY_5, end + 300, 40);
@@ -370,8 +371,7 @@ TEST(DigitalTrim, TheLiveColumnFollowsTheTrimsAndF4OpensTheActionsOfTheFocusedTr
     ASSERT_EQ(live.size(), 1u);
     EXPECT_EQ(live[0], 2 * Fixture::trim(0, 0).step);
     EXPECT_EQ(stored, 33);
-    const std::vector<std::string> calls = f.h.calls(true);
-    EXPECT_NE(std::find(calls.begin(), calls.end(), "FormDigitalTrimSettings(2)"), calls.end());
+    EXPECT_EQ(actionsTrim, 2);
 }
 
 TEST(DigitalTrim, AStoredFunctionTheListDoesNotOfferShowsNoChoiceAndIsKeptWhenTheRowIsStored)

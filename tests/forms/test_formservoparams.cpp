@@ -217,12 +217,13 @@ TEST(ServoParams, ABalancePointTurnsTheSoftKeysToOptionsAndHoldOtherwiseReceiver
         std::string top;
         int16_t held;
         int32_t f1, f4;
+        bool setUpOnTop;
     };
     std::vector<Seen> seen;
     auto note = [&]() {
         Form* top = Harness::top();
         seen.push_back({top && top->title ? top->title->text : "", m.heldFunction, form->softButtons[0].type,
-                        form->softButtons[3].type});
+                        form->softButtons[3].type, Harness::topSerial() == form->openSerial});
     };
     // No point: F1 nothing, F4 the receiver output (closed with Esc).
     uint32_t at = tap(h, 400, {KEY_1});
@@ -262,10 +263,11 @@ TEST(ServoParams, ABalancePointTurnsTheSoftKeysToOptionsAndHoldOtherwiseReceiver
     EXPECT_EQ(seen[2].f4, SOFTKEY_IMAGE);     // hold, not yet highlighted
     EXPECT_EQ(seen[3].held, 1);               // aileron, driving servo 1
     EXPECT_EQ(seen[3].f4, SOFTKEY_ICON_ALT);
-    EXPECT_EQ(seen[4].top, "FormServoParamsEdit");
+    EXPECT_EQ(seen[4].top, title);  // the clock-panel choice, titled like its opener
+    EXPECT_FALSE(seen[4].setUpOnTop);
     EXPECT_EQ(seen[5].top, title);
+    EXPECT_TRUE(seen[5].setUpOnTop);
     EXPECT_EQ(seen[5].held, 1);
-    EXPECT_EQ(StandInLog::count("FormServoParamsEdit"), 1u);
     // Closing the form releases the hold.
     EXPECT_EQ(m.heldFunction, 0);
     EXPECT_EQ(FormManager::instance()->returnValue, 0);

@@ -6,6 +6,9 @@
 #include "hostdriver.h"  // first: the window's header takes Qt's application header before the firmware
 
 #include "formharness.h"
+#include "forms/formairbraileron.h"
+#include "forms/formairbrelevator.h"
+#include "forms/formairbrtuning.h"
 #include "forms/formsubmenus.h"
 #include "forms/htmlpath.h"
 #include "forms/htmlviewer.h"
@@ -166,8 +169,19 @@ TEST(HelpPages, EveryHelpNumberOfTheMenusScreensHasItsPage)
             numbers.insert(form->helpPage);
         delete form;
     }
+    // The butterfly's sub-screens, opened by its links rather than by the menus, for an aeroplane
+    // that has them.
+    config.model.modelType = MODEL_AERO;
+    config.model.wingType = 2;
+    for (Form* form : {static_cast<Form*>(new FormAirbrAileron(nullptr)),
+                       static_cast<Form*>(new FormAirbrElevator(nullptr)),
+                       static_cast<Form*>(new FormAirbrTuning(nullptr))}) {
+        EXPECT_EQ(form->helpPage, 14);
+        numbers.insert(form->helpPage);
+        delete form;
+    }
     // The screens built so far set these; a later screen adds its own number.
-    for (int expected : {2, 6, 16, 41, 45, 46, 49, 50, 68, 69, 70, 73, 76, 87, 88, 90})
+    for (int expected : {2, 6, 14, 16, 41, 45, 46, 49, 50, 68, 69, 70, 73, 76, 87, 88, 90})
         EXPECT_TRUE(numbers.count(expected)) << expected;
     for (int page : numbers) {
         ASSERT_LT(page, TxHelp::PAGE_COUNT);
