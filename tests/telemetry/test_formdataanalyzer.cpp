@@ -24,9 +24,7 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -63,14 +61,6 @@ std::string sensorLog(const std::string& model)
     for (uint32_t s = 0; s < 5; ++s)
         log.row(1000 + s * 1000, GPS, {{1, 1, 0, int32_t(s)}});
     return log.text();
-}
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 bool isOpen(const Form* f)
@@ -462,8 +452,9 @@ TEST(FormDataAnalyzer, SavesOnlyWhenItCanAndKeepsTheOldFileOtherwise)
         h.folder().writeFile(LOG_PATH.substr(2), sensorLog("Glider"));
         const std::string old = "{\"Path\":\"" + LOG_PATH + "\"}";
         h.folder().writeFile("Analyzer.jsn", old);
-        if (c.folderInTheWay)
+        if (c.folderInTheWay) {
             ASSERT_EQ(mkdir(("Analyzer.jsn.tmp." + std::to_string(getpid())).c_str(), 0700), 0);
+        }
         config.lockCode = c.locked ? 57 : 255;
         FormDataAnalyzer* f = analyzer(h, "U E U E");
         ASSERT_TRUE(f->settingsChanged);
@@ -472,8 +463,9 @@ TEST(FormDataAnalyzer, SavesOnlyWhenItCanAndKeepsTheOldFileOtherwise)
         const std::string now = h.folder().readFile("Analyzer.jsn");
         EXPECT_EQ(now != old, c.saved);
         EXPECT_EQ(std::string(Form::statusMessage.text) == "Unable to save configuration", c.folderInTheWay);
-        if (c.saved)
+        if (c.saved) {
             EXPECT_EQ(now, analyzerFile(LOG_PATH, {0, 0, 0, 0, 0, 0}, {{"Glider", {GPS, 0, 0}, {1, 0, 0}}}));
+        }
     }
 }
 
@@ -541,8 +533,9 @@ TEST(FormDataAnalyzer, GraphsTheChosenSensorsEvenWhenNoneIsChosen)
                 ASSERT_NE(Harness::top(), static_cast<Form*>(f));
                 const QImage frame = h.frame();
                 EXPECT_TRUE(showsTitle(frame, MSG_DISPLAY_GRAPH));
-                if (c.shown)
+                if (c.shown) {
                     EXPECT_TRUE(showsText(frame, c.shown));
+                }
                 graphed = true;
             },
             "X");

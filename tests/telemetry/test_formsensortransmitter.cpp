@@ -70,10 +70,12 @@ TEST(FormSensorTransmitter, EditsTheModelAtOnceAndOnlyWhenChanged)
         EXPECT_EQ(model.modelChanged, 0);
         h.run(form, ticksFor(end + 200));
         EXPECT_EQ((model.logFlags & LOG_ALMS) != 0, c.logAlarms);
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < 4; ++i) {
             EXPECT_EQ(model.saveCtrl[i].isAssigned(), i + 1 == c.assigned) << i;
-        if (c.assigned)
+        }
+        if (c.assigned) {
             EXPECT_EQ(model.saveCtrl[c.assigned - 1].controlIndex, P1);
+        }
         EXPECT_EQ(model.modelChanged != 0, c.logAlarms || c.assigned);
         model.saveCtrl[1].reset();
     }
