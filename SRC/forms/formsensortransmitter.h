@@ -1,20 +1,33 @@
 #pragma once
 
-// "Transmitter status info": which values of the transmitter itself the telemetry log records.
+// "Transmitter status info": what the telemetry log records of the transmitter itself in a
+// model, its alarms and status messages and up to four input controls. Every change goes into
+// the model at once.
 
-#include "gui/standinform.h"
-#include "runtime/localecpp.h"
-#include "runtime/messageids.h"
+#include "gui/form.h"
 
+class Inputbox;
 class Model;
+class Selectbox;
 
-// STAND-IN (device layer): FormSensorTransmitter records its opening, shows the title "Transmitter status
-// info" and closes on F5 or Esc answering 0; nothing is edited
-class FormSensorTransmitter : public StandInForm {
+class FormSensorTransmitter : public Form {
 public:
-    explicit FormSensorTransmitter(Model*)
-        : StandInForm("FormSensorTransmitter", 0, {{KEY_5, 0, "Ok"}, {KEY_ESC, 0, nullptr}})
-    {
-        setTitle(Locale::get(MSG_TRANSMITTER_STATUS_INFO));
-    }
+    static constexpr int CONTROLS = 4;
+
+    explicit FormSensorTransmitter(Model* model);
+    ~FormSensorTransmitter() override;
+
+    bool buttonClicked(ButtonCode code, int repeat) override;
+    // The widgets from the model; the change callback ignores them meanwhile.
+    void setValues();
+    // The change callback of all five widgets: writes "Log-Alms" and the four controls.
+    void selectedIndexChanged(FormComponent* component);
+
+    Model* model;
+    Selectbox* logAlarms = nullptr;
+    Inputbox* controls[CONTROLS] = {};
+    bool updating = false;
+
+private:
+    void buildMenu();
 };

@@ -11,6 +11,8 @@
 #include "gui/label.h"
 #include "gui/selectbox.h"
 #include "model/config.h"
+#include "runtime/localecpp.h"
+#include "runtime/messageids.h"
 #include "runtime/standinlog.h"
 #include "runtime/telemetry.h"
 
@@ -313,9 +315,11 @@ TEST(SensorSetup, TheLinkOpensTheTransmitterOptionsAndF1ResetsAfterAsking)
         t = tap(h, t + 200, {KEY_1});
         t = tap(h, t + 200, {answer});
         h.press(KEY_ESC, t + 300, 40);
+        bool optionsShown = false;
+        h.onPause
+            = [&] { optionsShown |= Harness::top()->title == Locale::get(MSG_TRANSMITTER_STATUS_INFO); };
         h.run(form, 200);
-        const auto calls = h.calls();
-        EXPECT_NE(std::find(calls.begin(), calls.end(), "FormSensorTransmitter"), calls.end());
+        EXPECT_TRUE(optionsShown);
         EXPECT_EQ(config.model.telemDetect.count, answer == KEY_5 ? 0u : 5u);
     }
 }

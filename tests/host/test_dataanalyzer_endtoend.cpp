@@ -30,6 +30,7 @@ using driverrun::DriverRun;
 using driverrun::pngNow;
 using loggen::Log;
 using loggen::SENSOR;
+using screentext::showsRow;
 using screentext::showsText;
 using screentext::showsTitle;
 
@@ -39,6 +40,15 @@ namespace {
 const QString TO_ANALYZER = "key Menu 40; wait 300; " + driverrun::repeat("Up", 4)
     + "key Enter 40; wait 300; " + "key Enter 40; wait 500; ";
 const QString TO_CHOOSER = TO_ANALYZER + "key Enter 40; wait 800; ";
+// Once a log is open: its model name (a second), then slot `slot` (1..3) on the sensor `choice`
+// places down the picker's list.
+const QString NAME_GONE = "wait 1200; ";
+QString chooseSensor(int slot, int choice)
+{
+    return driverrun::repeat("Up", slot == 1 ? 1 : 0) + "key Enter 40; wait 400; "
+        + driverrun::repeat("Up", choice) + "key Enter 40; wait 400; "
+        + (slot < 3 ? "key Up 40; wait 200; " : "");
+}
 // From the first page's Next row: Back, then to the newest day and into it.
 const QString TO_NEWEST = driverrun::repeat("Down", 10) + "key Enter 40; wait 800; ";
 const QString CODE_57 = "key 2 40; key 2 40; wait 1000; key 3 40; key 5 40; wait 300; ";
@@ -108,16 +118,142 @@ int nearColour(const QImage& frame, uint32_t colour, const QRect& area)
                                          testgui::rgb(colour));
 }
 
+// A log of three GPS values over a minute, the only log of one day.
+bool seedThreeSensors(const QString& seed)
+{
+    Log log;
+    log.header("Glider")
+        .deviceName(SENSOR, "GPS")
+        .describe(SENSOR, 1, "Altitude", "m")
+        .describe(SENSOR, 2, "Speed", "m/s")
+        .describe(SENSOR, 3, "Volume", "ml");
+    for (uint32_t s = 0; s <= 60; ++s)
+        log.row(1000 + s * 1000, SENSOR, {{1, 1, 0, int32_t(s)}, {2, 1, 0, 5}, {3, 1, 0, int32_t(100 - s)}});
+    return writeSeedFile(seed + "/Log/20260312/10-00-00.log", log.text());
+}
+
+const char* const ANALYZER_FILE = R"({"Path":"./Log/20260312/10-00-00.log","Dist":2,"Speed":0,"Temp":0,)"
+                                  R"("Press":0,"Vol":0,"Flow":0,"Data":[["Glider",10747921,1,10747921,2,)"
+                                  R"(10747921,3]]})";
+
+// The file without the value of `key` (a number, or an array with its nested brackets).
+QByteArray withoutValue(QByteArray file, const char* key)
+{
+    const QByteArray name = QByteArray("\"") + key + "\":";
+    const int at = file.indexOf(name);
+    if (at < 0)
+        return file;
+    int end = at + int(name.size());
+    int depth = 0;
+    for (; end < file.size(); ++end) {
+        const char c = file[end];
+        depth += c == '[' || c == '{';
+        depth -= c == ']' || c == '}';
+        if (depth < 0 || (depth == 0 && c == ','))
+            break;
+    }
+    return file.remove(at, end - at);
+}
+
 }  // namespace
+
+TEST(DataAnalyzerEndToEnd, TransmitterLogOptionsChangeOnlyTheirTwoModelEntries)
+{
+    // Menu, Timers/Sensors, Sensors/Logging Setup, the "Transmitter status info" link; Yes, row 2
+    // by moving P1 in the picker, Ok twice, then power off saving the model.
+    const QString script = driverrun::pastStartUp() + "key Menu 60; wait 400; " + driverrun::repeat("Down", 3)
+        + "wait 400; key Enter 60; wait 400; " + driverrun::steps("Up", 5)
+        + "wait 400; key Enter 60; wait 600; "
+        + "key Up 60; wait 200; key Up 60; wait 200; key Enter 60; wait 600; " + pngNow("1_options")
+        + "key Enter 60; wait 200; key Up 60; wait 200; key Enter 60; wait 300; "
+        + "key Up 60; wait 200; key Up 60; wait 200; key Enter 60; wait 600; "
+        + "slider chan1Slider 4000; wait 800; key 5 60; wait 600; slider chan1Slider 0; wait 300; "
+        + pngNow("2_assigned") + "key 5 60; wait 500; " + driverrun::powerOffSaving();
+    DriverRun run("en", nullptr, script);
+    run.keepForReview("sensortransmitter", {"1_options.png", "2_assigned.png"});
+    ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
+
+    const driverrun::Reference reference("en");
+    const QImage options = run.frame("1_options.png"), assigned = run.frame("2_assigned.png");
+    EXPECT_TRUE(showsTitle(options, MSG_TRANSMITTER_STATUS_INFO));
+    EXPECT_TRUE(showsText(options, MSG_LOG_INPUT_CONTROLS));
+    EXPECT_TRUE(showsTitle(assigned, MSG_TRANSMITTER_STATUS_INFO));
+    EXPECT_TRUE(showsRow(assigned, MSG_LOG_ALARMS_MESSAGES, MSG_YES));
+
+    const QByteArray placed = driverrun::placedModel(run), kept = driverrun::keptModel(run);
+    ASSERT_FALSE(kept.isEmpty());
+    EXPECT_NE(placed, kept);
+    EXPECT_EQ(withoutValue(withoutValue(placed, "Log-Alms"), "Save-Ctrl").toStdString(),
+              withoutValue(withoutValue(kept, "Log-Alms"), "Save-Ctrl").toStdString());
+    Model model(24);
+    ASSERT_TRUE(driverrun::loadKeptModel(run.path("kept"), model));
+    EXPECT_TRUE(model.logFlags & LOG_ALMS);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(model.saveCtrl[i].isAssigned(), i == 1) << i;
+}
+
+TEST(DataAnalyzerEndToEnd, ChoosesSensorsAndUnitsAndKeepsThemForTheNextRun)
+{
+    // The log, three sensors, feet for distances, the power key (nothing happens), the graph, back,
+    // and the analyzer closed.
+    const QString script = driverrun::pastStartUp() + TO_CHOOSER
+        + "key Enter 40; wait 800; key Enter 40; wait 800; " + NAME_GONE + chooseSensor(1, 1)
+        + chooseSensor(2, 2) + chooseSensor(3, 3) + pngNow("1_chosen")
+        + "key 3 40; wait 500; key Enter 40; wait 200; key Up 40; wait 200; key Up 40; wait 200; "
+          "key Enter 40; wait 400; "
+        + pngNow("2_units") + "key 5 40; wait 1500; " + pngNow("3_feet")
+        + "button pushButton_6 40; wait 1500; " + pngNow("4_power") + "key 4 40; wait 1500; "
+        + pngNow("5_graph") + "key Esc 40; wait 800; key Esc 40; wait 800; " + pngNow("6_closed");
+    DriverRun run("en", nullptr, script, seedThreeSensors);
+    const char* const shots[]
+        = {"1_chosen.png", "2_units.png", "3_feet.png", "4_power.png", "5_graph.png", "6_closed.png"};
+    run.keepForReview("dataanalyzer_choices", shots);
+    ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
+
+    const driverrun::Reference reference("en");
+    const QImage chosen = run.frame("1_chosen.png"), units = run.frame("2_units.png"),
+                 feet = run.frame("3_feet.png"), power = run.frame("4_power.png"),
+                 graph = run.frame("5_graph.png"), closed = run.frame("6_closed.png");
+    EXPECT_TRUE(showsTitle(chosen, MSG_DATA_ANALYZER));
+    EXPECT_TRUE(showsText(chosen, "GPS: Altitude  [m]"));
+    EXPECT_TRUE(showsText(chosen, "GPS: Speed  [m/s]"));
+    EXPECT_TRUE(showsText(chosen, "GPS: Volume  [ml]"));
+    EXPECT_TRUE(showsTitle(units, MSG_DATA_ANALYZER));
+    EXPECT_TRUE(showsRow(units, "[m]", "ft."));
+    EXPECT_TRUE(showsText(feet, "GPS: Altitude  [ft.]"));
+    EXPECT_TRUE(showsText(feet, "GPS: Speed  [m/s]"));
+    EXPECT_TRUE(showsTitle(power, MSG_DATA_ANALYZER));
+    EXPECT_TRUE(showsText(power, "GPS: Altitude  [ft.]"));
+    EXPECT_TRUE(showsTitle(graph, MSG_DISPLAY_GRAPH));
+    EXPECT_TRUE(showsText(graph, "Altitude"));
+    EXPECT_FALSE(showsTitle(closed, MSG_DATA_ANALYZER));
+
+    const QString kept = run.path("kept");
+    EXPECT_EQ(readFileBytes(kept + "/Analyzer.jsn").toStdString(), ANALYZER_FILE);
+
+    // A run over what the first one kept shows the same choices in the same units.
+    const QString again = driverrun::pastStartUp() + TO_ANALYZER + NAME_GONE + pngNow("7_again");
+    DriverRun second("en", nullptr, again, [&](const QString& seed) {
+        return seedThreeSensors(seed) && writeSeedFile(seed + "/Analyzer.jsn", ANALYZER_FILE);
+    });
+    second.keepForReview("dataanalyzer_again", {"7_again.png"});
+    ASSERT_TRUE(second.error.isEmpty()) << second.error.toStdString();
+    const QImage shown = second.frame("7_again.png");
+    EXPECT_TRUE(showsTitle(shown, MSG_DATA_ANALYZER));
+    EXPECT_TRUE(showsText(shown, "GPS: Altitude  [ft.]"));
+    EXPECT_TRUE(showsText(shown, "GPS: Speed  [m/s]"));
+    EXPECT_TRUE(showsText(shown, "GPS: Volume  [ml]"));
+}
 
 TEST(DataAnalyzerEndToEnd, PicksALogThroughTheChooserAndGraphsIt)
 {
     const QString script = driverrun::pastStartUp() + TO_CHOOSER + pngNow("1_folders")
         + driverrun::repeat("Up", 10) + "key Enter 40; wait 800; " + pngNow("2_older")
         + "key Enter 40; wait 800; " + TO_NEWEST + pngNow("3_logs")
-        + "key Up 40; wait 300; key Enter 40; wait 800; " + pngNow("4_picked") + "key 4 40; wait 1500; "
-        + pngNow("5_graph") + "key 4 40; wait 1000; " + pngNow("6_zoomed") + "key 2 40; wait 1000; "
-        + pngNow("7_paged") + "key Esc 40; wait 800; " + pngNow("8_back");
+        + "key Up 40; wait 300; key Enter 40; wait 800; " + NAME_GONE + pngNow("4_picked")
+        + chooseSensor(1, 1) + "key 4 40; wait 1500; " + pngNow("5_graph") + "key 4 40; wait 1000; "
+        + pngNow("6_zoomed") + "key 2 40; wait 1000; " + pngNow("7_paged") + "key Esc 40; wait 800; "
+        + pngNow("8_back");
     DriverRun run("en", nullptr, script, seedLogs);
     const char* const shots[] = {"1_folders.png", "2_older.png",  "3_logs.png",  "4_picked.png",
                                  "5_graph.png",   "6_zoomed.png", "7_paged.png", "8_back.png"};
@@ -138,7 +274,8 @@ TEST(DataAnalyzerEndToEnd, PicksALogThroughTheChooserAndGraphsIt)
     EXPECT_TRUE(showsTitle(logs, MSG_SELECT_FILE));
     EXPECT_TRUE(showsText(logs, "10:30:00  Glider"));
     EXPECT_TRUE(showsText(logs, "10:00:00  Glider"));
-    EXPECT_TRUE(showsTitle(picked, "FormDataAnalyzer"));
+    EXPECT_TRUE(showsTitle(picked, MSG_DATA_ANALYZER));
+    EXPECT_TRUE(showsText(picked, "./Log/20260312/10-00-00.log"));
 
     EXPECT_TRUE(showsTitle(graph, MSG_DISPLAY_GRAPH));
     EXPECT_TRUE(showsText(graph, "Altitude"));
@@ -157,7 +294,8 @@ TEST(DataAnalyzerEndToEnd, PicksALogThroughTheChooserAndGraphsIt)
     EXPECT_FALSE(showsText(zoomed, "60", labels));
     EXPECT_TRUE(showsText(paged, "60", labels));
     EXPECT_TRUE(showsText(paged, "40", labels));
-    EXPECT_TRUE(showsTitle(back, "FormDataAnalyzer"));
+    EXPECT_TRUE(showsTitle(back, MSG_DATA_ANALYZER));
+    EXPECT_TRUE(showsText(back, "GPS: Altitude  [m]"));
 }
 
 TEST(DataAnalyzerEndToEnd, ALockedModelDeletesALogOnlyAfterThePassphrase)

@@ -9,6 +9,9 @@
 #include "forms/formairbraileron.h"
 #include "forms/formairbrelevator.h"
 #include "forms/formairbrtuning.h"
+#include "forms/formdataanalyzer.h"
+#include "forms/formdataanalyzerconfig.h"
+#include "forms/formsensortransmitter.h"
 #include "forms/formsubmenus.h"
 #include "forms/htmlpath.h"
 #include "forms/htmlviewer.h"
@@ -180,8 +183,16 @@ TEST(HelpPages, EveryHelpNumberOfTheMenusScreensHasItsPage)
         numbers.insert(form->helpPage);
         delete form;
     }
+    // Screens that only other screens open: the data analyzer's units, the transmitter's log options.
+    {
+        FormDataAnalyzer analyzer;
+        FormDataAnalyzerConfig units(&analyzer);
+        FormSensorTransmitter options(&config.model);
+        numbers.insert(units.helpPage);
+        numbers.insert(options.helpPage);
+    }
     // The screens built so far set these; a later screen adds its own number.
-    for (int expected : {2, 6, 14, 16, 41, 45, 46, 49, 50, 68, 69, 70, 73, 76, 87, 88, 90})
+    for (int expected : {2, 6, 14, 16, 17, 41, 45, 46, 49, 50, 60, 68, 69, 70, 73, 76, 87, 88, 90})
         EXPECT_TRUE(numbers.count(expected)) << expected;
     for (int page : numbers) {
         ASSERT_LT(page, TxHelp::PAGE_COUNT);
