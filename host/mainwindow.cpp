@@ -6,6 +6,7 @@
 #include "sxcontrol.h"
 #include "ui_mainwindow.h"
 
+#include "../tools/audiotester.h"
 #include "../tools/fontconverter.h"
 #include "../tools/imageconverter.h"
 #include "../tools/localeconverter.h"
@@ -273,7 +274,6 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     startupCode = prepareUserDataFolder(folderLock);
 
     // Tools that the emulator does not offer.
-    ui->actionAudio_tester->deleteLater();
     ui->actionExpression_evaluator->deleteLater();
     ui->actionTests->deleteLater();
 
@@ -761,10 +761,13 @@ void MainWindow::on_actionFont_converter_triggered()
     tool->show();
 }
 
-// The actions of these tools are deleted at start, so their slots never run.
 void MainWindow::on_actionAudio_tester_triggered()
 {
+    auto* tool = new AudioTester(this);
+    tool->show();
 }
+
+// The actions of these tools are deleted at start, so their slots never run.
 void MainWindow::on_actionExpression_evaluator_triggered()
 {
 }

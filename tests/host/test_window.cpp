@@ -573,7 +573,7 @@ TEST(HostWindow, OpenDataFolderWithoutALauncherShowsWhereTheFolderIs)
     EXPECT_TRUE(shown.contains(driver.userFolder())) << shown.toStdString();
 }
 
-TEST(HostWindow, ToolsMenuKeepsItsFiveEntries)
+TEST(HostWindow, ToolsMenuListsTheToolsItOffers)
 {
     HostDriver driver;
     MainWindow& w = driver.start();
@@ -583,7 +583,7 @@ TEST(HostWindow, ToolsMenuKeepsItsFiveEntries)
         entries << a->text();
     EXPECT_EQ(entries,
               QStringList({"BMP converter", "Font converter", "Localization", "Device Localization",
-                           "Voice Tester"}));
+                           "Audio tester", "Voice Tester"}));
 }
 
 TEST(HostWindow, ReloadButtonRaisesTheLuaReloadRequest)
