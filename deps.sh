@@ -18,6 +18,8 @@ PACKAGES=(
   fonts-roboto-unhinted fonts-noto-core fonts-wqy-microhei python3-fontforge
   # character data behind the kana and pinyin tables of the text entry forms
   unicode-data
+  # the spoken-word fixtures of the voice-command tests
+  espeak-ng sox
   # headless window tests and the emulator on machines without a display
   xvfb xauth libxcb1-dev
 )

@@ -6,6 +6,7 @@
 #include "sxcontrol.h"
 #include "ui_mainwindow.h"
 
+#include "../tools/audiotester.h"
 #include "../tools/expressiontester.h"
 #include "../tools/fontconverter.h"
 #include "../tools/imageconverter.h"
@@ -279,9 +280,6 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     }
 
     startupCode = prepareUserDataFolder(folderLock);
-
-    // Tools that the emulator does not offer.
-    ui->actionAudio_tester->deleteLater();
 
     tickTimer = new QTimer(this);
     tickTimer->setObjectName(QStringLiteral("tickTimer"));
@@ -767,9 +765,10 @@ void MainWindow::on_actionFont_converter_triggered()
     tool->show();
 }
 
-// The action of this tool is deleted at start, so its slot never runs.
 void MainWindow::on_actionAudio_tester_triggered()
 {
+    auto* tool = new AudioTester(this);
+    tool->show();
 }
 
 void MainWindow::on_actionExpression_evaluator_triggered()

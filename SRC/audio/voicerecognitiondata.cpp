@@ -1,7 +1,9 @@
 #include "audio/voicerecognitiondata.h"
 
+#include <cstdio>
 #include <cstring>
 
+#include "runtime/ioc.h"
 #include "runtime/stringcpp.h"
 #include "runtime/utils.h"
 
@@ -44,4 +46,30 @@ JsonError VoiceRecognitionData::save(Json& json) const
         json.addString(label);
     json.closeArray();
     return json.closeObjectVar();
+}
+
+void VoiceRecognitionData::reset(int k)
+{
+    if (k < 0 || k >= COMMANDS)
+        return;
+    for (int s = 0; s < SAMPLES; ++s) {
+        templates[k][s].destroy();
+        char path[48];
+        std::snprintf(path, sizeof path, "./Voice/Samples/VC%02d-%d.bin", k + 1, s + 1);
+        unlinkFile(path);
+    }
+}
+
+void VoiceRecognitionData::setLearning(bool on, int k)
+{
+    learning = on && k >= 0;
+    learningCommand = uint8_t(k >= 0 && k < COMMANDS ? k : 0);
+    learningSample = 0;
+    waiting = 0;
+}
+
+bool VoiceRecognitionData::isFilled(int k, int sample) const
+{
+    const TimeSeries& t = templates[k][sample];
+    return t.data && t.length != 0;
 }

@@ -573,17 +573,16 @@ TEST(HostWindow, OpenDataFolderWithoutALauncherShowsWhereTheFolderIs)
     EXPECT_TRUE(shown.contains(driver.userFolder())) << shown.toStdString();
 }
 
-TEST(HostWindow, ToolsMenuKeepsItsEntries)
+TEST(HostWindow, ToolsMenuListsTheToolsItOffers)
 {
     HostDriver driver;
     MainWindow& w = driver.start();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the removed actions go
     QStringList entries;
     for (QAction* a : w.findChild<QMenu*>("menuTools")->actions())
         entries << a->text();
     EXPECT_EQ(entries,
               QStringList({"BMP converter", "Font converter", "Localization", "Device Localization",
-                           "Tests (debug console)", "Voice Tester", "Expression evaluator"}));
+                           "Tests (debug console)", "Audio tester", "Voice Tester", "Expression evaluator"}));
 }
 
 TEST(HostWindow, ReloadButtonRaisesTheLuaReloadRequest)

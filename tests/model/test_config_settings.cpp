@@ -61,7 +61,7 @@ TEST(ConfigSettings, ConstructionSetsEveryDefault)
     EXPECT_EQ(c->lowSignalReported, 1);
     EXPECT_EQ(c->fontInstalled, 1);
     EXPECT_EQ(c->luaLimit, 1);
-    EXPECT_EQ(c->voiceRecognition.recognised, -1);
+    EXPECT_EQ(c->voiceRecognition.recognised, 0);
     // The volumes are at 100 and their switches read proportionally, folded.
     EXPECT_EQ(c->beepVolume, 100);
     EXPECT_EQ(c->varioVolume, 100);

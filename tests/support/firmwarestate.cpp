@@ -324,7 +324,15 @@ void keepRunTimeGlobals()
     KEEP(Vibr);
     KEEP(telemetryBuffer);
     KEEP(MsgNoPorts);
-    KEEP(voiceRecognition);
+    KEEP_BYTES(voiceRecognition);
+    KEEP_BYTES(voiceWordPool);
+    KEEP(last_mfcc_ave);
+    KEEP(initStage);
+    KEEP(costbl_fft);
+    KEEP(sintbl_fft);
+    KEEP(fft_initialized);
+    KEEP(rasta_fir_coeffs);
+    KEEP(rasta_iir_coeffs);
     KEEP(deviceSettings);
     REBUILD(vkmtelemetrydb);
     KEEP(fileName);
