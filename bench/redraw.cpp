@@ -12,6 +12,7 @@
 #include "audio/formvoicesensors.h"
 #include "audio/vario.h"
 
+#include "forms/formdevices.h"
 #include "forms/formfunccurvedisplay.h"
 #include "forms/formfunctioncurve.h"
 #include "forms/formheader.h"
@@ -23,6 +24,7 @@
 #include "model/config.h"
 #include "runtime/globals.h"
 #include "runtime/telemetry.h"
+#include "telemetry/devicestruct.h"
 
 #include "gui/media.h"
 #include "gui/theme.h"
@@ -316,5 +318,24 @@ void BM_LargeJpegFit(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LargeJpegFit)->Unit(benchmark::kMillisecond);
+
+// The device explorer's 20 ms tick over 16 listed devices, four of them on extension ports: the
+// list is compared and the state icons set, with no rebuild, then the redraw.
+void BM_DeviceExplorerTickSixteenDevices(benchmark::State& state)
+{
+    FormDevices* explorer = nullptr;
+    redrawForm(
+        state,
+        [&] {
+            deviceSettings.reset(true);
+            for (uint32_t i = 1; i <= MAX_DEVICES; i++)
+                deviceSettings.addDevice(0x100 + i, 0, uint16_t(i), i > 12 ? 0x101 : 0,
+                                         uint8_t(i > 12 ? i - 12 : 0), 1, i == 1 ? 4 : 0, nullptr, 1, 0, 0);
+            explorer = new FormDevices();
+            return explorer;
+        },
+        [&] { explorer->timerCallback(); });
+}
+BENCHMARK(BM_DeviceExplorerTickSixteenDevices)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
