@@ -8,6 +8,10 @@
 // list and the receivers come back; the last row opens the Rellix settings. The kept model holds
 // the receiver ids the explorer bound it to.
 //
+// A device on the line (--serial on a pseudo-terminal, a scripted hub with "Child" on its first
+// port and "../../x" on its second): the children are listed indented below the hub, and Enter
+// on "../../x" opens nothing (its name never becomes a path).
+//
 // Applications -> File Browser: the card row and only the receiver with a file store; the card's
 // chooser titled "File Browser"; Enter on the receiver opens its files.
 //
@@ -17,6 +21,7 @@
 #include "driverrun.h"  // first: the window's header takes Qt's application header before the firmware
 
 #include "model/model.h"
+#include "ptydevice.h"
 #include "runtime/globals.h"
 #include "runtime/localecpp.h"
 #include "runtime/messageids.h"
@@ -27,6 +32,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <string>
 
@@ -116,11 +122,60 @@ TEST(DevExplorerEndToEnd, ListsAddsOpensTransfersResetsAndBindsTheModel)
     EXPECT_TRUE(screentext::showsTitle(run.frame("rellix.png"), MSG_RELLIX));
 
     EXPECT_EQ(readFileBytes(run.path("kept/Export/File2.bin")).size(), 4000);
-    Model kept;
+    Model kept(24);
     ASSERT_TRUE(driverrun::loadKeptModel(run.path("kept"), kept));
     EXPECT_EQ(kept.receiverId1, 0x11111111u);
     EXPECT_EQ(kept.receiverId2, 0xFF00FF00u);
     EXPECT_EQ(kept.rxId900, 0x99009900u);
+}
+
+TEST(DevExplorerEndToEnd, ADeviceOnTheLineIsListedWithItsChildrenAndABadNameOpensNothing)
+{
+    PtyPeer peer;
+    ASSERT_TRUE(peer.ok());
+    PtyDevice device(peer);
+    device.self.id = 0x00E10001;
+    device.self.name = "Fake hub";
+    device.self.ports = 2;
+    FakeIdentity child;
+    child.id = 0x00E10002;
+    child.name = "Child";
+    device.children[1] = child;
+    child.id = 0x00E10003;
+    child.name = "../../x";
+    device.children[2] = child;
+
+    QTemporaryDir dir;
+    const QString seed = dir.filePath("seed");
+    ASSERT_TRUE(writeTestModel(seed) && driverrun::writeSeedConfig(seed, "en") && seedExplorer(seed));
+    QString script = driverrun::pastStartUp() + openExplorer() + "wait 15000; "
+        + png("line")
+        // Up from the first row to the last device row, "../../x".
+        + key("Down", 2) + key("Enter") + png("bad", 200) + key("Esc");
+    script.replace(QStringLiteral("%DIR%"), dir.path());
+    ChildProcess driver;
+    ASSERT_TRUE(
+        driver.start(testpaths::hostDriver(),
+                     childArguments({"--emulated", "--seed", seed, "--boot", "0", "--serial",
+                                     QString::fromStdString(peer.path()), "--png", dir.filePath("final.png"),
+                                     "--keep", dir.filePath("kept"), "--script", script}),
+                     {"QT_QPA_PLATFORM=offscreen"}));
+    while (!driver.waitForFinished(2))
+        ASSERT_GE(device.pump(), 0) << "the line does not parse";
+    ASSERT_EQ(driver.exitCode(), 0) << driver.tail();
+    driverrun::Reference reference("en");
+    const QImage line = QImage(dir.filePath("line.png")).convertToFormat(QImage::Format_RGB32);
+    EXPECT_TRUE(screentext::showsTitle(line, MSG_DEVICE_EXPLORER));
+    const auto hub = screentext::find(line, "Fake hub", screentext::FORM_BODY);
+    const auto first = screentext::find(line, "Child", screentext::FORM_BODY);
+    const auto second = screentext::find(line, "../../x", screentext::FORM_BODY);
+    ASSERT_TRUE(hub && first && second);
+    EXPECT_GT(first->x(), hub->x());  // indented below the hub
+    EXPECT_EQ(second->x(), first->x());
+    EXPECT_TRUE(screentext::showsRow(line, "Child", "[1]", screentext::FORM_BODY));
+    EXPECT_TRUE(screentext::showsRow(line, "../../x", "[2]", screentext::FORM_BODY));
+    const QImage bad = QImage(dir.filePath("bad.png")).convertToFormat(QImage::Format_RGB32);
+    EXPECT_TRUE(screentext::showsText(bad, MSG_UNABLE_TO_OPEN_CONFIG));
 }
 
 TEST(DevExplorerEndToEnd, TheFileBrowserListsTheCardAndTheReceiverWithAFileStore)
