@@ -7,6 +7,7 @@
 #include "gui/font.h"
 #include "gui/image.h"
 #include "gui/label.h"
+#include "gui/link.h"
 #include "gui/metrics.h"
 #include "gui/row.h"
 #include "model/model.h"
@@ -61,6 +62,32 @@ Row* makeRow(const Device& device, uint8_t depth, bool idWhenUnnamed, const char
     row->addComponent(*icon);
     row->addComponent(new Label(right, true, rightPadding, Font::getFont(rightFont)));
     return row;
+}
+
+void listTree(FormComponent* form, const Vector<Device>& copy, Vector<Entry>& table, uint32_t parentId,
+              uint8_t depth, RowMaker make)
+{
+    if (depth >= MAX_DEVICES)
+        return;
+    for (unsigned i = 0; i < copy.count; i++) {
+        const Device d = copy.data[i];
+        if (d.id == 0 || d.parent != parentId)
+            continue;
+        Entry entry{d.id, nullptr};
+        Row* row = make(d, depth, &entry.icon);
+        if (!row)
+            continue;
+        form->addComponent(row);
+        table.append(entry);
+        listTree(form, copy, table, d.id, uint8_t(depth + 1), make);
+    }
+}
+
+LinkSmall* arrowLink(const String& text, uint8_t font)
+{
+    String withArrow(text);
+    withArrow.append(" >>");
+    return new LinkSmall(withArrow, false, TEXT_PADDING, Font::getFont(font));
 }
 
 const Image& stateImage(uint32_t state)

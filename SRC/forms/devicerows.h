@@ -9,6 +9,8 @@
 #include <cstdint>
 
 class Buttonbox;
+class FormComponent;
+class LinkSmall;
 class Model;
 class Row;
 class String;
@@ -35,6 +37,19 @@ void nameText(const Device& device, bool idWhenUnnamed, String& out);
 // column, the state icon and the right-aligned text. The state icon goes to *icon.
 Row* makeRow(const Device& device, uint8_t depth, bool idWhenUnnamed, const char* right, uint8_t rightFont,
              short rightPadding, Buttonbox** icon);
+
+// A screen's row for a device at `depth`, its state icon into *icon; null when the screen does not
+// list the device, which hides the devices below it too.
+using RowMaker = Row* (*)(const Device& device, uint8_t depth, Buttonbox** icon);
+
+// Appends to `form` (and `table`) the rows of the devices of `copy` hanging on `parentId`, each
+// followed at once by the devices on its own ports, depth first. A device with id 0, and one whose
+// chain does not reach the top, gets no row; the depth is bounded by the list's 16 entries.
+void listTree(FormComponent* form, const Vector<Device>& copy, Vector<Entry>& table, uint32_t parentId,
+              uint8_t depth, RowMaker make);
+
+// A small link whose text is the message and the trailing arrow.
+LinkSmall* arrowLink(const String& text, uint8_t font);
 
 const Image& stateImage(uint32_t state);
 

@@ -49,6 +49,14 @@ bool nonEmptyFile(const char* path)
     return fileInfo(path, &info) == 1 && info.size > 0;
 }
 
+// Every device gets a row; ">>" marks one that can be configured.
+Row* deviceRow(const Device& d, uint8_t depth, Buttonbox** icon)
+{
+    const bool configurable = d.protocol != 0;
+    return DeviceRows::makeRow(d, depth, true, configurable ? ">>" : "N/A", configurable ? 0 : 1,
+                               TEXT_PADDING, icon);
+}
+
 void failure()
 {
     Form::setStatusMessage(Locale::get(MSG_UNABLE_TO_OPEN_CONFIG), FormDevices::STATUS_SECONDS);
@@ -97,32 +105,16 @@ void FormDevices::buildMenu()
     DeviceRows::copyList(model, devices);
     rowTable.clear();
     listDevices(0, 0);
-    String text(*Locale::get(MSG_RELLIX));
-    text.append(" >>");
-    LinkSmall* rellix = new LinkSmall(text, false, TEXT_PADDING, Font::getFont(0));
+    LinkSmall* rellix = DeviceRows::arrowLink(*Locale::get(MSG_RELLIX), 0);
     rellix->onChange(this, &FormDevices::selectedIndexChanged);
     addComponent(rellix);
     if (componentCount() > 0 && (remembered < 0 || !setFocus(true, remembered)))
         setFocus(true, 0);
 }
 
-// Depth-first: each device is followed at once by the devices on its ports. A record whose chain
-// does not reach the top is never visited; the depth is bounded by the list's 16 entries.
 void FormDevices::listDevices(uint32_t parentId, uint8_t depth)
 {
-    if (depth >= MAX_DEVICES)
-        return;
-    for (unsigned i = 0; i < devices.count; i++) {
-        const Device d = devices.data[i];
-        if (d.id == 0 || d.parent != parentId)
-            continue;
-        DeviceRows::Entry entry{d.id, nullptr};
-        const bool configurable = d.protocol != 0;
-        addComponent(DeviceRows::makeRow(d, depth, true, configurable ? ">>" : "N/A", configurable ? 0 : 1,
-                                         TEXT_PADDING, &entry.icon));
-        rowTable.append(entry);
-        listDevices(d.id, uint8_t(depth + 1));
-    }
+    DeviceRows::listTree(this, devices, rowTable, parentId, depth, deviceRow);
 }
 
 bool FormDevices::isDeviceIndex(int index)

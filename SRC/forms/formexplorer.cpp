@@ -41,6 +41,15 @@ Viewer viewerFor(const char* path)
     return VIEW_NONE;
 }
 
+// Only devices that keep files and have a name, and only below devices that do: a device without
+// file transfer hides its subtree.
+Row* deviceRow(const Device& d, uint8_t depth, Buttonbox** icon)
+{
+    if (!(d.features & FormExplorer::FILE_TRANSFER) || !d.name[0])
+        return nullptr;
+    return DeviceRows::makeRow(d, depth, false, ">>", 0, FormExplorer::ARROW_PADDING, icon);
+}
+
 }  // namespace
 
 FormExplorer::FormExplorer() : cardPath(PATH_BYTES), model(&config.model)
@@ -60,9 +69,7 @@ void FormExplorer::buildMenu()
     clearComponents();
     DeviceRows::copyList(model, devices);
     rowTable.clear();
-    String text(*Locale::get(MSG_SD_CARD));
-    text.append(" >>");
-    LinkSmall* card = new LinkSmall(text, false, TEXT_PADDING, Font::getFont(1));
+    LinkSmall* card = DeviceRows::arrowLink(*Locale::get(MSG_SD_CARD), 1);
     card->onChange(this, &FormExplorer::linkClicked);
     addComponent(card);
     listDevices(0, 0);
@@ -73,21 +80,9 @@ void FormExplorer::buildMenu()
         setFocus(true, 0);
 }
 
-// Only devices that keep files, and only below devices that do: a device without file transfer
-// hides its subtree. The depth is bounded by the list's 16 entries.
 void FormExplorer::listDevices(uint32_t parentId, uint8_t depth)
 {
-    if (depth >= MAX_DEVICES)
-        return;
-    for (unsigned i = 0; i < devices.count; i++) {
-        const Device d = devices.data[i];
-        if (d.id == 0 || d.parent != parentId || !(d.features & FILE_TRANSFER) || !d.name[0])
-            continue;
-        DeviceRows::Entry entry{d.id, nullptr};
-        addComponent(DeviceRows::makeRow(d, depth, false, ">>", 0, ARROW_PADDING, &entry.icon));
-        rowTable.append(entry);
-        listDevices(d.id, uint8_t(depth + 1));
-    }
+    DeviceRows::listTree(this, devices, rowTable, parentId, depth, deviceRow);
 }
 
 void FormExplorer::linkClicked(FormComponent*)

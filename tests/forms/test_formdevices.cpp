@@ -23,6 +23,7 @@
 #include "telemetry/devicestruct.h"
 #include "telemetry/formfiletransferdialog.h"
 #include "telemetry/forminputdevicebox.h"
+#include "timedprobes.h"
 
 #include <gtest/gtest.h>
 
@@ -114,25 +115,17 @@ std::vector<Shown> rows(FormDevices& f)
 // A harness with probes at given times, the model bound to nothing yet.
 struct Screen {
     Harness h;
-    std::map<uint32_t, std::function<void()>> probes;
+    timedprobes::TimedProbes probes{h};
 
     Screen()
     {
         config.model.runState = 1;
         config.model.receiverId1 = 0;
         config.model.lua.clear();
-        h.onPause = [this] {
-            const auto p = probes.find(h.now());
-            if (p == probes.end())
-                return;
-            const std::function<void()> probe = p->second;
-            probes.erase(p);
-            probe();
-        };
     }
     ~Screen() { Lua::close(); }
 
-    void at(uint32_t t, std::function<void()> probe) { probes[t] = std::move(probe); }
+    void at(uint32_t t, std::function<void()> probe) { probes.at(t, std::move(probe)); }
 
     // Plays the keys from `start` and runs until the form closes or `ms` have passed.
     int run(const char* keys, uint32_t ms, uint32_t start = 200)

@@ -20,6 +20,7 @@
 #include "screentext.h"
 #include "telemetry/devicestruct.h"
 #include "telemetry/formfiletransferdialog.h"
+#include "timedprobes.h"
 
 #include <gtest/gtest.h>
 
@@ -82,22 +83,14 @@ void writeFile(const std::string& path, const std::string& bytes)
 
 struct Screen {
     Harness h;
-    std::map<uint32_t, std::function<void()>> probes;
+    timedprobes::TimedProbes probes{h};
 
     Screen()
     {
         config.model.runState = 1;
         deviceSettings.reset(true);
-        h.onPause = [this] {
-            const auto p = probes.find(h.now());
-            if (p == probes.end())
-                return;
-            const std::function<void()> probe = p->second;
-            probes.erase(p);
-            probe();
-        };
     }
-    void at(uint32_t t, std::function<void()> probe) { probes[t] = std::move(probe); }
+    void at(uint32_t t, std::function<void()> probe) { probes.at(t, std::move(probe)); }
     int run(uint32_t ms) { return h.run(new FormExplorer(), int(ms / Harness::TICK_MS)); }
 };
 
@@ -217,8 +210,10 @@ TEST(FormExplorer, TheCardRowLoopsTheChooserAndOpensTheViewerAFileAsksFor)
         EXPECT_EQ(chooserTitle, Locale::get(MSG_FILE_BROWSER)->text);
         EXPECT_EQ(image, opens == "image");
         EXPECT_EQ(page, opens == "page");
-        if (image)
-            EXPECT_NE(viewerPath.find(c.file), std::string::npos) << viewerPath;
+        if (image) {
+            EXPECT_NE(viewerPath.find(c.file), std::string::npos)
+                << viewerPath;  // as chosen, not upper-cased
+        }
         EXPECT_EQ(again, Locale::get(MSG_FILE_BROWSER)->text);
         EXPECT_EQ(cardPath.rfind("Img", 0), 0u) << cardPath;  // reopened where the file was
         EXPECT_EQ(Harness::top(), form);
