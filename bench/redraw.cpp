@@ -15,6 +15,7 @@
 
 #include "forms/formairbraileron.h"
 #include "forms/formairbrelevator.h"
+#include "forms/formdevices.h"
 #include "forms/formfunccurvedisplay.h"
 #include "forms/formfunctioncurve.h"
 #include "forms/formheader.h"
@@ -29,6 +30,7 @@
 #include "model/config.h"
 #include "runtime/globals.h"
 #include "runtime/telemetry.h"
+#include "telemetry/devicestruct.h"
 
 #include "gui/media.h"
 #include "gui/theme.h"
@@ -421,5 +423,23 @@ void BM_ButterflyElevator(benchmark::State& state)
         state, [] { return new FormAirbrElevator(nullptr); }, [] {});
 }
 BENCHMARK(BM_ButterflyElevator)->Unit(benchmark::kMicrosecond);
+// The device explorer's 20 ms tick over 16 listed devices, four of them on extension ports: the
+// list is compared and the state icons set, with no rebuild, then the redraw.
+void BM_DeviceExplorerTickSixteenDevices(benchmark::State& state)
+{
+    FormDevices* explorer = nullptr;
+    redrawForm(
+        state,
+        [&] {
+            deviceSettings.reset(true);
+            for (uint32_t i = 1; i <= MAX_DEVICES; i++)
+                deviceSettings.addDevice(0x100 + i, 0, uint16_t(i), i > 12 ? 0x101 : 0,
+                                         uint8_t(i > 12 ? i - 12 : 0), 1, i == 1 ? 4 : 0, nullptr, 1, 0, 0);
+            explorer = new FormDevices();
+            return explorer;
+        },
+        [&] { explorer->timerCallback(); });
+}
+BENCHMARK(BM_DeviceExplorerTickSixteenDevices)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,14 +1,44 @@
 #pragma once
 
-// The file browser.
+// "File Browser": the transmitter's memory card, walked with the file chooser (pictures open in
+// the image viewer, pages and texts in the HTML viewer), and below it the devices on the radio
+// link that keep files, each opening its file transfer.
 
-#include "gui/standinform.h"
+#include "forms/devicerows.h"
+#include "gui/form.h"
+#include "runtime/stringcpp.h"
+#include "runtime/vector.h"
+#include "telemetry/devicestruct.h"
 
-// STAND-IN (device layer): FormExplorer records its opening, shows its name and closes on F5 or
-// Esc answering 0; no folder is listed
-class FormExplorer : public StandInForm {
+#include <cstdint>
+
+class Model;
+
+class FormExplorer : public Form {
 public:
-    FormExplorer() : StandInForm("FormExplorer", 0, {{KEY_5, 0, "Ok"}, {KEY_ESC, 0, nullptr}}) {}
+    static constexpr int16_t TIMER_MS = 20;
+    static constexpr uint8_t FILE_TRANSFER = 0x04;  // Device::features bit
+    static constexpr short ARROW_PADDING = 12;
+
+    String cardPath;  // the folder or file last chosen on the card, kept for the next round
+    Vector<Device> devices;
+    Vector<DeviceRows::Entry> rowTable;  // device row n (from 1) is entry n - 1
+    Model* model;
+
+    FormExplorer();
+    ~FormExplorer() override;
+
+    void buildMenu();
+    void listDevices(uint32_t parentId, uint8_t depth);
+    // The card row's callback: the chooser, then the viewer of the chosen file, in a loop.
+    void linkClicked(FormComponent* sender);
+
+    bool timerCallback() override;
+    int16_t getTimeout() override { return TIMER_MS; }
+    bool buttonClicked(ButtonCode code, int repeat) override;
 
     static Form* instance(void*) { return new FormExplorer(); }
+
+private:
+    bool chooseAndShow();
 };

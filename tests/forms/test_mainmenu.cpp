@@ -2,6 +2,7 @@
 // reopen the submenu after a return to the main screen (and are forgotten by Esc), the soft keys,
 // and the user-menu mode with unknown, duplicate, empty and full lists.
 
+#include "forms/formpassword.h"
 #include "forms/formreceiveroutput.h"
 #include "forms/formsubmenus.h"
 #include "lua/luaengine.h"
@@ -10,6 +11,7 @@
 #include "testcomponents.h"
 
 #include <algorithm>
+#include <set>
 
 namespace test_mainmenu {
 
@@ -139,9 +141,12 @@ TEST_F(MainMenu, SoftKeys)
     std::vector<std::string> f3Texts;
     std::vector<bool> throttleLock;
     bool receiverOutputShown = false;
+    std::set<uint32_t> lockForms;  // F5's explorer asks for the code first, then F4's own
     h.onPause = [&] {
         if (formVec.count && dynamic_cast<FormReceiverOutput*>(topForm()))
             receiverOutputShown = true;
+        if (formVec.count && dynamic_cast<FormPassword*>(topForm()))
+            lockForms.insert(topForm()->openSerial);
         if (formVec.count && topForm() == menu && h.now() % 100 == 80) {
             f1Kinds.push_back(menu->softButtons[0].type);
             f4Kinds.push_back(menu->softButtons[3].type);
@@ -166,10 +171,11 @@ TEST_F(MainMenu, SoftKeys)
     EXPECT_NE(std::find(f4Kinds.begin(), f4Kinds.end(), int(SOFTKEY_ICON_EDIT)), f4Kinds.end());
     EXPECT_EQ(f3Texts.back(), Locale::get(268)->text);  // user menu on: "Basic"
     EXPECT_TRUE(config.useUserMenu);
-    // F2 receiver output, F5 device explorer (F4's model lock records nothing).
+    // F2 receiver output; F5 the device explorer, locked: it asks for the code and closes.
     EXPECT_TRUE(receiverOutputShown);
     EXPECT_EQ(config.lockCode, 255);
-    EXPECT_EQ(opened(h), std::vector<std::string>{"FormDevices"});
+    EXPECT_EQ(lockForms.size(), 2u);
+    EXPECT_TRUE(opened(h).empty());
 }
 
 TEST_F(MainMenu, F3WithoutAModelDoesNothingAndTwiceKeepsTheRow)

@@ -93,7 +93,7 @@ const CodeRow codeRows[] = {
     {48, 484, &Images::Gyro, "FormAccelerometer", CAPTION, ":accelerometer"},
     {49, 517, &Images::Wireless, "FormPowerSwitchSetting", CAPTION, nullptr},
     {50, 56, &Images::DataAnalyzer, "FormDataAnalyzer", CAPTION, ":dataAnalyzer"},
-    {51, 548, &Images::DevExplorer, "FormDevices", STAND_IN, ":devExplorer"},
+    {51, 548, &Images::DevExplorer, "FormDevices", CAPTION, ":devExplorer"},
     {52, 342, &Images::Swashmix, "FormGovernor", STAND_IN, ":governor"},
     {53, 563, &Images::Fmode, "FormWizard", STAND_IN, ":heliWizard"},
     {54, 0, nullptr, nullptr, NO_FORM, nullptr},

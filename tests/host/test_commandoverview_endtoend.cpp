@@ -61,6 +61,7 @@ void model(Model& m, bool edited)
     if (edited) {
         flaps.inputType = 2;
         flaps.constant = CONSTANT;
+        m.rxId900 = 0x99009900;  // the Device Explorer binds the model to the simulated receivers
     }
     DeviceControlCommand spare = make(UNLISTED, 0x30, 2, PROPORTIONAL, "Spare");
     for (DeviceControlCommand* c : {&gear, &flaps, &spare})

@@ -5,6 +5,7 @@
 #include "audio/voice.h"
 #include "audio/voicerecognition.h"
 #include "forms/finetuning.h"
+#include "forms/formdevices.h"
 #include "forms/menutables.h"
 #include "forms/string2.h"
 #include "gui/bformcomponent.h"
@@ -461,6 +462,7 @@ void keepModelState()
 void keepGuiState()
 {
     KEEP(FormComponent::ticksFromLastRollup);
+    KEEP(FormDevices::randomSource);
     KEEP(Display::s_backlightValue);
     KEEP(Display::s_backLightFadeOffDelay);
     KEEP(DisplayAdapter::useFixedBg);
