@@ -17,6 +17,7 @@
 #include "forms/formheader.h"
 #include "forms/formmixer.h"
 #include "forms/formmixersetting.h"
+#include "forms/formsequencer.h"
 #include "gui/curvebox.h"
 #include "gui/display.h"
 #include "gui/formmanager.h"
@@ -270,6 +271,33 @@ void BM_VoiceSensorsOfEightyValues(benchmark::State& state)
         [] {});
 }
 BENCHMARK(BM_VoiceSensorsOfEightyValues)->Unit(benchmark::kMicrosecond);
+
+// "Sequencer" with all ten sequencers full (16 points on both paths), the shown one running: the
+// cursor follows it, so every frame moves the graphs.
+void BM_SequencerTenFullOneRunning(benchmark::State& state)
+{
+    redrawForm(
+        state,
+        [] {
+            Model& m = config.model;
+            for (int i = 0; i < 10; i++) {
+                Sequencer& s = m.sequence[i];
+                s.forward.count = 0;
+                s.back.count = 0;
+                for (int k = 0; k < 16; k++) {
+                    s.insertPoint(uint16_t(k * 5 + i), int8_t((k * 37 + i) % 250 - 125));
+                    s.insertPointBack(uint16_t(k * 6 + i), int8_t((k * 53 + i) % 250 - 125));
+                }
+            }
+            m.sequence[0].flags = SEQ_ASYMM | SEQ_RUNNING | SEQ_FORWARD;
+            return new FormSequencer();
+        },
+        [] {
+            Sequencer& s = config.model.sequence[0];
+            s.time = (s.time + 20) % 8000;
+        });
+}
+BENCHMARK(BM_SequencerTenFullOneRunning)->Unit(benchmark::kMicrosecond);
 
 std::string writeLargeJpeg()
 {

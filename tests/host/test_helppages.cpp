@@ -167,7 +167,7 @@ TEST(HelpPages, EveryHelpNumberOfTheMenusScreensHasItsPage)
         delete form;
     }
     // The screens built so far set these; a later screen adds its own number.
-    for (int expected : {2, 6, 16, 45, 46, 49, 50, 68, 69, 70, 73, 87, 88, 90})
+    for (int expected : {2, 6, 16, 45, 46, 49, 50, 61, 67, 68, 69, 70, 73, 87, 88, 90})
         EXPECT_TRUE(numbers.count(expected)) << expected;
     for (int page : numbers) {
         ASSERT_LT(page, TxHelp::PAGE_COUNT);
