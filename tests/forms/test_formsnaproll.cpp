@@ -6,6 +6,7 @@
 
 #include "../model/switchtest.h"
 #include "formharness.h"
+#include "forms/formsequencer.h"
 #include "forms/formsnaproll.h"
 #include "gui/buttonbox.h"
 #include "gui/image.h"
@@ -243,6 +244,22 @@ TEST(SnapRoll, SoftKeyOneShowsTheDirectionWhileTheSnapMoves)
         config.model.snapRollValue = c.value;
         EXPECT_TRUE(form.timerCallback());
         EXPECT_EQ(form.softButtons[0].image, c.image);
+    }
+}
+
+TEST(SnapRoll, AShortMenuPressAsksForTheHelpPagesOfTheSequencerAndTheSnapRoll)
+{
+    struct Case {
+        Form* (*make)(void*);
+        int page;
+    };
+    const Case cases[] = {{FormSnapRoll::instance, 67}, {FormSequencer::instance, 61}};
+    for (const Case& c : cases) {
+        Fixture f;
+        formharness::tap(f.h, 100, {KEY_MENU});
+        formharness::tap(f.h, 500, {KEY_ESC});
+        f.h.run(c.make(nullptr), 60);
+        EXPECT_EQ(formharness::helpPageAsked(), c.page);
     }
 }
 
