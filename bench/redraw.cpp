@@ -1,7 +1,7 @@
 // A typical screen redraw through the LCD driver, the function curves list of 24 functions and
 // the curve editor with a smoothed 9-point curve, the long sound lists, the telemetry controls and
-// the terminal screen, the butterfly's grid and elevator screens, and a large JPEG decoded and
-// fitted.
+// the terminal screen, the butterfly's grid and elevator screens, ten full sequencers, and a
+// large JPEG decoded and fitted.
 
 #include "benchhost.h"
 #include "redrawontop.h"
@@ -21,6 +21,7 @@
 #include "forms/formheader.h"
 #include "forms/formmixer.h"
 #include "forms/formmixersetting.h"
+#include "forms/formsequencer.h"
 #include "forms/formtelemetrycontrol.h"
 #include "forms/formtelemetrycontroledit.h"
 #include "forms/formvandrel.h"
@@ -337,6 +338,33 @@ void BM_VandrelScreen(benchmark::State& state)
         [&] { terminal->timerCallback(); });
 }
 BENCHMARK(BM_VandrelScreen)->Unit(benchmark::kMicrosecond);
+
+// "Sequencer" with all ten sequencers full (16 points on both paths), the shown one running: the
+// cursor follows it, so every frame moves the graphs.
+void BM_SequencerTenFullOneRunning(benchmark::State& state)
+{
+    redrawForm(
+        state,
+        [] {
+            Model& m = config.model;
+            for (int i = 0; i < 10; i++) {
+                Sequencer& s = m.sequence[i];
+                s.forward.count = 0;
+                s.back.count = 0;
+                for (int k = 0; k < 16; k++) {
+                    s.insertPoint(uint16_t(k * 5 + i), int8_t((k * 37 + i) % 250 - 125));
+                    s.insertPointBack(uint16_t(k * 6 + i), int8_t((k * 53 + i) % 250 - 125));
+                }
+            }
+            m.sequence[0].flags = SEQ_ASYMM | SEQ_RUNNING | SEQ_FORWARD;
+            return new FormSequencer();
+        },
+        [] {
+            Sequencer& s = config.model.sequence[0];
+            s.time = (s.time + 20) % 8000;
+        });
+}
+BENCHMARK(BM_SequencerTenFullOneRunning)->Unit(benchmark::kMicrosecond);
 
 std::string writeLargeJpeg()
 {
