@@ -115,7 +115,7 @@ TEST(WindowOnX11, TitleMenusAndKeysAsTheUserSeesThem)
         tools << a->text();
     EXPECT_EQ(tools,
               QStringList({"BMP converter", "Font converter", "Localization", "Device Localization",
-                           "Tests (debug console)", "Voice Tester", "Expression evaluator"}));
+                           "Tests (debug console)", "Audio tester", "Voice Tester", "Expression evaluator"}));
 
     QTest::keyPress(&w, Qt::Key_4);
     EXPECT_EQ(w.statusBar()->currentMessage(), "Buttons: 00000000000000001000");
