@@ -3,7 +3,7 @@
 // Data Analyzer, Enter opens the log chooser (day folders newest first, paging, into a folder, a log
 // picked), F4 the graph of the log's sensors (axes, the series colour and an alarm marker), zoomed and
 // paged; and with the model locked, a log deleted after the passphrase, the kept folder having lost
-// only that log.
+// only that log. The model's log options set through the menus head the next log it records.
 //
 // Reviewers rerun a step by hand, for example:
 //   orva-hostdriver --emulated --seed SEED --script "wait 2500; key 5 100; ...; png frame.png"
@@ -12,7 +12,9 @@
 #include "driverrun.h"  // first: the window's header takes Qt's application header before the firmware
 
 #include "loggen.h"
+#include "modelrun.h"
 #include "runtime/messageids.h"
+#include "runtime/system.h"
 #include "telemetry/formdatagraph.h"
 
 #include <gtest/gtest.h>
@@ -136,31 +138,44 @@ const char* const ANALYZER_FILE = R"({"Path":"./Log/20260312/10-00-00.log","Dist
                                   R"("Press":0,"Vol":0,"Flow":0,"Data":[["Glider",10747921,1,10747921,2,)"
                                   R"(10747921,3]]})";
 
-// The file without the value of `key` (a number, or an array with its nested brackets).
-QByteArray withoutValue(QByteArray file, const char* key)
+// A model that logs by its logging switch (Sa) while receiver RECEIVER is on the link, alarms
+// and messages not logged, no control logged; logging On in Config.jsn.
+constexpr uint32_t RECEIVER = 0x1234;
+constexpr int SA = 8;  // control index of the switch Sa
+
+bool seedLoggingModel(const QString& seed)
 {
-    const QByteArray name = QByteArray("\"") + key + "\":";
-    const int at = file.indexOf(name);
-    if (at < 0)
-        return file;
-    int end = at + int(name.size());
-    int depth = 0;
-    for (; end < file.size(); ++end) {
-        const char c = file[end];
-        depth += c == '[' || c == '{';
-        depth -= c == ']' || c == '}';
-        if (depth < 0 || (depth == 0 && c == ','))
-            break;
+    return driverrun::addConfigMembers(seed, R"("logging-Status-Type":2)")
+        && QFile::remove(seed + "/Model/0001Test.jsn") && writeTestModel(seed, [](Model& m) {
+               m.alarmFlags |= ALARM_LOG_MODE;
+               m.loggingSwitch.setSwitchFunc(SA, config.control.items[SA].id, 4000);
+               m.logFlags &= uint8_t(~LOG_ALMS);
+               m.modelFlags |= MODEL_LOG_RX;
+               m.receiverId1 = RECEIVER;
+               m.runState = 4;
+           });
+}
+
+// The log files under the kept folder's ./Log, day folder by day folder.
+QStringList keptLogs(const QString& kept)
+{
+    QStringList files;
+    const QDir logs(kept + "/Log");
+    for (const QString& day : logs.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QDir folder(logs.filePath(day));
+        for (const QString& name : folder.entryList(QDir::Files))
+            files << folder.filePath(name);
     }
-    return file.remove(at, end - at);
+    return files;
 }
 
 }  // namespace
 
-TEST(DataAnalyzerEndToEnd, TransmitterLogOptionsChangeOnlyTheirTwoModelEntries)
+TEST(DataAnalyzerEndToEnd, TransmitterLogOptionsChangeOnlyTheirEntriesAndHeadTheNextLog)
 {
     // Menu, Timers/Sensors, Sensors/Logging Setup, the "Transmitter status info" link; Yes, row 2
-    // by moving P1 in the picker, Ok twice, then power off saving the model.
+    // by moving P1 in the picker, Ok twice. Home, the receiver on the link, a log recorded by the
+    // logging switch Sa, then power off saving the model.
     const QString script = driverrun::pastStartUp() + "key Menu 60; wait 400; " + driverrun::repeat("Down", 3)
         + "wait 400; key Enter 60; wait 400; " + driverrun::steps("Up", 5)
         + "wait 400; key Enter 60; wait 600; "
@@ -168,28 +183,42 @@ TEST(DataAnalyzerEndToEnd, TransmitterLogOptionsChangeOnlyTheirTwoModelEntries)
         + "key Enter 60; wait 200; key Up 60; wait 200; key Enter 60; wait 300; "
         + "key Up 60; wait 200; key Up 60; wait 200; key Enter 60; wait 600; "
         + "slider chan1Slider 4000; wait 800; key 5 60; wait 600; slider chan1Slider 0; wait 300; "
-        + pngNow("2_assigned") + "key 5 60; wait 500; " + driverrun::powerOffSaving();
-    DriverRun run("en", nullptr, script);
-    run.keepForReview("sensortransmitter", {"1_options.png", "2_assigned.png"});
+        + pngNow("2_assigned") + "key 5 60; wait 500; key Menu 1500; wait 500; "
+        + QStringLiteral("receiver %1; wait 500; ").arg(RECEIVER) + "switch Sa 1; wait 2000; "
+        + pngNow("3_logging") + "switch Sa -1; wait 1000; " + driverrun::powerOffTwice();
+    DriverRun run("en", nullptr, script, seedLoggingModel);
+    run.keepForReview("sensortransmitter", {"1_options.png", "2_assigned.png", "3_logging.png"});
     ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
 
     const driverrun::Reference reference("en");
     const QImage options = run.frame("1_options.png"), assigned = run.frame("2_assigned.png");
     EXPECT_TRUE(showsTitle(options, MSG_TRANSMITTER_STATUS_INFO));
     EXPECT_TRUE(showsText(options, MSG_LOG_INPUT_CONTROLS));
+    EXPECT_TRUE(showsRow(options, MSG_LOG_ALARMS_MESSAGES, MSG_NO));
     EXPECT_TRUE(showsTitle(assigned, MSG_TRANSMITTER_STATUS_INFO));
     EXPECT_TRUE(showsRow(assigned, MSG_LOG_ALARMS_MESSAGES, MSG_YES));
+    EXPECT_TRUE(driverrun::showsMainScreen(run.frame("3_logging.png")));
 
     const QByteArray placed = driverrun::placedModel(run), kept = driverrun::keptModel(run);
     ASSERT_FALSE(kept.isEmpty());
     EXPECT_NE(placed, kept);
-    EXPECT_EQ(withoutValue(withoutValue(placed, "Log-Alms"), "Save-Ctrl").toStdString(),
-              withoutValue(withoutValue(kept, "Log-Alms"), "Save-Ctrl").toStdString());
+    // The model's time counts the seconds the receiver was on the link.
+    driverrun::expectSameExceptFor(kept, placed,
+                                   {"Common/Log-Alms", "Common/Save-Ctrl", "Common/Model-Time2"});
     Model model(24);
     ASSERT_TRUE(driverrun::loadKeptModel(run.path("kept"), model));
     EXPECT_TRUE(model.logFlags & LOG_ALMS);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(model.saveCtrl[i].isAssigned(), i == 1) << i;
+
+    // The one log of the run: its header holds the control of row 2 as the transmitter's
+    // parameter 2, between the transmitter's name and the receiver's rows.
+    const QStringList logs = keptLogs(run.path("kept"));
+    ASSERT_EQ(logs.size(), 1) << logs.join(' ').toStdString();
+    const std::string tx = loggen::prefix(0, TRANSMITTER_ID), rx = loggen::prefix(0, RECEIVER);
+    EXPECT_EQ(readFileBytes(logs[0]).toStdString(),
+              "# Test\n" + tx + "0;Tx; \n" + tx + "2;Control P1; \n" + rx + "0;Rx ; \n" + rx + "1;U Rx;V\n"
+                  + rx + "2;A1; \n" + rx + "3;A2; \n" + rx + "4;Q;%\n");
 }
 
 TEST(DataAnalyzerEndToEnd, ChoosesSensorsAndUnitsAndKeepsThemForTheNextRun)
