@@ -22,6 +22,7 @@
 #include "virtualjoystick.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
@@ -787,6 +788,33 @@ bool HostDriver::attachJoystick(const QString& name, int axes)
     return joystick->attached();
 }
 
+bool HostDriver::audioTest(const QString& path)
+{
+    if (!mainWindow)
+        return false;
+    const QString name = QStringLiteral("AudioTester");
+    auto* tester = mainWindow->findChild<QWidget*>(name);
+    if (!tester) {
+        auto* action = mainWindow->findChild<QAction*>(QStringLiteral("actionAudio_tester"));
+        if (!action)
+            return false;
+        action->trigger();
+        tester = mainWindow->findChild<QWidget*>(name);
+    }
+    auto* open = tester ? tester->findChild<QAbstractButton*>(QStringLiteral("pushButton_2")) : nullptr;
+    if (!open)
+        return false;
+    // The chooser's hook answers at once: no dialog to wait for, whatever the platform.
+    bool asked = false;
+    setFileChooser([path, &asked](QWidget*, const QString&, const QString&, bool) {
+        asked = true;
+        return path;
+    });
+    open->click();  // the whole pass runs here, on the window's thread
+    setFileChooser(nullptr);
+    return asked;
+}
+
 bool HostDriver::printMonitor()
 {
     auto* monitor = mainWindow ? mainWindow->findChild<SerialMonitor*>() : nullptr;
@@ -876,6 +904,8 @@ QString HostDriver::runScript(const QString& script)
             ok = started() && !name.contains(QLatin1String("..")) && !QFileInfo(path).isDir();
             if (ok)
                 answerNextFileDialog(mainWindow, path);
+        } else if (verb == QLatin1String("audiotest") && w.size() == 2) {
+            ok = !w[1].contains(QLatin1String("..")) && audioTest(userFolder() + QLatin1Char('/') + w[1]);
         } else if (verb == QLatin1String("mkdir") && w.size() == 2) {
             QString name = w[1];
             name.replace(QStringLiteral("%PID%"), QString::number(QCoreApplication::applicationPid()));

@@ -162,6 +162,9 @@ public:
     //   receiver ID (receiver 1 reports its id, decimal or 0x hex) |
     //   open [PATH] (the window's next "Open json model file" dialog answers PATH, relative to the
     //   user-data folder, or is cancelled without one) |
+    //   audiotest PATH (the window's audio tester, opened from the Tools menu once, runs one pass
+    //   over PATH, relative to the user-data folder, its file chooser answering PATH; the firmware
+    //   stands still meanwhile, so the pass ends between two of its steps) |
     //   mkdir PATH (a folder in the user-data folder; "%PID%" in PATH is this process's id, as in the
     //   temporary file names of the safe saves) |
     //   remove PATH (deletes a file of the user-data folder, as a user would while it runs) |
@@ -173,6 +176,10 @@ public:
     // A virtual joystick of this name and axis count, attached before start() so the link finds
     // it on its first look; false when SDL cannot make one.
     bool attachJoystick(const QString& name, int axes);
+
+    // One pass of the window's audio tester over `path` (the tester opened from the Tools menu
+    // when none is open yet); false without a window or a tester.
+    bool audioTest(const QString& path);
 
 private:
     bool printMonitor();

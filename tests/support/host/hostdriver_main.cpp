@@ -22,8 +22,9 @@
 // "rxpower N" sets the receiver power-switch status byte as the radio layer reports it (bit 7
 // linked, bit 0 powered). "open PATH" answers the window's next "Open json model file" dialog with
 // PATH (relative to the user-data folder), "open" alone cancels it; "remove PATH" deletes a file of
-// the user-data folder. "off MS" waits for the firmware to end by itself,
-// "running" fails once it has. --serial stores PATH as the link's port in the temporary settings
+// the user-data folder; "audiotest PATH" runs the window's audio tester over a WAV file of the
+// user-data folder, its trace going to standard error. "off MS" waits for the firmware to end by
+// itself, "running" fails once it has. --serial stores PATH as the link's port in the temporary settings
 // store, so the link opens it on its first step.
 // --xplane switches the flight-simulator link on towards this machine's loopback address, taking
 // the simulator's datagrams on port RX and sending to port TX (stored in the temporary settings
