@@ -95,6 +95,14 @@ public:
     // pauses, and only as far as advance() allows; keys, waits and scripts then need advance()
     // to make the firmware move.
     void setEmulatedTime(bool on) { emulatedTime = on; }
+    // With emulated time and a test device on the serial line that counts, in the 4-byte file at
+    // `path`, the link's writes it has taken and answered (PtyDevice::shareProgress): each pause
+    // of the firmware first waits, in real time, until the device has caught up with the link's
+    // writes (at most LINE_PEER_WAIT_MS, after which a device that stays behind is no longer
+    // waited for). The firmware's answer time-outs then count its own clock, never how late a
+    // loaded test process answers. Before start(); false when the file cannot be mapped.
+    bool followLinePeer(const QString& path);
+    static constexpr int LINE_PEER_WAIT_MS = 5000;
     // Lets the firmware's clock run ms further and waits (the event loop running) until it has
     // got there, at most timeoutMs of real time; false on the time-out or without emulated time.
     bool advance(uint32_t ms, int timeoutMs = 60000);
