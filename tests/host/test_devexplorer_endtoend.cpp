@@ -153,15 +153,20 @@ TEST(DevExplorerEndToEnd, ADeviceOnTheLineIsListedWithItsChildrenAndABadNameOpen
         // Up from the first row to the last device row, "../../x".
         + key("Down", 2) + key("Enter") + png("bad", 200) + key("Esc");
     script.replace(QStringLiteral("%DIR%"), dir.path());
+    // The driver's clock waits for the device's answers, however late this process gets to them.
+    const QString progress = dir.filePath("progress");
+    ASSERT_TRUE(device.shareProgress(progress.toStdString()));
     ChildProcess driver;
-    ASSERT_TRUE(
-        driver.start(testpaths::hostDriver(),
-                     childArguments({"--emulated", "--seed", seed, "--boot", "0", "--serial",
-                                     QString::fromStdString(peer.path()), "--png", dir.filePath("final.png"),
-                                     "--keep", dir.filePath("kept"), "--script", script}),
-                     {"QT_QPA_PLATFORM=offscreen"}));
-    while (!driver.waitForFinished(2))
+    ASSERT_TRUE(driver.start(
+        testpaths::hostDriver(),
+        childArguments({"--emulated", "--seed", seed, "--boot", "0", "--serial",
+                        QString::fromStdString(peer.path()), "--line-peer", progress, "--png",
+                        dir.filePath("final.png"), "--keep", dir.filePath("kept"), "--script", script}),
+        {"QT_QPA_PLATFORM=offscreen"}));
+    while (!driver.waitForFinished(0)) {
+        device.waitForWrite(2);
         ASSERT_GE(device.pump(), 0) << "the line does not parse";
+    }
     ASSERT_EQ(driver.exitCode(), 0) << driver.tail();
     driverrun::Reference reference("en");
     const QImage line = QImage(dir.filePath("line.png")).convertToFormat(QImage::Format_RGB32);

@@ -168,17 +168,21 @@ TEST(DevicesEndToEnd, ADeviceOnTheLineIsFoundPolledWrittenToAndLost)
     }));
     ASSERT_TRUE(driverrun::writeSeedConfig(seed, "en"));
     const QString request = "request 07 57 07 01 00 E1 00 40 00 01";
+    // The driver's clock waits for the device's answers, however late this process gets to them.
+    const QString progress = dir.filePath("progress");
+    ASSERT_TRUE(device.shareProgress(progress.toStdString()));
     ChildProcess driver;
     ASSERT_TRUE(driver.start(
         testpaths::hostDriver(),
         childArguments({"--emulated", "--seed", seed, "--boot", "1000", "--serial",
-                        QString::fromStdString(peer.path()), "--png", dir.filePath("frame.png"), "--keep",
-                        dir.filePath("kept"), "--script",
+                        QString::fromStdString(peer.path()), "--line-peer", progress, "--png",
+                        dir.filePath("frame.png"), "--keep", dir.filePath("kept"), "--script",
                         "wait 20000; devices " + dir.filePath("before.txt") + "; wait 14000; devices "
                             + dir.filePath("after.txt") + "; " + request + "; wait 1000"}),
         {"QT_QPA_PLATFORM=offscreen"}));
     // The device answers while the driver runs, and falls silent at its set write.
-    while (!driver.waitForFinished(2)) {
+    while (!driver.waitForFinished(0)) {
+        device.waitForWrite(2);
         ASSERT_GE(device.pump(), 0) << "the line does not parse";
         device.silent = device.writes() >= SILENT_FROM;
     }

@@ -177,16 +177,22 @@ void setUpStore(PtyDevice& device)
 std::string runOnLine(PtyPeer& peer, PtyDevice& device, const QString& seed, const char* screen,
                       const QString& script, const QString& kept)
 {
+    // The driver's clock waits for the device's answers, however late this process gets to them.
+    const QString progress = kept + ".progress";
+    if (!device.shareProgress(progress.toStdString()))
+        return "no file for the device's progress";
     ChildProcess driver;
     if (!driver.start(testpaths::hostDriver(),
                       childArguments({"--emulated", "--seed", seed, "--boot", "1000", "--screen", screen,
-                                      "--serial", QString::fromStdString(peer.path()), "--keep", kept,
-                                      "--script", "ready 60000; " + script}),
+                                      "--serial", QString::fromStdString(peer.path()), "--line-peer",
+                                      progress, "--keep", kept, "--script", "ready 60000; " + script}),
                       {"QT_QPA_PLATFORM=offscreen"}))
         return "orva-hostdriver did not start";
-    while (!driver.waitForFinished(2))
+    while (!driver.waitForFinished(0)) {
+        device.waitForWrite(2);
         if (device.pump() < 0)
             return "the line does not parse";
+    }
     device.pump();
     return driver.exitCode() == 0 ? std::string() : driver.tail();
 }

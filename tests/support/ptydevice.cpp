@@ -3,6 +3,9 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -59,6 +62,30 @@ LinkBytes PtyDevice::identification(uint8_t sequence, const FakeIdentity& who)
     return p;
 }
 
+PtyDevice::~PtyDevice()
+{
+    if (progress)
+        munmap(progress, sizeof *progress);
+}
+
+bool PtyDevice::shareProgress(const std::string& path)
+{
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    void* map = ftruncate(fd, sizeof *progress) == 0
+        ? mmap(nullptr, sizeof *progress, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0)
+        : MAP_FAILED;
+    close(fd);
+    if (map == MAP_FAILED)
+        return false;
+    if (progress)
+        munmap(progress, sizeof *progress);
+    progress = static_cast<uint32_t*>(map);
+    __atomic_store_n(progress, channelFrames, __ATOMIC_RELEASE);
+    return true;
+}
+
 long PtyDevice::pump()
 {
     const LinkBytes more = line.drain();
@@ -100,6 +127,9 @@ long PtyDevice::pump()
         sent += long(frame.size());
         it = waiting.erase(it);
     }
+    // Only now: the writes counted have had their answers sent.
+    if (progress)
+        __atomic_store_n(progress, channelFrames, __ATOMIC_RELEASE);
     return sent;
 }
 

@@ -37,6 +37,9 @@ struct FakeFile {
 class PtyDevice {
 public:
     explicit PtyDevice(PtyPeer& line) : line(line) {}
+    ~PtyDevice();
+    PtyDevice(const PtyDevice&) = delete;
+    PtyDevice& operator=(const PtyDevice&) = delete;
 
     FakeIdentity self;
     std::map<uint8_t, FakeIdentity> children;  // by extension port
@@ -70,6 +73,14 @@ public:
     // Reads what the program wrote since the last call and answers what is due; the number of
     // answer bytes sent now, or -1 when the line does not parse.
     long pump();
+    // Keeps, in the 4-byte file at `path` (made here), the number of the program's writes this
+    // device has taken and answered what was due for, updated by every pump(): orva-hostdriver
+    // --line-peer holds the firmware's emulated clock until the count has caught up, so a slow
+    // test process never makes the firmware's answer time-outs run out. False when the file
+    // cannot be made.
+    bool shareProgress(const std::string& path);
+    // Waits at most ms for the program's next write; pump() then has something to take.
+    bool waitForWrite(int ms) const { return line.waitForBytes(ms); }
     // Waits (at most ms) until the program can read `bytes` more bytes: answers sent by pump()
     // are then there for the program's next read.
     bool settle(size_t bytes, int ms = 5000) const;
@@ -99,6 +110,7 @@ private:
     uint8_t blockNumber(uint8_t block) const;
 
     PtyPeer& line;
+    uint32_t* progress = nullptr;   // the shared count, mapped
     LinkBytes stream;               // what the line brought after the last whole frame
     uint8_t pendingScanOrPoll = 0;  // a channel frame of kind 3 announced a request frame
     uint32_t channelFrames = 0;

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -82,6 +83,12 @@ LinkBytes PtyPeer::drain()
             return out;
         out.insert(out.end(), buf, buf + n);
     }
+}
+
+bool PtyPeer::waitForBytes(int ms) const
+{
+    pollfd ready = {fd, POLLIN, 0};
+    return fd >= 0 && poll(&ready, 1, ms) > 0 && (ready.revents & POLLIN);
 }
 
 size_t PtyPeer::readableByProgram() const

@@ -26,6 +26,8 @@ public:
     void send(const LinkBytes& bytes);
     // Everything the program wrote so far.
     LinkBytes drain();
+    // Waits at most ms until the program has written something not drained yet.
+    bool waitForBytes(int ms) const;
     // Bytes sent that the program can read now and has not read yet (the kernel passes them on
     // a little after send()).
     size_t readableByProgram() const;

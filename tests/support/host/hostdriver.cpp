@@ -22,6 +22,7 @@
 #include "virtualjoystick.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
@@ -43,7 +44,11 @@
 #include <cctype>
 #include <condition_variable>
 #include <cstdio>
+#include <fcntl.h>
 #include <mutex>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // Leak checking of programs that show the window: fontconfig (the widgets' fonts) and D-Bus (the
 // X11 platform) keep their caches for the process's life, and so does SDL's joystick list when the
@@ -97,9 +102,61 @@ uint32_t countedNow()
     return uint32_t(QDateTime::currentMSecsSinceEpoch());
 }
 
+// The test device on the serial line (HostDriver::followLinePeer): its count of the link's writes
+// it has answered, mapped from the file it shares; null while none is followed.
+struct LinePeer {
+    std::atomic<const uint32_t*> answered{nullptr};
+    // A device that fell behind for the whole wait is waited for again once its count moves.
+    bool stalled = false;
+    uint32_t stalledAt = 0;
+};
+LinePeer linePeer;
+
+bool linePeerBehind(uint32_t answered)
+{
+    const uint32_t written = DeviceSimulate::counters.framesWritten.load(std::memory_order_acquire);
+    return int32_t(written - answered) > 0 && !config.isTurningOff();
+}
+
+// Called by the firmware thread before its pause moves the emulated clock: the peer is a process
+// of its own, and a loaded machine may hold it back for many of the firmware's passes.
+void waitForLinePeer()
+{
+    const uint32_t* answered = linePeer.answered.load(std::memory_order_acquire);
+    if (!answered)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(emulated.lock);
+        if (!emulated.on)
+            return;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        const uint32_t count = __atomic_load_n(answered, __ATOMIC_ACQUIRE);
+        if (!linePeerBehind(count)) {
+            linePeer.stalled = false;
+            return;
+        }
+        if (linePeer.stalled && count == linePeer.stalledAt)
+            return;
+        if (linePeer.stalled) {
+            linePeer.stalled = false;
+            clock.restart();
+        }
+        if (clock.elapsed() >= HostDriver::LINE_PEER_WAIT_MS) {
+            linePeer.stalled = true;
+            linePeer.stalledAt = count;
+            return;
+        }
+        QThread::usleep(100);
+    }
+}
+
 void countedSleep(uint32_t ms)
 {
     firmwarePasses.fetch_add(1, std::memory_order_release);
+    waitForLinePeer();
     std::unique_lock<std::mutex> lock(emulated.lock);
     if (!emulated.on) {
         lock.unlock();
@@ -664,6 +721,24 @@ uint32_t HostDriver::emulatedNow() const
     return emulated.now.load();
 }
 
+bool HostDriver::followLinePeer(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    if (fd < 0 || fstat(fd, &info) != 0 || info.st_size < off_t(sizeof(uint32_t))) {
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
+    void* map = mmap(nullptr, sizeof(uint32_t), PROT_READ, MAP_SHARED, fd, 0);
+    ::close(fd);
+    if (map == MAP_FAILED)
+        return false;
+    // Mapped for the rest of the program: the firmware thread may read it until it has ended.
+    linePeer.answered.store(static_cast<const uint32_t*>(map), std::memory_order_release);
+    return true;
+}
+
 void HostDriver::waitForFirmware(int minimumMs)
 {
     // Two passes: the one under way may have read the keys before they changed; the next one
@@ -787,6 +862,33 @@ bool HostDriver::attachJoystick(const QString& name, int axes)
     return joystick->attached();
 }
 
+bool HostDriver::audioTest(const QString& path)
+{
+    if (!mainWindow)
+        return false;
+    const QString name = QStringLiteral("AudioTester");
+    auto* tester = mainWindow->findChild<QWidget*>(name);
+    if (!tester) {
+        auto* action = mainWindow->findChild<QAction*>(QStringLiteral("actionAudio_tester"));
+        if (!action)
+            return false;
+        action->trigger();
+        tester = mainWindow->findChild<QWidget*>(name);
+    }
+    auto* open = tester ? tester->findChild<QAbstractButton*>(QStringLiteral("pushButton_2")) : nullptr;
+    if (!open)
+        return false;
+    // The chooser's hook answers at once: no dialog to wait for, whatever the platform.
+    bool asked = false;
+    setFileChooser([path, &asked](QWidget*, const QString&, const QString&, bool) {
+        asked = true;
+        return path;
+    });
+    open->click();  // the whole pass runs here, on the window's thread
+    setFileChooser(nullptr);
+    return asked;
+}
+
 bool HostDriver::printMonitor()
 {
     auto* monitor = mainWindow ? mainWindow->findChild<SerialMonitor*>() : nullptr;
@@ -876,6 +978,8 @@ QString HostDriver::runScript(const QString& script)
             ok = started() && !name.contains(QLatin1String("..")) && !QFileInfo(path).isDir();
             if (ok)
                 answerNextFileDialog(mainWindow, path);
+        } else if (verb == QLatin1String("audiotest") && w.size() == 2) {
+            ok = !w[1].contains(QLatin1String("..")) && audioTest(userFolder() + QLatin1Char('/') + w[1]);
         } else if (verb == QLatin1String("mkdir") && w.size() == 2) {
             QString name = w[1];
             name.replace(QStringLiteral("%PID%"), QString::number(QCoreApplication::applicationPid()));

@@ -95,6 +95,14 @@ public:
     // pauses, and only as far as advance() allows; keys, waits and scripts then need advance()
     // to make the firmware move.
     void setEmulatedTime(bool on) { emulatedTime = on; }
+    // With emulated time and a test device on the serial line that counts, in the 4-byte file at
+    // `path`, the link's writes it has taken and answered (PtyDevice::shareProgress): each pause
+    // of the firmware first waits, in real time, until the device has caught up with the link's
+    // writes (at most LINE_PEER_WAIT_MS, after which a device that stays behind is no longer
+    // waited for). The firmware's answer time-outs then count its own clock, never how late a
+    // loaded test process answers. Before start(); false when the file cannot be mapped.
+    bool followLinePeer(const QString& path);
+    static constexpr int LINE_PEER_WAIT_MS = 5000;
     // Lets the firmware's clock run ms further and waits (the event loop running) until it has
     // got there, at most timeoutMs of real time; false on the time-out or without emulated time.
     bool advance(uint32_t ms, int timeoutMs = 60000);
@@ -162,6 +170,9 @@ public:
     //   receiver ID (receiver 1 reports its id, decimal or 0x hex) |
     //   open [PATH] (the window's next "Open json model file" dialog answers PATH, relative to the
     //   user-data folder, or is cancelled without one) |
+    //   audiotest PATH (the window's audio tester, opened from the Tools menu once, runs one pass
+    //   over PATH, relative to the user-data folder, its file chooser answering PATH; the firmware
+    //   stands still meanwhile, so the pass ends between two of its steps) |
     //   mkdir PATH (a folder in the user-data folder; "%PID%" in PATH is this process's id, as in the
     //   temporary file names of the safe saves) |
     //   remove PATH (deletes a file of the user-data folder, as a user would while it runs) |
@@ -173,6 +184,10 @@ public:
     // A virtual joystick of this name and axis count, attached before start() so the link finds
     // it on its first look; false when SDL cannot make one.
     bool attachJoystick(const QString& name, int axes);
+
+    // One pass of the window's audio tester over `path` (the tester opened from the Tools menu
+    // when none is open yet); false without a window or a tester.
+    bool audioTest(const QString& path);
 
 private:
     bool printMonitor();

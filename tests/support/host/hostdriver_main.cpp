@@ -5,7 +5,7 @@
 //
 //   orva-hostdriver [--seed DIR] [--screen NAME] [--boot MS] [--script "key Menu; wait 300; ..."]
 //                   [--png frame.png] [--window window.png] [--keep OUT] [--serial PATH] [--emulated]
-//                   [--xplane RX:TX] [--joystick NAME:AXES]
+//                   [--xplane RX:TX] [--joystick NAME:AXES] [--line-peer FILE]
 //
 // --seed copies DIR's files into the user-data folder before the window prepares it (a model
 // placed as DIR/Model/0001Test.jsn is the one the default Config.jsn names); --screen shows a
@@ -22,8 +22,9 @@
 // "rxpower N" sets the receiver power-switch status byte as the radio layer reports it (bit 7
 // linked, bit 0 powered). "open PATH" answers the window's next "Open json model file" dialog with
 // PATH (relative to the user-data folder), "open" alone cancels it; "remove PATH" deletes a file of
-// the user-data folder. "off MS" waits for the firmware to end by itself,
-// "running" fails once it has. --serial stores PATH as the link's port in the temporary settings
+// the user-data folder; "audiotest PATH" runs the window's audio tester over a WAV file of the
+// user-data folder, its trace going to standard error. "off MS" waits for the firmware to end by
+// itself, "running" fails once it has. --serial stores PATH as the link's port in the temporary settings
 // store, so the link opens it on its first step.
 // --xplane switches the flight-simulator link on towards this machine's loopback address, taking
 // the simulator's datagrams on port RX and sending to port TX (stored in the temporary settings
@@ -35,6 +36,9 @@
 // --emulated runs the firmware on emulated time: the boot, waits, key holds, "ready" and "off"
 // move its clock on instead of waiting in real time, so a script does the same on a loaded
 // machine (the tests use it); without it the firmware runs in real time, as in the window.
+// --line-peer FILE: with --emulated, the test's device on the --serial line counts in FILE (4
+// bytes) the link's writes it has answered, and the firmware's clock waits for it to catch up
+// (HostDriver::followLinePeer).
 
 #include "hostdriver.h"
 #include "runtime/hostcontrols.h"
@@ -69,7 +73,7 @@ int usage()
         stderr,
         "usage: orva-hostdriver [--seed DIR] [--screen NAME] [--boot MS] [--script TEXT] [--png FILE]\n"
         "                       [--window FILE] [--keep OUT] [--serial PATH] [--emulated]\n"
-        "                       [--xplane RX:TX] [--joystick NAME:AXES]\n"
+        "                       [--xplane RX:TX] [--joystick NAME:AXES] [--line-peer FILE]\n"
         "screens: %s\n",
         testScreenNames().c_str());
     return 2;
@@ -126,6 +130,7 @@ int main(int argc, char** argv)
     QString seed;
     QString keep;
     QString serial;  // the link's port, stored before the window starts
+    QString linePeer;
     MainScreenFactory screen = nullptr;
     bool emulated = false;
     int simRx = 0, simTx = 0;  // the simulator link's ports; 0 leaves it as stored
@@ -145,6 +150,8 @@ int main(int argc, char** argv)
             seed = absolute(argv[++i]);
         else if (!std::strcmp(argv[i], "--serial") && hasValue)
             serial = QString::fromLocal8Bit(argv[++i]);
+        else if (!std::strcmp(argv[i], "--line-peer") && hasValue)
+            linePeer = absolute(argv[++i]);
         else if (!std::strcmp(argv[i], "--keep") && hasValue)
             keep = absolute(argv[++i]);
         else if (!std::strcmp(argv[i], "--xplane") && hasValue) {
@@ -178,6 +185,10 @@ int main(int argc, char** argv)
         }
         driver.setMainScreen(screen);
         driver.setEmulatedTime(emulated);
+        if (!linePeer.isEmpty() && !driver.followLinePeer(linePeer)) {
+            std::fprintf(stderr, "cannot follow the line's device through %s\n", qPrintable(linePeer));
+            return 1;
+        }
         installQuitSignals();
         driver.start();
         driver.wait(bootMs);
