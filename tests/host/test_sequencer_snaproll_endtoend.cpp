@@ -41,6 +41,7 @@ using driverrun::pngNow;
 using driverrun::readOutputs;
 
 using driverrun::DriverRun;
+using screentext::showsRow;
 using screentext::showsText;
 using screentext::showsTitle;
 
@@ -218,6 +219,9 @@ TEST(SequencerSnapRollEndToEnd, SequencerAndSnapRollThroughTheMenusAndTheModelFi
         EXPECT_TRUE(showsTitle(run.frame(shot), MSG_SEQUENCER)) << shot;
     EXPECT_TRUE(showsText(run.frame("seq.png"), "60%", BODY)
                 || showsText(run.frame("seq.png"), MSG_SWITCH, BODY));
+    // F4 then F1 moves to Q2, which has no switch of its own.
+    EXPECT_TRUE(showsRow(run.frame("added.png"), MSG_SWITCH, "Sa", BODY));
+    EXPECT_TRUE(showsRow(run.frame("q2.png"), MSG_SWITCH, "...", BODY));
     EXPECT_NE(run.frame("q2.png").copy(BODY), run.frame("added.png").copy(BODY));
     for (const char* shot : {"advanced.png", "advancedset.png", "kept.png", "reset.png"})
         EXPECT_TRUE(showsTitle(run.frame(shot), MSG_SEQUENCER_ADVANCED)) << shot;
@@ -257,6 +261,8 @@ TEST(SequencerSnapRollEndToEnd, SequencerAndSnapRollThroughTheMenusAndTheModelFi
     EXPECT_TRUE(showsText(run.frame("globalq.png"), MSG_APPLY_CHANGES));
     // Soft key 1 shows the direction while snapping, and goes back after.
     const QRect key1(0, 436, 88, 44);
+    for (const char* shot : {"snapping.png", "snapdone.png"})
+        EXPECT_TRUE(showsTitle(run.frame(shot), MSG_SNAP_ROLL)) << shot;
     EXPECT_NE(run.frame("snapping.png").copy(key1), run.frame("snapdone.png").copy(key1));
     // The three channels move by the amounts of direction 0 (50, -100, 100 %), half-way after a
     // quarter of the rising delay.
