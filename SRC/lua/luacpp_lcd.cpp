@@ -44,6 +44,20 @@ ScreenPoint screenPoint(lua_State* L, const DisplayAdapter* area, int xArg)
             o.y + pixelsFromUnits(luaL_checkinteger(L, xArg + 1))};
 }
 
+// Four unit arguments from `first` on, in pixels.
+struct PixelArgs {
+    int32_t a, b, c, d;
+};
+PixelArgs fourPixelArgs(lua_State* L, int first)
+{
+    PixelArgs p;
+    p.a = pixelsFromUnits(luaL_checkinteger(L, first));
+    p.b = pixelsFromUnits(luaL_checkinteger(L, first + 1));
+    p.c = pixelsFromUnits(luaL_checkinteger(L, first + 2));
+    p.d = pixelsFromUnits(luaL_checkinteger(L, first + 3));
+    return p;
+}
+
 Font_Enum fontArgument(lua_State* L, int arg)
 {
     return Font_Enum(uint32_t(luaL_optinteger(L, arg, DEFAULT_FONT)));
@@ -75,11 +89,8 @@ int lcd_drawLine(lua_State* L)
 {
     if (!lcd)
         return 0;
-    const int32_t x1 = pixelsFromUnits(luaL_checkinteger(L, 1));
-    const int32_t y1 = pixelsFromUnits(luaL_checkinteger(L, 2));
-    const int32_t x2 = pixelsFromUnits(luaL_checkinteger(L, 3));
-    const int32_t y2 = pixelsFromUnits(luaL_checkinteger(L, 4));
-    lcd->drawLine(x1, y1, x2, y2, 1, false);
+    const PixelArgs p = fourPixelArgs(L, 1);
+    lcd->drawLine(p.a, p.b, p.c, p.d, 1, false);
     return 0;
 }
 
@@ -111,10 +122,10 @@ int lcd_drawRectangle(lua_State* L)
     if (!area)
         return 0;
     const ScreenPoint p = screenPoint(L, area, 1);
+    const lua_Integer wu = luaL_checkinteger(L, 3), hu = luaL_checkinteger(L, 4),
+                      ru = luaL_optinteger(L, 5, 0);
     uint32_t w = 0, h = 0, r = 0;
-    const bool sized = sizeInPixels(luaL_checkinteger(L, 3), w) && sizeInPixels(luaL_checkinteger(L, 4), h)
-        && sizeInPixels(luaL_optinteger(L, 5, 0), r);
-    if (!sized || w == 0 || h == 0)
+    if (!sizeInPixels(wu, w) || !sizeInPixels(hu, h) || !sizeInPixels(ru, r) || w == 0 || h == 0)
         return 0;
     if (r == 0)
         area->rectangle(p.x, p.y, int(w), int(h));
@@ -127,15 +138,12 @@ int lcd_drawFilledRectangle(lua_State* L)
 {
     if (!lcd)
         return 0;
-    const int32_t x = pixelsFromUnits(luaL_checkinteger(L, 1));
-    const int32_t y = pixelsFromUnits(luaL_checkinteger(L, 2));
-    const int32_t w = pixelsFromUnits(luaL_checkinteger(L, 3));
-    const int32_t h = pixelsFromUnits(luaL_checkinteger(L, 4));
+    const PixelArgs box = fourPixelArgs(L, 1);
     const uint32_t alpha = uint32_t(luaL_optinteger(L, 5, 255)) & 255;
     // A fill takes its opacity from the colour: the colour's own alpha scaled by the argument.
     const uint32_t colour = Current_Color;
     Current_Color = withAlpha(colour, (colour >> 24) * alpha / 255);
-    lcd->drawBitmap(nullptr, x, y, w, h, uint8_t(255), 32);
+    lcd->drawBitmap(nullptr, box.a, box.b, box.c, box.d, uint8_t(255), 32);
     Current_Color = colour;
     return 0;
 }
@@ -183,13 +191,10 @@ int lcd_setClipping(lua_State* L)
 {
     if (!lcd)
         return 0;
-    const int32_t x = pixelsFromUnits(luaL_checkinteger(L, 1));
-    const int32_t y = pixelsFromUnits(luaL_checkinteger(L, 2));
-    const int32_t w = pixelsFromUnits(luaL_checkinteger(L, 3));
-    const int32_t h = pixelsFromUnits(luaL_checkinteger(L, 4));
+    const PixelArgs box = fourPixelArgs(L, 1);
     // The callback's area is a fresh child of the form's area: its dimensions are replaced, not
     // nested, and its parent cuts them.
-    lcd->setDimensions(x, y, w, h);
+    lcd->setDimensions(box.a, box.b, box.c, box.d);
     return 0;
 }
 

@@ -309,17 +309,27 @@ TEST_F(LcdImageTest, RendererIntoAPictureDrawsOnlyInsideAPrintCallback)
     EXPECT_EQ(lcdhost::drawLayer(), blank());
 }
 
-TEST_F(LcdImageTest, RendererKeepsItsPictureAliveWhenTheOptionsChange)
+// The renderer holds its target picture while it exists, whatever becomes of the options table;
+// a weak table shows whether the picture is still alive.
+TEST_F(LcdImageTest, RendererKeepsItsPictureAliveUntilItIsCollected)
 {
-    ASSERT_EQ(
-        lua.run("local opts = {data = lcd.createImage(30, 30).data} r = lcd.renderer(opts) opts.data = nil "
-                "opts = nil for i = 1, 3 do collectgarbage() end"),
-        "");
-    // Drawing into the collected picture would be a use after free (the sanitizer build sees it).
-    EXPECT_EQ(print(SET_INK
-                    + std::string("r:addPoint(0, 0) r:addPoint(30, 0) r:addPoint(0, 30) r:renderPolygon()")),
-              "");
-    EXPECT_EQ(lua.run("r = nil for i = 1, 3 do collectgarbage() end"), "");
+    const char* const cases[] = {
+        "local opts = {data = lcd.createImage(30, 30).data} weak[1] = opts.data r = lcd.renderer(opts)",
+        "local opts = {data = lcd.createImage(30, 30).data} weak[1] = opts.data r = lcd.renderer(opts) "
+        "opts.data = nil",
+    };
+    const std::string collect = "for i = 1, 3 do collectgarbage() end ";
+    for (const char* code : cases) {
+        ASSERT_EQ(lua.run("weak = setmetatable({}, {__mode = 'v'}) " + std::string(code)), "") << code;
+        EXPECT_EQ(lua.eval(collect + "return type(weak[1])"), "userdata") << code;
+        ASSERT_EQ(print(SET_INK
+                        + std::string("r:addPoint(-1, -1) r:addPoint(30, -1) r:addPoint(-1, 30) "
+                                      "r:renderPolygon() lcd.drawImage(0, 0, {width = 30, height = 30, "
+                                      "data = weak[1]})")),
+                  "");
+        EXPECT_NE(areaPixel(2, 2), BACKGROUND_RGB) << code;
+        EXPECT_EQ(lua.eval("r = nil " + collect + "return type(weak[1])"), "nil") << code;
+    }
 }
 
 TEST_F(LcdImageTest, RendererArgumentsOutOfRangeRaiseTheirErrors)
