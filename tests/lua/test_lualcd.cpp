@@ -246,6 +246,9 @@ TEST_F(LcdTest, ExtremeValuesAreHeldToTheirLimitsWithoutOverflow)
         "lcd.drawFilledRectangle(-2147483648, -2147483648, 2147483647, 2147483647)",
         "lcd.drawNumber(0, 0, -2147483648, 2147483647)",
         "lcd.setClipping(-2147483648, -2147483648, 2147483647, 2147483647) lcd.drawPoint(0, 0)",
+        // Font values past the font table, and flags alone.
+        "lcd.drawText(0, 0, 'x', 65535) lcd.drawNumber(0, 0, 7, -1) lcd.drawText(0, 0, 'y', FONT_XOR) "
+        "assert(lcd.getTextWidth(9999, 'x') == 0 and lcd.getTextHeight(-1) == 0)",
     };
     for (const char* code : cases)
         EXPECT_EQ(print(SET_INK + std::string(code)), "") << code;
