@@ -36,9 +36,20 @@ struct LuaRenderer {
     bool drawsOnDisplay() const { return imageRef == LUA_NOREF; }
 };
 
+// The userdata: `__gc` is one of the methods, so an application can call it; the renderer is
+// destroyed once and a released one is refused afterwards.
+struct RendererSlot {
+    bool live;
+    alignas(LuaRenderer) unsigned char storage[sizeof(LuaRenderer)];
+
+    LuaRenderer* renderer() { return reinterpret_cast<LuaRenderer*>(storage); }
+};
+
 LuaRenderer* checkRenderer(lua_State* L)
 {
-    return static_cast<LuaRenderer*>(luaL_checkudata(L, 1, RENDERER_METATABLE));
+    auto* slot = static_cast<RendererSlot*>(luaL_checkudata(L, 1, RENDERER_METATABLE));
+    luaL_argcheck(L, slot->live, 1, "released Renderer");
+    return slot->renderer();
 }
 
 float unitArgument(lua_State* L, int arg)
@@ -141,7 +152,11 @@ int renderer_reset(lua_State* L)
 
 int renderer_gc(lua_State* L)
 {
-    LuaRenderer* r = checkRenderer(L);
+    auto* slot = static_cast<RendererSlot*>(luaL_checkudata(L, 1, RENDERER_METATABLE));
+    if (!slot->live)
+        return 0;
+    slot->live = false;
+    LuaRenderer* r = slot->renderer();
     luaL_unref(L, LUA_REGISTRYINDEX, r->optionsRef);
     luaL_unref(L, LUA_REGISTRYINDEX, r->imageRef);
     r->~LuaRenderer();
@@ -179,8 +194,9 @@ int lcd_renderer(lua_State* L)
         target = readOptions(L);  // the target userdata (or nil) at 2
     else
         lua_pushnil(L);
-    void* block = lua_newuserdata(L, sizeof(LuaRenderer));
-    auto* r = new (block) LuaRenderer(target);
+    auto* slot = static_cast<RendererSlot*>(lua_newuserdata(L, sizeof(RendererSlot)));
+    auto* r = new (slot->storage) LuaRenderer(target);
+    slot->live = true;
     luaL_setmetatable(L, RENDERER_METATABLE);
     if (hasOptions) {
         lua_pushvalue(L, 1);

@@ -353,6 +353,8 @@ TEST_F(LcdImageTest, RendererArgumentsOutOfRangeRaiseTheirErrors)
         {"lcd.renderer({data = 5})", "bad argument #1 to 'renderer' (ImageData expected, got number)"},
         {"lcd.renderer({data = lcd.createImage(2, 2).data, other = 1})", ""},
         {"lcd.renderer(7)", ""},
+        // __gc is reachable as a method: a second call and later use are refused, not a crash.
+        {"r:__gc() r:__gc() r:addPoint(1, 1)", "calling 'addPoint' on bad self (released Renderer)"},
     };
     // Method calls count their arguments after the renderer, as the runtime reports them.
     for (const Case& c : cases) {
