@@ -21,9 +21,11 @@ namespace {
 
 constexpr lua_Integer MAX_CREATED_SIZE = 720;
 
+// Frees the pixels and leaves the picture empty but alive: an application can reach __gc through
+// the metatable and call it again, or keep drawing with the userdata.
 int imagedata_gc(lua_State* L)
 {
-    static_cast<Media::MediaImage*>(luaL_checkudata(L, 1, IMAGE_METATABLE))->~MediaImage();
+    static_cast<Media::MediaImage*>(luaL_checkudata(L, 1, IMAGE_METATABLE))->reset();
     return 0;
 }
 

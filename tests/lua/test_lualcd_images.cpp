@@ -190,6 +190,8 @@ TEST_F(LcdImageTest, ImageTablesWithoutUsablePartsDrawNothing)
         "lcd.drawImage(0, 0, {width = 8, height = 8, data = lcd.renderer()})",
         "lcd.drawImage(0, 0, {8, 8, img.data})",
         "lcd.drawImage(400, 400, img)",
+        // An application that frees the pixels through the metatable: twice, then draws (last).
+        "local gc = getmetatable(img.data).__gc gc(img.data) gc(img.data) lcd.drawImage(0, 0, img)",
     };
     const QImage empty = blank();
     for (const char* code : cases) {
