@@ -45,6 +45,15 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Pieces [first, last) of a bitmap's columns that land on screen: at most three, as a window
+    // of up to 2 x 65535 columns wraps at most twice.
+    static constexpr int MAX_COLUMN_PIECES = 3;
+    struct ColumnPiece {
+        int first, last;
+    };
+    using Columns = ColumnPiece[MAX_COLUMN_PIECES];
+    static int visibleColumns(int x, int from, int to, Columns& out);
+
     // Layers are frames of 480 rows x 1440 bytes, red, green, blue per pixel.
     uint8_t m_drawLayer[LAYER_BYTES];
     uint8_t m_shownLayer[LAYER_BYTES];
