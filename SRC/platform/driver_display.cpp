@@ -5,6 +5,10 @@
 #include <QImage>
 #include <QMutexLocker>
 #include <QPainter>
+#include <QSocketNotifier>
+
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -18,11 +22,19 @@ DisplayDriver::DisplayDriver(QWidget* parent) : QWidget(parent)
     std::memset(m_shownLayer, 0, sizeof m_shownLayer);
     setFixedSize(WIDTH, HEIGHT);
     setAutoFillBackground(true);
+    m_frameEvent = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (m_frameEvent >= 0) {
+        m_frameNotifier = new QSocketNotifier(m_frameEvent, QSocketNotifier::Read, this);
+        connect(m_frameNotifier, &QSocketNotifier::activated, this, &DisplayDriver::takeNewFrame);
+    }
     DRIVER_INSTANCE = this;
 }
 
 DisplayDriver::~DisplayDriver()
 {
+    delete m_frameNotifier;
+    if (m_frameEvent >= 0)
+        ::close(m_frameEvent);
     if (DRIVER_INSTANCE == this)
         DRIVER_INSTANCE = nullptr;
 }
@@ -117,6 +129,17 @@ void DisplayDriver::switchLayer()
         return;
     std::memcpy(m_shownLayer, m_drawLayer, LAYER_BYTES);
     m_frameCount.fetch_add(1, std::memory_order_release);
+    if (m_frameEvent >= 0) {
+        const uint64_t one = 1;
+        (void)!::write(m_frameEvent, &one, sizeof one);  // full only after 2^64 unread frames
+    }
+}
+
+void DisplayDriver::takeNewFrame()
+{
+    uint64_t count = 0;
+    (void)!::read(m_frameEvent, &count, sizeof count);
+    updateOnNewFrame();
 }
 
 bool DisplayDriver::updateOnNewFrame()
