@@ -1,25 +1,5 @@
 #include "platform/lcd_spans.h"
 
-namespace {
-
-// A mask pixel: nothing at alpha 0, stored at 255, blended between.
-inline void putMasked(uint8_t* p, uint32_t r, uint32_t g, uint32_t b, uint32_t a)
-{
-    if (a == 0)
-        return;
-    if (a == 255) {
-        p[0] = uint8_t(r);
-        p[1] = uint8_t(g);
-        p[2] = uint8_t(b);
-        return;
-    }
-    p[0] = lcdBlend(p[0], r, a);
-    p[1] = lcdBlend(p[1], g, a);
-    p[2] = lcdBlend(p[2], b, a);
-}
-
-}  // namespace
-
 void lcdFillSpan(uint8_t* p, int n, uint32_t colour)
 {
     const uint32_t a = colour >> 24;
@@ -56,7 +36,7 @@ void lcdMask8Span(uint8_t* p, int n, const uint8_t* mask, uint32_t rgb, uint32_t
 {
     const uint32_t r = rgb & 0xFF, g = (rgb >> 8) & 0xFF, b = (rgb >> 16) & 0xFF;
     for (int i = 0; i < n; ++i, p += 3)
-        putMasked(p, r, g, b, opacity * mask[i] / 255);
+        lcdPutRgb(p, r, g, b, opacity * mask[i] / 255);
 }
 
 void lcdMask4Span(uint8_t* p, int n, const uint8_t* mask, size_t first, uint32_t rgb, uint32_t opacity)
@@ -65,18 +45,18 @@ void lcdMask4Span(uint8_t* p, int n, const uint8_t* mask, size_t first, uint32_t
     for (size_t j = first; j < first + size_t(n); ++j, p += 3) {
         const uint8_t byte = mask[j / 2];
         const uint32_t nibble = (j & 1) ? (byte >> 4) : (byte & 0x0F);
-        putMasked(p, r, g, b, opacity * (nibble == 15 ? 255 : nibble * 16) / 255);
+        lcdPutRgb(p, r, g, b, opacity * (nibble == 15 ? 255 : nibble * 16) / 255);
     }
 }
 
 void lcdPicture24Span(uint8_t* p, int n, const uint8_t* picture, uint32_t alpha)
 {
     for (int i = 0; i < n; ++i, p += 3, picture += 3)
-        putMasked(p, picture[2], picture[1], picture[0], alpha);
+        lcdPutRgb(p, picture[2], picture[1], picture[0], alpha);
 }
 
 void lcdPicture32Span(uint8_t* p, int n, const uint8_t* picture, uint32_t alpha)
 {
     for (int i = 0; i < n; ++i, p += 3, picture += 4)
-        putMasked(p, picture[2], picture[1], picture[0], picture[3] * alpha / 255);
+        lcdPutRgb(p, picture[2], picture[1], picture[0], picture[3] * alpha / 255);
 }

@@ -21,11 +21,12 @@ inline uint8_t lcdBlend(uint32_t under, uint32_t value, uint32_t a)
     return uint8_t(lcdDiv255(under * (255 - a) + value * a));
 }
 
-// Writes the colour 0xAABBGGRR to the pixel p: stored when opaque, blended otherwise.
-inline void lcdPutPixel(uint8_t* p, uint32_t colour)
+// Writes red, green and blue at alpha `a` to the pixel p: stored when opaque, blended otherwise
+// (so alpha 0 keeps it).
+inline void lcdPutRgb(uint8_t* p, uint32_t r, uint32_t g, uint32_t b, uint32_t a)
 {
-    const uint32_t a = colour >> 24;
-    const uint32_t r = colour & 0xFF, g = (colour >> 8) & 0xFF, b = (colour >> 16) & 0xFF;
+    if (a == 0)
+        return;
     if (a == 255) {
         p[0] = uint8_t(r);
         p[1] = uint8_t(g);
@@ -35,6 +36,12 @@ inline void lcdPutPixel(uint8_t* p, uint32_t colour)
     p[0] = lcdBlend(p[0], r, a);
     p[1] = lcdBlend(p[1], g, a);
     p[2] = lcdBlend(p[2], b, a);
+}
+
+// The same for the colour 0xAABBGGRR.
+inline void lcdPutPixel(uint8_t* p, uint32_t colour)
+{
+    lcdPutRgb(p, colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF, colour >> 24);
 }
 
 // The colour 0xAABBGGRR over n pixels.
