@@ -10,6 +10,7 @@
 #include "forms/formmainpage.h"
 #include "gui/formmanager.h"
 #include "model/config.h"
+#include "platform/firmware_clock.h"
 #include "runtime/globals.h"
 
 #include <benchmark/benchmark.h>
@@ -31,20 +32,55 @@ void redrawPage(benchmark::State& state, int pageIndex)
     });
 }
 
-void BM_MainScreenRedraw(benchmark::State& state)
+bool loadFixtureModel(benchmark::State& state)
 {
-    setUpBenchHost("bench_mainscreen");
     if (config.model.load(
             (std::string(testpaths::sourceDir()) + "/tests/host/fixtures/mainscreen/Model/0001Test.jsn")
                 .c_str(),
             true)
-        != 0) {
-        state.SkipWithError("the main-screen fixture model cannot be loaded");
-        return;
-    }
-    redrawPage(state, 0);
+        == 0)
+        return true;
+    state.SkipWithError("the main-screen fixture model cannot be loaded");
+    return false;
+}
+
+void BM_MainScreenRedraw(benchmark::State& state)
+{
+    setUpBenchHost("bench_mainscreen");
+    if (loadFixtureModel(state))
+        redrawPage(state, 0);
 }
 BENCHMARK(BM_MainScreenRedraw)->Unit(benchmark::kMicrosecond);
+
+// A clock that moves one 20 ms tick a reading, for a still screen's ticks.
+uint32_t tickingNow()
+{
+    static uint32_t now = 0;
+    return now += 20;
+}
+
+// One 20 ms tick of the form manager over an unchanged main screen: its timers, its keys and
+// the redraws it makes of a picture that does not change.
+void BM_MainScreenUnchangedTick(benchmark::State& state)
+{
+    setUpBenchHost("bench_mainscreen");
+    if (!loadFixtureModel(state))
+        return;
+    static const FirmwareClock ticking{tickingNow, [](uint32_t) {}};
+    setFirmwareClock(&ticking);
+    FormManager* manager = FormManager::instance();
+    FormHeader header;
+    manager->setHeader(&header);
+    auto* page = new FormMainPage();
+    formVec.append(page);
+    for (auto _ : state)
+        manager->tick(false);
+    formVec.removeLast();
+    delete page;
+    manager->setHeader(nullptr);
+    setFirmwareClock(nullptr);
+}
+BENCHMARK(BM_MainScreenUnchangedTick)->Unit(benchmark::kMicrosecond);
 
 void addItem(Model& m, uint8_t flags, int32_t id, uint8_t param = 0)
 {

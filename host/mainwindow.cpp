@@ -89,7 +89,11 @@ int runEmulator()
 
 namespace {
 
+// The window's tick: the first starts the firmware, and while a keyboard key is held its watch
+// runs on it. Otherwise it can be slow: new frames wake the LCD by themselves, and what is left
+// (the firmware's end, its control types and file requests) can wait that long.
 constexpr int TICK_MS = 20;
+constexpr int HOUSEKEEPING_MS = 100;
 constexpr uint32_t KEY_RELEASE_MS = 1000;  // a keyboard key without a release event is let go after this
 constexpr int STATUS_MS = 3000;
 constexpr unsigned long CLOSE_POWER_MS = 300;
@@ -405,6 +409,7 @@ void MainWindow::tickEvent()
         buttonStates.fetch_and(~keyboardKeys);
         keyboardKeys = 0;
     }
+    paceTick();
 
     if (!fileOpenRequest.load(std::memory_order_acquire))
         return;
@@ -412,6 +417,13 @@ void MainWindow::tickEvent()
         = chooseFile(nullptr, tr("Open json model file"), tr("Json files (*.jsn);;All files(*.*)"), false);
     buttonStates.store(0);
     fileOpenRequest.store(false, std::memory_order_release);
+}
+
+void MainWindow::paceTick()
+{
+    const int interval = keyboardKeys ? TICK_MS : HOUSEKEEPING_MS;
+    if (tickTimer->interval() != interval)
+        tickTimer->setInterval(interval);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
@@ -452,6 +464,7 @@ void MainWindow::keyPressEvent(QKeyEvent* event)
     if (const ButtonCode code = keyCode(event)) {
         keyboardKeys |= code;
         setButton(code);
+        paceTick();
         return;
     }
     const int index = switchIndex(event);

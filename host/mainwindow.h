@@ -227,6 +227,8 @@ private:
     // window that loses the focus gets no release, so the tick lets go of them after a while. Push
     // buttons always get their release and are not watched.
     uint32_t keyboardKeys = 0;
+    // The tick's pace: fine while a keyboard key is held, for its watch; slow otherwise.
+    void paceTick();
     uint32_t lastKeyPress = 0;
     Display* display = nullptr;
     DisplayDriver* lcd = nullptr;

@@ -1,9 +1,16 @@
 #include "platform/driver_display.h"
 
+#include "platform/lcd_spans.h"
+
 #include <QImage>
 #include <QMutexLocker>
 #include <QPainter>
+#include <QSocketNotifier>
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstring>
 
 uint32_t Current_Color = 0;
@@ -15,11 +22,19 @@ DisplayDriver::DisplayDriver(QWidget* parent) : QWidget(parent)
     std::memset(m_shownLayer, 0, sizeof m_shownLayer);
     setFixedSize(WIDTH, HEIGHT);
     setAutoFillBackground(true);
+    m_frameEvent = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (m_frameEvent >= 0) {
+        m_frameNotifier = new QSocketNotifier(m_frameEvent, QSocketNotifier::Read, this);
+        connect(m_frameNotifier, &QSocketNotifier::activated, this, &DisplayDriver::takeNewFrame);
+    }
     DRIVER_INSTANCE = this;
 }
 
 DisplayDriver::~DisplayDriver()
 {
+    delete m_frameNotifier;
+    if (m_frameEvent >= 0)
+        ::close(m_frameEvent);
     if (DRIVER_INSTANCE == this)
         DRIVER_INSTANCE = nullptr;
 }
@@ -28,19 +43,7 @@ void DisplayDriver::writePixel(uint16_t x, uint16_t y, uint32_t colour)
 {
     if (x >= WIDTH || y >= HEIGHT)  // unsigned: wrapped negative coordinates land here too
         return;
-    uint8_t* p = m_drawLayer + y * STRIDE + x * 3;
-    const uint32_t a = colour >> 24;
-    const uint32_t r = colour & 0xFF, g = (colour >> 8) & 0xFF, b = (colour >> 16) & 0xFF;
-    if (a == 255) {
-        p[0] = uint8_t(r);
-        p[1] = uint8_t(g);
-        p[2] = uint8_t(b);
-        return;
-    }
-    // Blends truncate, so alpha 0 leaves the pixel as it was.
-    p[0] = uint8_t((p[0] * (255 - a) + r * a) / 255);
-    p[1] = uint8_t((p[1] * (255 - a) + g * a) / 255);
-    p[2] = uint8_t((p[2] * (255 - a) + b * a) / 255);
+    lcdPutPixel(m_drawLayer + y * STRIDE + x * 3, colour);
 }
 
 void DisplayDriver::clear(uint32_t colour)
@@ -57,44 +60,64 @@ void DisplayDriver::clear(uint32_t colour)
         std::memcpy(m_drawLayer + row * STRIDE, m_drawLayer, STRIDE);
 }
 
+namespace {
+
+constexpr int WRAP = 65536;  // screen coordinates reach the driver in 16 bits
+
+int floorDiv(int v, int d)
+{
+    return v >= 0 ? v / d : -((-v + d - 1) / d);
+}
+
+}  // namespace
+
+int DisplayDriver::visibleColumns(int x, int from, int to, Columns& out)
+{
+    // Column k lands on uint16_t(x + k); each wrap of 65536 gives a new chance to be on screen.
+    int count = 0;
+    for (int m = floorDiv(from + x, WRAP); m * WRAP < to + x && count < MAX_COLUMN_PIECES; ++m) {
+        const int first = std::max(from, m * WRAP - x);
+        const int last = std::min(to, m * WRAP - x + WIDTH);
+        if (first < last)
+            out[count++] = {first, last};
+    }
+    return count;
+}
+
 void DisplayDriver::bitmap(const uint8_t* data, int16_t x, int16_t y, uint16_t width, uint16_t srcX,
                            uint16_t srcY, uint16_t srcW, uint16_t srcH, uint8_t alpha, uint8_t bpp)
 {
     if (data && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32)
         return;
+    Columns columns;
+    const int pieces = visibleColumns(x, srcX, int(srcX) + srcW, columns);
     const uint32_t rgb = Current_Color & 0x00FFFFFF;
-    const uint32_t ta = (Current_Color >> 24) * alpha / 255;
-    const uint32_t fill = rgb | (ta << 24);
-    const int rowEnd = int(srcY) + srcH;
-    const int colEnd = int(srcX) + srcW;
-    for (int i = srcY; i < rowEnd; ++i) {
-        // Screen coordinates wrap in 16 bits; off-screen results are rejected by writePixel.
+    const uint32_t opacity = (Current_Color >> 24) * alpha / 255;
+    const uint8_t* firstRow = nullptr;  // an opaque fill's first drawn row, copied to the others
+    for (int i = srcY; i < int(srcY) + srcH; ++i) {
         const uint16_t sy = uint16_t(y + i);
-        const size_t rowStart = size_t(i) * width;
-        for (int k = srcX; k < colEnd; ++k) {
-            const uint16_t sx = uint16_t(x + k);
-            const size_t j = rowStart + size_t(k);
-            uint32_t colour;
-            if (!data) {
-                colour = fill;
-            } else if (bpp == 4) {
-                const uint8_t byte = data[j / 2];
-                const uint32_t nibble = (j & 1) ? (byte >> 4) : (byte & 0x0F);
-                const uint32_t v = nibble == 15 ? 255 : nibble * 16;
-                colour = rgb | ((ta * v / 255) << 24);
-            } else if (bpp == 8) {
-                colour = rgb | ((ta * data[j] / 255) << 24);
-            } else if (bpp == 24) {
-                const uint8_t* s = data + j * 3;
-                colour = uint32_t(s[2]) | (uint32_t(s[1]) << 8) | (uint32_t(s[0]) << 16)
-                    | (uint32_t(alpha) << 24);
-            } else {
-                const uint8_t* s = data + j * 4;
-                colour = uint32_t(s[2]) | (uint32_t(s[1]) << 8) | (uint32_t(s[0]) << 16)
-                    | ((uint32_t(s[3]) * alpha / 255) << 24);
-            }
-            writePixel(sx, sy, colour);
+        if (sy >= HEIGHT)
+            continue;
+        uint8_t* row = m_drawLayer + sy * STRIDE;
+        for (int c = 0; c < pieces; ++c) {
+            const int k = columns[c].first, n = columns[c].last - k;
+            uint8_t* p = row + uint16_t(x + k) * 3;
+            const size_t j = size_t(i) * width + size_t(k);  // the source pixel
+            if (!data && opacity == 255 && firstRow)
+                std::memmove(p, firstRow + (p - row), size_t(n) * 3);  // may be itself after a wrap
+            else if (!data)
+                lcdFillSpan(p, n, rgb | (opacity << 24));
+            else if (bpp == 4)
+                lcdMask4Span(p, n, data, j, rgb, opacity);
+            else if (bpp == 8)
+                lcdMask8Span(p, n, data + j, rgb, opacity);
+            else if (bpp == 24)
+                lcdPicture24Span(p, n, data + j * 3, alpha);
+            else
+                lcdPicture32Span(p, n, data + j * 4, alpha);
         }
+        if (!firstRow)
+            firstRow = row;
     }
 }
 
@@ -106,6 +129,17 @@ void DisplayDriver::switchLayer()
         return;
     std::memcpy(m_shownLayer, m_drawLayer, LAYER_BYTES);
     m_frameCount.fetch_add(1, std::memory_order_release);
+    if (m_frameEvent >= 0) {
+        const uint64_t one = 1;
+        (void)!::write(m_frameEvent, &one, sizeof one);  // full only after 2^64 unread frames
+    }
+}
+
+void DisplayDriver::takeNewFrame()
+{
+    uint64_t count = 0;
+    (void)!::read(m_frameEvent, &count, sizeof count);
+    updateOnNewFrame();
 }
 
 bool DisplayDriver::updateOnNewFrame()

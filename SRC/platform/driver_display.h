@@ -14,6 +14,7 @@
 #include <cstdint>
 
 class QPaintEvent;
+class QSocketNotifier;
 
 class DisplayDriver : public QWidget {
     Q_OBJECT
@@ -38,13 +39,23 @@ public:
     // Frames published with new content so far; any thread may read it.
     uint32_t frameCount() const { return m_frameCount.load(std::memory_order_acquire); }
     // GUI thread: schedules a repaint when a frame was published since the last paint, so a
-    // still screen costs no painting. True when it did.
+    // still screen costs no painting. True when it did. The driver calls it itself as soon as a
+    // new frame is published, so the window needs no tick of its own to show frames.
     bool updateOnNewFrame();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Pieces [first, last) of a bitmap's columns that land on screen: at most three, as a window
+    // of up to 2 x 65535 columns wraps at most twice.
+    static constexpr int MAX_COLUMN_PIECES = 3;
+    struct ColumnPiece {
+        int first, last;
+    };
+    using Columns = ColumnPiece[MAX_COLUMN_PIECES];
+    static int visibleColumns(int x, int from, int to, Columns& out);
+
     // Layers are frames of 480 rows x 1440 bytes, red, green, blue per pixel.
     uint8_t m_drawLayer[LAYER_BYTES];
     uint8_t m_shownLayer[LAYER_BYTES];
@@ -55,6 +66,12 @@ private:
     // GUI thread only: the shown layer in the painter's own pixel format. Painted as it stands,
     // a three-byte image would be converted by Qt's thread pool on every frame.
     QImage m_paintImage{WIDTH, HEIGHT, QImage::Format_RGB32};
+    // The firmware thread counts each new frame into this event descriptor; its notifier wakes
+    // the GUI thread for it. A file descriptor rather than a queued call, so nothing but a count
+    // crosses the threads.
+    int m_frameEvent = -1;
+    QSocketNotifier* m_frameNotifier = nullptr;
+    void takeNewFrame();
 };
 
 // The one driver the entry points use; null until the host builds it.

@@ -1,0 +1,62 @@
+#include "platform/lcd_spans.h"
+
+void lcdFillSpan(uint8_t* p, int n, uint32_t colour)
+{
+    const uint32_t a = colour >> 24;
+    const uint32_t r = colour & 0xFF, g = (colour >> 8) & 0xFF, b = (colour >> 16) & 0xFF;
+    if (a == 0)  // the truncating blend keeps every pixel
+        return;
+    uint8_t* const end = p + size_t(n) * 3;
+    if (a == 255) {
+        for (; p != end; p += 3) {
+            p[0] = uint8_t(r);
+            p[1] = uint8_t(g);
+            p[2] = uint8_t(b);
+        }
+        return;
+    }
+    // lcdBlend with the colour's share worked out once, over the span's bytes in blocks of 16
+    // pixels, so that the loop runs on whole vectors.
+    constexpr int BLOCK = 48;
+    const uint16_t keep = uint16_t(255 - a);
+    uint16_t share[BLOCK];
+    for (int i = 0; i < BLOCK; i += 3) {
+        share[i] = uint16_t(r * a);
+        share[i + 1] = uint16_t(g * a);
+        share[i + 2] = uint16_t(b * a);
+    }
+    for (; end - p >= BLOCK; p += BLOCK)
+        for (int i = 0; i < BLOCK; ++i)
+            p[i] = uint8_t(lcdDiv255(uint16_t(p[i] * keep + share[i])));
+    for (int i = 0; p + i != end; ++i)
+        p[i] = uint8_t(lcdDiv255(uint16_t(p[i] * keep + share[i])));
+}
+
+void lcdMask8Span(uint8_t* p, int n, const uint8_t* mask, uint32_t rgb, uint32_t opacity)
+{
+    const uint32_t r = rgb & 0xFF, g = (rgb >> 8) & 0xFF, b = (rgb >> 16) & 0xFF;
+    for (int i = 0; i < n; ++i, p += 3)
+        lcdPutRgb(p, r, g, b, opacity * mask[i] / 255);
+}
+
+void lcdMask4Span(uint8_t* p, int n, const uint8_t* mask, size_t first, uint32_t rgb, uint32_t opacity)
+{
+    const uint32_t r = rgb & 0xFF, g = (rgb >> 8) & 0xFF, b = (rgb >> 16) & 0xFF;
+    for (size_t j = first; j < first + size_t(n); ++j, p += 3) {
+        const uint8_t byte = mask[j / 2];
+        const uint32_t nibble = (j & 1) ? (byte >> 4) : (byte & 0x0F);
+        lcdPutRgb(p, r, g, b, opacity * (nibble == 15 ? 255 : nibble * 16) / 255);
+    }
+}
+
+void lcdPicture24Span(uint8_t* p, int n, const uint8_t* picture, uint32_t alpha)
+{
+    for (int i = 0; i < n; ++i, p += 3, picture += 3)
+        lcdPutRgb(p, picture[2], picture[1], picture[0], alpha);
+}
+
+void lcdPicture32Span(uint8_t* p, int n, const uint8_t* picture, uint32_t alpha)
+{
+    for (int i = 0; i < n; ++i, p += 3, picture += 4)
+        lcdPutRgb(p, picture[2], picture[1], picture[0], picture[3] * alpha / 255);
+}
