@@ -22,6 +22,7 @@
 #include "telemetry/devicestruct.h"
 #include "telemetry/formdeviceedit.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -180,10 +181,10 @@ void FormWizard::runFlightModes()
         second.append(Locale::get(MSG_DEFAULT_CHOICE)->text);
         if (askModal(new FormYesNo(Locale::get(MSG_CREATE_FLIGHT_MODES), &first, &second, 0, false, 0))) {
             ModelAccessGuard access(model);
-            FlightMode first = model->flightModes[0];
+            const FlightMode pattern = model->flightModes[0];
             const int k = std::min(MAX_FLIGHT_MODES - 2, IDLE_MODES);
             for (int j = 0; j < k; j++) {
-                FlightMode added = first;
+                FlightMode added = pattern;
                 if (model->flightModeCount == 0 || model->addFlightMode(added) != 0)
                     continue;
                 FlightMode& last = model->flightModes[model->flightModeCount - 1];
