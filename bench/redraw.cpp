@@ -18,6 +18,7 @@
 #include "forms/formdevices.h"
 #include "forms/formfunccurvedisplay.h"
 #include "forms/formfunctioncurve.h"
+#include "forms/formgyro2.h"
 #include "forms/formheader.h"
 #include "forms/formmixer.h"
 #include "forms/formmixersetting.h"
@@ -469,5 +470,25 @@ void BM_DeviceExplorerTickSixteenDevices(benchmark::State& state)
         [&] { explorer->timerCallback(); });
 }
 BENCHMARK(BM_DeviceExplorerTickSixteenDevices)->Unit(benchmark::kMicrosecond);
+
+// The gyro screen of a helicopter with three gyros: the three blocks, their outputs and the line.
+void BM_GyroSettingsThreeGyros(benchmark::State& state)
+{
+    redrawForm(
+        state,
+        [] {
+            Model& m = config.model;
+            m.modelType = MODEL_HELI;
+            // The two functions after the governor become the second and third gyro.
+            const int16_t codes[] = {FUNC_GYRO2, FUNC_GYRO3};
+            for (int k = 0; k < 2; k++) {
+                m.functions.data[13 + k].code = codes[k];
+                m.flightModes[0].functionSpecs.data[13 + k].functionId = codes[k];
+            }
+            return new FormGyro2();
+        },
+        [] {});
+}
+BENCHMARK(BM_GyroSettingsThreeGyros)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

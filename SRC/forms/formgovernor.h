@@ -1,14 +1,15 @@
 #pragma once
 
-// The governor settings screen.
+// "Governor Settings": the governor function's (code 13) speed value and tuning range per
+// position, under the scope flag "G-Governor". The speed is shown -10..110 % and stored as
+// 2 * v - 100, the range shown -50..50 % and stored doubled.
 
-#include "gui/standinform.h"
+#include "forms/formgyrobody.h"
 
-// STAND-IN (fine-tuning forms): FormGovernor records its opening, shows its name and closes on F5 or
-// Esc answering 0; nothing is edited
-class FormGovernor : public StandInForm {
+class FormGovernor : public GyroSettingsForm {
 public:
-    FormGovernor() : StandInForm("FormGovernor", 0, {{KEY_5, 0, "Ok"}, {KEY_ESC, 0, nullptr}}) {}
+    FormGovernor();
 
     static Form* instance(void*) { return new FormGovernor(); }
+    static const GyroKind KIND;
 };

@@ -1,14 +1,14 @@
 #pragma once
 
-// The gyro settings screen.
+// "Gyro Settings": the gains of up to three gyro functions (codes 12, 33 and 34), one block for
+// each the model has, under their scope flags "G-Gyro", "G-Gyro2" and "G-Gyro3".
 
-#include "gui/standinform.h"
+#include "forms/formgyrobody.h"
 
-// STAND-IN (fine-tuning forms): FormGyro2 records its opening, shows its name and closes on F5 or
-// Esc answering 0; nothing is edited
-class FormGyro2 : public StandInForm {
+class FormGyro2 : public GyroSettingsForm {
 public:
-    FormGyro2() : StandInForm("FormGyro2", 0, {{KEY_5, 0, "Ok"}, {KEY_ESC, 0, nullptr}}) {}
+    FormGyro2();
 
     static Form* instance(void*) { return new FormGyro2(); }
+    static const GyroKind KIND;
 };

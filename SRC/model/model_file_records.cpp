@@ -207,6 +207,17 @@ int Model::loadFunctionSpec(JsonObject* o)
     return 0;
 }
 
+namespace {
+
+// The gyros and the governor keep their position values and tuning ranges in bytes 0..5 of
+// the output points.
+bool keepsAllOutputPoints(int16_t code)
+{
+    return code == FUNC_GYRO1 || code == FUNC_GOVERNOR || code == FUNC_GYRO2 || code == FUNC_GYRO3;
+}
+
+}  // namespace
+
 void Model::saveFunctionSpec(Json& json, const FunctionSpec& s, int flightMode)
 {
     json.openObject();
@@ -225,7 +236,14 @@ void Model::saveFunctionSpec(Json& json, const FunctionSpec& s, int flightMode)
     writeFlag(json, "SmthDR", s.flags & SPEC_SMOOTH_DR);
     writeFlag(json, "SmthCrv", s.flags & SPEC_SMOOTH_CURVE);
     writeSwitch(json, "DR-Switch", s.drSwitch);
-    saveCurve(json, s.curveType, s.pointsIn, s.pointsOut);
+    if (keepsAllOutputPoints(s.functionId)) {
+        // Gyro and governor settings live in the output points whatever the curve type uses.
+        writeInt(json, "Curve-Type", s.curveType);
+        writeIntArray(json, "Points-In", s.pointsIn, size_t(curvePointCount(s.curveType)));
+        writeIntArray(json, "Points-Out", s.pointsOut);
+    } else {
+        saveCurve(json, s.curveType, s.pointsIn, s.pointsOut);
+    }
     json.closeObject();
 }
 

@@ -6,6 +6,7 @@
 #include "forms/formselectmodel.h"
 #include "forms/formtrainer.h"
 #include "forms/formtrim.h"
+#include "forms/formwizard.h"
 #include "forms/menutables.h"
 #include "gui/buttonbox.h"
 #include "gui/formmanager.h"
@@ -55,6 +56,16 @@ void noteSelectModel(uint32_t& seen)
     if (form && form->openSerial != seen) {
         seen = form->openSerial;
         StandInLog::record("FormSelectModel", form->fromMenu ? 1 : 0);
+    }
+}
+
+// Notes the helicopter wizard as it opens, as a stand-in would record it.
+void noteWizard(uint32_t& seen)
+{
+    auto* form = dynamic_cast<FormWizard*>(Harness::top());
+    if (form && form->openSerial != seen) {
+        seen = form->openSerial;
+        StandInLog::record("FormWizard", 0);
     }
 }
 
@@ -328,10 +339,12 @@ TEST(MainScreenMenu, MenuOpensTheMainMenuThenWhatTheModelAsks)
         bool requestsLeft = true;
         uint32_t selectSeen = 0;
         uint32_t trainerSeen = 0;
+        uint32_t wizardSeen = 0;
         // The requests are set once the page runs, as a model switch in the menu leaves them.
         f.h.onPause = [&] {
             noteSelectModel(selectSeen);
             noteTrainer(trainerSeen);
+            noteWizard(wizardSeen);
             if (f.h.now() == menuAt + 100)
                 config.model.creationFlags |= c.creation;
             if (f.h.now() == end)

@@ -2,6 +2,7 @@
 // reopen the submenu after a return to the main screen (and are forgotten by Esc), the soft keys,
 // and the user-menu mode with unknown, duplicate, empty and full lists.
 
+#include "forms/formgovernor.h"
 #include "forms/formpassword.h"
 #include "forms/formreceiveroutput.h"
 #include "forms/formsubmenus.h"
@@ -242,7 +243,13 @@ TEST_F(MainMenu, UserMenuListsBuildWhateverTheyHold)
         if (c.codes.size() < 10)
             for (size_t i = 0; i < c.codes.size(); ++i)
                 t = tap(t, {KEY_ENTER, KEY_UP}) + 120;
+        uint32_t governorSeen = 0;
         h.onPause = [&] {
+            // The governor screen is a real one: noted as a stand-in would record it.
+            if (dynamic_cast<FormGovernor*>(topForm()) && formharness::Harness::topSerial() != governorSeen) {
+                governorSeen = formharness::Harness::topSerial();
+                StandInLog::record("FormGovernor", 0);
+            }
             if (topForm() != menu && formVec.count > 1 && h.now() % 40 == 0)
                 h.pressNext(KEY_ESC, 20);
         };

@@ -6,12 +6,12 @@
 #include "audio/audiomessage.h"
 #include "audio/soundrecord.h"
 #include "formharness.h"
-#include "forms/formgyro2.h"
 #include "forms/formpower.h"
 #include "forms/txhelp.h"
 #include "gui/formmanager.h"
 #include "gui/formservices.h"
 #include "gui/formyesno.h"
+#include "gui/standinform.h"
 #include "lua/luaengine.h"
 #include "luaprobe.h"
 #include "model/config.h"
@@ -602,6 +602,12 @@ TEST(FormManagerHeader, HeaderRunsItsTimerAndIsDrawnAboveTheForm)
     EXPECT_EQ(h.pixel(300, 60), testgui::rgb(GetColor(COLOR_BACKGROUND)));
 }
 
+// A placeholder screen closing on F5 or Esc, as the stand-ins build theirs.
+Form* placeholder()
+{
+    return new StandInForm("FormPlaceholder", 0, {{KEY_5, 0, "Ok"}, {KEY_ESC, 0, nullptr}});
+}
+
 TEST(FormManagerStandIns, PlaceholderScreensRecordTheirOpeningAndAnswerTheirKeys)
 {
     struct Case {
@@ -612,8 +618,8 @@ TEST(FormManagerStandIns, PlaceholderScreensRecordTheirOpeningAndAnswerTheirKeys
         int64_t answer;
     };
     const Case cases[] = {
-        {"Ok", [] { return new FormGyro2(); }, KEY_5, "FormGyro2(0)", 0},
-        {"Esc", [] { return new FormGyro2(); }, KEY_ESC, "FormGyro2(0)", 0},
+        {"Ok", [] { return placeholder(); }, KEY_5, "FormPlaceholder(0)", 0},
+        {"Esc", [] { return placeholder(); }, KEY_ESC, "FormPlaceholder(0)", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -193,7 +193,7 @@ TEST(HelpPages, EveryHelpNumberOfTheMenusScreensHasItsPage)
     }
     // The screens built so far set these; a later screen adds its own number.
     for (int expected :
-         {2, 6, 14, 15, 16, 17, 41, 45, 46, 49, 50, 60, 61, 67, 68, 69, 70, 73, 76, 87, 88, 89, 90})
+         {2, 6, 14, 15, 16, 17, 32, 41, 45, 46, 49, 50, 60, 61, 67, 68, 69, 70, 73, 76, 87, 88, 89, 90})
         EXPECT_TRUE(numbers.count(expected)) << expected;
     for (int page : numbers) {
         ASSERT_LT(page, TxHelp::PAGE_COUNT);
