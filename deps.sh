@@ -8,6 +8,8 @@ PACKAGES=(
   build-essential cmake ninja-build ccache lld pkg-config git dpkg-dev python3 clang-format
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # the JSON benchmark's yardstick (headers only, never linked into the emulator)
+  rapidjson-dev
   # the stock 64-bit Lua compiler, whose chunks the tests see our 32-bit runtime refuse
   lua5.3
   # desktop host and firmware libraries

@@ -1,7 +1,8 @@
 // Throughput of the JSON reader and writer on a generated model-sized
 // document (about 300 KB): streaming parse with objects dropped as the model
 // loader does, a parse that keeps the tree, the streaming writer, Serialize,
-// and a parse from a real file through ReadChunk.
+// a parse from a real file through ReadChunk, and the rich model files
+// parsed by this reader beside RapidJSON (benchmark only) in the same run.
 
 #include <benchmark/benchmark.h>
 
@@ -11,8 +12,13 @@
 #include <string>
 #include <unistd.h>
 
+#include "../tests/model/fixtures/telemetrysound_full.h"
 #include "runtime/json.h"
 #include "runtime/json_fs.h"
+
+#if ORVA_HAVE_RAPIDJSON
+#include <rapidjson/document.h>
+#endif
 
 namespace {
 
@@ -205,3 +211,62 @@ static void BM_ParseFile(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * doc.size()));
 }
 BENCHMARK(BM_ParseFile);
+
+// ---- the rich model files beside RapidJSON
+
+namespace {
+
+// Argument 0 the aeroplane, 1 the helicopter, 2 the aeroplane with telemetry and sounds.
+const std::string& richDocument(int64_t which)
+{
+    static const std::string docs[]
+        = {listrecords::fullDocument(listrecords::Variant::Aero),
+           listrecords::fullDocument(listrecords::Variant::Heli), telemetrysound::fullDocument()};
+    return docs[which < 2 ? which : 2];
+}
+
+}  // namespace
+
+static void BM_RichModelKeepingTree(benchmark::State& state)
+{
+    const std::string& doc = richDocument(state.range(0));
+    for (auto _ : state) {
+        Json json;
+        if (parseMemory(json, doc, nullptr, nullptr) != 0)
+            state.SkipWithError("parse failed");
+        benchmark::DoNotOptimize(json.root.payload);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * doc.size()));
+}
+BENCHMARK(BM_RichModelKeepingTree)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+static void BM_RichModelDroppingRecords(benchmark::State& state)
+{
+    const std::string& doc = richDocument(state.range(0));
+    for (auto _ : state) {
+        Json json;
+        long sum = 0;
+        if (parseMemory(json, doc, dropObjects, &sum) != 0)
+            state.SkipWithError("parse failed");
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * doc.size()));
+}
+BENCHMARK(BM_RichModelDroppingRecords)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+#if ORVA_HAVE_RAPIDJSON
+static void BM_RichModelRapidJson(benchmark::State& state)
+{
+    constexpr unsigned FLAGS = rapidjson::kParseCommentsFlag | rapidjson::kParseTrailingCommasFlag;
+    const std::string& doc = richDocument(state.range(0));
+    for (auto _ : state) {
+        rapidjson::Document d;
+        d.Parse<FLAGS>(doc.data(), doc.size());
+        if (d.HasParseError())
+            state.SkipWithError("parse failed");
+        benchmark::DoNotOptimize(d.MemberCount());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * doc.size()));
+}
+BENCHMARK(BM_RichModelRapidJson)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+#endif

@@ -115,13 +115,17 @@ public:
     // holds a configuration of another version. 0, or the program's exit code when the folder
     // cannot be made or another emulator holds it; a message box has then told the user.
     static int prepareUserDataFolder(std::unique_ptr<QLockFile>& lock);
-    static void copyFile(const QString& source, const QString& destination, bool overwrite);
+    // Copies `source` to `destination` (owner read and write) through a temporary file and one
+    // rename, so a copy is never seen half-written; an existing file stays unless `overwrite`.
+    // True when a file was written. Nothing is synced here: the installer syncs once at its end.
+    static bool copyFile(const QString& source, const QString& destination, bool overwrite);
     // The built-in help pages missing from <folder>/Help: copied, owner read and write. A page
     // that exists is never touched, so the user's own pages and edits stay; a deleted one comes
-    // back.
-    static void installHelpPages(const QString& folder);
+    // back. The number of pages copied.
+    static int installHelpPages(const QString& folder);
     // The shipped voice rules and message sounds (./Voice/<lang>), never over a file or a link.
-    static void installVoiceFiles(const QString& folder);
+    // The number of files copied.
+    static int installVoiceFiles(const QString& folder);
 
     // 0 when the window can run; otherwise the exit code (the user has been told why).
     int startupError() const { return startupCode; }

@@ -13,6 +13,10 @@
 #include <QMessageBox>
 #include <QStandardPaths>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -57,29 +61,64 @@ bool passesALink(const QString& folder, const QString& path)
 
 // One default file at `relative` below the folder, its folders made first; nothing where a
 // link lies on the way (copyFile itself refuses a link at the file's own name).
-void installFile(const QString& folder, const QString& source, const QString& relative, bool overwrite)
+bool installFile(const QString& folder, const QString& source, const QString& relative, bool overwrite)
 {
     const QString destination = QDir(folder).absoluteFilePath(relative);
     if (passesALink(folder, destination))
-        return;
+        return false;
     QDir().mkpath(QFileInfo(destination).path());
-    MainWindow::copyFile(source, destination, overwrite);
+    return MainWindow::copyFile(source, destination, overwrite);
 }
 
-// The folder exists: the sub-folders and the default files.
-void installDefaults(const QString& folder)
+// The folder exists: the sub-folders and the default files. The number of files written.
+int installDefaults(const QString& folder)
 {
     for (const char* sub : {"Model", "Log", "Img", "Lang", "Apps"}) {
         const QString path = QDir(folder).absoluteFilePath(QString::fromLatin1(sub));
         if (!QFileInfo(path).isSymLink())
             QDir().mkpath(path);
     }
-    installFile(folder, QStringLiteral(":/Resources/Calib.jsn"), QStringLiteral("Calib.jsn"), true);
+    int written = 0;
+    written
+        += installFile(folder, QStringLiteral(":/Resources/Calib.jsn"), QStringLiteral("Calib.jsn"), true);
     // An existing configuration stays as the user left it.
-    installFile(folder, QStringLiteral(":/Resources/Config.jsn"), QStringLiteral("Config.jsn"), false);
+    written
+        += installFile(folder, QStringLiteral(":/Resources/Config.jsn"), QStringLiteral("Config.jsn"), false);
     for (const char* code : LANGUAGE_CODES)
-        installFile(folder, QStringLiteral(":/Resources/") + QLatin1String(code) + QStringLiteral(".jsn"),
-                    QStringLiteral("Lang/") + QLatin1String(code) + QStringLiteral("/lang.jsn"), true);
+        written += installFile(
+            folder, QStringLiteral(":/Resources/") + QLatin1String(code) + QStringLiteral(".jsn"),
+            QStringLiteral("Lang/") + QLatin1String(code) + QStringLiteral("/lang.jsn"), true);
+    return written;
+}
+
+// One sync of the file system under `folder` for every file installed before it: a sync per
+// file made a first start wait for each of the ~90 copies in turn.
+void syncFolder(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::syncfs(fd);
+    ::close(fd);
+}
+
+// Writes `bytes` to a temporary file beside `destination` (made anew: whatever held its name, a
+// link too, is removed first), owner read and write, and renames it over `destination`.
+bool writeThenReplace(const QByteArray& bytes, const QString& destination)
+{
+    const QString temp = destination + QStringLiteral(".tmp.") + QString::number(::getpid());
+    QFile::remove(temp);
+    QFile out(temp);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    bool ok = out.write(bytes) == bytes.size() && out.flush();
+    out.close();
+    ok = ok && out.error() == QFileDevice::NoError
+        && QFile::setPermissions(temp, QFile::ReadOwner | QFile::WriteOwner)
+        && std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(destination).constData()) == 0;
+    if (!ok)
+        QFile::remove(temp);
+    return ok;
 }
 
 // Tells the user why the emulator cannot run over the folder; the exit code of the program.
@@ -129,10 +168,11 @@ int MainWindow::prepareUserDataFolder(std::unique_ptr<QLockFile>& lock)
     if (const int refused = lockFolder(folder, lock))
         return refused;
     // A new folder holds only the lock, so it counts as one without a configuration.
-    if (needsDefaults(folder))
-        installDefaults(folder);
-    installHelpPages(folder);   // at every start
-    installVoiceFiles(folder);  // so that values are spoken from the first start
+    int written = needsDefaults(folder) ? installDefaults(folder) : 0;
+    written += installHelpPages(folder);   // at every start
+    written += installVoiceFiles(folder);  // so that values are spoken from the first start
+    if (written > 0)
+        syncFolder(folder);
     if (!QDir::setCurrent(folder)) {
         lock.reset();
         return refuseFolder(QObject::tr("Error creating user data"), folder);
@@ -142,10 +182,12 @@ int MainWindow::prepareUserDataFolder(std::unique_ptr<QLockFile>& lock)
 
 // Copies the files under the resource folder `source` into `folder`/`target`, keeping every
 // file and link that is there already, and passing no link on the way.
-static void installMissingFiles(const QString& folder, const QString& source, const QString& target)
+// The number of files copied.
+static int installMissingFiles(const QString& folder, const QString& source, const QString& target)
 {
     QDirIterator files(source, QDir::Files, QDirIterator::Subdirectories);
     const QDir into(folder + QLatin1Char('/') + target);
+    int written = 0;
     while (files.hasNext()) {
         const QString file = files.next();
         const QString destination = into.filePath(file.mid(source.size() + 1));
@@ -153,34 +195,36 @@ static void installMissingFiles(const QString& folder, const QString& source, co
             || passesALink(folder, destination))
             continue;
         QDir().mkpath(QFileInfo(destination).absolutePath());
-        if (QFile::copy(file, destination))
-            QFile::setPermissions(destination, QFile::ReadOwner | QFile::WriteOwner);
+        written += MainWindow::copyFile(file, destination, false);
     }
+    return written;
 }
 
-void MainWindow::installHelpPages(const QString& folder)
+int MainWindow::installHelpPages(const QString& folder)
 {
     initHostResources();
-    installMissingFiles(folder, QStringLiteral(":/Resources/Help"), QStringLiteral("Help"));
+    return installMissingFiles(folder, QStringLiteral(":/Resources/Help"), QStringLiteral("Help"));
 }
 
-void MainWindow::installVoiceFiles(const QString& folder)
+int MainWindow::installVoiceFiles(const QString& folder)
 {
     initHostResources();
-    installMissingFiles(folder, QStringLiteral(":/Resources/Voice"), QStringLiteral("Voice"));
+    return installMissingFiles(folder, QStringLiteral(":/Resources/Voice"), QStringLiteral("Voice"));
 }
 
-void MainWindow::copyFile(const QString& source, const QString& destination, bool overwrite)
+bool MainWindow::copyFile(const QString& source, const QString& destination, bool overwrite)
 {
-    // A link at the destination's name is left alone: removing, copying and the permissions
-    // would all reach through it.
+    // A link at the destination's name is left alone: the permissions would reach through it.
     if (QFileInfo(destination).isSymLink())
-        return;
+        return false;
     const QFile::Permissions ownerRW = QFile::ReadOwner | QFile::WriteOwner;
-    QFile::setPermissions(destination, ownerRW);
-    if (overwrite)
-        QFile::remove(destination);
-    QFile::copy(source, destination);  // does nothing while the destination exists
-    // Files copied out of the resources come out read-only.
-    QFile::setPermissions(destination, ownerRW);
+    if (QFileInfo::exists(destination)) {
+        QFile::setPermissions(destination, ownerRW);
+        if (!overwrite)
+            return false;
+    }
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    return writeThenReplace(in.readAll(), destination);
 }

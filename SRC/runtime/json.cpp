@@ -6,6 +6,103 @@
 
 // ---- tree nodes ------------------------------------------------------------------
 
+namespace {
+
+// Freed nodes of one size, kept per thread up to a bound for the next ones.
+struct FreeNode {
+    FreeNode* next;
+};
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int KEPT_NODES = 0;  // the sanitizers see each node's own lifetime
+#else
+constexpr int KEPT_NODES = 1024;
+#endif
+
+struct NodeStore {
+    FreeNode* head;
+    int count;
+    bool closed;  // the thread is ending: nodes go back to the heap
+
+    void release()
+    {
+        while (head) {
+            FreeNode* n = head;
+            head = n->next;
+            ::operator delete(n);
+        }
+        count = 0;
+        closed = true;
+    }
+};
+
+// The store itself stays valid to the thread's very end (it has no destructor),
+// so a node freed after the release still finds it closed.
+template<size_t Size> NodeStore& nodeStore()
+{
+    static thread_local NodeStore store{nullptr, 0, false};
+    struct Release {
+        ~Release() { nodeStore<Size>().release(); }
+    };
+    static thread_local Release release;
+    (void)release;
+    return store;
+}
+
+template<size_t Size> void* takeNode()
+{
+    NodeStore& store = nodeStore<Size>();
+    if (!store.head)
+        return ::operator new(Size);
+    FreeNode* n = store.head;
+    store.head = n->next;
+    store.count--;
+    return n;
+}
+
+template<size_t Size> void keepNode(void* p)
+{
+    if (!p)
+        return;
+    NodeStore& store = nodeStore<Size>();
+    if (store.closed || store.count >= KEPT_NODES) {
+        ::operator delete(p);
+        return;
+    }
+    auto* n = static_cast<FreeNode*>(p);
+    n->next = store.head;
+    store.head = n;
+    store.count++;
+}
+
+}  // namespace
+
+void* JsonValue::operator new(size_t bytes)
+{
+    return bytes == sizeof(JsonValue) ? takeNode<sizeof(JsonValue)>() : ::operator new(bytes);
+}
+
+void JsonValue::operator delete(void* p, size_t bytes)
+{
+    if (bytes == sizeof(JsonValue))
+        keepNode<sizeof(JsonValue)>(p);
+    else
+        ::operator delete(p);
+}
+
+void* JsonKeyValue::operator new(size_t bytes)
+{
+    return bytes == sizeof(JsonKeyValue) ? takeNode<sizeof(JsonKeyValue)>() : ::operator new(bytes);
+}
+
+void JsonKeyValue::operator delete(void* p, size_t bytes)
+{
+    if (bytes == sizeof(JsonKeyValue))
+        keepNode<sizeof(JsonKeyValue)>(p);
+    else
+        ::operator delete(p);
+}
+
 static void freeElements(Vector<JsonValue*>* elements)
 {
     if (!elements)
@@ -78,7 +175,7 @@ Vector<JsonKeyValue*>* JsonValue::getObject() const
 
 // ---- document ---------------------------------------------------------------------
 
-Json::Json() : token(JSON_MAX_STRING + 1)
+Json::Json()
 {
     reset();
 }
@@ -90,7 +187,7 @@ void Json::reset()
     chunk.length = 0;
     error = JSON_OK;
     root.reset();
-    token.clear();
+    clearToken();
     lastToken = JSON_TOKEN_END;
     reader = nullptr;
     select = nullptr;
@@ -104,91 +201,105 @@ void Json::reset()
 }
 
 // ---- tokenizer ---------------------------------------------------------------------
-// Bytes are pulled one at a time from the chunk, which is refilled whenever it
-// runs dry, so a token may straddle chunk boundaries at any byte.
+// Bytes are taken from the chunk, which is refilled whenever it runs dry, so a
+// token may straddle chunk boundaries at any byte. The common cases (blanks, a
+// whole string or number inside the chunk) are scanned in place without a
+// call per byte.
 
-int Json::peekByte()
+int Json::refill()
 {
-    if (chunk.position >= chunk.length) {
-        if (inputEnded)
-            return -1;
-        int n = reader(chunk.data, sizeof chunk.data, false, context);
-        // A callback that gives nothing would otherwise be asked forever.
-        if (n <= 0) {
-            inputEnded = true;
-            chunk.position = 0;
-            chunk.length = 0;
-            return -1;
-        }
-        if (n > static_cast<int>(sizeof chunk.data))
-            n = sizeof chunk.data;
+    if (inputEnded)
+        return -1;
+    int n = reader(chunk.data, sizeof chunk.data, false, context);
+    // A callback that gives nothing would otherwise be asked forever.
+    if (n <= 0) {
+        inputEnded = true;
         chunk.position = 0;
-        chunk.length = static_cast<int16_t>(n);
+        chunk.length = 0;
+        return -1;
     }
-    return chunk.data[chunk.position];
+    if (n > static_cast<int>(sizeof chunk.data))
+        n = sizeof chunk.data;
+    chunk.position = 0;
+    chunk.length = static_cast<int16_t>(n);
+    return chunk.data[0];
 }
 
-void Json::takeByte()
+inline int Json::peekByte()
+{
+    return chunk.position < chunk.length ? chunk.data[chunk.position] : refill();
+}
+
+inline void Json::takeByte()
 {
     chunk.position++;
+}
+
+// Skips blanks, line ends and comments; false at a lone slash, or when the
+// input ended inside a comment, which must end with its LF.
+bool Json::skipBlanks()
+{
+    for (;;) {
+        int c = peekByte();
+        if (c < 0)
+            return true;
+        if (c == '\n') {
+            line++;
+        } else if (c == '/') {
+            takeByte();
+            if (peekByte() != '/')
+                return false;  // only a second slash makes a comment
+            takeByte();
+            for (c = peekByte(); c >= 0 && c != '\n'; c = peekByte())
+                takeByte();
+            if (c < 0)
+                return false;
+            line++;
+        } else if (c != ' ' && c != '\t' && c != '\r') {
+            return true;
+        }
+        takeByte();
+    }
 }
 
 JsonToken Json::nextToken()
 {
     JsonToken t = JSON_TOKEN_ERROR;
-    for (;;) {
-        int c = peekByte();
-        if (c < 0) {
-            t = JSON_TOKEN_END;
-            break;
-        }
-        takeByte();
-        if (c == '\n') {
-            line++;
-            continue;
-        }
-        if (c == ' ' || c == '\t' || c == '\r')
-            continue;
-        if (c == '/') {
-            if (peekByte() != '/')
-                break;
-            takeByte();
-            // The comment must end with its LF: a document may not stop inside one.
-            for (c = peekByte(); c >= 0 && c != '\n'; c = peekByte())
-                takeByte();
-            if (c < 0)
-                break;
-            takeByte();
-            line++;
-            continue;
-        }
-        switch (c) {
-        case '[':
-            t = JSON_TOKEN_ARRAY_OPEN;
-            break;
-        case ']':
-            t = JSON_TOKEN_ARRAY_CLOSE;
-            break;
-        case '{':
-            t = JSON_TOKEN_OBJECT_OPEN;
-            break;
-        case '}':
-            t = JSON_TOKEN_OBJECT_CLOSE;
-            break;
-        case ':':
-            t = JSON_TOKEN_COLON;
-            break;
-        case ',':
-            t = JSON_TOKEN_COMMA;
-            break;
-        case '"':
-            t = scanString();
-            break;
-        default:
-            if (c == '-' || (c >= '0' && c <= '9'))
-                t = scanInteger(static_cast<uint8_t>(c));
-            break;
-        }
+    if (!skipBlanks()) {
+        lastToken = t;
+        return t;
+    }
+    int c = peekByte();
+    if (c < 0) {
+        lastToken = JSON_TOKEN_END;
+        return lastToken;
+    }
+    takeByte();
+    switch (c) {
+    case '[':
+        t = JSON_TOKEN_ARRAY_OPEN;
+        break;
+    case ']':
+        t = JSON_TOKEN_ARRAY_CLOSE;
+        break;
+    case '{':
+        t = JSON_TOKEN_OBJECT_OPEN;
+        break;
+    case '}':
+        t = JSON_TOKEN_OBJECT_CLOSE;
+        break;
+    case ':':
+        t = JSON_TOKEN_COLON;
+        break;
+    case ',':
+        t = JSON_TOKEN_COMMA;
+        break;
+    case '"':
+        t = scanString();
+        break;
+    default:
+        if (c == '-' || (c >= '0' && c <= '9'))
+            t = scanInteger(static_cast<uint8_t>(c));
         break;
     }
     lastToken = t;
@@ -215,14 +326,45 @@ static int unescape(int e)
 
 JsonToken Json::scanString()
 {
-    token.clear();
+    // A string that lies whole in the chunk without escapes is handed out where it
+    // stands: its closing quote, taken already, becomes the terminator.
+    const uint8_t* start = chunk.data + chunk.position;
+    const uint8_t* end = chunk.data + chunk.length;
+    const uint8_t* p = start;
+    while (p < end && *p >= 32 && *p != '"' && *p != '\\')
+        p++;
+    if (p < end && *p == '"' && p - start <= JSON_MAX_STRING) {
+        chunk.position = static_cast<int16_t>(p + 1 - chunk.data);
+        *const_cast<uint8_t*>(p) = 0;
+        tokenText = reinterpret_cast<const char*>(start);
+        tokenLength = static_cast<uint8_t>(p - start);
+        return JSON_TOKEN_STRING;
+    }
+    return scanStringByBytes();
+}
+
+// Appends one byte to the string being read from several chunks, or with escapes.
+bool Json::putTokenByte(int c)
+{
+    if (tokenLength >= JSON_MAX_STRING)
+        return false;  // longer than the token holds
+    tokenBuffer[tokenLength++] = static_cast<char>(c);
+    return true;
+}
+
+JsonToken Json::scanStringByBytes()
+{
+    tokenLength = 0;
     for (;;) {
         int c = peekByte();
         if (c < 32)
             break;  // end of input, or a control byte (LF included)
         takeByte();
-        if (c == '"')
+        if (c == '"') {
+            tokenBuffer[tokenLength] = 0;
+            tokenText = tokenBuffer;
             return JSON_TOKEN_STRING;
+        }
         if (c == '\\') {
             int e = peekByte();
             if (e < 32)
@@ -231,15 +373,15 @@ JsonToken Json::scanString()
             c = unescape(e);
             if (c < 0) {
                 // Unknown escapes stay as written, backslash included.
-                if (token.append('\\') != 0)
+                if (!putTokenByte('\\'))
                     break;
                 c = e;
             }
         }
-        if (token.append(static_cast<char>(c)) != 0)
-            break;  // longer than the token holds
+        if (!putTokenByte(c))
+            break;
     }
-    token.clear();
+    clearToken();
     return JSON_TOKEN_ERROR;
 }
 
@@ -249,18 +391,29 @@ JsonToken Json::scanInteger(uint8_t first)
     // Unsigned arithmetic: the value wraps modulo 2^32 without undefined behaviour.
     uint32_t value = negative ? 0u : static_cast<uint32_t>(first - '0');
     for (;;) {
+        // The digits inside the chunk in one loop; a refill only at its end.
+        const uint8_t* p = chunk.data + chunk.position;
+        const uint8_t* end = chunk.data + chunk.length;
+        while (p < end && *p >= '0' && *p <= '9')
+            value = value * 10u + static_cast<uint32_t>(*p++ - '0');
+        chunk.position = static_cast<int16_t>(p - chunk.data);
         int c = peekByte();
         if (c < 0)
             return JSON_TOKEN_ERROR;  // a document may not end right after a number
         if (c < '0' || c > '9')
             break;
-        takeByte();
-        value = value * 10u + static_cast<uint32_t>(c - '0');
     }
     if (negative)
         value = 0u - value;
     tokenNumber = static_cast<int32_t>(value);
     return JSON_TOKEN_INTEGER;
+}
+
+void Json::clearToken()
+{
+    tokenBuffer[0] = 0;
+    tokenText = tokenBuffer;
+    tokenLength = 0;
 }
 
 // ---- grammar -----------------------------------------------------------------------
@@ -300,7 +453,7 @@ JsonError Json::parseValue(JsonValue* into, JsonToken first, int depth)
         return JSON_OK;
     }
     case JSON_TOKEN_STRING:
-        into->setValue(JSON_STRING, new String(token));
+        into->setValue(JSON_STRING, new String(tokenText));
         return JSON_OK;
     case JSON_TOKEN_INTEGER:
         into->setValue(JSON_INT, &tokenNumber);
@@ -351,7 +504,7 @@ JsonError Json::parseObject(Vector<JsonKeyValue*>* members, int depth)
             return JSON_OK;  // also after a trailing comma
         if (t != JSON_TOKEN_STRING)
             return JSON_ERR_SYNTAX;
-        auto* member = new JsonKeyValue(token);
+        auto* member = new JsonKeyValue(tokenText);
         if (nextToken() != JSON_TOKEN_COLON) {
             delete member;
             return JSON_ERR_SYNTAX;
@@ -392,7 +545,7 @@ JsonError Json::Parse(JsonReadCallback read, JsonSelectCallback selectValue, con
     chunk.position = 0;
     chunk.length = 0;
     inputEnded = false;
-    token.clear();
+    clearToken();
     lastToken = JSON_TOKEN_END;
     error = JSON_OK;
 

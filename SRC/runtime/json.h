@@ -6,6 +6,7 @@
 // document out through a write callback without building a tree; Serialize
 // writes a whole tree in the indented form.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "runtime/ioc.h"
@@ -64,6 +65,9 @@ public:
 
     JsonValue() = default;
     ~JsonValue();
+    // Nodes come from a per-thread store of freed ones (see JsonKeyValue).
+    static void* operator new(size_t bytes);
+    static void operator delete(void* p, size_t bytes);
     JsonValue(const JsonValue&) = delete;
     JsonValue& operator=(const JsonValue&) = delete;
 
@@ -83,6 +87,12 @@ struct JsonKeyValue {
 
     explicit JsonKeyValue(const char* name) : key(name) {}
     explicit JsonKeyValue(const String& name) : key(name) {}
+
+    // A model file's load makes and frees thousands of nodes, record by record,
+    // far more than the C heap keeps ready per thread: freed nodes are kept for
+    // the next record instead.
+    static void* operator new(size_t bytes);
+    static void operator delete(void* p, size_t bytes);
 };
 
 // Read callback: open (buf, 0, true, context) gives < 0 when the input
@@ -104,7 +114,6 @@ public:
     Buffer128 chunk;
     JsonValue root;
     JsonError error = JSON_OK;
-    String token;
     JsonToken lastToken = JSON_TOKEN_END;
     JsonReadCallback reader = nullptr;
     JsonSelectCallback select = nullptr;
@@ -160,11 +169,16 @@ public:
 
 private:
     // Reader
+    int refill();
     int peekByte();
     void takeByte();
+    bool skipBlanks();
     JsonToken nextToken();
     JsonToken scanString();
+    JsonToken scanStringByBytes();
+    bool putTokenByte(int c);
     JsonToken scanInteger(uint8_t first);
+    void clearToken();
     JsonError parseValue(JsonValue* into, JsonToken first, int depth);
     JsonError parseArray(Vector<JsonValue*>* elements, int depth);
     JsonError parseObject(Vector<JsonKeyValue*>* members, int depth);
@@ -172,6 +186,11 @@ private:
 
     bool inputEnded = false;
     int32_t tokenNumber = 0;
+    // The last string token, NUL-terminated: in the chunk where it stood whole,
+    // or in tokenBuffer when it straddled chunks or held escapes.
+    const char* tokenText = tokenBuffer;
+    uint8_t tokenLength = 0;
+    char tokenBuffer[JSON_MAX_STRING + 1] = {};
 
     // Writer
     void beginOutput(JsonWriteCallback write, const void* context);

@@ -33,6 +33,12 @@ bool Json::put(uint8_t byte)
 {
     if (error != JSON_OK)
         return false;
+    // Most bytes only join the chunk; write() hands it on once it is full.
+    if (byte != 0 && chunk.length < static_cast<int>(sizeof chunk.data) - 1) {
+        chunk.data[chunk.length++] = byte;
+        chunk.position = chunk.length;
+        return true;
+    }
     if (write(byte, false, false) < 0) {
         error = JSON_ERR_IO;
         closeOutput();

@@ -264,6 +264,81 @@ TEST(JsonReader, SixtyFourNestedContainersKeepTheirShape)
     EXPECT_EQ(64, depth);
 }
 
+// Every token kind, comments and escapes; cut after every byte, in pieces that put the cut
+// and every string both inside one chunk and across chunks.
+TEST(JsonReader, DocumentCutAtEveryByteFailsUntilItsLastBrace)
+{
+    const std::string doc
+        = "// every kind of token\n{\"name\":\"Glider \\\"A\\\"\\n\",\"n\":[0,-1,2147483647,"
+          "-2147483648],\r\n\t\"e\":{},\"a\":[[],{\"k\":\"\"}],\"t\":\"\\q\\t\"} // end\n";
+    const std::string tree = "{\"name\":\"Glider \"A\"\n\",\"n\":[0,-1,2147483647,-2147483648],\"e\":{},"
+                             "\"a\":[[],{\"k\":\"\"}],\"t\":\"\\q\t\"}";
+    const size_t complete = doc.rfind('}') + 1;
+    for (size_t cut = 0; cut <= doc.size(); cut++) {
+        for (size_t piece : {1, 5, 128}) {
+            MemorySource source;
+            source.bytes = doc.substr(0, cut);
+            source.piece = piece;
+            Json json;
+            const JsonError r = parseMemory(json, source);
+            if (cut < complete) {
+                ASSERT_NE(0, r) << "cut after " << cut << " bytes, pieces of " << piece;
+                ASSERT_EQ(JSON_NONE, json.root.kind) << "cut after " << cut;
+            } else {
+                ASSERT_EQ(0, r) << "cut after " << cut << " bytes, pieces of " << piece;
+                ASSERT_EQ(tree, dump(&json.root)) << "cut after " << cut;
+            }
+            ASSERT_EQ(1, source.closes);
+            ASSERT_FALSE(source.readAfterEnd);
+        }
+    }
+}
+
+// Records made and dropped one after another, as a model file loads: each record arrives
+// whole however the nodes of the ones before were freed.
+TEST(JsonReader, RecordsDroppedOneByOneArriveWhole)
+{
+    std::string doc = "[";
+    std::vector<std::string> expected;
+    for (int i = 0; i < 300; i++) {
+        const std::string n = std::to_string(i);
+        const std::string m = std::to_string(i + 1);
+        const std::string record
+            = "{\"Type\":\"R\",\"N\":" + n + ",\"S\":\"s" + n + "\",\"A\":[" + n + ",{\"x\":-" + m + "}]}";
+        doc += (i ? "," : "") + record;
+        expected.push_back(record);
+    }
+    doc += "]\n";
+    struct Seen {
+        std::vector<std::string> records;
+    } seen;
+    const JsonSelectCallback keepNothingTyped = [](JsonValue* v, JsonError*, void* user) {
+        Vector<JsonKeyValue*>* members = v->getObject();
+        if (!members || !Json::findString("Type", members))
+            return true;
+        static_cast<Seen*>(user)->records.push_back(dump(v));
+        return false;
+    };
+    for (size_t piece : {3, 128}) {
+        seen.records.clear();
+        MemorySource source;
+        source.bytes = doc;
+        source.piece = piece;
+        Json json;
+        ASSERT_EQ(0, parseMemory(json, source, keepNothingTyped, &seen));
+        EXPECT_EQ("[]", dump(&json.root));
+        ASSERT_EQ(expected.size(), seen.records.size());
+        for (size_t i = 0; i < expected.size(); i++) {
+            // dump() shows the members as the lookup sorted them: A, N, S, Type.
+            const std::string n = std::to_string(i);
+            const std::string m = std::to_string(i + 1);
+            ASSERT_EQ("{\"A\":[" + n + ",{\"x\":-" + m + "}],\"N\":" + n + ",\"S\":\"s" + n
+                          + "\",\"Type\":\"R\"}",
+                      seen.records[i]);
+        }
+    }
+}
+
 // ---- the read callback protocol --------------------------------------------------
 
 TEST(JsonReader, FailedOpenGivesTwoWithoutReadsOrClose)
