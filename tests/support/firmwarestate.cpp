@@ -21,6 +21,7 @@
 #include "lua/luaapps.h"
 #include "lua/luaengine.h"
 #include "lua/luaoperation.h"
+#include "lua/luaserial.h"
 #include "lua/serialportwrapper.h"
 #include "model/config.h"
 #include "model/control.h"
@@ -363,7 +364,9 @@ void keepRunTimeGlobals()
     KEEP(Lua::luaLoggedData);
     KEEP(Lua::luaCurrentScript);
     KEEP(Lua::immediateForm);
-    KEEP(serial);
+    KEEP_BYTES(serial);
+    KEEP(Lua::SerialAppID);
+    KEEP(Lua::SerialRef);
     // What the firmware's top layer registers with the layers below it, which a test may replace.
     KEEP(formServices);
     KEEP(linkHost);
