@@ -283,6 +283,8 @@ const char* const NOT_STATE[] = {
     // restarts, so an application's timings never jump back).
     "Lua::getTimeCounter::initialised",
     "Lua::getTimeCounter::origin",
+    // The gps library's C number locale: made once, never changed.
+    "Lua::cLocale::c",
 };
 
 void keepRunTimeGlobals()
