@@ -6,12 +6,16 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
+#include "childprocess.h"
 #include "lua/luagps.h"
 #include "luatest.h"
 #include "model/config.h"
 #include "runtime/telemetry.h"
+#include "tempuserdir.h"
 
 namespace test_luagps {
 
@@ -132,28 +136,61 @@ TEST(LuaGps, MapOffsetsAndTheirIdentities)
               "0.0, 180.0");
     EXPECT_NEAR(number(s, "gps.m2px(gps.newPoint(0, 0), 1, 1, 21)"), 13.397, 1e-3);
     EXPECT_NEAR(number(s, "gps.px2m(gps.newPoint(60, 0), 2, 2, 1)"), 156543.03 / 2 / 2 * 2, 1);
+    // Numbers leave in single precision, text with every digit.
+    EXPECT_EQ(s.eval("local p = gps.newPoint('50.12345678', 1) local a, b = gps.getValue(p) "
+                     "return a, b, (gps.getStrig(p))"),
+              "50.12346, 1.0, 50.12345678");
 }
 
-TEST(LuaGps, TextKeepsFullPrecisionInEveryLocale)
-{
-    const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
-    for (const char* locale : {"C", "de_DE.UTF-8", "C.UTF-8"}) {
-        if (!std::setlocale(LC_NUMERIC, locale))
-            continue;
-        SCOPED_TRACE(locale);
-        luatest::LuaState s;
-        EXPECT_EQ(s.eval("local p = gps.newPoint('50.12345678', '-0.5') return gps.getStrig(p)"),
-                  "50.12345678, -0.50000000");
-        EXPECT_EQ(s.eval("return gps.getValue(gps.newPoint('50.12345678', 1))"), "50.12346, 1.0");
+// The process locale as Qt leaves it for a user whose numbers have a decimal comma: a locale of
+// only that, compiled into a temporary folder (no installed locale is needed).
+class CommaLocale {
+public:
+    CommaLocale()
+    {
+        const std::string source = dir.path() + "/comma.src";
+        if (FILE* f = std::fopen(source.c_str(), "w")) {
+            std::fputs("LC_NUMERIC\ndecimal_point \"<U002C>\"\nthousands_sep \"<U002E>\"\ngrouping 3;3\n"
+                       "END LC_NUMERIC\n",
+                       f);
+            std::fclose(f);
+        }
+        ChildProcess compiler;
+        if (!compiler.start("localedef", {"-c", "-i", source, "-f", "ANSI_X3.4-1968", dir.path() + "/comma"}))
+            return;
+        compiler.waitForFinished(-1);
+        setenv("LOCPATH", dir.path().c_str(), 1);
+        ok = std::setlocale(LC_NUMERIC, "comma") && *std::localeconv()->decimal_point == ',';
     }
-    std::setlocale(LC_NUMERIC, previous.c_str());
+    ~CommaLocale()
+    {
+        std::setlocale(LC_NUMERIC, previous.c_str());
+        unsetenv("LOCPATH");
+    }
+    bool ok = false;
+
+private:
+    TempUserDir dir;
+    const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
+};
+
+TEST(LuaGps, TextKeepsFullPrecisionWhateverTheProcessLocale)
+{
+    CommaLocale comma;
+    ASSERT_TRUE(comma.ok);
+    luatest::LuaState s;
+    EXPECT_EQ(s.eval("local p = gps.newPoint('50.12345678', '-0.5') return gps.getStrig(p)"),
+              "50.12345678, -0.50000000");
+    EXPECT_EQ(s.eval("return gps.getDistance(gps.newPoint('0.5', '0'), '0.5', '0') == 0"), "true");
 }
 
 TEST(LuaGps, HostileArgumentsGiveErrorsOrValuesNeverACrash)
 {
     luatest::LuaState s;
     EXPECT_EQ(s.eval("return gps.getStrig(gps.newPoint('north', 'x'))"), "0.00000000, 0.00000000");
-    EXPECT_EQ(s.eval("return gps.getStrig(gps.newPoint(0/0, 1))"), "-nan, 1.00000000");
+    EXPECT_EQ(
+        s.eval("local lat, lon = gps.getStrig(gps.newPoint(0/0, 1)) return lat:find('nan') ~= nil, lon"),
+        "true, 1.00000000");
     EXPECT_EQ(s.eval("return gps.getLcdXY(gps.newPoint(0/0, 0), gps.newPoint(0, 0), 5) ~= nil"), "true");
     for (const char* call :
          {"gps.getLL(1, 1, gps.newPoint(90, 0), 0)", "gps.getLL(1, 1, gps.newPoint(-90, 0), 99)",
