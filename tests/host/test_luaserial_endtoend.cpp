@@ -124,9 +124,10 @@ TEST(LuaSerialEndToEnd, AnAppEchoesThePeerTheOtherIsLockedAndReloadReopensThePor
     QString expanded = script;
     expanded.replace(QStringLiteral("%DIR%"), dir.path());
     ChildProcess driver;
-    ASSERT_TRUE(driver.start(testpaths::hostDriver(),
-                             childArguments({"--emulated", "--seed", seed, "--boot", "0", "--png",
-                                             dir.filePath("final.png"), "--script", expanded})));
+    ASSERT_TRUE(driver.start(
+        testpaths::hostDriver(),
+        childArguments({"--emulated", "--seed", seed, "--boot", "0", "--png", dir.filePath("final.png"),
+                        "--keep", dir.filePath("kept"), "--script", expanded})));
     driver.waitForFinished(-1);
     ASSERT_EQ(driver.exitCode(), 0) << driver.tail();
 
