@@ -105,9 +105,12 @@ bool SerialPortWrapper::write(const uint8_t* bytes, uint32_t n)
 {
     if (!configured || n == 0 || !port)
         return false;
-    // The bytes are queued first and leave during the wait: a line that failed shows only then.
-    const bool written
-        = !port->failed() && port->write(bytes, n) && (port->waitForBytesWritten(0), !port->failed());
+    bool written = !port->failed() && port->write(bytes, n);
+    if (written) {
+        // The bytes are queued and leave during the wait: a line that failed shows only then.
+        port->waitForBytesWritten(0);
+        written = !port->failed();
+    }
     if (!written)
         txDebug("Unable to write serial data");
     return written;
