@@ -128,7 +128,8 @@ void backupAppParams(Vector<LuaAppCfg>* list);
 int loadFromJson(Model* model, Vector<JsonKeyValue*>* members);
 int saveJson(Json& json, const Vector<LuaAppCfg>* list);
 
-// STAND-IN (Lua engine): serialTimerTick does nothing (no port is opened by an application)
+// Hands what the serial port received to the read callback of the application that opened it
+// (luacpp_serial.cpp); without a callback the bytes are dropped.
 void serialTimerTick(lua_State* L);
 // The per-step services of the system library: answers of the applications' device requests go to
 // their callbacks; a pending openExternal opens its screen or file (only at nesting depth 0).

@@ -1,5 +1,5 @@
 // What the engine calls of the libraries and forms that come later: the
-// serial step, the menu links and the telemetry windows (see SRC/STANDINS.md).
+// menu links and the telemetry windows (see SRC/STANDINS.md).
 
 #include <cstring>
 
@@ -9,10 +9,6 @@
 #include "runtime/standinlog.h"
 
 namespace Lua {
-
-void serialTimerTick(lua_State*)
-{
-}
 
 void appendLuaLinks(Frame*, int menu)
 {

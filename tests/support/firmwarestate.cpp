@@ -21,6 +21,7 @@
 #include "lua/luaapps.h"
 #include "lua/luaengine.h"
 #include "lua/luaoperation.h"
+#include "lua/luaserial.h"
 #include "lua/serialportwrapper.h"
 #include "model/config.h"
 #include "model/control.h"
@@ -282,6 +283,8 @@ const char* const NOT_STATE[] = {
     // restarts, so an application's timings never jump back).
     "Lua::getTimeCounter::initialised",
     "Lua::getTimeCounter::origin",
+    // The gps library's C number locale: made once, never changed.
+    "Lua::cLocale::c",
 };
 
 void keepRunTimeGlobals()
@@ -363,7 +366,9 @@ void keepRunTimeGlobals()
     KEEP(Lua::luaLoggedData);
     KEEP(Lua::luaCurrentScript);
     KEEP(Lua::immediateForm);
-    KEEP(serial);
+    KEEP_BYTES(serial);
+    KEEP(Lua::SerialAppID);
+    KEEP(Lua::SerialRef);
     // What the firmware's top layer registers with the layers below it, which a test may replace.
     KEEP(formServices);
     KEEP(linkHost);
