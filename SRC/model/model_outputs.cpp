@@ -119,13 +119,9 @@ int mixShare(Model& m, unsigned j, const ModelFunction& fn, FlightMode& fm, uint
     return v;
 }
 
-short mixOutput(Model& m, ModelFunction& fn, FlightMode& fm, uint8_t role, bool firstSide)
+short plannedMixOutput(Model& m, ModelFunction& fn, FlightMode& fm, uint8_t role, bool firstSide,
+                       uint32_t mixes)
 {
-    if (!m.cyclePlan.valid)
-        return m.getMixOutput(fn, fm, role, firstSide);
-    uint32_t mixes = m.cyclePlan.slaveMixes[&fn - m.functions.data];
-    if (!mixes)
-        return 0;
     const uint8_t count = servoCountByte(servoCountOf(m, fn.code));
     int64_t sum = 0;
     for (; mixes; mixes &= mixes - 1) {
@@ -134,6 +130,15 @@ short mixOutput(Model& m, ModelFunction& fn, FlightMode& fm, uint8_t role, bool 
             sum += mixShare(m, j, fn, fm, role, count, firstSide, true);
     }
     return saturate16(sum);
+}
+
+// The free mixes' share in a servo of fn; most functions are the slave of none.
+inline short mixOutput(Model& m, ModelFunction& fn, FlightMode& fm, uint8_t role, bool firstSide)
+{
+    if (!m.cyclePlan.valid)
+        return m.getMixOutput(fn, fm, role, firstSide);
+    const uint32_t mixes = m.cyclePlan.slaveMixes[&fn - m.functions.data];
+    return mixes ? plannedMixOutput(m, fn, fm, role, firstSide, mixes) : 0;
 }
 
 // The servo's stage (ModelServo::getValue) for function code `code`.
@@ -554,9 +559,14 @@ void Model::fillOutputs(Vector<short>& out, FlightMode* fm, bool changed, short 
                 value = runRole(role);
             }
         }
-        // A value the vector cannot take is dropped; the failure stays marked on it.
-        if (out.append(value))
+        // The usual case, room for the next value: what append does then. A value the vector
+        // cannot take is dropped; the failure stays marked on it.
+        if (out.count < out.capacity) {
+            out.data[out.count++] = value;
+            out.flags &= ~VECTOR_SORTED;
+        } else if (out.append(value)) {
             out.flags |= VECTOR_ALLOC_FAILED;
+        }
     }
 }
 
