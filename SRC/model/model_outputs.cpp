@@ -173,24 +173,27 @@ int16_t servoStage(Model& m, ModelServo& servo, int16_t code, int16_t value, sho
 // ---- the role operations
 
 // One servo's role operation: the servo's input, trims and trim mode for its role, then its
-// stage, for the function it serves in the pass's flight mode.
+// stage, for the function it serves in the pass's flight mode. The operation leaves the stage to
+// its caller, one call for every role.
 struct Role {
     Model& m;
     ModelFunction& fn;
     ModelServo& servo;
     FlightMode& fm;
     int index;  // fn's position in the functions
-    short dt;
-    short fmDelay;  // the flight-mode fade time for fn
-    bool changed;
+    // What the operation leaves for the stage: its input, or no stage (the value returned).
+    int16_t input = 0;
+    bool staged = false;
 
-    // The common end: the servo's trims and trim mode, then its stage.
-    short finish(int64_t physical, int64_t digital, int32_t mode, int64_t input)
+    // The common end: the servo's trims and trim mode, and the stage's input.
+    short finish(int64_t physical, int64_t digital, int32_t mode, int64_t value)
     {
         servo.trimOffset = saturate16(physical);
         servo.trimValue = saturate16(digital);
         servo.trimMode = mode;
-        return servoStage(m, servo, fn.code, saturate16(input), dt, fmDelay, changed);
+        input = saturate16(value);
+        staged = true;
+        return 0;
     }
 };
 
@@ -547,17 +550,24 @@ void Model::fillOutputs(Vector<short>& out, FlightMode* fm, bool changed, short 
                 code = convertServoToFunction(servo.servoCode);
                 fn = code > 0 && functions.count ? getFunctionById(code, &index) : nullptr;
             }
-            if (!fn) {
-                // No function behind the servo: its stage still runs, with input 0.
-                value = servoStage(*this, servo, code, 0, dt, 0, false);
-            } else {
+            // No function behind the servo: its stage still runs, with input 0.
+            int16_t input = 0;
+            short fadeTime = 0;
+            bool staged = true;
+            if (fn) {
+                Role role{*this, *fn, servo, *fm, index};
+                value = runRole(role);
+                input = role.input;
+                staged = role.staged;
+                code = fn->code;
                 // Settings missing for the function count as the defaults (FM-Delay unless throttle).
                 const bool fmDelay = index >= 0 && index < fm->functionSpecs.count
                     ? (fm->functionSpecs.data[index].flags & SPEC_FM_DELAY) != 0
                     : fn->code != FUNC_THROTTLE;
-                Role role{*this, *fn, servo, *fm, index, dt, fmDelay ? fm->delay : short(0), changed};
-                value = runRole(role);
+                fadeTime = fmDelay ? fm->delay : short(0);
             }
+            if (staged)
+                value = servoStage(*this, servo, code, input, dt, fadeTime, fn && changed);
         }
         // The usual case, room for the next value: what append does then. A value the vector
         // cannot take is dropped; the failure stays marked on it.
