@@ -124,8 +124,9 @@ void sweep(int step)
     setHostPosition(IN_SB, step / 5 % 2 ? 4000 : -4000);
 }
 
-// Eight cycles, the edit, eight cycles.
-CycleRun runEdited(const std::function<void(Model&)>& edit, const Control& controls, bool afresh)
+// Eight cycles, the edit, eight cycles; `drive` sets the controls for each cycle.
+CycleRun runEdited(const std::function<void(Model&)>& edit, const Control& controls, bool afresh,
+                   const std::function<void(int)>& drive = sweep)
 {
     resetCycleInputs(controls);
     buildAeroplane();
@@ -135,7 +136,7 @@ CycleRun runEdited(const std::function<void(Model&)>& edit, const Control& contr
     for (int c = 0; c < 16; c++) {
         if (c == 8 && edit)
             edit(config.model);
-        sweep(c);
+        drive(c);
         config.model.runCycle(20, out);
         run.push_back(cycleDigest(config.model, out).value());
     }
@@ -143,26 +144,14 @@ CycleRun runEdited(const std::function<void(Model&)>& edit, const Control& contr
     return run;
 }
 
-// Eight cycles with the controls held, the edit, eight more: the servos come to rest before it.
-CycleRun runHeld(const std::function<void(Model&)>& edit, const Control& controls, bool afresh,
-                 int16_t aileron)
+// The controls held, the aileron at `aileron`: the servos come to rest before the edit.
+std::function<void(int)> held(int16_t aileron)
 {
-    resetCycleInputs(controls);
-    buildAeroplane();
-    config.model.planAfresh = afresh;
-    for (int i = 0; i < 8; i++)
-        setHostPosition(i, static_cast<int16_t>(2000 + 100 * i));
-    setHostPosition(IN_AIL, aileron);
-    Vector<short> out;
-    CycleRun run;
-    for (int c = 0; c < 16; c++) {
-        if (c == 8 && edit)
-            edit(config.model);
-        config.model.runCycle(20, out);
-        run.push_back(cycleDigest(config.model, out).value());
-    }
-    config.model.planAfresh = false;
-    return run;
+    return [aileron](int) {
+        for (int i = 0; i < 8; i++)
+            setHostPosition(i, static_cast<int16_t>(2000 + 100 * i));
+        setHostPosition(IN_AIL, aileron);
+    };
 }
 
 // An edit as a screen makes it: inside one model access closed as changed.
@@ -250,9 +239,9 @@ TEST(CyclePlan, AServoAtRestFollowsEveryEditOfItsTravel)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto edit = screenEdit([&c](Model& m) { c.edit(m.servos.data[c.servo]); });
-        const CycleRun unedited = runHeld(nullptr, controls, false, c.aileron);
-        const CycleRun planned = runHeld(edit, controls, false, c.aileron);
-        const CycleRun afresh = runHeld(edit, controls, true, c.aileron);
+        const CycleRun unedited = runEdited(nullptr, controls, false, held(c.aileron));
+        const CycleRun planned = runEdited(edit, controls, false, held(c.aileron));
+        const CycleRun afresh = runEdited(edit, controls, true, held(c.aileron));
         EXPECT_EQ(firstDifference(planned, afresh), -1);
         EXPECT_EQ(firstDifference(planned, unedited), 8);
     }
