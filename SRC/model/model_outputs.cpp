@@ -119,13 +119,9 @@ int mixShare(Model& m, unsigned j, const ModelFunction& fn, FlightMode& fm, uint
     return v;
 }
 
-short mixOutput(Model& m, ModelFunction& fn, FlightMode& fm, uint8_t role, bool firstSide)
+short plannedMixOutput(Model& m, ModelFunction& fn, FlightMode& fm, uint8_t role, bool firstSide,
+                       uint32_t mixes)
 {
-    if (!m.cyclePlan.valid)
-        return m.getMixOutput(fn, fm, role, firstSide);
-    uint32_t mixes = m.cyclePlan.slaveMixes[&fn - m.functions.data];
-    if (!mixes)
-        return 0;
     const uint8_t count = servoCountByte(servoCountOf(m, fn.code));
     int64_t sum = 0;
     for (; mixes; mixes &= mixes - 1) {
@@ -134,6 +130,15 @@ short mixOutput(Model& m, ModelFunction& fn, FlightMode& fm, uint8_t role, bool 
             sum += mixShare(m, j, fn, fm, role, count, firstSide, true);
     }
     return saturate16(sum);
+}
+
+// The free mixes' share in a servo of fn; most functions are the slave of none.
+inline short mixOutput(Model& m, ModelFunction& fn, FlightMode& fm, uint8_t role, bool firstSide)
+{
+    if (!m.cyclePlan.valid)
+        return m.getMixOutput(fn, fm, role, firstSide);
+    const uint32_t mixes = m.cyclePlan.slaveMixes[&fn - m.functions.data];
+    return mixes ? plannedMixOutput(m, fn, fm, role, firstSide, mixes) : 0;
 }
 
 // The servo's stage (ModelServo::getValue) for function code `code`.
@@ -168,24 +173,27 @@ int16_t servoStage(Model& m, ModelServo& servo, int16_t code, int16_t value, sho
 // ---- the role operations
 
 // One servo's role operation: the servo's input, trims and trim mode for its role, then its
-// stage, for the function it serves in the pass's flight mode.
+// stage, for the function it serves in the pass's flight mode. The operation leaves the stage to
+// its caller, one call for every role.
 struct Role {
     Model& m;
     ModelFunction& fn;
     ModelServo& servo;
     FlightMode& fm;
     int index;  // fn's position in the functions
-    short dt;
-    short fmDelay;  // the flight-mode fade time for fn
-    bool changed;
+    // What the operation leaves for the stage: its input, or no stage (the value returned).
+    int16_t input = 0;
+    bool staged = false;
 
-    // The common end: the servo's trims and trim mode, then its stage.
-    short finish(int64_t physical, int64_t digital, int32_t mode, int64_t input)
+    // The common end: the servo's trims and trim mode, and the stage's input.
+    short finish(int64_t physical, int64_t digital, int32_t mode, int64_t value)
     {
         servo.trimOffset = saturate16(physical);
         servo.trimValue = saturate16(digital);
         servo.trimMode = mode;
-        return servoStage(m, servo, fn.code, saturate16(input), dt, fmDelay, changed);
+        input = saturate16(value);
+        staged = true;
+        return 0;
     }
 };
 
@@ -542,21 +550,33 @@ void Model::fillOutputs(Vector<short>& out, FlightMode* fm, bool changed, short 
                 code = convertServoToFunction(servo.servoCode);
                 fn = code > 0 && functions.count ? getFunctionById(code, &index) : nullptr;
             }
-            if (!fn) {
-                // No function behind the servo: its stage still runs, with input 0.
-                value = servoStage(*this, servo, code, 0, dt, 0, false);
-            } else {
+            // No function behind the servo: its stage still runs, with input 0.
+            int16_t input = 0;
+            short fadeTime = 0;
+            bool staged = true;
+            if (fn) {
+                Role role{*this, *fn, servo, *fm, index};
+                value = runRole(role);
+                input = role.input;
+                staged = role.staged;
+                code = fn->code;
                 // Settings missing for the function count as the defaults (FM-Delay unless throttle).
                 const bool fmDelay = index >= 0 && index < fm->functionSpecs.count
                     ? (fm->functionSpecs.data[index].flags & SPEC_FM_DELAY) != 0
                     : fn->code != FUNC_THROTTLE;
-                Role role{*this, *fn, servo, *fm, index, dt, fmDelay ? fm->delay : short(0), changed};
-                value = runRole(role);
+                fadeTime = fmDelay ? fm->delay : short(0);
             }
+            if (staged)
+                value = servoStage(*this, servo, code, input, dt, fadeTime, fn && changed);
         }
-        // A value the vector cannot take is dropped; the failure stays marked on it.
-        if (out.append(value))
+        // The usual case, room for the next value: what append does then. A value the vector
+        // cannot take is dropped; the failure stays marked on it.
+        if (out.count < out.capacity) {
+            out.data[out.count++] = value;
+            out.flags &= ~VECTOR_SORTED;
+        } else if (out.append(value)) {
             out.flags |= VECTOR_ALLOC_FAILED;
+        }
     }
 }
 

@@ -2,7 +2,9 @@
 
 // One servo output of the model: travel, limits, delays, fail-safe and balance curve.
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 class BalanceCurve;
 class Model;
@@ -69,11 +71,9 @@ public:
     // The stage would leave the servo as it is for this input.
     bool holds(const ModelServo& s, int16_t value) const
     {
-        return known && value == input && s.valueBeforeCurve == before && s.lastValue == last
-            && s.trimValue == trimValue && s.trimOffset == trimOffset && s.trimMode == trimMode
-            && s.flags == flags && s.sweepPosition == 0 && s.middle == middle && s.maxPositive == maxPositive
-            && s.maxNegative == maxNegative && s.maxPositiveLimit == limitPositive
-            && s.maxNegativeLimit == limitNegative;
+        return known && value == input && s.flags == flags && s.sweepPosition == 0
+            && std::memcmp(&s.middle, settings, sizeof settings) == 0
+            && std::memcmp(&s.lastValue, results, sizeof results) == 0;
     }
     // After a run for `value` that left valueBeforeCurve at `before`: kept when the run was at rest.
     void record(const ModelServo& s, int16_t value, int16_t valueBefore)
@@ -82,32 +82,27 @@ public:
         if (!known)
             return;
         input = value;
-        before = s.valueBeforeCurve;
-        last = s.lastValue;
-        trimValue = s.trimValue;
-        trimOffset = s.trimOffset;
-        trimMode = s.trimMode;
         flags = s.flags;
-        middle = s.middle;
-        maxPositive = s.maxPositive;
-        maxNegative = s.maxNegative;
-        limitPositive = s.maxPositiveLimit;
-        limitNegative = s.maxNegativeLimit;
+        std::memcpy(settings, &s.middle, sizeof settings);
+        std::memcpy(results, &s.lastValue, sizeof results);
     }
     void forget() { known = false; }
 
 private:
+    // Two runs of adjacent members without padding, compared as bytes: the travel and limits
+    // (middle .. maxNegativeLimit), and the last values with the trims (lastValue .. trimMode).
+    static constexpr size_t SETTINGS = offsetof(ModelServo, failSafe) - offsetof(ModelServo, middle);
+    static constexpr size_t RESULTS
+        = offsetof(ModelServo, trimMode) + sizeof(int32_t) - offsetof(ModelServo, lastValue);
+    static_assert(SETTINGS == 5 * sizeof(int16_t), "middle, maxPositive, maxNegative and both limits");
+    static_assert(RESULTS == 4 * sizeof(int16_t) + sizeof(int32_t),
+                  "lastValue, valueBeforeCurve, trimOffset, trimValue and trimMode");
+
     bool known = false;
     uint8_t flags = 0;
     int16_t input = 0;
-    int16_t before = 0;
-    int16_t last = 0;
-    int16_t trimValue = 0;
-    int16_t trimOffset = 0;
-    int32_t trimMode = 0;
-    int16_t middle = 0;
-    int16_t maxPositive = 0;
-    int16_t maxNegative = 0;
-    int16_t limitPositive = 0;
-    int16_t limitNegative = 0;
+    // Aligned as trimMode, which keeps the plan's servo entries at their former size.
+    alignas(int32_t) unsigned char results[RESULTS] = {};
+    unsigned char settings[SETTINGS] = {};
 };
+static_assert(sizeof(ServoRest) == 28, "a rest fills seven words");

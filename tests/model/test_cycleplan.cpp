@@ -124,8 +124,9 @@ void sweep(int step)
     setHostPosition(IN_SB, step / 5 % 2 ? 4000 : -4000);
 }
 
-// Eight cycles, the edit, eight cycles.
-CycleRun runEdited(const std::function<void(Model&)>& edit, const Control& controls, bool afresh)
+// Eight cycles, the edit, eight cycles; `drive` sets the controls for each cycle.
+CycleRun runEdited(const std::function<void(Model&)>& edit, const Control& controls, bool afresh,
+                   const std::function<void(int)>& drive = sweep)
 {
     resetCycleInputs(controls);
     buildAeroplane();
@@ -135,12 +136,22 @@ CycleRun runEdited(const std::function<void(Model&)>& edit, const Control& contr
     for (int c = 0; c < 16; c++) {
         if (c == 8 && edit)
             edit(config.model);
-        sweep(c);
+        drive(c);
         config.model.runCycle(20, out);
         run.push_back(cycleDigest(config.model, out).value());
     }
     config.model.planAfresh = false;
     return run;
+}
+
+// The controls held, the aileron at `aileron`: the servos come to rest before the edit.
+std::function<void(int)> held(int16_t aileron)
+{
+    return [aileron](int) {
+        for (int i = 0; i < 8; i++)
+            setHostPosition(i, static_cast<int16_t>(2000 + 100 * i));
+        setHostPosition(IN_AIL, aileron);
+    };
 }
 
 // An edit as a screen makes it: inside one model access closed as changed.
@@ -195,6 +206,44 @@ TEST(CyclePlan, TheMirroredSideShapesWithTheDualRateSwitchAsAFreshReadingGivesIt
         const CycleRun planned = runEdited(edit, controls, false);
         const CycleRun afresh = runEdited(edit, controls, true);
         EXPECT_EQ(firstDifference(planned, afresh), -1);
+    }
+    EXPECT_FALSE(modelEditing);
+}
+
+TEST(CyclePlan, AServoAtRestFollowsEveryEditOfItsTravel)
+{
+    // With the sticks held every servo's stage comes to rest and is left out; a travel setting
+    // changed then must run it again. Servo 0 is the first aileron, held above or below centre;
+    // servo 20 serves no function.
+    const Control controls = config.control;
+    struct Case {
+        const char* name;
+        int servo;
+        int16_t aileron;
+        std::function<void(ModelServo&)> edit;
+    };
+    const Case cases[] = {
+        {"middle", 0, 2000, [](ModelServo& s) { s.middle = 15; }},
+        {"positive travel", 0, 2000, [](ModelServo& s) { s.maxPositive = 60; }},
+        {"negative travel", 0, -2000, [](ModelServo& s) { s.maxNegative = -60; }},
+        {"positive limit", 0, 2000, [](ModelServo& s) { s.maxPositiveLimit = 10; }},
+        {"negative limit", 0, -2000, [](ModelServo& s) { s.maxNegativeLimit = -10; }},
+        {"reversed", 0, 2000, [](ModelServo& s) { s.flags ^= SERVO_REVERSED; }},
+        {"middle without function", 20, 0, [](ModelServo& s) { s.middle = -40; }},
+        {"limit without function", 20, 0,
+         [](ModelServo& s) {
+             s.middle = 100;
+             s.maxPositiveLimit = 30;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto edit = screenEdit([&c](Model& m) { c.edit(m.servos.data[c.servo]); });
+        const CycleRun unedited = runEdited(nullptr, controls, false, held(c.aileron));
+        const CycleRun planned = runEdited(edit, controls, false, held(c.aileron));
+        const CycleRun afresh = runEdited(edit, controls, true, held(c.aileron));
+        EXPECT_EQ(firstDifference(planned, afresh), -1);
+        EXPECT_EQ(firstDifference(planned, unedited), 8);
     }
     EXPECT_FALSE(modelEditing);
 }
