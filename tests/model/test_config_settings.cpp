@@ -635,6 +635,7 @@ TEST(ConfigSettings, ClockFollowsTheHostsLocalTime)
 
 TEST(ConfigSettings, SetModelMakesACopyCurrentAndStartsItsChecks)
 {
+    TempUserDir dir;  // the probe application is written into ./Apps
     Model m(24);
     m.name = "Glider";
     copyTextSlot(m.filename, "0001Glider.jsn");
