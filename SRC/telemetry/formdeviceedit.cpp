@@ -427,6 +427,7 @@ void FormDeviceEdit::setValues()
     }
     fillInputs();
     updateVisibility();
+    applyReadOnly();
     updateReadiness();
     updating = false;
     checkButtons();
@@ -543,6 +544,16 @@ void FormDeviceEdit::updateVisibility()
     for (unsigned i = 0; i < widgets.count && i < settings.guiParams.count; i++)
         if (widgets.data[i])
             widgets.data[i]->setVisible(settings.isGuiItemVisible(&settings.guiParams.data[i]));
+}
+
+// A parameter given up while the page was shown makes its items read-only at once.
+void FormDeviceEdit::applyReadOnly()
+{
+    for (unsigned i = 0; i < widgets.count && i < settings.guiParams.count; i++)
+        if (widgets.data[i] && widgets.data[i]->isFocusable()
+            && settings.isGuiItemReadOnly(&settings.guiParams.data[i])
+            && settings.guiParams.data[i].itemType != ITEM_OPEN_ROW)
+            widgets.data[i]->disableFocus(true);
 }
 
 void FormDeviceEdit::updateReadiness()

@@ -108,6 +108,7 @@ private:
     void fillText(GuiParam& item, FormComponent* widget, DevParam* param);
     void fillInputs();
     void updateVisibility();
+    void applyReadOnly();
     void updateReadiness();
     void wizardStep(const GuiParam& item);
     void endWizard();
