@@ -405,7 +405,9 @@ void FormDeviceEdit::focusAfterBuild()
     const int row = pageStack.count ? pageStack.data[pageStack.count - 1].focusRow : 0;
     if (row >= 0 && row < componentCount() && setFocus(true, row))
         return;
-    setFocus(true, 0);
+    for (int r = 0; r < componentCount(); r++)
+        if (setFocus(true, r))
+            return;
 }
 
 // --- Filling the widgets -------------------------------------------------------------------------
