@@ -6,6 +6,7 @@
 
 #include "formharness.h"
 #include "gui/buttonbox.h"
+#include "gui/formmanager.h"
 #include "gui/image.h"
 #include "gui/intbox32.h"
 #include "gui/row.h"
@@ -20,6 +21,7 @@
 #include "runtime/messageids.h"
 #include "screentext.h"
 #include "telemetry/formdeviceedit.h"
+#include "telemetry/formdeviceoptions.h"
 #include "testpaths.h"
 
 #include <gtest/gtest.h>
@@ -518,6 +520,76 @@ TEST(FormDeviceEditPages, AnIdNotListedClosesBeforeItIsDrawn)
     DeviceStruct link;
     h.run(new FormDeviceEdit(&config.model, &link, 0x1234), 50);
     EXPECT_EQ(Harness::top(), nullptr);
+}
+
+// --- The device menu ------------------------------------------------------------------------------
+
+TEST(FormDeviceOptions, ShowsTheDeviceAndReportsTheChosenRow)
+{
+    struct Case {
+        const char* name;
+        bool listed;
+        uint8_t features;
+        const char* keys;
+        long result;
+        const char* header;
+    };
+    const Case cases[] = {
+        {"export", true, 0, "E", FormDeviceOptions::CHOICE_EXPORT, "Vario [    1:  194]"},
+        {"import", true, 0, "UE", FormDeviceOptions::CHOICE_IMPORT, "Vario [    1:  194]"},
+        {"no third row without bit 0", true, 4, "UUE", FormDeviceOptions::CHOICE_IMPORT,
+         "Vario [    1:  194]"},
+        {"file browser", true, 1, "UU5", FormDeviceOptions::CHOICE_FILE_BROWSER, "Vario [    1:  194]"},
+        {"back", true, 1, "U1", FormDeviceOptions::CHOICE_NONE, "Vario [    1:  194]"},
+        {"not listed", false, 0, "E", FormDeviceOptions::CHOICE_EXPORT, " [    0:    0]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        if (c.listed)
+            for (int i = 0; i < 2; i++)
+                deviceSettings.addDevice(ID, 0, HW, 0, 0, 1, 0, "Vario", 10, 10, c.features);
+        bool browserRow = false;
+        h.onPause = [&] {
+            if (h.now() != 100)
+                return;
+            const QImage frame = h.frame();
+            EXPECT_TRUE(screentext::showsTitle(frame, MSG_MENU));
+            EXPECT_TRUE(screentext::showsText(frame, c.header));
+            EXPECT_TRUE(screentext::showsText(frame, MSG_IMPORT_SETTINGS));
+            browserRow = screentext::showsText(frame, MSG_FILE_BROWSER);
+        };
+        schedule(h, c.keys, 200);
+        h.run(new FormDeviceOptions(&config.model, ID), 100);
+        EXPECT_EQ(h.manager().returnValue, c.result);
+        EXPECT_EQ(browserRow, c.listed && (c.features & 1));
+    }
+}
+
+TEST(FormDeviceOptions, WritesTheFirmwareInHexadecimalAndTheConfigurationDate)
+{
+    Device d;
+    d.verH = 10;
+    d.verL = 10;
+    char text[80];
+    FormDeviceOptions::formatVersionLine(d, text, sizeof text);
+    EXPECT_STREQ(text, "1980/00/00 | Version  FW  A.0A, CFG 0");
+    d.verH = 0x12;
+    d.verL = 3;
+    FormDeviceOptions::formatVersionLine(d, text, sizeof text);
+    EXPECT_STREQ(text, "1980/00/00 | Version  FW 12.03, CFG 0");
+}
+
+TEST(FormDeviceEditMenu, TypedExportNamesThatCouldLeaveTheFolderCountAsNone)
+{
+    struct Case {
+        const char* name;
+        bool usable;
+    };
+    const Case cases[] = {{"Vario", true}, {"", false},     {"../x", false}, {"a/b", false},
+                          {"a\\b", false}, {".hid", false}, {"a\tb", false}, {"Var io", true}};
+    for (const Case& c : cases)
+        EXPECT_EQ(FormDeviceEdit::exportNameUsable(String(c.name)), c.usable) << c.name;
 }
 
 }  // namespace test_formdeviceedit
