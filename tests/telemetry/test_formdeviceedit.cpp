@@ -9,6 +9,7 @@
 #include "gui/formmanager.h"
 #include "gui/image.h"
 #include "gui/intbox32.h"
+#include "gui/label.h"
 #include "gui/row.h"
 #include "gui/selectbox.h"
 #include "gui/textbox.h"
@@ -88,7 +89,8 @@ struct Screen {
     Line line;
     std::map<uint32_t, std::function<void()>> probes;
 
-    explicit Screen(const std::string& description, const char* name = "Vario") : line(name)
+    explicit Screen(const std::string& description, const char* name = "Vario", uint8_t verL = 2)
+        : line(name, verL)
     {
         createDir("./Devices");
         std::ofstream(std::string("./Devices/") + name + ".jsn") << description;
@@ -512,6 +514,55 @@ TEST(FormDeviceEditPages, AMissingPageOrAFileOutsideTheFolderShowsTheErrorRows)
         s.run(c.keys, 1500, 600);
         EXPECT_EQ(Harness::top(), nullptr) << "F1 leaves";
     }
+}
+
+TEST(FormDeviceEditPages, AnOutdatedDeviceIsAskedToUpdateAndLoadingShowsTheMinimum)
+{
+    Screen s(fixture("VARIO.jsn"), "Vario", 1);  // firmware 1.1, the description asks for 1.2
+    s.line.device.withheld = {16};               // keeps "Loading..." for ten attempts
+    s.at(40, [&] { EXPECT_STREQ(Form::statusMessage.text, Locale::get(MSG_PLEASE_UPDATE_DEVICE)->text); });
+    s.at(100, [&] {
+        const QImage frame = s.h.frame();
+        EXPECT_TRUE(screentext::showsText(frame, MSG_LOADING));
+        EXPECT_TRUE(screentext::showsText(frame, "Recommended minimum version: 1.02"));
+    });
+    s.at(3000, [] {
+        EXPECT_TRUE(editor()->contentVisible);
+        EXPECT_STREQ(Form::statusMessage.text, "Recommended minimum version: 1.02") << "after 30 drawings";
+    });
+    s.run("", 3100);
+}
+
+TEST(FormDeviceEditPages, AConfirmedListAnsweredNoKeepsTheDevicesValue)
+{
+    Screen s(
+        describe({{1, 16, 1, "RW"}}, R"({"itemType": "list", "paramId": 1, "listId": 1, "confirm": 1})"));
+    s.line.device.memory = {{16, 1}};
+    s.at(400, [&] {
+        auto* box = static_cast<KeyValueSelectbox*>(editor()->widgets.data[0]);
+        box->index = 2;                       // "Sport" chosen
+        schedule(s.h, "X", s.h.now() + 200);  // Esc: No
+        editor()->boxChanged(box);
+        EXPECT_EQ(box->selectedValue(), 1);
+        EXPECT_EQ(editor()->settings.getParamById(1)->flags & PARAM_MODIFIED, 0);
+    });
+    s.run("", 1200);
+    EXPECT_TRUE(s.line.of('T').empty());
+    EXPECT_EQ(s.line.device.at(16), 1);
+}
+
+TEST(FormDeviceEditPages, ChannelItemsUseTheOutputLabelsSixteenWithoutTheTwentyFourChannelOption)
+{
+    Screen s(describe({{1, 16, 1, "RW"}}, R"({"itemType": "label", "text": "Out 7", "meaning": "channel"},
+                                             {"itemType": "list", "paramId": 1, "meaning": "channel"})"));
+    config.model.mixModeFlags &= uint8_t(~MIXMODE_24CH);
+    s.at(400, [] {
+        FormDeviceEdit* e = editor();
+        ASSERT_EQ(e->servoLabels.count, 16u);
+        EXPECT_STREQ(static_cast<Label*>(e->widgets.data[0])->text.text, e->servoLabels.data[6]->text);
+        EXPECT_EQ(static_cast<KeyValueSelectbox*>(e->widgets.data[1])->count, 16);
+    });
+    s.run("", 500);
 }
 
 TEST(FormDeviceEditPages, AnIdNotListedClosesBeforeItIsDrawn)
