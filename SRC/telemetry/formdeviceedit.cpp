@@ -367,6 +367,9 @@ FormComponent* FormDeviceEdit::buildBitmap(GuiParam& item)
     const uint8_t ext = item.ext();
     const char* suffix = (ext & 0x04) ? ".jpg" : (ext & 0x02) ? ".png" : (ext & 0x01) ? ".bmp" : "";
     name.append(suffix);
+    // A description names its pictures: one that would leave the user-data folder shows as missing.
+    if (name.length && name.text[0] != ':' && !isUserDataPath(name.text))
+        name.assign("");
     return new Bitmapbox(name, (ext & 0x06) != 0, item.font);
 }
 

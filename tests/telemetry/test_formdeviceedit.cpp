@@ -5,6 +5,7 @@
 // writes, the page stack and wizards, the value conversions of the widgets, export and import.
 
 #include "formharness.h"
+#include "gui/bitmapbox.h"
 #include "gui/buttonbox.h"
 #include "gui/formmanager.h"
 #include "gui/image.h"
@@ -561,6 +562,22 @@ TEST(FormDeviceEditPages, ChannelItemsUseTheOutputLabelsSixteenWithoutTheTwentyF
         ASSERT_EQ(e->servoLabels.count, 16u);
         EXPECT_STREQ(static_cast<Label*>(e->widgets.data[0])->text.text, e->servoLabels.data[6]->text);
         EXPECT_EQ(static_cast<KeyValueSelectbox*>(e->widgets.data[1])->count, 16);
+    });
+    s.run("", 500);
+}
+
+TEST(FormDeviceEditPages, BitmapsTakeTheirExtensionAndNeverNameAFileOutsideTheFolder)
+{
+    Screen s(describe({{1, 16, 1, "RW"}}, R"({"itemType": "bitmap", "text": "Pics/logo", "ext": 2},
+                                             {"itemType": "bitmap", "text": "photo", "ext": 5},
+                                             {"itemType": "bitmap", "text": "../../etc/x", "ext": 1},
+                                             {"itemType": "bitmap", "text": "/etc/x", "ext": 0})"));
+    s.at(400, [] {
+        FormDeviceEdit* e = editor();
+        const char* const names[] = {"Pics/logo.png", "photo.jpg", "", ""};
+        for (int i = 0; i < 4; i++)
+            EXPECT_STREQ(static_cast<Bitmapbox*>(e->widgets.data[i])->name.text, names[i]) << i;
+        EXPECT_TRUE(static_cast<Bitmapbox*>(e->widgets.data[1])->flags & Bitmapbox::FLAG_FILE_PICTURE);
     });
     s.run("", 500);
 }
