@@ -582,6 +582,27 @@ TEST(FormDeviceEditPages, BitmapsTakeTheirExtensionAndNeverNameAFileOutsideTheFo
     s.run("", 500);
 }
 
+TEST(FormDeviceEditPages, FiveHundredItemsWithOverfullRowsAreBuiltWithoutLosingTheirPlaces)
+{
+    std::string items;
+    for (int i = 0; i < 500; i++)
+        items += std::string(i ? "," : "")
+            + (i % 50 == 0 ? R"({"itemType": "openRow", "items": 200})" : INT_ITEM);
+    Screen s(describe({{1, 16, 1, "RW"}}, items));
+    s.line.device.memory = {{16, 9}};
+    s.at(400, [] {
+        FormDeviceEdit* e = editor();
+        ASSERT_EQ(e->widgets.count, 500u);
+        EXPECT_TRUE(e->contentVisible);
+        // An open row takes at most four items; the others go into the page.
+        EXPECT_LE(static_cast<Row*>(e->widgets.data[0])->childCount, 4);
+        for (unsigned i = 0; i < e->widgets.count; i++)
+            ASSERT_NE(e->widgets.data[i], nullptr) << i;
+        EXPECT_EQ(static_cast<Intbox32*>(e->widgets.data[1])->value, 9);
+    });
+    s.run("", 500);
+}
+
 TEST(FormDeviceEditPages, AnIdNotListedClosesBeforeItIsDrawn)
 {
     Harness h;
