@@ -1,7 +1,7 @@
 // Device descriptions: a full load of a generated large description (1,000 parameters, 200 items
 // per page, 50 lists) from a real file, a page-only reload of it, the evaluation of typical
-// show-if texts, and the page editor's 20-ms tick over its 200 items: the refresh timers and the
-// visibility of every item.
+// show-if texts, and the page editor's 20-ms tick over its 200 items: the refresh timers, the
+// visibility of every item, and its exchange (one merged read request and its answer).
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +17,7 @@
 #include "runtime/expr.h"
 #include "runtime/ioc.h"
 #include "runtime/stringcpp.h"
+#include "telemetry/deviceexchange.h"
 #include "telemetry/devicesettings.h"
 #include "telemetry/devicestruct.h"
 
@@ -160,3 +161,32 @@ void BM_IsGuiItemVisible(benchmark::State& state)
 BENCHMARK(BM_IsGuiItemVisible)->Arg(1)->Arg(0);
 
 }  // namespace
+
+// The page editor's exchange over 200 parameters, none valid: one read request built by merging
+// neighbours (the scan stops when the request is full), and a full answer taken in.
+void BM_EditorExchange(benchmark::State& state)
+{
+    DeviceSettings s;
+    for (int i = 0; i < 200; i++) {
+        DevParam p;
+        p.paramId = uint16_t(i + 1);
+        p.addr = uint16_t(16 + i);
+        p.size = 1;
+        p.flags = PARAM_READABLE | PARAM_WRITABLE;
+        s.params.append(p);
+    }
+    s.updateParamMapIndexes();
+    uint8_t answer[DeviceExchange::REQUEST_LIMIT] = {16, 0, 19};
+    DeviceExchange::RequestBuilder request;
+    for (auto _ : state) {
+        request.start(false, DeviceExchange::REQUEST_LIMIT);
+        for (int i = 0; DevParam* p = s.getDeviceParam(i); i++)
+            if (!(p->flags & PARAM_VALID) && !request.add(*p))
+                break;
+        const DeviceExchange::AnswerResult r = DeviceExchange::takeAnswer(s, answer, sizeof answer, false);
+        for (int i = 0; i < 19; i++)
+            s.params.data[i].flags = PARAM_READABLE | PARAM_WRITABLE;  // missing again
+        benchmark::DoNotOptimize(r.taken);
+    }
+}
+BENCHMARK(BM_EditorExchange);

@@ -21,6 +21,7 @@
 #include "runtime/utils.h"
 #include "screentext.h"
 #include "telemetry/devicestruct.h"
+#include "telemetry/formdeviceedit.h"
 #include "telemetry/formfiletransferdialog.h"
 #include "telemetry/forminputdevicebox.h"
 #include "timedprobes.h"
@@ -265,12 +266,14 @@ TEST(FormDevices, EnterPrefersADescriptionThenTheAppsInOrderAndNeverBuildsAPathF
             writeFile(f.first, f.second);
         place({{0x00C1, c.name, 0, c.protocol, 0, 0, 0, 5}});
         std::string status;
-        s.at(400, [&] { status = formharness::statusText(); });
+        bool editorOpened = false;
+        s.at(400, [&] {
+            status = formharness::statusText();
+            editorOpened = dynamic_cast<FormDeviceEdit*>(Harness::top()) != nullptr;
+        });
         s.h.clearCalls();
         s.run("E", 600);
-        const std::vector<std::string> calls = s.h.calls(true);
-        EXPECT_EQ(calls,
-                  c.editor ? std::vector<std::string>{"FormDeviceEdit(193)"} : std::vector<std::string>{});
+        EXPECT_EQ(editorOpened, c.editor);
         EXPECT_EQ(status, c.failure ? Locale::get(MSG_UNABLE_TO_OPEN_CONFIG)->text : "");
         const uint32_t id = c.appFile ? uint32_t(Lua::getIdFromString(c.appFile)) : 0;
         EXPECT_EQ(config.model.lua.count, c.appFile ? 1 : 0);

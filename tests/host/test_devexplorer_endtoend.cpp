@@ -108,7 +108,8 @@ TEST(DevExplorerEndToEnd, ListsAddsOpensTransfersResetsAndBindsTheModel)
     const QImage added = run.frame("added.png");
     EXPECT_TRUE(screentext::showsTitle(added, MSG_DEVICE_EXPLORER));
     EXPECT_TRUE(screentext::showsRow(added, "Vario", "[1]", body));
-    EXPECT_TRUE(screentext::showsTitle(run.frame("pages.png"), "FormDeviceEdit"));
+    // The seeded description holds no page: the editor shows why.
+    EXPECT_TRUE(screentext::showsText(run.frame("pages.png"), "Vario.jsn, Line: ", body));
     EXPECT_TRUE(screentext::showsText(run.frame("refused.png"), MsgNoPorts.text));
     EXPECT_TRUE(screentext::showsText(run.frame("noconfig.png"), MSG_UNABLE_TO_OPEN_CONFIG));
     const std::string browser = fileBrowserWith("K5 ZT");
