@@ -1,5 +1,5 @@
 // What the engine calls of the libraries and forms that come later: the
-// serial step, the menu links and the telemetry windows (see SRC/STANDINS.md).
+// serial step and the telemetry stream (see SRC/STANDINS.md).
 
 #include <cstring>
 
@@ -14,28 +14,6 @@ void serialTimerTick(lua_State*)
 {
 }
 
-void appendLuaLinks(Frame*, int menu)
-{
-    StandInLog::record("Lua::appendLuaLinks", menu);
-}
-
-void appendLuaTelemetry(Vector<String*>& labels, Vector<TimerTelemList>&)
-{
-    StandInLog::record("Lua::appendLuaTelemetry", labels.count);
-}
-
-const TelemetryWindow* publishedValue = nullptr;
-
-const TelemetryWindow* getTelemetry(uint32_t, uint8_t)
-{
-    return publishedValue;
-}
-
-void runPrintTelemetry(uint32_t, uint8_t window, DisplayAdapter*)
-{
-    StandInLog::record("Lua::runPrintTelemetry", window);
-}
-
 unsigned char lastZTStream[256] = {};
 unsigned char lastZTStreamLength = 0;
 
@@ -45,11 +23,6 @@ void publishZTStream(const unsigned char* packet, unsigned char length)
     lastZTStreamLength = packet ? length : 0;
     if (packet)
         std::memcpy(lastZTStream, packet, length);
-}
-
-void checkLuaImmediateForm()
-{
-    StandInLog::record("Lua::checkLuaImmediateForm");
 }
 
 }  // namespace Lua
