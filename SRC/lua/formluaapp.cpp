@@ -128,7 +128,7 @@ int FormLuaApp::setButton(int key, const char* text, int state)
     if (key < 1 || key > SOFTKEY_COUNT || !text)
         return -1;
     SoftButton& b = softButtons[key - 1];
-    const Image* image = text[0] == ':' ? getInternalImage(text + 1) : nullptr;
+    const Image* image = text[0] == ':' ? getInternalImage(text) : nullptr;
     static const int32_t textStyles[] = {SOFTKEY_TEXT, SOFTKEY_TEXT_ALT, SOFTKEY_TEXT_EDIT};
     static const int32_t imageStyles[] = {SOFTKEY_IMAGE, SOFTKEY_ICON_ALT, SOFTKEY_ICON_EDIT};
     const bool known = state >= BUTTON_DISABLED && state <= BUTTON_HIGHLIGHTED;
@@ -248,7 +248,8 @@ int FormLuaApp::addCheckbox(bool checked, int32_t callback, const LuaFormParams&
 {
     if (entries.count >= MAX_ENTRIES)
         return -1;
-    auto* box = new Buttonbox(nullptr, checked ? &Images::ConfirmSmall : &Images::RejectSmall, Font::getFont(0));
+    auto* box
+        = new Buttonbox(nullptr, checked ? &Images::ConfirmSmall : &Images::RejectSmall, Font::getFont(0));
     applyParams(box, p, true);
     return addEntry(KIND_CHECKBOX, box, callback, formWidth(p.width));
 }
@@ -271,7 +272,8 @@ int FormLuaApp::addIntbox(int v, int min, int max, int def, int decimals, int st
     box->setDecimals(uint8_t(decimals));
     if (p.label)
         box->setToAppend(p.label);
-    return addEntry(uint8_t(narrow ? KIND_INTBOX : KIND_INTBOX | KIND_WIDE), box, callback, formWidth(p.width));
+    return addEntry(uint8_t(narrow ? KIND_INTBOX : KIND_INTBOX | KIND_WIDE), box, callback,
+                    formWidth(p.width));
 }
 
 int FormLuaApp::addTextbox(const char* text, int maxLength, int32_t callback, const LuaFormParams& p)
@@ -284,7 +286,8 @@ int FormLuaApp::addTextbox(const char* text, int maxLength, int32_t callback, co
     return addEntry(KIND_TEXTBOX, box, callback, formWidth(p.width));
 }
 
-int FormLuaApp::addInputbox(SwitchItem* item, bool allowProportional, int32_t callback, const LuaFormParams& p)
+int FormLuaApp::addInputbox(SwitchItem* item, bool allowProportional, int32_t callback,
+                            const LuaFormParams& p)
 {
     if (entries.count >= MAX_ENTRIES)
         return -1;
@@ -356,7 +359,8 @@ void FormLuaApp::buildMenu()
 
 void FormLuaApp::restoreFocus(int position)
 {
-    if (focusedIndex >= 0 || componentCount() == 0 || position < 0)
+    // The adders may have focused the first row already: the remembered one wins.
+    if (componentCount() == 0 || position < 0)
         return;
     if (!setFocus(true, position)) {
         if (FormComponent* c = selectWhere(position - 1, 0, canFocus))

@@ -43,7 +43,8 @@ bool confirm(LocaleMessages question)
 void reloadModelApps()
 {
     if (loadApps(&config.model.lua, true) != 0)
-        Form::setStatusMessage(Locale::get(MSG_LUA_LOAD_ERROR) /* "Error loading Lua apps" */, STATUS_SECONDS);
+        Form::setStatusMessage(Locale::get(MSG_LUA_LOAD_ERROR) /* "Error loading Lua apps" */,
+                               STATUS_SECONDS);
     runStep(APP_INIT, 0);
 }
 
@@ -52,7 +53,8 @@ void reloadModelApps()
 FormLuaDebug::FormLuaDebug() : titleText("Console"), changed(0)
 {
     setTitle(&titleText);
-    setSoftKeys({iconKey(Images::Info), NO_KEY, iconKey(Images::Refresh), textKey(MSG_CLEAR), textKey(MSG_OK)});
+    setSoftKeys(
+        {iconKey(Images::Info), NO_KEY, iconKey(Images::Refresh), textKey(MSG_CLEAR), textKey(MSG_OK)});
 }
 
 FormLuaDebug::~FormLuaDebug()

@@ -81,8 +81,8 @@ bool canFocus(FormComponent* c)
 
 FormLuaSettings::FormLuaSettings() : changed(0), list(nullptr)
 {
-    setSoftKeys({iconKey(Images::CmdLinkTA), iconKey(Images::Refresh), iconKey(Images::Add), iconKey(Images::Delete),
-                 textKey(MSG_OK)});
+    setSoftKeys({iconKey(Images::CmdLinkTA), iconKey(Images::Refresh), iconKey(Images::Add),
+                 iconKey(Images::Delete), textKey(MSG_OK)});
     helpPage = HELP_PAGE;
     setTitle(Locale::get(MSG_USER_APPLICATIONS));
     addHeader();

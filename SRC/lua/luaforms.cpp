@@ -236,8 +236,8 @@ void appendLuaLinks(Frame* menu, int menuId)
             if (!form.index || form.menu != menuId)
                 continue;
             if (menuId == MENU_MAIN)
-                menu->addComponent(new LuaLink(form.label, app->appID, form.index, *Locale::get(MSG_APPLICATION),
-                                               MAIN_LINK_ICON));
+                menu->addComponent(new LuaLink(form.label, app->appID, form.index,
+                                               *Locale::get(MSG_APPLICATION), MAIN_LINK_ICON));
             else
                 menu->addComponent(new LuaLink(form.label, app->appID, form.index, &Images::App));
         }
@@ -295,7 +295,8 @@ LuaLink::LuaLink(const String& label, uint32_t appId_, uint8_t formIndex_, const
 {
 }
 
-LuaLink::LuaLink(const String& label, uint32_t appId_, uint8_t formIndex_, const String& caption, int vectorIcon)
+LuaLink::LuaLink(const String& label, uint32_t appId_, uint8_t formIndex_, const String& caption,
+                 int vectorIcon)
     : Link(label, caption, nullptr, VectorIcon(vectorIcon)), appId(appId_), formIndex(formIndex_)
 {
 }
