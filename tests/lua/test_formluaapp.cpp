@@ -76,7 +76,8 @@ int tInt(lua_State* L)
     int a[6];
     for (int i = 0; i < 6; i++)
         a[i] = int(luaL_checkinteger(L, i + 1));
-    lua_pushinteger(L, form().addIntbox(a[0], a[1], a[2], a[3], a[4], a[5], callbackArg(L, 7), LuaFormParams()));
+    lua_pushinteger(L,
+                    form().addIntbox(a[0], a[1], a[2], a[3], a[4], a[5], callbackArg(L, 7), LuaFormParams()));
     return 1;
 }
 int tAudio(lua_State* L)
@@ -86,8 +87,9 @@ int tAudio(lua_State* L)
 }
 int tButton(lua_State* L)
 {
-    lua_pushinteger(L, form().setButton(int(luaL_checkinteger(L, 1)), luaL_checkstring(L, 2),
-                                        int(luaL_checkinteger(L, 3))));
+    lua_pushinteger(
+        L,
+        form().setButton(int(luaL_checkinteger(L, 1)), luaL_checkstring(L, 2), int(luaL_checkinteger(L, 3))));
     return 1;
 }
 int tReinit(lua_State* L)
@@ -125,12 +127,19 @@ protected:
     void start(const std::string& init, const std::string& key = "nil", const std::string& print = "nil",
                const std::string& close = "nil")
     {
-        luaprobe::writeApp("form.lua", "log = '' return { init = function() system.registerForm(1, MENU_APPS, 'Tuning', "
-                                           + init + ", " + key + ", " + print + ", " + close + ") end }");
+        luaprobe::writeApp("form.lua",
+                           "log = '' return { init = function() system.registerForm(1, MENU_APPS, 'Tuning', "
+                               + init + ", " + key + ", " + print + ", " + close + ") end }");
         id = luaprobe::list(config.model, "form.lua");
         Lua::loadApps(&config.model.lua, false);
-        for (auto [name, f] : {std::pair{"tRow", tRow}, {"tLabel", tLabel}, {"tSpacer", tSpacer}, {"tCheck", tCheck},
-                               {"tInt", tInt}, {"tAudio", tAudio}, {"tButton", tButton}, {"tReinit", tReinit},
+        for (auto [name, f] : {std::pair{"tRow", tRow},
+                               {"tLabel", tLabel},
+                               {"tSpacer", tSpacer},
+                               {"tCheck", tCheck},
+                               {"tInt", tInt},
+                               {"tAudio", tAudio},
+                               {"tButton", tButton},
+                               {"tReinit", tReinit},
                                {"tPrevent", tPrevent}})
             lua_register(Lua::L, name, f);
         Lua::runStep(Lua::APP_INIT, 1);
@@ -268,8 +277,8 @@ TEST_F(AppForm, CheckBoxesReportTheStateBeforeThePressOnlyInsideARow)
     h.press(KEY_ENTER, 100, 40);  // the row's only box
     h.press(KEY_ENTER, 300, 40);  // again: every press reports
     h.press(KEY_ENTER, 500, 40);
-    h.press(KEY_ESC, 700, 40);    // out of the row
-    h.press(KEY_UP, 900, 40);     // the box on its own
+    h.press(KEY_ESC, 700, 40);  // out of the row
+    h.press(KEY_UP, 900, 40);   // the box on its own
     h.press(KEY_ENTER, 1100, 40);
     h.press(KEY_ESC, 1300, 40);
     EXPECT_TRUE(run(open(), 200));
@@ -280,13 +289,16 @@ TEST_F(AppForm, KeysReachTheApplicationThenTheDefaultHandling)
 {
     // Esc closes and runs the close callback; with preventDefault the form stays; Menu opens the
     // console, after which the form is still open.
-    start("function() end", "function(k) log = log .. 'key ' .. k .. ';' if k == 32 and not escaped then"
+    start("function() end",
+          "function(k) log = log .. 'key ' .. k .. ';' if k == 32 and not escaped then"
           " escaped = true tPrevent() end end",
           "nil", "function() log = log .. 'close;' end");
     std::vector<std::string> seen;
     h.onPause = [&] {
         Form* top = Harness::top();
-        const std::string kind = dynamic_cast<FormLuaDebug*>(top) ? "console" : dynamic_cast<FormLuaApp*>(top) ? "app" : "";
+        const std::string kind = dynamic_cast<FormLuaDebug*>(top) ? "console"
+            : dynamic_cast<FormLuaApp*>(top)                      ? "app"
+                                                                  : "";
         if (seen.empty() || seen.back() != kind)
             seen.push_back(kind);
     };
@@ -326,7 +338,8 @@ TEST_F(AppForm, ReinitRebuildsWithThePageAndKeepsTheFocusedRow)
 
 TEST_F(AppForm, APrintErrorBringsTheConsoleAndClosingItClosesTheForm)
 {
-    start("function() end", "nil", "function(w, h) log = log .. w .. 'x' .. h .. ';' if #log > 20 then error('bad') end end");
+    start("function() end", "nil",
+          "function(w, h) log = log .. w .. 'x' .. h .. ';' if #log > 20 then error('bad') end end");
     std::vector<std::string> seen;
     uint32_t consoleAt = 0;
     h.onPause = [&] {
@@ -370,7 +383,8 @@ TEST_F(AppForm, AFormWhoseApplicationIsGoneShowsTheConsoleAndCloses)
 
 TEST_F(AppForm, AnEngineCloseWhileTheFormIsOpenClosesItWithoutCallingTheOldState)
 {
-    start("function() tRow(1) tCheck(false, function() end) end", "nil", "nil", "function() log = 'closed' end");
+    start("function() tRow(1) tCheck(false, function() end) end", "nil", "nil",
+          "function() log = 'closed' end");
     bool closedEngine = false;
     h.onPause = [&] {
         if (!closedEngine && h.now() > 200) {
