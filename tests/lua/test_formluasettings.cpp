@@ -193,7 +193,8 @@ TEST_F(LuaScreens, AKilledApplicationShowsItsStatusWithinHalfASecond)
 TEST_F(LuaScreens, DeletingAskFirstAndTakesTheEntryAndItsControls)
 {
     const uint32_t keep = app("keep.lua", "return {}");
-    const uint32_t drop = app("drop.lua", "return { init = function() system.registerControl(3, 'Ctl', 'C') end }");
+    const uint32_t drop
+        = app("drop.lua", "return { init = function() system.registerControl(3, 'Ctl', 'C') end }");
     start();
     ASSERT_EQ(config.model.luaCtrl[2].appId, drop);
     auto* f = new FormLuaSettings();
@@ -219,8 +220,9 @@ TEST_F(LuaScreens, DeletingAskFirstAndTakesTheEntryAndItsControls)
 
 TEST_F(LuaScreens, EnterOpensFormOneOnlyWhenRegistered)
 {
-    const uint32_t with = app("with.lua", "return { init = function() system.registerForm(1, MENU_APPS, 'Setup',"
-                                          " function(p, v) opened = p .. ':' .. v end, nil, nil, nil) end }");
+    const uint32_t with = app("with.lua",
+                              "return { init = function() system.registerForm(1, MENU_APPS, 'Setup',"
+                              " function(p, v) opened = p .. ':' .. v end, nil, nil, nil) end }");
     app("without.lua", "return {}");
     start();
     for (int row = 0; row < 2; row++) {

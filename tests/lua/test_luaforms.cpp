@@ -71,9 +71,11 @@ TEST(LuaUnits, ConvertBothWaysWithTheFirmwaresRounding)
 
 TEST_F(LuaForms, FormsAreFoundByIndexAndTheImmediateFormOnlyForItsOwner)
 {
-    const uint32_t a = app("a.lua", "return { init = function() system.registerForm(1, MENU_MAIN, 'A1', function(p)"
-                                    " seen = p end, nil, nil, nil) system.registerForm(2, MENU_FINE, 'A2', nil, nil, nil, nil)"
-                                    " system.registerForm(0, MENU_NONE, 'Now', nil, nil, nil, nil) system.unregisterForm(2) end }");
+    const uint32_t a
+        = app("a.lua",
+              "return { init = function() system.registerForm(1, MENU_MAIN, 'A1', function(p)"
+              " seen = p end, nil, nil, nil) system.registerForm(2, MENU_FINE, 'A2', nil, nil, nil, nil)"
+              " system.registerForm(0, MENU_NONE, 'Now', nil, nil, nil, nil) system.unregisterForm(2) end }");
     const uint32_t b = app("b.lua", "return {}");
     start();
     int position = 5;
@@ -111,16 +113,20 @@ std::vector<std::string> appLinks(Frame* menu)
 
 TEST_F(LuaForms, MenusListTheFormsRegisteredForThem)
 {
-    app("m.lua", "return { init = function() system.registerForm(1, MENU_MAIN, 'Main form', nil, nil, nil, nil)"
-                 " system.registerForm(2, MENU_SYSTEM, 'Sys form', nil, nil, nil, nil) system.registerForm(0, MENU_NONE, 'Now', nil, nil, nil, nil) end }");
-    app("n.lua", "return { init = function() system.registerForm(2, MENU_SYSTEM, 'Second', nil, nil, nil, nil) end }");
+    app("m.lua",
+        "return { init = function() system.registerForm(1, MENU_MAIN, 'Main form', nil, nil, nil, nil)"
+        " system.registerForm(2, MENU_SYSTEM, 'Sys form', nil, nil, nil, nil) system.registerForm(0, "
+        "MENU_NONE, 'Now', nil, nil, nil, nil) end }");
+    app("n.lua",
+        "return { init = function() system.registerForm(2, MENU_SYSTEM, 'Second', nil, nil, nil, nil) end }");
     start();
     Frame frame(-1, 0, false, false);
     Lua::appendLuaLinks(&frame, 0);  // nothing, the pending immediate form neither
     EXPECT_EQ(frame.componentCount(), 0);
     Lua::appendLuaLinks(&frame, Lua::MENU_MAIN);
     EXPECT_EQ(appLinks(&frame),
-              std::vector<std::string>{std::string("Main form / ") + Locale::get(MSG_APPLICATION)->text + " / icon 5"});
+              std::vector<std::string>{std::string("Main form / ") + Locale::get(MSG_APPLICATION)->text
+                                       + " / icon 5"});
 
     TResetMenu();
     std::unique_ptr<Form> system(FormSystemMenu::instance(nullptr));
@@ -133,8 +139,9 @@ TEST_F(LuaForms, MenusListTheFormsRegisteredForThem)
 
 TEST_F(LuaForms, WindowsAreOfferedWithTheirLabelsAndSizes)
 {
-    const uint32_t id = app("w.lua", "return { init = function() system.registerTelemetry(1, 'Small', 1, print)"
-                                     " system.registerTelemetry(2, 'Big', 2, print) end }");
+    const uint32_t id = app("w.lua",
+                            "return { init = function() system.registerTelemetry(1, 'Small', 1, print)"
+                            " system.registerTelemetry(2, 'Big', 2, print) end }");
     start();
     Vector<String*> labels;
     Vector<TimerTelemList> entries;
@@ -154,8 +161,9 @@ TEST_F(LuaForms, WindowsAreOfferedWithTheirLabelsAndSizes)
 
 TEST_F(LuaForms, PrintCallbacksGetTheAreaInUnitsAndNoDrawingTargetOutsideThem)
 {
-    const uint32_t id = app("p.lua", "return { init = function() system.registerTelemetry(1, 'W', 1,"
-                                     " function(w, h) got = w .. 'x' .. h end) end }");
+    const uint32_t id = app("p.lua",
+                            "return { init = function() system.registerTelemetry(1, 'W', 1,"
+                            " function(w, h) got = w .. 'x' .. h end) end }");
     start();
     DisplayAdapter root(nullptr);
     root.setDimensions(0, 0, 480, 480);
