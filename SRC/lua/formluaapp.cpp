@@ -27,11 +27,6 @@ namespace {
 constexpr int16_t TIMER_PERIOD = 400;
 constexpr int16_t FORM_PADDING = 5;
 
-bool canFocus(FormComponent* c)
-{
-    return c->isSelectable();
-}
-
 }  // namespace
 
 FormLuaApp::FormLuaApp(uint32_t appId_, uint8_t formIndex_, const String& title, uint32_t value_)
@@ -362,10 +357,7 @@ void FormLuaApp::restoreFocus(int position)
     // The adders may have focused the first row already: the remembered one wins.
     if (componentCount() == 0 || position < 0)
         return;
-    if (!setFocus(true, position)) {
-        if (FormComponent* c = selectWhere(position - 1, 0, canFocus))
-            setFocus(true, indexOfChild(c));
-    }
+    Lua::focusNearest(this, position);
     jumpScroll();
 }
 

@@ -33,6 +33,23 @@ void returnToMainScreen()
     FormManager::instance()->returnHome = 1;
 }
 
+void closeAfterChange(bool changed)
+{
+    if (changed)
+        returnToMainScreen();
+    else
+        Form::removeForm();
+}
+
+void focusNearest(Frame* frame, int position)
+{
+    if (frame->setFocus(true, position))
+        return;
+    if (FormComponent* c
+        = frame->selectWhere(position - 1, 0, [](FormComponent* f) { return f->isSelectable(); }))
+        frame->setFocus(true, frame->indexOfChild(c));
+}
+
 bool confirm(LocaleMessages question)
 {
     FormManager* manager = FormManager::instance();
@@ -118,10 +135,7 @@ bool FormLuaDebug::buttonClicked(ButtonCode code, int)
         return false;
     case KEY_5:
     case KEY_ESC:
-        if (changed)
-            Lua::returnToMainScreen();
-        else
-            removeForm();
+        Lua::closeAfterChange(changed);
         return true;
     default:
         return false;

@@ -36,6 +36,11 @@ namespace Lua {
 // memory reset. The reset is the menus' own; the firmware's top registers it.
 void setMenuReset(void (*reset)());
 void returnToMainScreen();
+// F5 and Esc of the console and the list: after a change back to the main screen, else this
+// screen closes.
+void closeAfterChange(bool changed);
+// Focuses the frame's child at `position`, else the nearest one above it that takes the focus.
+void focusNearest(Frame* frame, int position);
 // Asks "Apply changes?"; true on yes.
 bool confirm(LocaleMessages question);
 // Reloads the model's applications and runs their init (a failure shows its status message).

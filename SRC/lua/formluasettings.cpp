@@ -72,11 +72,6 @@ void removeListEntry(LuaAppList& apps, int i)
     apps.removeLast();
 }
 
-bool canFocus(FormComponent* c)
-{
-    return c->isSelectable();
-}
-
 }  // namespace
 
 FormLuaSettings::FormLuaSettings() : changed(0), list(nullptr)
@@ -131,10 +126,7 @@ void FormLuaSettings::buildMenu()
     if (count == 0)
         return;
     const int want = focused >= count ? count - 1 : focused < 0 ? 0 : focused;
-    if (!list->setFocus(true, want)) {
-        if (FormComponent* c = list->selectWhere(want - 1, 0, canFocus))
-            list->setFocus(true, list->indexOfChild(c));
-    }
+    Lua::focusNearest(list, want);
 }
 
 void FormLuaSettings::checkButtons()
@@ -248,10 +240,7 @@ bool FormLuaSettings::buttonClicked(ButtonCode code, int repeat)
         return true;
     case KEY_5:
     case KEY_ESC:
-        if (changed)
-            Lua::returnToMainScreen();
-        else
-            removeForm();
+        Lua::closeAfterChange(changed);
         return true;
     case KEY_ENTER:
         openForm();

@@ -49,7 +49,8 @@ bool seed(const QString& seed)
     if (get_used_size(sdram_heap) == 0)
         init_memory_pool(SDRAM_HEAP_SIZE, sdram_heap);
     return driverrun::seedStartUpModel(seed, listApps) && QDir().mkpath(seed + "/Apps")
-        && writeFileBytes(seed + "/Apps/alpha.lua", FORM_APP) && writeFileBytes(seed + "/Apps/busy.lua", BUSY_APP);
+        && writeFileBytes(seed + "/Apps/alpha.lua", FORM_APP)
+        && writeFileBytes(seed + "/Apps/busy.lua", BUSY_APP);
 }
 
 // Applications is the fifth row of an aeroplane's main menu, User Applications its eighth.
@@ -60,13 +61,14 @@ const QString TO_LIST = "key Menu 40; wait 300; " + driverrun::repeat("Up", 4) +
 
 TEST(LuaAppUiEndToEnd, TheListTheConsoleAndAnApplicationsFormFromTheMainMenu)
 {
-    const QString script = driverrun::pastStartUp() + TO_LIST + driverrun::pngNow("list") + "key 1 40; wait 400; "
-        + driverrun::pngNow("console") + "console %DIR%/ring.txt; key 4 40; wait 300; " + driverrun::pngNow("cleared")
+    const QString script = driverrun::pastStartUp() + TO_LIST + driverrun::pngNow("list")
+        + "key 1 40; wait 400; " + driverrun::pngNow("console")
+        + "console %DIR%/ring.txt; key 4 40; wait 300; " + driverrun::pngNow("cleared")
         + "key Esc 40; wait 300; key Esc 40; wait 300; key Esc 40; wait 500; "
         // The main menu: six rows of an aeroplane, then the application's form.
         + "key Menu 40; wait 300; " + driverrun::repeat("Up", 6) + driverrun::pngNow("mainmenu")
-        + "key Enter 40; wait 700; " + driverrun::pngNow("form") + "console %DIR%/console.txt; key Esc 40; wait 400; "
-        + driverrun::powerOffSaving();
+        + "key Enter 40; wait 700; " + driverrun::pngNow("form")
+        + "console %DIR%/console.txt; key Esc 40; wait 400; " + driverrun::powerOffSaving();
     const driverrun::DriverRun run("en", nullptr, script, seed);
     run.keepForReview("luaappui", {"list.png", "console.png", "cleared.png", "mainmenu.png", "form.png"});
     ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();

@@ -21,6 +21,7 @@
 #include "lua/luaengine.h"
 #include "lua/luaforms.h"
 #include "luaprobe.h"
+#include "luascreen_fixture.h"
 #include "model/config.h"
 #include "runtime/sdram_allocator.h"
 #include "screentext.h"
@@ -103,25 +104,9 @@ int tPrevent(lua_State*)
     return 0;
 }
 
-class AppForm : public ::testing::Test {
+class AppForm : public luascreen_fixture::LuaScreenTest {
 protected:
-    Harness h;
     uint32_t id = 0;
-
-    void SetUp() override
-    {
-        if (get_used_size(sdram_heap) == 0)
-            init_memory_pool(SDRAM_HEAP_SIZE, sdram_heap);
-        config.luaLimit = 1;
-        config.model.lua.clear();
-        Lua::clearTextLines();
-    }
-    void TearDown() override
-    {
-        h.closeAll();
-        Lua::close();
-        config.model.lua.clear();
-    }
 
     // An application whose form 1 has the given callbacks (Lua expressions, "nil" for none).
     void start(const std::string& init, const std::string& key = "nil", const std::string& print = "nil",
@@ -229,8 +214,9 @@ TEST_F(AppForm, SoftKeysTakeShortTextsAndBuiltInImages)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.key) + " " + c.text);
         EXPECT_EQ(f->setButton(c.key, c.text, c.state), c.result);
-        if (c.key <= 5)
+        if (c.key <= 5) {
             EXPECT_EQ(f->softButtons[c.key - 1].type, c.type);
+        }
         f->getButton(c.key, &text, &state);
         if (c.read)
             EXPECT_STREQ(text, c.read);

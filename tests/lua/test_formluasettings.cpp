@@ -16,6 +16,7 @@
 #include "lua/formluasettings.h"
 #include "lua/luaengine.h"
 #include "luaprobe.h"
+#include "luascreen_fixture.h"
 #include "model/config.h"
 #include "runtime/messageids.h"
 #include "runtime/sdram_allocator.h"
@@ -25,39 +26,24 @@ namespace test_formluasettings {
 
 using formharness::Harness;
 
-class LuaScreens : public ::testing::Test {
+class LuaScreens : public luascreen_fixture::LuaScreenTest {
 protected:
-    Harness h;
-
     void SetUp() override
     {
-        if (get_used_size(sdram_heap) == 0)
-            init_memory_pool(SDRAM_HEAP_SIZE, sdram_heap);
-        config.luaLimit = 1;
-        config.model.lua.clear();
-        for (LuaControl& c : config.model.luaCtrl)
-            c.clear();
-        Lua::clearTextLines();
+        LuaScreenTest::SetUp();
+        clearControls();
         Lua::setGCDebug(false);
     }
     void TearDown() override
     {
-        h.closeAll();
-        Lua::close();
+        LuaScreenTest::TearDown();
+        clearControls();
         Lua::setGCDebug(false);
-        config.model.lua.clear();
+    }
+    static void clearControls()
+    {
         for (LuaControl& c : config.model.luaCtrl)
             c.clear();
-    }
-    uint32_t app(const char* name, const std::string& code)
-    {
-        luaprobe::writeApp(name, code);
-        return luaprobe::list(config.model, name);
-    }
-    void start()
-    {
-        Lua::loadApps(&config.model.lua, false);
-        Lua::runStep(Lua::APP_INIT, 1);
     }
     // The texts of the list's rows, columns joined by '|'.
     static std::vector<std::string> rows(FormLuaSettings& f)
@@ -142,8 +128,9 @@ TEST_F(LuaScreens, ListShowsTheApplicationsInIdOrderWithPlaceholders)
             expected.push_back(std::to_string(p + 1) + "|?? N/A ??|N/A|0%, Ok");
         else
             expected.push_back(std::to_string(p + 1) + "|?? N/A ??|N/A|0%, ...");
-        if (p > 0)
+        if (p > 0) {
             EXPECT_LT(Lua::getApp(p - 1)->appID, d->appID);
+        }
     }
     EXPECT_EQ(shown, expected);
     EXPECT_EQ(f.softKey(Form::F4).type, SOFTKEY_ICON_ALT);

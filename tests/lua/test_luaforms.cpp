@@ -17,6 +17,7 @@
 #include "lua/luaengine.h"
 #include "lua/luaforms.h"
 #include "luaprobe.h"
+#include "luascreen_fixture.h"
 #include "model/config.h"
 #include "runtime/localecpp.h"
 #include "runtime/messageids.h"
@@ -26,35 +27,7 @@ namespace test_luaforms {
 
 using formharness::Harness;
 
-class LuaForms : public ::testing::Test {
-protected:
-    Harness h;
-
-    void SetUp() override
-    {
-        if (get_used_size(sdram_heap) == 0)
-            init_memory_pool(SDRAM_HEAP_SIZE, sdram_heap);
-        config.luaLimit = 1;
-        config.model.lua.clear();
-        Lua::clearTextLines();
-    }
-    void TearDown() override
-    {
-        h.closeAll();
-        Lua::close();
-        config.model.lua.clear();
-    }
-    uint32_t app(const char* name, const std::string& code)
-    {
-        luaprobe::writeApp(name, code);
-        return luaprobe::list(config.model, name);
-    }
-    void start()
-    {
-        Lua::loadApps(&config.model.lua, false);
-        Lua::runStep(Lua::APP_INIT, 1);
-    }
-};
+class LuaForms : public luascreen_fixture::LuaScreenTest {};
 
 TEST(LuaUnits, ConvertBothWaysWithTheFirmwaresRounding)
 {
