@@ -169,4 +169,32 @@ TEST_F(LuaForms, OptionListsEndAtTheFirstElementThatIsNoString)
     Lua::destroyCallback(ref);
 }
 
+TEST_F(LuaForms, TheImmediateFormIsShownOnceAndThenCleared)
+{
+    app("now.lua",
+        "return { init = function() system.registerForm(0, MENU_NONE, 'Now',"
+        " function(p, v) shown = (shown or 0) + 1 end, nil, nil, nil) end }");
+    start();
+    int opened = 0;
+    h.onPause = [&] {
+        if (Harness::top() && Harness::top()->title && std::string(Harness::top()->title->text) == "Now") {
+            opened++;
+            Form::removeForm();
+        }
+    };
+    auto* probe = new formharness::ProbeForm(20);
+    probe->onTimer = [] {
+        Lua::checkLuaImmediateForm();
+        return false;
+    };
+    h.press(KEY_ESC, 600, 40);
+    h.run(probe, 100);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(Lua::immediateForm.index, 0);
+    EXPECT_EQ(Lua::immediateAppID, 0u);
+    lua_getglobal(Lua::L, "shown");
+    EXPECT_EQ(lua_tointeger(Lua::L, -1), 1);
+    lua_pop(Lua::L, 1);
+}
+
 }  // namespace test_luaforms
