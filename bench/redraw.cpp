@@ -29,6 +29,8 @@
 #include "gui/curvebox.h"
 #include "gui/display.h"
 #include "gui/formmanager.h"
+#include "lua/formluaapp.h"
+#include "lua/luaengine.h"
 #include "model/config.h"
 #include "runtime/globals.h"
 #include "runtime/telemetry.h"
@@ -452,6 +454,45 @@ void BM_ButterflyElevator(benchmark::State& state)
         state, [] { return new FormAirbrElevator(nullptr); }, [] {});
 }
 BENCHMARK(BM_ButterflyElevator)->Unit(benchmark::kMicrosecond);
+
+// An application form of twenty rows, each a label and a number box, whose print callback runs
+// on every redraw.
+void BM_LuaAppFormOfForty(benchmark::State& state)
+{
+    setUpBenchHost("bench_redraw");
+    const std::filesystem::path home = std::filesystem::current_path();
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "orva_bench_luaform";
+    std::filesystem::create_directories(dir / "Apps");
+    std::filesystem::current_path(dir);
+    if (FILE* f = std::fopen("Apps/bench.lua", "wb")) {
+        std::fputs("return { init = function() system.registerForm(1, MENU_APPS, 'Bench', nil, nil,"
+                   " function(w, h) end, nil) end }",
+                   f);
+        std::fclose(f);
+    }
+    const uint32_t id = uint32_t(Lua::getIdFromString("bench.lua"));
+    LuaAppList apps{1, true};
+    LuaAppCfg entry;
+    entry.appID = int32_t(id);
+    apps.append(entry);
+    Lua::loadApps(&apps, false);
+    Lua::runStep(Lua::APP_INIT, 1);
+    std::filesystem::current_path(home);
+    redrawOnTop(state, [id] {
+        auto* form = new FormLuaApp(id, 1, String("Bench"), 0);
+        LuaFormParams p;
+        p.label = "Value";
+        for (int row = 0; row < 20; row++) {
+            form->addRow(2);
+            form->addLabel(p);
+            form->addIntbox(row, -100, 100, 0, 1, 1, Lua::NO_REF, LuaFormParams());
+        }
+        return form;
+    });
+    Lua::close();
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_LuaAppFormOfForty)->Unit(benchmark::kMicrosecond);
 // The device explorer's 20 ms tick over 16 listed devices, four of them on extension ports: the
 // list is compared and the state icons set, with no rebuild, then the redraw.
 void BM_DeviceExplorerTickSixteenDevices(benchmark::State& state)

@@ -8,6 +8,7 @@
 #include "gui/display.h"
 #include "gui/form.h"
 #include "gui/formmanager.h"
+#include "lua/formluadebug.h"
 #include "lua/luaengine.h"
 #include "model/config.h"
 #include "model/saveall.h"
@@ -41,6 +42,7 @@ FirmwareServices::FirmwareServices()
     if (!formServices)
         formServices = this;
     Lua::setScreenOpeners(&screenOpeners);
+    Lua::setMenuReset(TResetMenu);
 }
 
 FirmwareServices::~FirmwareServices()
@@ -48,6 +50,7 @@ FirmwareServices::~FirmwareServices()
     if (formServices == this)
         formServices = nullptr;
     Lua::setScreenOpeners(nullptr);
+    Lua::setMenuReset(nullptr);
 }
 
 void FirmwareServices::beginTick(short dt)

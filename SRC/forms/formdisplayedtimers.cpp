@@ -32,7 +32,7 @@ bool isTerminalBox(const TimerTelemList& item)
 }
 
 // The registered Lua window of an item, or null.
-const Lua::TelemetryWindow* luaWindowOf(const TimerTelemList& item)
+const Lua::AppTelemetry* luaWindowOf(const TimerTelemList& item)
 {
     return Lua::getTelemetry(uint32_t(item.id), item.param);
 }
@@ -54,7 +54,7 @@ TileSize tileSize(const TimerTelemList& item)
     const bool dbl = (item.flags & DISPLAYED_DBL_SIZE) != 0;
     if ((item.flags & DISPLAYED_KIND_MASK) != DISPLAYED_LUA)
         return dbl ? TILE_DOUBLE : TILE_SINGLE;
-    const Lua::TelemetryWindow* window = luaWindowOf(item);
+    const Lua::AppTelemetry* window = luaWindowOf(item);
     if (!window)
         return TILE_NONE;
     switch (window->size) {

@@ -23,7 +23,7 @@ class Intbox32;
 class Label;
 class Selectbox;
 namespace Lua {
-struct TelemetryWindow;
+struct AppTelemetry;
 }
 
 // Bits of FormMainPage::pageFlags.
@@ -69,7 +69,7 @@ public:
     uint8_t terminalModule;
     int8_t pageSwitchLatch;
     uint8_t quickMenuShown;
-    const Lua::TelemetryWindow* luaWindow;
+    const Lua::AppTelemetry* luaWindow;
     uint32_t luaWindowId;
     Media::MediaImage logo;
     int32_t logoResult;

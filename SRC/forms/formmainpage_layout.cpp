@@ -132,8 +132,7 @@ const TimerTelemList* FormMainPage::displayedItem(int index)
 
 void FormMainPage::checkLuaTelem(unsigned int appId, unsigned char window)
 {
-    if (luaWindow && luaWindowId == appId && luaWindow->window == window)
-        return;
+    // Looked up each time: a reload frees the records a kept pointer would point into.
     luaWindow = Lua::getTelemetry(appId, window);
     luaWindowId = appId;
 }
@@ -390,7 +389,7 @@ void FormMainPage::printLuaWindow(DisplayAdapter* tile, const TimerTelemList& it
         drawText(tile, TEXT_INSET, TEXT_INSET, Locale::get(MSG_ELLIPSIS)->text, font);
         return;
     }
-    drawText(tile, TEXT_INSET, TEXT_INSET, luaWindow->label, font);
+    drawText(tile, TEXT_INSET, TEXT_INSET, luaWindow->label.text, font);
     DisplayAdapter content(tile);
     content.setDimensions(1, Font::getFontHeight(font) + 6, tile->getWidth(), tile->getHeight());
     Lua::runPrintTelemetry(uint32_t(item.id), item.param, &content);

@@ -38,7 +38,6 @@
 #include "forms/forminputs.h"
 #include "forms/forminputs2.h"
 #include "forms/formlogicswitches.h"
-#include "forms/formluasettings.h"
 #include "forms/formmainmenu.h"
 #include "forms/formmainscreensettings.h"
 #include "forms/formmixer.h"
@@ -66,6 +65,7 @@
 #include "forms/formvtail.h"
 #include "forms/formwizard.h"
 #include "gui/image.h"
+#include "lua/formluasettings.h"
 #include "runtime/localecpp.h"
 
 #include <cstring>

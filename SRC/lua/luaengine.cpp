@@ -10,6 +10,7 @@
 #include <lualib.h>
 
 #include "lua/luaconsole.h"
+#include "lua/luaforms.h"
 #include "lua/luaoperation.h"
 #include "model/config.h"
 #include "runtime/sdram_allocator.h"
@@ -491,6 +492,7 @@ void close()
         return;
     }
     runStep(APP_CLOSE, 0);
+    closeOpenForm();
     if (!L)
         return;
     {

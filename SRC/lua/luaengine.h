@@ -160,29 +160,17 @@ enum AppMenu : int32_t {
     MENU_APPS = 5,
     MENU_SYSTEM = 6,
 };
-// STAND-IN (Lua engine): appendLuaLinks records its call (argument the menu number) and adds no row
-// Adds a menu row for every application form registered for the menu numbered `menu`.
+// Adds a menu row for every application form registered for the menu numbered `menu` (none for 0).
 void appendLuaLinks(Frame* frame, int menu);
 
-// A telemetry window an application registered: its window index (1 or 2), its size code (0 single
-// or double by the item, 1 single, 2 double, 3 full page over the panels, 4 full page) and its label.
-struct TelemetryWindow {
-    uint8_t window;
-    uint8_t size;
-    char label[32];
-};
-
-// STAND-IN (Lua engine): getTelemetry answers publishedValue (null: no application publishes a window),
-// runPrintTelemetry records its call (argument the window) and draws nothing, checkLuaImmediateForm records
-// its call and opens nothing The window `window` the running application `appId` registered, or null; the
-// application drawing that window into the given viewport; and the form an application asked to show at once.
-const TelemetryWindow* getTelemetry(uint32_t appId, uint8_t window);
-void runPrintTelemetry(uint32_t appId, uint8_t window, DisplayAdapter* adapter);
-extern const TelemetryWindow* publishedValue;  // what getTelemetry answers
+// Window 1 or 2 that application `appId` registered, or null; the application drawing it into
+// the area (1 when the application is not loaded, 3 when Lua got disabled, else 0).
+AppTelemetry* getTelemetry(uint32_t appId, uint8_t window);
+int runPrintTelemetry(uint32_t appId, uint8_t window, DisplayAdapter* area);
+// The main screen's check for a form an application asked to show at once.
 void checkLuaImmediateForm();
 
-// STAND-IN (Lua engine): appendLuaTelemetry appends nothing and records its call (argument the label count)
-// The values the running applications publish, appended to a picker's two parallel lists.
+// The registered windows of the loaded applications, appended to a picker's two parallel lists.
 void appendLuaTelemetry(Vector<String*>& labels, Vector<TimerTelemList>& entries);
 
 }  // namespace Lua

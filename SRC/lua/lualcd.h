@@ -8,28 +8,13 @@
 
 #include <cstdint>
 
+#include "lua/luaunits.h"
+
 namespace Media {
 class MediaImage;
 }
 
 namespace Lua {
-
-// Application units: 334 x 334 over the 480 x 480 display, one unit 4600/3200 pixels. Values are
-// held within UNIT_LIMIT first, so the 32-bit products below never overflow; anything beyond it
-// lies far off the display anyway.
-constexpr int32_t UNIT_LIMIT = 466000;
-constexpr int32_t APP_UNITS = 334;
-
-inline int32_t clampUnits(lua_Integer u)
-{
-    return u < -UNIT_LIMIT ? -UNIT_LIMIT : u > UNIT_LIMIT ? UNIT_LIMIT : int32_t(u);
-}
-
-// Pixels from units, truncating toward zero: 334 -> 480, 2 -> 3, -1 -> 0, -2 -> -2.
-inline int32_t pixelsFromUnits(lua_Integer u)
-{
-    return (clampUnits(u) * 4600 + 1600) / 3200;
-}
 
 // A size in pixels: sizes are unsigned, so a negative one has no sensible meaning and gives false
 // (the caller draws nothing) instead of a shape billions of pixels wide.
@@ -39,14 +24,6 @@ inline bool sizeInPixels(lua_Integer u, uint32_t& px)
         return false;
     px = (uint32_t(clampUnits(u)) * 4600u + 1600u) / 3200u;
     return true;
-}
-
-// Units from pixels: 480 -> 334, 460 -> 320, 22 -> 15.
-inline int32_t unitsFromPixels(int32_t px)
-{
-    const int32_t limit = 671000;  // keeps px * 3200 inside 32 bits
-    px = px < -limit ? -limit : px > limit ? limit : px;
-    return (px * 3200 + 2300) / 4600;
 }
 
 // The renderer's conversion: the same formula in single precision, not truncated.

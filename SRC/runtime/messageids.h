@@ -535,6 +535,7 @@ constexpr LocaleMessages MSG_DISABLE_PRIMARY_MODULE = 672;      // "Disable prim
 constexpr LocaleMessages MSG_DISABLE_SECONDARY_MODULE = 673;    // "Disable secondary module"
 constexpr LocaleMessages MSG_DISABLE_TRANSMISSION_COMPLETELY = 674;  // "Disable transmission completely"
 constexpr LocaleMessages MSG_USER_APPLICATIONS = 675;                // "User Applications"
+constexpr LocaleMessages MSG_APPLICATION = 676;                      // "Application"
 constexpr LocaleMessages MSG_ENABLE_900MHZ_BACKUP = 677;             // "Enable 900MHz Backup"
 constexpr LocaleMessages MSG_PAIR_900MHZ_MODULE = 678;               // "» Pair 900MHz module"
 constexpr LocaleMessages MSG_SWITCHED_TO_BACKUP = 680;               // "Switched to backup"

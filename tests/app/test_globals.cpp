@@ -37,6 +37,7 @@
 #include "gui/theme.h"
 #include "lua/luaapps.h"
 #include "lua/luaengine.h"
+#include "lua/luaforms.h"
 #include "lua/serialportwrapper.h"
 #include "model/config.h"
 #include "model/freesiximu.h"
@@ -355,7 +356,7 @@ TEST(Globals, FormFrameworkStartsAtRest)
     EXPECT_EQ(alarmSoundTimeout, 0);
     EXPECT_EQ(alarmSoundIndex, 0);
     EXPECT_EQ(lastMorse, 0);
-    EXPECT_EQ(Lua::publishedValue, nullptr);
+    EXPECT_EQ(Lua::formPtr, nullptr);
     EXPECT_EQ(helpTimeout, 0);
     EXPECT_EQ(Form::messageNew, 0);
     EXPECT_EQ(Form::statusMessage.length, 0);

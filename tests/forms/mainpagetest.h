@@ -8,6 +8,7 @@
 #include "gui/theme.h"
 #include "lcdhost.h"
 #include "lua/luaengine.h"
+#include "luawindow.h"
 #include "platform/lcd.h"
 #include "runtime/hostcontrols.h"
 #include "runtime/radiolink.h"
@@ -36,12 +37,11 @@ constexpr Item SINGLE{DISPLAYED_TIMER, 1, 0};
 constexpr Item DOUBLE{DISPLAYED_TIMER | DISPLAYED_DBL_SIZE, 1, 0};
 constexpr Item BOX{DISPLAYED_TILE, 7, 0};
 constexpr Item TRIMS{DISPLAYED_TILE, 8, 0};
-constexpr Item LUA{DISPLAYED_LUA, 5, 1};
-constexpr Item LUA_DOUBLE{DISPLAYED_LUA | DISPLAYED_DBL_SIZE, 5, 1};
+inline const Item LUA{DISPLAYED_LUA, int32_t(luawindow::id()), 1};
+inline const Item LUA_DOUBLE{DISPLAYED_LUA | DISPLAYED_DBL_SIZE, int32_t(luawindow::id()), 1};
 
 struct Fixture {
     formharness::Harness h;
-    Lua::TelemetryWindow window{1, 1, "App"};
     // The settings the quick-settings menu changes.
     const uint8_t volume = config.soundVolume;
     const bool soundOn = config.soundEnabled;
@@ -55,7 +55,6 @@ struct Fixture {
     Fixture()
     {
         timerButtonState = 0;
-        Lua::publishedValue = nullptr;
         VDButtons.store(0xF0);
         // A plain model with one flight mode and no items, whatever earlier tests left.
         Model& m = config.model;
@@ -82,7 +81,7 @@ struct Fixture {
     {
         h.closeAll();
         timerButtonState = 0;
-        Lua::publishedValue = nullptr;
+        luawindow::stop();
         VDButtons.store(0);
         config.model.flightModes[0].displayedItems.count = 0;
         config.soundVolume = volume;
@@ -108,11 +107,7 @@ struct Fixture {
         }
     }
     // Every Lua window item reads as a window of this size (255: no window).
-    void luaSize(uint8_t size)
-    {
-        window.size = size;
-        Lua::publishedValue = size == 255 ? nullptr : &window;
-    }
+    void luaSize(uint8_t size) { luawindow::start(1, size, "App"); }
 };
 
 // The page as the manager draws it into its content area, on a cleared screen.

@@ -12,6 +12,7 @@
 #include "gui/row.h"
 #include "keyschedule.h"
 #include "lua/luaengine.h"
+
 #include "luaprobe.h"
 #include "model/config.h"
 #include "model/model.h"
@@ -25,6 +26,7 @@
 #include "telemetry/formfiletransferdialog.h"
 #include "telemetry/forminputdevicebox.h"
 #include "timedprobes.h"
+#include <lua.h>
 
 #include <gtest/gtest.h>
 
@@ -287,17 +289,18 @@ TEST(FormDevices, EnterPrefersADescriptionThenTheAppsInOrderAndNeverBuildsAPathF
 TEST(FormDevices, AnAppWithAFormOpensItWithTheDeviceIdAndJoinsTheModelOnce)
 {
     Screen s;
-    writeFile("./Apps/Dev.lua", "return { name = 'DevApp', init = function() end, loop = function() end }");
+    // The form's init notes its page and the value it was handed.
+    writeFile("./Apps/Dev.lua",
+              "return { name = 'DevApp', init = function() system.registerForm(1, MENU_SYSTEM, 'Dev setup',"
+              " function(page, v) opened = (opened or '') .. page .. ':' .. v .. ';' end) end }");
     place({{0x00C1, "Dev", 0, 1, 0, 0, 0, 5}});
     uint32_t appId = 0;
     ASSERT_EQ(Lua::loadSingleFile("./Apps/Dev.lua", &appId, 3), 0);
-    Lua::AppData* app = Lua::getAppById(appId);
-    ASSERT_NE(app, nullptr);
-    app->forms[0].index = 1;  // as its init would register it
-    app->forms[0].label.assign("Dev setup");
-    s.h.clearCalls();
+    ASSERT_NE(Lua::getAppById(appId), nullptr);
     s.run("E5E5", 800);
-    EXPECT_EQ(s.h.calls(true), (std::vector<std::string>{"FormLuaApp(193)", "FormLuaApp(193)"}));
+    lua_getglobal(Lua::L, "opened");
+    EXPECT_STREQ(lua_tostring(Lua::L, -1), "1:193;1:193;");
+    lua_pop(Lua::L, 1);
     ASSERT_EQ(config.model.lua.count, 1);
     EXPECT_EQ(uint32_t(config.model.lua.data[0].appID), appId);
 }

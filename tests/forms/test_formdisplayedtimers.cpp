@@ -11,6 +11,7 @@
 #include "gui/telemetryselectbox.h"
 #include "gui/theme.h"
 #include "lua/luaengine.h"
+#include "luawindow.h"
 #include "model/config.h"
 #include "testcomponents.h"
 
@@ -30,8 +31,8 @@ namespace {
 constexpr TimerTelemList SINGLE{DISPLAYED_TIMER, 1, 0};
 constexpr TimerTelemList DOUBLE{DISPLAYED_TIMER | DISPLAYED_DBL_SIZE, 1, 0};
 constexpr TimerTelemList BOX{DISPLAYED_TILE, 7, 0};
-constexpr TimerTelemList LUA{DISPLAYED_LUA, 5, 1};
-constexpr TimerTelemList LUA_DOUBLE{DISPLAYED_LUA | DISPLAYED_DBL_SIZE, 5, 1};
+const TimerTelemList LUA{DISPLAYED_LUA, int32_t(luawindow::id()), 1};
+const TimerTelemList LUA_DOUBLE{DISPLAYED_LUA | DISPLAYED_DBL_SIZE, int32_t(luawindow::id()), 1};
 
 Vector<TimerTelemList> listOf(std::initializer_list<TimerTelemList> items)
 {
@@ -102,7 +103,6 @@ void answerDialogs(Harness& h, ButtonCode key, int* asked)
 TEST(DisplayedTimers, PageMarksFollowTheUnitsOfEachItem)
 {
     Harness h;
-    Lua::TelemetryWindow window{1, 0, "App"};
     struct Case {
         const char* name;
         uint8_t luaSize;  // 255: no window registered
@@ -129,14 +129,13 @@ TEST(DisplayedTimers, PageMarksFollowTheUnitsOfEachItem)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        window.size = c.luaSize;
-        Lua::publishedValue = c.luaSize == 255 ? nullptr : &window;
+        luawindow::start(1, c.luaSize, "App");
         Vector<TimerTelemList> items;
         for (const TimerTelemList& i : c.items)
             items.append(i);
         EXPECT_EQ(starts(items), c.marks);
     }
-    Lua::publishedValue = nullptr;
+    luawindow::stop();
 }
 
 TEST(DisplayedTimers, DrawsTheMarkAboveTheRowThatStartsAPage)

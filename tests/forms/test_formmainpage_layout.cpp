@@ -305,9 +305,8 @@ TEST(MainScreenPage, LuaWindowsDrawTheirLabelOrDotsAndAFullPageHidesThePanels)
         f.luaSize(c.size);
         f.add({LUA});
         FormMainPage page;
-        f.h.clearCalls();
         const QImage frame = draw(page);
-        EXPECT_EQ(f.h.calls(true) == std::vector<std::string>{"Lua::runPrintTelemetry(1)"}, c.runs);
+        EXPECT_EQ(!luawindow::prints().empty(), c.runs);
         EXPECT_EQ(!isBackground(frame, AREA_X + 100, AREA_Y + 192 + 2), c.panel);
     }
 }

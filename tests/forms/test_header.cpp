@@ -11,6 +11,8 @@
 #include "gui/theme.h"
 #include "lcdhost.h"
 #include "lua/luaengine.h"
+#include "lua/luaforms.h"
+#include "luawindow.h"  // 75 pixels wide: 52 units
 #include "model/config.h"
 #include "platform/driver_display.h"
 #include "runtime/bluetooth.h"
@@ -239,14 +241,14 @@ TEST(HeaderCentre, SensorValueIsRenewedEveryFourthTimerTick)
 TEST(HeaderCentre, LuaApplicationDrawsItsOwnValue)
 {
     HeaderFixture f;
-    const Lua::TelemetryWindow window{3, 1, "Rpm"};
-    Lua::publishedValue = &window;
-    config.model.clockId = 77;
-    config.model.clockPar = 3;
+    luawindow::start(2, 1, "Rpm");
+    config.model.clockId = luawindow::id();
+    config.model.clockPar = 2;
     config.model.clockType = 4;
-    f.h.clearCalls();
     draw(f.header);
-    EXPECT_EQ(f.h.calls(true), std::vector<std::string>{"Lua::runPrintTelemetry(3)"});
+    // The application draws into the header's slot, its size in application units.
+    EXPECT_EQ(luawindow::prints(), "52x" + std::to_string(Lua::unitsFromPixels(f.header.usableHeight)) + ";");
+    luawindow::stop();
 }
 
 TEST(HeaderCentre, StoppedLuaEngineLeavesAFaintMark)

@@ -65,7 +65,6 @@ TEST_F(MainMenu, BasicListPerModel)
         FormMainMenu menu;
         EXPECT_EQ(captionsOf(&menu), c.rows);
         EXPECT_EQ(menu.softButtons[2].type, c.f3Kind);
-        EXPECT_EQ(StandInLog::count("Lua::appendLuaLinks"), 1u);
         EXPECT_EQ(focusedRow(&menu), 0);
         EXPECT_EQ(TGetMenu(0), 0);  // the first open remembers row 0
         EXPECT_EQ(TGetMenu(1), MENU_NONE);
@@ -235,7 +234,6 @@ TEST_F(MainMenu, UserMenuListsBuildWhateverTheyHold)
         StandInLog::clear();
         FormMainMenu* menu = new FormMainMenu();
         EXPECT_EQ(menu->children.count, c.codes.size());
-        EXPECT_EQ(StandInLog::count("Lua::appendLuaLinks"), 0u);
         // Enter on every row in turn; whatever opens is closed again with Esc.
         h.clearKeys();
         const uint32_t start = h.now();

@@ -119,10 +119,6 @@ TEST_F(SubMenuRows, RowsFollowTheModelAndTheLanguage)
         EXPECT_EQ(captionsOf(menu.get()), c.rows);
         EXPECT_EQ(focusedRow(menu.get()), 0);
         EXPECT_EQ(TGetMenu(1), 0);  // none became the first row
-        EXPECT_EQ(StandInLog::count("Lua::appendLuaLinks"), c.luaMenu ? 1u : 0u);
-        if (c.luaMenu) {
-            EXPECT_EQ(h.calls(true).back(), "Lua::appendLuaLinks(" + std::to_string(c.luaMenu) + ")");
-        }
     }
 }
 

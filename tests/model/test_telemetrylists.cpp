@@ -149,7 +149,6 @@ TEST(AppendTelemetry, ListsEachSourceInItsOrder)
         EXPECT_EQ(appendTelemetry(&m.model, l.labels, l.entries, c.flags), 0);
         EXPECT_EQ(l.text(), c.labels);
         EXPECT_EQ(l.keys(), c.keys);
-        EXPECT_EQ(StandInLog::count("Lua::appendLuaTelemetry"), (c.flags & 0x40) ? 1u : 0u);
         EXPECT_FALSE(modelEditing);
     }
 }

@@ -20,6 +20,7 @@
 #include "gui/theme.h"
 #include "lua/luaapps.h"
 #include "lua/luaengine.h"
+#include "lua/luaforms.h"
 #include "lua/luaoperation.h"
 #include "lua/luaserial.h"
 #include "lua/serialportwrapper.h"
@@ -279,6 +280,9 @@ const char* const NOT_STATE[] = {
     "Lua::building",
     // The screens openExternal opens: registered by the firmware's services object for its life.
     "Lua::screenOpeners",
+    "Lua::menuReset",
+    // Held only while one widget notification runs; released on every way out.
+    "Lua::callbackDisabled",
     // The applications' time counter: its origin is process-wide on purpose (it outlives engine
     // restarts, so an application's timings never jump back).
     "Lua::getTimeCounter::initialised",
@@ -489,7 +493,7 @@ void keepRuntimeState()
     KEEP(wopened);
     KEEP_BYTES(LocaleBuffer);
     KEEP(mcuIdRecords);
-    KEEP(Lua::publishedValue);
+    KEEP(Lua::formPtr);
     KEEP(Lua::lastZTStream);
     KEEP(Lua::lastZTStreamLength);
     KEEP(FormTextboxZh::lastActiveCharIndex);
