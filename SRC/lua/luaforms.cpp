@@ -48,15 +48,18 @@ AppData* findApp(uint32_t appId)
 // Calls `ref` of `app` with the area's size in units; the print runners' common body.
 int runPrint(AppData* app, int32_t ref, DisplayAdapter* area)
 {
+    // The application draws through a view of its own: its setClipping changes only the view, and
+    // its resetClipping gives back exactly the area, whatever offset the caller gave the area.
+    DisplayAdapter view(area);
     {
         Operation op(true);
-        lcd = area;
+        lcd = &view;
         underRecoveryPoint(3, [&] {
             op.setCurrent(short(positionOf(app)));
             if (ref != NO_REF && app->status == APP_RUNNING) {
                 lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
-                lua_pushinteger(L, unitsFromPixels(area->getWidth()));
-                lua_pushinteger(L, unitsFromPixels(area->getHeight()));
+                lua_pushinteger(L, unitsFromPixels(view.getWidth()));
+                lua_pushinteger(L, unitsFromPixels(view.getHeight()));
                 callApp(*app, 2, 0);
             }
             endAppTurn(*app);

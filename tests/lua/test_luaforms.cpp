@@ -150,6 +150,32 @@ TEST_F(LuaForms, PrintCallbacksGetTheAreaInUnitsAndNoDrawingTargetOutsideThem)
     EXPECT_EQ(Lua::runPrintTelemetry(id + 1, 1, &area), 1);
 }
 
+// The header and the main screen hand over areas placed inside their parent: an application's
+// clipping must neither outlive its call nor let resetClipping reach beyond the area.
+TEST_F(LuaForms, AnApplicationsClippingStaysInsideItsPrintCall)
+{
+    const uint32_t id = app("c.lua",
+                            "return { init = function() system.registerTelemetry(1, 'W', 1, function(w, h)"
+                            " lcd.setClipping(2, 2, 5, 5) lcd.resetClipping() got = w .. 'x' .. h"
+                            " lcd.setClipping(1, 1, 4, 4) end) end }");
+    start();
+    DisplayAdapter root(nullptr);
+    root.setDimensions(0, 0, 480, 480);
+    DisplayAdapter area(&root);
+    area.setDimensions(100, 50, 60, 40);
+    for (int call = 0; call < 2; call++) {
+        SCOPED_TRACE(call);
+        EXPECT_EQ(Lua::runPrintTelemetry(id, 1, &area), 0);
+        EXPECT_EQ(area.getOffsetX(), 100);
+        EXPECT_EQ(area.getOffsetY(), 50);
+        EXPECT_EQ(area.getWidth(), 60);
+        EXPECT_EQ(area.getHeight(), 40);
+        lua_getglobal(Lua::L, "got");
+        EXPECT_STREQ(lua_tostring(Lua::L, -1), "42x28");
+        lua_pop(Lua::L, 1);
+    }
+}
+
 TEST_F(LuaForms, OptionListsEndAtTheFirstElementThatIsNoString)
 {
     app("o.lua", "opts = {'one', 'two', 3, 'four'} return {}");
