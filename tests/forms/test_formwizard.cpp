@@ -21,6 +21,7 @@
 #include "runtime/messageids.h"
 #include "screentext.h"
 #include "telemetry/devicestruct.h"
+#include "telemetry/formdeviceedit.h"
 #include "testpaths.h"
 
 #include <gtest/gtest.h>
@@ -99,10 +100,12 @@ std::string textOf(const String* s)
     return s ? s->text : "";
 }
 
-// Notes every question the wizard puts and the screens it opens (by class), as they show.
+// Notes every question the wizard puts and the screens it opens (by class), as they show, and
+// the device each opened page editor serves.
 struct Watch {
     std::vector<Question> questions;
     std::vector<std::string> screens;
+    std::vector<uint32_t> editedDevices;
     uint32_t serial = 0;
     void attach(Harness& h)
     {
@@ -115,6 +118,8 @@ struct Watch {
                 questions.push_back({textOf(q->question), textOf(q->line1), textOf(q->line2)});
             else if (!dynamic_cast<FormWizard*>(top))
                 screens.push_back(typeid(*top).name());
+            if (auto* editor = dynamic_cast<FormDeviceEdit*>(top))
+                editedDevices.push_back(editor->deviceId);
         };
     }
 };
@@ -286,21 +291,21 @@ TEST(HeliWizard, TheSpiritRowOpensTheLastSpiritDevicesPagesOrTheExplorer)
     struct Case {
         const char* name;
         std::vector<std::pair<uint32_t, const char*>> devices;
-        const char* described;  // the description file written, size 0 when "empty"
-        bool empty;
-        const char* opened;  // the page editor's record, or null for the Device Explorer
+        const char* described;  // the description file written under Devices, without ".jsn"
+        bool empty;             // that file has size 0
+        uint32_t opened;        // the device whose pages open, 0 for the Device Explorer
     };
+    // The hostile names have a description where their path would lead, so only the name check
+    // keeps the editor shut. Dots without a separator stay inside the folder and are a plain name.
     const Case cases[] = {
-        {"no device", {}, nullptr, false, nullptr},
-        {"the later of two",
-         {{11, "SPIRIT"}, {12, "other"}, {13, "spiritPro"}},
-         "spiritPro",
-         false,
-         "FormDeviceEdit(13)"},
-        {"no description", {{11, "Spirit"}}, nullptr, false, nullptr},
-        {"an empty description", {{11, "Spirit"}}, "Spirit", true, nullptr},
-        {"a name with a slash", {{11, "SPIRIT/../x"}}, nullptr, false, nullptr},
-        {"a name of dots", {{11, "SPIRIT.."}}, nullptr, false, nullptr},
+        {"no device", {}, nullptr, false, 0},
+        {"the later of two", {{11, "SPIRIT"}, {12, "other"}, {13, "spiritPro"}}, "spiritPro", false, 13},
+        {"the later one without a description", {{11, "SPIRIT"}, {13, "spiritPro"}}, "SPIRIT", false, 0},
+        {"no description", {{11, "Spirit"}}, nullptr, false, 0},
+        {"an empty description", {{11, "Spirit"}}, "Spirit", true, 0},
+        {"a name with a slash", {{11, "SPIRIT/../x"}}, "x", false, 0},
+        {"a name with a backslash", {{11, "SPIRIT\\..\\x"}}, "x", false, 0},
+        {"a name of dots", {{11, "SPIRIT.."}}, "SPIRIT..", false, 11},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -314,27 +319,23 @@ TEST(HeliWizard, TheSpiritRowOpensTheLastSpiritDevicesPagesOrTheExplorer)
             deviceSettings.devices.append(device);
         }
         const QString folder = QString::fromStdString(f.h.folder().path());
-        QDir(folder).mkpath("Devices");
+        QDir(folder).mkpath("Devices/SPIRIT");  // so that "SPIRIT/../x" would lead somewhere
         if (c.described) {
             QFile file(folder + "/Devices/" + c.described + ".jsn");
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             if (!c.empty)
                 file.write("{}");
         }
-        // The explorer's write-through of "SPIRIT/../x" must not escape the folder either.
         Watch w;
         w.attach(f.h);
         f.h.run(new FormWizard(), ticksFor(schedule(f.h, "E X X") + 200));
-        std::vector<std::string> records;
-        for (const std::string& call : f.h.calls(true))
-            if (call.rfind("FormDeviceEdit", 0) == 0)
-                records.push_back(call);
+        ASSERT_FALSE(w.screens.empty());
         if (c.opened) {
-            EXPECT_EQ(records, std::vector<std::string>{c.opened});
+            EXPECT_EQ(w.screens[0], screen<FormDeviceEdit>());
+            EXPECT_EQ(w.editedDevices, std::vector<uint32_t>{c.opened});
         } else {
-            EXPECT_TRUE(records.empty());
-            ASSERT_FALSE(w.screens.empty());
             EXPECT_EQ(w.screens[0], screen<FormDevices>());
+            EXPECT_TRUE(w.editedDevices.empty());
         }
     }
 }
