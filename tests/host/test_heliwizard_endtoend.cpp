@@ -6,7 +6,9 @@
 // Menu. Gyro Settings: P6 moves the position (label and boxes follow), the gain edited, a tuning
 // control picked, the gyro made global (Yes), Sa reloads. Governor Settings: value and range.
 // After power-off the kept model differs from the placed one only there, and a run over the kept
-// folder shows the same gains. A Spirit helicopter without a Spirit device gets the Device Explorer.
+// folder shows the same gains. A Spirit helicopter without a Spirit device gets the Device Explorer;
+// once the explorer has added a simulated "SpiritPro" described in ./Devices, the same row opens
+// its pages.
 //
 // Reviewers rerun it by hand with the scripts below over a seed made by seedModel.
 
@@ -17,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -223,6 +226,48 @@ TEST(HeliWizardEndToEnd, TheSpiritRowWithoutASpiritDeviceOpensTheDeviceExplorer)
     EXPECT_TRUE(showsText(run.frame("spirit.png"), MSG_FLYBARLESS_SPIRIT, BODY));
     EXPECT_FALSE(showsText(run.frame("spirit.png"), MSG_SWASH_MIX, BODY));
     EXPECT_TRUE(showsTitle(run.frame("explorer.png"), MSG_DEVICE_EXPLORER));
+}
+
+namespace {
+
+// A "SpiritPro" unit in the device database and its description: one page with one row.
+bool seedSpirit(const QString& seed)
+{
+    const char* const description = R"([
+  {"Type": "Lang", "Data": ["en"], "Version": [[1, 1, 2]]},
+  {"Type": "Params", "HW": 4660, "Protocol": 1, "Name": "SpiritPro", "Data": [
+    {"paramId": 1, "addr": 16, "size": 1, "spec": "RW"}]},
+  {"Type": "Page", "HW": 4660, "Protocol": 1, "Lang": "en", "pageId": 1, "Name": "Rotor setup", "Data": [
+    {"itemType": "openRow", "items": 2},
+    {"itemType": "label", "text": "Head gain", "width": 150},
+    {"itemType": "int", "paramId": 1, "min": 0, "max": 100, "text": "%"}]}
+])";
+    return seedModel(seed, 1) && QDir().mkpath(seed + "/Devices")
+        && writeFileBytes(seed + "/Devices/Devices.jsn",
+                          R"([{"Name":"SpiritPro","HW":4660,"Protocol":1,"File":"SpiritPro.jsn"}])")
+        && writeFileBytes(seed + "/Devices/SpiritPro.jsn", description);
+}
+
+}  // namespace
+
+TEST(HeliWizardEndToEnd, TheSpiritRowOpensTheSpiritUnitsPagesOnceItIsListed)
+{
+    // No unit yet: the Spirit row opens the Device Explorer, where F1 adds the simulated unit
+    // under the first receiver; back in the wizard the same row opens the unit's pages.
+    const QString script = driverrun::pastStartUp() + OPEN_WIZARD + key("Enter") + png("explorer", 1000)
+        + key("1") + png("picker") + key("Enter") + png("added") + key("Esc") + png("back") + key("Enter")
+        + png("unitpages", 1500);
+    DriverRun run("en", nullptr, script, seedSpirit);
+    const char* const frames[] = {"explorer.png", "picker.png", "added.png", "back.png", "unitpages.png"};
+    run.keepForReview("heliwizard", frames);
+    ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
+    const driverrun::Reference reference("en");
+    EXPECT_TRUE(showsTitle(run.frame("explorer.png"), MSG_DEVICE_EXPLORER));
+    EXPECT_TRUE(showsText(run.frame("added.png"), "SpiritPro", BODY));
+    EXPECT_TRUE(showsTitle(run.frame("back.png"), MSG_HELI_TUNING));
+    EXPECT_TRUE(showsText(run.frame("back.png"), MSG_FLYBARLESS_SPIRIT, BODY));
+    EXPECT_TRUE(showsTitle(run.frame("unitpages.png"), "Rotor setup"));
+    EXPECT_TRUE(showsRow(run.frame("unitpages.png"), "Head gain", "0%", BODY));
 }
 
 }  // namespace test_heliwizard_endtoend
