@@ -137,6 +137,12 @@ TEST_F(LuaScreens, ListShowsTheApplicationsInIdOrderWithPlaceholders)
     }
     EXPECT_EQ(shown, expected);
     EXPECT_EQ(f.softKey(Form::F4).type, SOFTKEY_ICON_ALT);
+    // The name takes the remaining width: the version sits under its header, before the status.
+    const QImage frame = Harness::printInto(f, 10, 50, 460, 375);
+    const QRect versions(250, 50, 120, 375);
+    EXPECT_TRUE(screentext::showsText(frame, "2.1", versions));
+    EXPECT_TRUE(screentext::showsText(frame, MSG_VERSION, versions));
+    EXPECT_FALSE(screentext::showsText(frame, "Zeta", versions));
 }
 
 TEST_F(LuaScreens, AnEmptyListRefusesDeletion)
