@@ -13,6 +13,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -39,22 +40,36 @@ return {
 
 const char BUSY_APP[] = "return { loop = function() while true do end end }";
 
-void listApps(Model& m)
+struct AppFile {
+    const char* name;
+    const char* code;
+    bool listed;  // in the placed model's list
+};
+
+// The seed: ./Apps holds `files`, the model lists those marked.
+bool seedApps(const QString& seed, std::initializer_list<AppFile> files)
 {
-    for (const char* name : {"alpha.lua", "busy.lua"}) {
-        LuaAppCfg entry;
-        entry.appID = int32_t(Lua::getIdFromString(name));
-        m.lua.append(entry);
-    }
+    if (get_used_size(sdram_heap) == 0)
+        init_memory_pool(SDRAM_HEAP_SIZE, sdram_heap);
+    auto list = [&files](Model& m) {
+        for (const AppFile& f : files)
+            if (f.listed) {
+                LuaAppCfg entry;
+                entry.appID = int32_t(Lua::getIdFromString(f.name));
+                m.lua.append(entry);
+            }
+    };
+    if (!driverrun::seedStartUpModel(seed, list) || !QDir().mkpath(seed + "/Apps"))
+        return false;
+    for (const AppFile& f : files)
+        if (!writeFileBytes(seed + "/Apps/" + f.name, f.code))
+            return false;
+    return true;
 }
 
 bool seed(const QString& seed)
 {
-    if (get_used_size(sdram_heap) == 0)
-        init_memory_pool(SDRAM_HEAP_SIZE, sdram_heap);
-    return driverrun::seedStartUpModel(seed, listApps) && QDir().mkpath(seed + "/Apps")
-        && writeFileBytes(seed + "/Apps/alpha.lua", FORM_APP)
-        && writeFileBytes(seed + "/Apps/busy.lua", BUSY_APP);
+    return seedApps(seed, {{"alpha.lua", FORM_APP, true}, {"busy.lua", BUSY_APP, true}});
 }
 
 // A list of two applications that each take a control, and a third in ./Apps to add.
@@ -73,19 +88,10 @@ return {
 
 bool seedToEdit(const QString& seed)
 {
-    if (get_used_size(sdram_heap) == 0)
-        init_memory_pool(SDRAM_HEAP_SIZE, sdram_heap);
-    auto list = [](Model& m) {
-        for (const char* name : {"keeper.lua", "dropped.lua"}) {
-            LuaAppCfg entry;
-            entry.appID = int32_t(Lua::getIdFromString(name));
-            m.lua.append(entry);
-        }
-    };
-    return driverrun::seedStartUpModel(seed, list) && QDir().mkpath(seed + "/Apps")
-        && writeFileBytes(seed + "/Apps/keeper.lua", KEEP_APP)
-        && writeFileBytes(seed + "/Apps/dropped.lua", DROP_APP)
-        && writeFileBytes(seed + "/Apps/added.lua", "return { name = 'Added' }");
+    return seedApps(seed,
+                    {{"keeper.lua", KEEP_APP, true},
+                     {"dropped.lua", DROP_APP, true},
+                     {"added.lua", "return { name = 'Added' }", false}});
 }
 
 // An application whose immediate form opens by itself; after its key 1 the form's print
@@ -104,15 +110,7 @@ return {
 
 bool seedPopUp(const QString& seed)
 {
-    if (get_used_size(sdram_heap) == 0)
-        init_memory_pool(SDRAM_HEAP_SIZE, sdram_heap);
-    auto list = [](Model& m) {
-        LuaAppCfg entry;
-        entry.appID = int32_t(Lua::getIdFromString("pop.lua"));
-        m.lua.append(entry);
-    };
-    return driverrun::seedStartUpModel(seed, list) && QDir().mkpath(seed + "/Apps")
-        && writeFileBytes(seed + "/Apps/pop.lua", POP_APP);
+    return seedApps(seed, {{"pop.lua", POP_APP, true}});
 }
 
 // The list's row of `name` among `names`: rows follow the ids.
