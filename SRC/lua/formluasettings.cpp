@@ -30,6 +30,13 @@ Font_Enum uiFont(uint8_t index)
     return Font::getFont(index);
 }
 
+// The name column takes what the other columns leave, so the versions line up at the status.
+Label* stretched(Label* label)
+{
+    label->focusFlags |= Label::FOCUS_STRETCH;
+    return label;
+}
+
 // "<peak>%, <status>" as the status column shows it.
 String statusText(const Lua::AppData& app)
 {
@@ -101,7 +108,7 @@ void FormLuaSettings::addHeader()
     row->padding = uint8_t(row->padding + 5);
     row->disableFocus(true);
     const Font_Enum bold = uiFont(UI_FONT_BOLD);
-    row->addComponent(new Label(Locale::get(MSG_APPLICATION)->text, false, 10, bold), -1);
+    row->addComponent(stretched(new Label(Locale::get(MSG_APPLICATION)->text, false, 10, bold)), -1);
     row->addComponent(new Label(Locale::get(MSG_VERSION)->text, true, 5, bold), VERSION_HEADER_WIDTH);
     row->addComponent(new Label(Locale::get(MSG_STATUS)->text, true, 5, bold), STATUS_WIDTH);
     addComponent(row);
@@ -117,7 +124,8 @@ void FormLuaSettings::buildMenu()
         String number;
         number.int2string(p + 1, 0, 0, '.', false);
         row->addComponent(new Label(number.text, true, 3, uiFont(UI_FONT_BOLD)), NUMBER_WIDTH);
-        row->addComponent(new Label(app->name[0] ? app->name : "?? N/A ??", false, 10, regular), -1);
+        row->addComponent(stretched(new Label(app->name[0] ? app->name : "?? N/A ??", false, 10, regular)),
+                          -1);
         row->addComponent(new Label(app->version[0] ? app->version : "N/A", true, 10, regular), -1);
         row->addComponent(new Label(statusText(*app).text, true, 5, regular), STATUS_WIDTH);
         list->addComponent(row);

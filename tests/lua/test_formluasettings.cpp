@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "formharness.h"
 #include "gui/formmanager.h"
+#include "gui/formselectfile.h"
 #include "gui/formyesno.h"
 #include "gui/label.h"
 #include "gui/row.h"
@@ -134,6 +137,12 @@ TEST_F(LuaScreens, ListShowsTheApplicationsInIdOrderWithPlaceholders)
     }
     EXPECT_EQ(shown, expected);
     EXPECT_EQ(f.softKey(Form::F4).type, SOFTKEY_ICON_ALT);
+    // The name takes the remaining width: the version sits under its header, before the status.
+    const QImage frame = Harness::printInto(f, 10, 50, 460, 375);
+    const QRect versions(250, 50, 120, 375);
+    EXPECT_TRUE(screentext::showsText(frame, "2.1", versions));
+    EXPECT_TRUE(screentext::showsText(frame, MSG_VERSION, versions));
+    EXPECT_FALSE(screentext::showsText(frame, "Zeta", versions));
 }
 
 TEST_F(LuaScreens, AnEmptyListRefusesDeletion)
@@ -227,6 +236,69 @@ TEST_F(LuaScreens, EnterOpensFormOneOnlyWhenRegistered)
     lua_getglobal(Lua::L, "opened");
     EXPECT_STREQ(lua_tostring(Lua::L, -1), "1:0");
     lua_pop(Lua::L, 1);
+}
+
+TEST_F(LuaScreens, AddingRefusesAFileItCannotIdentifyAndAFullList)
+{
+    {
+        SCOPED_TRACE("a file at the top of the user-data folder: its path holds no '/'");
+        app("listed.lua", "return {}");
+        if (FILE* f = std::fopen("top.lua", "wb")) {
+            std::fputs("return {}", f);
+            std::fclose(f);
+        }
+        start();
+        auto* f = new FormLuaSettings();
+        bool chooser = false;
+        std::string status;
+        // The chooser opens on ./Apps; its ".." row climbs to "." and then to the top, where
+        // top.lua is chosen as "top.lua". Each Enter goes to the row chosen here.
+        h.onPause = [&] {
+            if (auto* c = dynamic_cast<FormSelectFile*>(Harness::top())) {
+                chooser = true;
+                const char* want = c->path->length == 0 ? "top.lua" : "..";
+                for (int i = 0; i < int(c->fileList.count); i++)
+                    if (std::strcmp(c->fileList.data[i].entryName, want) == 0)
+                        c->setFocus(true, i - c->first + 1);
+            }
+            if (h.now() == 1300)
+                status = formharness::statusText();
+        };
+        h.press(KEY_3, 100, 40);
+        h.press(KEY_ENTER, 400, 40);
+        h.press(KEY_ENTER, 700, 40);
+        h.press(KEY_ENTER, 1000, 40);
+        h.press(KEY_5, 1400, 40);
+        h.run(f, 100);
+        EXPECT_TRUE(chooser);
+        EXPECT_EQ(status, Locale::get(LocaleMessages(MSG_RESULT_BASE + 5))->text);
+        EXPECT_EQ(status, "Error opening file");
+        EXPECT_EQ(config.model.lua.count, 1u);
+        EXPECT_EQ(Lua::getApp(1), nullptr);
+        EXPECT_EQ(FormManager::instance()->returnHome, 0);  // nothing changed
+        std::remove("top.lua");
+        Lua::close();
+        config.model.lua.clear();
+    }
+    {
+        SCOPED_TRACE("ten applications loaded: no chooser, nothing added");
+        for (int i = 0; i < Lua::MAX_APPS; i++)
+            app(("app" + std::to_string(i) + ".lua").c_str(), "return {}");
+        luaprobe::writeApp("more.lua", "return {}");
+        start();
+        ASSERT_NE(Lua::getApp(Lua::MAX_APPS - 1), nullptr);
+        auto* f = new FormLuaSettings();
+        EXPECT_EQ(f->softKey(Form::F3).type, SOFTKEY_IMAGE);
+        bool chooser = false;
+        h.onPause = [&] { chooser = chooser || dynamic_cast<FormSelectFile*>(Harness::top()); };
+        h.press(KEY_3, h.now() + 100, 40);
+        h.press(KEY_ENTER, h.now() + 400, 40);
+        h.press(KEY_5, h.now() + 700, 40);
+        h.run(f, 100);
+        EXPECT_FALSE(chooser);
+        EXPECT_EQ(config.model.lua.count, unsigned(Lua::MAX_APPS));
+        EXPECT_EQ(FormManager::instance()->returnHome, 0);
+    }
 }
 
 }  // namespace test_formluasettings
