@@ -142,6 +142,7 @@ TEST(LuaAppUiEndToEnd, TheListTheConsoleAndAnApplicationsFormFromTheMainMenu)
     const driverrun::DriverRun run("en", nullptr, script, seed);
     run.keepForReview("luaappui", {"list.png", "console.png", "cleared.png", "mainmenu.png", "form.png"});
     ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
+    const driverrun::Reference reference("en");
 
     const QImage list = run.frame("list.png");
     EXPECT_TRUE(screentext::showsText(list, MSG_USER_APPLICATIONS));
@@ -184,6 +185,7 @@ TEST(LuaAppUiEndToEnd, AddingDeletingAndReloadingReachTheKeptModel)
     run.keepForReview("luaappedit",
                       {"apply.png", "chooser.png", "added.png", "ask.png", "deleted.png", "home.png"});
     ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
+    const driverrun::Reference reference("en");
 
     EXPECT_TRUE(screentext::showsText(run.frame("apply.png"), MSG_APPLY_CHANGES));
     const QByteArray reloaded = readFileBytes(run.path("reloaded.txt"));
@@ -225,6 +227,7 @@ TEST(LuaAppUiEndToEnd, AnImmediateFormOpensByItselfAndAFailingPrintClosesItThrou
     const driverrun::DriverRun run("en", nullptr, script, seedPopUp);
     run.keepForReview("luaapppop", {"popup.png", "console.png", "after.png"});
     ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
+    const driverrun::Reference reference("en");
 
     EXPECT_TRUE(screentext::showsTitle(run.frame("popup.png"), "Pop up"));
     const QImage console = run.frame("console.png");
