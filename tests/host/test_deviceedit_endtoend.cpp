@@ -3,18 +3,21 @@
 //
 // Model -> Device Explorer, F1 adds the simulated Vario, Enter opens its pages: "Loading...",
 // then the page with its dynamic label; an int and a list edited; the device menu's export
-// writes ./Export/<name>.jsn; F4 opens the command overview; the second page and back; F5 closes.
+// writes ./Export/<name>.jsn; F4 opens the command overview; the second page and back; the wizard
+// walked to its end with F2 and F5 greyed on the way; F5 closes.
 //
 // With --serial and a fake "Vario" on a pseudo-terminal: the first read merges the parameters
 // into blocks, an edit goes out as a 'T' write and is confirmed; a device that falls silent
 // closes the editor with "Device disconnected", one that refuses reads with "Unable to read
-// parameters".
+// parameters". The fake Vario offers file transfer, so its device menu has the File Browser row,
+// which opens the transfer dialog.
 //
 // Reviewers rerun it by hand (SEED as seedVario makes it, with a Config.jsn as DriverRun's):
 //   orva-hostdriver --emulated --seed SEED --boot 0 --keep kept --png final.png --script "<editorScript()>"
 
 #include "driverrun.h"  // first: the window's header takes Qt's application header before the firmware
 
+#include "gui/font.h"
 #include "ptydevice.h"
 #include "runtime/localecpp.h"
 #include "runtime/messageids.h"
@@ -90,8 +93,18 @@ QString editorScript()
         + png("imported", 1500)
         // F4: the command overview; the "Advanced" link and back; F5 closes.
         + key("4") + png("overview") + key("Esc") + key("Up", 4) + key("Enter") + png("advanced", 800)
-        + key("1") + png("back", 800) + key("5") + png("closed") + driverrun::powerOffSaving();
+        + key("1")
+        + png("back", 800)
+        // The wizard link below it: Menu is swallowed on its first page, Next, then Finish
+        // unwinds to the page the wizard started from.
+        + key("Up") + key("Enter") + png("wizard1", 800) + key("Menu") + png("swallowed") + key("Enter")
+        + png("wizard2", 800) + key("Enter") + png("finished", 800) + key("5") + png("closed")
+        + driverrun::powerOffSaving();
 }
+
+// The soft keys' slots at the foot of the screen.
+const QRect F2_SLOT(100, 436, 84, 40);
+const QRect F5_SLOT(380, 432, 100, 48);
 
 struct SerialCase {
     const char* name;
@@ -108,7 +121,8 @@ TEST(DeviceEditEndToEnd, LoadsShowsEditsExportsImportsAndCloses)
     const char* const frames[]
         = {"page.png",      "edited.png",   "menu.png",        "entry.png",   "exported.png",
            "overwrite.png", "reentry.png",  "overwritten.png", "chooser.png", "apply.png",
-           "imported.png",  "overview.png", "advanced.png",    "back.png",    "closed.png"};
+           "imported.png",  "overview.png", "advanced.png",    "back.png",    "wizard1.png",
+           "swallowed.png", "wizard2.png",  "finished.png",    "closed.png"};
     run.keepForReview("deviceedit", frames);
     ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
     driverrun::Reference reference("en");
@@ -135,7 +149,23 @@ TEST(DeviceEditEndToEnd, LoadsShowsEditsExportsImportsAndCloses)
     EXPECT_TRUE(screentext::showsRow(run.frame("imported.png"), "Gain", "42%", body));
     EXPECT_TRUE(screentext::showsTitle(run.frame("overview.png"), MSG_COMMAND_OVERVIEW));
     EXPECT_TRUE(screentext::showsTitle(run.frame("advanced.png"), "Advanced"));
-    EXPECT_TRUE(screentext::showsTitle(run.frame("back.png"), "Vario setup"));
+    const QImage back = run.frame("back.png");
+    EXPECT_TRUE(screentext::showsTitle(back, "Vario setup"));
+    // During the wizard F2 and F5 are greyed: their slots look otherwise, and as before after it.
+    const QImage wizard1 = run.frame("wizard1.png");
+    EXPECT_TRUE(screentext::showsTitle(wizard1, "Wizard step 1"));
+    EXPECT_TRUE(screentext::showsText(wizard1, "Next", body));
+    EXPECT_TRUE(screentext::showsTitle(run.frame("swallowed.png"), "Wizard step 1"));
+    EXPECT_TRUE(screentext::showsTitle(run.frame("wizard2.png"), "Wizard step 2"));
+    const QImage finished = run.frame("finished.png");
+    EXPECT_TRUE(screentext::showsTitle(finished, "Vario setup"));
+    for (const QRect& slot : {F2_SLOT, F5_SLOT}) {
+        EXPECT_NE(wizard1.copy(slot), back.copy(slot)) << "greyed in the wizard";
+        EXPECT_EQ(finished.copy(slot), back.copy(slot)) << "back after it";
+    }
+    // The plain "Ok" on its highlighted slot before and after; in the wizard the greyed one.
+    for (const QImage* frame : {&back, &finished})
+        EXPECT_TRUE(screentext::find(*frame, screentext::text(MSG_OK), F5_SLOT, {Font::getFont(2)}));
     EXPECT_TRUE(screentext::showsTitle(run.frame("closed.png"), MSG_DEVICE_EXPLORER));
 
     EXPECT_EQ(readFileBytes(run.path("kept/Export/Vario.jsn")), QByteArray(EXPORTED));
@@ -160,6 +190,8 @@ TEST(DeviceEditEndToEnd, OnTheLineReadsMergeWritesAreConfirmedAndFailuresClose)
         device.self.verL = 2;
         device.answerMode = c.answerMode;
         device.memory[16] = 7;
+        device.self.features = 1;  // file transfer
+        device.files = {{"Log.txt", {1, 2, 3}}};
 
         QTemporaryDir dir;
         const QString seed = dir.filePath("seed");
@@ -169,6 +201,10 @@ TEST(DeviceEditEndToEnd, OnTheLineReadsMergeWritesAreConfirmedAndFailuresClose)
             + "wait 15000; " + key("Enter") + png("c1", 200) + png("c2", 200) + png("c3", 200)
             + png("c4", 200) + png("opened", 1000) + key("Enter") + key("Up", 3) + key("Enter")
             + png("edited", 3000) + "wait 3000; " + driverrun::pngNow("end");
+        // F2: the device menu has the File Browser row; Enter on it opens the transfer dialog.
+        if (c.closedWith == 0)
+            script += key("2") + png("devmenu") + key("Up", 2) + key("Enter") + png("browser", 2000)
+                + key("Esc") + png("left", 600);
         script.replace(QStringLiteral("%DIR%"), dir.path());
         const QString progress = dir.filePath("progress");
         ASSERT_TRUE(device.shareProgress(progress.toStdString()));
@@ -189,7 +225,7 @@ TEST(DeviceEditEndToEnd, OnTheLineReadsMergeWritesAreConfirmedAndFailuresClose)
                 device.silent = true;
         }
         ASSERT_EQ(driver.exitCode(), 0) << driver.tail();
-        for (const char* name : {"opened.png", "edited.png", "end.png"})
+        for (const char* name : {"opened.png", "edited.png", "end.png", "devmenu.png", "browser.png"})
             QFile::copy(dir.filePath(name),
                         QString(qgetenv("ORVA_TEST_FRAMES")) + "/deviceedit_" + c.name + "_" + name);
         driverrun::Reference reference("en");
@@ -224,6 +260,14 @@ TEST(DeviceEditEndToEnd, OnTheLineReadsMergeWritesAreConfirmedAndFailuresClose)
                 EXPECT_EQ(writes[i], LinkBytes({2, 16, 0, 1, uint8_t(10 - (writes.size() - 1 - i))})) << i;
             EXPECT_EQ(device.memory[16], 10);
             EXPECT_TRUE(screentext::showsRow(end, "Gain", "10%", screentext::FORM_BODY));
+            const QImage devmenu = QImage(dir.filePath("devmenu.png")).convertToFormat(QImage::Format_RGB32);
+            EXPECT_TRUE(screentext::showsTitle(devmenu, MSG_MENU));
+            EXPECT_TRUE(screentext::showsText(devmenu, MSG_FILE_BROWSER, screentext::FORM_BODY));
+            const QImage browser = QImage(dir.filePath("browser.png")).convertToFormat(QImage::Format_RGB32);
+            const std::string title = std::string(Locale::get(MSG_FILE_BROWSER)->text) + " (Vario)";
+            EXPECT_TRUE(screentext::showsTitle(browser, title.c_str()));
+            EXPECT_TRUE(screentext::showsText(browser, "Log.txt", screentext::FORM_BODY));
+            EXPECT_TRUE(screentext::showsTitle(QImage(dir.filePath("left.png")), "Vario setup"));
         } else {
             EXPECT_TRUE(messageShown) << "closed with its message";
             EXPECT_TRUE(screentext::showsTitle(end, MSG_DEVICE_EXPLORER));

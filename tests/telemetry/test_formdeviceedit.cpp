@@ -2,11 +2,13 @@
 // answering every tick: how parameters are merged into requests (bytes checked as the link hands
 // them out), the give-up of a value that never comes, echoes that differ, refusals and silence
 // that close the editor, commands that push a page or reload, refreshes, the live fail-safe
-// writes, the page stack and wizards, the value conversions of the widgets, export and import.
+// writes, the page stack and wizards, the value conversions of the widgets (dates, 16 or 24
+// outputs), faulty visibility conditions, pictures, export and import.
 
 #include "formharness.h"
 #include "gui/bitmapbox.h"
 #include "gui/buttonbox.h"
+#include "gui/datebox.h"
 #include "gui/formmanager.h"
 #include "gui/image.h"
 #include "gui/intbox32.h"
@@ -447,7 +449,8 @@ TEST(FormDeviceEditPages, WidgetsShowTheDevicesValuesConverted)
         {"itemType": "time", "paramId": 2, "decimals": 1},
         {"itemType": "button", "paramId": 3, "bitNo": 3},
         {"itemType": "list", "paramId": 4, "listId": 1},
-        {"itemType": "text", "paramId": 5, "values": 4})";
+        {"itemType": "text", "paramId": 5, "values": 4},
+        {"itemType": "date", "paramId": 9})";
     Screen s(describe({{1, 16, 2, "RW"},
                        {2, 18, 2, "RW"},
                        {3, 20, 1, "RW"},
@@ -455,10 +458,12 @@ TEST(FormDeviceEditPages, WidgetsShowTheDevicesValuesConverted)
                        {5, 30, 1, "RW"},
                        {6, 31, 1, "RW"},
                        {7, 32, 1, "RW"},
-                       {8, 33, 1, "RW"}},
+                       {8, 33, 1, "RW"},
+                       {9, 34, 2, "RW"}},
                       items));
-    s.line.device.memory
-        = {{16, 0xDC}, {17, 0x05}, {18, 25}, {20, 0x05}, {21, 2}, {30, 'A'}, {31, 'b'}, {32, 0}};
+    // 2050-03-07 as a FAT date, (70 << 9) | (3 << 5) | 7: the top bit set.
+    s.line.device.memory = {{16, 0xDC}, {17, 0x05}, {18, 25}, {20, 0x05}, {21, 2},
+                            {30, 'A'},  {31, 'b'},  {32, 0},  {34, 0x67}, {35, 0x8C}};
     s.at(500, [] {
         FormDeviceEdit* e = editor();
         EXPECT_EQ(static_cast<Intbox32*>(e->widgets.data[0])->value, 1500) << "shown outside its range";
@@ -466,6 +471,11 @@ TEST(FormDeviceEditPages, WidgetsShowTheDevicesValuesConverted)
         EXPECT_EQ(static_cast<Buttonbox*>(e->widgets.data[2])->image, &Images::RejectSmall);
         EXPECT_EQ(static_cast<KeyValueSelectbox*>(e->widgets.data[3])->selectedValue(), 2);
         EXPECT_STREQ(static_cast<Textbox*>(e->widgets.data[4])->text.text, "Ab");
+        auto* date = static_cast<Datebox*>(e->widgets.data[5]);
+        EXPECT_EQ(std::vector<int>({date->year, date->month, date->day}), std::vector<int>({2050, 3, 7}));
+        date->setValue(2024, 2, 29);
+        e->boxChanged(date);
+        EXPECT_EQ(uint16_t(e->settings.getParamById(9)->value.i16), 0x585D) << "(44 << 9) | (2 << 5) | 29";
         e->buttonBoxClicked(e->widgets.data[2]);
         EXPECT_EQ(e->settings.getParamById(3)->value.i8, 0x0D);
         EXPECT_EQ(static_cast<Buttonbox*>(e->widgets.data[2])->image, &Images::ConfirmSmall);
@@ -482,6 +492,7 @@ TEST(FormDeviceEditPages, WidgetsShowTheDevicesValuesConverted)
     s.run("", 1100);
     EXPECT_EQ(s.line.device.at(18), 70);
     EXPECT_EQ(s.line.device.at(20), 0x05);
+    EXPECT_EQ(s.line.device.at(34) | s.line.device.at(35) << 8, 0x585D);
 }
 
 TEST(FormDeviceEditPages, AMissingPageOrAFileOutsideTheFolderShowsTheErrorRows)
@@ -552,18 +563,43 @@ TEST(FormDeviceEditPages, AConfirmedListAnsweredNoKeepsTheDevicesValue)
     EXPECT_EQ(s.line.device.at(16), 1);
 }
 
-TEST(FormDeviceEditPages, ChannelItemsUseTheOutputLabelsSixteenWithoutTheTwentyFourChannelOption)
+TEST(FormDeviceEditPages, ChannelItemsUseTheOutputLabelsOfSixteenOrTwentyFourChannels)
 {
-    Screen s(describe({{1, 16, 1, "RW"}}, R"({"itemType": "label", "text": "Out 7", "meaning": "channel"},
+    struct Case {
+        const char* name;
+        bool twentyFour;
+        unsigned outputs;
+        const char* label;
+        int labelled;  // the output whose name the label shows, 0: its own text
+    };
+    const Case cases[] = {
+        {"16", false, 16, "Out 7", 7},
+        {"16, an output past them", false, 16, "Out 20", 0},
+        {"24", true, 24, "Out 20", 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Screen s(describe({{1, 16, 1, "RW"}},
+                          std::string(R"({"itemType": "label", "text": ")") + c.label
+                              + R"(", "meaning": "channel"},
                                              {"itemType": "list", "paramId": 1, "meaning": "channel"})"));
-    config.model.mixModeFlags &= uint8_t(~MIXMODE_24CH);
-    s.at(400, [] {
-        FormDeviceEdit* e = editor();
-        ASSERT_EQ(e->servoLabels.count, 16u);
-        EXPECT_STREQ(static_cast<Label*>(e->widgets.data[0])->text.text, e->servoLabels.data[6]->text);
-        EXPECT_EQ(static_cast<KeyValueSelectbox*>(e->widgets.data[1])->count, 16);
-    });
-    s.run("", 500);
+        if (c.twentyFour)
+            config.model.mixModeFlags |= MIXMODE_24CH;
+        else
+            config.model.mixModeFlags &= uint8_t(~MIXMODE_24CH);
+        s.line.device.memory = {{16, uint8_t(c.outputs)}};
+        s.at(400, [&] {
+            FormDeviceEdit* e = editor();
+            ASSERT_EQ(e->servoLabels.count, c.outputs);
+            const char* shown = static_cast<Label*>(e->widgets.data[0])->text.text;
+            EXPECT_STREQ(shown, c.labelled ? e->servoLabels.data[c.labelled - 1]->text : c.label);
+            auto* list = static_cast<KeyValueSelectbox*>(e->widgets.data[1]);
+            EXPECT_EQ(list->count, int(c.outputs));
+            EXPECT_EQ(list->selectedValue(), int(c.outputs)) << "the last output, keyed by its number";
+        });
+        s.run("", 500);
+        config.model.mixModeFlags &= uint8_t(~MIXMODE_24CH);
+    }
 }
 
 TEST(FormDeviceEditPages, BitmapsTakeTheirExtensionAndNeverNameAFileOutsideTheFolder)
@@ -578,6 +614,77 @@ TEST(FormDeviceEditPages, BitmapsTakeTheirExtensionAndNeverNameAFileOutsideTheFo
         for (int i = 0; i < 4; i++)
             EXPECT_STREQ(static_cast<Bitmapbox*>(e->widgets.data[i])->name.text, names[i]) << i;
         EXPECT_TRUE(static_cast<Bitmapbox*>(e->widgets.data[1])->flags & Bitmapbox::FLAG_FILE_PICTURE);
+    });
+    s.run("", 500);
+}
+
+TEST(FormDeviceEditPages, AFaultyShowIfBlinksWithTheSecondAndAFalseOneHides)
+{
+    Screen s(describe({{1, 16, 1, "RW"}}, INT_ITEM + R"(,
+        {"itemType": "label", "text": "Faulty", "show-if": "1 +"},
+        {"itemType": "label", "text": "Unknown", "show-if": "p(999) == 0"},
+        {"itemType": "label", "text": "Never", "show-if": "p(1) == 9"})"));
+    s.line.device.memory = {{16, 3}};
+    s.h.timestampsFollowTheClock(100);
+    auto expectShown = [&](bool faultyShown) {
+        FormDeviceEdit* e = editor();
+        ASSERT_TRUE(e && e->contentVisible);
+        EXPECT_TRUE(e->widgets.data[0]->isVisible());
+        for (int i : {1, 2})
+            EXPECT_EQ(e->widgets.data[i]->isVisible(), faultyShown) << i;
+        EXPECT_FALSE(e->widgets.data[3]->isVisible());
+        const QImage frame = s.h.frame();
+        EXPECT_EQ(screentext::showsText(frame, "Faulty"), faultyShown);
+        EXPECT_FALSE(screentext::showsText(frame, "Never"));
+    };
+    s.at(500, [&] { expectShown(false); });  // second 100
+    s.at(1500, [&] { expectShown(true); });  // second 101
+    s.at(2500, [&] { expectShown(false); });
+    s.run("", 2600);
+}
+
+namespace {
+
+// A one-bit BMP of 16 x 2 pixels, rows padded to four bytes.
+std::string oneBitBmp()
+{
+    const uint8_t header[62]
+        = {'B', 'M', 70, 0, 0,  0, 0, 0, 0,    0,    62,   0, 0, 0,        // file: size, data at 62
+           40,  0,   0,  0, 16, 0, 0, 0, 2,    0,    0,    0, 1, 0, 1, 0,  // 16 x 2, 1 bit
+           0,   0,   0,  0, 8,  0, 0, 0, 0,    0,    0,    0, 0, 0, 0, 0,
+           2,   0,   0,  0, 0,  0, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0};  // white, black
+    const uint8_t rows[8] = {0xF0, 0x0F, 0, 0, 0xAA, 0x55, 0, 0};
+    return std::string(reinterpret_cast<const char*>(header), sizeof header)
+        + std::string(reinterpret_cast<const char*>(rows), sizeof rows);
+}
+
+}  // namespace
+
+TEST(FormDeviceEditPages, ABmpIsDrawnByThePictureLoaderOrShownMissing)
+{
+    Screen s(describe({{1, 16, 1, "RW"}}, R"({"itemType": "bitmap", "text": "Pics/good", "ext": 1},
+                                             {"itemType": "bitmap", "text": "Pics/bad", "ext": 1},
+                                             {"itemType": "bitmap", "text": "Pics/none", "ext": 1})"));
+    createDir("./Pics");
+    std::ofstream("./Pics/good.bmp", std::ios::binary) << oneBitBmp();
+    std::ofstream("./Pics/bad.bmp", std::ios::binary) << "BM and nothing a picture needs";
+    s.at(400, [&] {
+        const QImage frame = s.h.frame();
+        FormDeviceEdit* e = editor();
+        auto* good = static_cast<Bitmapbox*>(e->widgets.data[0]);
+        ASSERT_NE(good->image, nullptr);
+        EXPECT_EQ(good->loadResult, 0);
+        EXPECT_EQ(std::vector<int>({good->image->width, good->image->height, good->image->data[0]}),
+                  std::vector<int>({16, 2, 0xAA}))
+            << "the top row is the file's last";
+        for (int i : {1, 2}) {
+            auto* missing = static_cast<Bitmapbox*>(e->widgets.data[i]);
+            EXPECT_EQ(missing->image, nullptr) << i;
+            EXPECT_NE(missing->loadResult, 0) << i;
+        }
+        // The frame drawn round a missing picture covers the first letter of its text.
+        EXPECT_TRUE(screentext::find(frame, "mg error", screentext::FORM_BODY, {Font::getFont(3)}))
+            << "the missing pictures' text";
     });
     s.run("", 500);
 }
