@@ -6,7 +6,7 @@
 
 #include "test_listrecords_support.h"
 
-namespace test_modelfile_gyrospecs {
+namespace test_modelfile_gyrosettings {
 
 using namespace modelfile;
 using namespace listrecords;
@@ -102,4 +102,4 @@ TEST_F(ModelFileGyroSpecs, ShortTuningControlListsLoadTheirEntriesAndLeaveTheRes
     EXPECT_EQ(fm.governorControls[0].id, 7);
 }
 
-}  // namespace test_modelfile_gyrospecs
+}  // namespace test_modelfile_gyrosettings
