@@ -30,9 +30,11 @@
 #include "lua/luaengine.h"
 #include "lua/luaforms.h"
 #include "lua/luaformselectbox.h"
+#include "lua/luaoperation.h"
 #include "lua/luaselectbox.h"
 #include "luaprobe.h"
 #include "luascreen_fixture.h"
+#include "model/config.h"
 #include "platform/lcd.h"
 #include "runtime/messageids.h"
 #include "screentext.h"
@@ -207,6 +209,32 @@ TEST_F(LuaFormLib, TheChoiceFieldsListPicksOnlyAnotherOption)
         EXPECT_EQ(Harness::top(), f);
         h.closeAll();
     }
+}
+
+TEST_F(LuaFormLib, AReloadAskedWhileTheListIsOpenWaitsUntilItCloses)
+{
+    launch("form.addSelectbox({'Alpha', 'Beta', 'Gamma'}, 2, true, function(v) note(v) end)");
+    const uint32_t opened = Lua::openings;
+    uint32_t openingsListed = opened;
+    bool asked = false;
+    std::string afterPick;
+    h.onPause = [&] {
+        if (dynamic_cast<Lua::LuaFormSelectbox*>(Harness::top())) {
+            if (!asked)
+                Lua::setReloadRequest();
+            asked = true;
+            openingsListed = std::max(openingsListed, Lua::openings);
+        } else if (asked && afterPick.empty()) {
+            afterPick = log();
+        }
+    };
+    const uint32_t serial = FormManager::instance()->formsOpened + 1;
+    runWith({{KEY_ENTER}, {KEY_NONE, 200}, {KEY_UP}, {KEY_ENTER}, {KEY_NONE, 600}});
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(openingsListed, opened);  // not while the list was open
+    EXPECT_EQ(afterPick, "3;");         // the pick reached the application's own state
+    EXPECT_EQ(Lua::openings, opened + 1);
+    EXPECT_EQ(Harness::openForm(serial), nullptr);  // the reload closed the form
 }
 
 TEST_F(LuaFormLib, TheListShowsTheOptionsUpToTheFirstThatIsNoText)
@@ -463,10 +491,18 @@ TEST_F(LuaFormLib, QuestionsAnswerAndANestedOneGetsMinusOne)
         SCOPED_TRACE(c.name);
         luaL_dostring(Lua::L, ("log = '' asking = false timeout = " + std::to_string(c.timeout)).c_str());
         QImage asked;
+        int nested = 0;
+        bool accessFree = false;
         h.onPause = [&] {
             if (!asked.isNull() || !dynamic_cast<FormYesNo*>(Harness::top()) || h.now() < 300)
                 return;
             asked = h.frame();
+            // The dialog runs inside the application's call: a reload would wait, and no model
+            // access is held around it.
+            nested = Lua::depth();
+            accessFree = Model::startEditingIf();
+            if (accessFree)
+                config.model.finishEditing(false);
             luaL_dostring(Lua::L, "asking = true");
             Lua::runStep(Lua::APP_LOOP, 0);  // the applications' loop runs in the dialog's ticks
         };
@@ -475,6 +511,8 @@ TEST_F(LuaFormLib, QuestionsAnswerAndANestedOneGetsMinusOne)
         EXPECT_TRUE(screentext::showsText(asked, "Sure?"));
         EXPECT_TRUE(screentext::showsText(asked, "First line"));
         EXPECT_EQ(log(), std::string("nested,-1;") + c.log);
+        EXPECT_GT(nested, 0);
+        EXPECT_TRUE(accessFree);
         EXPECT_EQ(Harness::top(), f);
         h.onPause = nullptr;
         h.closeAll();
