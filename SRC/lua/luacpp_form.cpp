@@ -67,7 +67,7 @@ int checkInt(lua_State* L, int arg)
 }
 
 // A callback argument: a registry reference to it when it is a function, else none.
-int32_t callbackArg(lua_State* L, int arg)
+int32_t callbackReference(lua_State* L, int arg)
 {
     if (!lua_isfunction(L, arg))
         return NO_REF;
@@ -85,6 +85,16 @@ int added(lua_State* L, int position, int32_t callback = NO_REF)
     }
     lua_pushinteger(L, position);
     return 1;
+}
+
+// The tail every adder with a callback shares: its properties at `propsArg`, its callback at
+// `callbackArg` (taken after the properties, which may raise), then add(p, callback).
+template<class Add> int addWithCallback(lua_State* L, int callbackArg, int propsArg, Add add)
+{
+    LuaFormParams p;
+    checkProperties(L, &p, propsArg);
+    const int32_t callback = callbackReference(L, callbackArg);
+    return added(L, add(p, callback), callback);
 }
 
 // ---- widget properties -----------------------------------------------------------------------------
@@ -246,10 +256,9 @@ int addIntbox(lua_State* L)
     const int def = checkInt(L, 4);
     const int decimals = checkInt(L, 5, 0, MAX_DECIMALS);
     const int step = checkInt(L, 6, MIN_STEP, MAX_STEP);
-    LuaFormParams p;
-    checkProperties(L, &p, 8);
-    const int32_t callback = callbackArg(L, 7);
-    return added(L, form->addIntbox(value, min, max, def, decimals, step, callback, p), callback);
+    return addWithCallback(L, 7, 8, [&](const LuaFormParams& p, int32_t callback) {
+        return form->addIntbox(value, min, max, def, decimals, step, callback, p);
+    });
 }
 
 int addSelectbox(lua_State* L)
@@ -260,12 +269,10 @@ int addSelectbox(lua_State* L)
     luaL_checktype(L, 1, LUA_TTABLE);
     const int index = checkInt(L, 2);
     const bool popup = lua_toboolean(L, 3) != 0;
-    LuaFormParams p;
-    checkProperties(L, &p, 5);
-    const int32_t callback = callbackArg(L, 4);
-    lua_pushvalue(L, 1);
-    const int32_t options = luaL_ref(L, LUA_REGISTRYINDEX);
-    return added(L, form->addSelectbox(options, index, popup, callback, p), callback);
+    return addWithCallback(L, 4, 5, [&](const LuaFormParams& p, int32_t callback) {
+        lua_pushvalue(L, 1);
+        return form->addSelectbox(luaL_ref(L, LUA_REGISTRYINDEX), index, popup, callback, p);
+    });
 }
 
 int addTextbox(lua_State* L)
@@ -275,10 +282,9 @@ int addTextbox(lua_State* L)
         return 0;
     const char* text = luaL_checkstring(L, 1);
     const int maxLength = checkInt(L, 2, 1, MAX_TEXT_LENGTH);
-    LuaFormParams p;
-    checkProperties(L, &p, 4);
-    const int32_t callback = callbackArg(L, 3);
-    return added(L, form->addTextbox(text, maxLength, callback, p), callback);
+    return addWithCallback(L, 3, 4, [&](const LuaFormParams& p, int32_t callback) {
+        return form->addTextbox(text, maxLength, callback, p);
+    });
 }
 
 int addAudioFilebox(lua_State* L)
@@ -287,10 +293,9 @@ int addAudioFilebox(lua_State* L)
     if (!form)
         return 0;
     const char* fileName = luaL_checkstring(L, 1);
-    LuaFormParams p;
-    checkProperties(L, &p, 3);
-    const int32_t callback = callbackArg(L, 2);
-    return added(L, form->addAudiobox(fileName, callback, p), callback);
+    return addWithCallback(L, 2, 3, [&](const LuaFormParams& p, int32_t callback) {
+        return form->addAudiobox(fileName, callback, p);
+    });
 }
 
 int addInputbox(lua_State* L)
@@ -301,10 +306,9 @@ int addInputbox(lua_State* L)
     auto* item
         = lua_isnoneornil(L, 1) ? nullptr : static_cast<SwitchItem*>(luaL_checkudata(L, 1, SWITCH_METATABLE));
     const bool allowProportional = lua_toboolean(L, 2) != 0;
-    LuaFormParams p;
-    checkProperties(L, &p, 4);
-    const int32_t callback = callbackArg(L, 3);
-    return added(L, form->addInputbox(item, allowProportional, callback, p), callback);
+    return addWithCallback(L, 3, 4, [&](const LuaFormParams& p, int32_t callback) {
+        return form->addInputbox(item, allowProportional, callback, p);
+    });
 }
 
 int addLink(lua_State* L)
@@ -312,10 +316,8 @@ int addLink(lua_State* L)
     FormLuaApp* form = appForm(L);
     if (!form)
         return 0;
-    LuaFormParams p;
-    checkProperties(L, &p, 2);
-    const int32_t callback = callbackArg(L, 1);
-    return added(L, form->addLink(callback, p), callback);
+    return addWithCallback(
+        L, 1, 2, [&](const LuaFormParams& p, int32_t callback) { return form->addLink(callback, p); });
 }
 
 int addCheckbox(lua_State* L)
@@ -324,10 +326,9 @@ int addCheckbox(lua_State* L)
     if (!form)
         return 0;
     const bool checked = lua_toboolean(L, 1) != 0;
-    LuaFormParams p;
-    checkProperties(L, &p, 3);
-    const int32_t callback = callbackArg(L, 2);
-    return added(L, form->addCheckbox(checked, callback, p), callback);
+    return addWithCallback(L, 2, 3, [&](const LuaFormParams& p, int32_t callback) {
+        return form->addCheckbox(checked, callback, p);
+    });
 }
 
 int addIcon(lua_State* L)
