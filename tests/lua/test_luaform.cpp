@@ -237,6 +237,30 @@ TEST_F(LuaFormLib, AReloadAskedWhileTheListIsOpenWaitsUntilItCloses)
     EXPECT_EQ(Harness::openForm(serial), nullptr);  // the reload closed the form
 }
 
+TEST_F(LuaFormLib, OptionTablesWhoseLookupsFailOrNeverEndGiveWhatTheyHave)
+{
+    launch("local lazy = setmetatable({}, {__index = function(t, i)"
+           " if i == 1 then return 'Lazy' end error('broken') end})"
+           " local endless = setmetatable({}, {__index = function(t, i)"
+           " if i == 1 then return 'First' end while true do end end})"
+           " form.addSelectbox(lazy, 1, false, function(v) note('lazy', v) end)"
+           " form.addSelectbox(endless, 1, true, function(v) note('endless', v) end)");
+    int listed = -1;
+    h.onPause = [&] {
+        if (auto* list = dynamic_cast<Lua::LuaFormSelectbox*>(Harness::top()))
+            listed = list->componentCount();
+    };
+    FormLuaApp* f = runWith({{KEY_ENTER}, {KEY_UP}, {KEY_ESC}, {KEY_UP}, {KEY_ENTER}, {KEY_ESC}});
+    // Option 2 is missing for both: no step, one row in the list, and nothing failed.
+    EXPECT_EQ(log(), "lazy,1;");
+    EXPECT_STREQ(widget<Lua::LuaSelectbox>(f, 0)->text.text, "Lazy");
+    EXPECT_EQ(widget<Lua::LuaSelectbox>(f, 1)->current, 1);
+    EXPECT_EQ(listed, 1);
+    EXPECT_NE(Lua::luaState, Lua::DISABLED);
+    EXPECT_EQ(Lua::getApp(0)->status, Lua::APP_RUNNING);
+    EXPECT_EQ(Harness::top(), f);
+}
+
 TEST_F(LuaFormLib, TheListShowsTheOptionsUpToTheFirstThatIsNoText)
 {
     launch("form.addSelectbox({'Alpha', 'Beta', 'Gamma', 4, 'After'}, 2, true)");
