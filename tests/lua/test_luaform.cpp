@@ -595,4 +595,24 @@ TEST_F(LuaFormLib, OnlyTheRunningApplicationsOwnFormIsReached)
     EXPECT_EQ(log(), "1;kept;");
 }
 
+TEST_F(LuaFormLib, ClosingUnderTheConsoleClosesTheFormOnlyOnceItIsBackOnTop)
+{
+    launch("form.addLabel({label = 'Body'})", "", "if closing then closing = false form.close() end");
+    bool asked = false;
+    bool consoleKept = false;
+    h.onPause = [&] {
+        if (asked || !dynamic_cast<FormLuaDebug*>(Harness::top()))
+            return;
+        asked = true;
+        luaL_dostring(Lua::L, "closing = true");
+        Lua::runStep(Lua::APP_LOOP, 0);
+        consoleKept = FormManager::instance()->closeRequested == 0 && Lua::formPtr->closeRequest == 1;
+    };
+    const uint32_t serial = FormManager::instance()->formsOpened + 1;
+    runWith({{KEY_MENU}, {KEY_NONE, 300}, {KEY_ESC}, {KEY_NONE, 600}});
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(consoleKept);
+    EXPECT_EQ(Harness::openForm(serial), nullptr);
+}
+
 }  // namespace test_luaform
