@@ -33,6 +33,7 @@ void CurveTable::build(int32_t t, const int8_t* xPoints, const int8_t* yPoints, 
     count = t >= CURVE_STANDARD && t <= CURVE_GYRO ? CURVE_POINTS[t] : 0;
     smoothed = s && t != CURVE_GYRO;
     ascending = true;
+    passes = t == CURVE_STANDARD && ys[0] == 0;
     for (int i = 0; i < count; i++) {
         px[i] = xs[i] / 100.0f;
         py[i] = ys[i] / 100.0f;
@@ -130,8 +131,9 @@ void BalanceCurve::build(const int8_t* p)
     std::memcpy(points, p, sizeof points);
     int first = SEGMENTS, last = -1;
     for (int s = 0; s < SEGMENTS; s++) {
-        segments[s] = segmentOf(points, s);
-        if (!segments[s].flat()) {
+        const Segment g = segmentOf(points, s);
+        cubics[s] = {g.a, int64_t(g.b) * 1000, int64_t(g.c) * 1000000, int64_t(g.d) * 1000000000};
+        if (!cubics[s].flat()) {
             first = first < s ? first : s;
             last = s;
         }
@@ -206,11 +208,10 @@ int16_t BalanceCurve::applyCurved(int16_t x) const
         s = (x + 6000) / 1000;
         k = x + 6000 - s * 1000;
     }
-    const Segment& g = segments[s];
-    // 2e10 times the shift 0.05 (a t^3 + b t^2 + c t + d), t = k / 1000; below 2^48.
+    // 2e10 times the shift; below 2^48.
+    const Cubic& g = cubics[s];
     constexpr int64_t SCALE = 20000000000;
-    const int64_t n = ((int64_t(g.a) * k + int64_t(g.b) * 1000) * k + int64_t(g.c) * 1000000) * k
-        + int64_t(g.d) * 1000000000;
+    const int64_t n = ((g.k3 * k + g.k2) * k + g.k1) * k + g.k0;
     const int64_t whole = n / SCALE;
     const int64_t rest = n % SCALE;
     // Twice the part past the whole units, against SCALE: below it rounds toward zero, above it
@@ -218,11 +219,8 @@ int16_t BalanceCurve::applyCurved(int16_t x) const
     // from the terms' size; 0.0003 seen); within 1/128 of a half the float form decides.
     const int64_t twice = 2 * (rest < 0 ? -rest : rest);
     constexpr int64_t GUARD = SCALE / 64;
-    if (twice > SCALE - GUARD && twice < SCALE + GUARD) {
-        float t;
-        const int at = locate(x, &t);
-        return shifted(segments[at], x, t);
-    }
+    if (twice > SCALE - GUARD && twice < SCALE + GUARD)
+        return apply(points, x);
     const int64_t shift = twice < SCALE ? whole : n < 0 ? whole - 1 : whole + 1;
     return saturate16(int64_t(x) + shift);
 }

@@ -36,7 +36,7 @@ public:
     // The curve's value at fraction x (1.0 = 100 %), as GetCurve defines it.
     float value(float x, const float* offsets, bool keepSign) const;
     // Without offsets the value is x itself (+0 for -0): a standard curve moved by nothing.
-    bool passesInput() const { return count > 0 && type == CURVE_STANDARD && ys[0] == 0; }
+    bool passesInput() const { return passes; }
 
 private:
     // getCatmul's terms of a smoothed segment: 0.5 (a t^3 + b t^2 + c t + d).
@@ -55,6 +55,7 @@ private:
     uint8_t count = 0;       // points in use, 0 for a type out of range
     bool smoothed = false;   // smoothing in force (never for the gyro curve)
     bool ascending = false;  // no x point below the one before: x finds its segment in order
+    bool passes = false;     // a standard curve with its first y point 0
     float px[9] = {};        // the points as fractions
     float py[9] = {};
     Spline splines[8] = {};  // of the segments, when smoothed
@@ -85,7 +86,12 @@ private:
     // are whole value units, so the terms are whole numbers too, the same in floats and integers.
     struct Segment {
         int32_t a, b, c, d;
-        bool flat() const { return a == 0 && b == 0 && c == 0 && d == 0; }
+    };
+    // 2e10 times a segment's shift 0.05 (a t^3 + b t^2 + c t + d) as a polynomial in k = 1000 t:
+    // a, 1e3 b, 1e6 c and 1e9 d.
+    struct Cubic {
+        int64_t k3, k2, k1, k0;
+        bool flat() const { return k3 == 0 && k2 == 0 && k1 == 0 && k0 == 0; }
     };
     static Segment segmentOf(const int8_t* points, int s);
     // The segment of x and the position t in it.
@@ -98,5 +104,5 @@ private:
     // The inputs whose segment is not flat; outside them x comes out as it went in.
     int16_t curvedFrom = 0;
     int16_t curvedTo = -1;
-    Segment segments[SEGMENTS] = {};
+    Cubic cubics[SEGMENTS] = {};
 };
