@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "model/config.h"
 #include "model/curvetable.h"
@@ -94,7 +95,7 @@ TEST(StraightShaping, LeavesEveryBentStepToTheFloatForm)
     // Each setting bends the step or takes a path the integer form does not know; the planned step
     // (with its curve table) must still give what the float step from the points gives.
     struct Case {
-        const char* name;
+        std::string name;
         int8_t expoPos, expoNeg;
         int8_t ratePos, rateNeg;
         bool symmetric;
@@ -103,9 +104,7 @@ TEST(StraightShaping, LeavesEveryBentStepToTheFloatForm)
         int32_t type;
         const float* offsets;
     };
-    const Case cases[] = {
-        {"expo on the negative side only", 0, -35, 73, 100, true, false, 0, CURVE_STANDARD, nullptr},
-        {"expo on the positive side only", 25, 0, 50, 87, true, false, 0, CURVE_STANDARD, nullptr},
+    std::vector<Case> cases = {
         {"one-sided with an expo", 30, 0, 90, 90, false, false, 0, CURVE_STANDARD, nullptr},
         {"one-sided with two rates", 0, 0, 100, 50, false, false, 0, CURVE_STANDARD, nullptr},
         {"blended rates", 0, 0, 100, 100, true, true, 0, CURVE_STANDARD, nullptr},
@@ -113,6 +112,17 @@ TEST(StraightShaping, LeavesEveryBentStepToTheFloatForm)
         {"three points", 0, 0, 100, 100, true, false, -100, CURVE_3_POINT, nullptr},
         {"offsets", 0, 0, 100, 100, true, false, 0, CURVE_STANDARD, gains},
     };
+    // Every expo on one side, the other side straight.
+    for (int e = -128; e <= 127; e++) {
+        if (e == 0)
+            continue;
+        const auto expo = static_cast<int8_t>(e);
+        const bool positive = e % 2 != 0;
+        cases.push_back(
+            {"expo " + std::to_string(e) + (positive ? " on the positive side" : " on the negative side"),
+             positive ? expo : int8_t(0), positive ? int8_t(0) : expo, 73, 100, true, false, 0,
+             CURVE_STANDARD, nullptr});
+    }
     for (const Case& k : cases) {
         FunctionSpec f(FUNC_AILERON);
         f.expos[0] = k.expoPos;
