@@ -275,7 +275,7 @@ void FunctionSpec::shape(int16_t input, int16_t dt, bool symmetric, int16_t* out
     // and the state belongs to the function that held this place before.
     if (!rates.read)
         rates = readRateSwitch();
-    if (curve && !offsets && curve->passesInput()
+    if (!rates.blended && curve && curve->passesInput() && !offsets
         && straightStep(*this, c, symmetric, rates, out, outPercent))
         return;
     // Symmetric, the expo and the rate each take one side, by the sign of their input; one-sided,
