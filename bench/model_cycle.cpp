@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 
 namespace {
 
@@ -509,5 +510,33 @@ void BM_ModelCycleCurves(benchmark::State& state)
     runCycles(state);
 }
 BENCHMARK(BM_ModelCycleCurves)->Arg(0)->Arg(1);
+
+// The aeroplane with every function straight: no expo, rates by position (no SmthDR), the
+// standard curve with no offset; the mixes on it too, the balance curves 0.
+void BM_ModelCycleStraight(benchmark::State& state)
+{
+    buildModel();
+    Model& m = config.model;
+    for (int f = 0; f < m.flightModeCount; f++) {
+        FlightMode& fm = m.flightModes[f];
+        for (unsigned i = 0; i < fm.functionSpecs.count; i++) {
+            FunctionSpec& s = fm.functionSpecs.data[i];
+            std::fill(std::begin(s.expos), std::end(s.expos), int8_t(0));
+            s.flags &= static_cast<uint8_t>(~(SPEC_SMOOTH_DR | SPEC_SMOOTH_CURVE));
+            s.curveType = CURVE_STANDARD;
+            s.pointsOut[0] = 0;
+            s.dualRate[0] = 90;
+            s.dualRate[1] = 75;
+        }
+        for (unsigned k = 0; k < fm.mixValues.count; k++) {
+            fm.mixValues.data[k].curveType = CURVE_STANDARD;
+            fm.mixValues.data[k].pointsOut[0] = 0;
+        }
+    }
+    for (unsigned i = 0; i < m.servos.count; i++)
+        std::fill(std::begin(m.servos.data[i].curve), std::end(m.servos.data[i].curve), int8_t(0));
+    runCycles(state);
+}
+BENCHMARK(BM_ModelCycleStraight);
 
 }  // namespace

@@ -33,6 +33,7 @@ void CurveTable::build(int32_t t, const int8_t* xPoints, const int8_t* yPoints, 
     count = t >= CURVE_STANDARD && t <= CURVE_GYRO ? CURVE_POINTS[t] : 0;
     smoothed = s && t != CURVE_GYRO;
     ascending = true;
+    passes = t == CURVE_STANDARD && ys[0] == 0;
     for (int i = 0; i < count; i++) {
         px[i] = xs[i] / 100.0f;
         py[i] = ys[i] / 100.0f;
@@ -130,8 +131,9 @@ void BalanceCurve::build(const int8_t* p)
     std::memcpy(points, p, sizeof points);
     int first = SEGMENTS, last = -1;
     for (int s = 0; s < SEGMENTS; s++) {
-        segments[s] = segmentOf(points, s);
-        if (!segments[s].flat()) {
+        const Segment g = segmentOf(points, s);
+        cubics[s] = {g.a, int64_t(g.b) * 1000, int64_t(g.c) * 1000000, int64_t(g.d) * 1000000000};
+        if (!cubics[s].flat()) {
             first = first < s ? first : s;
             last = s;
         }
@@ -149,13 +151,13 @@ void BalanceCurve::build(const int8_t* p)
 
 BalanceCurve::Segment BalanceCurve::segmentOf(const int8_t* p, int s)
 {
-    const auto point = [p](int i) { return static_cast<float>(p[i] * 40); };
+    const auto point = [p](int i) { return p[i] * 40; };
     // Before the first and after the last point the neighbours are mirrored.
-    const float p0 = s == 0 ? 2 * point(0) - point(1) : point(s - 1);
-    const float p1 = point(s);
-    const float p2 = point(s + 1);
-    const float p3 = s == SEGMENTS - 1 ? 2 * point(SEGMENTS) - point(SEGMENTS - 1) : point(s + 2);
-    return {3.0f * p1 - p0 - 3.0f * p2 + p3, 2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3, p2 - p0, 2.0f * p1};
+    const int32_t p0 = s == 0 ? 2 * point(0) - point(1) : point(s - 1);
+    const int32_t p1 = point(s);
+    const int32_t p2 = point(s + 1);
+    const int32_t p3 = s == SEGMENTS - 1 ? 2 * point(SEGMENTS) - point(SEGMENTS - 1) : point(s + 2);
+    return {3 * p1 - p0 - 3 * p2 + p3, 2 * p0 - 5 * p1 + 4 * p2 - p3, p2 - p0, 2 * p1};
 }
 
 int BalanceCurve::locate(int16_t x, float* t)
@@ -180,17 +182,47 @@ int BalanceCurve::locate(int16_t x, float* t)
 
 int16_t BalanceCurve::shifted(const Segment& g, int16_t x, float t)
 {
+    // The terms are below 2^24, so they are exact as floats.
+    const float a = static_cast<float>(g.a);
+    const float b = static_cast<float>(g.b);
+    const float c = static_cast<float>(g.c);
+    const float d = static_cast<float>(g.d);
     const float t2 = t * t;
     const float t3 = t2 * t;
-    const float shift = 0.5f * (g.a * t3 + g.b * t2 + g.c * t + g.d) * 0.1f;
+    const float shift = 0.5f * (a * t3 + b * t2 + c * t + d) * 0.1f;
     return saturate16(int64_t(x) + roundToNearest(shift));
 }
 
 int16_t BalanceCurve::applyCurved(int16_t x) const
 {
-    float t;
-    const Segment& g = segments[locate(x, &t)];
-    return g.flat() ? x : shifted(g, x, t);
+    // The segment and the position k / 1000 in it that locate() gives: below the points the start
+    // of the first segment, above them the end of the last.
+    int s, k;
+    if (x <= -6000) {
+        s = 0;
+        k = 0;
+    } else if (x >= 6000) {
+        s = SEGMENTS - 1;
+        k = 1000;
+    } else {
+        s = (x + 6000) / 1000;
+        k = x + 6000 - s * 1000;
+    }
+    // 2e10 times the shift; below 2^48.
+    const Cubic& g = cubics[s];
+    constexpr int64_t SCALE = 20000000000;
+    const int64_t n = ((g.k3 * k + g.k2) * k + g.k1) * k + g.k0;
+    const int64_t whole = n / SCALE;
+    const int64_t rest = n % SCALE;
+    // Twice the part past the whole units, against SCALE: below it rounds toward zero, above it
+    // away. The float form's roundings put it off the exact value by less than 0.006 (bounded
+    // from the terms' size; 0.0003 seen); within 1/128 of a half the float form decides.
+    const int64_t twice = 2 * (rest < 0 ? -rest : rest);
+    constexpr int64_t GUARD = SCALE / 64;
+    if (twice > SCALE - GUARD && twice < SCALE + GUARD)
+        return apply(points, x);
+    const int64_t shift = twice < SCALE ? whole : n < 0 ? whole - 1 : whole + 1;
+    return saturate16(int64_t(x) + shift);
 }
 
 int16_t BalanceCurve::apply(const int8_t* p, int16_t x)

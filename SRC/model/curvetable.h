@@ -2,13 +2,16 @@
 
 // Curves made ready for the per-cycle computation: a function or mix curve with its points
 // already as fractions, and a servo's balance curve as the spline polynomial of each segment.
-// Each computes with the same float operations, in the same order, as computing the curve from
-// its stored points does, so it gives the same value to the last bit; what a table does not do
-// again is only what does not depend on the input. A table keeps the points it was made from, so
-// its owner can tell when they have changed.
+// A function or mix curve computes with the same float operations, in the same order, as
+// computing it from its stored points does, so it gives the same value to the last bit; what a
+// table does not do again is only what does not depend on the input. A balance curve computes
+// in integers and gives the same whole value. A table keeps the points it was made from, so its
+// owner can tell when they have changed.
 
 #include <cstdint>
 #include <cstring>
+
+#include "runtime/curvetype.h"
 
 // lroundf without the library call: the nearest integer, halves away from zero. For |v| < 2^62;
 // v minus its truncation is exact in float, so the comparison with 0.5 decides as lroundf does.
@@ -32,6 +35,8 @@ public:
 
     // The curve's value at fraction x (1.0 = 100 %), as GetCurve defines it.
     float value(float x, const float* offsets, bool keepSign) const;
+    // Without offsets the value is x itself (+0 for -0): a standard curve moved by nothing.
+    bool passesInput() const { return passes; }
 
 private:
     // getCatmul's terms of a smoothed segment: 0.5 (a t^3 + b t^2 + c t + d).
@@ -50,13 +55,16 @@ private:
     uint8_t count = 0;       // points in use, 0 for a type out of range
     bool smoothed = false;   // smoothing in force (never for the gyro curve)
     bool ascending = false;  // no x point below the one before: x finds its segment in order
+    bool passes = false;     // a standard curve with its first y point 0
     float px[9] = {};        // the points as fractions
     float py[9] = {};
     Spline splines[8] = {};  // of the segments, when smoothed
 };
 
 // A servo's balance curve: 13 points at -6000, -5000, ..., 6000 (percent, x 40 in value units)
-// and the Catmull-Rom segments between them.
+// and the Catmull-Rom segments between them. The cycle computes a shift in integers, exactly; only
+// an input whose exact shift lies within a rounding error of a half takes the float form, since
+// there the float form's own rounding decides which way it goes.
 class BalanceCurve {
 public:
     bool matches(const int8_t* p) const { return built && std::memcmp(p, points, sizeof points) == 0; }
@@ -68,16 +76,22 @@ public:
         // A segment whose four points are all 0 shifts nothing.
         return x < curvedFrom || x > curvedTo ? x : applyCurved(x);
     }
-    // The same from the points themselves, with only the segment x falls in computed.
+    // The same from the points themselves in floats, with only the segment x falls in computed.
     static int16_t apply(const int8_t* points, int16_t x);
 
 private:
     static constexpr int SEGMENTS = 12;
 
-    // The spline of one segment, 0.5 (a t^3 + b t^2 + c t + d), in getCatmul's terms.
+    // The spline of one segment, 0.5 (a t^3 + b t^2 + c t + d), in getCatmul's terms. The points
+    // are whole value units, so the terms are whole numbers too, the same in floats and integers.
     struct Segment {
-        float a, b, c, d;
-        bool flat() const { return a == 0.0f && b == 0.0f && c == 0.0f && d == 0.0f; }
+        int32_t a, b, c, d;
+    };
+    // 2e10 times a segment's shift 0.05 (a t^3 + b t^2 + c t + d) as a polynomial in k = 1000 t:
+    // a, 1e3 b, 1e6 c and 1e9 d.
+    struct Cubic {
+        int64_t k3, k2, k1, k0;
+        bool flat() const { return k3 == 0 && k2 == 0 && k1 == 0 && k0 == 0; }
     };
     static Segment segmentOf(const int8_t* points, int s);
     // The segment of x and the position t in it.
@@ -90,5 +104,5 @@ private:
     // The inputs whose segment is not flat; outside them x comes out as it went in.
     int16_t curvedFrom = 0;
     int16_t curvedTo = -1;
-    Segment segments[SEGMENTS] = {};
+    Cubic cubics[SEGMENTS] = {};
 };

@@ -156,6 +156,46 @@ int valuesInForce(FunctionSpec& shaping, const int8_t* table, float* neg, float*
     return r.position;
 }
 
+// x / d (d > 0) to the nearest whole number, halves away from zero. False at an exact half:
+// there the float form's rounding errors decide which way it goes.
+inline bool roundedQuotient(int x, int d, int* q)
+{
+    const int whole = x / d;
+    const int twice = 2 * (x % d);
+    if (twice == d || twice == -d)
+        return false;
+    *q = twice > d ? whole + 1 : twice < -d ? whole - 1 : whole;
+    return true;
+}
+
+// A step that neither the expo nor the curve bends, in integers: y = c / 4000 clamped to
+// +-125 %, the percent y x 100 and the output y x rate x 4000, each rounded from its exact value.
+// The float form is within 0.003 of those, so it rounds them alike except at an exact half; false
+// there, for blended rates, and for a one-sided step whose two rates differ.
+bool straightStep(const FunctionSpec& f, int c, bool symmetric, const FunctionSpec::RateSwitch& r,
+                  int16_t* out, int16_t* outPercent)
+{
+    if (r.blended)
+        return false;
+    const int8_t* expos = f.expos + 2 * r.position;
+    const int8_t* rates = f.dualRate + 2 * r.position;
+    // Symmetric, each takes the side of c's sign (0 for negative); one-sided, the positive side
+    // and, with equal rates, (pos - neg) / 2 + y (pos + neg) / 2 is y x pos to the bit.
+    const int side = symmetric && !(c > 0) ? 1 : 0;
+    if (expos[side] != 0 || (!symmetric && rates[0] != rates[1]))
+        return false;
+    const int y = c < -5000 ? -5000 : c > 5000 ? 5000 : c;
+    int percentValue = 0;
+    int value;
+    if ((outPercent && !roundedQuotient(y, 40, &percentValue))
+        || !roundedQuotient(y * rates[side], 100, &value))
+        return false;
+    if (outPercent)
+        *outPercent = static_cast<int8_t>(percentValue);
+    *out = static_cast<int16_t>(value);
+    return true;
+}
+
 }  // namespace
 
 int FunctionSpec::getRawDr(float* neg, float* pos)
@@ -235,6 +275,9 @@ void FunctionSpec::shape(int16_t input, int16_t dt, bool symmetric, int16_t* out
     // and the state belongs to the function that held this place before.
     if (!rates.read)
         rates = readRateSwitch();
+    if (!rates.blended && curve && curve->passesInput() && !offsets
+        && straightStep(*this, c, symmetric, rates, out, outPercent))
+        return;
     // Symmetric, the expo and the rate each take one side, by the sign of their input; one-sided,
     // the expo takes the positive side and the rate both.
     const float x = c * 0.00025f;

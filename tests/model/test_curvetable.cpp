@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -240,11 +241,31 @@ TEST(BalanceCurve, ShiftsEvery16BitInputAsThePointsDo)
     for (int i = 0; i < 13; i++)
         alternating[i] = static_cast<int8_t>(i % 2 ? 100 : -100);
     sets.push_back(alternating);
-    for (uint64_t seed = 1; seed <= 16; seed++) {
+    // The file's extremes, steep both ways.
+    for (int8_t low : {int8_t(-128), int8_t(-100)}) {
+        std::vector<int8_t> steep(13);
+        for (int i = 0; i < 13; i++)
+            steep[i] = i % 2 ? low : int8_t(127);
+        sets.push_back(steep);
+        sets.push_back(std::vector<int8_t>(13, low));
+    }
+    // Segments whose exact shift is a half at some input, where the float form rounds toward zero
+    // (found by search): the integer form must leave those to it.
+    const int8_t halves[][4] = {{76, -40, -15, -49}, {-72, 11, -55, -50}, {16, -99, 79, -90},
+                                {-83, 56, -15, 54},  {-7, -31, 82, 72},   {-3, 24, -54, 63}};
+    for (const auto& h : halves) {
+        for (int at : {0, 4, 9}) {
+            std::vector<int8_t> points(13, 0);
+            std::copy(h, h + 4, points.begin() + at);
+            sets.push_back(points);
+        }
+    }
+    for (uint64_t seed = 1; seed <= 80; seed++) {
         cyclerandom::Rng r(seed);
         std::vector<int8_t> points(13);
+        const int span = seed % 2 ? 100 : 128;
         for (int8_t& p : points)
-            p = static_cast<int8_t>(r.chance(30) ? 0 : r.range(-100, 100));
+            p = static_cast<int8_t>(r.chance(30) ? 0 : std::min(127, r.range(-span, span)));
         sets.push_back(points);
     }
     for (size_t n = 0; n < sets.size(); n++) {
