@@ -133,12 +133,50 @@ Ink inkOf(const QImage& frame, QRgb colour)
     return ink;
 }
 
-// Applications is the fifth row of an aeroplane's main menu, User Applications its eighth.
-const QString TO_LIST = "key Menu 40; wait 300; " + driverrun::repeat("Up", 4) + "key Enter 40; wait 400; "
-    + driverrun::repeat("Up", 7) + "key Enter 40; wait 700; ";
+// Applications is the fifth row of an aeroplane's main menu, User Applications its eighth. The
+// menu still has the row of the application's form (the seventh, its last) focused, and the focus
+// goes round.
+const QString FROM_FORM_TO_LIST = "key Menu 40; wait 300; " + driverrun::repeat("Up", 5)
+    + "key Enter 40; wait 400; " + driverrun::repeat("Up", 7) + "key Enter 40; wait 700; ";
 
 // The main menu's row after the six of an aeroplane: the application's form.
 const QString TO_FORM = "key Menu 40; wait 300; " + driverrun::repeat("Up", 6) + "key Enter 40; ";
+
+// Drawing outside a print callback is ignored without reading the arguments; picture limits:
+// a size past 720 raises its text, a picture the heap cannot hold is refused while a small one
+// loads. The form's print callback then passes a string for a number.
+const char BAD_APP[] = R"(
+return {
+  name = 'Bad',
+  init = function()
+    lcd.setColor('red')
+    lcd.drawLine('a', {}, nil)
+    lcd.drawText(1, 2, 3, 'font')
+    lcd.drawImage(1, 2, 3)
+    lcd.setClipping()
+    print('outside fine')
+    print('create: ' .. select(2, pcall(lcd.createImage, 721, 10)))
+    print('oversized: ' .. select('#', lcd.loadImage('Apps/big.png')))
+    local small = lcd.loadImage('Apps/small.png')
+    print('small: ' .. small.width .. 'x' .. small.height)
+    system.registerForm(1, MENU_MAIN, 'Bad form', nil, nil,
+      function(w, h) lcd.drawText(10, 10, 'Before') lcd.drawLine('a', 0, 1, 1) end, nil)
+  end,
+}
+)";
+
+// Another application, whose window goes on drawing.
+const char GOOD_APP[] = R"(
+return {
+  name = 'Good',
+  init = function()
+    system.registerTelemetry(1, 'Good', 1, function(w, h)
+      lcd.setColor(255, 0, 255) lcd.drawFilledRectangle(0, 0, w, h)
+      lcd.setColor(0, 0, 0) lcd.drawText(4, 2, 'alive', FONT_BOLD)
+    end)
+  end,
+}
+)";
 
 }  // namespace
 
@@ -195,6 +233,57 @@ TEST(LuaLcdEndToEnd, AFormsPrintCallbackAndATelemetryWindowDraw)
         EXPECT_EQ(form.pixel(origin + QPoint(x, px(40))), outline) << x;
     for (const QPoint corner : {QPoint(px(60), px(10)), QPoint(px(60) + px(40) - 1, px(10) + px(20) - 1)})
         EXPECT_EQ(form.pixel(origin + corner), outline);
+}
+
+TEST(LuaLcdEndToEnd, WrongDrawingArgumentsStopOnlyTheirApplicationAndPictureLimitsHold)
+{
+    // Larger than the 8 MiB heap at three bytes a pixel, though small as a file.
+    const std::string big = solidPng(1800, 1700, 9, 9, 9);
+    const QString script = driverrun::pastStartUp() + "wait 500; console %DIR%/init.txt; " + TO_FORM
+        + driverrun::png("console", 400) + "console %DIR%/failed.txt; key Esc 40; wait 600; "
+        + driverrun::pngNow("closed") + "key Esc 40; wait 600; " + driverrun::pngNow("after")
+        + FROM_FORM_TO_LIST + driverrun::pngNow("list");
+    const driverrun::DriverRun run("en", nullptr, script, [&big](const QString& seed) {
+        return seedApps(seed, {{"bad.lua", BAD_APP}, {"good.lua", GOOD_APP}}, "good.lua",
+                        {{"big.png", big}, {"small.png", solidPng(30, 20, 1, 2, 3)}});
+    });
+    run.keepForReview("lualcdbad", {"console.png", "closed.png", "after.png", "list.png"});
+    ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
+    const driverrun::Reference reference("en");
+
+    // What the application printed reaches the standard output whole (the console wraps it).
+    for (const char* line : {"\noutside fine\n",
+                             "\ncreate: bad argument #1 to 'lcd.createImage' (Width must be a sane value.)\n",
+                             "\noversized: 0\n", "\nsmall: 30x20\n"})
+        EXPECT_NE(run.output.find(line), std::string::npos) << line << run.output;
+    const QByteArray init = readFileBytes(run.path("init.txt"));
+    EXPECT_TRUE(init.contains("0\toutside fine\n")) << init.toStdString();
+    EXPECT_FALSE(init.contains("Error")) << init.toStdString();
+
+    // Within the form's 400 ms watch the console shows the error, which its ring holds.
+    const QImage console = run.frame("console.png");
+    EXPECT_TRUE(screentext::showsTitle(console, "Console"));
+    EXPECT_TRUE(screentext::showsText(console, "Error in bad: ./Apps/bad.lua:16: bad argument #1 to"));
+    const QByteArray failed = readFileBytes(run.path("failed.txt"));
+    EXPECT_TRUE(failed.contains("1\tError in bad: ./Apps/bad.lua:16: bad argument #1 to 'drawLi\n"
+                                "1\tne' (number expected, got string)\n"))
+        << failed.toStdString();
+
+    // Closing the console closed the form (back on the menu that opened it); the other
+    // application's window still draws.
+    EXPECT_TRUE(screentext::showsText(run.frame("closed.png"), "Bad form"));
+    EXPECT_FALSE(screentext::showsTitle(run.frame("closed.png"), "Bad form"));
+    const QImage after = run.frame("after.png");
+    EXPECT_TRUE(driverrun::showsMainScreen(after));
+    EXPECT_TRUE(screentext::find(after, "alive", screentext::SCREEN, {FONT_BOLD}).has_value());
+
+    const QImage list = run.frame("list.png");
+    EXPECT_TRUE(screentext::showsTitle(list, MSG_USER_APPLICATIONS));
+    const std::optional<QPoint> bad = screentext::find(list, "Bad");
+    const std::optional<QPoint> good = screentext::find(list, "Good");
+    ASSERT_TRUE(bad && good);
+    EXPECT_TRUE(screentext::showsText(list, "Error", QRect(0, bad->y() - 4, 480, 30)));
+    EXPECT_FALSE(screentext::showsText(list, "Error", QRect(0, good->y() - 4, 480, 30)));
 }
 
 }  // namespace test_lualcd_endtoend
