@@ -16,6 +16,7 @@
 #include "lua/formluadebug.h"
 #include "lua/luaengine.h"
 #include "lua/luaforms.h"
+#include "lua/luaselectbox.h"
 #include "model/inputbox.h"
 #include "model/model_switches.h"
 #include "runtime/messageids.h"
@@ -93,8 +94,12 @@ void FormLuaApp::checkLuaFunction(int result)
 void FormLuaApp::closeFromEngine()
 {
     // The references belong to a state that is gone: none may be released or called.
-    for (unsigned i = 0; i < entries.count; i++)
-        entries.data[i].ref = Lua::NO_REF;
+    for (unsigned i = 0; i < entries.count; i++) {
+        Entry& e = entries.data[i];
+        e.ref = Lua::NO_REF;
+        if (e.kind == KIND_SELECTBOX)
+            static_cast<Lua::LuaSelectbox*>(e.widget)->optionsRef = Lua::NO_REF;
+    }
     engineClosed = 1;
     closeRequest = 1;
 }
@@ -307,13 +312,33 @@ int FormLuaApp::addAudiobox(const char* fileName, int32_t callback, const LuaFor
         audioPrepared = 1;
     }
     auto* box = new FileSelectbox(audioPointers.data, audioPointers.count, p.font);
+    selectAudioFile(box, fileName);
+    applyParams(box, p, true);
+    return addEntry(KIND_AUDIOBOX, box, callback, formWidth(p.width));
+}
+
+void FormLuaApp::selectAudioFile(FileSelectbox* box, const char* fileName)
+{
     audioNames.sort();  // the pointers follow their slots
     Filestr key;
     std::strncpy(key.name, fileName ? fileName : "", sizeof key.name - 1);
     const int found = audioNames.find(key);
     box->setIndex(found < 0 ? 0 : found);
+}
+
+int FormLuaApp::addSelectbox(int32_t optionsRef, int index, bool popup, int32_t callback,
+                             const LuaFormParams& p)
+{
+    if (entries.count >= MAX_ENTRIES) {
+        Lua::destroyCallback(optionsRef);
+        return -1;
+    }
+    auto* box = new Lua::LuaSelectbox(optionsRef, index, p.font);
+    box->setPopup(popup);
+    if (p.mask & LuaFormParams::ALIGN_GIVEN)
+        box->setAlignment(p.alignRight != 0);
     applyParams(box, p, true);
-    return addEntry(KIND_AUDIOBOX, box, callback, formWidth(p.width));
+    return addEntry(KIND_SELECTBOX, box, callback, formWidth(p.width));
 }
 
 void FormLuaApp::widgetChanged(FormComponent* widget)

@@ -13,12 +13,23 @@
 
 #include <cstdint>
 
+class FileSelectbox;
 class Row;
 class SwitchItem;
 
 // The properties the form library reads from a widget's table.
 struct LuaFormParams {
-    enum Given : uint32_t { ALIGN_GIVEN = 0x01 };
+    // The properties a table gave, in `mask`.
+    enum Given : uint32_t {
+        LABEL_GIVEN = 0x01,
+        FONT_GIVEN = 0x02,
+        ALIGN_GIVEN = 0x04,
+        ENABLED_GIVEN = 0x08,
+        VISIBLE_GIVEN = 0x10,
+        WIDTH_GIVEN = 0x20,
+        HEIGHT_GIVEN = 0x40,
+        PADDING_GIVEN = 0x80,
+    };
     int32_t width = -1;  // form units (320 = full width); -1 = the widget's own
     int32_t height = 0;  // 0 = its own
     const char* label = nullptr;
@@ -115,8 +126,11 @@ public:
     int addTextbox(const char* text, int maxLength, int32_t callback, const LuaFormParams& p);
     int addInputbox(SwitchItem* item, bool allowProportional, int32_t callback, const LuaFormParams& p);
     int addAudiobox(const char* fileName, int32_t callback, const LuaFormParams& p);
-    // The selection box's widget comes with the form library; until then it adds an entry.
+    // Takes over the options reference (released with the box, also when refused).
+    int addSelectbox(int32_t optionsRef, int index, bool popup, int32_t callback, const LuaFormParams& p);
     int addEntry(uint8_t kind, FormComponent* widget, int32_t ref, int width);
+    // Selects the file of that name in an audio file box of this form, else the first entry.
+    void selectAudioFile(FileSelectbox* box, const char* fileName);
 
     // The entry of a position, null outside the list.
     Entry* entry(int position);

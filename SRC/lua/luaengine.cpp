@@ -491,6 +491,7 @@ void close()
         setReloadRequest();
         return;
     }
+    formDisabled = true;
     runStep(APP_CLOSE, 0);
     closeOpenForm();
     if (!L)
@@ -512,11 +513,7 @@ void close()
     luaScriptData.clear();
     luaCurrentScript.clear();
     luaLoggedData.clear();
-    immediateForm.index = 0;
-    immediateForm.menu = 0;
-    immediateForm.initRef = immediateForm.keyRef = immediateForm.printRef = immediateForm.closeRef = NO_REF;
-    immediateForm.label.clear();
-    immediateAppID = 0;
+    resetImmediateForm();
     luaAppsInitialized = false;
 }
 

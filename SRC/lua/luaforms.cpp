@@ -15,11 +15,11 @@
 #include "gui/formmanager.h"
 #include "gui/frame.h"
 #include "gui/intbox32.h"
-#include "gui/selectbox.h"
 #include "gui/textbox.h"
 #include "lua/formluaapp.h"
 #include "lua/luaengine.h"
 #include "lua/luaoperation.h"
+#include "lua/luaselectbox.h"
 #include "lua/luasystem.h"
 #include "model/inputbox.h"
 #include "platform/lcd.h"
@@ -74,7 +74,7 @@ void pushWidgetValue(uint8_t kind, FormComponent* widget)
 {
     switch (kind & ~FormLuaApp::KIND_WIDE) {
     case FormLuaApp::KIND_SELECTBOX:
-        lua_pushinteger(L, static_cast<Selectbox*>(widget)->index + 1);
+        lua_pushinteger(L, static_cast<LuaSelectbox*>(widget)->current);
         break;
     case FormLuaApp::KIND_INTBOX:
         lua_pushinteger(L, static_cast<Intbox32*>(widget)->value);
@@ -130,6 +130,15 @@ void enableForm(FormLuaApp* form)
 void disableForm()
 {
     formPtr = nullptr;
+}
+
+void resetImmediateForm()
+{
+    immediateForm.index = 0;
+    immediateForm.menu = 0;
+    immediateForm.initRef = immediateForm.keyRef = immediateForm.printRef = immediateForm.closeRef = NO_REF;
+    immediateForm.label.clear();
+    immediateAppID = 0;
 }
 
 void closeOpenForm()

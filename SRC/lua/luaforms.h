@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include <lauxlib.h>
+
 #include "gui/link.h"
 #include "lua/luaapps.h"
 #include "lua/luaunits.h"
@@ -13,6 +15,8 @@
 class DisplayAdapter;
 class FormComponent;
 class FormLuaApp;
+struct LuaFormParams;
+struct lua_State;
 
 namespace Lua {
 
@@ -20,6 +24,17 @@ namespace Lua {
 extern FormLuaApp* formPtr;
 void enableForm(FormLuaApp* form);
 void disableForm();
+// Set while the engine closes or a question is open: form.question then answers -1 at once.
+extern bool formDisabled;
+
+// The form library's functions, and its reader of a widget's property table at `index` (the
+// defaults when it is no table; keys that are not strings are ignored). A label read from the
+// table stays valid while the caller's stack is not popped below it.
+extern const luaL_Reg formlib[];
+void checkProperties(lua_State* L, LuaFormParams* p, int index);
+
+// The immediate form forgotten: no application's, no callbacks, no label.
+void resetImmediateForm();
 
 // Form 1 or 2 of the application, or the immediate form (index 0) of immediateAppID; null when
 // it is not registered. `position` gets the application's place in luaScriptData, -1 for none.

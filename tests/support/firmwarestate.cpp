@@ -494,6 +494,7 @@ void keepRuntimeState()
     KEEP_BYTES(LocaleBuffer);
     KEEP(mcuIdRecords);
     KEEP(Lua::formPtr);
+    KEEP(Lua::formDisabled);
     KEEP(Lua::lastZTStream);
     KEEP(Lua::lastZTStreamLength);
     KEEP(FormTextboxZh::lastActiveCharIndex);
