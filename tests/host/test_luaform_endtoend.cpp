@@ -36,18 +36,46 @@ return {
 }
 )";
 
-bool seedTuner(const QString& seed)
+// A form of 200 entries that tries a 201st; its key 1 asks a question, during which the
+// application's loop asks another.
+const char CROWDED_APP[] = R"(
+local asking
+local function build(page)
+  for i = 1, 199 do form.addLabel({label = 'Line ' .. i}) end
+  print('200th: ' .. form.addLabel({label = 'Last'}))
+  print('201st: ' .. select('#', form.addLabel({label = 'Extra'})))
+end
+local function key(k)
+  if k == KEY_1 then
+    asking = true
+    print('answer ' .. form.question('Sure?', 'First line'))
+  end
+end
+return {
+  name = 'Crowded',
+  init = function() system.registerForm(1, MENU_MAIN, 'Crowded', build, key, nil, nil) end,
+  loop = function()
+    if asking then asking = false print('nested ' .. form.question('Again?')) end
+  end,
+}
+)";
+
+// The model lists the one application `name` of ./Apps.
+bool seedApp(const QString& seed, const char* name, const char* code)
 {
     if (get_used_size(sdram_heap) == 0)
         init_memory_pool(SDRAM_HEAP_SIZE, sdram_heap);
-    auto list = [](Model& m) {
+    auto list = [name](Model& m) {
         LuaAppCfg entry;
-        entry.appID = int32_t(Lua::getIdFromString("tune.lua"));
+        entry.appID = int32_t(Lua::getIdFromString(name));
         m.lua.append(entry);
     };
     return driverrun::seedStartUpModel(seed, list) && QDir().mkpath(seed + "/Apps")
-        && writeFileBytes(seed + "/Apps/tune.lua", TUNE_APP);
+        && writeFileBytes(seed + QStringLiteral("/Apps/") + name, code);
 }
+
+// The main menu's row after the six of an aeroplane: the application's form.
+const QString TO_FORM = "key Menu 40; wait 300; " + driverrun::repeat("Up", 6) + "key Enter 40; wait 600; ";
 
 // The lines of `text` that start with one of the callbacks' words, in order.
 std::vector<std::string> callbackLines(const std::string& text, const char* prefix = "")
@@ -69,18 +97,17 @@ std::vector<std::string> callbackLines(const std::string& text, const char* pref
 
 TEST(LuaFormEndToEnd, KeysEditARowOfWidgetsAndTheCallbacksReport)
 {
-    // The main menu's row after the six of an aeroplane opens the form. Enter takes the focus into
-    // the row, where Up moves it to the next widget; Enter starts editing, Up and Down change, Enter
-    // commits. Esc leaves the row, a second one closes the form.
-    const QString script = driverrun::pastStartUp() + "key Menu 40; wait 300; " + driverrun::repeat("Up", 6)
-        + "key Enter 40; wait 600; " + driverrun::pngNow("opened")
+    // Enter takes the focus into the row, where Up moves it to the next widget; Enter starts editing, Up and
+    // Down change, Enter commits. Esc leaves the row, a second one closes the form.
+    const QString script = driverrun::pastStartUp() + TO_FORM + driverrun::pngNow("opened")
         + "key Enter 40; key Enter 40; key Up 40; key Up 40; key Enter 40; wait 300; "
         + driverrun::pngNow("rate")
         + "key Up 40; key Enter 40; key Up 40; key Up 40; key Up 40; key Down 40; wait 300; "
         + driverrun::pngNow("editing") + "key Enter 40; wait 300; " + driverrun::pngNow("mode")
         + "key Up 40; key Enter 40; wait 300; " + driverrun::pngNow("checked")
         + "key Esc 40; key Esc 40; wait 500; " + driverrun::pngNow("closed") + "console %DIR%/console.txt; ";
-    const driverrun::DriverRun run("en", nullptr, script, seedTuner);
+    const driverrun::DriverRun run("en", nullptr, script,
+                                   [](const QString& seed) { return seedApp(seed, "tune.lua", TUNE_APP); });
     run.keepForReview("luaform",
                       {"opened.png", "rate.png", "editing.png", "mode.png", "checked.png", "closed.png"});
     ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
@@ -102,6 +129,26 @@ TEST(LuaFormEndToEnd, KeysEditARowOfWidgetsAndTheCallbacksReport)
                                             "mode 2",  "check false", "closed 60 2 1"};
     EXPECT_EQ(callbackLines(run.output), expected) << run.output;
     EXPECT_EQ(callbackLines(readFileBytes(run.path("console.txt")).toStdString(), "0\t"), expected);
+}
+
+TEST(LuaFormEndToEnd, TheTwoHundredAndFirstEntryAndANestedQuestionGetNothing)
+{
+    const QString script = driverrun::pastStartUp() + TO_FORM + driverrun::pngNow("crowded")
+        + "key 1 40; wait 600; " + driverrun::pngNow("asked") + "key Enter 40; wait 400; "
+        + driverrun::pngNow("answered");
+    const driverrun::DriverRun run(
+        "en", nullptr, script, [](const QString& seed) { return seedApp(seed, "crowded.lua", CROWDED_APP); });
+    run.keepForReview("luaformcrowded", {"crowded.png", "asked.png", "answered.png"});
+    ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
+    const driverrun::Reference reference("en");
+
+    const QImage crowded = run.frame("crowded.png");
+    EXPECT_TRUE(screentext::showsTitle(crowded, "Crowded"));
+    EXPECT_TRUE(screentext::showsText(crowded, "Line 1"));
+    EXPECT_TRUE(screentext::showsText(run.frame("asked.png"), "Sure?"));
+    EXPECT_TRUE(screentext::showsTitle(run.frame("answered.png"), "Crowded"));
+    for (const char* line : {"\n200th: 199\n", "\n201st: 0\n", "\nnested -1\n", "\nanswer 1\n"})
+        EXPECT_NE(run.output.find(line), std::string::npos) << line << run.output;
 }
 
 }  // namespace test_luaform_endtoend
