@@ -3,17 +3,12 @@
 // keys edit them. What the widgets' callbacks receive, and what the close callback reads back,
 // reaches the standard output and the console.
 
-#include "modelrun.h"  // first: the window's header takes Qt's application header before the firmware
+#include "luaappseed.h"  // first: the window's header takes Qt's application header before the firmware
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-
 #include <string>
 #include <vector>
-
-#include "lua/luaengine.h"
-#include "runtime/sdram_allocator.h"
 
 namespace test_luaform_endtoend {
 
@@ -60,20 +55,6 @@ return {
 }
 )";
 
-// The model lists the one application `name` of ./Apps.
-bool seedApp(const QString& seed, const char* name, const char* code)
-{
-    if (get_used_size(sdram_heap) == 0)
-        init_memory_pool(SDRAM_HEAP_SIZE, sdram_heap);
-    auto list = [name](Model& m) {
-        LuaAppCfg entry;
-        entry.appID = int32_t(Lua::getIdFromString(name));
-        m.lua.append(entry);
-    };
-    return driverrun::seedStartUpModel(seed, list) && QDir().mkpath(seed + "/Apps")
-        && writeFileBytes(seed + QStringLiteral("/Apps/") + name, code);
-}
-
 // The main menu's row after the six of an aeroplane: the application's form.
 const QString TO_FORM = "key Menu 40; wait 300; " + driverrun::repeat("Up", 6) + "key Enter 40; wait 600; ";
 
@@ -106,8 +87,9 @@ TEST(LuaFormEndToEnd, KeysEditARowOfWidgetsAndTheCallbacksReport)
         + driverrun::pngNow("editing") + "key Enter 40; wait 300; " + driverrun::pngNow("mode")
         + "key Up 40; key Enter 40; wait 300; " + driverrun::pngNow("checked")
         + "key Esc 40; key Esc 40; wait 500; " + driverrun::pngNow("closed") + "console %DIR%/console.txt; ";
-    const driverrun::DriverRun run("en", nullptr, script,
-                                   [](const QString& seed) { return seedApp(seed, "tune.lua", TUNE_APP); });
+    const driverrun::DriverRun run("en", nullptr, script, [](const QString& seed) {
+        return driverrun::seedLuaApps(seed, {{"tune.lua", TUNE_APP}});
+    });
     run.keepForReview("luaform",
                       {"opened.png", "rate.png", "editing.png", "mode.png", "checked.png", "closed.png"});
     ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
@@ -136,8 +118,9 @@ TEST(LuaFormEndToEnd, TheTwoHundredAndFirstEntryAndANestedQuestionGetNothing)
     const QString script = driverrun::pastStartUp() + TO_FORM + driverrun::pngNow("crowded")
         + "key 1 40; wait 600; " + driverrun::pngNow("asked") + "key Enter 40; wait 400; "
         + driverrun::pngNow("answered");
-    const driverrun::DriverRun run(
-        "en", nullptr, script, [](const QString& seed) { return seedApp(seed, "crowded.lua", CROWDED_APP); });
+    const driverrun::DriverRun run("en", nullptr, script, [](const QString& seed) {
+        return driverrun::seedLuaApps(seed, {{"crowded.lua", CROWDED_APP}});
+    });
     run.keepForReview("luaformcrowded", {"crowded.png", "asked.png", "answered.png"});
     ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
     const driverrun::Reference reference("en");

@@ -4,54 +4,36 @@
 // arguments outside a print callback do nothing, inside one they stop only that application;
 // picture limits raise their texts or refuse the picture.
 
-#include "modelrun.h"  // first: the window's header takes Qt's application header before the firmware
+#include "luaappseed.h"  // first: the window's header takes Qt's application header before the firmware
 
 #include <gtest/gtest.h>
-
-#include <QDir>
 
 #include <cstdlib>
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "lua/luaengine.h"
 #include "picturefiles.h"
 #include "runtime/displayeditem.h"
 #include "runtime/messageids.h"
-#include "runtime/sdram_allocator.h"
 
 namespace test_lualcd_endtoend {
 
 namespace {
 
-struct AppFile {
-    const char* name;
-    std::string code;
-};
-
-// The seed: ./Apps holds the applications (all listed by the model), `pictures` besides them;
-// `window` names the application whose window 1 the main screen shows (null: none).
-bool seedApps(const QString& seed, std::initializer_list<AppFile> apps, const char* window,
+// The seed: ./Apps holds the applications (all listed by the model) and `pictures`; the main
+// screen shows window 1 of the application `window`.
+bool seedApps(const QString& seed, const std::vector<driverrun::LuaAppFile>& apps, const char* window,
               std::initializer_list<std::pair<const char*, std::string>> pictures)
 {
-    if (get_used_size(sdram_heap) == 0)
-        init_memory_pool(SDRAM_HEAP_SIZE, sdram_heap);
-    auto list = [&apps, window](Model& m) {
-        for (const AppFile& f : apps) {
-            LuaAppCfg entry;
-            entry.appID = int32_t(Lua::getIdFromString(f.name));
-            m.lua.append(entry);
-        }
-        if (window)
-            m.flightModes[0].displayedItems.append(
-                displayed(DISPLAYED_LUA, int32_t(Lua::getIdFromString(window)), 1));
+    auto place = [window](Model& m) {
+        m.flightModes[0].displayedItems.append(
+            displayed(DISPLAYED_LUA, int32_t(Lua::getIdFromString(window)), 1));
     };
-    if (!driverrun::seedStartUpModel(seed, list) || !QDir().mkpath(seed + "/Apps"))
+    if (!driverrun::seedLuaApps(seed, apps, place))
         return false;
-    for (const AppFile& f : apps)
-        if (!writeFileBytes(seed + "/Apps/" + f.name, QByteArray::fromStdString(f.code)))
-            return false;
     for (const auto& [name, bytes] : pictures)
         if (!writeFileBytes(seed + "/Apps/" + name, QByteArray::fromStdString(bytes)))
             return false;
