@@ -24,13 +24,15 @@ namespace test_lualcd_endtoend {
 namespace {
 
 // The seed: ./Apps holds the applications (all listed by the model) and `pictures`; the main
-// screen shows window 1 of the application `window`.
-bool seedApps(const QString& seed, const std::vector<driverrun::LuaAppFile>& apps, const char* window,
+// screen shows window 1 of each application of `windows`.
+bool seedApps(const QString& seed, const std::vector<driverrun::LuaAppFile>& apps,
+              std::initializer_list<const char*> windows,
               std::initializer_list<std::pair<const char*, std::string>> pictures)
 {
-    auto place = [window](Model& m) {
-        m.flightModes[0].displayedItems.append(
-            displayed(DISPLAYED_LUA, int32_t(Lua::getIdFromString(window)), 1));
+    auto place = [windows](Model& m) {
+        for (const char* window : windows)
+            m.flightModes[0].displayedItems.append(
+                displayed(DISPLAYED_LUA, int32_t(Lua::getIdFromString(window)), 1));
     };
     if (!driverrun::seedLuaApps(seed, apps, place))
         return false;
@@ -160,6 +162,16 @@ return {
 }
 )";
 
+// A window beside it whose print callback passes a string for a size.
+const char WRONG_WINDOW_APP[] = R"(
+return {
+  name = 'Wrong',
+  init = function()
+    system.registerTelemetry(1, 'Wrong', 1, function(w, h) lcd.drawFilledRectangle(0, 0, 'w', h) end)
+  end,
+}
+)";
+
 }  // namespace
 
 TEST(LuaLcdEndToEnd, AFormsPrintCallbackAndATelemetryWindowDraw)
@@ -167,7 +179,7 @@ TEST(LuaLcdEndToEnd, AFormsPrintCallbackAndATelemetryWindowDraw)
     const QString script = driverrun::pastStartUp() + "wait 500; " + driverrun::pngNow("main") + TO_FORM
         + driverrun::png("form", 700) + "key Esc 40; wait 500; ";
     const driverrun::DriverRun run("en", nullptr, script, [](const QString& seed) {
-        return seedApps(seed, {{"draw.lua", DRAW_APP}}, "draw.lua",
+        return seedApps(seed, {{"draw.lua", DRAW_APP}}, {"draw.lua"},
                         {{"pic.png", solidPng(40, 20, 0, 200, 0)}});
     });
     run.keepForReview("lualcd", {"main.png", "form.png"});
@@ -226,8 +238,9 @@ TEST(LuaLcdEndToEnd, WrongDrawingArgumentsStopOnlyTheirApplicationAndPictureLimi
         + driverrun::pngNow("closed") + "key Esc 40; wait 600; " + driverrun::pngNow("after")
         + FROM_FORM_TO_LIST + driverrun::pngNow("list");
     const driverrun::DriverRun run("en", nullptr, script, [&big](const QString& seed) {
-        return seedApps(seed, {{"bad.lua", BAD_APP}, {"good.lua", GOOD_APP}}, "good.lua",
-                        {{"big.png", big}, {"small.png", solidPng(30, 20, 1, 2, 3)}});
+        return seedApps(
+            seed, {{"bad.lua", BAD_APP}, {"good.lua", GOOD_APP}, {"wrongwin.lua", WRONG_WINDOW_APP}},
+            {"good.lua", "wrongwin.lua"}, {{"big.png", big}, {"small.png", solidPng(30, 20, 1, 2, 3)}});
     });
     run.keepForReview("lualcdbad", {"console.png", "closed.png", "after.png", "list.png"});
     ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
@@ -240,7 +253,11 @@ TEST(LuaLcdEndToEnd, WrongDrawingArgumentsStopOnlyTheirApplicationAndPictureLimi
         EXPECT_NE(run.output.find(line), std::string::npos) << line << run.output;
     const QByteArray init = readFileBytes(run.path("init.txt"));
     EXPECT_TRUE(init.contains("0\toutside fine\n")) << init.toStdString();
-    EXPECT_FALSE(init.contains("Error")) << init.toStdString();
+    EXPECT_FALSE(init.contains("Error in bad")) << init.toStdString();
+    // The failing window stopped its application on the main screen already.
+    EXPECT_TRUE(init.contains("1\tError in wrongwin: ./Apps/wrongwin.lua:5: bad argument #3 t\n"
+                              "1\to 'drawFilledRectangle' (number expected, got string)\n"))
+        << init.toStdString();
 
     // Within the form's 400 ms watch the console shows the error, which its ring holds.
     const QImage console = run.frame("console.png");
@@ -251,7 +268,7 @@ TEST(LuaLcdEndToEnd, WrongDrawingArgumentsStopOnlyTheirApplicationAndPictureLimi
                                 "1\tne' (number expected, got string)\n"))
         << failed.toStdString();
 
-    // Closing the console closed the form (back on the menu that opened it); the other
+    // Closing the console closed the form (back on the menu that opened it); the good
     // application's window still draws.
     EXPECT_TRUE(screentext::showsText(run.frame("closed.png"), "Bad form"));
     EXPECT_FALSE(screentext::showsTitle(run.frame("closed.png"), "Bad form"));
@@ -263,8 +280,10 @@ TEST(LuaLcdEndToEnd, WrongDrawingArgumentsStopOnlyTheirApplicationAndPictureLimi
     EXPECT_TRUE(screentext::showsTitle(list, MSG_USER_APPLICATIONS));
     const std::optional<QPoint> bad = screentext::find(list, "Bad");
     const std::optional<QPoint> good = screentext::find(list, "Good");
-    ASSERT_TRUE(bad && good);
+    const std::optional<QPoint> wrong = screentext::find(list, "Wrong");
+    ASSERT_TRUE(bad && good && wrong);
     EXPECT_TRUE(screentext::showsText(list, "Error", QRect(0, bad->y() - 4, 480, 30)));
+    EXPECT_TRUE(screentext::showsText(list, "Error", QRect(0, wrong->y() - 4, 480, 30)));
     EXPECT_FALSE(screentext::showsText(list, "Error", QRect(0, good->y() - 4, 480, 30)));
 }
 
