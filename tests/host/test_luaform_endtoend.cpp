@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/messageids.h"
+
 namespace test_luaform_endtoend {
 
 namespace {
@@ -21,9 +23,12 @@ local function build(page)
   form.addSelectbox({'Low', 'Mid', 'High'}, 1, false, function(i) print('mode ' .. i) end, {width = 120})
   -- The box reports the state it shows; the application ticks it.
   form.addCheckbox(false, function(on) print('check ' .. tostring(on)) form.setValue(3, not on) end, {width = 60})
+  -- A second row: a choice field picked from its list.
+  form.addRow(1)
+  form.addSelectbox({'Off', 'On', 'Auto'}, 1, true, function(i) print('pick ' .. i) end)
 end
 local function closed()
-  print('closed ' .. form.getValue(1) .. ' ' .. form.getValue(2) .. ' ' .. form.getValue(3))
+  print('closed ' .. form.getValue(1) .. ' ' .. form.getValue(2) .. ' ' .. form.getValue(3) .. ' ' .. form.getValue(5))
 end
 return {
   name = 'Tuner',
@@ -67,7 +72,7 @@ std::vector<std::string> callbackLines(const std::string& text, const char* pref
         if (line.rfind(prefix, 0) != 0)
             continue;
         line.erase(0, std::string(prefix).size());
-        for (const char* word : {"rate ", "mode ", "check ", "closed "})
+        for (const char* word : {"rate ", "mode ", "check ", "pick ", "closed "})
             if (line.rfind(word, 0) == 0)
                 out.push_back(line);
     }
@@ -79,19 +84,25 @@ std::vector<std::string> callbackLines(const std::string& text, const char* pref
 TEST(LuaFormEndToEnd, KeysEditARowOfWidgetsAndTheCallbacksReport)
 {
     // Enter takes the focus into the row, where Up moves it to the next widget; Enter starts editing, Up and
-    // Down change, Enter commits. Esc leaves the row, a second one closes the form.
+    // Down change, Enter commits. Esc leaves the row; Up goes to the next row, whose one choice field opens
+    // its list on Enter: Up and Enter pick the second option, then the list opened again and left on
+    // that option picks nothing new. Esc closes the form.
     const QString script = driverrun::pastStartUp() + TO_FORM + driverrun::pngNow("opened")
         + "key Enter 40; key Enter 40; key Up 40; key Up 40; key Enter 40; wait 300; "
         + driverrun::pngNow("rate")
         + "key Up 40; key Enter 40; key Up 40; key Up 40; key Up 40; key Down 40; wait 300; "
         + driverrun::pngNow("editing") + "key Enter 40; wait 300; " + driverrun::pngNow("mode")
         + "key Up 40; key Enter 40; wait 300; " + driverrun::pngNow("checked")
-        + "key Esc 40; key Esc 40; wait 500; " + driverrun::pngNow("closed") + "console %DIR%/console.txt; ";
+        + "key Esc 40; key Up 40; key Enter 40; wait 300; " + driverrun::pngNow("list")
+        + "key Up 40; key Enter 40; wait 300; " + driverrun::pngNow("picked")
+        + "key Enter 40; wait 300; key Enter 40; wait 300; key Esc 40; wait 500; "
+        + driverrun::pngNow("closed") + "console %DIR%/console.txt; ";
     const driverrun::DriverRun run("en", nullptr, script, [](const QString& seed) {
         return driverrun::seedLuaApps(seed, {{"tune.lua", TUNE_APP}});
     });
     run.keepForReview("luaform",
-                      {"opened.png", "rate.png", "editing.png", "mode.png", "checked.png", "closed.png"});
+                      {"opened.png", "rate.png", "editing.png", "mode.png", "checked.png", "list.png",
+                       "picked.png", "closed.png"});
     ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
     const driverrun::Reference reference("en");
 
@@ -102,13 +113,19 @@ TEST(LuaFormEndToEnd, KeysEditARowOfWidgetsAndTheCallbacksReport)
     EXPECT_TRUE(screentext::showsText(run.frame("rate.png"), "60"));
     EXPECT_TRUE(screentext::showsText(run.frame("editing.png"), "Mid"));
     EXPECT_TRUE(screentext::showsText(run.frame("mode.png"), "Mid"));
+    const QImage list = run.frame("list.png");
+    EXPECT_TRUE(screentext::showsTitle(list, MSG_SELECT_OPTION));
+    for (const char* option : {"Off", "On", "Auto"})
+        EXPECT_TRUE(screentext::showsText(list, option, screentext::FORM_BODY)) << option;
+    EXPECT_TRUE(screentext::showsTitle(run.frame("picked.png"), "Tuning"));
+    EXPECT_TRUE(screentext::showsText(run.frame("picked.png"), "On"));
     // Closed: back on the main menu, whose row still offers the form.
     EXPECT_FALSE(screentext::showsTitle(run.frame("closed.png"), "Tuning"));
     EXPECT_TRUE(screentext::showsText(run.frame("closed.png"), "Tuning"));
 
     // Up at the last option keeps it and says nothing.
-    const std::vector<std::string> expected{"rate 55", "rate 60",     "mode 2",       "mode 3",
-                                            "mode 2",  "check false", "closed 60 2 1"};
+    const std::vector<std::string> expected{"rate 55", "rate 60",     "mode 2", "mode 3",
+                                            "mode 2",  "check false", "pick 2", "closed 60 2 1 2"};
     EXPECT_EQ(callbackLines(run.output), expected) << run.output;
     EXPECT_EQ(callbackLines(readFileBytes(run.path("console.txt")).toStdString(), "0\t"), expected);
 }
