@@ -69,6 +69,13 @@ int runPrint(AppData* app, int32_t ref, DisplayAdapter* area)
     return luaState == DISABLED ? 3 : 0;
 }
 
+// Element n (argument 2) of the table (argument 1).
+int readElement(lua_State* L)
+{
+    lua_geti(L, 1, lua_tointeger(L, 2));
+    return 1;
+}
+
 // Pushes the value a widget of `kind` reports to its callback.
 void pushWidgetValue(uint8_t kind, FormComponent* widget)
 {
@@ -296,8 +303,18 @@ const char* getTableOptionNext(int n)
         return nullptr;
     if (table == -2)
         lua_pop(L, 1);
-    const int type = underRecoveryPoint(LUA_TNONE, [&] { return lua_geti(L, -1, n); });
-    return type == LUA_TSTRING ? lua_tostring(L, -1) : nullptr;
+    // A metamethod of the table may run: in protected mode, so that its error only makes the
+    // option missing, whether or not an application call is running.
+    if (!lua_checkstack(L, 3))
+        return nullptr;
+    lua_pushcfunction(L, readElement);
+    lua_pushvalue(L, -2);
+    lua_pushinteger(L, n);
+    if (lua_pcall(L, 2, 1, 0) != LUA_OK) {
+        lua_pop(L, 1);
+        lua_pushnil(L);
+    }
+    return lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : nullptr;
 }
 
 // ---- the menu link -------------------------------------------------------------------------------

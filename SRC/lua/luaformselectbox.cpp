@@ -9,6 +9,7 @@
 #include "gui/theme.h"
 #include "lua/luaengine.h"
 #include "lua/luaforms.h"
+#include "lua/luaoperation.h"
 #include "lua/luaselectbox.h"
 #include "runtime/localecpp.h"
 #include "runtime/messageids.h"
@@ -41,6 +42,8 @@ void LuaFormSelectbox::addOptions()
     if (!L)
         return;
     // The walk stops at the first element that is not a string; the stack is left as found.
+    // A metamethod of the table may run: under a budget.
+    Operation op(false);
     const int top = lua_gettop(L);
     int n = 1;
     for (const char* option = getTableOption(box->optionsRef, n); option; option = getTableOptionNext(++n)) {

@@ -67,6 +67,8 @@ bool LuaSelectbox::readOption(int n, String& out) const
 {
     if (!L)
         return false;
+    // Under a budget of its own: a metamethod of the table may run, also from a key.
+    Operation op(false);
     const int top = lua_gettop(L);
     const char* option = getTableOption(optionsRef, n);
     if (option)

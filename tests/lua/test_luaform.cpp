@@ -237,6 +237,30 @@ TEST_F(LuaFormLib, AReloadAskedWhileTheListIsOpenWaitsUntilItCloses)
     EXPECT_EQ(Harness::openForm(serial), nullptr);  // the reload closed the form
 }
 
+TEST_F(LuaFormLib, OptionTablesWhoseLookupsFailOrNeverEndGiveWhatTheyHave)
+{
+    launch("local lazy = setmetatable({}, {__index = function(t, i)"
+           " if i == 1 then return 'Lazy' end error('broken') end})"
+           " local endless = setmetatable({}, {__index = function(t, i)"
+           " if i == 1 then return 'First' end while true do end end})"
+           " form.addSelectbox(lazy, 1, false, function(v) note('lazy', v) end)"
+           " form.addSelectbox(endless, 1, true, function(v) note('endless', v) end)");
+    int listed = -1;
+    h.onPause = [&] {
+        if (auto* list = dynamic_cast<Lua::LuaFormSelectbox*>(Harness::top()))
+            listed = list->componentCount();
+    };
+    FormLuaApp* f = runWith({{KEY_ENTER}, {KEY_UP}, {KEY_ESC}, {KEY_UP}, {KEY_ENTER}, {KEY_ESC}});
+    // Option 2 is missing for both: no step, one row in the list, and nothing failed.
+    EXPECT_EQ(log(), "lazy,1;");
+    EXPECT_STREQ(widget<Lua::LuaSelectbox>(f, 0)->text.text, "Lazy");
+    EXPECT_EQ(widget<Lua::LuaSelectbox>(f, 1)->current, 1);
+    EXPECT_EQ(listed, 1);
+    EXPECT_NE(Lua::luaState, Lua::DISABLED);
+    EXPECT_EQ(Lua::getApp(0)->status, Lua::APP_RUNNING);
+    EXPECT_EQ(Harness::top(), f);
+}
+
 TEST_F(LuaFormLib, TheListShowsTheOptionsUpToTheFirstThatIsNoText)
 {
     launch("form.addSelectbox({'Alpha', 'Beta', 'Gamma', 4, 'After'}, 2, true)");
@@ -569,6 +593,26 @@ TEST_F(LuaFormLib, OnlyTheRunningApplicationsOwnFormIsReached)
     lua_pop(Lua::L, 1);
     // The form's own application reaches it from its loop too.
     EXPECT_EQ(log(), "1;kept;");
+}
+
+TEST_F(LuaFormLib, ClosingUnderTheConsoleClosesTheFormOnlyOnceItIsBackOnTop)
+{
+    launch("form.addLabel({label = 'Body'})", "", "if closing then closing = false form.close() end");
+    bool asked = false;
+    bool consoleKept = false;
+    h.onPause = [&] {
+        if (asked || !dynamic_cast<FormLuaDebug*>(Harness::top()))
+            return;
+        asked = true;
+        luaL_dostring(Lua::L, "closing = true");
+        Lua::runStep(Lua::APP_LOOP, 0);
+        consoleKept = FormManager::instance()->closeRequested == 0 && Lua::formPtr->closeRequest == 1;
+    };
+    const uint32_t serial = FormManager::instance()->formsOpened + 1;
+    runWith({{KEY_MENU}, {KEY_NONE, 300}, {KEY_ESC}, {KEY_NONE, 600}});
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(consoleKept);
+    EXPECT_EQ(Harness::openForm(serial), nullptr);
 }
 
 }  // namespace test_luaform
