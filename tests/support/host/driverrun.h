@@ -129,6 +129,7 @@ inline testing::AssertionResult showsMainScreen(const QImage& frame, const char*
 struct DriverRun {
     QTemporaryDir dir;
     QString error;
+    std::string output;  // the driver's standard output and error
 
     QString path(const char* name) const { return dir.path() + "/" + name; }
     QImage frame(const char* name) const { return QImage(path(name)).convertToFormat(QImage::Format_RGB32); }
@@ -196,6 +197,7 @@ private:
         // No time limit of our own: on emulated time the run ends when its script does, only later
         // on a loaded machine or under a thread checker; the test's CTest time-out bounds it.
         driver.waitForFinished(-1);
+        output = driver.output();
         if (driver.exitCode() != 0)
             error = "orva-hostdriver failed:\n" + QString::fromStdString(driver.tail());
     }
