@@ -84,41 +84,63 @@ int DisplayDriver::visibleColumns(int x, int from, int to, Columns& out)
     return count;
 }
 
-void DisplayDriver::bitmap(const uint8_t* data, int16_t x, int16_t y, uint16_t width, uint16_t srcX,
-                           uint16_t srcY, uint16_t srcW, uint16_t srcH, uint8_t alpha, uint8_t bpp)
+template<class DrawPiece>
+void DisplayDriver::eachPiece(int16_t x, int16_t y, uint16_t srcX, uint16_t srcY, uint16_t srcW,
+                              uint16_t srcH, DrawPiece&& draw)
 {
-    if (data && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32)
-        return;
     Columns columns;
     const int pieces = visibleColumns(x, srcX, int(srcX) + srcW, columns);
-    const uint32_t rgb = Current_Color & 0x00FFFFFF;
-    const uint32_t opacity = (Current_Color >> 24) * alpha / 255;
-    const uint8_t* firstRow = nullptr;  // an opaque fill's first drawn row, copied to the others
-    for (int i = srcY; i < int(srcY) + srcH; ++i) {
+    for (int i = srcY; pieces > 0 && i < int(srcY) + srcH; ++i) {
         const uint16_t sy = uint16_t(y + i);
         if (sy >= HEIGHT)
             continue;
         uint8_t* row = m_drawLayer + sy * STRIDE;
         for (int c = 0; c < pieces; ++c) {
-            const int k = columns[c].first, n = columns[c].last - k;
-            uint8_t* p = row + uint16_t(x + k) * 3;
-            const size_t j = size_t(i) * width + size_t(k);  // the source pixel
-            if (!data && opacity == 255 && firstRow)
-                std::memmove(p, firstRow + (p - row), size_t(n) * 3);  // may be itself after a wrap
-            else if (!data)
-                lcdFillSpan(p, n, rgb | (opacity << 24));
-            else if (bpp == 4)
-                lcdMask4Span(p, n, data, j, rgb, opacity);
-            else if (bpp == 8)
-                lcdMask8Span(p, n, data + j, rgb, opacity);
-            else if (bpp == 24)
-                lcdPicture24Span(p, n, data + j * 3, alpha);
-            else
-                lcdPicture32Span(p, n, data + j * 4, alpha);
+            const int k = columns[c].first;
+            draw(row, row + uint16_t(x + k) * 3, columns[c].last - k, i, k, sy);
         }
-        if (!firstRow)
-            firstRow = row;
     }
+}
+
+void DisplayDriver::bitmap(const uint8_t* data, int16_t x, int16_t y, uint16_t width, uint16_t srcX,
+                           uint16_t srcY, uint16_t srcW, uint16_t srcH, uint8_t alpha, uint8_t bpp)
+{
+    if (data && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32)
+        return;
+    const uint32_t rgb = Current_Color & 0x00FFFFFF;
+    const uint32_t opacity = (Current_Color >> 24) * alpha / 255;
+    const uint8_t* firstRow = nullptr;  // an opaque fill's first drawn row, copied to the others
+    eachPiece(x, y, srcX, srcY, srcW, srcH, [&](uint8_t* row, uint8_t* p, int n, int i, int k, int) {
+        const size_t j = size_t(i) * width + size_t(k);  // the source pixel
+        if (!data && opacity == 255 && firstRow && firstRow != row) {
+            std::memcpy(p, firstRow + (p - row), size_t(n) * 3);
+        } else if (!data) {
+            lcdFillSpan(p, n, rgb | (opacity << 24));
+            firstRow = row;
+        } else if (bpp == 4) {
+            lcdMask4Span(p, n, data, j, rgb, opacity);
+        } else if (bpp == 8) {
+            lcdMask8Span(p, n, data + j, rgb, opacity);
+        } else if (bpp == 24) {
+            lcdPicture24Span(p, n, data + j * 3, alpha);
+        } else {
+            lcdPicture32Span(p, n, data + j * 4, alpha);
+        }
+    });
+}
+
+void DisplayDriver::mask1(const uint8_t* data, int16_t x, int16_t y, uint16_t width, uint16_t srcX,
+                          uint16_t srcY, uint16_t srcW, uint16_t srcH, bool dithered)
+{
+    if (!data)
+        return;
+    const size_t stride = (size_t(width) + 7) / 8;
+    const uint32_t colour = Current_Color;
+    eachPiece(x, y, srcX, srcY, srcW, srcH, [&](uint8_t*, uint8_t* p, int n, int i, int k, int sy) {
+        // A greyed mask keeps a checkerboard of its pixels, by screen row.
+        const uint8_t pattern = !dithered ? 0xFF : ((sy & 1) ? 0x55 : 0xAA);
+        lcdMask1Span(p, n, data + size_t(i) * stride, size_t(k), pattern, colour);
+    });
 }
 
 void DisplayDriver::switchLayer()
@@ -186,6 +208,13 @@ void LCD_Bitmap(const uint8_t* data, int16_t x, int16_t y, uint16_t width, uint1
     (void)fixedBg;
     if (DRIVER_INSTANCE)
         DRIVER_INSTANCE->bitmap(data, x, y, width, srcX, srcY, srcW, srcH, alpha, bpp);
+}
+
+void LCD_Mask1(const uint8_t* data, int16_t x, int16_t y, uint16_t width, uint16_t srcX, uint16_t srcY,
+               uint16_t srcW, uint16_t srcH, bool dithered)
+{
+    if (DRIVER_INSTANCE)
+        DRIVER_INSTANCE->mask1(data, x, y, width, srcX, srcY, srcW, srcH, dithered);
 }
 
 void LCD_SwitchLayer()

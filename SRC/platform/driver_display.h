@@ -32,6 +32,9 @@ public:
     void clear(uint32_t colour);
     void bitmap(const uint8_t* data, int16_t x, int16_t y, uint16_t width, uint16_t srcX, uint16_t srcY,
                 uint16_t srcW, uint16_t srcH, uint8_t alpha, uint8_t bpp);
+    // A 1-bit mask in Current_Color; `dithered` keeps only a checkerboard of it.
+    void mask1(const uint8_t* data, int16_t x, int16_t y, uint16_t width, uint16_t srcX, uint16_t srcY,
+               uint16_t srcW, uint16_t srcH, bool dithered);
     // Publishes the draw layer; a frame that differs from the shown one counts as new.
     void switchLayer();
     uint8_t* drawLayer() { return m_drawLayer; }
@@ -55,6 +58,11 @@ private:
     };
     using Columns = ColumnPiece[MAX_COLUMN_PIECES];
     static int visibleColumns(int x, int from, int to, Columns& out);
+    // Calls draw(row, p, n, i, k, sy) for each on-screen piece of the window's rows: n pixels from
+    // p in the layer row `row` (screen row sy), showing source row i from column k on.
+    template<class DrawPiece>
+    void eachPiece(int16_t x, int16_t y, uint16_t srcX, uint16_t srcY, uint16_t srcW, uint16_t srcH,
+                   DrawPiece&& draw);
 
     // Layers are frames of 480 rows x 1440 bytes, red, green, blue per pixel.
     uint8_t m_drawLayer[LAYER_BYTES];

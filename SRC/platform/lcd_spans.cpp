@@ -1,5 +1,7 @@
 #include "platform/lcd_spans.h"
 
+#include <algorithm>
+
 void lcdFillSpan(uint8_t* p, int n, uint32_t colour)
 {
     const uint32_t a = colour >> 24;
@@ -46,6 +48,24 @@ void lcdMask4Span(uint8_t* p, int n, const uint8_t* mask, size_t first, uint32_t
         const uint8_t byte = mask[j / 2];
         const uint32_t nibble = (j & 1) ? (byte >> 4) : (byte & 0x0F);
         lcdPutRgb(p, r, g, b, opacity * (nibble == 15 ? 255 : nibble * 16) / 255);
+    }
+}
+
+void lcdMask1Span(uint8_t* p, int n, const uint8_t* bits, size_t first, uint8_t pattern, uint32_t colour)
+{
+    const uint32_t a = colour >> 24;
+    if (a == 0)
+        return;
+    const uint32_t r = colour & 0xFF, g = (colour >> 8) & 0xFF, b = (colour >> 16) & 0xFF;
+    const size_t end = first + size_t(n);
+    for (size_t j = first; j < end;) {
+        // A glyph's mask is mostly clear: a clear byte is stepped over whole.
+        const size_t next = std::min((j | 7) + 1, end);
+        const uint8_t byte = bits[j / 8] & pattern;
+        for (; byte && j < next; ++j)
+            if (byte & (0x80 >> (j & 7)))
+                lcdPutRgb(p + (j - first) * 3, r, g, b, a);
+        j = next;
     }
 }
 
