@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QMutexLocker>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QSocketNotifier>
 
@@ -20,6 +21,7 @@ DisplayDriver::DisplayDriver(QWidget* parent) : QWidget(parent)
 {
     std::memset(m_drawLayer, 0, sizeof m_drawLayer);
     std::memset(m_shownLayer, 0, sizeof m_shownLayer);
+    m_paintImage.fill(qRgb(0, 0, 0));  // the shown layer, converted
     setFixedSize(WIDTH, HEIGHT);
     setAutoFillBackground(true);
     m_frameEvent = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
@@ -145,11 +147,22 @@ void DisplayDriver::mask1(const uint8_t* data, int16_t x, int16_t y, uint16_t wi
 
 void DisplayDriver::switchLayer()
 {
-    QMutexLocker lock(&m_mutex);
-    // The firmware redraws the whole screen every few ticks; an unchanged picture is no new frame.
-    if (std::memcmp(m_shownLayer, m_drawLayer, LAYER_BYTES) == 0)
+    // The firmware redraws the whole screen every few ticks, mostly to the same picture: only the
+    // rows that changed are copied, and later converted for painting. Only this thread writes the
+    // shown layer, so the comparison needs no lock.
+    uint16_t changed[HEIGHT];
+    int count = 0;
+    for (int y = 0; y < HEIGHT; ++y)
+        if (std::memcmp(m_shownLayer + y * STRIDE, m_drawLayer + y * STRIDE, STRIDE) != 0)
+            changed[count++] = uint16_t(y);
+    if (count == 0)  // an unchanged picture is no new frame
         return;
-    std::memcpy(m_shownLayer, m_drawLayer, LAYER_BYTES);
+    QMutexLocker lock(&m_mutex);
+    for (int i = 0; i < count; ++i) {
+        const int y = changed[i];
+        std::memcpy(m_shownLayer + y * STRIDE, m_drawLayer + y * STRIDE, STRIDE);
+        m_rowChanged[y] = true;
+    }
     m_frameCount.fetch_add(1, std::memory_order_release);
     if (m_frameEvent >= 0) {
         const uint64_t one = 1;
@@ -164,27 +177,47 @@ void DisplayDriver::takeNewFrame()
     updateOnNewFrame();
 }
 
+QRegion DisplayDriver::convertChangedRows()
+{
+    QMutexLocker lock(&m_mutex);
+    m_paintedFrame = m_frameCount.load(std::memory_order_relaxed);  // stable under the lock
+    QRegion rows;
+    for (int y = 0; y < HEIGHT;) {
+        if (!m_rowChanged[y]) {
+            ++y;
+            continue;
+        }
+        const int top = y;
+        for (; y < HEIGHT && m_rowChanged[y]; ++y) {
+            m_rowChanged[y] = false;
+            const uint8_t* s = m_shownLayer + y * STRIDE;
+            auto* line = reinterpret_cast<QRgb*>(m_paintImage.scanLine(y));
+            for (int x = 0; x < WIDTH; ++x, s += 3)
+                line[x] = qRgb(s[0], s[1], s[2]);
+        }
+        rows += QRect(0, top, WIDTH, y - top);
+    }
+    return rows;
+}
+
 bool DisplayDriver::updateOnNewFrame()
 {
     if (frameCount() == m_paintedFrame)
         return false;
-    update();
+    update(convertChangedRows());
     return true;
 }
 
-void DisplayDriver::paintEvent(QPaintEvent*)
+void DisplayDriver::paintEvent(QPaintEvent* event)
 {
-    QMutexLocker lock(&m_mutex);
-    m_paintedFrame = m_frameCount.load(std::memory_order_relaxed);  // stable under the lock
-    for (int y = 0; y < HEIGHT; ++y) {
-        const uint8_t* s = m_shownLayer + y * STRIDE;
-        auto* line = reinterpret_cast<QRgb*>(m_paintImage.scanLine(y));
-        for (int x = 0; x < WIDTH; ++x, s += 3)
-            line[x] = qRgb(s[0], s[1], s[2]);
-    }
-    lock.unlock();
+    // A paint the window system asked for may come before the new frame's own: rows converted
+    // here that it does not cover are painted next.
+    const QRegion notCovered = convertChangedRows() - event->region();
+    if (!notCovered.isEmpty())
+        update(notCovered);
     QPainter painter(this);
-    painter.drawImage(0, 0, m_paintImage);
+    for (const QRect& r : event->region())
+        painter.drawImage(r, m_paintImage, r);
     painter.end();
 }
 
