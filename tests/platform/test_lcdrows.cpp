@@ -3,16 +3,13 @@
 
 #include "lcdhost.h"
 #include "platform/driver_display.h"
+#include "shownlcd.h"
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QElapsedTimer>
 #include <QPaintEvent>
 
 #include <cstring>
-#include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -64,15 +61,6 @@ private:
     QWidget* widget;
 };
 
-bool processEventsUntil(const std::function<bool()>& done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < 10000)
-        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-    return done();
-}
-
 class LcdRows : public ::testing::Test {
 protected:
     void SetUp() override { saved = Current_Color; }
@@ -112,28 +100,24 @@ TEST_F(LcdRows, EveryPaintedFrameIsThePublishedLayerWhicheverRowsChanged)
         step.draw();
         LCD_SwitchLayer();
         EXPECT_EQ(lcd.frameCount(), frames + (drawLayer() != before ? 1u : 0u)) << step.name;
-        if (step.paint)
+        if (step.paint) {
             EXPECT_TRUE(painted(lcd) == drawLayer()) << step.name;
+        }
     }
 }
 
 TEST_F(LcdRows, NewRowsArePaintedAloneAndNoneIsLostToAnEarlierPaint)
 {
-    struct Restore {
-        DisplayDriver* saved = DRIVER_INSTANCE;
-        ~Restore() { DRIVER_INSTANCE = saved; }
-    } restore;
-    auto lcd = std::make_unique<DisplayDriver>();
+    lcdhost::ShownDriver lcd;
     PaintRecorder recorder(lcd.get());
-    lcd->show();
-    ASSERT_TRUE(processEventsUntil([&] { return !recorder.regions.empty(); }));
+    ASSERT_TRUE(lcdhost::processEventsUntil([&] { return !recorder.regions.empty(); }));
 
     // A new frame asks for a paint of its changed rows only.
     fill(0, 10, 480, 2, 0xFFFFFFFF);
     fill(100, 300, 5, 1, 0xFFFFFFFF);
     LCD_SwitchLayer();
     recorder.regions.clear();
-    ASSERT_TRUE(processEventsUntil([&] { return !recorder.regions.empty(); }));
+    ASSERT_TRUE(lcdhost::processEventsUntil([&] { return !recorder.regions.empty(); }));
     EXPECT_TRUE(recorder.regions[0].contains(QPoint(0, 11)));
     EXPECT_TRUE(recorder.regions[0].contains(QPoint(479, 300)));
     EXPECT_FALSE(recorder.regions[0].contains(QPoint(0, 200)));
@@ -143,13 +127,13 @@ TEST_F(LcdRows, NewRowsArePaintedAloneAndNoneIsLostToAnEarlierPaint)
     LCD_SwitchLayer();
     recorder.regions.clear();
     lcd->repaint(QRect(0, 0, 480, 50));
-    ASSERT_TRUE(processEventsUntil([&] {
+    ASSERT_TRUE(lcdhost::processEventsUntil([&] {
         for (const QRegion& r : recorder.regions)
             if (r.contains(QPoint(0, 400)))
                 return true;
         return false;
     })) << "row 400 was never painted";
-    EXPECT_TRUE(painted(*lcd) == drawLayer());
+    EXPECT_TRUE(painted(*lcd.get()) == drawLayer());
 }
 
 }  // namespace
