@@ -72,7 +72,7 @@ private:
     QMutex m_mutex;  // guards m_shownLayer (but the firmware thread's reads) and m_rowChanged
     // Written under m_mutex with each new shown frame; read by the GUI thread without it.
     std::atomic<uint32_t> m_frameCount{0};
-    uint32_t m_paintedFrame = 0;     // GUI thread only: the frame count the last paint showed
+    uint32_t m_paintedFrame = 0;     // GUI thread only: the frame count last converted for painting
     bool m_rowChanged[HEIGHT] = {};  // under m_mutex: shown rows not yet converted for painting
     // GUI thread only: the shown layer in the painter's own pixel format. Painted as it stands,
     // a three-byte image would be converted by Qt's thread pool on every frame.
