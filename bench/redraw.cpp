@@ -1,7 +1,7 @@
 // A typical screen redraw through the LCD driver, the function curves list of 24 functions and
 // the curve editor with a smoothed 9-point curve, the long sound lists, the telemetry controls and
-// the terminal screen, the butterfly's grid and elevator screens, ten full sequencers, and a
-// large JPEG decoded and fitted.
+// the terminal screen, the butterfly's grid and elevator screens, ten full sequencers, a large
+// JPEG decoded and fitted, and a new frame published and painted.
 
 #include "benchhost.h"
 #include "redrawontop.h"
@@ -531,5 +531,31 @@ void BM_GyroSettingsThreeGyros(benchmark::State& state)
         [] {});
 }
 BENCHMARK(BM_GyroSettingsThreeGyros)->Unit(benchmark::kMicrosecond);
+
+// A new frame in which only a band of rows changed (the header's clock, a value on a tile),
+// published and painted by a shown window: the copy of the rows, their conversion and the paint.
+// The argument is the band's height in rows.
+void BM_NewFrameOfAChangedBand(benchmark::State& state)
+{
+    setUpBenchHost("bench_redraw");
+    DisplayDriver* const shared = DRIVER_INSTANCE;
+    DisplayDriver lcd;  // takes the entry points until the end
+    lcd.show();
+    QApplication::processEvents();
+    LCD_Clear(0xFF204060);
+    LCD_SwitchLayer();
+    const auto rows = uint16_t(state.range(0));
+    uint32_t colours[] = {0xFFFFFFFF, 0xFF000000};
+    int k = 0;
+    for (auto _ : state) {
+        Current_Color = colours[k ^= 1];
+        LCD_Bitmap(nullptr, 20, 10, 200, rows, 0, 0, 200, rows, 255, 0, 0);
+        LCD_SwitchLayer();
+        lcd.updateOnNewFrame();
+        QApplication::processEvents();
+    }
+    DRIVER_INSTANCE = shared;
+}
+BENCHMARK(BM_NewFrameOfAChangedBand)->Arg(24)->Arg(480)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

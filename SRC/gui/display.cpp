@@ -363,23 +363,13 @@ void DisplayAdapter::bitmap1bpp(const uint8_t* data, int x, int y, int w, int h,
 {
     if (!data || w < 1 || h < 1)
         return;
-    const int stride = (w + 7) / 8;
     const int c0 = std::max(0, m_clipX - x), c1 = std::min(w, m_clipX + m_clipW - x);
     const int r0 = std::max(0, m_clipY - y), r1 = std::min(h, m_clipY + m_clipH - y);
-    const bool grayed = (flags & FONT_GRAYED) != 0;
-    const uint32_t colour = Current_Color;
-    for (int r = r0; r < r1; ++r) {
-        const int sy = y + r;
-        const uint8_t* row = data + size_t(r) * stride;
-        const uint8_t dither = (sy & 1) ? 0x55 : 0xAA;  // a checkerboard for greyed masks
-        for (int c = c0; c < c1; ++c) {
-            uint8_t byte = row[c >> 3];
-            if (grayed)
-                byte &= dither;
-            if (byte & (0x80 >> (c & 7)))
-                LCD_WritePixel(uint16_t(x + c), uint16_t(sy), colour);
-        }
-    }
+    if (c0 >= c1 || r0 >= r1)
+        return;
+    // As in bitmap(): 16-bit coordinates, and the visible pixels land back on screen.
+    LCD_Mask1(data, int16_t(x), int16_t(y), uint16_t(w), uint16_t(c0), uint16_t(r0), uint16_t(c1 - c0),
+              uint16_t(r1 - r0), (flags & FONT_GRAYED) != 0);
 }
 
 void DisplayAdapter::drawBitmapLocal(const uint8_t* data, int x, int y, int w, int h, Font_Enum font,

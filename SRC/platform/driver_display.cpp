@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QMutexLocker>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QSocketNotifier>
 
@@ -20,6 +21,7 @@ DisplayDriver::DisplayDriver(QWidget* parent) : QWidget(parent)
 {
     std::memset(m_drawLayer, 0, sizeof m_drawLayer);
     std::memset(m_shownLayer, 0, sizeof m_shownLayer);
+    m_paintImage.fill(qRgb(0, 0, 0));  // the shown layer, converted
     setFixedSize(WIDTH, HEIGHT);
     setAutoFillBackground(true);
     m_frameEvent = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
@@ -84,50 +86,83 @@ int DisplayDriver::visibleColumns(int x, int from, int to, Columns& out)
     return count;
 }
 
-void DisplayDriver::bitmap(const uint8_t* data, int16_t x, int16_t y, uint16_t width, uint16_t srcX,
-                           uint16_t srcY, uint16_t srcW, uint16_t srcH, uint8_t alpha, uint8_t bpp)
+template<class DrawPiece>
+void DisplayDriver::eachPiece(int16_t x, int16_t y, uint16_t srcX, uint16_t srcY, uint16_t srcW,
+                              uint16_t srcH, DrawPiece&& draw)
 {
-    if (data && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32)
-        return;
     Columns columns;
     const int pieces = visibleColumns(x, srcX, int(srcX) + srcW, columns);
-    const uint32_t rgb = Current_Color & 0x00FFFFFF;
-    const uint32_t opacity = (Current_Color >> 24) * alpha / 255;
-    const uint8_t* firstRow = nullptr;  // an opaque fill's first drawn row, copied to the others
-    for (int i = srcY; i < int(srcY) + srcH; ++i) {
+    for (int i = srcY; pieces > 0 && i < int(srcY) + srcH; ++i) {
         const uint16_t sy = uint16_t(y + i);
         if (sy >= HEIGHT)
             continue;
         uint8_t* row = m_drawLayer + sy * STRIDE;
         for (int c = 0; c < pieces; ++c) {
-            const int k = columns[c].first, n = columns[c].last - k;
-            uint8_t* p = row + uint16_t(x + k) * 3;
-            const size_t j = size_t(i) * width + size_t(k);  // the source pixel
-            if (!data && opacity == 255 && firstRow)
-                std::memmove(p, firstRow + (p - row), size_t(n) * 3);  // may be itself after a wrap
-            else if (!data)
-                lcdFillSpan(p, n, rgb | (opacity << 24));
-            else if (bpp == 4)
-                lcdMask4Span(p, n, data, j, rgb, opacity);
-            else if (bpp == 8)
-                lcdMask8Span(p, n, data + j, rgb, opacity);
-            else if (bpp == 24)
-                lcdPicture24Span(p, n, data + j * 3, alpha);
-            else
-                lcdPicture32Span(p, n, data + j * 4, alpha);
+            const int k = columns[c].first;
+            draw(row, row + uint16_t(x + k) * 3, columns[c].last - k, i, k, sy);
         }
-        if (!firstRow)
-            firstRow = row;
     }
+}
+
+void DisplayDriver::bitmap(const uint8_t* data, int16_t x, int16_t y, uint16_t width, uint16_t srcX,
+                           uint16_t srcY, uint16_t srcW, uint16_t srcH, uint8_t alpha, uint8_t bpp)
+{
+    if (data && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32)
+        return;
+    const uint32_t rgb = Current_Color & 0x00FFFFFF;
+    const uint32_t opacity = (Current_Color >> 24) * alpha / 255;
+    const uint8_t* firstRow = nullptr;  // an opaque fill's first drawn row, copied to the others
+    eachPiece(x, y, srcX, srcY, srcW, srcH, [&](uint8_t* row, uint8_t* p, int n, int i, int k, int) {
+        const size_t j = size_t(i) * width + size_t(k);  // the source pixel
+        if (!data && opacity == 255 && firstRow && firstRow != row) {
+            std::memcpy(p, firstRow + (p - row), size_t(n) * 3);
+        } else if (!data) {
+            lcdFillSpan(p, n, rgb | (opacity << 24));
+            firstRow = row;
+        } else if (bpp == 4) {
+            lcdMask4Span(p, n, data, j, rgb, opacity);
+        } else if (bpp == 8) {
+            lcdMask8Span(p, n, data + j, rgb, opacity);
+        } else if (bpp == 24) {
+            lcdPicture24Span(p, n, data + j * 3, alpha);
+        } else {
+            lcdPicture32Span(p, n, data + j * 4, alpha);
+        }
+    });
+}
+
+void DisplayDriver::mask1(const uint8_t* data, int16_t x, int16_t y, uint16_t width, uint16_t srcX,
+                          uint16_t srcY, uint16_t srcW, uint16_t srcH, bool dithered)
+{
+    if (!data)
+        return;
+    const size_t stride = (size_t(width) + 7) / 8;
+    const uint32_t colour = Current_Color;
+    eachPiece(x, y, srcX, srcY, srcW, srcH, [&](uint8_t*, uint8_t* p, int n, int i, int k, int sy) {
+        // A greyed mask keeps a checkerboard of its pixels, by screen row.
+        const uint8_t pattern = !dithered ? 0xFF : ((sy & 1) ? 0x55 : 0xAA);
+        lcdMask1Span(p, n, data + size_t(i) * stride, size_t(k), pattern, colour);
+    });
 }
 
 void DisplayDriver::switchLayer()
 {
-    QMutexLocker lock(&m_mutex);
-    // The firmware redraws the whole screen every few ticks; an unchanged picture is no new frame.
-    if (std::memcmp(m_shownLayer, m_drawLayer, LAYER_BYTES) == 0)
+    // The firmware redraws the whole screen every few ticks, mostly to the same picture: only the
+    // rows that changed are copied, and later converted for painting. Only this thread writes the
+    // shown layer, so the comparison needs no lock.
+    uint16_t changed[HEIGHT];
+    int count = 0;
+    for (int y = 0; y < HEIGHT; ++y)
+        if (std::memcmp(m_shownLayer + y * STRIDE, m_drawLayer + y * STRIDE, STRIDE) != 0)
+            changed[count++] = uint16_t(y);
+    if (count == 0)  // an unchanged picture is no new frame
         return;
-    std::memcpy(m_shownLayer, m_drawLayer, LAYER_BYTES);
+    QMutexLocker lock(&m_mutex);
+    for (int i = 0; i < count; ++i) {
+        const int y = changed[i];
+        std::memcpy(m_shownLayer + y * STRIDE, m_drawLayer + y * STRIDE, STRIDE);
+        m_rowChanged[y] = true;
+    }
     m_frameCount.fetch_add(1, std::memory_order_release);
     if (m_frameEvent >= 0) {
         const uint64_t one = 1;
@@ -142,27 +177,47 @@ void DisplayDriver::takeNewFrame()
     updateOnNewFrame();
 }
 
+QRegion DisplayDriver::convertChangedRows()
+{
+    QMutexLocker lock(&m_mutex);
+    m_paintedFrame = m_frameCount.load(std::memory_order_relaxed);  // stable under the lock
+    QRegion rows;
+    for (int y = 0; y < HEIGHT;) {
+        if (!m_rowChanged[y]) {
+            ++y;
+            continue;
+        }
+        const int top = y;
+        for (; y < HEIGHT && m_rowChanged[y]; ++y) {
+            m_rowChanged[y] = false;
+            const uint8_t* s = m_shownLayer + y * STRIDE;
+            auto* line = reinterpret_cast<QRgb*>(m_paintImage.scanLine(y));
+            for (int x = 0; x < WIDTH; ++x, s += 3)
+                line[x] = qRgb(s[0], s[1], s[2]);
+        }
+        rows += QRect(0, top, WIDTH, y - top);
+    }
+    return rows;
+}
+
 bool DisplayDriver::updateOnNewFrame()
 {
     if (frameCount() == m_paintedFrame)
         return false;
-    update();
+    update(convertChangedRows());
     return true;
 }
 
-void DisplayDriver::paintEvent(QPaintEvent*)
+void DisplayDriver::paintEvent(QPaintEvent* event)
 {
-    QMutexLocker lock(&m_mutex);
-    m_paintedFrame = m_frameCount.load(std::memory_order_relaxed);  // stable under the lock
-    for (int y = 0; y < HEIGHT; ++y) {
-        const uint8_t* s = m_shownLayer + y * STRIDE;
-        auto* line = reinterpret_cast<QRgb*>(m_paintImage.scanLine(y));
-        for (int x = 0; x < WIDTH; ++x, s += 3)
-            line[x] = qRgb(s[0], s[1], s[2]);
-    }
-    lock.unlock();
+    // A paint the window system asked for may come before the new frame's own: rows converted
+    // here that it does not cover are painted next.
+    const QRegion notCovered = convertChangedRows() - event->region();
+    if (!notCovered.isEmpty())
+        update(notCovered);
     QPainter painter(this);
-    painter.drawImage(0, 0, m_paintImage);
+    for (const QRect& r : event->region())
+        painter.drawImage(r, m_paintImage, r);
     painter.end();
 }
 
@@ -186,6 +241,13 @@ void LCD_Bitmap(const uint8_t* data, int16_t x, int16_t y, uint16_t width, uint1
     (void)fixedBg;
     if (DRIVER_INSTANCE)
         DRIVER_INSTANCE->bitmap(data, x, y, width, srcX, srcY, srcW, srcH, alpha, bpp);
+}
+
+void LCD_Mask1(const uint8_t* data, int16_t x, int16_t y, uint16_t width, uint16_t srcX, uint16_t srcY,
+               uint16_t srcW, uint16_t srcH, bool dithered)
+{
+    if (DRIVER_INSTANCE)
+        DRIVER_INSTANCE->mask1(data, x, y, width, srcX, srcY, srcW, srcH, dithered);
 }
 
 void LCD_SwitchLayer()

@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QMutex>
+#include <QRegion>
 #include <QWidget>
 
 #include <atomic>
@@ -32,7 +33,11 @@ public:
     void clear(uint32_t colour);
     void bitmap(const uint8_t* data, int16_t x, int16_t y, uint16_t width, uint16_t srcX, uint16_t srcY,
                 uint16_t srcW, uint16_t srcH, uint8_t alpha, uint8_t bpp);
-    // Publishes the draw layer; a frame that differs from the shown one counts as new.
+    // A 1-bit mask in Current_Color; `dithered` keeps only a checkerboard of it.
+    void mask1(const uint8_t* data, int16_t x, int16_t y, uint16_t width, uint16_t srcX, uint16_t srcY,
+               uint16_t srcW, uint16_t srcH, bool dithered);
+    // Publishes the draw layer; a frame that differs from the shown one counts as new, and only
+    // its changed rows are copied, converted and painted.
     void switchLayer();
     uint8_t* drawLayer() { return m_drawLayer; }
 
@@ -55,17 +60,25 @@ private:
     };
     using Columns = ColumnPiece[MAX_COLUMN_PIECES];
     static int visibleColumns(int x, int from, int to, Columns& out);
+    // Calls draw(row, p, n, i, k, sy) for each on-screen piece of the window's rows: n pixels from
+    // p in the layer row `row` (screen row sy), showing source row i from column k on.
+    template<class DrawPiece>
+    void eachPiece(int16_t x, int16_t y, uint16_t srcX, uint16_t srcY, uint16_t srcW, uint16_t srcH,
+                   DrawPiece&& draw);
 
     // Layers are frames of 480 rows x 1440 bytes, red, green, blue per pixel.
     uint8_t m_drawLayer[LAYER_BYTES];
     uint8_t m_shownLayer[LAYER_BYTES];
-    QMutex m_mutex;  // guards m_shownLayer
+    QMutex m_mutex;  // guards m_shownLayer (but the firmware thread's reads) and m_rowChanged
     // Written under m_mutex with each new shown frame; read by the GUI thread without it.
     std::atomic<uint32_t> m_frameCount{0};
-    uint32_t m_paintedFrame = 0;  // GUI thread only: the frame count the last paint showed
+    uint32_t m_paintedFrame = 0;     // GUI thread only: the frame count last converted for painting
+    bool m_rowChanged[HEIGHT] = {};  // under m_mutex: shown rows not yet converted for painting
     // GUI thread only: the shown layer in the painter's own pixel format. Painted as it stands,
     // a three-byte image would be converted by Qt's thread pool on every frame.
     QImage m_paintImage{WIDTH, HEIGHT, QImage::Format_RGB32};
+    // GUI thread: converts the shown rows changed since the last call; the region they cover.
+    QRegion convertChangedRows();
     // The firmware thread counts each new frame into this event descriptor; its notifier wakes
     // the GUI thread for it. A file descriptor rather than a queued call, so nothing but a count
     // crosses the threads.

@@ -1,7 +1,7 @@
 #pragma once
 
 // The 480 x 480 LCD as the firmware draws on it. The firmware draws into the draw layer through
-// the five LCD_ entry points; LCD_SwitchLayer publishes that layer to the screen. The platform's
+// the six LCD_ entry points; LCD_SwitchLayer publishes that layer to the screen. The platform's
 // display driver implements them; without a driver they do nothing.
 
 #include <cstdint>
@@ -19,6 +19,11 @@ void LCD_WritePixel(uint16_t x, uint16_t y, uint32_t colour);
 void LCD_Clear(uint32_t colour);
 void LCD_Bitmap(const uint8_t* data, int16_t x, int16_t y, uint16_t width, uint16_t height, uint16_t srcX,
                 uint16_t srcY, uint16_t srcW, uint16_t srcH, uint8_t alpha, uint8_t bpp, uint8_t fixedBg);
+// A 1-bit mask, rows of (width + 7) / 8 bytes with the leftmost pixel in the top bit: set bits take
+// Current_Color, clear bits keep the pixel. `dithered` keeps only a checkerboard of the set bits
+// (the mask's even columns on even screen rows, its odd ones on odd rows), for greyed text.
+void LCD_Mask1(const uint8_t* data, int16_t x, int16_t y, uint16_t width, uint16_t srcX, uint16_t srcY,
+               uint16_t srcW, uint16_t srcH, bool dithered);
 void LCD_SwitchLayer();
 // The draw layer; null without a driver.
 uint8_t* LCD_CurrentFrameBuffer();

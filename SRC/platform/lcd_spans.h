@@ -51,6 +51,10 @@ void lcdFillSpan(uint8_t* p, int n, uint32_t colour);
 // on (the low nibble of a byte first, 15 standing for 255).
 void lcdMask8Span(uint8_t* p, int n, const uint8_t* mask, uint32_t rgb, uint32_t opacity);
 void lcdMask4Span(uint8_t* p, int n, const uint8_t* mask, size_t first, uint32_t rgb, uint32_t opacity);
+// A 1-bit mask over n pixels from the bit index `first` on (the top bit of a byte first): set bits
+// take the colour 0xAABBGGRR, clear bits keep the pixel. Only the bits also set in `pattern` count
+// (0xFF for all of them, a checkerboard row for a greyed mask).
+void lcdMask1Span(uint8_t* p, int n, const uint8_t* bits, size_t first, uint8_t pattern, uint32_t colour);
 // A picture of blue, green, red (and alpha) bytes over n pixels at opacity `alpha`; a 32-bit
 // pixel's own alpha is scaled by it.
 void lcdPicture24Span(uint8_t* p, int n, const uint8_t* picture, uint32_t alpha);

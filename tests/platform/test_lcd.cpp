@@ -2,17 +2,15 @@
 
 #include "lcdhost.h"
 #include "platform/driver_display.h"
+#include "shownlcd.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <functional>
-#include <memory>
 #include <thread>
 #include <vector>
 
@@ -291,28 +289,12 @@ TEST_F(Lcd, OnlyANewFrameAsksForARepaint)
     EXPECT_EQ(lcdhost::shownLayer().pixel(2, 2) & 0xFFFFFF, 0xFFFFFFu);
 }
 
-// Runs the event loop until `done` or 10 s have passed; the result of `done`.
-bool processEventsUntil(const std::function<bool()>& done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < 10000)
-        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-    return done();
-}
-
 TEST_F(Lcd, AFramePublishedByTheFirmwareIsPaintedWithoutTheWindowAsking)
 {
-    // A driver of its own; the shared one is the entry points' again afterwards.
-    struct Restore {
-        DisplayDriver* saved = DRIVER_INSTANCE;
-        ~Restore() { DRIVER_INSTANCE = saved; }
-    } restore;
-    auto lcd = std::make_unique<DisplayDriver>();
+    lcdhost::ShownDriver lcd;
     {
         PaintCounter counter(lcd.get());
-        lcd->show();
-        ASSERT_TRUE(processEventsUntil([&] { return counter.paints > 0; }));  // shown once
+        ASSERT_TRUE(lcdhost::processEventsUntil([&] { return counter.paints > 0; }));  // shown once
         const int shown = counter.paints;
 
         std::thread firmware([] {
@@ -320,7 +302,7 @@ TEST_F(Lcd, AFramePublishedByTheFirmwareIsPaintedWithoutTheWindowAsking)
             LCD_SwitchLayer();
         });
         firmware.join();
-        EXPECT_TRUE(processEventsUntil([&] { return counter.paints > shown; }));
+        EXPECT_TRUE(lcdhost::processEventsUntil([&] { return counter.paints > shown; }));
         EXPECT_EQ(lcd->grab().toImage().pixel(3, 3) & 0xFFFFFF, 0x00FF00u);
     }
 }

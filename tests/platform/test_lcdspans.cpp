@@ -1,6 +1,6 @@
 // The LCD driver's span drawing against the pixel-by-pixel drawing it replaced, kept here as the
-// oracle: every fill, blend alpha, mask depth and picture depth, clipped at every edge and across
-// the 16-bit wrap of the coordinates, must leave the same bytes in the layer.
+// oracle: every fill, blend alpha, mask depth (1-bit masks too) and picture depth, clipped at every
+// edge and across the 16-bit wrap of the coordinates, must leave the same bytes in the layer.
 
 #include "lcdhost.h"
 #include "platform/driver_display.h"
@@ -73,6 +73,25 @@ struct Oracle {
                         | ((uint32_t(s[3]) * alpha / 255) << 24);
                 }
                 writePixel(sx, sy, colour);
+            }
+        }
+    }
+
+    // 1-bit masks, as the viewport drew them pixel by pixel in the current colour.
+    void mask1(const uint8_t* data, int16_t x, int16_t y, uint16_t width, uint16_t srcX, uint16_t srcY,
+               uint16_t srcW, uint16_t srcH, bool dithered, uint32_t current)
+    {
+        const int stride = (width + 7) / 8;
+        for (int r = srcY; r < int(srcY) + srcH; ++r) {
+            const uint16_t sy = uint16_t(y + r);
+            const uint8_t* row = data + size_t(r) * stride;
+            const uint8_t dither = (sy & 1) ? 0x55 : 0xAA;
+            for (int c = srcX; c < int(srcX) + srcW; ++c) {
+                uint8_t byte = row[c >> 3];
+                if (dithered)
+                    byte &= dither;
+                if (byte & (0x80 >> (c & 7)))
+                    writePixel(uint16_t(x + c), sy, current);
             }
         }
     }
@@ -196,6 +215,17 @@ protected:
         EXPECT_TRUE(difference.empty()) << what << ": " << difference;
     }
 
+    void expectMask1SameAsOracle(uint16_t width, const Area& a, uint32_t colour, bool dithered,
+                                 const std::string& what)
+    {
+        Current_Color = colour;
+        LCD_Mask1(source().data(), a.x, a.y, width, a.srcX, a.srcY, a.srcW, a.srcH, dithered);
+        Oracle{want}.mask1(source().data(), a.x, a.y, width, a.srcX, a.srcY, a.srcW, a.srcH, dithered,
+                           colour);
+        const std::string difference = firstDifference(LCD_CurrentFrameBuffer(), want);
+        EXPECT_TRUE(difference.empty()) << what << ": " << difference;
+    }
+
     Layer want;
     uint32_t saved = 0;
 };
@@ -224,6 +254,38 @@ TEST_F(LcdSpans, OddWidthsKeepTheNibbleOrderOfEveryRow)
             const Area area{"odd", 30, 40, srcX, 1, uint16_t(width - srcX), 9};
             expectSameAsOracle(source().data(), width, area, ink,
                                "width " + std::to_string(width) + " from " + std::to_string(srcX));
+        }
+}
+
+TEST_F(LcdSpans, OneBitMasksOverEveryAreaDrawWhatPixelByPixelDrew)
+{
+    // Opaque, invisible and translucent colours, plain and greyed.
+    const uint32_t colours[] = {0xFF3060A0, 0x00FFFFFF, 0x80F0A010, 0x01FFFFFF};
+    for (const Area& area : AREAS)
+        for (uint32_t colour : colours)
+            for (bool dithered : {false, true}) {
+                if (area.srcX + area.srcW > SRC_W || area.srcY + area.srcH > SRC_H)
+                    continue;
+                expectMask1SameAsOracle(SRC_W, area, colour, dithered,
+                                        std::string(area.name) + ", colour " + std::to_string(colour)
+                                            + (dithered ? ", greyed" : ""));
+            }
+}
+
+TEST_F(LcdSpans, OneBitMasksOfOddWidthsStartEveryRowOnAWholeByte)
+{
+    // Rows of whole bytes whatever the width, windows starting inside a byte, on odd and even
+    // screen rows for the checkerboard.
+    for (uint16_t width : {1, 7, 9, 17, 33})
+        for (uint16_t srcX : {0, 1, 3, 8, 10}) {
+            if (srcX >= width)
+                continue;
+            for (int16_t y : {40, 41}) {
+                const Area area{"odd", 30, y, srcX, 1, uint16_t(width - srcX), 9};
+                expectMask1SameAsOracle(width, area, 0xFFFFFFFF, y == 41,
+                                        "width " + std::to_string(width) + " from " + std::to_string(srcX)
+                                            + " at row " + std::to_string(y));
+            }
         }
 }
 
