@@ -3,6 +3,7 @@
 #include "devicesimulate.h"
 #include "helpwindow.h"
 #include "serialmonitor.h"
+#include "startuptrace.h"
 #include "sxcontrol.h"
 #include "ui_mainwindow.h"
 
@@ -269,6 +270,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     display = new Display();
     lcd = new DisplayDriver(nullptr);
     lcd->setFixedSize(DisplayDriver::WIDTH, DisplayDriver::HEIGHT);
+    traceFirstFrame(lcd);
 
     ui->graphicsView->setScene(scene);
     ui->graphicsView->installEventFilter(filter);
