@@ -5,6 +5,9 @@ and the resident memory. The first run starts on an empty user-data folder (firs
 others reuse it. Prints every run and the medians of the reused-folder runs.
 
     bench/startup.py BUILD/host/orva-emulator [runs] [settle seconds]
+
+The CPU figure is the process's CPU time (all threads) at the first frame: on a busy machine it
+moves far less than the wall time. Run under `nice -n -10` there to keep the wall time close.
 """
 
 import os
@@ -47,8 +50,9 @@ def one_run(program, env, settle):
     spawned = time.monotonic() * 1000.0
     proc = subprocess.Popen([program], env=env, stderr=subprocess.PIPE, stdout=subprocess.DEVNULL, text=True)
     first = None
+    cpu = None
     deadline = time.monotonic() + 30
-    line_re = re.compile(r"startup: first LCD frame ([-\d.]+) ms .*monotonic ([\d.]+) ms")
+    line_re = re.compile(r"startup: first LCD frame ([-\d.]+) ms .*monotonic ([\d.]+) ms\), CPU ([\d.]+) ms")
     try:
         while time.monotonic() < deadline:
             line = proc.stderr.readline()
@@ -57,6 +61,7 @@ def one_run(program, env, settle):
             m = line_re.search(line)
             if m:
                 first = float(m.group(2)) - spawned
+                cpu = float(m.group(3))
                 break
         # Keep the pipe drained while the main screen settles.
         end = time.monotonic() + settle
@@ -76,7 +81,7 @@ def one_run(program, env, settle):
         except subprocess.TimeoutExpired:
             proc.kill()
             proc.wait()
-    return first, len(objects), rss, objects
+    return first, cpu, len(objects), rss, objects
 
 
 def main():
@@ -98,15 +103,16 @@ def main():
         env.pop("WAYLAND_DISPLAY", None)
         results = []
         for i in range(runs + 1):
-            first, count, rss, objects = one_run(program, env, settle)
+            first, cpu, count, rss, objects = one_run(program, env, settle)
             kind = "first start" if i == 0 else "start"
-            print(f"{kind:11s}: first frame {first:7.1f} ms, {count} shared objects, RSS {rss / 1024:.1f} MB",
-                  flush=True)
+            print(f"{kind:11s}: first frame {first:7.1f} ms (CPU {cpu:6.1f} ms), {count} shared objects, "
+                  f"RSS {rss / 1024:.1f} MB", flush=True)
             if i > 0:
-                results.append((first, count, rss))
+                results.append((first, count, rss, cpu))
         if os.environ.get("ORVA_STARTUP_LIST"):
             print("\n".join(sorted(objects)))
-        print(f"median of {runs}: first frame {statistics.median(r[0] for r in results):.1f} ms, "
+        print(f"median of {runs}: first frame {statistics.median(r[0] for r in results):.1f} ms "
+              f"(CPU {statistics.median(r[3] for r in results):.1f} ms), "
               f"{statistics.median(r[1] for r in results):.0f} shared objects, "
               f"RSS {statistics.median(r[2] for r in results) / 1024:.1f} MB")
         print(f"load average: {os.getloadavg()[0]:.1f}")

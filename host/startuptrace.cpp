@@ -87,9 +87,9 @@ public:
             const double start = processStartMs();
             std::fprintf(stderr,
                          "startup: first LCD frame %.1f ms after process start (monotonic %.3f ms), "
-                         "%d shared objects, RSS %ld kB\n",
+                         "CPU %.1f ms, %d shared objects, RSS %ld kB\n",
                          start < 0 ? -1.0 : clockMs(CLOCK_BOOTTIME) - start, clockMs(CLOCK_MONOTONIC),
-                         mappedObjects(), residentKb());
+                         clockMs(CLOCK_PROCESS_CPUTIME_ID), mappedObjects(), residentKb());
         }
         return QObject::eventFilter(watched, event);
     }
