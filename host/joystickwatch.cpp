@@ -120,12 +120,13 @@ bool JoystickWatch::shouldLook()
 {
     const auto now = std::chrono::steady_clock::now();
     bool look = false;
-    if (notify < 0) {
-        look = now >= nextPoll;
-        if (look)
-            nextPoll = now + POLL;
+    // Without inotify the input class folder is read every few seconds instead.
+    bool changed = notify >= 0 && nodesChanged();
+    if (notify < 0 && now >= nextPoll) {
+        nextPoll = now + POLL;
+        changed = true;
     }
-    if ((first || (notify >= 0 && nodesChanged())) && joystickListed(sysInputFolder))
+    if ((first || changed) && joystickListed(sysInputFolder))
         lookUntil = now + SETTLE;
     first = false;
     const unsigned announced = announcements.load(std::memory_order_acquire);

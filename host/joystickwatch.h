@@ -41,7 +41,7 @@ private:
     bool again = false;
     unsigned seenAnnouncements;
     std::chrono::steady_clock::time_point lookUntil{};
-    // Without inotify: a look this often.
+    // Without inotify: the input class folder read this often.
     std::chrono::steady_clock::time_point nextPoll{};
     static constexpr std::chrono::milliseconds POLL{3000};
 
