@@ -148,7 +148,7 @@ void DeviceSimulate::run(short dt)
     if (joystick->isOpen())
         joystick->processEvent();
     else
-        joystick->chooseDevice();
+        joystick->lookForDevice();
     publishJoystick();
     Model& model = config.model;
     simulator->setActuators(functionValue(model, 1, 8), functionValue(model, 2, 9),

@@ -3,6 +3,7 @@
 #include "devicesimulate.h"
 #include "helpwindow.h"
 #include "serialmonitor.h"
+#include "startuptrace.h"
 #include "sxcontrol.h"
 #include "ui_mainwindow.h"
 
@@ -83,6 +84,7 @@ int runEmulator()
         return refused;
     mainWindow.setWindowTitle(QStringLiteral("Orva TA/TB-24II Emulator"));
     window = &mainWindow;
+    mainWindow.startFirmware();
     mainWindow.show();
     return QApplication::exec();
 }
@@ -269,6 +271,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     display = new Display();
     lcd = new DisplayDriver(nullptr);
     lcd->setFixedSize(DisplayDriver::WIDTH, DisplayDriver::HEIGHT);
+    traceFirstFrame(lcd);
 
     ui->graphicsView->setScene(scene);
     ui->graphicsView->installEventFilter(filter);
@@ -387,8 +390,7 @@ int MainWindow::getValue(int n)
 void MainWindow::tickEvent()
 {
     if (firstTick) {
-        firstTick = false;
-        thread->start(QThread::InheritPriority);
+        startFirmware();
     } else if (thread->hasExited()) {
         // The transmitter switched itself off: the program ends with it. The tick asks, rather
         // than a queued finished() signal, so that nothing of the ended thread is handed over
@@ -417,6 +419,14 @@ void MainWindow::tickEvent()
         = chooseFile(nullptr, tr("Open json model file"), tr("Json files (*.jsn);;All files(*.*)"), false);
     buttonStates.store(0);
     fileOpenRequest.store(false, std::memory_order_release);
+}
+
+void MainWindow::startFirmware()
+{
+    if (!firstTick || startupCode != 0)
+        return;
+    firstTick = false;
+    thread->start(QThread::InheritPriority);
 }
 
 void MainWindow::paceTick()

@@ -138,8 +138,12 @@ public:
     void followControlTypes();
     // The firmware thread's run() has returned; its state may be read from here on.
     bool firmwareReturned() const { return thread && thread->hasReturned(); }
-    // Starts on the first tick.
+    // Starts on the first tick, or earlier through startFirmware.
     MyThread* firmwareThread() const { return thread; }
+    // Starts the firmware thread unless it runs already (or the folder was refused). The
+    // program calls it before showing the window, so the firmware's own start overlaps the
+    // window's; the first tick calls it otherwise.
+    void startFirmware();
 
 public slots:
     void tickEvent();

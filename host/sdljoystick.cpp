@@ -1,20 +1,15 @@
 #include "sdljoystick.h"
 
-#include <SDL.h>
+#include "sdllibrary.h"
 
 #include <QDebug>
 
 namespace {
 
-bool joystickInitialised()
-{
-    return SDL_WasInit(SDL_INIT_JOYSTICK) != 0;
-}
-
-QString guidText(SDL_JoystickGUID guid)
+QString guidText(const SdlLibrary& sdl, SDL_JoystickGUID guid)
 {
     char text[64] = {};
-    SDL_JoystickGetGUIDString(guid, text, sizeof text);
+    sdl.joystickGetGUIDString(guid, text, sizeof text);
     return QString::fromLocal8Bit(text);
 }
 
@@ -39,7 +34,12 @@ SDLJoystick::SDLJoystick(QObject* parent) : QObject(parent)
 SDLJoystick::~SDLJoystick()
 {
     if (joystickInitialised())
-        SDL_Quit();  // also closes the opened devices
+        sdl->quit();  // also closes the opened devices
+}
+
+bool SDLJoystick::joystickInitialised() const
+{
+    return sdl && sdl->wasInit(SDL_INIT_JOYSTICK) != 0;
 }
 
 void SDLJoystick::closeListed()
@@ -47,36 +47,40 @@ void SDLJoystick::closeListed()
     // Each enumeration opens every device again; closing the previous opens keeps SDL's count at one.
     if (joystickInitialised())
         for (const Joystick& j : list)
-            SDL_JoystickClose(j.handle);
+            sdl->joystickClose(j.handle);
     list.clear();
 }
 
 JoystickVector SDLJoystick::scan()
 {
     closeListed();
+    current = Joystick();
+    if (!sdl)
+        sdl = sdlLibrary();
+    if (!sdl)
+        return list;
     // SDL would otherwise turn SIGTERM and SIGINT into a quit event nobody reads; the program
     // handles them itself.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_Init(SDL_INIT_JOYSTICK) != 0) {
+    sdl->setHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (sdl->init(SDL_INIT_JOYSTICK) != 0) {
         qCritical() << "SDL_INIT_JOYSTICK is fail";
         return list;
     }
-    current = Joystick();
-    SDL_JoystickUpdate();  // lets SDL notice devices plugged in since the last look
-    const int count = SDL_NumJoysticks();
+    sdl->joystickUpdate();  // lets SDL notice devices plugged in since the last look
+    const int count = sdl->numJoysticks();
     for (int i = 0; i < count; i++) {
         Joystick j;
         j.id = i;
-        j.name = QString::fromUtf8(SDL_JoystickNameForIndex(i));
-        j.GUID = guidText(SDL_JoystickGetDeviceGUID(i));
-        j.handle = SDL_JoystickOpen(i);
+        j.name = QString::fromUtf8(sdl->joystickNameForIndex(i));
+        j.GUID = guidText(*sdl, sdl->joystickGetDeviceGUID(i));
+        j.handle = sdl->joystickOpen(i);
         if (!j.handle) {
             qCritical() << "SDL_JoystickOpen is fail, index:" << i;
             return list;
         }
-        j.axesCount = SDL_JoystickNumAxes(j.handle);
-        j.buttonsCount = SDL_JoystickNumButtons(j.handle);
-        j.hatsCount = SDL_JoystickNumHats(j.handle);
+        j.axesCount = sdl->joystickNumAxes(j.handle);
+        j.buttonsCount = sdl->joystickNumButtons(j.handle);
+        j.hatsCount = sdl->joystickNumHats(j.handle);
         j.axes = zeroMap<short>(j.axesCount);
         j.buttons = zeroMap<uchar>(j.buttonsCount);
         j.hats = zeroMap<uchar>(j.hatsCount);
@@ -111,17 +115,18 @@ JoystickAxisMap SDLJoystick::processEvent()
 {
     if (!joystickInitialised() || !current.handle)
         return {};
-    SDL_JoystickUpdate();
-    if (!SDL_JoystickGetAttached(current.handle)) {
+    sdl->joystickUpdate();
+    if (!sdl->joystickGetAttached(current.handle)) {
         current = Joystick();
+        watch.lookAgain();  // another device may be there
         return {};
     }
     for (int i = 0; i < current.axesCount && i <= 0xFF; i++)
-        current.axes[uchar(i)] = SDL_JoystickGetAxis(current.handle, i);
+        current.axes[uchar(i)] = sdl->joystickGetAxis(current.handle, i);
     for (int i = 0; i < current.buttonsCount && i <= 0xFF; i++)
-        current.buttons[uchar(i)] = SDL_JoystickGetButton(current.handle, i);
+        current.buttons[uchar(i)] = sdl->joystickGetButton(current.handle, i);
     for (int i = 0; i < current.hatsCount && i <= 0xFF; i++)
-        current.hats[uchar(i)] = SDL_JoystickGetHat(current.handle, i);
+        current.hats[uchar(i)] = sdl->joystickGetHat(current.handle, i);
     return current.axes;
 }
 
@@ -147,4 +152,13 @@ void SDLJoystick::chooseDevice()
     }
     if (!isOpen() && !found.isEmpty())
         select(found.first());
+}
+
+void SDLJoystick::lookForDevice()
+{
+    // At the first look, devices attached inside the process before the reader was made count too.
+    const bool running = firstLook && sdlJoystickRunning();
+    firstLook = false;
+    if (watch.shouldLook() || running)
+        chooseDevice();
 }

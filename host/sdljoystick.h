@@ -1,7 +1,9 @@
 #pragma once
 // The joystick reader of the serial link: finds and opens a USB joystick through SDL2's joystick
 // functions (no SDL event loop; the state is polled) and keeps its axis, button and hat positions.
-// Firmware thread only.
+// SDL is loaded at the first look for a device. Firmware thread only.
+
+#include "joystickwatch.h"
 
 #include <QList>
 #include <QMap>
@@ -10,6 +12,7 @@
 #include <QString>
 
 struct _SDL_Joystick;
+struct SdlLibrary;
 
 // Axis number -> position -32768..32767.
 using JoystickAxisMap = QMap<uchar, short>;
@@ -52,6 +55,9 @@ public:
     // The serial link's choice while none is open: a name beginning with "ORVA" in any case, else the
     // remembered device, else the first listed.
     void chooseDevice();
+    // The link's step while none is open: chooses only when a device may have come (see
+    // JoystickWatch), so a run without a joystick never loads SDL.
+    void lookForDevice();
 
     bool isOpen() const { return current.handle != nullptr; }
     const Joystick& currentJoystick() const { return current; }
@@ -59,6 +65,11 @@ public:
 private:
     void select(const Joystick& device);
     void closeListed();
+    bool joystickInitialised() const;
+
+    const SdlLibrary* sdl = nullptr;  // null until the first look
+    JoystickWatch watch;
+    bool firstLook = true;
 
     Joystick current;
     QString rememberedGuid;

@@ -1,7 +1,6 @@
 #include "serialparameters.h"
 
 #include <QCoreApplication>
-#include <QHostAddress>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -43,7 +42,7 @@ SerialParameters::SerialParameters(QObject* parent) : QObject(parent)
     sim = readOrDefault(*s, "sim", false).toBool();
     simRx = readOrDefault(*s, "simPortRx", 49000).toInt();
     simTx = readOrDefault(*s, "simPortTx", 49003).toInt();
-    simAddr = readOrDefault(*s, "simAddr", QHostAddress(QHostAddress::LocalHost).toString()).toString();
+    simAddr = readOrDefault(*s, "simAddr", QStringLiteral("127.0.0.1")).toString();
 }
 
 QString SerialParameters::portName() const

@@ -1,10 +1,13 @@
 #include "xsim.h"
 
 #include <QDebug>
-#include <QHostAddress>
-#include <QNetworkDatagram>
-#include <QUdpSocket>
+
+#include <arpa/inet.h>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <unistd.h>
 
 #include "platform/firmware_clock.h"
 
@@ -40,6 +43,12 @@ QByteArray dataPacket(int32_t set, const float (&values)[8])
     return out;
 }
 
+// A datagram socket of the address's family that never blocks; -1 when none could be made.
+int datagramSocket(int family)
+{
+    return socket(family, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+}
+
 }  // namespace
 
 void XSimStatus::clear()
@@ -61,8 +70,52 @@ XSim::XSim(const QString& address, int receivePort, int sendPort, bool enabled)
 
 XSim::~XSim()
 {
-    delete receiveSocket;
-    delete sendSocket;
+    if (receiveSocket >= 0)
+        close(receiveSocket);
+    if (sendSocket >= 0)
+        close(sendSocket);
+}
+
+bool XSim::socketAddress(int port, sockaddr_storage& out, socklen_t& length) const
+{
+    out = {};
+    const QByteArray text = address.trimmed().toLatin1();
+    auto* v4 = reinterpret_cast<sockaddr_in*>(&out);
+    if (inet_pton(AF_INET, text.constData(), &v4->sin_addr) == 1) {
+        v4->sin_family = AF_INET;
+        v4->sin_port = htons(uint16_t(port));
+        length = sizeof(sockaddr_in);
+        return true;
+    }
+    auto* v6 = reinterpret_cast<sockaddr_in6*>(&out);
+    if (inet_pton(AF_INET6, text.constData(), &v6->sin6_addr) == 1) {
+        v6->sin6_family = AF_INET6;
+        v6->sin6_port = htons(uint16_t(port));
+        length = sizeof(sockaddr_in6);
+        return true;
+    }
+    return false;
+}
+
+bool XSim::fromSimulator(const sockaddr_storage& sender) const
+{
+    sockaddr_storage peer;
+    socklen_t length = 0;
+    if (!socketAddress(0, peer, length))
+        return false;
+    const auto* peer4 = reinterpret_cast<const sockaddr_in*>(&peer);
+    const auto* peer6 = reinterpret_cast<const sockaddr_in6*>(&peer);
+    if (sender.ss_family == AF_INET) {
+        const auto& from = reinterpret_cast<const sockaddr_in&>(sender).sin_addr;
+        return peer.ss_family == AF_INET && from.s_addr == peer4->sin_addr.s_addr;
+    }
+    if (sender.ss_family != AF_INET6)
+        return false;
+    const auto& from = reinterpret_cast<const sockaddr_in6&>(sender).sin6_addr;
+    if (peer.ss_family == AF_INET6)
+        return std::memcmp(&from, &peer6->sin6_addr, sizeof from) == 0;
+    // An IPv4 sender seen through an IPv6 socket (::ffff:a.b.c.d).
+    return IN6_IS_ADDR_V4MAPPED(&from) && std::memcmp(from.s6_addr + 12, &peer4->sin_addr, 4) == 0;
 }
 
 QString XSim::target() const
@@ -82,16 +135,12 @@ void XSim::updateSim()
 {
     if (!enabled)
         return;
-    if (!receiveSocket || !sendSocket) {
-        if (!receiveSocket)
-            receiveSocket = new QUdpSocket();
-        if (!sendSocket)
-            sendSocket = new QUdpSocket();
+    if (!madeSockets) {
+        madeSockets = true;
         setupUdpPorts(address, receivePort, sendPort);
         setupProcess();
     }
-    if (receiveSocket->waitForReadyRead(0) || receiveSocket->hasPendingDatagrams())
-        receiveUpdate();
+    receiveUpdate();
     const uint32_t now = txGetTime();
     if (now - linkWatchStart >= LINK_TIMEOUT_MS) {
         linkUp = false;
@@ -105,8 +154,20 @@ void XSim::updateSim()
 
 void XSim::setupUdpPorts(const QString& address, int receivePort, int)
 {
+    this->address = address;
+    sockaddr_storage local;
+    socklen_t length = 0;
+    const bool known = socketAddress(receivePort, local, length);
+    if (!known)
+        qDebug().noquote() << "Not an IP address for X-Plane: " + address;
+    const int family = known ? local.ss_family : AF_INET;
+    if (sendSocket < 0)
+        sendSocket = datagramSocket(family);
+    if (receiveSocket < 0)
+        receiveSocket = datagramSocket(family);
     // A failed bind leaves a link that sends but never hears; the monitor shows it.
-    const bool bound = receiveSocket->bind(QHostAddress(address), quint16(receivePort));
+    const bool bound = known && receiveSocket >= 0
+        && bind(receiveSocket, reinterpret_cast<const sockaddr*>(&local), length) == 0;
     status.bindFailed = !bound;
 }
 
@@ -135,30 +196,44 @@ QByteArray XSim::throttlePacket() const
 
 void XSim::send(const QByteArray& packet)
 {
-    if (sendSocket->writeDatagram(packet, QHostAddress(address), quint16(sendPort)) == packet.size()) {
+    sockaddr_storage target;
+    socklen_t length = 0;
+    const bool known = socketAddress(sendPort, target, length);
+    const ssize_t sent = known && sendSocket >= 0
+        ? sendto(sendSocket, packet.constData(), size_t(packet.size()), MSG_NOSIGNAL,
+                 reinterpret_cast<const sockaddr*>(&target), length)
+        : -1;
+    if (sent == packet.size()) {
         status.sent++;
         return;
     }
     status.sendErrors++;
-    qDebug().noquote() << "Error sending UDP packet to XPlane: " + sendSocket->errorString() + "\n";
+    qDebug().noquote() << "Error sending UDP packet to XPlane: "
+            + QString::fromLocal8Bit(known ? std::strerror(errno) : "no IP address") + "\n";
 }
 
 void XSim::transmitUpdate()
 {
+    // Datagram sockets write at once: nothing stays behind to flush.
     send(controlsPacket());
     send(throttlePacket());
-    // Datagram sockets write at once; flush whatever the socket still holds.
-    while (sendSocket->bytesToWrite() > 0 && sendSocket->waitForBytesWritten(0)) {
-    }
 }
 
 void XSim::receiveUpdate()
 {
-    const QHostAddress peer(address);
-    while (receiveSocket->hasPendingDatagrams()) {
-        const QNetworkDatagram d = receiveSocket->receiveDatagram(MAX_DATAGRAM);
+    if (receiveSocket < 0 || status.bindFailed)
+        return;
+    QByteArray datagram(int(MAX_DATAGRAM), Qt::Uninitialized);
+    for (;;) {
+        sockaddr_storage sender{};
+        socklen_t senderLength = sizeof sender;
+        // A longer datagram is cut to the buffer (and then fails the check).
+        const ssize_t n = recvfrom(receiveSocket, datagram.data(), size_t(datagram.size()), MSG_DONTWAIT,
+                                   reinterpret_cast<sockaddr*>(&sender), &senderLength);
+        if (n < 0)
+            return;  // nothing more waiting (or the socket failed; the link watch shows it)
         // Only the simulator's host counts: another sender neither feeds nor keeps up the link.
-        if (!d.senderAddress().isEqual(peer, QHostAddress::ConvertV4MappedToIPv4)) {
+        if (!fromSimulator(sender)) {
             status.foreign++;
             continue;
         }
@@ -166,7 +241,7 @@ void XSim::receiveUpdate()
         linkUp = true;
         status.linkUp = true;
         status.received++;
-        processUpdate(d.data());
+        processUpdate(datagram.left(int(n)));
     }
 }
 

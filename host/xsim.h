@@ -2,15 +2,16 @@
 // The flight-simulator link: the model's aileron, elevator, rudder and throttle go to X-Plane 10 as
 // "DATA" packets over UDP, and the simulator's own "DATA" packets are taken in and checked. Built
 // from the "Serial" settings once per run and stepped by the serial link on the firmware thread,
-// which has no event loop: the receive socket is polled with zero-time waits.
+// which has no event loop: the receive socket is polled without waiting. Plain sockets of the
+// system rather than a network library: the link needs two datagram sockets, and a library would
+// be loaded with every start of the program, link or no link.
 
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <atomic>
 #include <cstdint>
-
-class QUdpSocket;
+#include <sys/socket.h>
 
 // What the window's monitor shows of the link (written on the firmware thread).
 struct XSimStatus {
@@ -59,9 +60,15 @@ public:
 
 private:
     void send(const QByteArray& packet);
+    // The simulator's address and a port as a socket address; false when the address is no
+    // numeric IPv4 or IPv6 address.
+    bool socketAddress(int port, sockaddr_storage& out, socklen_t& length) const;
+    // Whether a datagram's sender is the simulator's host (an IPv4 address also in its IPv6 form).
+    bool fromSimulator(const sockaddr_storage& sender) const;
 
-    QUdpSocket* receiveSocket = nullptr;
-    QUdpSocket* sendSocket = nullptr;
+    int receiveSocket = -1;
+    int sendSocket = -1;
+    bool madeSockets = false;
     uint32_t sendIntervalStart;  // firmware clock (ms), restarted with every pair sent
     uint32_t linkWatchStart;     // restarted whenever datagrams are waiting
     bool linkUp = false;

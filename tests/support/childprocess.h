@@ -29,6 +29,7 @@ public:
     void signal(int number);  // sends the signal to a running child
 
     bool running() const { return pid > 0 && !ended; }
+    pid_t processId() const { return pid; }
     bool normalExit() const;  // ended by exit(), not by a signal
     int exitCode() const;     // -1 unless it ended normally
     const std::string& output() const { return text; }

@@ -1,5 +1,7 @@
 #include "virtualjoystick.h"
 
+#include "joystickwatch.h"
+
 #include <SDL.h>
 
 VirtualJoystick::VirtualJoystick(const char* name, int axes, int buttons, int hats) : axisCount(axes)
@@ -19,6 +21,7 @@ VirtualJoystick::VirtualJoystick(const char* name, int axes, int buttons, int ha
         return;
     instance = SDL_JoystickGetDeviceInstanceID(index);
     handle = SDL_JoystickOpen(index);
+    JoystickWatch::announce();  // a virtual device makes no node the reader's watch could see
 }
 
 VirtualJoystick::~VirtualJoystick()

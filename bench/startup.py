@@ -1,0 +1,126 @@
+#!/usr/bin/env python3
+"""Start-up of the emulator window under a private Xvfb: the time to the first LCD frame (the
+program's own ORVA_STARTUP_TRACE line), then, with the main screen up, the mapped shared objects
+and the resident memory. The first run starts on an empty user-data folder (first start); the
+others reuse it. Prints every run and the medians of the reused-folder runs.
+
+    bench/startup.py BUILD/host/orva-emulator [runs] [settle seconds]
+
+The CPU figure is the process's CPU time (all threads) at the first frame: on a busy machine it
+moves far less than the wall time. Run under `nice -n -10` there to keep the wall time close.
+"""
+
+import os
+import re
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+
+def shared_objects(pid):
+    names = set()
+    with open(f"/proc/{pid}/maps") as maps:
+        for line in maps:
+            path = line.split(None, 5)[5].strip() if len(line.split(None, 5)) == 6 else ""
+            if path.startswith("/") and ".so" in path:
+                names.add(path)
+    return names
+
+
+def resident_kb(pid):
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    return -1
+
+
+def free_display():
+    for n in range(90, 200):
+        if not os.path.exists(f"/tmp/.X11-unix/X{n}") and not os.path.exists(f"/tmp/.X{n}-lock"):
+            return n
+    raise RuntimeError("no free display")
+
+
+def one_run(program, env, settle):
+    spawned = time.monotonic() * 1000.0
+    proc = subprocess.Popen([program], env=env, stderr=subprocess.PIPE, stdout=subprocess.DEVNULL, text=True)
+    first = None
+    cpu = None
+    deadline = time.monotonic() + 30
+    line_re = re.compile(r"startup: first LCD frame ([-\d.]+) ms .*monotonic ([\d.]+) ms\), CPU ([\d.]+) ms")
+    try:
+        while time.monotonic() < deadline:
+            line = proc.stderr.readline()
+            if not line:
+                break
+            m = line_re.search(line)
+            if m:
+                first = float(m.group(2)) - spawned
+                cpu = float(m.group(3))
+                break
+        # Keep the pipe drained while the main screen settles.
+        end = time.monotonic() + settle
+        os.set_blocking(proc.stderr.fileno(), False)
+        while time.monotonic() < end:
+            try:
+                proc.stderr.read()
+            except (BlockingIOError, TypeError):
+                pass
+            time.sleep(0.1)
+        objects = shared_objects(proc.pid)
+        rss = resident_kb(proc.pid)
+    finally:
+        proc.send_signal(signal.SIGTERM)
+        try:
+            proc.wait(10)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+    return first, cpu, len(objects), rss, objects
+
+
+def main():
+    program = os.path.abspath(sys.argv[1])
+    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 7
+    settle = float(sys.argv[3]) if len(sys.argv) > 3 else 3.0
+    display = free_display()
+    xvfb = subprocess.Popen(["Xvfb", f":{display}", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    home = tempfile.mkdtemp(prefix="orva-startup-")
+    try:
+        for _ in range(100):
+            if os.path.exists(f"/tmp/.X11-unix/X{display}"):
+                break
+            time.sleep(0.05)
+        env = dict(os.environ, DISPLAY=f":{display}", QT_QPA_PLATFORM="xcb", ORVA_STARTUP_TRACE="1",
+                   XDG_CONFIG_HOME=os.path.join(home, "config"), HOME=home,
+                   DBUS_SESSION_BUS_ADDRESS=f"unix:path={home}/no-session-bus")
+        env.pop("WAYLAND_DISPLAY", None)
+        results = []
+        for i in range(runs + 1):
+            first, cpu, count, rss, objects = one_run(program, env, settle)
+            kind = "first start" if i == 0 else "start"
+            print(f"{kind:11s}: first frame {first:7.1f} ms (CPU {cpu:6.1f} ms), {count} shared objects, "
+                  f"RSS {rss / 1024:.1f} MB", flush=True)
+            if i > 0:
+                results.append((first, count, rss, cpu))
+        if os.environ.get("ORVA_STARTUP_LIST"):
+            print("\n".join(sorted(objects)))
+        print(f"median of {runs}: first frame {statistics.median(r[0] for r in results):.1f} ms "
+              f"(CPU {statistics.median(r[3] for r in results):.1f} ms), "
+              f"{statistics.median(r[1] for r in results):.0f} shared objects, "
+              f"RSS {statistics.median(r[2] for r in results) / 1024:.1f} MB")
+        print(f"load average: {os.getloadavg()[0]:.1f}")
+    finally:
+        xvfb.terminate()
+        xvfb.wait()
+        shutil.rmtree(home, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
