@@ -1,5 +1,7 @@
 #include "platform/firmware_clock.h"
 
+#include <atomic>
+
 #include <QDateTime>
 #include <QThread>
 
@@ -16,6 +18,23 @@ uint32_t hostNow()
 void hostSleep(uint32_t ms)
 {
     QThread::msleep(ms);
+}
+
+// The zone's offset from UTC at utc (seconds since 1970). Looking it up re-reads the zone file, and
+// the firmware asks for the local time several times a tick; offsets change only on whole minutes,
+// so one lookup per minute gives the same answers. A clock set back looks again.
+int64_t zoneOffset(int64_t utc)
+{
+    static std::atomic<int64_t> validFrom{1};
+    static std::atomic<int64_t> validTo{0};
+    static std::atomic<int64_t> offset{0};
+    if (utc >= validFrom.load(std::memory_order_acquire) && utc < validTo.load(std::memory_order_acquire))
+        return offset.load(std::memory_order_relaxed);
+    const int64_t minute = utc - ((utc % 60) + 60) % 60;
+    offset.store(QDateTime::fromSecsSinceEpoch(utc).offsetFromUtc(), std::memory_order_relaxed);
+    validFrom.store(minute, std::memory_order_release);
+    validTo.store(minute + 60, std::memory_order_release);
+    return offset.load(std::memory_order_relaxed);
 }
 
 const FirmwareClock hostClock{hostNow, hostSleep, nullptr};
@@ -38,8 +57,8 @@ uint64_t txGetLocalTime()
     if (current->localTime)
         return current->localTime();
     // The local wall-clock time read as if it were UTC: the seconds the firmware's calendar counts.
-    const QDateTime now = QDateTime::currentDateTime();
-    const int64_t local = now.toSecsSinceEpoch() + now.offsetFromUtc();
+    const int64_t utc = QDateTime::currentSecsSinceEpoch();
+    const int64_t local = utc + zoneOffset(utc);
     return local > EPOCH_2000 ? uint64_t(local - EPOCH_2000) : 0;
 }
 
