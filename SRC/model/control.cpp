@@ -152,24 +152,6 @@ bool ControlItem::setValue(int16_t rawValue, bool check)
     return type == CONTROL_BUTTON && (flags & CONTROL_TOGGLE);
 }
 
-int16_t ControlItem::getValue(bool calibrated)
-{
-    if (calibrated)
-        return value;
-    const int v = value;
-    int16_t s;
-    if (v > onThreshold + 100)
-        s = 4000;
-    else if (v < offThreshold - 100)
-        s = -4000;
-    else if (v >= onThreshold - 100 || v <= offThreshold + 100)
-        s = switchValue;  // inside the hysteresis band of a threshold
-    else
-        s = 0;
-    switchValue = s;
-    return s;
-}
-
 bool ControlItem::isInRequiredPosition()
 {
     const int required = flags & CONTROL_REQUIRED_MASK;
