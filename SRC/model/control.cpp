@@ -152,24 +152,6 @@ bool ControlItem::setValue(int16_t rawValue, bool check)
     return type == CONTROL_BUTTON && (flags & CONTROL_TOGGLE);
 }
 
-int16_t ControlItem::getValue(bool calibrated)
-{
-    if (calibrated)
-        return value;
-    const int v = value;
-    int16_t s;
-    if (v > onThreshold + 100)
-        s = 4000;
-    else if (v < offThreshold - 100)
-        s = -4000;
-    else if (v >= onThreshold - 100 || v <= offThreshold + 100)
-        s = switchValue;  // inside the hysteresis band of a threshold
-    else
-        s = 0;
-    switchValue = s;
-    return s;
-}
-
 bool ControlItem::isInRequiredPosition()
 {
     const int required = flags & CONTROL_REQUIRED_MASK;
@@ -286,21 +268,28 @@ ControlType Control::setControlType(int index, ControlType t)
     return t;
 }
 
+static_assert(HOST_POSITION_COUNT <= CONTROL_COUNT, "every host input has its control");
+
 bool Control::getValues(bool check)
 {
+    // One reading of the window's positions serves the whole step; the controls past them read 0.
+    // Each position stands alone, so relaxed loads do.
+    int16_t raw[CONTROL_COUNT] = {};
+    for (int i = 0; i < HOST_POSITION_COUNT; i++)
+        raw[i] = hostPositions[i].load(std::memory_order_relaxed);
     bool all = true;
     for (int i = 0; i < CONTROL_COUNT; i++)
-        all = items[i].setValue(getHostPosition(i), check) && all;
+        all = items[i].setValue(raw[i], check) && all;
     // The window's controls follow the types, also while the boot and later forms change them.
     // Each type stands alone, so relaxed stores do.
     for (int i = 0; i < HOST_POSITION_COUNT; i++)
         hostControlTypes[i].store(items[i].type, std::memory_order_relaxed);
-    accelInputs[0] = getHostPosition(0);
-    accelInputs[1] = getHostPosition(1);
+    accelInputs[0] = raw[0];
+    accelInputs[1] = raw[1];
     accelInputs[2] = -2000;
-    gyroInputs[0] = getHostPosition(2);
-    gyroInputs[1] = getHostPosition(3);
-    gyroInputs[2] = getHostPosition(6);
+    gyroInputs[0] = raw[2];
+    gyroInputs[1] = raw[3];
+    gyroInputs[2] = raw[6];
     return !all;
 }
 

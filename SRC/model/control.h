@@ -85,8 +85,25 @@ public:
     // position), except for a latching button.
     bool setValue(int16_t raw, bool check);
     // The calibrated value, or (false) the position quantised to 4000, 0 or
-    // -4000 by the switch thresholds with a hysteresis of 100.
-    int16_t getValue(bool calibrated);
+    // -4000 by the switch thresholds with a hysteresis of 100. Inline: every
+    // switch on a control reads it.
+    int16_t getValue(bool calibrated)
+    {
+        if (calibrated)
+            return value;
+        const int v = value;
+        int16_t s;
+        if (v > onThreshold + 100)
+            s = 4000;
+        else if (v < offThreshold - 100)
+            s = -4000;
+        else if (v >= onThreshold - 100 || v <= offThreshold + 100)
+            s = switchValue;  // inside the hysteresis band of a threshold
+        else
+            s = 0;
+        switchValue = s;
+        return s;
+    }
     // Also updates `violated`.
     bool isInRequiredPosition();
 

@@ -74,6 +74,8 @@ void CyclePlan::planServo(Model& m, unsigned i)
     if (e.code > 0 && m.functions.count)
         m.getFunctionById(e.code, &index);
     e.function = static_cast<int8_t>(index);
+    if (index >= 0)
+        e.role = roleOf(s.servoCode, m.functions.data[index].code, m.getServoCount(e.code));
     e.rest.forget();
     e.sequencer = -1;
     for (int q = 0; q < SEQUENCERS && e.sequencer < 0; q++) {

@@ -45,6 +45,31 @@ public:
     static constexpr int SERVOS = 24;
     static constexpr int SEQUENCERS = 10;
 
+    // What a servo's role operation does, by the code of the function it serves.
+    enum RoleKind : uint8_t {
+        ROLE_AILERON,
+        ROLE_ELEVATOR,
+        ROLE_RUDDER,
+        ROLE_THROTTLE,
+        ROLE_AIRBRAKE,
+        ROLE_FLAP,
+        ROLE_GEAR,
+        ROLE_COLLECTIVE,
+        ROLE_PLAIN,  // the value and the mixes as they are
+        ROLE_ZERO,   // input 0: a code no role serves
+    };
+
+    // A servo's part in the function it serves, fixed by the servo's code, the function's code and
+    // the function's servo count.
+    struct Role {
+        uint8_t kind = ROLE_ZERO;
+        int8_t k = 0;       // the role's index among the function's servos
+        bool first = true;  // the function's first side, not the mirrored one
+        int16_t code = 0;   // the servo code of the role
+        int16_t count = 0;  // the function's servo count
+    };
+    static Role roleOf(int16_t servoCode, int16_t functionCode, short servoCount);
+
     struct Servo {
         // The structure it was built from.
         int16_t servoCode = 0;
@@ -53,6 +78,7 @@ public:
         int16_t code = 0;       // the function code the servo serves, FUNC_NONE for none
         int8_t function = -1;   // that function's index, -1 without one
         int8_t sequencer = -1;  // the first sequencer overriding the servo's output, -1 none
+        Role role;              // its part in the function, with one
         ServoRest rest;         // the servo's stage at rest
     };
 

@@ -17,9 +17,19 @@ namespace {
 constexpr uint64_t MODEL_TIME_MAX = 35999999999ull;  // 9999:59:59.999
 constexpr int16_t THROTTLE_START_CYCLES = 10;
 
+// putOutput but for the next element with room for it.
+[[gnu::noinline]] void putOutputGrowing(Vector<short>& out, unsigned i, short value)
+{
+    short& slot = out[i];
+    if (i < out.count)
+        slot = value;
+    else
+        out.flags |= VECTOR_ALLOC_FAILED;
+}
+
 // Element i of out, grown with zeros when it is shorter. A value the vector cannot take is
 // dropped, and the failure stays marked on the vector.
-void putOutput(Vector<short>& out, unsigned i, short value)
+inline void putOutput(Vector<short>& out, unsigned i, short value)
 {
     // The usual case, the next element with room for it: what the index operator does then.
     if (i == out.count && i < out.capacity && !(out.flags & VECTOR_FIXED)
@@ -29,11 +39,7 @@ void putOutput(Vector<short>& out, unsigned i, short value)
         out.flags = static_cast<uint8_t>((out.flags | VECTOR_PAST_END) & ~VECTOR_SORTED);
         return;
     }
-    short& slot = out[i];
-    if (i < out.count)
-        slot = value;
-    else
-        out.flags |= VECTOR_ALLOC_FAILED;
+    putOutputGrowing(out, i, value);
 }
 
 void emptyOutputs(Vector<short>& out)

@@ -10,19 +10,22 @@
 
 namespace {
 
-// The servo code of a role; a servo carrying the function's plain code counts as the first role.
-int16_t roleCode(const ModelServo& servo, int16_t first, int16_t last)
+// The settings of the function at `index` in the flight mode, null when it has none.
+const FunctionSpec* specOf(const FlightMode& fm, int index)
 {
-    return servo.servoCode >= first && servo.servoCode <= last ? servo.servoCode : first;
+    return index >= 0 && index < fm.functionSpecs.count ? &fm.functionSpecs.data[index] : nullptr;
 }
 
-// Ph-Trim of servo role k of the function at `index` in the flight mode (0 when the flight
-// mode has no settings for it).
+// Ph-Trim of servo role k in the function's settings (0 without settings).
+int phTrim(const FunctionSpec* spec, int k)
+{
+    return spec ? spec->phTrim[k] : 0;
+}
+
+// Ph-Trim of servo role k of the function at `index` in the flight mode.
 int phTrim(const FlightMode& fm, int index, int k)
 {
-    if (index < 0 || index >= fm.functionSpecs.count)
-        return 0;
-    return fm.functionSpecs.data[index].phTrim[k];
+    return phTrim(specOf(fm, index), k);
 }
 
 // The physical trim of role k: Ph-Trim in steps of 20 plus the analog trim control.
@@ -132,12 +135,13 @@ short plannedMixOutput(Model& m, ModelFunction& fn, FlightMode& fm, uint8_t role
     return saturate16(sum);
 }
 
-// The free mixes' share in a servo of fn; most functions are the slave of none.
-inline short mixOutput(Model& m, ModelFunction& fn, FlightMode& fm, uint8_t role, bool firstSide)
+// The free mixes' share in a servo of fn, the function at `index`; most functions are the slave
+// of none.
+inline short mixOutput(Model& m, ModelFunction& fn, int index, FlightMode& fm, uint8_t role, bool firstSide)
 {
     if (!m.cyclePlan.valid)
         return m.getMixOutput(fn, fm, role, firstSide);
-    const uint32_t mixes = m.cyclePlan.slaveMixes[&fn - m.functions.data];
+    const uint32_t mixes = m.cyclePlan.slaveMixes[index];
     return mixes ? plannedMixOutput(m, fn, fm, role, firstSide, mixes) : 0;
 }
 
@@ -180,10 +184,20 @@ struct Role {
     ModelFunction& fn;
     ModelServo& servo;
     FlightMode& fm;
-    int index;  // fn's position in the functions
+    int index;                     // fn's position in the functions
+    const CyclePlan::Role& shape;  // the servo's part in fn
+    const FunctionSpec* spec;      // fn's settings in fm, null without
     // What the operation leaves for the stage: its input, or no stage (the value returned).
     int16_t input = 0;
     bool staged = false;
+
+    // The physical trim of fn's role j.
+    int physicalTrim(int j) const { return phTrim(spec, j) * 20 + fn.getTrimValue(); }
+    // The free mixes' share in fn's servo of role j.
+    short mix(int j, bool firstSide)
+    {
+        return mixOutput(m, fn, index, fm, static_cast<uint8_t>(j), firstSide);
+    }
 
     // The common end: the servo's trims and trim mode, and the stage's input.
     short finish(int64_t physical, int64_t digital, int32_t mode, int64_t value)
@@ -202,10 +216,9 @@ short aileron(Role& r)
     Model& m = r.m;
     ModelFunction& fn = r.fn;
     FlightMode& fm = r.fm;
-    const int16_t code = roleCode(r.servo, SERVO_AIL_FIRST, SERVO_AIL_LAST);
-    const int k = code - SERVO_AIL_FIRST;
-    const short n = servoCountOf(m, fn.code);
-    const bool first = code == SERVO_AIL_FIRST || (code == SERVO_AIL_FIRST + 1 && n > 2);
+    const int k = r.shape.k;
+    const short n = r.shape.count;
+    const bool first = r.shape.first;
 
     // A delta wing mixes the elevator into the ailerons, each by its share.
     int64_t e = 100, P = 0, dP = 0, cP = 0;
@@ -214,7 +227,7 @@ short aileron(Role& r)
         const int64_t o = fm.vtailDeltaAilv[k];
         int pIndex = -1;
         if (ModelFunction* p = functionOf(m, FUNC_ELEVATOR, &pIndex)) {
-            P = (int64_t(p->output) + mixOutput(m, *p, fm, static_cast<uint8_t>(k), first)
+            P = (int64_t(p->output) + mixOutput(m, *p, pIndex, fm, static_cast<uint8_t>(k), first)
                  + m.cycleAirbrakeValue(fm, static_cast<short>(k + 8)))
                 * o;
             dP = (int64_t(p->getTrimValue()) + phTrim(fm, pIndex, k) * 20) * o;
@@ -222,12 +235,12 @@ short aileron(Role& r)
         }
     }
     TrimMode mode = TRIM_CENTERED;
-    const int64_t tp = (dP + int64_t(physicalTrim(fm, fn, r.index, k)) * e) / 100;
+    const int64_t tp = (dP + int64_t(r.physicalTrim(k)) * e) / 100;
     const int snap = snapShare(m, fm.snapRoll.aileron);
     const int16_t role = static_cast<int16_t>(k);
     if (first) {
         const int64_t digital = (cP + int64_t(m.cycleTrim(&fn, false, &mode)) * e) / 100;
-        int64_t x = mixOutput(m, fn, fm, static_cast<uint8_t>(k), true);
+        int64_t x = r.mix(k, true);
         if (n > 1)
             x += aileronDiffered(m, fm, saturate16(int64_t(fn.output) + snap), role, false)
                 + m.cycleAirbrakeValue(fm, role);
@@ -238,7 +251,7 @@ short aileron(Role& r)
     const int64_t digital = (cP + int64_t(m.cycleTrim(&fn, true, &mode)) * e) / -100;
     const int64_t v = aileronDiffered(m, fm, saturate16(int64_t(snap) - fn.mirroredOutput), role, true)
         - int64_t(m.cycleAirbrakeValue(fm, role));
-    const int64_t input = ((v - mixOutput(m, fn, fm, static_cast<uint8_t>(k), false)) * e - P) / 100;
+    const int64_t input = ((v - r.mix(k, false)) * e - P) / 100;
     return r.finish(-tp, digital, mode, input);
 }
 
@@ -247,17 +260,17 @@ short elevator(Role& r)
     Model& m = r.m;
     ModelFunction& fn = r.fn;
     FlightMode& fm = r.fm;
-    const int16_t code = roleCode(r.servo, SERVO_ELE_FIRST, SERVO_ELE_LAST);
-    const int k = code - SERVO_ELE_FIRST;
-    const bool main = code == SERVO_ELE_FIRST;
+    const int16_t code = r.shape.code;
+    const int k = r.shape.k;
+    const bool main = r.shape.first;
     TrimMode mode = TRIM_CENTERED;
-    const int64_t t = saturate16(physicalTrim(fm, fn, r.index, k));
+    const int64_t t = saturate16(r.physicalTrim(k));
     const int64_t d = m.cycleTrim(&fn, false, &mode);
     const int snap = snapShare(m, fm.snapRoll.elevator);
     const int64_t f = main
         ? int64_t(fn.output) + snap + m.cycleAirbrakeValue(fm, 8)
         : int64_t(fn.mirroredOutput) + snap + m.cycleAirbrakeValue(fm, static_cast<short>(code - 259));
-    const int64_t g = mixOutput(m, fn, fm, static_cast<uint8_t>(k), main);
+    const int64_t g = r.mix(k, main);
 
     // V-tail: the rudder against the elevator; ailevator: the aileron with it; each by its share.
     ModelFunction* p = nullptr;
@@ -276,7 +289,7 @@ short elevator(Role& r)
     if (!p)
         return r.finish(s * t, s * d, mode, s * (g + f));
 
-    const int64_t a2 = mixOutput(m, *p, fm, static_cast<uint8_t>(k), main);
+    const int64_t a2 = mixOutput(m, *p, pIndex, fm, static_cast<uint8_t>(k), main);
     const int64_t b2 = main ? p->output : p->mirroredOutput;
     const int64_t v = o * phTrim(fm, pIndex, k) * 20;
     const int64_t u = o * m.cycleTrim(p, !main, nullptr);
@@ -289,17 +302,16 @@ short rudder(Role& r)
     Model& m = r.m;
     ModelFunction& fn = r.fn;
     FlightMode& fm = r.fm;
-    const int16_t code = roleCode(r.servo, SERVO_RUD_FIRST, SERVO_RUD_LAST);
     const int snap = snapShare(m, fm.snapRoll.rudder);
     TrimMode mode = TRIM_CENTERED;
-    if (code == SERVO_RUD_FIRST) {
+    if (r.shape.first) {
         const int64_t digital = m.cycleTrim(&fn, false, &mode);
-        const int64_t input = int64_t(fn.output) + mixOutput(m, fn, fm, 0, true) + snap;
-        return r.finish(physicalTrim(fm, fn, r.index, 0), digital, mode, input);
+        const int64_t input = int64_t(fn.output) + r.mix(0, true) + snap;
+        return r.finish(r.physicalTrim(0), digital, mode, input);
     }
     const int64_t digital = -int64_t(m.cycleTrim(&fn, true, &mode));
-    const int64_t input = int64_t(snap) - fn.mirroredOutput - mixOutput(m, fn, fm, 1, false);
-    return r.finish(-int64_t(physicalTrim(fm, fn, r.index, 1)), digital, mode, input);
+    const int64_t input = int64_t(snap) - fn.mirroredOutput - r.mix(1, false);
+    return r.finish(-int64_t(r.physicalTrim(1)), digital, mode, input);
 }
 
 short throttle(Role& r)
@@ -310,13 +322,10 @@ short throttle(Role& r)
     // A throttle lock freezes the motors where they are.
     if (m.modelFlags & MODEL_THROTTLE_LOCK)
         return r.servo.getLastValue();
-    const int16_t code = roleCode(r.servo, SERVO_THR_FIRST, SERVO_THR_LAST);
-    const int k = code - SERVO_THR_FIRST;
-    const int n = servoCountOf(m, FUNC_THROTTLE);
-    const bool first = k < (n + 1) / 2;
-    int64_t physical = physicalTrim(fm, fn, r.index, k);
-    int64_t input = int64_t(first ? fn.output : fn.mirroredOutput)
-        + mixOutput(m, fn, fm, static_cast<uint8_t>(k), first);
+    const int k = r.shape.k;
+    const bool first = r.shape.first;
+    int64_t physical = r.physicalTrim(k);
+    int64_t input = int64_t(first ? fn.output : fn.mirroredOutput) + r.mix(k, first);
     TrimMode mode = TRIM_THRO_LOW;
     int64_t digital = m.cycleTrim(&fn, false, &mode);
     if (m.modelType == MODEL_AERO || m.modelType == MODEL_HELI || m.modelType == MODEL_COPTER
@@ -342,16 +351,14 @@ short airbrake(Role& r)
 {
     Model& m = r.m;
     ModelFunction& fn = r.fn;
-    FlightMode& fm = r.fm;
-    const int16_t code = roleCode(r.servo, SERVO_BRK_FIRST, SERVO_BRK_LAST);
     TrimMode mode = TRIM_CENTERED;
     const int64_t digital = m.cycleTrim(&fn, false, &mode);
-    if (code == SERVO_BRK_FIRST) {
-        const int64_t input = int64_t(fn.output) + mixOutput(m, fn, fm, 0, true);
-        return r.finish(physicalTrim(fm, fn, r.index, 0), digital, mode, input);
+    if (r.shape.first) {
+        const int64_t input = int64_t(fn.output) + r.mix(0, true);
+        return r.finish(r.physicalTrim(0), digital, mode, input);
     }
-    const int64_t input = -int64_t(fn.mirroredOutput) - mixOutput(m, fn, fm, 1, false);
-    return r.finish(-int64_t(physicalTrim(fm, fn, r.index, 1)), -digital, mode, input);
+    const int64_t input = -int64_t(fn.mirroredOutput) - r.mix(1, false);
+    return r.finish(-int64_t(r.physicalTrim(1)), -digital, mode, input);
 }
 
 short flap(Role& r)
@@ -359,16 +366,13 @@ short flap(Role& r)
     Model& m = r.m;
     ModelFunction& fn = r.fn;
     FlightMode& fm = r.fm;
-    const int16_t code = roleCode(r.servo, SERVO_FLP_FIRST, SERVO_FLP_LAST);
-    const int k = code - SERVO_FLP_FIRST;
-    // The sides split by the flap count: 261 | 262 for two, 261, 262 | 263, 264 for four.
-    const bool first
-        = code == SERVO_FLP_FIRST || (code == SERVO_FLP_FIRST + 1 && servoCountOf(m, FUNC_FLAP) > 2);
-    const int64_t pt = physicalTrim(fm, fn, r.index, k);
+    const int k = r.shape.k;
+    const bool first = r.shape.first;
+    const int64_t pt = r.physicalTrim(k);
     TrimMode mode = TRIM_CENTERED;
     const int64_t d = m.cycleTrim(&fn, false, &mode);
     const int64_t brake = m.cycleAirbrakeValue(fm, static_cast<short>(k + 4));
-    const int64_t mix = mixOutput(m, fn, fm, static_cast<uint8_t>(k), first);
+    const int64_t mix = r.mix(k, first);
     if (first)
         return r.finish(pt, d, mode, fn.output + mix + brake);
     return r.finish(-pt, -d, mode, -int64_t(fn.mirroredOutput) - mix - brake);
@@ -376,12 +380,10 @@ short flap(Role& r)
 
 short gear(Role& r)
 {
-    Model& m = r.m;
     ModelFunction& fn = r.fn;
-    FlightMode& fm = r.fm;
-    const int k = roleCode(r.servo, SERVO_GEA_FIRST, SERVO_GEA_LAST) - SERVO_GEA_FIRST;
-    const int64_t input = int64_t(fn.output) + mixOutput(m, fn, fm, static_cast<uint8_t>(k), true);
-    return r.finish(physicalTrim(fm, fn, r.index, k), 0, TRIM_CENTERED, input);
+    const int k = r.shape.k;
+    const int64_t input = int64_t(fn.output) + r.mix(k, true);
+    return r.finish(r.physicalTrim(k), 0, TRIM_CENTERED, input);
 }
 
 short collective(Role& r)
@@ -392,8 +394,8 @@ short collective(Role& r)
     // A copter or a flybarless head drives each swash servo by one function.
     if (m.modelType == MODEL_COPTER || m.heli == 1)
         m.swashType = 2;
-    const int16_t code = roleCode(r.servo, SERVO_PIT_FIRST, SERVO_PIT_LAST);
-    const int k = code - SERVO_PIT_FIRST;
+    const int16_t code = r.shape.code;
+    const int k = r.shape.k;
     const int type = m.swashType == 0 || m.swashType == 1 ? m.swashType : 2;
     const bool mixed = type != 2;
 
@@ -401,12 +403,12 @@ short collective(Role& r)
     int64_t input = 0, physical = 0, digital = 0;
     const int64_t sc = m.swashCollective;
     if (mixed) {
-        input = mixOutput(m, fn, fm, 0, true) + int64_t(fn.output) * sc / 100;
-        physical = int64_t(physicalTrim(fm, fn, r.index, 0)) * sc / 100;
+        input = r.mix(0, true) + int64_t(fn.output) * sc / 100;
+        physical = int64_t(r.physicalTrim(0)) * sc / 100;
         digital = sc * m.cycleTrim(&fn, false, &mode) / 100;
     } else if (code == SERVO_PIT_FIRST + 2) {
-        input = int64_t(fn.output) + mixOutput(m, fn, fm, 0, true);
-        physical = physicalTrim(fm, fn, r.index, 0);
+        input = int64_t(fn.output) + r.mix(0, true);
+        physical = r.physicalTrim(0);
         digital = m.cycleTrim(&fn, false, &mode);
     }
 
@@ -437,8 +439,8 @@ short collective(Role& r)
     int nickIndex = -1, rollIndex = -1;
     ModelFunction* nick = functionOf(m, FUNC_NICK, &nickIndex);
     ModelFunction* roll = functionOf(m, FUNC_ROLL, &rollIndex);
-    int64_t N = nick ? int64_t(nick->output) + mixOutput(m, *nick, fm, 0, true) : 0;
-    int64_t R = roll ? int64_t(roll->output) + mixOutput(m, *roll, fm, 0, true) : 0;
+    int64_t N = nick ? int64_t(nick->output) + mixOutput(m, *nick, nickIndex, fm, 0, true) : 0;
+    int64_t R = roll ? int64_t(roll->output) + mixOutput(m, *roll, rollIndex, fm, 0, true) : 0;
     if ((m.gyroFlags & GYRO_SW_RING) && nick && roll)
         m.cyclePlan.swashRing.limit(m.swashRingValue, &N, &R);
 
@@ -478,44 +480,92 @@ short plain(Role& r)
 {
     TrimMode mode = TRIM_CENTERED;
     const int64_t digital = r.m.cycleTrim(&r.fn, false, &mode);
-    const int64_t input = int64_t(r.fn.output) + mixOutput(r.m, r.fn, r.fm, 0, true);
-    return r.finish(physicalTrim(r.fm, r.fn, r.index, 0), digital, mode, input);
+    const int64_t input = int64_t(r.fn.output) + r.mix(0, true);
+    return r.finish(r.physicalTrim(0), digital, mode, input);
 }
 
-short user(Role& r)
-{
-    // Only the user functions U1..U16 carry a value; other codes give their servos input 0.
-    if (r.fn.code < FUNC_USER_FIRST || r.fn.code > FUNC_USER_LAST)
-        return r.finish(0, 0, TRIM_CENTERED, 0);
-    return plain(r);
-}
-
-// The role operation of the function's code.
+// The role operation of the servo's part.
 short runRole(Role& r)
 {
-    switch (r.fn.code) {
-    case FUNC_AILERON:
+    switch (r.shape.kind) {
+    case CyclePlan::ROLE_AILERON:
         return aileron(r);
-    case FUNC_ELEVATOR:
+    case CyclePlan::ROLE_ELEVATOR:
         return elevator(r);
-    case FUNC_RUDDER:
+    case CyclePlan::ROLE_RUDDER:
         return rudder(r);
-    case FUNC_THROTTLE:
+    case CyclePlan::ROLE_THROTTLE:
         return throttle(r);
-    case FUNC_BRAKE:
+    case CyclePlan::ROLE_AIRBRAKE:
         return airbrake(r);
-    case FUNC_FLAP:
+    case CyclePlan::ROLE_FLAP:
         return flap(r);
-    case FUNC_GEAR:
+    case CyclePlan::ROLE_GEAR:
         return gear(r);
-    case FUNC_COLLECTIVE:
+    case CyclePlan::ROLE_COLLECTIVE:
         return collective(r);
+    case CyclePlan::ROLE_PLAIN:
+        return plain(r);
     default:
-        return isHeliFunction(r.fn.code) ? plain(r) : user(r);
+        // Only the user functions U1..U16 carry a value; other codes give their servos input 0.
+        return r.finish(0, 0, TRIM_CENTERED, 0);
     }
 }
 
 }  // namespace
+
+// ---- the servos' parts ------------------------------------------------------------------------
+
+CyclePlan::Role CyclePlan::roleOf(int16_t servoCode, int16_t functionCode, short servoCount)
+{
+    Role r;
+    r.count = servoCount;
+    const auto in = [&r, servoCode](RoleKind kind, int16_t first, int16_t last) {
+        r.kind = kind;
+        r.code = servoCode >= first && servoCode <= last ? servoCode : first;
+        r.k = static_cast<int8_t>(r.code - first);
+        r.first = r.code == first;
+    };
+    switch (functionCode) {
+    case FUNC_AILERON:
+        in(ROLE_AILERON, SERVO_AIL_FIRST, SERVO_AIL_LAST);
+        r.first = r.first || (r.code == SERVO_AIL_FIRST + 1 && servoCount > 2);
+        break;
+    case FUNC_ELEVATOR:
+        in(ROLE_ELEVATOR, SERVO_ELE_FIRST, SERVO_ELE_LAST);
+        break;
+    case FUNC_RUDDER:
+        in(ROLE_RUDDER, SERVO_RUD_FIRST, SERVO_RUD_LAST);
+        break;
+    case FUNC_THROTTLE:
+        in(ROLE_THROTTLE, SERVO_THR_FIRST, SERVO_THR_LAST);
+        r.first = r.k < (servoCount + 1) / 2;
+        break;
+    case FUNC_BRAKE:
+        in(ROLE_AIRBRAKE, SERVO_BRK_FIRST, SERVO_BRK_LAST);
+        break;
+    case FUNC_FLAP:
+        // The sides split by the flap count: 261 | 262 for two, 261, 262 | 263, 264 for four.
+        in(ROLE_FLAP, SERVO_FLP_FIRST, SERVO_FLP_LAST);
+        r.first = r.first || (r.code == SERVO_FLP_FIRST + 1 && servoCount > 2);
+        break;
+    case FUNC_GEAR:
+        in(ROLE_GEAR, SERVO_GEA_FIRST, SERVO_GEA_LAST);
+        break;
+    case FUNC_COLLECTIVE:
+        in(ROLE_COLLECTIVE, SERVO_PIT_FIRST, SERVO_PIT_LAST);
+        break;
+    default:
+        // The helicopter functions not mixed into the swash plate and the user functions U1..U16.
+        r.kind = isHeliFunction(functionCode)
+                || (functionCode >= FUNC_USER_FIRST && functionCode <= FUNC_USER_LAST)
+            ? ROLE_PLAIN
+            : ROLE_ZERO;
+        r.code = servoCode;
+        break;
+    }
+    return r;
+}
 
 // ---- the output vector --------------------------------------------------------------------------
 
@@ -539,6 +589,8 @@ void Model::fillOutputs(Vector<short>& out, FlightMode* fm, bool changed, short 
             short code;
             int index = -1;
             ModelFunction* fn = nullptr;
+            CyclePlan::Role shape;
+            const CyclePlan::Role* part = &shape;
             if (cyclePlan.valid) {
                 const CyclePlan::Servo& planned = cyclePlan.servos[i];
                 if (planned.servoCode != servo.servoCode || planned.outputIndex != servo.outputIndex)
@@ -546,24 +598,26 @@ void Model::fillOutputs(Vector<short>& out, FlightMode* fm, bool changed, short 
                 code = planned.code;
                 index = planned.function;
                 fn = index >= 0 ? &functions.data[index] : nullptr;
+                part = &planned.role;
             } else {
                 code = convertServoToFunction(servo.servoCode);
                 fn = code > 0 && functions.count ? getFunctionById(code, &index) : nullptr;
+                if (fn)
+                    shape = CyclePlan::roleOf(servo.servoCode, fn->code, getServoCount(fn->code));
             }
             // No function behind the servo: its stage still runs, with input 0.
             int16_t input = 0;
             short fadeTime = 0;
             bool staged = true;
             if (fn) {
-                Role role{*this, *fn, servo, *fm, index};
+                const FunctionSpec* spec = specOf(*fm, index);
+                Role role{*this, *fn, servo, *fm, index, *part, spec};
                 value = runRole(role);
                 input = role.input;
                 staged = role.staged;
                 code = fn->code;
                 // Settings missing for the function count as the defaults (FM-Delay unless throttle).
-                const bool fmDelay = index >= 0 && index < fm->functionSpecs.count
-                    ? (fm->functionSpecs.data[index].flags & SPEC_FM_DELAY) != 0
-                    : fn->code != FUNC_THROTTLE;
+                const bool fmDelay = spec ? (spec->flags & SPEC_FM_DELAY) != 0 : fn->code != FUNC_THROTTLE;
                 fadeTime = fmDelay ? fm->delay : short(0);
             }
             if (staged)

@@ -212,6 +212,15 @@ int16_t SwitchItem::applyPropAndCenter(int16_t value, bool hysteresis)
 
 int16_t SwitchItem::getValue()
 {
+    // The commonest reading, a physical control outside a trainer link, calls nothing.
+    if (sourceKind < 0 && !TeacherActive)
+        return controlValue(*this);
+    return readOther();
+}
+
+// Kept out of getValue, so that the commonest reading needs no frame.
+[[gnu::noinline]] int16_t SwitchItem::readOther()
+{
     // A teacher follows the student on the emulated controls.
     int16_t student;
     if (TeacherActive && readStudent(&student))

@@ -125,4 +125,6 @@ private:
     bool readStudent(int16_t* value) const;
     // getValue of a derived source.
     int16_t getSourceValue();
+    // getValue but for a physical control outside a trainer link.
+    int16_t readOther();
 };

@@ -79,8 +79,8 @@ void buildAeroplane()
         f.control = proportionalControl(inputs[i]);
         ASSERT_EQ(m.addFunction(f), 0);
     }
-    const int16_t servos[] = {257, 258, 267, 265, 261, 262, 271, 288, 14};
-    for (int i = 0; i < 9; i++)
+    const int16_t servos[] = {257, 258, 267, 265, 261, 262, 271, 288, 14, 272};
+    for (int i = 0; i < 10; i++)
         m.servos.data[i].servoCode = servos[i];
     m.servos.data[2].curve[6] = 30;
     FlightMode& fm = m.flightModes[0];
@@ -107,6 +107,9 @@ void buildAeroplane()
     std::copy(my, my + 3, mix.pointsOut);
     ASSERT_EQ(m.addMix(mix, FUNC_AILERON, FUNC_RUDDER, true), 0);
     ASSERT_EQ(m.addMix(mix, FUNC_FLAP, FUNC_ELEVATOR, true), 0);
+    // On the second throttle servo by its own share, which counts once there are two motors.
+    mix.sOutput[1] = mix.sOutputN[1] = 50;
+    ASSERT_EQ(m.addMix(mix, FUNC_ELEVATOR, FUNC_THROTTLE, true), 0);
     ASSERT_EQ(m.copyFlightMode(0), 0);
     m.flightModes[1].sw = controlSwitch(IN_SA, 4000);
     m.flightModes[1].functionSpecs.data[0].dualRate[0] = 60;
@@ -321,6 +324,7 @@ TEST(CyclePlan, EveryEditPathIsFollowed)
          }},
         {"sequencer output", screenEdit([](Model& m) { m.sequence[0].override = 3; })},
         {"wing type", screenEdit([](Model& m) { m.wingType = 6; })},
+        {"motor count", screenEdit([](Model& m) { m.motorCount = 3; })},
         {"servo balance curve", screenEdit([](Model& m) { m.servos.data[0].curve[5] = -50; })},
         {"model made current",
          [](Model& m) {
