@@ -81,6 +81,7 @@ public:
     bool timerCallback() override;
     int16_t getTimeout() override;
     void printForm(DisplayAdapter* adapter) override;
+    void describeShown(ShownState& state) override;
 
     // The quick-settings menu.
     void setValues();
@@ -144,6 +145,11 @@ private:
     void printFixedTile(DisplayAdapter* tile, uint32_t number, uint8_t param, bool doubleSize);
     void printLuaWindow(DisplayAdapter* tile, const TimerTelemList& item);
     void printQuickMenu(DisplayAdapter* adapter);
+    // What describeShown writes down (formmainpage_layout.cpp).
+    bool describeItems(ShownState& state);
+    void describeSlot(ShownState& state, const TimerTelemList& item);
+    void describeFixedTile(ShownState& state, uint32_t number);
+    void describePanel(ShownState& state);
     void printPanelBadge(DisplayAdapter* adapter, int w);
     void printTrainerLine(DisplayAdapter* adapter, int h);
 
