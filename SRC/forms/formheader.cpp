@@ -222,8 +222,8 @@ void FormHeader::printForm(DisplayAdapter* adapter)
 
 void FormHeader::describeShown(ShownState& state)
 {
-    // The seconds drive the blinking marks and the clock; a pending refresh renews the value.
-    state.add(Config::getTimestamp());
+    // A pending refresh renews the value. The clock is read only for what follows it (a reading
+    // costs more than the rest): the clock item and the marks that blink with the seconds.
     state.add((tickState & 0x0F) >= REFRESH_TICKS);
     state.add(uint8_t(tickState & 0xF0));
     state.add(config.model.modelFlags);
@@ -268,18 +268,22 @@ void FormHeader::describeCentre(ShownState& state)
         state.addText(mode ? mode->label.text : nullptr);
     }
     describeTelemetry(state, item.record);
+    if (item.record.age == 0xFF && (item.record.flags & 0x02))
+        state.add(oddSecond());
     state.add(model.runState);
     state.add(config.trainerMode);
     state.add(rxVoltage1.load());
     state.add(rxVoltage2.load());
     state.add(uint64_t(model.modelTime / 60000));
-    state.add(timeOffset != 0);
-    RTC_t now{};
-    config.getDateTime(&now);
-    state.add(now.hour);
-    state.add(now.minute);
-    state.add(now.second);
     state.add(config.getVolumeValue(VOLUME_MAIN));
+    state.add(timeOffset != 0);
+    if (item.kind == CENTRE_CLOCK && timeOffset != 0) {
+        RTC_t now{};
+        config.getDateTime(&now);
+        state.add(now.hour);
+        state.add(now.minute);
+        state.add(now.second);
+    }
 }
 
 void FormHeader::describeRight(ShownState& state)
@@ -293,8 +297,12 @@ void FormHeader::describeRight(ShownState& state)
     state.add(stats.voltage);
     state.add(stats.percent);
     state.add(config.getWarningVoltage());
-    state.add(config.model.isTelemetrySaving());
+    const bool saving = config.model.isTelemetrySaving();
+    state.add(saving);
     state.add(config.loggingStatus);
+    // A low battery and the recording mark blink.
+    if (saving || stats.voltage <= config.getWarningVoltage())
+        state.add(oddSecond());
 }
 
 void FormHeader::printNewHeader(DisplayAdapter* adapter)

@@ -42,6 +42,7 @@ public:
     enum TileSize : uint8_t { TILE_SINGLE, TILE_DOUBLE, TILE_BOX, TILE_FULL_PAGE };
     static constexpr int SLOTS = 6;
     static constexpr uint32_t TERMINAL_BOX_TILE = 7;  // fixed tile number of the terminal-device box
+    static constexpr int16_t POWER_CHARGING = 0x08;   // getPowerStatus: the battery charges
 
     Model* model;
     uint8_t updatingWidgets;

@@ -417,8 +417,6 @@ void FormMainPage::describeShown(ShownState& state)
         state.addUnknown();
         return;
     }
-    // The seconds drive the blinking of stale values and the headings that take turns.
-    state.add(Config::getTimestamp());
     state.add(refreshTicks >= REFRESH_EVERY);
     state.addBytes(txTelemetryBuffered, sizeof txTelemetryBuffered);
     for (int field : {int(batteryStats.voltage), int(batteryStats.percent), int(batteryStats.capacity),
@@ -485,6 +483,8 @@ void FormMainPage::describeSlot(ShownState& state, const TimerTelemList& item)
     case DISPLAYED_TELEMETRY:
         if (Telemetry* record = model->getTelemetryByIdPtr(uint32_t(item.id), item.param, nullptr)) {
             describeTelemetry(state, *record);
+            // Stale values blink and a long heading takes turns with the seconds.
+            state.add(Config::getTimestamp() & 3);
             state.add(model->clockId);
             state.add(model->clockPar);
             if (Telemetry* name = model->getTelemetryByIdPtr(uint32_t(item.id), 0, nullptr)) {
@@ -527,9 +527,14 @@ void FormMainPage::describeFixedTile(ShownState& state, uint32_t number)
     case 5:
         state.addText(config.userName.text);
         return;
-    case 9:
-        state.add(config.getPowerStatus());
+    case 9: {
+        // The charging mark blinks.
+        const int16_t power = config.getPowerStatus();
+        state.add(power);
+        if (power & POWER_CHARGING)
+            state.add(Config::getTimestamp() & 1);
         return;
+    }
     case 10:
         state.add(model->modelTime / 1000);
         return;

@@ -100,6 +100,7 @@ struct Scene {
     uint8_t clockType;
     uint32_t clockId;
     uint8_t clockPar;
+    bool sensorTile;  // on the first page, else the transmitter's battery
 };
 
 // One run; after every tick the hash of the published frame and the redraws drawn so far.
@@ -127,14 +128,17 @@ Played play(const Scene& scene, bool everything, const std::vector<size_t>* refe
     m.clockType = scene.clockType;
     m.clockId = scene.clockId;
     m.clockPar = scene.clockPar;
+    // The first page; the second shows the sensor in a double tile and the model's time.
+    const Item sensorOrBattery
+        = scene.sensorTile ? Item{DISPLAYED_TELEMETRY, int32_t(SENSOR), 1} : Item{DISPLAYED_TILE, 9, 0};
     f.add({{DISPLAYED_TIMER, 1, 0},
-           {DISPLAYED_TELEMETRY, int32_t(SENSOR), 1},
+           sensorOrBattery,
            {DISPLAYED_TILE, 1, 0},
-           {DISPLAYED_TILE, 10, 0},
            {DISPLAYED_TILE, 4, 0},
            {DISPLAYED_TILE, 5, 0},
+           {DISPLAYED_TILE, 2, 0},
            {DISPLAYED_TELEMETRY | DISPLAYED_DBL_SIZE, int32_t(SENSOR), 1},
-           {DISPLAYED_TILE, 2, 0}});
+           {DISPLAYED_TILE, 10, 0}});
 
     FormHeader header;
     FormManager& manager = f.h.manager();
@@ -182,10 +186,11 @@ int firstDifference(const std::vector<size_t>& a, const std::vector<size_t>& b)
 TEST(RedrawDirty, LeftOutRedrawsChangeNoFrame)
 {
     const Scene scenes[] = {
-        {"clock", 2, 0, 15},       // the time of day in the bar
-        {"sensor", 2, SENSOR, 1},  // the sensor's value in the bar, renewed every 400 ms
-        {"flightmode", 2, 0, 0},   // the flight mode's name
+        {"clock", 2, 0, 15, true},       // the time of day in the bar
+        {"sensor", 2, SENSOR, 1, true},  // the sensor's value in the bar, renewed every 400 ms
+        {"flightmode", 2, 0, 0, false},  // the flight mode's name
     };
+
     for (const Scene& scene : scenes) {
         SCOPED_TRACE(scene.name);
         const Played everything = play(scene, true, nullptr);
