@@ -26,36 +26,8 @@ using formharness::Harness;
 
 namespace {
 
-constexpr uint32_t SENSOR = 0x00A40001;
 constexpr int TICKS = 400;       // 8 s
 constexpr int STILL_FROM = 340;  // the last key is at tick 330
-
-void addSensor()
-{
-    Model& m = config.model;
-    m.telemDetect.clear();
-    Telemetry device(SENSOR, 0);
-    std::strncpy(device.label, "Rx", sizeof device.label - 1);
-    m.telemDetect.append(device);
-    Telemetry t(SENSOR, 1);
-    std::strncpy(t.label, "Volt", sizeof t.label - 1);
-    std::memcpy(t.unit, "V", 1);
-    t.decimals = 2;
-    t.value = t.shownValue = 512;
-    t.age = 0;
-    t.flags |= 0x02;
-    m.telemDetect.append(t);
-}
-
-void addTimer()
-{
-    Timer t;
-    t.id = 1;
-    t.label.assign("Flight");
-    t.time = 3723400;
-    config.model.timers.clear();
-    config.model.timers.append(t);
-}
 
 Telemetry& sensorValue()
 {
@@ -123,8 +95,8 @@ Played play(const Scene& scene, bool everything, const std::vector<size_t>* refe
     timeOffset = 1;
     Model& m = config.model;
     m.runState = 4;
-    addTimer();
-    addSensor();
+    addTimer(makeTimer(3723400, 0));
+    addSensor(512, 2, 0, "V");
     m.clockType = scene.clockType;
     m.clockId = scene.clockId;
     m.clockPar = scene.clockPar;
