@@ -13,6 +13,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -73,6 +74,7 @@ struct Scene {
     uint32_t clockId;
     uint8_t clockPar;
     bool sensorTile;  // on the first page, else the transmitter's battery
+    bool luaWindow;   // a Lua application's window first
 };
 
 // One run; after every tick the hash of the published frame and the redraws drawn so far.
@@ -80,6 +82,7 @@ struct Played {
     std::vector<size_t> frames;
     std::vector<uint32_t> drawn;
     uint32_t leftOut = 0;
+    size_t luaPrints = 0;  // calls of the Lua window's print callback
 
     // Redraws drawn in the still stretch at the end, after the last key.
     uint32_t drawnWhileStill() const { return drawn.back() - drawn[STILL_FROM]; }
@@ -103,6 +106,10 @@ Played play(const Scene& scene, bool everything, const std::vector<size_t>* refe
     // The first page; the second shows the sensor in a double tile and the model's time.
     const Item sensorOrBattery
         = scene.sensorTile ? Item{DISPLAYED_TELEMETRY, int32_t(SENSOR), 1} : Item{DISPLAYED_TILE, 9, 0};
+    if (scene.luaWindow) {
+        f.luaSize(1);
+        f.add({LUA});
+    }
     f.add({{DISPLAYED_TIMER, 1, 0},
            sensorOrBattery,
            {DISPLAYED_TILE, 1, 0},
@@ -132,6 +139,8 @@ Played play(const Scene& scene, bool everything, const std::vector<size_t>* refe
     };
     f.h.run(new FormMainPage(), TICKS);
     run.leftOut = manager.redrawsLeftOut - leftOutBefore;
+    const std::string prints = luawindow::prints();
+    run.luaPrints = size_t(std::count(prints.begin(), prints.end(), ';'));
 
     f.h.onPause = nullptr;
     f.h.closeAll();
@@ -158,9 +167,9 @@ int firstDifference(const std::vector<size_t>& a, const std::vector<size_t>& b)
 TEST(RedrawDirty, LeftOutRedrawsChangeNoFrame)
 {
     const Scene scenes[] = {
-        {"clock", 2, 0, 15, true},       // the time of day in the bar
-        {"sensor", 2, SENSOR, 1, true},  // the sensor's value in the bar, renewed every 400 ms
-        {"flightmode", 2, 0, 0, false},  // the flight mode's name
+        {"clock", 2, 0, 15, true, false},       // the time of day in the bar
+        {"sensor", 2, SENSOR, 1, true, false},  // the sensor's value in the bar, renewed every 400 ms
+        {"flightmode", 2, 0, 0, false, false},  // the flight mode's name
     };
 
     for (const Scene& scene : scenes) {
@@ -174,6 +183,18 @@ TEST(RedrawDirty, LeftOutRedrawsChangeNoFrame)
         EXPECT_LT(dirty.drawnWhileStill() * 3, everything.drawnWhileStill())
             << dirty.drawnWhileStill() << " of " << everything.drawnWhileStill();
     }
+}
+
+// A Lua application's window draws itself through its print callback, which must keep running at
+// every redraw: such a page is never left out.
+TEST(RedrawDirty, LuaWindowKeepsItsPrintRate)
+{
+    const Scene scene{"lua", 2, 0, 15, false, true};
+    const Played everything = play(scene, true, nullptr);
+    const Played dirty = play(scene, false, &everything.frames);
+    EXPECT_EQ(firstDifference(everything.frames, dirty.frames), -1);
+    EXPECT_GT(everything.luaPrints, size_t(TICKS / 4));
+    EXPECT_EQ(dirty.luaPrints, everything.luaPrints);
 }
 
 }  // namespace test_redrawdirty
