@@ -60,7 +60,8 @@ uint32_t tickingNow()
 }
 
 // One 20 ms tick of the form manager over an unchanged main screen: its timers, its keys and
-// the redraws it makes of a picture that does not change.
+// the redraws it makes of a picture that does not change (argument 1: every redraw drawn, as
+// before redraws of an unchanged screen were left out).
 void BM_MainScreenUnchangedTick(benchmark::State& state)
 {
     setUpBenchHost("bench_mainscreen");
@@ -73,14 +74,19 @@ void BM_MainScreenUnchangedTick(benchmark::State& state)
     manager->setHeader(&header);
     auto* page = new FormMainPage();
     formVec.append(page);
+    manager->redrawEverything = uint8_t(state.range(0));
+    const uint32_t drawn = manager->redrawsDrawn;
     for (auto _ : state)
         manager->tick(false);
+    state.counters["redraws"]
+        = benchmark::Counter(double(manager->redrawsDrawn - drawn), benchmark::Counter::kAvgIterations);
+    manager->redrawEverything = 0;
     formVec.removeLast();
     delete page;
     manager->setHeader(nullptr);
     setFirmwareClock(nullptr);
 }
-BENCHMARK(BM_MainScreenUnchangedTick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MainScreenUnchangedTick)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void addItem(Model& m, uint8_t flags, int32_t id, uint8_t param = 0)
 {

@@ -3,6 +3,7 @@
 #include "gui/display.h"
 #include "gui/font.h"
 #include "gui/image.h"
+#include "gui/shownstate.h"
 #include "gui/theme.h"
 #include "lua/luaengine.h"
 #include "model/sensors.h"
@@ -15,6 +16,7 @@
 #include "runtime/telemetry_units.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace {
 
@@ -216,6 +218,91 @@ bool FormHeader::timerCallback()
 void FormHeader::printForm(DisplayAdapter* adapter)
 {
     printNewHeader(adapter);
+}
+
+void FormHeader::describeShown(ShownState& state)
+{
+    // A pending refresh renews the value. The clock is read only for what follows it (a reading
+    // costs more than the rest): the clock item and the marks that blink with the seconds.
+    state.add((tickState & 0x0F) >= REFRESH_TICKS);
+    state.add(uint8_t(tickState & 0xF0));
+    state.add(config.model.modelFlags);
+    describeLink(state);
+    if (tickState & 0xF0) {
+        state.add(volumePopupIndex);
+        state.addBytes(lastVolumes, sizeof lastVolumes);
+        return;
+    }
+    describeCentre(state);
+    describeRight(state);
+}
+
+void FormHeader::describeLink(ShownState& state)
+{
+    state.add(config.isOnline());
+    state.add(config.hasSignal());
+    state.add(txPercent1.load());
+    state.add(txPercent2.load());
+    state.add(packetTimeout1.load() > LINK_LOST_MS);
+    state.add(packetTimeout2.load() > LINK_LOST_MS);
+    state.add(packetTimeout900.load() > LINK_LOST_MS);
+    state.add(config.model.radioFlags);
+}
+
+void FormHeader::describeCentre(ShownState& state)
+{
+    Model& model = config.model;
+    state.add(model.clockType);
+    state.add(model.clockId);
+    state.add(model.clockPar);
+    state.add(Lua::isActive());
+    state.add(luaSeen);
+    const CentreItem item = chooseCentre(false);
+    if (item.lua || item.kind == CENTRE_MEMORY) {
+        // A Lua application draws its own value; the memory figures are not kept.
+        state.addUnknown();
+        return;
+    }
+    if (item.kind == CENTRE_NONE && !item.hasRecord()) {
+        const FlightMode* mode = model.getActualFlightMode(false);
+        state.addText(mode ? mode->label.text : nullptr);
+    }
+    describeTelemetry(state, item.record);
+    if (item.record.age == 0xFF && (item.record.flags & 0x02))
+        state.add(oddSecond());
+    state.add(model.runState);
+    state.add(config.trainerMode);
+    state.add(rxVoltage1.load());
+    state.add(rxVoltage2.load());
+    state.add(uint64_t(model.modelTime / 60000));
+    state.add(config.getVolumeValue(VOLUME_MAIN));
+    state.add(timeOffset != 0);
+    if (item.kind == CENTRE_CLOCK && timeOffset != 0) {
+        RTC_t now{};
+        config.getDateTime(&now);
+        state.add(now.hour);
+        state.add(now.minute);
+        state.add(now.second);
+    }
+}
+
+void FormHeader::describeRight(ShownState& state)
+{
+    // A charging battery's fill pulses a step with every print.
+    if (stats.percent <= 99 && (config.getPowerStatus() & POWER_CHARGING)) {
+        state.addUnknown();
+        return;
+    }
+    state.add(ESP32_IsReady());
+    state.add(stats.voltage);
+    state.add(stats.percent);
+    state.add(config.getWarningVoltage());
+    const bool saving = config.model.isTelemetrySaving();
+    state.add(saving);
+    state.add(config.loggingStatus);
+    // A low battery and the recording mark blink.
+    if (saving || stats.voltage <= config.getWarningVoltage())
+        state.add(oddSecond());
 }
 
 void FormHeader::printNewHeader(DisplayAdapter* adapter)

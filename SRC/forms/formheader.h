@@ -31,6 +31,7 @@ public:
     bool timerCallback() override;
     int16_t getTimeout() override;
     void printForm(DisplayAdapter* adapter) override;
+    void describeShown(ShownState& state) override;
 
     void printNewHeader(DisplayAdapter* adapter);
     void printBatteryIcon(int x, int y, int size, DisplayAdapter* adapter);
@@ -61,4 +62,9 @@ private:
     void printBattery(DisplayAdapter* adapter, bool voltsOnly);
     void printLogMark(DisplayAdapter* adapter, bool odd);
     void printVolumePopup(DisplayAdapter* adapter);
+
+    // What describeShown writes down, part by part as the bar draws.
+    void describeLink(ShownState& state);
+    void describeCentre(ShownState& state);
+    void describeRight(ShownState& state);
 };

@@ -42,6 +42,7 @@ public:
     enum TileSize : uint8_t { TILE_SINGLE, TILE_DOUBLE, TILE_BOX, TILE_FULL_PAGE };
     static constexpr int SLOTS = 6;
     static constexpr uint32_t TERMINAL_BOX_TILE = 7;  // fixed tile number of the terminal-device box
+    static constexpr int16_t POWER_CHARGING = 0x08;   // getPowerStatus: the battery charges
 
     Model* model;
     uint8_t updatingWidgets;
@@ -81,6 +82,7 @@ public:
     bool timerCallback() override;
     int16_t getTimeout() override;
     void printForm(DisplayAdapter* adapter) override;
+    void describeShown(ShownState& state) override;
 
     // The quick-settings menu.
     void setValues();
@@ -144,6 +146,11 @@ private:
     void printFixedTile(DisplayAdapter* tile, uint32_t number, uint8_t param, bool doubleSize);
     void printLuaWindow(DisplayAdapter* tile, const TimerTelemList& item);
     void printQuickMenu(DisplayAdapter* adapter);
+    // What describeShown writes down (formmainpage_layout.cpp).
+    bool describeItems(ShownState& state);
+    void describeSlot(ShownState& state, const TimerTelemList& item);
+    void describeFixedTile(ShownState& state, uint32_t number);
+    void describePanel(ShownState& state);
     void printPanelBadge(DisplayAdapter* adapter, int w);
     void printTrainerLine(DisplayAdapter* adapter, int h);
 

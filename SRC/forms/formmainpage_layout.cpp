@@ -7,6 +7,7 @@
 #include "gui/display.h"
 #include "gui/font.h"
 #include "gui/image.h"
+#include "gui/shownstate.h"
 #include "gui/theme.h"
 #include "lua/luaengine.h"
 #include "platform/lcd.h"
@@ -17,7 +18,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -274,7 +277,7 @@ void FormMainPage::printSlot(DisplayAdapter* adapter, int slot, int index, bool 
     Telemetry device;
     int labelOrder = 0;
     if (kind == DISPLAYED_TIMER) {
-        if (const Timer* t = model->getTimerById(short(item.id))) {
+        if (Timer* t = model->getTimerById(short(item.id))) {
             timer = *t;
             timerCopy = &timer;
         }
@@ -402,6 +405,165 @@ void FormMainPage::printQuickMenu(DisplayAdapter* adapter)
     DisplayAdapter panel(adapter);
     panel.setDimensions(0, adapter->getHeight() - height, QUICK_MENU_WIDTH, height);
     Form::printForm(&panel);
+}
+
+// ---- what the page shows ------------------------------------------------------------------
+
+// Everything printForm reads, in one model access. The quick-settings menu (its focus and editing
+// cursor) and the tiles that animate or draw through a Lua application leave the state unknown.
+void FormMainPage::describeShown(ShownState& state)
+{
+    if (quickMenuShown) {
+        state.addUnknown();
+        return;
+    }
+    state.add(refreshTicks >= REFRESH_EVERY);
+    state.addBytes(txTelemetryBuffered, sizeof txTelemetryBuffered);
+    for (int field : {int(batteryStats.voltage), int(batteryStats.percent), int(batteryStats.capacity),
+                      int(batteryStats.current)})
+        state.add(field);
+    state.add(currentPage);
+    state.add(lastPage);
+    state.add(lapIndex);
+    state.add(pageFlags);
+    state.add(timerButtonState);
+    state.add(flightModeIndex);
+    state.add(logoResult);
+    state.add(logo.pixels);
+
+    Model::startEditing();
+    if (describeItems(state)) {
+        for (int slot = 0; slot < SLOTS && state.isKnown(); ++slot) {
+            const int index = getDisplayIndex(currentPage, slot, nullptr);
+            state.add(index);
+            if (const TimerTelemList* item = index >= 0 ? displayedItem(index) : nullptr)
+                describeSlot(state, *item);
+        }
+        describePanel(state);
+    }
+    model->finishEditing(false);
+}
+
+// The flight mode's items decide the pages; a Lua window's size moves the ones after it.
+bool FormMainPage::describeItems(ShownState& state)
+{
+    for (int i = 0;; ++i) {
+        const TimerTelemList* item = displayedItem(i);
+        if (!item)
+            return true;
+        if ((item->flags & DISPLAYED_KIND_MASK) == DISPLAYED_LUA) {
+            state.addUnknown();
+            return false;
+        }
+        state.add(item->flags);
+        state.add(item->id);
+        state.add(item->param);
+    }
+}
+
+void FormMainPage::describeSlot(ShownState& state, const TimerTelemList& item)
+{
+    state.add(model->mpUiOpacity);
+    state.add(model->runState);
+    switch (item.flags & DISPLAYED_KIND_MASK) {
+    case DISPLAYED_TIMER:
+        if (Timer* t = model->getTimerById(short(item.id))) {
+            // The time as shown, to the tenth, and what decides the sign, the stop mark and the lap.
+            state.addText(t->label.text);
+            state.add(t->time < 0);
+            state.add(std::llabs(int64_t(t->time)) / 100);
+            state.add(t->isReset());
+            state.add(t->type);
+            state.add(t->lapCount);
+            state.addBytes(t->laps, sizeof t->laps);
+        } else {
+            state.add(-1);
+        }
+        return;
+    case DISPLAYED_TELEMETRY:
+        if (Telemetry* record = model->getTelemetryByIdPtr(uint32_t(item.id), item.param, nullptr)) {
+            describeTelemetry(state, *record);
+            // Stale values blink and a long heading takes turns with the seconds.
+            state.add(Config::getTimestamp() & 3);
+            state.add(model->clockId);
+            state.add(model->clockPar);
+            if (Telemetry* name = model->getTelemetryByIdPtr(uint32_t(item.id), 0, nullptr)) {
+                describeTelemetry(state, *name);
+                state.add(model->getSensorLabelOrder(name));
+            }
+        } else {
+            state.add(-1);
+        }
+        return;
+    case DISPLAYED_TILE:
+        describeFixedTile(state, uint32_t(item.id));
+        return;
+    default:
+        return;
+    }
+}
+
+void FormMainPage::describeFixedTile(ShownState& state, uint32_t number)
+{
+    switch (number) {
+    case 1: {
+        const FlightMode* mode = model->getFlightMode(flightModeIndex);
+        state.addText(mode ? mode->label.text : nullptr);
+        return;
+    }
+    case 2:
+    case 3:
+    case 4:
+    case 13:
+        // The antennas and voltages come from the snapshot; the link from now.
+        state.add(config.hasSignal());
+        state.add(config.hasSignal900());
+        state.add(config.trainerMode);
+        state.add(txPercent1.load());
+        state.add(txPercent2.load());
+        for (uint16_t v : {rxVoltage1MIN, rxVoltage1MAX, rxVoltage2MIN, rxVoltage2MAX})
+            state.add(v);
+        return;
+    case 5:
+        state.addText(config.userName.text);
+        return;
+    case 9: {
+        // The charging mark blinks.
+        const int16_t power = config.getPowerStatus();
+        state.add(power);
+        if (power & POWER_CHARGING)
+            state.add(Config::getTimestamp() & 1);
+        return;
+    }
+    case 10:
+        state.add(model->modelTime / 1000);
+        return;
+    case 6:                  // the debug values
+    case TERMINAL_BOX_TILE:  // the terminal device's screen
+    case 8:                  // the trims
+    case 11:                 // the model's picture
+    case 14:                 // a terminal device's value
+        state.addUnknown();
+        return;
+    default:
+        return;  // the background alone
+    }
+}
+
+// The model panel below the tiles, or the logos of a flight mode without items.
+void FormMainPage::describePanel(ShownState& state)
+{
+    const FlightMode* mode = model->getFlightMode(flightModeIndex);
+    state.add(mode ? mode->displayedItems.count : -1);
+    state.addText(model->name.text);
+    state.addText(model->img.text);
+    state.add(model->modelType);
+    state.add(model->swashType);
+    state.add(model->throttleCutSwitch.isOn());
+    state.add(model->throttleIdleSwitch.isOn());
+    state.add(config.trainerMode);
+    state.add(model->trainerSwitch.isOn());
+    state.add(packetTimeout2.load() <= LINK_ALIVE_MS);
 }
 
 // ---- model panel and logo ------------------------------------------------------------------

@@ -32,7 +32,6 @@ constexpr uint8_t DATA_TYPE_GPS = 9;
 constexpr uint8_t TELEMETRY_HAD_VALUE = 0x02;
 constexpr uint8_t TELEMETRY_UTF8 = 0x20;
 constexpr uint8_t VKM_NO_VALUE = 0xFF;
-constexpr int16_t POWER_CHARGING = 0x08;
 const char DEGREE[] = "\xC2\xB0";
 
 // The terminal box: 16 cells of 26 px on two lines of 44 px, framed 10 px around.

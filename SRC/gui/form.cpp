@@ -5,6 +5,7 @@
 #include "gui/formmanager.h"
 #include "gui/formservices.h"
 #include "gui/image.h"
+#include "gui/shownstate.h"
 #include "platform/firmware_clock.h"
 #include "platform/lcd.h"
 #include "runtime/localecpp.h"
@@ -96,6 +97,11 @@ long Form::returnValue()
 void Form::printForm(DisplayAdapter* adapter)
 {
     printComponent(adapter, false);
+}
+
+void Form::describeShown(ShownState& state)
+{
+    state.addUnknown();
 }
 
 void Form::setTitle(const String* text)
@@ -340,6 +346,28 @@ void Form::doPrintSequence(DisplayAdapter* adapter)
     adapter->resetDimensions();
     adapter->setDimensions(b, 0, fullWidth - 2 * b, fullHeight);
     printButtons(adapter);
+}
+
+void Form::describeFrame(ShownState& state)
+{
+    // The memory line, the help hint's fading and the message box's fading follow the clock.
+    const bool helpHint = title && helpPage != 0 && !helpDisplayed && !Locale::isChineseActive()
+        && !Locale::isJapaneseActive();
+    if (displayMemory || helpHint || statusMessage.length != 0) {
+        state.addUnknown();
+        return;
+    }
+    state.addText(title ? title->text : nullptr);
+    state.add(helpPage);
+    state.add(border);
+    state.add(buttonsShown);
+    for (const SoftButton& b : softButtons) {
+        state.add(b.type);
+        state.add(b.pointer);
+        const bool text = b.type == SOFTKEY_TEXT_ALT || b.type == SOFTKEY_TEXT_EDIT || b.type == SOFTKEY_TEXT;
+        if (text && b.text)
+            state.addText(b.text->text);
+    }
 }
 
 bool Form::buttonClickedDefault(ButtonCode code, int)

@@ -17,6 +17,7 @@
 #include <cstdint>
 
 struct Image;
+class ShownState;
 
 // What a soft-key slot shows; the slot's pointer is a String or an Image accordingly.
 enum SoftButtonType : int32_t {
@@ -86,6 +87,10 @@ public:
     virtual int16_t getTimeout();  // 0 = no timer; read again after every timerCallback
     virtual long returnValue();    // read by the manager when the form closes
     virtual void printForm(DisplayAdapter* adapter);
+    // Writes down what printForm's picture depends on (gui/shownstate.h), so that the manager can
+    // leave out a redraw that would draw the same. The default knows nothing: the form is redrawn
+    // as often as the manager redraws.
+    virtual void describeShown(ShownState& state);
 
     void setTitle(const String* text);
 
@@ -146,6 +151,8 @@ public:
     static void printStatusMessage(DisplayAdapter* adapter);
     void printButtons(DisplayAdapter* adapter);
     void doPrintSequence(DisplayAdapter* adapter);
+    // What doPrintSequence draws around printForm: the title, the status message, the soft keys.
+    void describeFrame(ShownState& state);
 
     // Power and trim keys, offered by the manager before the top form sees a key. A trim key
     // steps the model's trims through the registered services (gui/formservices.h).

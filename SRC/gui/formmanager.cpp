@@ -38,7 +38,8 @@ FormServices* formServices = nullptr;
 FormManager::FormManager()
     : returnValue(0), rootAdapter(nullptr), headerElapsed(0), headerPeriod(0), formElapsed(0), formPeriod(0),
       redrawElapsed(0), closeRequested(0), returnHome(0), helpArmed(0), ignoreHeldKey(1), keyConsumed(0),
-      keyMask(0xFFFFFFFFu), formsOpened(0), lastTickTime(0), tickStarted(0)
+      keyMask(0xFFFFFFFFu), formsOpened(0), lastTickTime(0), tickStarted(0), screenDirty(1),
+      redrawEverything(0), redrawsDrawn(0), redrawsLeftOut(0)
 {
 }
 
@@ -75,6 +76,7 @@ ResultCode FormManager::addForm(Form* form, bool ignoreHeld)
         return 1;
     }
     form->openSerial = ++formsOpened;
+    screenDirty = 1;
     // A new form takes its first selectable row; a form shown again keeps its focus.
     if (form->focusedIndex < 0)
         form->focusNext();
@@ -137,6 +139,7 @@ bool FormManager::tick(bool noRedraw)
     if (!topForm()) {
         // Without forms only the keys are decoded.
         if (buttonPressed(txReadButtons(), &repeat, dt) != KEY_NONE) {
+            screenDirty = 1;
             keyConsumed = 0;
             if (formServices)
                 formServices->keyDecoded(false);
@@ -176,7 +179,10 @@ bool FormManager::tick(bool noRedraw)
     // The redraw, once REDRAW_PERIOD has passed or when a handler or a scrolling frame asks.
     addElapsed(redrawElapsed, dt);
     if (!closeRequested && !returnHome && !noRedraw && (redrawElapsed >= REDRAW_PERIOD || result)) {
-        redraw();
+        if (screenUnchanged())
+            ++redrawsLeftOut;
+        else
+            redraw();
         redrawElapsed = 0;
     }
     return result;
@@ -185,6 +191,7 @@ bool FormManager::tick(bool noRedraw)
 void FormManager::handleKey(ButtonCode key, int repeat, bool& result)
 {
     keyConsumed = 0;
+    screenDirty = 1;
     if (formServices)
         formServices->keyDecoded(true);
     Display::backlightEnable();
@@ -276,6 +283,49 @@ ButtonCode FormManager::buttonPressed(uint32_t keys, int* repeat, short elapsed)
 
 void FormManager::redraw()
 {
+    drawScreen();
+    ++redrawsDrawn;
+    screenDirty = 0;
+    // What a print leaves behind (a refreshed value, a reset counter) is what the next redraw
+    // would start from, so the state is written down after the drawing.
+    lastShown.clear();
+    describeScreen(lastShown);
+}
+
+bool FormManager::screenUnchanged()
+{
+    if (redrawEverything || screenDirty || !lastShown.isKnown())
+        return false;
+    currentShown.clear();
+    describeScreen(currentShown);
+    return currentShown.sameAs(lastShown);
+}
+
+void FormManager::describeScreen(ShownState& state)
+{
+    Form* top = topForm();
+    state.add(header);
+    state.add(top);
+    state.add(top ? top->openSerial : 0u);
+    state.add(CurrentProfile);
+    if (CurrentProfile)
+        state.addBytes(CurrentProfile->colors, sizeof CurrentProfile->colors);
+    if (header)
+        header->describeShown(state);
+    if (!top)
+        return;
+    if (top->backgroundImage && formServices) {
+        int transparency = 0;
+        const String* path = formServices->backgroundPicture(&transparency);
+        state.addText(path ? path->text : nullptr);
+        state.add(transparency);
+    }
+    top->describeFrame(state);
+    top->describeShown(state);
+}
+
+void FormManager::drawScreen()
+{
     rootAdapter.resetDimensions();
     LCD_Clear(GetColor(COLOR_BACKGROUND));
 
@@ -331,6 +381,7 @@ ResultCode FormManager::removeForm()
     returnValue = top->returnValue();
     formVec.removeLast();
     delete top;
+    screenDirty = 1;
     if (Form* below = topForm()) {
         formPeriod = below->getTimeout();
         restoreFocus(below);
@@ -349,6 +400,7 @@ ResultCode FormManager::removeAllForms()
     if (Form* top = topForm()) {
         formVec.removeLast();
         delete top;
+        screenDirty = 1;
     }
     if (formVec.count == 1)
         formPeriod = formVec.data[0]->getTimeout();
@@ -358,6 +410,7 @@ ResultCode FormManager::removeAllForms()
 int FormManager::setHeader(Form* form)
 {
     header = form;
+    screenDirty = 1;
     headerPeriod = form ? form->getTimeout() : 0;
     return 0;
 }

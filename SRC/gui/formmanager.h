@@ -10,6 +10,7 @@
 
 #include "gui/bformcomponent.h"
 #include "gui/display.h"
+#include "gui/shownstate.h"
 #include "runtime/resultcode.h"
 
 #include <cstdint>
@@ -45,6 +46,16 @@ public:
     uint32_t lastTickTime;  // txGetTime at the last tick
     uint8_t tickStarted;    // lastTickTime holds a reading
 
+    // Redraws left out. A tick's redraw is left out when nothing marked the screen dirty (a key,
+    // a form opened or closed, markDirty) and the shown state written down after the last redraw
+    // is still the same (gui/shownstate.h).
+    uint8_t screenDirty;       // the next redraw must draw
+    uint8_t redrawEverything;  // draw every redraw, as a reference for the left-out ones
+    uint32_t redrawsDrawn;     // counts, for tests and benchmarks
+    uint32_t redrawsLeftOut;
+    ShownState lastShown;     // written after the last redraw
+    ShownState currentShown;  // written before a redraw, to compare
+
     // The singleton, built on first use.
     static FormManager* instance(Display* display = nullptr);
 
@@ -55,6 +66,8 @@ public:
     bool tick(bool noRedraw);
     ButtonCode buttonPressed(uint32_t keys, int* repeat, short elapsed);
     void redraw();
+    // Something shown changed that no form writes down: the next redraw draws.
+    void markDirty() { screenDirty = 1; }
     ResultCode removeForm();      // 4 when the stack is empty
     ResultCode removeAllForms();  // one unwinding step
     int setHeader(Form* form);
@@ -73,6 +86,9 @@ private:
     Form* topForm() const;
     void restoreFocus(Form* form);
     void handleKey(ButtonCode key, int repeat, bool& result);
+    void drawScreen();
+    void describeScreen(ShownState& state);
+    bool screenUnchanged();
 };
 
 // The open forms, bottom = main screen (globals.h), and the header drawn above them.

@@ -17,6 +17,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 
@@ -109,6 +110,48 @@ struct Fixture {
     // Every Lua window item reads as a window of this size (255: no window).
     void luaSize(uint8_t size) { luawindow::start(1, size, "App"); }
 };
+
+// The sensor of the value tiles: a device with one value.
+constexpr uint32_t SENSOR = 0x00A40001;
+
+// The model's only timer, "Flight", id 1.
+inline Timer makeTimer(int32_t ms, uint8_t type)
+{
+    Timer t;
+    t.id = 1;
+    t.label.assign("Flight");
+    t.type = type;
+    t.time = ms;
+    return t;
+}
+
+inline void addTimer(const Timer& t)
+{
+    config.model.timers.clear();
+    config.model.timers.append(t);
+}
+
+// A sensor value (with its device's name entry "Rx") of data type `type`.
+inline void addSensor(int32_t value, uint8_t decimals, uint8_t type, const char* unit,
+                      const char* label = "Volt")
+{
+    Model& m = config.model;
+    m.telemDetect.clear();
+    Telemetry device(SENSOR, 0);
+    std::strncpy(device.label, "Rx", sizeof device.label - 1);
+    m.telemDetect.append(device);
+    Telemetry t(SENSOR, 1);
+    std::strncpy(t.label, label, sizeof t.label - 1);
+    std::memcpy(t.unit, unit, std::min(sizeof t.unit, std::strlen(unit)));
+    t.decimals = decimals;
+    t.dataType = type;
+    t.value = t.shownValue = value;
+    t.minValue = value - 100;
+    t.maxValue = value + 1000;
+    t.age = 0;
+    t.flags |= 0x02;
+    m.telemDetect.append(t);
+}
 
 // The page as the manager draws it into its content area, on a cleared screen.
 inline QImage draw(FormMainPage& page)

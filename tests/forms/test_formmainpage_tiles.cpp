@@ -30,7 +30,6 @@ namespace {
 constexpr int W = 225;
 constexpr int H_SINGLE = 86;
 constexpr int H_DOUBLE = 182;
-constexpr uint32_t SENSOR = 0x00A40001;
 
 Font_Enum ui(int i)
 {
@@ -84,43 +83,6 @@ struct TileCase {
     std::function<void()> setup;                    // after the fixture, before drawing
     std::function<std::vector<Text>(int h)> texts;  // what the tile shows, by its height
 };
-
-Timer makeTimer(int32_t ms, uint8_t type)
-{
-    Timer t;
-    t.id = 1;
-    t.label.assign("Flight");
-    t.type = type;
-    t.time = ms;
-    return t;
-}
-
-void addTimer(const Timer& t)
-{
-    config.model.timers.clear();
-    config.model.timers.append(t);
-}
-
-// A sensor value (with its device's name entry "Rx") of data type `type`.
-void addSensor(int32_t value, uint8_t decimals, uint8_t type, const char* unit, const char* label = "Volt")
-{
-    Model& m = config.model;
-    m.telemDetect.clear();
-    Telemetry device(SENSOR, 0);
-    std::strncpy(device.label, "Rx", sizeof device.label - 1);
-    m.telemDetect.append(device);
-    Telemetry t(SENSOR, 1);
-    std::strncpy(t.label, label, sizeof t.label - 1);
-    std::memcpy(t.unit, unit, std::min(sizeof t.unit, std::strlen(unit)));
-    t.decimals = decimals;
-    t.dataType = type;
-    t.value = t.shownValue = value;
-    t.minValue = value - 100;
-    t.maxValue = value + 1000;
-    t.age = 0;
-    t.flags |= 0x02;
-    m.telemDetect.append(t);
-}
 
 const Item TIMER_TILE{DISPLAYED_TIMER, 1, 0};
 const Item SENSOR_TILE{DISPLAYED_TELEMETRY, int32_t(SENSOR), 1};
