@@ -289,6 +289,11 @@ const char* const NOT_STATE[] = {
     "Lua::getTimeCounter::origin",
     // The gps library's C number locale: made once, never changed.
     "Lua::cLocale::c",
+    // The host clock's zone offset, kept with the minute it holds for: whatever an earlier test
+    // left is still the zone's offset for that minute.
+    "zoneOffset::offset",
+    "zoneOffset::validFrom",
+    "zoneOffset::validTo",
 };
 
 void keepRunTimeGlobals()
