@@ -290,29 +290,30 @@ inline void Json::takeByte()
     chunk.position++;
 }
 
+static bool isBlank(int c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
 // Skips blanks, line ends and comments; false at a lone slash, or when the
 // input ended inside a comment, which must end with its LF.
 bool Json::skipBlanks()
 {
     for (;;) {
-        // The blanks inside the chunk in one loop (an indented file is mostly blanks).
-        const uint8_t* p = chunk.data + chunk.position;
-        const uint8_t* const end = chunk.data + chunk.length;
-        for (; p < end; p++) {
-            if (*p == '\n')
-                line++;
-            else if (*p != ' ' && *p != '\t' && *p != '\r')
-                break;
-        }
-        chunk.position = static_cast<int16_t>(p - chunk.data);
         int c = peekByte();
         if (c < 0)
             return true;
-        if (c != '/') {
-            if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
-                continue;  // the chunk was refilled with more blanks
-            return true;
+        if (isBlank(c)) {
+            // The blanks inside the chunk in one loop (an indented file is mostly blanks).
+            const uint8_t* p = chunk.data + chunk.position;
+            const uint8_t* const end = chunk.data + chunk.length;
+            for (; p < end && isBlank(*p); p++)
+                line += *p == '\n';
+            chunk.position = static_cast<int16_t>(p - chunk.data);
+            continue;
         }
+        if (c != '/')
+            return true;
         takeByte();
         if (peekByte() != '/')
             return false;  // only a second slash makes a comment
