@@ -534,6 +534,34 @@ template<class T> void Json::dropItems(int from)
     itemCount = from;
 }
 
+// Offers a finished item's value and keeps the item on the stack when it is
+// selected; the select callback's code, or JSON_ERR_FULL.
+template<class T> JsonError Json::keepItem(T* item, JsonValue* value, int from)
+{
+    JsonError result;
+    if (!offer(value, &result)) {
+        delete item;
+        return result;
+    }
+    if (itemCount - from >= UINT16_MAX || !pushItem(item)) {
+        delete item;
+        return JSON_ERR_FULL;
+    }
+    return result;
+}
+
+// Ends a container read up to `r`: its list into `into`, or its items freed.
+template<class T> JsonError Json::closeList(JsonValue* into, JsonGrammar kind, int from, JsonError r)
+{
+    Vector<T*>* list = r == JSON_OK ? takeItems<T>(from) : nullptr;
+    if (!list) {
+        dropItems<T>(from);
+        return r == JSON_OK ? JSON_ERR_FULL : r;
+    }
+    into->setValue(kind, list);
+    return JSON_OK;
+}
+
 // `depth` counts the containers around `into`.
 JsonError Json::parseValue(JsonValue* into, JsonToken first, int depth)
 {
@@ -565,16 +593,11 @@ JsonError Json::parseArray(JsonValue* into, int depth)
             break;  // also after a trailing comma
         auto* element = new JsonValue();
         r = parseValue(element, t, depth);
-        JsonError result = JSON_OK;
-        if (r == JSON_OK && offer(element, &result)) {
-            if (itemCount - from >= UINT16_MAX || !pushItem(element))
-                r = JSON_ERR_FULL;
-            else
-                element = nullptr;
+        if (r != JSON_OK) {
+            delete element;
+            break;
         }
-        delete element;
-        if (r == JSON_OK)
-            r = result;
+        r = keepItem(element, element, from);
         if (r != JSON_OK)
             break;
         t = nextToken();
@@ -585,13 +608,7 @@ JsonError Json::parseArray(JsonValue* into, int depth)
             break;
         }
     }
-    Vector<JsonValue*>* elements = r == JSON_OK ? takeItems<JsonValue>(from) : nullptr;
-    if (!elements) {
-        dropItems<JsonValue>(from);
-        return r == JSON_OK ? JSON_ERR_FULL : r;
-    }
-    into->setValue(JSON_ARRAY, elements);
-    return JSON_OK;
+    return closeList<JsonValue>(into, JSON_ARRAY, from, r);
 }
 
 JsonError Json::parseObject(JsonValue* into, int depth)
@@ -609,16 +626,11 @@ JsonError Json::parseObject(JsonValue* into, int depth)
         auto* member = new JsonKeyValue(tokenText, tokenLength);
         r = nextToken() == JSON_TOKEN_COLON ? parseValue(&member->value, nextToken(), depth)
                                             : JSON_ERR_SYNTAX;
-        JsonError result = JSON_OK;
-        if (r == JSON_OK && offer(&member->value, &result)) {
-            if (itemCount - from >= UINT16_MAX || !pushItem(member))
-                r = JSON_ERR_FULL;
-            else
-                member = nullptr;
+        if (r != JSON_OK) {
+            delete member;
+            break;
         }
-        delete member;
-        if (r == JSON_OK)
-            r = result;
+        r = keepItem(member, &member->value, from);
         if (r != JSON_OK)
             break;
         t = nextToken();
@@ -629,13 +641,7 @@ JsonError Json::parseObject(JsonValue* into, int depth)
             break;
         }
     }
-    Vector<JsonKeyValue*>* members = r == JSON_OK ? takeItems<JsonKeyValue>(from) : nullptr;
-    if (!members) {
-        dropItems<JsonKeyValue>(from);
-        return r == JSON_OK ? JSON_ERR_FULL : r;
-    }
-    into->setValue(JSON_OBJECT, members);
-    return JSON_OK;
+    return closeList<JsonKeyValue>(into, JSON_OBJECT, from, r);
 }
 
 JsonError Json::Parse(JsonReadCallback read, JsonSelectCallback selectValue, const void* readContext,

@@ -196,6 +196,8 @@ private:
     bool pushItem(void* item);
     template<class T> Vector<T*>* takeItems(int from);
     template<class T> void dropItems(int from);
+    template<class T> JsonError keepItem(T* item, JsonValue* value, int from);
+    template<class T> JsonError closeList(JsonValue* into, JsonGrammar kind, int from, JsonError r);
 
     bool inputEnded = false;
     int32_t tokenNumber = 0;
