@@ -29,7 +29,7 @@ bool Json::closeOutput()
     return write(0, false, true) >= 0;
 }
 
-bool Json::put(uint8_t byte)
+inline bool Json::put(uint8_t byte)
 {
     if (error != JSON_OK)
         return false;
@@ -83,6 +83,21 @@ void Json::putEscaped(const char* text)
         text = "";
     const int length
         = static_cast<int>(utf8CutLength(text, strnlen(text, JSON_MAX_STRING + 1), JSON_MAX_STRING));
+    // Most strings are plain and fit the chunk: copied there in one loop.
+    const int room = static_cast<int>(sizeof chunk.data) - 1 - chunk.length;
+    if (error == JSON_OK && length + 2 <= room) {
+        uint8_t* out = chunk.data + chunk.length;
+        *out++ = '"';
+        int i = 0;
+        for (; i < length && plainByte(static_cast<uint8_t>(text[i])); i++)
+            *out++ = static_cast<uint8_t>(text[i]);
+        if (i == length) {
+            *out++ = '"';
+            chunk.length = static_cast<int16_t>(out - chunk.data);
+            chunk.position = chunk.length;
+            return;
+        }
+    }
     put('"');
     for (int i = 0; i < length; i++) {
         int run = i;
