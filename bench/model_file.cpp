@@ -1,10 +1,13 @@
 // Load and save of the full-feature model files (an aeroplane and a
 // helicopter with three flight modes and every list record, and the
 // aeroplane with every telemetry and sound record) through real files in a
-// temporary user-data folder.
+// temporary user-data folder. The counters split each iteration's CPU time
+// into the process's own work (user) and the kernel's file create, write and
+// rename (system).
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -59,6 +62,27 @@ std::string documentOf(const benchmark::State& state)
     }
 }
 
+// CPU time of this thread so far, in microseconds: user and system apart.
+struct CpuTimes {
+    double user;
+    double system;
+
+    static CpuTimes now()
+    {
+        struct rusage r {};
+        getrusage(RUSAGE_THREAD, &r);
+        return {r.ru_utime.tv_sec * 1e6 + r.ru_utime.tv_usec, r.ru_stime.tv_sec * 1e6 + r.ru_stime.tv_usec};
+    }
+};
+
+void reportCpu(benchmark::State& state, const CpuTimes& start)
+{
+    const CpuTimes end = CpuTimes::now();
+    const double n = state.iterations() ? static_cast<double>(state.iterations()) : 1.0;
+    state.counters["user_us"] = (end.user - start.user) / n;
+    state.counters["system_us"] = (end.system - start.system) / n;
+}
+
 const char* labelOf(const benchmark::State& state)
 {
     static const char* const labels[] = {"aero", "heli", "telemetry and sounds"};
@@ -69,12 +93,14 @@ void BM_ModelLoad(benchmark::State& state)
 {
     BenchFolder folder(documentOf(state));
     Model m(24);
+    const CpuTimes start = CpuTimes::now();
     for (auto _ : state) {
         if (m.load("full.jsn", false) != 0) {
             state.SkipWithError("the fixture did not load");
             break;
         }
     }
+    reportCpu(state, start);
     state.SetLabel(labelOf(state));
 }
 BENCHMARK(BM_ModelLoad)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
@@ -87,12 +113,14 @@ void BM_ModelSave(benchmark::State& state)
         state.SkipWithError("the fixture did not load");
         return;
     }
+    const CpuTimes start = CpuTimes::now();
     for (auto _ : state) {
         if (m.save(true) != 0) {
             state.SkipWithError("the model was not saved");
             break;
         }
     }
+    reportCpu(state, start);
     state.SetLabel(labelOf(state));
 }
 BENCHMARK(BM_ModelSave)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);

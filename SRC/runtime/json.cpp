@@ -103,23 +103,73 @@ void JsonKeyValue::operator delete(void* p, size_t bytes)
         ::operator delete(p);
 }
 
-static void freeElements(Vector<JsonValue*>* elements)
+JsonKeyValue::JsonKeyValue(const char* name) : JsonKeyValue(name, name ? std::strlen(name) : 0)
 {
-    if (!elements)
-        return;
-    for (int i = 0; i < elements->count; i++)
-        delete elements->data[i];
-    delete elements;
 }
 
-static void freeMembers(Vector<JsonKeyValue*>* members)
+JsonKeyValue::JsonKeyValue(const char* name, size_t length)
+    : key(name && length < sizeof shortKey ? String(0) : String(name))
 {
-    if (!members)
-        return;
-    for (int i = 0; i < members->count; i++)
-        delete members->data[i];
-    delete members;
+    if (name && length < sizeof shortKey) {
+        std::memcpy(shortKey, name, length);
+        shortKey[length] = 0;
+        key.text = shortKey;  // borrowed: String(0) owns nothing and is never written
+        key.length = static_cast<uint8_t>(length);
+    }
 }
+
+namespace {
+
+// A container's list: the object itself is a kept node like the tree's.
+template<class T> Vector<T*>* newList()
+{
+    return new (takeNode<sizeof(Vector<T*>)>()) Vector<T*>(0, true);
+}
+
+template<class T> void freeList(Vector<T*>* list)
+{
+    if (!list)
+        return;
+    for (int i = 0; i < list->count; i++)
+        delete list->data[i];
+    list->~Vector();
+    keepNode<sizeof(Vector<T*>)>(list);
+}
+
+// A string the reader read: the String and its text in one block, the text
+// borrowed by the String right behind it. Short ones use kept blocks.
+constexpr size_t SHORT_TEXT = 32;
+constexpr size_t SHORT_STRING_BLOCK = sizeof(String) + SHORT_TEXT;
+
+String* newTokenString(const char* text, size_t length)
+{
+    void* block
+        = length < SHORT_TEXT ? takeNode<SHORT_STRING_BLOCK>() : ::operator new(sizeof(String) + length + 1);
+    auto* s = new (block) String(0);
+    char* stored = reinterpret_cast<char*>(s + 1);
+    std::memcpy(stored, text, length);
+    stored[length] = 0;
+    s->text = stored;
+    s->length = static_cast<uint8_t>(length);
+    return s;
+}
+
+// A borrowed text is never written, so the length is still the one it was made with.
+void freeString(String* s)
+{
+    if (s->capacity != 0 || s->text != reinterpret_cast<char*>(s + 1)) {
+        delete s;  // a String of its own, put in by hand
+        return;
+    }
+    const bool isShort = s->length < SHORT_TEXT;
+    s->~String();
+    if (isShort)
+        keepNode<SHORT_STRING_BLOCK>(s);
+    else
+        ::operator delete(s);
+}
+
+}  // namespace
 
 JsonValue::~JsonValue()
 {
@@ -130,13 +180,13 @@ void JsonValue::reset()
 {
     switch (kind) {
     case JSON_STRING:
-        delete static_cast<String*>(payload);
+        freeString(static_cast<String*>(payload));
         break;
     case JSON_ARRAY:
-        freeElements(static_cast<Vector<JsonValue*>*>(payload));
+        freeList(static_cast<Vector<JsonValue*>*>(payload));
         break;
     case JSON_OBJECT:
-        freeMembers(static_cast<Vector<JsonKeyValue*>*>(payload));
+        freeList(static_cast<Vector<JsonKeyValue*>*>(payload));
         break;
     default:
         break;
@@ -178,6 +228,11 @@ Vector<JsonKeyValue*>* JsonValue::getObject() const
 Json::Json()
 {
     reset();
+}
+
+Json::~Json()
+{
+    fwFree(items);
 }
 
 void Json::reset()
@@ -235,6 +290,11 @@ inline void Json::takeByte()
     chunk.position++;
 }
 
+static bool isBlank(int c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
 // Skips blanks, line ends and comments; false at a lone slash, or when the
 // input ended inside a comment, which must end with its LF.
 bool Json::skipBlanks()
@@ -243,21 +303,26 @@ bool Json::skipBlanks()
         int c = peekByte();
         if (c < 0)
             return true;
-        if (c == '\n') {
-            line++;
-        } else if (c == '/') {
-            takeByte();
-            if (peekByte() != '/')
-                return false;  // only a second slash makes a comment
-            takeByte();
-            for (c = peekByte(); c >= 0 && c != '\n'; c = peekByte())
-                takeByte();
-            if (c < 0)
-                return false;
-            line++;
-        } else if (c != ' ' && c != '\t' && c != '\r') {
-            return true;
+        if (isBlank(c)) {
+            // The blanks inside the chunk in one loop (an indented file is mostly blanks).
+            const uint8_t* p = chunk.data + chunk.position;
+            const uint8_t* const end = chunk.data + chunk.length;
+            for (; p < end && isBlank(*p); p++)
+                line += *p == '\n';
+            chunk.position = static_cast<int16_t>(p - chunk.data);
+            continue;
         }
+        if (c != '/')
+            return true;
+        takeByte();
+        if (peekByte() != '/')
+            return false;  // only a second slash makes a comment
+        takeByte();
+        for (c = peekByte(); c >= 0 && c != '\n'; c = peekByte())
+            takeByte();
+        if (c < 0)
+            return false;
+        line++;
         takeByte();
     }
 }
@@ -424,36 +489,89 @@ bool Json::offer(JsonValue* value, JsonError* result)
     return select ? select(value, result, user) : true;
 }
 
+// Keeps a finished item of the container being read.
+bool Json::pushItem(void* item)
+{
+    if (itemCount == itemRoom) {
+        const int room = itemRoom ? itemRoom * 2 : 64;
+        void* grown = fwRealloc(items, static_cast<size_t>(room) * sizeof(void*));
+        if (!grown)
+            return false;
+        items = static_cast<void**>(grown);
+        itemRoom = room;
+    }
+    items[itemCount++] = item;
+    return true;
+}
+
+// The items from `from` on as a container's list of exactly their number; null
+// when there are more than a list counts or no memory for them (still kept then).
+template<class T> Vector<T*>* Json::takeItems(int from)
+{
+    const int n = itemCount - from;
+    if (n > UINT16_MAX)
+        return nullptr;
+    T** data = nullptr;
+    if (n > 0) {
+        data = static_cast<T**>(fwMalloc(static_cast<size_t>(n) * sizeof(T*)));
+        if (!data)
+            return nullptr;
+        std::memcpy(data, items + from, static_cast<size_t>(n) * sizeof(T*));
+    }
+    Vector<T*>* list = newList<T>();
+    list->flags = 0;  // made fixed and empty above only to skip the first storage
+    list->data = data;
+    list->count = static_cast<uint16_t>(n);
+    list->capacity = static_cast<uint16_t>(n);
+    itemCount = from;
+    return list;
+}
+
+template<class T> void Json::dropItems(int from)
+{
+    for (int i = from; i < itemCount; i++)
+        delete static_cast<T*>(items[i]);
+    itemCount = from;
+}
+
+// Offers a finished item's value and keeps the item on the stack when it is
+// selected; the select callback's code, or JSON_ERR_FULL.
+template<class T> JsonError Json::keepItem(T* item, JsonValue* value, int from)
+{
+    JsonError result;
+    if (!offer(value, &result)) {
+        delete item;
+        return result;
+    }
+    if (itemCount - from >= UINT16_MAX || !pushItem(item)) {
+        delete item;
+        return JSON_ERR_FULL;
+    }
+    return result;
+}
+
+// Ends a container read up to `r`: its list into `into`, or its items freed.
+template<class T> JsonError Json::closeList(JsonValue* into, JsonGrammar kind, int from, JsonError r)
+{
+    Vector<T*>* list = r == JSON_OK ? takeItems<T>(from) : nullptr;
+    if (!list) {
+        dropItems<T>(from);
+        return r == JSON_OK ? JSON_ERR_FULL : r;
+    }
+    into->setValue(kind, list);
+    return JSON_OK;
+}
+
 // `depth` counts the containers around `into`.
 JsonError Json::parseValue(JsonValue* into, JsonToken first, int depth)
 {
     switch (first) {
-    case JSON_TOKEN_ARRAY_OPEN: {
-        if (depth >= JSON_MAX_DEPTH)
-            return JSON_ERR_SYNTAX;
-        auto* elements = new Vector<JsonValue*>();
-        JsonError r = parseArray(elements, depth + 1);
-        if (r != JSON_OK) {
-            freeElements(elements);
-            return r;
-        }
-        into->setValue(JSON_ARRAY, elements);
-        return JSON_OK;
-    }
-    case JSON_TOKEN_OBJECT_OPEN: {
-        if (depth >= JSON_MAX_DEPTH)
-            return JSON_ERR_SYNTAX;
-        auto* members = new Vector<JsonKeyValue*>();
-        JsonError r = parseObject(members, depth + 1);
-        if (r != JSON_OK) {
-            freeMembers(members);
-            return r;
-        }
-        into->setValue(JSON_OBJECT, members);
-        return JSON_OK;
-    }
+    case JSON_TOKEN_ARRAY_OPEN:
+        return depth < JSON_MAX_DEPTH ? parseArray(into, depth + 1) : JSON_ERR_SYNTAX;
+    case JSON_TOKEN_OBJECT_OPEN:
+        return depth < JSON_MAX_DEPTH ? parseObject(into, depth + 1) : JSON_ERR_SYNTAX;
     case JSON_TOKEN_STRING:
-        into->setValue(JSON_STRING, new String(tokenText));
+        into->setValue(JSON_STRING, newTokenString(tokenText, tokenLength));
         return JSON_OK;
     case JSON_TOKEN_INTEGER:
         into->setValue(JSON_INT, &tokenNumber);
@@ -465,72 +583,65 @@ JsonError Json::parseValue(JsonValue* into, JsonToken first, int depth)
     }
 }
 
-JsonError Json::parseArray(Vector<JsonValue*>* elements, int depth)
+JsonError Json::parseArray(JsonValue* into, int depth)
 {
+    const int from = itemCount;
+    JsonError r = JSON_OK;
     for (;;) {
         JsonToken t = nextToken();
         if (t == JSON_TOKEN_ARRAY_CLOSE)
-            return JSON_OK;  // also after a trailing comma
+            break;  // also after a trailing comma
         auto* element = new JsonValue();
-        JsonError r = parseValue(element, t, depth);
+        r = parseValue(element, t, depth);
         if (r != JSON_OK) {
             delete element;
-            return r;
+            break;
         }
-        JsonError result;
-        if (offer(element, &result)) {
-            if (elements->append(element) != 0) {
-                delete element;
-                return JSON_ERR_FULL;
-            }
-        } else {
-            delete element;
-        }
-        if (result != JSON_OK)
-            return result;
+        r = keepItem(element, element, from);
+        if (r != JSON_OK)
+            break;
         t = nextToken();
         if (t == JSON_TOKEN_ARRAY_CLOSE)
-            return JSON_OK;
-        if (t != JSON_TOKEN_COMMA)
-            return JSON_ERR_SYNTAX;
+            break;
+        if (t != JSON_TOKEN_COMMA) {
+            r = JSON_ERR_SYNTAX;
+            break;
+        }
     }
+    return closeList<JsonValue>(into, JSON_ARRAY, from, r);
 }
 
-JsonError Json::parseObject(Vector<JsonKeyValue*>* members, int depth)
+JsonError Json::parseObject(JsonValue* into, int depth)
 {
+    const int from = itemCount;
+    JsonError r = JSON_OK;
     for (;;) {
         JsonToken t = nextToken();
         if (t == JSON_TOKEN_OBJECT_CLOSE)
-            return JSON_OK;  // also after a trailing comma
-        if (t != JSON_TOKEN_STRING)
-            return JSON_ERR_SYNTAX;
-        auto* member = new JsonKeyValue(tokenText);
-        if (nextToken() != JSON_TOKEN_COLON) {
-            delete member;
-            return JSON_ERR_SYNTAX;
+            break;  // also after a trailing comma
+        if (t != JSON_TOKEN_STRING) {
+            r = JSON_ERR_SYNTAX;
+            break;
         }
-        JsonError r = parseValue(&member->value, nextToken(), depth);
+        auto* member = new JsonKeyValue(tokenText, tokenLength);
+        r = nextToken() == JSON_TOKEN_COLON ? parseValue(&member->value, nextToken(), depth)
+                                            : JSON_ERR_SYNTAX;
         if (r != JSON_OK) {
             delete member;
-            return r;
+            break;
         }
-        JsonError result;
-        if (offer(&member->value, &result)) {
-            if (members->append(member) != 0) {
-                delete member;
-                return JSON_ERR_FULL;
-            }
-        } else {
-            delete member;
-        }
-        if (result != JSON_OK)
-            return result;
+        r = keepItem(member, &member->value, from);
+        if (r != JSON_OK)
+            break;
         t = nextToken();
         if (t == JSON_TOKEN_OBJECT_CLOSE)
-            return JSON_OK;
-        if (t != JSON_TOKEN_COMMA)
-            return t == JSON_TOKEN_ERROR ? JSON_ERR_LEXICAL : JSON_ERR_SYNTAX;
+            break;
+        if (t != JSON_TOKEN_COMMA) {
+            r = t == JSON_TOKEN_ERROR ? JSON_ERR_LEXICAL : JSON_ERR_SYNTAX;
+            break;
+        }
     }
+    return closeList<JsonKeyValue>(into, JSON_OBJECT, from, r);
 }
 
 JsonError Json::Parse(JsonReadCallback read, JsonSelectCallback selectValue, const void* readContext,
@@ -545,6 +656,7 @@ JsonError Json::Parse(JsonReadCallback read, JsonSelectCallback selectValue, con
     chunk.position = 0;
     chunk.length = 0;
     inputEnded = false;
+    itemCount = 0;
     clearToken();
     lastToken = JSON_TOKEN_END;
     error = JSON_OK;
@@ -565,23 +677,76 @@ JsonError Json::Parse(JsonReadCallback read, JsonSelectCallback selectValue, con
 
 // ---- lookups --------------------------------------------------------------------------
 
-// Shell sort with halving gaps; reorders the members in place.
-static void sortMembers(Vector<JsonKeyValue*>* members)
+namespace {
+
+// asciiCaseCompare with its first byte decided here: most keys differ there.
+inline int compareKeys(const char* a, const char* b)
 {
-    int n = members->count;
-    JsonKeyValue** a = members->data;
-    for (int gap = n / 2; gap > 0; gap /= 2) {
-        for (int i = 0; i < n - gap; i++) {
-            for (int j = i; j >= 0 && asciiCaseCompare(a[j]->key.text, a[j + gap]->key.text) > 0; j -= gap) {
-                JsonKeyValue* t = a[j];
-                a[j] = a[j + gap];
-                a[j + gap] = t;
-            }
-        }
+    int ca = static_cast<unsigned char>(*a);
+    int cb = static_cast<unsigned char>(*b);
+    ca += ca >= 'A' && ca <= 'Z' ? 'a' - 'A' : 0;
+    cb += cb >= 'A' && cb <= 'Z' ? 'a' - 'A' : 0;
+    if (ca != cb || ca == 0)
+        return ca - cb;
+    return asciiCaseCompare(a + 1, b + 1);
+}
+
+bool keyAfter(const JsonKeyValue* a, const JsonKeyValue* b)
+{
+    return compareKeys(a->key.text, b->key.text) > 0;
+}
+
+void insertionSort(JsonKeyValue** a, int n)
+{
+    for (int i = 1; i < n; i++) {
+        JsonKeyValue* m = a[i];
+        int j = i;
+        for (; j > 0 && keyAfter(a[j - 1], m); j--)
+            a[j] = a[j - 1];
+        a[j] = m;
     }
 }
 
-static JsonValue* findMember(const char* key, Vector<JsonKeyValue*>* members)
+// Merge sort that keeps equal keys in their order; `spare` holds n / 2 entries.
+void mergeSort(JsonKeyValue** a, JsonKeyValue** spare, int n)
+{
+    if (n <= 16) {
+        insertionSort(a, n);
+        return;
+    }
+    const int half = n / 2;
+    mergeSort(a, spare, half);
+    mergeSort(a + half, spare, n - half);
+    if (!keyAfter(a[half - 1], a[half]))
+        return;  // already in order
+    std::memcpy(spare, a, static_cast<size_t>(half) * sizeof *a);
+    int i = 0;
+    int j = half;
+    int k = 0;
+    while (i < half && j < n)
+        a[k++] = keyAfter(spare[i], a[j]) ? a[j++] : spare[i++];
+    while (i < half)
+        a[k++] = spare[i++];
+}
+
+void sortMembers(Vector<JsonKeyValue*>* members)
+{
+    const int n = members->count;
+    if (n <= 16) {
+        insertionSort(members->data, n);
+        return;
+    }
+    auto** spare = static_cast<JsonKeyValue**>(fwMalloc(static_cast<size_t>(n / 2) * sizeof(JsonKeyValue*)));
+    if (!spare) {
+        insertionSort(members->data, n);  // slow, but the same order
+        return;
+    }
+    mergeSort(members->data, spare, n);
+    fwFree(spare);
+}
+
+// Of equal keys, the first: the document's first, as the sort keeps their order.
+JsonValue* findMember(const char* key, Vector<JsonKeyValue*>* members)
 {
     if (!key || !members || members->count == 0)
         return nullptr;
@@ -590,19 +755,20 @@ static JsonValue* findMember(const char* key, Vector<JsonKeyValue*>* members)
         members->flags |= VECTOR_SORTED;
     }
     int low = 0;
-    int high = members->count - 1;
-    while (low <= high) {
-        int mid = (low + high) / 2;
-        int c = asciiCaseCompare(members->data[mid]->key.text, key);
-        if (c == 0)
-            return &members->data[mid]->value;
-        if (c > 0)
-            high = mid - 1;
-        else
+    int high = members->count;
+    while (low < high) {
+        const int mid = (low + high) / 2;
+        if (compareKeys(members->data[mid]->key.text, key) < 0)
             low = mid + 1;
+        else
+            high = mid;
     }
+    if (low < members->count && compareKeys(members->data[low]->key.text, key) == 0)
+        return &members->data[low]->value;
     return nullptr;
 }
+
+}  // namespace
 
 static JsonValue* findElement(int index, Vector<JsonValue*>* elements)
 {

@@ -82,17 +82,25 @@ public:
 };
 
 struct JsonKeyValue {
+    // A short key is kept in the node itself (borrowed by `key`), a longer one
+    // on the heap; either way `key` is never written after construction.
     String key;
     JsonValue value;
 
-    explicit JsonKeyValue(const char* name) : key(name) {}
-    explicit JsonKeyValue(const String& name) : key(name) {}
+    explicit JsonKeyValue(const char* name);
+    JsonKeyValue(const char* name, size_t length);  // `length` bytes before the terminator
+    explicit JsonKeyValue(const String& name) : JsonKeyValue(name.text) {}
+    JsonKeyValue(const JsonKeyValue&) = delete;
+    JsonKeyValue& operator=(const JsonKeyValue&) = delete;
 
     // A model file's load makes and frees thousands of nodes, record by record,
     // far more than the C heap keeps ready per thread: freed nodes are kept for
     // the next record instead.
     static void* operator new(size_t bytes);
     static void operator delete(void* p, size_t bytes);
+
+private:
+    char shortKey[32];
 };
 
 // Read callback: open (buf, 0, true, context) gives < 0 when the input
@@ -127,7 +135,7 @@ public:
     JsonGrammar lastWritten = JSON_NONE;
 
     Json();
-    ~Json() = default;
+    ~Json();
     Json(const Json&) = delete;
     Json& operator=(const Json&) = delete;
 
@@ -137,7 +145,9 @@ public:
     JsonError Parse(JsonReadCallback read, JsonSelectCallback select, const void* context, void* user);
 
     // Lookups by key (ASCII case ignored) in an object's member list. The
-    // first lookup sorts the list by key in place.
+    // first lookup sorts the list by key in place, keeping the document's
+    // order among equal keys; of two equal keys the first in the document is
+    // found.
     static int* findInt(const char* key, Vector<JsonKeyValue*>* members);
     static String* findString(const char* key, Vector<JsonKeyValue*>* members);
     static Vector<JsonValue*>* findArray(const char* key, Vector<JsonKeyValue*>* members);
@@ -180,9 +190,14 @@ private:
     JsonToken scanInteger(uint8_t first);
     void clearToken();
     JsonError parseValue(JsonValue* into, JsonToken first, int depth);
-    JsonError parseArray(Vector<JsonValue*>* elements, int depth);
-    JsonError parseObject(Vector<JsonKeyValue*>* members, int depth);
+    JsonError parseArray(JsonValue* into, int depth);
+    JsonError parseObject(JsonValue* into, int depth);
     bool offer(JsonValue* value, JsonError* result);
+    bool pushItem(void* item);
+    template<class T> Vector<T*>* takeItems(int from);
+    template<class T> void dropItems(int from);
+    template<class T> JsonError keepItem(T* item, JsonValue* value, int from);
+    template<class T> JsonError closeList(JsonValue* into, JsonGrammar kind, int from, JsonError r);
 
     bool inputEnded = false;
     int32_t tokenNumber = 0;
@@ -191,6 +206,11 @@ private:
     const char* tokenText = tokenBuffer;
     uint8_t tokenLength = 0;
     char tokenBuffer[JSON_MAX_STRING + 1] = {};
+    // The items of the containers being read, innermost last: each container's
+    // list is made once, at its exact size, when it closes.
+    void** items = nullptr;
+    int itemCount = 0;
+    int itemRoom = 0;
 
     // Writer
     void beginOutput(JsonWriteCallback write, const void* context);

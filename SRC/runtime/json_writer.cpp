@@ -29,7 +29,7 @@ bool Json::closeOutput()
     return write(0, false, true) >= 0;
 }
 
-bool Json::put(uint8_t byte)
+inline bool Json::put(uint8_t byte)
 {
     if (error != JSON_OK)
         return false;
@@ -47,10 +47,31 @@ bool Json::put(uint8_t byte)
     return true;
 }
 
+// Copies runs of bytes (none of them zero) into the chunk; the byte that fills
+// it goes through put(), which hands the chunk on.
 void Json::putText(const char* text, int length)
 {
-    for (int i = 0; i < length; i++)
-        put(static_cast<uint8_t>(text[i]));
+    const int last = static_cast<int>(sizeof chunk.data) - 1;
+    while (length > 0 && error == JSON_OK) {
+        const int room = last - chunk.length;
+        if (room <= 0) {
+            put(static_cast<uint8_t>(*text++));
+            length--;
+            continue;
+        }
+        const int n = length < room ? length : room;
+        std::memcpy(chunk.data + chunk.length, text, static_cast<size_t>(n));
+        chunk.length = static_cast<int16_t>(chunk.length + n);
+        chunk.position = chunk.length;
+        text += n;
+        length -= n;
+    }
+}
+
+// Whether a string byte goes out as it is.
+static bool plainByte(uint8_t c)
+{
+    return c >= 32 && c != '"' && c != '\\';
 }
 
 // Writes a quoted string the reader takes back byte for byte: at most 127
@@ -62,8 +83,30 @@ void Json::putEscaped(const char* text)
         text = "";
     const int length
         = static_cast<int>(utf8CutLength(text, strnlen(text, JSON_MAX_STRING + 1), JSON_MAX_STRING));
+    // Most strings are plain and fit the chunk: copied there in one loop.
+    const int room = static_cast<int>(sizeof chunk.data) - 1 - chunk.length;
+    if (error == JSON_OK && length + 2 <= room) {
+        uint8_t* out = chunk.data + chunk.length;
+        *out++ = '"';
+        int i = 0;
+        for (; i < length && plainByte(static_cast<uint8_t>(text[i])); i++)
+            *out++ = static_cast<uint8_t>(text[i]);
+        if (i == length) {
+            *out++ = '"';
+            chunk.length = static_cast<int16_t>(out - chunk.data);
+            chunk.position = chunk.length;
+            return;
+        }
+    }
     put('"');
     for (int i = 0; i < length; i++) {
+        int run = i;
+        while (run < length && plainByte(static_cast<uint8_t>(text[run])))
+            run++;
+        putText(text + i, run - i);
+        if (run == length)
+            break;
+        i = run;
         uint8_t c = static_cast<uint8_t>(text[i]);
         switch (c) {
         case '\t':
@@ -92,19 +135,19 @@ void Json::putEscaped(const char* text)
 void Json::putInt(int value)
 {
     char digits[12];
-    int n = 0;
     // Unsigned magnitude, so the most negative int has one too.
     uint32_t magnitude = static_cast<uint32_t>(value);
     if (value < 0)
         magnitude = 0u - magnitude;
+    // Filled from the end, so the digits are in order for one copy.
+    int first = sizeof digits;
     do {
-        digits[n++] = static_cast<char>('0' + magnitude % 10u);
+        digits[--first] = static_cast<char>('0' + magnitude % 10u);
         magnitude /= 10u;
     } while (magnitude != 0);
     if (value < 0)
-        put('-');
-    while (n > 0)
-        put(static_cast<uint8_t>(digits[--n]));
+        digits[--first] = '-';
+    putText(digits + first, static_cast<int>(sizeof digits) - first);
 }
 
 JsonError Json::refuse()

@@ -6,6 +6,7 @@
 
 #include "runtime/json.h"
 #include "runtime/json_fs.h"
+#include "runtime/utils.h"
 #include "tempuserdir.h"
 
 namespace test_json_reader {
@@ -123,6 +124,14 @@ const Case cases[] = {
     {"trailing comma in object", "{\"a\":1,}\n", 0, "{\"a\":1}", 1},
     {"nested", "{\"a\":[1,{\"b\":\"c\"}],\"d\":{}}\n", 0, "{\"a\":[1,{\"b\":\"c\"}],\"d\":{}}", 0},
     {"duplicate keys kept", "{\"a\":1,\"a\":2}\n", 0, "{\"a\":1,\"a\":2}", 0},
+    // keys and strings around 32 bytes, where short ones are kept beside their node
+    {"keys and strings of 31 to 33 bytes",
+     "{\"" + std::string(31, 'k') + "\":\"" + std::string(31, 's') + "\",\"" + std::string(32, 'k') + "\":\""
+         + std::string(32, 's') + "\",\"" + std::string(33, 'k') + "\":\"" + std::string(33, 's') + "\"}\n",
+     0,
+     "{\"" + std::string(31, 'k') + "\":\"" + std::string(31, 's') + "\",\"" + std::string(32, 'k') + "\":\""
+         + std::string(32, 's') + "\",\"" + std::string(33, 'k') + "\":\"" + std::string(33, 's') + "\"}",
+     0},
     {"blanks everywhere", " \t\r\n[ 1 ,\r\n\t2 ] ", 0, "[1,2]", 3},
     // syntax errors
     {"member value is ]", "{\"a\":]}\n", 4, "", 0},
@@ -565,6 +574,96 @@ TEST(JsonReader, FindByKeySortsTheMembersOnce)
         for (auto& ch : b)
             ch = static_cast<char>(tolower(static_cast<unsigned char>(ch)));
         EXPECT_LE(a, b);
+    }
+}
+
+TEST(JsonReader, OfEqualKeysTheFirstInTheDocumentIsFound)
+{
+    // Short lists and long ones (sorted another way), equal keys spelt in
+    // other cases, the first of them anywhere in the list.
+    struct Case {
+        int members;  // keys "k0".."k<n-1>", each given three times in a row of blocks
+        int blocks;
+    };
+    const Case cases[] = {{2, 2}, {3, 3}, {5, 3}, {8, 2}, {17, 3}, {40, 3}, {333, 3}};
+    for (const Case& c : cases) {
+        std::string doc = "{";
+        for (int b = 0; b < c.blocks; b++) {
+            for (int i = 0; i < c.members; i++) {
+                // Each block in another order and case, so equal keys meet in every arrangement.
+                const int k = b % 2 ? c.members - 1 - i : (i * 7 + b) % c.members;
+                std::string key = "k" + std::to_string(k);
+                if (b == 1)
+                    key[0] = 'K';
+                doc += "\"" + key + "\":" + std::to_string(b * 100000 + k) + ",";
+            }
+        }
+        MemorySource source;
+        source.bytes = doc + "}\n";
+        Json json;
+        ASSERT_EQ(0, parseMemory(json, source));
+        Vector<JsonKeyValue*>* members = json.root.getObject();
+        for (int k = 0; k < c.members; k++) {
+            const std::string key = "K" + std::to_string(k);
+            int* v = Json::findInt(key.c_str(), members);
+            ASSERT_NE(nullptr, v) << c.members << " " << key;
+            EXPECT_EQ(k, *v) << c.members << " " << key;  // the value of the first block
+        }
+        // Equal keys stay in the document's order after the sort.
+        for (int i = 1; i < members->count; i++) {
+            if (asciiCaseCompare(members->data[i - 1]->key.text, members->data[i]->key.text) == 0) {
+                EXPECT_LT(members->data[i - 1]->value.number, members->data[i]->value.number)
+                    << c.members << " " << members->data[i]->key.text;
+            }
+        }
+    }
+}
+
+template<class T> int appendOrDelete(Vector<T*>* list, T* item)
+{
+    const int refused = list->append(item);
+    if (refused)
+        delete item;
+    return refused;
+}
+
+TEST(JsonReader, ListsHoldAtMost65535Entries)
+{
+    struct Case {
+        const char* name;
+        const char* open;
+        const char* entry;
+        const char* close;
+        int entries;
+        JsonError result;
+    };
+    const Case cases[] = {
+        {"short array", "[", "1,", "]", 3, 0},
+        {"short object", "{", "\"k\":1,", "}", 3, 0},
+        {"array at the limit", "[", "1,", "]", 65535, 0},
+        {"array past it", "[", "1,", "]", 65536, JSON_ERR_FULL},
+        {"object at the limit", "{", "\"k\":1,", "}", 65535, 0},
+        {"object past it", "{", "\"k\":1,", "}", 65536, JSON_ERR_FULL},
+        {"nested array past it", "[[", "1,", "]]", 65536, JSON_ERR_FULL},
+    };
+    for (const Case& c : cases) {
+        std::string doc = c.open;
+        for (int i = 0; i < c.entries; i++)
+            doc += c.entry;
+        MemorySource source;
+        source.bytes = doc + c.close + "\n";
+        Json json;
+        EXPECT_EQ(c.result, parseMemory(json, source)) << c.name;
+        Vector<JsonValue*>* elements = json.root.getArray();
+        Vector<JsonKeyValue*>* members = json.root.getObject();
+        const int count = elements ? elements->count : members ? members->count : 0;
+        EXPECT_EQ(c.result == 0 ? c.entries : 0, count) << c.name;
+        if (c.result == 0) {
+            // A list read at its exact size still grows, up to the limit.
+            const int refused = elements ? appendOrDelete(elements, new JsonValue())
+                                         : appendOrDelete(members, new JsonKeyValue("k"));
+            EXPECT_EQ(c.entries == 65535 ? 1 : 0, refused) << c.name;
+        }
     }
 }
 
