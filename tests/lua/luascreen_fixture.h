@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include <lua.h>
+
 #include "formharness.h"
 #include "lua/luaengine.h"
 #include "luaprobe.h"
@@ -43,6 +45,16 @@ protected:
     {
         Lua::loadApps(&config.model.lua, false);
         Lua::runStep(Lua::APP_INIT, 1);
+    }
+    // The applications' global "log", where the test apps note what they saw.
+    static std::string log()
+    {
+        if (!Lua::L)
+            return "no state";
+        lua_getglobal(Lua::L, "log");
+        std::string out = lua_tostring(Lua::L, -1) ? lua_tostring(Lua::L, -1) : "nil";
+        lua_pop(Lua::L, 1);
+        return out;
     }
 };
 

@@ -129,15 +129,6 @@ protected:
             lua_register(Lua::L, name, f);
         Lua::runStep(Lua::APP_INIT, 1);
     }
-    static std::string log()
-    {
-        if (!Lua::L)
-            return "no state";
-        lua_getglobal(Lua::L, "log");
-        std::string out = lua_tostring(Lua::L, -1) ? lua_tostring(Lua::L, -1) : "nil";
-        lua_pop(Lua::L, 1);
-        return out;
-    }
     FormLuaApp* open(uint32_t value = 0)
     {
         String title("Tuning");

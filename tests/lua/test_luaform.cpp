@@ -91,15 +91,6 @@ protected:
         start();
     }
     FormLuaApp* open() { return new FormLuaApp(id, 1, String("Tuning"), 0); }
-    static std::string log()
-    {
-        if (!Lua::L)
-            return "no state";
-        lua_getglobal(Lua::L, "log");
-        std::string out = lua_tostring(Lua::L, -1) ? lua_tostring(Lua::L, -1) : "nil";
-        lua_pop(Lua::L, 1);
-        return out;
-    }
     static void clearLog() { luaL_dostring(Lua::L, "log = ''"); }
     static std::vector<std::string> entries()
     {
