@@ -66,7 +66,7 @@ SerialMonitor::SerialMonitor(QWidget* parent)
     combo->setFocusPolicy(Qt::NoFocus);
     icon = new QLabel(this);
     icon->setFixedWidth(qMax(connectedIcon.width(), disconnectedIcon.width()));
-    showIcon(false);
+    icon->setPixmap(disconnectedIcon);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(2, 0, 2, 0);
     layout->addWidget(combo);
@@ -75,8 +75,12 @@ SerialMonitor::SerialMonitor(QWidget* parent)
     timer.start(STEP_MS);
 }
 
+// A label repaints at every new pixmap, even the same one: set it only when the state changes, as
+// the monitor steps ten times a second.
 void SerialMonitor::showIcon(bool isConnected)
 {
+    if (isConnected == connected)
+        return;
     connected = isConnected;
     icon->setPixmap(isConnected ? connectedIcon : disconnectedIcon);
 }
