@@ -11,21 +11,21 @@
 namespace {
 
 // The settings of the function at `index` in the flight mode, null when it has none.
-const FunctionSpec* specOf(const FlightMode& fm, int index)
+const FunctionSpec* settingsOf(const FlightMode& fm, int index)
 {
     return index >= 0 && index < fm.functionSpecs.count ? &fm.functionSpecs.data[index] : nullptr;
 }
 
 // Ph-Trim of servo role k in the function's settings (0 without settings).
-int phTrim(const FunctionSpec* spec, int k)
+int phTrim(const FunctionSpec* settings, int k)
 {
-    return spec ? spec->phTrim[k] : 0;
+    return settings ? settings->phTrim[k] : 0;
 }
 
 // Ph-Trim of servo role k of the function at `index` in the flight mode.
 int phTrim(const FlightMode& fm, int index, int k)
 {
-    return phTrim(specOf(fm, index), k);
+    return phTrim(settingsOf(fm, index), k);
 }
 
 // The physical trim of role k: Ph-Trim in steps of 20 plus the analog trim control.
@@ -186,13 +186,13 @@ struct Role {
     FlightMode& fm;
     int index;                     // fn's position in the functions
     const CyclePlan::Role& shape;  // the servo's part in fn
-    const FunctionSpec* spec;      // fn's settings in fm, null without
+    const FunctionSpec* settings;  // fn's settings in fm, null without
     // What the operation leaves for the stage: its input, or no stage (the value returned).
     int16_t input = 0;
     bool staged = false;
 
     // The physical trim of fn's role j.
-    int physicalTrim(int j) const { return phTrim(spec, j) * 20 + fn.getTrimValue(); }
+    int physicalTrim(int j) const { return phTrim(settings, j) * 20 + fn.getTrimValue(); }
     // The free mixes' share in fn's servo of role j.
     short mix(int j, bool firstSide)
     {
@@ -610,14 +610,15 @@ void Model::fillOutputs(Vector<short>& out, FlightMode* fm, bool changed, short 
             short fadeTime = 0;
             bool staged = true;
             if (fn) {
-                const FunctionSpec* spec = specOf(*fm, index);
-                Role role{*this, *fn, servo, *fm, index, *part, spec};
+                const FunctionSpec* settings = settingsOf(*fm, index);
+                Role role{*this, *fn, servo, *fm, index, *part, settings};
                 value = runRole(role);
                 input = role.input;
                 staged = role.staged;
                 code = fn->code;
                 // Settings missing for the function count as the defaults (FM-Delay unless throttle).
-                const bool fmDelay = spec ? (spec->flags & SPEC_FM_DELAY) != 0 : fn->code != FUNC_THROTTLE;
+                const bool fmDelay
+                    = settings ? (settings->flags & SPEC_FM_DELAY) != 0 : fn->code != FUNC_THROTTLE;
                 fadeTime = fmDelay ? fm->delay : short(0);
             }
             if (staged)
