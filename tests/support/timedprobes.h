@@ -4,6 +4,8 @@
 //
 //   TimedProbes probes(h);
 //   probes.at(400, [&] { frame = h.frame(); });
+//
+// A step given to the constructor runs at every pause first (a device's tick on the line).
 
 #include "formharness.h"
 
@@ -16,14 +18,16 @@ namespace timedprobes {
 
 class TimedProbes {
 public:
-    explicit TimedProbes(formharness::Harness& h)
+    explicit TimedProbes(formharness::Harness& h, std::function<void()> eachPause = {})
     {
-        h.onPause = [this, &h] {
+        h.onPause = [this, &h, eachPause = std::move(eachPause)] {
+            if (eachPause)
+                eachPause();
             const auto p = probes.find(h.now());
             if (p == probes.end())
                 return;
             const std::function<void()> probe = p->second;
-            probes.erase(p);
+            probes.erase(p);  // once, however many pauses share the time
             probe();
         };
     }

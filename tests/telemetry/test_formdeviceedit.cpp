@@ -27,12 +27,12 @@
 #include "telemetry/formdeviceedit.h"
 #include "telemetry/formdeviceoptions.h"
 #include "testpaths.h"
+#include "timedprobes.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <functional>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -90,25 +90,16 @@ std::string fixture(const char* name)
 struct Screen {
     Harness h;
     Line line;
-    std::map<uint32_t, std::function<void()>> probes;
+    timedprobes::TimedProbes probes{h, [this] { line.pump(); }};
 
     explicit Screen(const std::string& description, const char* name = "Vario", uint8_t verL = 2)
         : line(name, verL)
     {
         createDir("./Devices");
         std::ofstream(std::string("./Devices/") + name + ".jsn") << description;
-        h.onPause = [this] {
-            line.pump();
-            const auto p = probes.find(h.now());
-            if (p == probes.end())
-                return;
-            const std::function<void()> probe = p->second;
-            probes.erase(p);
-            probe();
-        };
     }
 
-    void at(uint32_t t, std::function<void()> probe) { probes[t] = std::move(probe); }
+    void at(uint32_t t, std::function<void()> probe) { probes.at(t, std::move(probe)); }
 
     int run(const char* keys, uint32_t ms, uint32_t start = 600)
     {

@@ -18,6 +18,7 @@
 #include "telemetry/formfiletransferdialog.h"
 #include "telemetry/ztlog.h"
 #include "testcomponents.h"
+#include "timedprobes.h"
 
 #include <gtest/gtest.h>
 
@@ -40,22 +41,9 @@ namespace {
 struct Screen {
     Harness h;
     Line line;
-    std::map<uint32_t, std::function<void()>> probes;
+    timedprobes::TimedProbes probes{h, [this] { line.pump(); }};
 
-    Screen()
-    {
-        h.onPause = [this] {
-            line.pump();
-            const auto p = probes.find(h.now());
-            if (p == probes.end())
-                return;
-            const std::function<void()> probe = p->second;
-            probes.erase(p);  // once, however many pauses share the time
-            probe();
-        };
-    }
-
-    void at(uint32_t t, std::function<void()> probe) { probes[t] = std::move(probe); }
+    void at(uint32_t t, std::function<void()> probe) { probes.at(t, std::move(probe)); }
 
     // Plays the keys from `start` and runs until the form closes or `ms` have passed.
     int run(Form* form, const char* keys, uint32_t ms, uint32_t start = 600)
