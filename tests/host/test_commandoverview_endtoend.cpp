@@ -16,11 +16,11 @@
 #include "modelrun.h"  // first: the window's header takes Qt's application header before the firmware
 
 #include "commandrecord.h"
+#include "lineruns.h"
 #include "model/config.h"
 #include "ptydevice.h"
 #include "runtime/messageids.h"
 #include "screentext.h"
-#include "testpaths.h"
 
 #include <gtest/gtest.h>
 
@@ -176,21 +176,10 @@ TEST(CommandOverviewEndToEnd, AConstantSetInTheFormIsWrittenOnTheLineAtItsInterv
     // Rows: the hub's header, then its command.
     const QString script = openOverview() + key("Up") + key("4") + setConstant() + key("Esc") + key("Esc")
         + key("Esc") + "wait 4000";
-    // The driver's clock waits for the device's answers, however late this process gets to them.
-    const QString progress = dir.filePath("progress");
-    ASSERT_TRUE(device.shareProgress(progress.toStdString()));
-    ChildProcess driver;
-    ASSERT_TRUE(driver.start(testpaths::hostDriver(),
-                             childArguments({"--emulated", "--seed", seed, "--boot", "1000", "--serial",
-                                             QString::fromStdString(peer.path()), "--line-peer", progress,
-                                             "--keep", dir.filePath("kept"), "--script", script}),
-                             {"QT_QPA_PLATFORM=offscreen"}));
-    while (!driver.waitForFinished(0)) {
-        device.waitForWrite(2);
-        ASSERT_GE(device.pump(), 0) << "the line does not parse";
-    }
-    ASSERT_EQ(driver.exitCode(), 0) << driver.tail();
-    ASSERT_GE(device.pump(), 0);
+    const lineruns::Result run = lineruns::run(
+        peer, device, dir.filePath("progress"),
+        {"--emulated", "--seed", seed, "--boot", "1000", "--keep", dir.filePath("kept"), "--script", script});
+    ASSERT_TRUE(run.error.empty()) << run.error;
 
     // The command's writes, by the write (tick) of the line they went out in, and their values.
     std::vector<uint32_t> before, after;

@@ -20,13 +20,13 @@
 
 #include "driverrun.h"  // first: the window's header takes Qt's application header before the firmware
 
+#include "lineruns.h"
 #include "model/model.h"
 #include "ptydevice.h"
 #include "runtime/globals.h"
 #include "runtime/localecpp.h"
 #include "runtime/messageids.h"
 #include "screentext.h"
-#include "testpaths.h"
 
 #include <gtest/gtest.h>
 
@@ -154,21 +154,11 @@ TEST(DevExplorerEndToEnd, ADeviceOnTheLineIsListedWithItsChildrenAndABadNameOpen
         // Up from the first row to the last device row, "../../x".
         + key("Down", 2) + key("Enter") + png("bad", 200) + key("Esc");
     script.replace(QStringLiteral("%DIR%"), dir.path());
-    // The driver's clock waits for the device's answers, however late this process gets to them.
-    const QString progress = dir.filePath("progress");
-    ASSERT_TRUE(device.shareProgress(progress.toStdString()));
-    ChildProcess driver;
-    ASSERT_TRUE(driver.start(
-        testpaths::hostDriver(),
-        childArguments({"--emulated", "--seed", seed, "--boot", "0", "--serial",
-                        QString::fromStdString(peer.path()), "--line-peer", progress, "--png",
-                        dir.filePath("final.png"), "--keep", dir.filePath("kept"), "--script", script}),
-        {"QT_QPA_PLATFORM=offscreen"}));
-    while (!driver.waitForFinished(0)) {
-        device.waitForWrite(2);
-        ASSERT_GE(device.pump(), 0) << "the line does not parse";
-    }
-    ASSERT_EQ(driver.exitCode(), 0) << driver.tail();
+    const lineruns::Result run
+        = lineruns::run(peer, device, dir.filePath("progress"),
+                        {"--emulated", "--seed", seed, "--boot", "0", "--png", dir.filePath("final.png"),
+                         "--keep", dir.filePath("kept"), "--script", script});
+    ASSERT_TRUE(run.error.empty()) << run.error;
     driverrun::Reference reference("en");
     const QImage line = QImage(dir.filePath("line.png")).convertToFormat(QImage::Format_RGB32);
     EXPECT_TRUE(screentext::showsTitle(line, MSG_DEVICE_EXPLORER));

@@ -18,6 +18,7 @@
 #include "driverrun.h"  // first: the window's header takes Qt's application header before the firmware
 
 #include "gui/font.h"
+#include "lineruns.h"
 #include "ptydevice.h"
 #include "runtime/localecpp.h"
 #include "runtime/messageids.h"
@@ -206,25 +207,18 @@ TEST(DeviceEditEndToEnd, OnTheLineReadsMergeWritesAreConfirmedAndFailuresClose)
             script += key("2") + png("devmenu") + key("Up", 2) + key("Enter") + png("browser", 2000)
                 + key("Esc") + png("left", 600);
         script.replace(QStringLiteral("%DIR%"), dir.path());
-        const QString progress = dir.filePath("progress");
-        ASSERT_TRUE(device.shareProgress(progress.toStdString()));
-        ChildProcess driver;
-        ASSERT_TRUE(driver.start(
-            testpaths::hostDriver(),
-            childArguments({"--emulated", "--seed", seed, "--boot", "0", "--serial",
-                            QString::fromStdString(peer.path()), "--line-peer", progress, "--png",
-                            dir.filePath("final.png"), "--keep", dir.filePath("kept"), "--script", script}),
-            {"QT_QPA_PLATFORM=offscreen"}));
         bool sawRead = false;
-        while (!driver.waitForFinished(0)) {
-            device.waitForWrite(2);
-            ASSERT_GE(device.pump(), 0) << "the line does not parse";
-            for (const PtyDevice::Request& r : device.requests())
-                sawRead = sawRead || (r.packet.size() > 1 && r.packet[1] == 'W');
-            if (c.silentAfterFirstRead && sawRead)
-                device.silent = true;
-        }
-        ASSERT_EQ(driver.exitCode(), 0) << driver.tail();
+        const lineruns::Result run
+            = lineruns::run(peer, device, dir.filePath("progress"),
+                            {"--emulated", "--seed", seed, "--boot", "0", "--png", dir.filePath("final.png"),
+                             "--keep", dir.filePath("kept"), "--script", script},
+                            [&] {
+                                for (const PtyDevice::Request& r : device.requests())
+                                    sawRead = sawRead || (r.packet.size() > 1 && r.packet[1] == 'W');
+                                if (c.silentAfterFirstRead && sawRead)
+                                    device.silent = true;
+                            });
+        ASSERT_TRUE(run.error.empty()) << run.error;
         for (const char* name : {"opened.png", "edited.png", "end.png", "devmenu.png", "browser.png"})
             QFile::copy(dir.filePath(name),
                         QString(qgetenv("ORVA_TEST_FRAMES")) + "/deviceedit_" + c.name + "_" + name);

@@ -18,6 +18,7 @@
 
 #include "driverrun.h"  // first: the window's header takes Qt's application header before the firmware
 
+#include "lineruns.h"
 #include "model/model.h"
 #include "ptydevice.h"
 #include "testpaths.h"
@@ -168,31 +169,20 @@ TEST(DevicesEndToEnd, ADeviceOnTheLineIsFoundPolledWrittenToAndLost)
     }));
     ASSERT_TRUE(driverrun::writeSeedConfig(seed, "en"));
     const QString request = "request 07 57 07 01 00 E1 00 40 00 01";
-    // The driver's clock waits for the device's answers, however late this process gets to them.
-    const QString progress = dir.filePath("progress");
-    ASSERT_TRUE(device.shareProgress(progress.toStdString()));
-    ChildProcess driver;
-    ASSERT_TRUE(driver.start(
-        testpaths::hostDriver(),
-        childArguments({"--emulated", "--seed", seed, "--boot", "1000", "--serial",
-                        QString::fromStdString(peer.path()), "--line-peer", progress, "--png",
-                        dir.filePath("frame.png"), "--keep", dir.filePath("kept"), "--script",
-                        "wait 20000; devices " + dir.filePath("before.txt") + "; wait 14000; devices "
-                            + dir.filePath("after.txt") + "; " + request + "; wait 1000"}),
-        {"QT_QPA_PLATFORM=offscreen"}));
     // The device answers while the driver runs, and falls silent at its set write.
-    while (!driver.waitForFinished(0)) {
-        device.waitForWrite(2);
-        ASSERT_GE(device.pump(), 0) << "the line does not parse";
-        device.silent = device.writes() >= SILENT_FROM;
-    }
-    ASSERT_EQ(driver.exitCode(), 0) << driver.tail();
-    ASSERT_GE(device.pump(), 0);
+    const lineruns::Result run
+        = lineruns::run(peer, device, dir.filePath("progress"),
+                        {"--emulated", "--seed", seed, "--boot", "1000", "--png", dir.filePath("frame.png"),
+                         "--keep", dir.filePath("kept"), "--script",
+                         "wait 20000; devices " + dir.filePath("before.txt") + "; wait 14000; devices "
+                             + dir.filePath("after.txt") + "; " + request + "; wait 1000"},
+                        [&] { device.silent = device.writes() >= SILENT_FROM; });
+    ASSERT_TRUE(run.error.empty()) << run.error;
 
     // Before the silence: the hub active, its child in its first port's entry, the second port
     // still a placeholder.
     const std::vector<Listed> before = readList(dir.filePath("before.txt"));
-    ASSERT_EQ(before.size(), 3u) << driver.tail();
+    ASSERT_EQ(before.size(), 3u) << run.output;
     EXPECT_EQ(before[0].id, HUB);
     EXPECT_EQ(before[0].name, "Fake hub");
     EXPECT_EQ(before[0].state, 1u);
@@ -208,7 +198,7 @@ TEST(DevicesEndToEnd, ADeviceOnTheLineIsFoundPolledWrittenToAndLost)
     const std::vector<Listed> after = readList(dir.filePath("after.txt"));
     ASSERT_EQ(after.size(), 3u);
     EXPECT_EQ(after[0].state, 2u);
-    EXPECT_NE(driver.output().find("Device disconnected: 00E10001"), std::string::npos);
+    EXPECT_NE(run.output.find("Device disconnected: 00E10001"), std::string::npos);
 
     // The line, write by write.
     uint32_t firstPoll = 0;  // the write of the first presence poll to the hub

@@ -18,12 +18,12 @@
 
 #include "driverrun.h"  // first: the window's header takes Qt's application header before the firmware
 
+#include "lineruns.h"
 #include "model/model.h"
 #include "ptydevice.h"
 #include "runtime/localecpp.h"
 #include "runtime/messageids.h"
 #include "screentext.h"
-#include "testpaths.h"
 
 #include <gtest/gtest.h>
 
@@ -173,28 +173,14 @@ void setUpStore(PtyDevice& device)
 }
 
 // Runs the driver over `seed` with the device on the line, answering until the script ends; the
-// driver's output tail on failure, else empty.
+// reason on failure, else empty.
 std::string runOnLine(PtyPeer& peer, PtyDevice& device, const QString& seed, const char* screen,
                       const QString& script, const QString& kept)
 {
-    // The driver's clock waits for the device's answers, however late this process gets to them.
-    const QString progress = kept + ".progress";
-    if (!device.shareProgress(progress.toStdString()))
-        return "no file for the device's progress";
-    ChildProcess driver;
-    if (!driver.start(testpaths::hostDriver(),
-                      childArguments({"--emulated", "--seed", seed, "--boot", "1000", "--screen", screen,
-                                      "--serial", QString::fromStdString(peer.path()), "--line-peer",
-                                      progress, "--keep", kept, "--script", "ready 60000; " + script}),
-                      {"QT_QPA_PLATFORM=offscreen"}))
-        return "orva-hostdriver did not start";
-    while (!driver.waitForFinished(0)) {
-        device.waitForWrite(2);
-        if (device.pump() < 0)
-            return "the line does not parse";
-    }
-    device.pump();
-    return driver.exitCode() == 0 ? std::string() : driver.tail();
+    return lineruns::run(peer, device, kept + ".progress",
+                         {"--emulated", "--seed", seed, "--boot", "1000", "--screen", screen, "--keep", kept,
+                          "--script", "ready 60000; " + script})
+        .error;
 }
 
 // The frames into the folder ORVA_TEST_FRAMES names, when it names one.
