@@ -159,9 +159,10 @@ TEST(VoiceWarp, BandedTwoRowWarpingMatchesTheFullMatrixReference)
         const float expected = referenceWarp(c.n, c.m);
         EXPECT_NEAR(rec.getWarpDistBetween(longer.ts, shorter.ts, tableDistance), expected, 1e-3f * expected)
             << c.n << "," << c.m;
-        if (c.n != c.m)  // the longer series leads in either order
+        if (c.n != c.m) {  // the longer series leads in either order
             EXPECT_FLOAT_EQ(rec.getWarpDistBetween(shorter.ts, longer.ts, tableDistance),
                             rec.getWarpDistBetween(longer.ts, shorter.ts, tableDistance));
+        }
     }
     delete &rec;
 }

@@ -187,8 +187,9 @@ TEST(Sequencer, AddAndDeleteChangeTheShownPath)
         EXPECT_EQ(s.forward.count, c.forwardCount);
         EXPECT_EQ(s.back.count, c.backCount);
         const SequencerCurve& changed = c.flags & SEQ_ASYMM ? s.back : s.forward;
-        if (c.firstTime >= 0)
+        if (c.firstTime >= 0) {
             EXPECT_EQ(changed.times[0], c.firstTime);
+        }
         EXPECT_EQ(modelAccessErrors, 0);
     }
 }

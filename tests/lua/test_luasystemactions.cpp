@@ -457,8 +457,9 @@ TEST_F(SystemActions, SwitchNamesPickTheirSources)
             EXPECT_EQ(copy.id, config.control.items[c.controlIndex].id);
         }
         EXPECT_EQ(copy.sourceKind, c.kind);
-        if (!(c.flags & SWITCH_PROPORTIONAL) || c.controlIndex < 0)
+        if (!(c.flags & SWITCH_PROPORTIONAL) || c.controlIndex < 0) {
             EXPECT_EQ(copy.threshold, c.threshold);
+        }
         EXPECT_EQ(copy.flags & 0x1F, c.flags);
     }
 }

@@ -313,8 +313,9 @@ TEST(FormFileTransferDialog, EditedPathsStayInsideExport)
         std::set<std::string> after;
         tree(s.h.folder().path(), "", after);
         for (const std::string& p : after) {
-            if (!before.count(p))
+            if (!before.count(p)) {
                 EXPECT_EQ(p.rfind("Export/", 0), 0u) << c.path << ": " << p;
+            }
         }
         EXPECT_FALSE(exists(outside)) << c.path;
         if (c.lands) {

@@ -322,8 +322,9 @@ TEST_F(Decoder, PacketsOfAnyLengthAreSafeInEveryState)
         for (int length = 0; length <= 255; length++) {
             const int r = d.updateBuffer(buffer.data(), uint8_t(length), 20);
             EXPECT_TRUE(r == 0 || r == VKMTelemetry::LOAD_FAILED);
-            if (length < 7 && state != VKM_STATUS_WATCH)
+            if (length < 7 && state != VKM_STATUS_WATCH) {
                 EXPECT_EQ(d.loads, loads);
+            }
         }
         EXPECT_LE(d.paramCount(), 5);
     }
@@ -397,8 +398,9 @@ TEST_F(Decoder, AFileCutAtEveryByteNeverBreaksTheTables)
         const int r = feed(packet(HUB, 1, 1, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
         ASSERT_TRUE(r == 0 || r == 19) << cut;
         EXPECT_LE(d.paramCount(), 5) << cut;
-        if (cut == text.size())
+        if (cut == text.size()) {
             EXPECT_EQ(r, 0);
+        }
     }
 }
 

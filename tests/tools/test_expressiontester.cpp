@@ -84,8 +84,9 @@ TEST_F(ExpressionTool, ListsTheTokensAndShowsTheValue)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         const auto [listing, value] = evaluate(c.text);
-        if (c.listing)
+        if (c.listing) {
             EXPECT_EQ(listing.toStdString(), c.listing);
+        }
         EXPECT_EQ(value.toStdString(), c.value);
     }
 }
