@@ -168,10 +168,9 @@ void Model::updateTimers(int dt)
         modelTime = t < MODEL_TIME_MAX ? t : MODEL_TIME_MAX;
     }
     const FlightMode* fm = getActualFlightMode(false);
-    for (int i = 0;; i++) {
-        Timer* t = getTimer(i);
-        if (!t)
-            break;
+    // Inside the model access, every timer of the list (what getTimer gives).
+    for (unsigned i = 0; i < timers.count; i++) {
+        Timer* t = &timers.data[i];
         bool runs = false;
         if (t->modeBinding == 0) {
             runs = true;
