@@ -270,7 +270,8 @@ ControlType Control::setControlType(int index, ControlType t)
 
 static_assert(HOST_POSITION_COUNT <= CONTROL_COUNT, "every host input has its control");
 
-bool Control::getValues(bool check)
+// Every control's conversion inline: the loop is the cycle's first step.
+[[gnu::flatten]] bool Control::getValues(bool check)
 {
     // One reading of the window's positions serves the whole step; the controls past them read 0.
     // Each position stands alone, so relaxed loads do.
