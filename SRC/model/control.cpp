@@ -268,22 +268,25 @@ ControlType Control::setControlType(int index, ControlType t)
     return t;
 }
 
-static_assert(HOST_POSITION_COUNT <= CONTROL_COUNT, "every host input has its control");
+static_assert(HOST_POSITION_COUNT <= CONTROL_COUNT && HOST_POSITION_COUNT > 6,
+              "every host input has its control, the motion sensors read the first seven");
 
-bool Control::getValues(bool check)
+// Every control's conversion inline: the loop is the cycle's first step.
+[[gnu::flatten]] bool Control::getValues(bool check)
 {
     // One reading of the window's positions serves the whole step; the controls past them read 0.
-    // Each position stands alone, so relaxed loads do.
-    int16_t raw[CONTROL_COUNT] = {};
-    for (int i = 0; i < HOST_POSITION_COUNT; i++)
-        raw[i] = hostPositions[i].load(std::memory_order_relaxed);
+    // Each position stands alone, so relaxed loads do. The window's controls follow the types
+    // (which a conversion leaves as they are), also while the boot and later forms change them;
+    // each type stands alone, so relaxed stores do.
+    int16_t raw[HOST_POSITION_COUNT];
     bool all = true;
-    for (int i = 0; i < CONTROL_COUNT; i++)
+    for (int i = 0; i < HOST_POSITION_COUNT; i++) {
+        raw[i] = hostPositions[i].load(std::memory_order_relaxed);
         all = items[i].setValue(raw[i], check) && all;
-    // The window's controls follow the types, also while the boot and later forms change them.
-    // Each type stands alone, so relaxed stores do.
-    for (int i = 0; i < HOST_POSITION_COUNT; i++)
         hostControlTypes[i].store(items[i].type, std::memory_order_relaxed);
+    }
+    for (int i = HOST_POSITION_COUNT; i < CONTROL_COUNT; i++)
+        all = items[i].setValue(0, check) && all;
     accelInputs[0] = raw[0];
     accelInputs[1] = raw[1];
     accelInputs[2] = -2000;

@@ -47,7 +47,8 @@ void FreeSixIMU::getValues(float* v) const
         * static_cast<float>(axisSigns[5]);
 }
 
-void FreeSixIMU::update(int dt)
+// The step with its readings and filter inline: it runs in every cycle.
+[[gnu::flatten]] void FreeSixIMU::update(int dt)
 {
     float v[6];
     getValues(v);
@@ -111,7 +112,7 @@ void FreeSixIMU::getYawPitchRollRad(float* out) const
     out[1] = -std::atan2(g[1], std::sqrt(g[0] * g[0] + g[2] * g[2]));
 }
 
-void FreeSixIMU::getYawPitchRoll(float* out) const
+[[gnu::flatten]] void FreeSixIMU::getYawPitchRoll(float* out) const
 {
     getYawPitchRollRad(out);
     for (int i = 0; i < 3; i++)

@@ -140,14 +140,16 @@ void Model::updateSwitches(short dt)
 {
     if (!modelEditing)
         return;
-    for (unsigned i = 0; i < telemControls.count; i++)
-        telemControls.data[i].updateValue(this, dt);
+    // The steps change no list: each list is taken once (its data may be null when empty).
+    TelemetryControl* t = telemControls.data;
+    for (unsigned n = telemControls.count; n; n--, t++)
+        t->updateValue(this, dt);
     // Published one by one: a logical switch sees the lower ones of this cycle and the higher
     // ones of the last.
-    for (unsigned i = 0; i < logSwitches.count; i++) {
-        LogicSwitch& ls = logSwitches.data[i];
-        ls.updateValue(dt);
-        ls.output = ls.nextOutput;
+    LogicSwitch* ls = logSwitches.data;
+    for (unsigned n = logSwitches.count; n; n--, ls++) {
+        ls->updateValue(dt);
+        ls->output = ls->nextOutput;
     }
 }
 
@@ -168,10 +170,9 @@ void Model::updateTimers(int dt)
         modelTime = t < MODEL_TIME_MAX ? t : MODEL_TIME_MAX;
     }
     const FlightMode* fm = getActualFlightMode(false);
-    for (int i = 0;; i++) {
-        Timer* t = getTimer(i);
-        if (!t)
-            break;
+    // Inside the model access, every timer of the list (what getTimer gives).
+    for (unsigned i = 0; i < timers.count; i++) {
+        Timer* t = &timers.data[i];
         bool runs = false;
         if (t->modeBinding == 0) {
             runs = true;
@@ -194,10 +195,8 @@ AudioItem* Model::getActualTimerSound(VibrationReportType* vib)
 {
     if (!modelEditing)
         return nullptr;
-    for (int i = 0;; i++) {
-        Timer* t = getTimer(i);
-        if (!t)
-            return nullptr;
+    for (unsigned i = 0; i < timers.count; i++) {
+        Timer* t = &timers.data[i];
         if (!(t->flags & TIMER_SECOND_PASSED))
             continue;
         t->flags &= ~TIMER_SECOND_PASSED;
@@ -231,6 +230,7 @@ AudioItem* Model::getActualTimerSound(VibrationReportType* vib)
         if (AudioItem* item = found(key))
             return item;
     }
+    return nullptr;
 }
 
 // ---- the transform ----------------------------------------------------------------------------------

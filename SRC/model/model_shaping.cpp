@@ -378,10 +378,16 @@ void FunctionMix::evaluate(int16_t dt, FunctionMixDest& dest, Model* model, Mode
     const CurveType type = static_cast<CurveType>(curveType);
     const float xm = dest.masterState / 4000.0f;
     const float xl = dest.mirrorState / 4000.0f;
-    float cm = curve ? curve->value(xm, nullptr, false)
-                     : GetCurve(xm, pointsIn, type, pointsOut, nullptr, false, smoothCurve != 0);
-    float cl = curve ? curve->value(xl, nullptr, false)
-                     : GetCurve(xl, pointsIn, type, pointsOut, nullptr, false, smoothCurve != 0);
+    float cm = 0.0f, cl = 0.0f;
+    if (!curve) {
+        cm = GetCurve(xm, pointsIn, type, pointsOut, nullptr, false, smoothCurve != 0);
+        cl = GetCurve(xl, pointsIn, type, pointsOut, nullptr, false, smoothCurve != 0);
+    } else if (k != 0) {
+        // Without a share (k 0) both results are 0 whatever the curve gives, even a NaN: the
+        // table is not asked. Both sides alike (the usual case with one direction) ask it once.
+        cm = curve->value(xm, nullptr, false);
+        cl = dest.mirrorState == dest.masterState ? cm : curve->value(xl, nullptr, false);
+    }
 
     if (bits & MIX_S_DR) {
         FlightMode* fm = model->getActualFlightMode(false);

@@ -171,7 +171,11 @@ void LogicSwitch::reset()
 
 // ---- logical switches ------------------------------------------------------------------
 
-int16_t evaluateControl(int16_t value, int16_t previous, LogSwCondition condition, int16_t compare)
+namespace {
+
+// evaluateControl, inline in the logical switch's step.
+[[gnu::always_inline]] inline int16_t conditioned(int16_t value, int16_t previous, LogSwCondition condition,
+                                                  int16_t compare)
 {
     int v = value;
     switch (condition) {
@@ -201,6 +205,13 @@ int16_t evaluateControl(int16_t value, int16_t previous, LogSwCondition conditio
     default:
         return d > 0 ? 4000 : d < 0 ? -4000 : kept;
     }
+}
+
+}  // namespace
+
+int16_t evaluateControl(int16_t value, int16_t previous, LogSwCondition condition, int16_t compare)
+{
+    return conditioned(value, previous, condition, compare);
 }
 
 namespace {
@@ -281,10 +292,10 @@ void LogicSwitch::evaluate(int16_t dt)
     // A switch source already reads +-4000: the condition applies only to
     // proportional inputs.
     state1 = (input1.flags & SWITCH_PROPORTIONAL)
-        ? evaluateControl(v1, previous1, static_cast<LogSwCondition>(conditions & 0x0F), value1)
+        ? conditioned(v1, previous1, static_cast<LogSwCondition>(conditions & 0x0F), value1)
         : v1;
     state2 = (input2.flags & SWITCH_PROPORTIONAL)
-        ? evaluateControl(v2, previous2, static_cast<LogSwCondition>(conditions >> 4), value2)
+        ? conditioned(v2, previous2, static_cast<LogSwCondition>(conditions >> 4), value2)
         : v2;
     const int16_t target = combine(logicType, state1, state2, previous1, previous2, flags);
 

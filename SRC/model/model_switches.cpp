@@ -95,6 +95,18 @@ inline int16_t controlValue(SwitchItem& sw)
     return static_cast<int16_t>(reversed ? -v : v);
 }
 
+// getValue of a logical switch (a source kind 0..31).
+int16_t logicValue(SwitchItem& sw)
+{
+    const LogicSwitch* ls = config.model.getLogicSwitch(sw.sourceKind);
+    if (!ls)
+        return 0;
+    // At 0 a logical switch rests (disabled, or one input unassigned and off): read it without
+    // the band, which around a switch point of 0 would keep the last decision for good.
+    const int v = sw.applyPropAndCenter(ls->output, ls->output != 0);
+    return static_cast<int16_t>((sw.flags & SWITCH_REVERSED) ? -v : v);
+}
+
 }  // namespace
 
 SwitchItem::SwitchItem(bool proportionalAllowed, bool voiceExcluded)
@@ -228,6 +240,10 @@ int16_t SwitchItem::getValue()
     // A physical control is read without the model.
     if (sourceKind < 0)
         return controlValue(*this);
+    // A logical switch inside the model access (the cycle's inputs of the next one) goes without
+    // the other kinds' tests.
+    if (sourceKind <= SOURCE_LOGIC_LAST && modelEditing)
+        return logicValue(*this);
     return getSourceValue();
 }
 
@@ -261,12 +277,7 @@ int16_t SwitchItem::getSourceValue()
     const int kind = sourceKind;
     int v = 0;
     if (inRange(kind, SOURCE_LOGIC_FIRST, SOURCE_LOGIC_LAST)) {
-        const LogicSwitch* ls = model.getLogicSwitch(kind);
-        if (!ls)
-            return 0;
-        // At 0 a logical switch rests (disabled, or one input unassigned and off): read it without
-        // the band, which around a switch point of 0 would keep the last decision for good.
-        v = applyPropAndCenter(ls->output, ls->output != 0);
+        return logicValue(*this);
     } else if (inRange(kind, SOURCE_VOICE_FIRST, SOURCE_VOICE_LAST)) {
         v = config.voiceRecognition.recognised == kind - 31 ? 4000 : -4000;
     } else if (inRange(kind, SOURCE_TELEMETRY_FIRST, SOURCE_TELEMETRY_LAST)) {

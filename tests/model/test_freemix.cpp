@@ -230,6 +230,75 @@ TEST_F(FreeMix, CurveSlaveRateLinksAndAMissingSlave)
     EXPECT_EQ(dest.switchState, 77);
 }
 
+// The cycle's mix asks its prepared curve table once when both sides are alike and not at all
+// without a share; the points' own float curve (the table left out) is the oracle, over the
+// master's whole travel, both sides alike and apart, every kind of share.
+TEST_F(FreeMix, ATableGivesWhatThePointsGiveOnBothSidesForEveryShare)
+{
+    struct Curve {
+        const char* name;
+        CurveType type;
+        int8_t xs[3], ys[3];
+        bool smooth;
+    };
+    const Curve curves[] = {
+        {"3 points, bent", CURVE_3_POINT, {-100, 10, 100}, {-80, 30, 60}, false},
+        {"3 points, smoothed", CURVE_3_POINT, {-100, -20, 100}, {100, -50, 70}, true},
+        {"standard with offset", CURVE_STANDARD, {-100, 0, 100}, {-25, 0, 100}, false},
+    };
+    struct Share {
+        const char* name;
+        int8_t intensity;
+        int16_t control8;  // Sa: the mix switch's control
+    };
+    const Share shares[] = {
+        {"full", 100, 4000},
+        {"negative", -73, 4000},
+        {"intensity 0", 0, 4000},
+        {"switch off", 55, -4000},
+    };
+    // Master and mirrored value: alike, apart, and apart by one unit.
+    const auto mirroredOf = [](int kind, int v) { return kind == 0 ? v : kind == 1 ? -v / 3 : v + 1; };
+    config.control.items[8].type = CONTROL_SWITCH3;
+    ModelFunction& master = fn(FUNC_ELEVATOR);
+    const int slaveIndex = m.getFunctionIndexById(FUNC_RUDDER);
+    ModelFunction& slave = fn(FUNC_RUDDER);
+    for (const Curve& c : curves) {
+        FunctionMix mix;
+        mix.curveType = c.type;
+        std::memcpy(mix.pointsIn, c.xs, sizeof c.xs);
+        std::memcpy(mix.pointsOut, c.ys, sizeof c.ys);
+        mix.smoothCurve = c.smooth ? 1 : 0;
+        mix.sw = controlSwitch(8, 4000);
+        CurveTable table;
+        table.build(c.type, mix.pointsIn, mix.pointsOut, c.smooth);
+        for (const Share& share : shares) {
+            setControl(8, share.control8);
+            mix.intensity = share.intensity;
+            for (uint8_t bits : {uint8_t(0), uint8_t(MIX_DIRECTION)}) {
+                mix.bits = bits;
+                for (int kind = 0; kind < 3; kind++) {
+                    int differing = 0, first = 0;
+                    for (int v = -4000; v <= 4000; v += 7) {
+                        master.output = static_cast<int16_t>(v);
+                        master.mirroredOutput = static_cast<int16_t>(mirroredOf(kind, v));
+                        FunctionMixDest planned, oracle;
+                        planned.master = oracle.master = FUNC_ELEVATOR;
+                        planned.slave = oracle.slave = FUNC_RUDDER;
+                        mix.evaluate(20, planned, &m, &slave, slaveIndex, &master, &table, false);
+                        mix.evaluate(20, oracle, &m, &slave, slaveIndex, &master, nullptr, false);
+                        if ((planned.result != oracle.result || planned.mirrorResult != oracle.mirrorResult)
+                            && differing++ == 0)
+                            first = v;
+                    }
+                    EXPECT_EQ(differing, 0) << c.name << ", " << share.name << ", bits " << int(bits)
+                                            << ", sides " << kind << ", first at master " << first;
+                }
+            }
+        }
+    }
+}
+
 TEST(FreeMixShares, PerServoPercentsBySign)
 {
     FunctionMix mix;
