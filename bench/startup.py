@@ -56,10 +56,11 @@ def one_run(program, env, settle):
     cpu = None
     faults = None
     steps = {}
-    pre_main_cpu = None
+    pre_main_cpu = -1.0
     deadline = time.monotonic() + 30
+    # Page faults and steps are missing from the lines of older builds, which it still measures.
     line_re = re.compile(r"startup: first LCD frame ([-\d.]+) ms .*monotonic ([\d.]+) ms\), CPU ([\d.]+) ms"
-                         r".*, (\d+) page faults")
+                         r"(?:.*, (\d+) page faults)?")
     steps_re = re.compile(r"startup: steps \(monotonic ms, CPU ms\): (.*)")
     try:
         while time.monotonic() < deadline:
@@ -77,11 +78,12 @@ def one_run(program, env, settle):
             if m:
                 first = float(m.group(2)) - spawned
                 cpu = float(m.group(3))
-                faults = int(m.group(4))
+                faults = int(m.group(4)) if m.group(4) else -1
                 last = spawned
                 for name in list(steps):
                     steps[name], last = steps[name] - last, steps[name]
-                steps["frame"] = float(m.group(2)) - last
+                if steps:
+                    steps["frame"] = float(m.group(2)) - last
                 break
         # Keep the pipe drained while the main screen settles.
         end = time.monotonic() + settle
@@ -133,7 +135,7 @@ def main():
                 results.append((first, count, rss, cpu, faults, steps, pre_main_cpu))
         if os.environ.get("ORVA_STARTUP_LIST"):
             print("\n".join(sorted(objects)))
-        split = ", ".join(f"{name} {statistics.median(r[5][name] for r in results):.0f}"
+        split = ", ".join(f"{name} {statistics.median(r[5].get(name, -1) for r in results):.0f}"
                           for name in results[0][5])
         print(f"median of {runs}: first frame {statistics.median(r[0] for r in results):.1f} ms "
               f"(CPU {statistics.median(r[3] for r in results):.1f} ms, "
