@@ -6,8 +6,11 @@ others reuse it. Prints every run and the medians of the reused-folder runs.
 
     bench/startup.py BUILD/host/orva-emulator [runs] [settle seconds]
 
-The CPU figure is the process's CPU time (all threads) at the first frame: on a busy machine it
-moves far less than the wall time. Run under `nice -n -10` there to keep the wall time close.
+The CPU figure is the process's CPU time (all threads) at the first frame, and the page faults
+its minor faults by then: on a busy machine they move far less than the wall time. Run under
+`nice -n -10` there to keep the wall time close. The steps split the wall time: "main" is the
+time from the spawn to main() (the dynamic loader and static constructors), each later step the
+time since the one before it, and "frame" the time from showing the window to its first frame.
 """
 
 import os
@@ -51,17 +54,36 @@ def one_run(program, env, settle):
     proc = subprocess.Popen([program], env=env, stderr=subprocess.PIPE, stdout=subprocess.DEVNULL, text=True)
     first = None
     cpu = None
+    faults = None
+    steps = {}
+    pre_main_cpu = -1.0
     deadline = time.monotonic() + 30
-    line_re = re.compile(r"startup: first LCD frame ([-\d.]+) ms .*monotonic ([\d.]+) ms\), CPU ([\d.]+) ms")
+    # Page faults and steps are missing from the lines of older builds, which it still measures.
+    line_re = re.compile(r"startup: first LCD frame ([-\d.]+) ms .*monotonic ([\d.]+) ms\), CPU ([\d.]+) ms"
+                         r"(?:.*, (\d+) page faults)?")
+    steps_re = re.compile(r"startup: steps \(monotonic ms, CPU ms\): (.*)")
     try:
         while time.monotonic() < deadline:
             line = proc.stderr.readline()
             if not line:
                 break
+            m = steps_re.search(line)
+            if m:
+                for item in m.group(1).split(","):
+                    name, at, step_cpu = item.split()
+                    steps[name] = float(at)
+                    if name == "main":
+                        pre_main_cpu = float(step_cpu)
             m = line_re.search(line)
             if m:
                 first = float(m.group(2)) - spawned
                 cpu = float(m.group(3))
+                faults = int(m.group(4)) if m.group(4) else -1
+                last = spawned
+                for name in list(steps):
+                    steps[name], last = steps[name] - last, steps[name]
+                if steps:
+                    steps["frame"] = float(m.group(2)) - last
                 break
         # Keep the pipe drained while the main screen settles.
         end = time.monotonic() + settle
@@ -81,7 +103,7 @@ def one_run(program, env, settle):
         except subprocess.TimeoutExpired:
             proc.kill()
             proc.wait()
-    return first, cpu, len(objects), rss, objects
+    return first, cpu, faults, steps, pre_main_cpu, len(objects), rss, objects
 
 
 def main():
@@ -103,18 +125,24 @@ def main():
         env.pop("WAYLAND_DISPLAY", None)
         results = []
         for i in range(runs + 1):
-            first, cpu, count, rss, objects = one_run(program, env, settle)
+            first, cpu, faults, steps, pre_main_cpu, count, rss, objects = one_run(program, env, settle)
             kind = "first start" if i == 0 else "start"
-            print(f"{kind:11s}: first frame {first:7.1f} ms (CPU {cpu:6.1f} ms), {count} shared objects, "
-                  f"RSS {rss / 1024:.1f} MB", flush=True)
+            split = ", ".join(f"{name} {ms:.0f}" for name, ms in steps.items())
+            print(f"{kind:11s}: first frame {first:7.1f} ms (CPU {cpu:6.1f} ms, {faults} page faults), "
+                  f"{count} shared objects, RSS {rss / 1024:.1f} MB; steps (ms): {split}; "
+                  f"CPU before main {pre_main_cpu:.1f} ms", flush=True)
             if i > 0:
-                results.append((first, count, rss, cpu))
+                results.append((first, count, rss, cpu, faults, steps, pre_main_cpu))
         if os.environ.get("ORVA_STARTUP_LIST"):
             print("\n".join(sorted(objects)))
+        split = ", ".join(f"{name} {statistics.median(r[5].get(name, -1) for r in results):.0f}"
+                          for name in results[0][5])
         print(f"median of {runs}: first frame {statistics.median(r[0] for r in results):.1f} ms "
-              f"(CPU {statistics.median(r[3] for r in results):.1f} ms), "
+              f"(CPU {statistics.median(r[3] for r in results):.1f} ms, "
+              f"{statistics.median(r[4] for r in results):.0f} page faults), "
               f"{statistics.median(r[1] for r in results):.0f} shared objects, "
-              f"RSS {statistics.median(r[2] for r in results) / 1024:.1f} MB")
+              f"RSS {statistics.median(r[2] for r in results) / 1024:.1f} MB; steps (ms): {split}; "
+              f"CPU before main {statistics.median(r[6] for r in results):.1f} ms")
         print(f"load average: {os.getloadavg()[0]:.1f}")
     finally:
         xvfb.terminate()

@@ -80,12 +80,14 @@ int runEmulator()
     // Toolkit number formatting never uses a national decimal separator.
     QLocale::setDefault(QLocale::c());
     MainWindow mainWindow;
+    traceStartupStep("window");
     if (const int refused = mainWindow.startupError())
         return refused;
     mainWindow.setWindowTitle(QStringLiteral("Orva TA/TB-24II Emulator"));
     window = &mainWindow;
     mainWindow.startFirmware();
     mainWindow.show();
+    traceStartupStep("shown");
     return QApplication::exec();
 }
 
@@ -265,6 +267,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     }
 
     ui->setupUi(this);
+    traceStartupStep("widgets");
 
     auto* scene = new QGraphicsScene(this);
     auto* filter = new ScreenChangeFilter(this);

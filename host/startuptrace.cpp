@@ -11,9 +11,28 @@
 #include <ctime>
 #include <set>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
+
+bool tracing()
+{
+    static const bool on = [] {
+        const char* value = std::getenv("ORVA_STARTUP_TRACE");
+        return value && std::strcmp(value, "1") == 0;
+    }();
+    return on;
+}
+
+struct Step {
+    const char* name;
+    double monotonicMs;
+    double cpuMs;
+};
+constexpr int MAX_STEPS = 8;
+Step steps[MAX_STEPS];
+int stepCount = 0;
 
 double clockMs(clockid_t clock)
 {
@@ -65,6 +84,25 @@ int mappedObjects()
     return int(names.size());
 }
 
+// Page faults so far: on a busy machine they move far less than the times.
+long minorFaults()
+{
+    rusage usage{};
+    return getrusage(RUSAGE_SELF, &usage) == 0 ? usage.ru_minflt : -1;
+}
+
+void printSteps()
+{
+    std::string line = "startup: steps (monotonic ms, CPU ms):";
+    char one[128];
+    for (int i = 0; i < stepCount; i++) {
+        std::snprintf(one, sizeof one, "%s %s %.3f %.1f", i == 0 ? "" : ",", steps[i].name,
+                      steps[i].monotonicMs, steps[i].cpuMs);
+        line += one;
+    }
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
 long residentKb()
 {
     FILE* f = std::fopen("/proc/self/statm", "r");
@@ -84,12 +122,16 @@ public:
     {
         if (watched == lcd && event->type() == QEvent::Paint && lcd->frameCount() > 0 && !done) {
             done = true;
+            const double now = clockMs(CLOCK_MONOTONIC);
+            const double cpu = clockMs(CLOCK_PROCESS_CPUTIME_ID);
+            const long faults = minorFaults();
             const double start = processStartMs();
+            printSteps();
             std::fprintf(stderr,
                          "startup: first LCD frame %.1f ms after process start (monotonic %.3f ms), "
-                         "CPU %.1f ms, %d shared objects, RSS %ld kB\n",
-                         start < 0 ? -1.0 : clockMs(CLOCK_BOOTTIME) - start, clockMs(CLOCK_MONOTONIC),
-                         clockMs(CLOCK_PROCESS_CPUTIME_ID), mappedObjects(), residentKb());
+                         "CPU %.1f ms, %d shared objects, RSS %ld kB, %ld page faults\n",
+                         start < 0 ? -1.0 : clockMs(CLOCK_BOOTTIME) - start, now, cpu, mappedObjects(),
+                         residentKb(), faults);
         }
         return QObject::eventFilter(watched, event);
     }
@@ -103,8 +145,12 @@ private:
 
 void traceFirstFrame(DisplayDriver* lcd)
 {
-    const char* on = std::getenv("ORVA_STARTUP_TRACE");
-    if (!on || std::strcmp(on, "1") != 0)
-        return;
-    lcd->installEventFilter(new FirstFrameWatch(lcd));
+    if (tracing())
+        lcd->installEventFilter(new FirstFrameWatch(lcd));
+}
+
+void traceStartupStep(const char* name)
+{
+    if (tracing() && stepCount < MAX_STEPS)
+        steps[stepCount++] = {name, clockMs(CLOCK_MONOTONIC), clockMs(CLOCK_PROCESS_CPUTIME_ID)};
 }
