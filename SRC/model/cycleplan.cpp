@@ -76,6 +76,9 @@ void CyclePlan::planServo(Model& m, unsigned i)
     e.function = static_cast<int8_t>(index);
     if (index >= 0)
         e.role = roleOf(s.servoCode, m.functions.data[index].code, m.getServoCount(e.code));
+    // The stage's function code is the function's own, or the servo's without one.
+    e.sharedFade = m.getServoCount(index >= 0 ? m.functions.data[index].code : e.code) >= 2;
+    e.throttle = s.servoCode >= SERVO_THR_FIRST && s.servoCode <= SERVO_THR_LAST;
     e.rest.forget();
     e.sequencer = -1;
     for (int q = 0; q < SEQUENCERS && e.sequencer < 0; q++) {

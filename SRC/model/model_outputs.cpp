@@ -37,6 +37,9 @@ int physicalTrim(const FlightMode& fm, ModelFunction& fn, int index, int k)
 // The snap-roll share of one surface in the direction in force.
 int snapShare(const Model& m, const int8_t (&amounts)[4])
 {
+    // Mostly no snap roll is running.
+    if (m.snapRollValue == 0)
+        return 0;
     const int s = m.snapRollState >= 0 && m.snapRollState <= 3 ? m.snapRollState : 0;
     return amounts[s] * m.snapRollValue / 100;
 }
@@ -145,14 +148,22 @@ inline short mixOutput(Model& m, ModelFunction& fn, int index, FlightMode& fm, u
     return mixes ? plannedMixOutput(m, fn, fm, role, firstSide, mixes) : 0;
 }
 
-// The servo's stage (ModelServo::getValue) for function code `code`.
-int16_t servoStage(Model& m, ModelServo& servo, int16_t code, int16_t value, short dt, short fadeTime,
-                   bool modeChanged)
+// The airbrake share of slot `index` (Model::cycleAirbrakeValue): the pass's copy, once made,
+// without a call.
+inline short brakeSlot(Model& m, FlightMode& fm, short index)
+{
+    const CyclePlan& plan = m.cyclePlan;
+    if (plan.valid && index >= 0 && index < 12 && ((plan.brakeSharesKnown >> index) & 1u))
+        return plan.brakeShares[index];
+    return m.cycleAirbrakeValue(fm, index);
+}
+
+// Servo i's stage through the plan: its sequencer, its balance curve made ready, and no run while
+// it rests.
+int16_t plannedStage(Model& m, unsigned i, ModelServo& servo, int16_t value, short dt, short fadeTime,
+                     bool modeChanged)
 {
     CyclePlan& plan = m.cyclePlan;
-    if (!plan.valid)
-        return servo.getValue(&m, code, value, dt, fadeTime, modeChanged);
-    const int i = static_cast<int>(&servo - m.servos.data);
     CyclePlan::Servo& planned = plan.servos[i];
     if (planned.sequencer >= 0)
         value = m.sequence[planned.sequencer].value;
@@ -165,8 +176,7 @@ int16_t servoStage(Model& m, ModelServo& servo, int16_t code, int16_t value, sho
     if (!modeChanged && planned.rest.holds(servo, value))
         return servo.lastValue;
     const int16_t before = servo.valueBeforeCurve;
-    const int16_t result
-        = servo.runStage(value, dt, fadeTime, modeChanged, servoCountOf(m, code) >= 2, &balance);
+    const int16_t result = servo.runStage(value, dt, fadeTime, modeChanged, planned.sharedFade, &balance);
     if (modeChanged || m.planAfresh)
         planned.rest.forget();
     else
@@ -228,7 +238,7 @@ short aileron(Role& r)
         int pIndex = -1;
         if (ModelFunction* p = functionOf(m, FUNC_ELEVATOR, &pIndex)) {
             P = (int64_t(p->output) + mixOutput(m, *p, pIndex, fm, static_cast<uint8_t>(k), first)
-                 + m.cycleAirbrakeValue(fm, static_cast<short>(k + 8)))
+                 + brakeSlot(m, fm, static_cast<short>(k + 8)))
                 * o;
             dP = (int64_t(p->getTrimValue()) + phTrim(fm, pIndex, k) * 20) * o;
             cP = o * m.cycleTrim(p, false, nullptr);
@@ -243,14 +253,14 @@ short aileron(Role& r)
         int64_t x = r.mix(k, true);
         if (n > 1)
             x += aileronDiffered(m, fm, saturate16(int64_t(fn.output) + snap), role, false)
-                + m.cycleAirbrakeValue(fm, role);
+                + brakeSlot(m, fm, role);
         else
             x += int64_t(fn.output) + snap;
         return r.finish(tp, digital, mode, (x * e + P) / 100);
     }
     const int64_t digital = (cP + int64_t(m.cycleTrim(&fn, true, &mode)) * e) / -100;
     const int64_t v = aileronDiffered(m, fm, saturate16(int64_t(snap) - fn.mirroredOutput), role, true)
-        - int64_t(m.cycleAirbrakeValue(fm, role));
+        - int64_t(brakeSlot(m, fm, role));
     const int64_t input = ((v - r.mix(k, false)) * e - P) / 100;
     return r.finish(-tp, digital, mode, input);
 }
@@ -268,8 +278,8 @@ short elevator(Role& r)
     const int64_t d = m.cycleTrim(&fn, false, &mode);
     const int snap = snapShare(m, fm.snapRoll.elevator);
     const int64_t f = main
-        ? int64_t(fn.output) + snap + m.cycleAirbrakeValue(fm, 8)
-        : int64_t(fn.mirroredOutput) + snap + m.cycleAirbrakeValue(fm, static_cast<short>(code - 259));
+        ? int64_t(fn.output) + snap + brakeSlot(m, fm, 8)
+        : int64_t(fn.mirroredOutput) + snap + brakeSlot(m, fm, static_cast<short>(code - 259));
     const int64_t g = r.mix(k, main);
 
     // V-tail: the rudder against the elevator; ailevator: the aileron with it; each by its share.
@@ -371,7 +381,7 @@ short flap(Role& r)
     const int64_t pt = r.physicalTrim(k);
     TrimMode mode = TRIM_CENTERED;
     const int64_t d = m.cycleTrim(&fn, false, &mode);
-    const int64_t brake = m.cycleAirbrakeValue(fm, static_cast<short>(k + 4));
+    const int64_t brake = brakeSlot(m, fm, static_cast<short>(k + 4));
     const int64_t mix = r.mix(k, first);
     if (first)
         return r.finish(pt, d, mode, fn.output + mix + brake);
@@ -575,54 +585,85 @@ void Model::loadOutputs(Vector<short>& out, FlightMode* fm, bool changed, short 
     fillOutputs(out, fm, changed, dt);
 }
 
+namespace {
+
+// The FM-delay fade time of fn's servos in fm: settings missing for the function count as the
+// defaults (FM-Delay unless throttle).
+short fadeTimeOf(const FlightMode& fm, const ModelFunction& fn, const FunctionSpec* settings)
+{
+    const bool fmDelay = settings ? (settings->flags & SPEC_FM_DELAY) != 0 : fn.code != FUNC_THROTTLE;
+    return fmDelay ? fm.delay : short(0);
+}
+
+// What a servo's value is made of: the function it serves and its part in it, through the plan
+// or looked up afresh.
+struct ServoSource {
+    ModelFunction* fn = nullptr;
+    int index = -1;
+    short code = 0;  // the stage's function code
+    CyclePlan::Role part;
+};
+
+// Looked up without the plan, as the model's services give it.
+[[gnu::noinline]] void lookUpSource(Model& m, const ModelServo& servo, ServoSource* source)
+{
+    source->code = Model::convertServoToFunction(servo.servoCode);
+    source->fn
+        = source->code > 0 && m.functions.count ? m.getFunctionById(source->code, &source->index) : nullptr;
+    if (source->fn) {
+        source->code = source->fn->code;
+        source->part
+            = CyclePlan::roleOf(servo.servoCode, source->fn->code, m.getServoCount(source->fn->code));
+    }
+}
+
+}  // namespace
+
 void Model::fillOutputs(Vector<short>& out, FlightMode* fm, bool changed, short dt)
 {
     if (!fm)
         return;
     const bool locked = (modelFlags & MODEL_THROTTLE_LOCK) != 0;
+    const bool planned = cyclePlan.valid;
     for (unsigned i = 0; i < servos.count; i++) {
         ModelServo& servo = servos.data[i];
+        ServoSource source;
+        bool throttle;
+        if (planned) {
+            CyclePlan::Servo& entry = cyclePlan.servos[i];
+            if (entry.servoCode != servo.servoCode || entry.outputIndex != servo.outputIndex)
+                cyclePlan.planServo(*this, i);
+            throttle = entry.throttle;
+            source.index = entry.function;
+            source.fn = source.index >= 0 ? &functions.data[source.index] : nullptr;
+            source.part = entry.role;
+        } else {
+            throttle = servo.servoCode >= SERVO_THR_FIRST && servo.servoCode <= SERVO_THR_LAST;
+            if (!(locked && throttle))
+                lookUpSource(*this, servo, &source);
+        }
         short value;
-        if (locked && servo.servoCode >= SERVO_THR_FIRST && servo.servoCode <= SERVO_THR_LAST) {
+        if (locked && throttle) {
             value = servo.getLastValue();
         } else {
-            short code;
-            int index = -1;
-            ModelFunction* fn = nullptr;
-            CyclePlan::Role shape;
-            const CyclePlan::Role* part = &shape;
-            if (cyclePlan.valid) {
-                const CyclePlan::Servo& planned = cyclePlan.servos[i];
-                if (planned.servoCode != servo.servoCode || planned.outputIndex != servo.outputIndex)
-                    cyclePlan.planServo(*this, i);
-                code = planned.code;
-                index = planned.function;
-                fn = index >= 0 ? &functions.data[index] : nullptr;
-                part = &planned.role;
-            } else {
-                code = convertServoToFunction(servo.servoCode);
-                fn = code > 0 && functions.count ? getFunctionById(code, &index) : nullptr;
-                if (fn)
-                    shape = CyclePlan::roleOf(servo.servoCode, fn->code, getServoCount(fn->code));
-            }
             // No function behind the servo: its stage still runs, with input 0.
             int16_t input = 0;
             short fadeTime = 0;
             bool staged = true;
-            if (fn) {
-                const FunctionSpec* settings = settingsOf(*fm, index);
-                Role role{*this, *fn, servo, *fm, index, *part, settings};
+            if (source.fn) {
+                const FunctionSpec* settings = settingsOf(*fm, source.index);
+                Role role{*this, *source.fn, servo, *fm, source.index, source.part, settings};
                 value = runRole(role);
                 input = role.input;
                 staged = role.staged;
-                code = fn->code;
-                // Settings missing for the function count as the defaults (FM-Delay unless throttle).
-                const bool fmDelay
-                    = settings ? (settings->flags & SPEC_FM_DELAY) != 0 : fn->code != FUNC_THROTTLE;
-                fadeTime = fmDelay ? fm->delay : short(0);
+                // The stage reads the fade time only to start a fade or to run one.
+                if (changed || servo.sweepPosition != 0)
+                    fadeTime = fadeTimeOf(*fm, *source.fn, settings);
             }
             if (staged)
-                value = servoStage(*this, servo, code, input, dt, fadeTime, fn && changed);
+                value = planned
+                    ? plannedStage(*this, i, servo, input, dt, fadeTime, source.fn && changed)
+                    : servo.getValue(this, source.code, input, dt, fadeTime, source.fn && changed);
         }
         // The usual case, room for the next value: what append does then. A value the vector
         // cannot take is dropped; the failure stays marked on it.
