@@ -6,6 +6,7 @@
 
 #include "model/curvetable.h"
 #include "model/model.h"
+#include "model/servostage.h"
 #include "runtime/utils.h"
 
 namespace {
@@ -176,7 +177,8 @@ int16_t plannedStage(Model& m, unsigned i, ModelServo& servo, int16_t value, sho
     if (!modeChanged && planned.rest.holds(servo, value))
         return servo.lastValue;
     const int16_t before = servo.valueBeforeCurve;
-    const int16_t result = servo.runStage(value, dt, fadeTime, modeChanged, planned.sharedFade, &balance);
+    const int16_t result
+        = runServoStage(servo, value, dt, fadeTime, modeChanged, planned.sharedFade, &balance);
     if (modeChanged || m.planAfresh)
         planned.rest.forget();
     else
