@@ -460,10 +460,11 @@ short collective(Role& r)
     if (nick) {
         if (mixed) {
             const int64_t se = m.swashElevator;
-            input += (lever * (N * icos(a) / 4000) / -100 * se) / 100;
+            const int64_t cosine = icos(a);
+            input += (lever * (N * cosine / 4000) / -100 * se) / 100;
             const int64_t trims = int64_t(phTrim(fm, nickIndex, 0)) * 20 + m.cycleTrim(nick, false, &mode)
                 + nick->getTrimValue();
-            physical += lever * (trims * se / -100 * icos(a) / 4000) / 100;
+            physical += lever * (trims * se / -100 * cosine / 4000) / 100;
         } else if (code == SERVO_PIT_FIRST + 1) {
             input += N;
             physical += physicalTrim(fm, *nick, nickIndex, 0);
@@ -473,10 +474,11 @@ short collective(Role& r)
     if (roll) {
         if (mixed) {
             const int64_t sa = m.swashAileron;
-            input += sa * (lever * (R * isin(a) / 4000) / 100) / 100;
+            const int64_t sine = isin(a);
+            input += sa * (lever * (R * sine / 4000) / 100) / 100;
             const int64_t trims = int64_t(phTrim(fm, rollIndex, 0)) * 20 + m.cycleTrim(roll, false, &mode)
                 + roll->getTrimValue();
-            physical += lever * (trims * sa / 100 * isin(a) / 4000) / 100;
+            physical += lever * (trims * sa / 100 * sine / 4000) / 100;
         } else if (code == SERVO_PIT_FIRST) {
             input += R;
             physical += physicalTrim(fm, *roll, rollIndex, 0);
@@ -603,19 +605,20 @@ struct ServoSource {
     ModelFunction* fn = nullptr;
     int index = -1;
     short code = 0;  // the stage's function code
-    CyclePlan::Role part;
+    const CyclePlan::Role* part = nullptr;
 };
 
 // Looked up without the plan, as the model's services give it.
-[[gnu::noinline]] void lookUpSource(Model& m, const ModelServo& servo, ServoSource* source)
+[[gnu::noinline]] void lookUpSource(Model& m, const ModelServo& servo, ServoSource* source,
+                                    CyclePlan::Role* part)
 {
     source->code = Model::convertServoToFunction(servo.servoCode);
     source->fn
         = source->code > 0 && m.functions.count ? m.getFunctionById(source->code, &source->index) : nullptr;
     if (source->fn) {
         source->code = source->fn->code;
-        source->part
-            = CyclePlan::roleOf(servo.servoCode, source->fn->code, m.getServoCount(source->fn->code));
+        *part = CyclePlan::roleOf(servo.servoCode, source->fn->code, m.getServoCount(source->fn->code));
+        source->part = part;
     }
 }
 
@@ -627,6 +630,7 @@ void Model::fillOutputs(Vector<short>& out, FlightMode* fm, bool changed, short 
         return;
     const bool locked = (modelFlags & MODEL_THROTTLE_LOCK) != 0;
     const bool planned = cyclePlan.valid;
+    CyclePlan::Role looked;  // a servo's part looked up without the plan
     for (unsigned i = 0; i < servos.count; i++) {
         ModelServo& servo = servos.data[i];
         ServoSource source;
@@ -638,11 +642,11 @@ void Model::fillOutputs(Vector<short>& out, FlightMode* fm, bool changed, short 
             throttle = entry.throttle;
             source.index = entry.function;
             source.fn = source.index >= 0 ? &functions.data[source.index] : nullptr;
-            source.part = entry.role;
+            source.part = &entry.role;
         } else {
             throttle = servo.servoCode >= SERVO_THR_FIRST && servo.servoCode <= SERVO_THR_LAST;
             if (!(locked && throttle))
-                lookUpSource(*this, servo, &source);
+                lookUpSource(*this, servo, &source, &looked);
         }
         short value;
         if (locked && throttle) {
@@ -654,7 +658,7 @@ void Model::fillOutputs(Vector<short>& out, FlightMode* fm, bool changed, short 
             bool staged = true;
             if (source.fn) {
                 const FunctionSpec* settings = settingsOf(*fm, source.index);
-                Role role{*this, *source.fn, servo, *fm, source.index, source.part, settings};
+                Role role{*this, *source.fn, servo, *fm, source.index, *source.part, settings};
                 value = runRole(role);
                 input = role.input;
                 staged = role.staged;
