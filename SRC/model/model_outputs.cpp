@@ -161,8 +161,8 @@ inline short brakeSlot(Model& m, FlightMode& fm, short index)
 
 // Servo i's stage through the plan: its sequencer, its balance curve made ready, and no run while
 // it rests.
-int16_t plannedStage(Model& m, unsigned i, ModelServo& servo, int16_t value, short dt, short fadeTime,
-                     bool modeChanged)
+[[gnu::always_inline]] inline int16_t plannedStage(Model& m, unsigned i, ModelServo& servo, int16_t value,
+                                                   short dt, short fadeTime, bool modeChanged)
 {
     CyclePlan& plan = m.cyclePlan;
     CyclePlan::Servo& planned = plan.servos[i];
@@ -223,7 +223,7 @@ struct Role {
     }
 };
 
-short aileron(Role& r)
+[[gnu::always_inline]] inline short aileron(Role& r)
 {
     Model& m = r.m;
     ModelFunction& fn = r.fn;
@@ -267,7 +267,7 @@ short aileron(Role& r)
     return r.finish(-tp, digital, mode, input);
 }
 
-short elevator(Role& r)
+[[gnu::always_inline]] inline short elevator(Role& r)
 {
     Model& m = r.m;
     ModelFunction& fn = r.fn;
@@ -309,7 +309,7 @@ short elevator(Role& r)
                     s * (o * (a2 + b2) + (f + g) * w) / 100);
 }
 
-short rudder(Role& r)
+[[gnu::always_inline]] inline short rudder(Role& r)
 {
     Model& m = r.m;
     ModelFunction& fn = r.fn;
@@ -326,7 +326,7 @@ short rudder(Role& r)
     return r.finish(-int64_t(r.physicalTrim(1)), digital, mode, input);
 }
 
-short throttle(Role& r)
+[[gnu::always_inline]] inline short throttle(Role& r)
 {
     Model& m = r.m;
     ModelFunction& fn = r.fn;
@@ -359,7 +359,7 @@ short throttle(Role& r)
     return r.finish(physical, digital, mode, input);
 }
 
-short airbrake(Role& r)
+[[gnu::always_inline]] inline short airbrake(Role& r)
 {
     Model& m = r.m;
     ModelFunction& fn = r.fn;
@@ -373,7 +373,7 @@ short airbrake(Role& r)
     return r.finish(-int64_t(r.physicalTrim(1)), -digital, mode, input);
 }
 
-short flap(Role& r)
+[[gnu::always_inline]] inline short flap(Role& r)
 {
     Model& m = r.m;
     ModelFunction& fn = r.fn;
@@ -390,7 +390,7 @@ short flap(Role& r)
     return r.finish(-pt, -d, mode, -int64_t(fn.mirroredOutput) - mix - brake);
 }
 
-short gear(Role& r)
+[[gnu::always_inline]] inline short gear(Role& r)
 {
     ModelFunction& fn = r.fn;
     const int k = r.shape.k;
@@ -398,7 +398,7 @@ short gear(Role& r)
     return r.finish(r.physicalTrim(k), 0, TRIM_CENTERED, input);
 }
 
-short collective(Role& r)
+[[gnu::always_inline]] inline short collective(Role& r)
 {
     Model& m = r.m;
     ModelFunction& fn = r.fn;
@@ -490,7 +490,7 @@ short collective(Role& r)
 
 // A function whose servo takes its value and its mixes as they are: the helicopter functions
 // that are not mixed into the swash plate, and the user functions.
-short plain(Role& r)
+[[gnu::always_inline]] inline short plain(Role& r)
 {
     TrimMode mode = TRIM_CENTERED;
     const int64_t digital = r.m.cycleTrim(&r.fn, false, &mode);
@@ -499,7 +499,7 @@ short plain(Role& r)
 }
 
 // The role operation of the servo's part.
-short runRole(Role& r)
+[[gnu::always_inline]] inline short runRole(Role& r)
 {
     switch (r.shape.kind) {
     case CyclePlan::ROLE_AILERON:
@@ -601,6 +601,18 @@ short fadeTimeOf(const FlightMode& fm, const ModelFunction& fn, const FunctionSp
 
 // What a servo's value is made of: the function it serves and its part in it, through the plan
 // or looked up afresh.
+// The next channel value. The usual case, room for it: what append does then. A value the vector
+// cannot take is dropped; the failure stays marked on it.
+inline void appendOutput(Vector<short>& out, short value)
+{
+    if (out.count < out.capacity) {
+        out.data[out.count++] = value;
+        out.flags &= ~VECTOR_SORTED;
+    } else if (out.append(value)) {
+        out.flags |= VECTOR_ALLOC_FAILED;
+    }
+}
+
 struct ServoSource {
     ModelFunction* fn = nullptr;
     int index = -1;
@@ -639,6 +651,13 @@ void Model::fillOutputs(Vector<short>& out, FlightMode* fm, bool changed, short 
             CyclePlan::Servo& entry = cyclePlan.servos[i];
             if (entry.servoCode != servo.servoCode || entry.outputIndex != servo.outputIndex)
                 cyclePlan.planServo(*this, i);
+            // A servo without function or sequencer at rest, whose curve stayed: its stage (input
+            // 0, no mode change) would leave it where it is.
+            if (entry.function < 0 && entry.sequencer < 0 && !(locked && entry.throttle)
+                && entry.rest.holds(servo, 0) && cyclePlan.balanceCurves[i].matches(servo.curve)) {
+                appendOutput(out, servo.lastValue);
+                continue;
+            }
             throttle = entry.throttle;
             source.index = entry.function;
             source.fn = source.index >= 0 ? &functions.data[source.index] : nullptr;
@@ -671,14 +690,7 @@ void Model::fillOutputs(Vector<short>& out, FlightMode* fm, bool changed, short 
                     ? plannedStage(*this, i, servo, input, dt, fadeTime, source.fn && changed)
                     : servo.getValue(this, source.code, input, dt, fadeTime, source.fn && changed);
         }
-        // The usual case, room for the next value: what append does then. A value the vector
-        // cannot take is dropped; the failure stays marked on it.
-        if (out.count < out.capacity) {
-            out.data[out.count++] = value;
-            out.flags &= ~VECTOR_SORTED;
-        } else if (out.append(value)) {
-            out.flags |= VECTOR_ALLOC_FAILED;
-        }
+        appendOutput(out, value);
     }
 }
 
