@@ -153,6 +153,9 @@ inline short mixOutput(Model& m, ModelFunction& fn, int index, FlightMode& fm, u
 // without a call.
 inline short brakeSlot(Model& m, FlightMode& fm, short index)
 {
+    // With the brake at rest the aileron and flap slots (0..7) share nothing, whatever the adjust.
+    if (m.airbrakeValue == 0 && index >= 0 && index < 8)
+        return 0;
     const CyclePlan& plan = m.cyclePlan;
     if (plan.valid && index >= 0 && index < 12 && ((plan.brakeSharesKnown >> index) & 1u))
         return plan.brakeShares[index];
@@ -652,9 +655,9 @@ void Model::fillOutputs(Vector<short>& out, FlightMode* fm, bool changed, short 
             if (entry.servoCode != servo.servoCode || entry.outputIndex != servo.outputIndex)
                 cyclePlan.planServo(*this, i);
             // A servo without function or sequencer at rest, whose curve stayed: its stage (input
-            // 0, no mode change) would leave it where it is.
-            if (entry.function < 0 && entry.sequencer < 0 && !(locked && entry.throttle)
-                && entry.rest.holds(servo, 0) && cyclePlan.balanceCurves[i].matches(servo.curve)) {
+            // 0, no mode change) would leave it where it is, as a throttle lock does.
+            if (entry.function < 0 && entry.sequencer < 0 && entry.rest.holds(servo, 0)
+                && cyclePlan.balanceCurves[i].matches(servo.curve)) {
                 appendOutput(out, servo.lastValue);
                 continue;
             }
