@@ -89,7 +89,8 @@ short servoCountOf(const Model& m, short code)
     return m.cyclePlan.servoCountOfCode[code];
 }
 
-int16_t aileronDiffered(Model& m, FlightMode& fm, int16_t value, int16_t servo, bool side)
+[[gnu::always_inline]] inline int16_t aileronDiffered(Model& m, FlightMode& fm, int16_t value, int16_t servo,
+                                                      bool side)
 {
     CyclePlan& plan = m.cyclePlan;
     if (!plan.valid)
@@ -646,6 +647,9 @@ void Model::fillOutputs(Vector<short>& out, FlightMode* fm, bool changed, short 
     const bool locked = (modelFlags & MODEL_THROTTLE_LOCK) != 0;
     const bool planned = cyclePlan.valid;
     CyclePlan::Role looked;  // a servo's part looked up without the plan
+    // The functions' settings in fm (settingsOf), which no role operation changes.
+    const FunctionSpec* const specs = fm->functionSpecs.data;
+    const unsigned specCount = fm->functionSpecs.count;
     for (unsigned i = 0; i < servos.count; i++) {
         ModelServo& servo = servos.data[i];
         ServoSource source;
@@ -679,7 +683,8 @@ void Model::fillOutputs(Vector<short>& out, FlightMode* fm, bool changed, short 
             short fadeTime = 0;
             bool staged = true;
             if (source.fn) {
-                const FunctionSpec* settings = settingsOf(*fm, source.index);
+                const FunctionSpec* settings
+                    = static_cast<unsigned>(source.index) < specCount ? specs + source.index : nullptr;
                 Role role{*this, *source.fn, servo, *fm, source.index, *source.part, settings};
                 value = runRole(role);
                 input = role.input;
