@@ -113,8 +113,8 @@ short servoCountOf(const Model& m, short code)
 }
 
 // Mix j's share in a slave servo of role `role` (getMixOutput's term); `planned` in the cycle.
-int mixShare(Model& m, unsigned j, const ModelFunction& fn, FlightMode& fm, uint8_t role, uint8_t count,
-             bool firstSide, bool planned)
+[[gnu::always_inline]] inline int mixShare(Model& m, unsigned j, const ModelFunction& fn, FlightMode& fm,
+                                           uint8_t role, uint8_t count, bool firstSide, bool planned)
 {
     const FunctionMix& mix = fm.mixValues.data[j];
     int v = mix.getValue(m.mixesMain.data[j], role, count, firstSide);
