@@ -9,6 +9,11 @@
 
 void SwashRing::limit(uint8_t ringValue, int64_t* nick, int64_t* roll)
 {
+    // Inside the ring (radius 40 x ring, exact in floats) the float form below gives the vector
+    // back to the unit: its error there stays far below a half. So it is left as it is.
+    const int64_t inside = 40 * int64_t(ringValue);
+    if (*nick * *nick + *roll * *roll < inside * inside)
+        return;
     if (known && ringValue == ring && *nick == nickIn && *roll == rollIn) {
         *nick = nickOut;
         *roll = rollOut;
