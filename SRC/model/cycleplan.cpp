@@ -9,6 +9,11 @@
 
 void SwashRing::limit(uint8_t ringValue, int64_t* nick, int64_t* roll)
 {
+    // Inside the ring (radius 40 x ring, exact in floats) the float form below gives the vector
+    // back to the unit: its error there stays far below a half. So it is left as it is.
+    const int64_t inside = 40 * int64_t(ringValue);
+    if (*nick * *nick + *roll * *roll < inside * inside)
+        return;
     if (known && ringValue == ring && *nick == nickIn && *roll == rollIn) {
         *nick = nickOut;
         *roll = rollOut;
@@ -76,6 +81,9 @@ void CyclePlan::planServo(Model& m, unsigned i)
     e.function = static_cast<int8_t>(index);
     if (index >= 0)
         e.role = roleOf(s.servoCode, m.functions.data[index].code, m.getServoCount(e.code));
+    // The stage's function code is the function's own, or the servo's without one.
+    e.sharedFade = m.getServoCount(index >= 0 ? m.functions.data[index].code : e.code) >= 2;
+    e.throttle = s.servoCode >= SERVO_THR_FIRST && s.servoCode <= SERVO_THR_LAST;
     e.rest.forget();
     e.sequencer = -1;
     for (int q = 0; q < SEQUENCERS && e.sequencer < 0; q++) {

@@ -80,6 +80,10 @@ public:
         int8_t sequencer = -1;  // the first sequencer overriding the servo's output, -1 none
         Role role;              // its part in the function, with one
         ServoRest rest;         // the servo's stage at rest
+        // The servo's stage fades with the other servos of its function (two or more).
+        bool sharedFade = false;
+        // A throttle servo: a throttle lock holds it where it is.
+        bool throttle = false;
     };
 
     struct Mix {

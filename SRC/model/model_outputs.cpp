@@ -6,6 +6,7 @@
 
 #include "model/curvetable.h"
 #include "model/model.h"
+#include "model/servostage.h"
 #include "runtime/utils.h"
 
 namespace {
@@ -37,6 +38,9 @@ int physicalTrim(const FlightMode& fm, ModelFunction& fn, int index, int k)
 // The snap-roll share of one surface in the direction in force.
 int snapShare(const Model& m, const int8_t (&amounts)[4])
 {
+    // Mostly no snap roll is running.
+    if (m.snapRollValue == 0)
+        return 0;
     const int s = m.snapRollState >= 0 && m.snapRollState <= 3 ? m.snapRollState : 0;
     return amounts[s] * m.snapRollValue / 100;
 }
@@ -85,7 +89,8 @@ short servoCountOf(const Model& m, short code)
     return m.cyclePlan.servoCountOfCode[code];
 }
 
-int16_t aileronDiffered(Model& m, FlightMode& fm, int16_t value, int16_t servo, bool side)
+[[gnu::always_inline]] inline int16_t aileronDiffered(Model& m, FlightMode& fm, int16_t value, int16_t servo,
+                                                      bool side)
 {
     CyclePlan& plan = m.cyclePlan;
     if (!plan.valid)
@@ -108,8 +113,8 @@ int16_t aileronDiffered(Model& m, FlightMode& fm, int16_t value, int16_t servo, 
 }
 
 // Mix j's share in a slave servo of role `role` (getMixOutput's term); `planned` in the cycle.
-int mixShare(Model& m, unsigned j, const ModelFunction& fn, FlightMode& fm, uint8_t role, uint8_t count,
-             bool firstSide, bool planned)
+[[gnu::always_inline]] inline int mixShare(Model& m, unsigned j, const ModelFunction& fn, FlightMode& fm,
+                                           uint8_t role, uint8_t count, bool firstSide, bool planned)
 {
     const FunctionMix& mix = fm.mixValues.data[j];
     int v = mix.getValue(m.mixesMain.data[j], role, count, firstSide);
@@ -145,14 +150,25 @@ inline short mixOutput(Model& m, ModelFunction& fn, int index, FlightMode& fm, u
     return mixes ? plannedMixOutput(m, fn, fm, role, firstSide, mixes) : 0;
 }
 
-// The servo's stage (ModelServo::getValue) for function code `code`.
-int16_t servoStage(Model& m, ModelServo& servo, int16_t code, int16_t value, short dt, short fadeTime,
-                   bool modeChanged)
+// The airbrake share of slot `index` (Model::cycleAirbrakeValue): the pass's copy, once made,
+// without a call.
+inline short brakeSlot(Model& m, FlightMode& fm, short index)
+{
+    // With the brake at rest the aileron and flap slots (0..7) share nothing, whatever the adjust.
+    if (m.airbrakeValue == 0 && index >= 0 && index < 8)
+        return 0;
+    const CyclePlan& plan = m.cyclePlan;
+    if (plan.valid && index >= 0 && index < 12 && ((plan.brakeSharesKnown >> index) & 1u))
+        return plan.brakeShares[index];
+    return m.cycleAirbrakeValue(fm, index);
+}
+
+// Servo i's stage through the plan: its sequencer, its balance curve made ready, and no run while
+// it rests.
+[[gnu::always_inline]] inline int16_t plannedStage(Model& m, unsigned i, ModelServo& servo, int16_t value,
+                                                   short dt, short fadeTime, bool modeChanged)
 {
     CyclePlan& plan = m.cyclePlan;
-    if (!plan.valid)
-        return servo.getValue(&m, code, value, dt, fadeTime, modeChanged);
-    const int i = static_cast<int>(&servo - m.servos.data);
     CyclePlan::Servo& planned = plan.servos[i];
     if (planned.sequencer >= 0)
         value = m.sequence[planned.sequencer].value;
@@ -166,7 +182,7 @@ int16_t servoStage(Model& m, ModelServo& servo, int16_t code, int16_t value, sho
         return servo.lastValue;
     const int16_t before = servo.valueBeforeCurve;
     const int16_t result
-        = servo.runStage(value, dt, fadeTime, modeChanged, servoCountOf(m, code) >= 2, &balance);
+        = runServoStage(servo, value, dt, fadeTime, modeChanged, planned.sharedFade, &balance);
     if (modeChanged || m.planAfresh)
         planned.rest.forget();
     else
@@ -211,7 +227,7 @@ struct Role {
     }
 };
 
-short aileron(Role& r)
+[[gnu::always_inline]] inline short aileron(Role& r)
 {
     Model& m = r.m;
     ModelFunction& fn = r.fn;
@@ -228,7 +244,7 @@ short aileron(Role& r)
         int pIndex = -1;
         if (ModelFunction* p = functionOf(m, FUNC_ELEVATOR, &pIndex)) {
             P = (int64_t(p->output) + mixOutput(m, *p, pIndex, fm, static_cast<uint8_t>(k), first)
-                 + m.cycleAirbrakeValue(fm, static_cast<short>(k + 8)))
+                 + brakeSlot(m, fm, static_cast<short>(k + 8)))
                 * o;
             dP = (int64_t(p->getTrimValue()) + phTrim(fm, pIndex, k) * 20) * o;
             cP = o * m.cycleTrim(p, false, nullptr);
@@ -243,19 +259,19 @@ short aileron(Role& r)
         int64_t x = r.mix(k, true);
         if (n > 1)
             x += aileronDiffered(m, fm, saturate16(int64_t(fn.output) + snap), role, false)
-                + m.cycleAirbrakeValue(fm, role);
+                + brakeSlot(m, fm, role);
         else
             x += int64_t(fn.output) + snap;
         return r.finish(tp, digital, mode, (x * e + P) / 100);
     }
     const int64_t digital = (cP + int64_t(m.cycleTrim(&fn, true, &mode)) * e) / -100;
     const int64_t v = aileronDiffered(m, fm, saturate16(int64_t(snap) - fn.mirroredOutput), role, true)
-        - int64_t(m.cycleAirbrakeValue(fm, role));
+        - int64_t(brakeSlot(m, fm, role));
     const int64_t input = ((v - r.mix(k, false)) * e - P) / 100;
     return r.finish(-tp, digital, mode, input);
 }
 
-short elevator(Role& r)
+[[gnu::always_inline]] inline short elevator(Role& r)
 {
     Model& m = r.m;
     ModelFunction& fn = r.fn;
@@ -268,8 +284,8 @@ short elevator(Role& r)
     const int64_t d = m.cycleTrim(&fn, false, &mode);
     const int snap = snapShare(m, fm.snapRoll.elevator);
     const int64_t f = main
-        ? int64_t(fn.output) + snap + m.cycleAirbrakeValue(fm, 8)
-        : int64_t(fn.mirroredOutput) + snap + m.cycleAirbrakeValue(fm, static_cast<short>(code - 259));
+        ? int64_t(fn.output) + snap + brakeSlot(m, fm, 8)
+        : int64_t(fn.mirroredOutput) + snap + brakeSlot(m, fm, static_cast<short>(code - 259));
     const int64_t g = r.mix(k, main);
 
     // V-tail: the rudder against the elevator; ailevator: the aileron with it; each by its share.
@@ -297,7 +313,7 @@ short elevator(Role& r)
                     s * (o * (a2 + b2) + (f + g) * w) / 100);
 }
 
-short rudder(Role& r)
+[[gnu::always_inline]] inline short rudder(Role& r)
 {
     Model& m = r.m;
     ModelFunction& fn = r.fn;
@@ -314,7 +330,7 @@ short rudder(Role& r)
     return r.finish(-int64_t(r.physicalTrim(1)), digital, mode, input);
 }
 
-short throttle(Role& r)
+[[gnu::always_inline]] inline short throttle(Role& r)
 {
     Model& m = r.m;
     ModelFunction& fn = r.fn;
@@ -347,7 +363,7 @@ short throttle(Role& r)
     return r.finish(physical, digital, mode, input);
 }
 
-short airbrake(Role& r)
+[[gnu::always_inline]] inline short airbrake(Role& r)
 {
     Model& m = r.m;
     ModelFunction& fn = r.fn;
@@ -361,7 +377,7 @@ short airbrake(Role& r)
     return r.finish(-int64_t(r.physicalTrim(1)), -digital, mode, input);
 }
 
-short flap(Role& r)
+[[gnu::always_inline]] inline short flap(Role& r)
 {
     Model& m = r.m;
     ModelFunction& fn = r.fn;
@@ -371,14 +387,14 @@ short flap(Role& r)
     const int64_t pt = r.physicalTrim(k);
     TrimMode mode = TRIM_CENTERED;
     const int64_t d = m.cycleTrim(&fn, false, &mode);
-    const int64_t brake = m.cycleAirbrakeValue(fm, static_cast<short>(k + 4));
+    const int64_t brake = brakeSlot(m, fm, static_cast<short>(k + 4));
     const int64_t mix = r.mix(k, first);
     if (first)
         return r.finish(pt, d, mode, fn.output + mix + brake);
     return r.finish(-pt, -d, mode, -int64_t(fn.mirroredOutput) - mix - brake);
 }
 
-short gear(Role& r)
+[[gnu::always_inline]] inline short gear(Role& r)
 {
     ModelFunction& fn = r.fn;
     const int k = r.shape.k;
@@ -386,7 +402,7 @@ short gear(Role& r)
     return r.finish(r.physicalTrim(k), 0, TRIM_CENTERED, input);
 }
 
-short collective(Role& r)
+[[gnu::always_inline]] inline short collective(Role& r)
 {
     Model& m = r.m;
     ModelFunction& fn = r.fn;
@@ -448,10 +464,11 @@ short collective(Role& r)
     if (nick) {
         if (mixed) {
             const int64_t se = m.swashElevator;
-            input += (lever * (N * icos(a) / 4000) / -100 * se) / 100;
+            const int64_t cosine = icos(a);
+            input += (lever * (N * cosine / 4000) / -100 * se) / 100;
             const int64_t trims = int64_t(phTrim(fm, nickIndex, 0)) * 20 + m.cycleTrim(nick, false, &mode)
                 + nick->getTrimValue();
-            physical += lever * (trims * se / -100 * icos(a) / 4000) / 100;
+            physical += lever * (trims * se / -100 * cosine / 4000) / 100;
         } else if (code == SERVO_PIT_FIRST + 1) {
             input += N;
             physical += physicalTrim(fm, *nick, nickIndex, 0);
@@ -461,10 +478,11 @@ short collective(Role& r)
     if (roll) {
         if (mixed) {
             const int64_t sa = m.swashAileron;
-            input += sa * (lever * (R * isin(a) / 4000) / 100) / 100;
+            const int64_t sine = isin(a);
+            input += sa * (lever * (R * sine / 4000) / 100) / 100;
             const int64_t trims = int64_t(phTrim(fm, rollIndex, 0)) * 20 + m.cycleTrim(roll, false, &mode)
                 + roll->getTrimValue();
-            physical += lever * (trims * sa / 100 * isin(a) / 4000) / 100;
+            physical += lever * (trims * sa / 100 * sine / 4000) / 100;
         } else if (code == SERVO_PIT_FIRST) {
             input += R;
             physical += physicalTrim(fm, *roll, rollIndex, 0);
@@ -476,7 +494,7 @@ short collective(Role& r)
 
 // A function whose servo takes its value and its mixes as they are: the helicopter functions
 // that are not mixed into the swash plate, and the user functions.
-short plain(Role& r)
+[[gnu::always_inline]] inline short plain(Role& r)
 {
     TrimMode mode = TRIM_CENTERED;
     const int64_t digital = r.m.cycleTrim(&r.fn, false, &mode);
@@ -485,7 +503,7 @@ short plain(Role& r)
 }
 
 // The role operation of the servo's part.
-short runRole(Role& r)
+[[gnu::always_inline]] inline short runRole(Role& r)
 {
     switch (r.shape.kind) {
     case CyclePlan::ROLE_AILERON:
@@ -575,63 +593,112 @@ void Model::loadOutputs(Vector<short>& out, FlightMode* fm, bool changed, short 
     fillOutputs(out, fm, changed, dt);
 }
 
+namespace {
+
+// The FM-delay fade time of fn's servos in fm: settings missing for the function count as the
+// defaults (FM-Delay unless throttle).
+short fadeTimeOf(const FlightMode& fm, const ModelFunction& fn, const FunctionSpec* settings)
+{
+    const bool fmDelay = settings ? (settings->flags & SPEC_FM_DELAY) != 0 : fn.code != FUNC_THROTTLE;
+    return fmDelay ? fm.delay : short(0);
+}
+
+// What a servo's value is made of: the function it serves and its part in it, through the plan
+// or looked up afresh.
+// The next channel value. The usual case, room for it: what append does then. A value the vector
+// cannot take is dropped; the failure stays marked on it.
+inline void appendOutput(Vector<short>& out, short value)
+{
+    if (out.count < out.capacity) {
+        out.data[out.count++] = value;
+        out.flags &= ~VECTOR_SORTED;
+    } else if (out.append(value)) {
+        out.flags |= VECTOR_ALLOC_FAILED;
+    }
+}
+
+struct ServoSource {
+    ModelFunction* fn = nullptr;
+    int index = -1;
+    short code = 0;  // the stage's function code
+    const CyclePlan::Role* part = nullptr;
+};
+
+// Looked up without the plan, as the model's services give it.
+[[gnu::noinline]] void lookUpSource(Model& m, const ModelServo& servo, ServoSource* source,
+                                    CyclePlan::Role* part)
+{
+    source->code = Model::convertServoToFunction(servo.servoCode);
+    source->fn
+        = source->code > 0 && m.functions.count ? m.getFunctionById(source->code, &source->index) : nullptr;
+    if (source->fn) {
+        source->code = source->fn->code;
+        *part = CyclePlan::roleOf(servo.servoCode, source->fn->code, m.getServoCount(source->fn->code));
+        source->part = part;
+    }
+}
+
+}  // namespace
+
 void Model::fillOutputs(Vector<short>& out, FlightMode* fm, bool changed, short dt)
 {
     if (!fm)
         return;
     const bool locked = (modelFlags & MODEL_THROTTLE_LOCK) != 0;
+    const bool planned = cyclePlan.valid;
+    CyclePlan::Role looked;  // a servo's part looked up without the plan
+    // The functions' settings in fm (settingsOf), which no role operation changes.
+    const FunctionSpec* const specs = fm->functionSpecs.data;
+    const unsigned specCount = fm->functionSpecs.count;
     for (unsigned i = 0; i < servos.count; i++) {
         ModelServo& servo = servos.data[i];
+        ServoSource source;
+        bool throttle;
+        if (planned) {
+            CyclePlan::Servo& entry = cyclePlan.servos[i];
+            if (entry.servoCode != servo.servoCode || entry.outputIndex != servo.outputIndex)
+                cyclePlan.planServo(*this, i);
+            // A servo without function or sequencer at rest, whose curve stayed: its stage (input
+            // 0, no mode change) would leave it where it is, as a throttle lock does.
+            if (entry.function < 0 && entry.sequencer < 0 && entry.rest.holds(servo, 0)
+                && cyclePlan.balanceCurves[i].matches(servo.curve)) {
+                appendOutput(out, servo.lastValue);
+                continue;
+            }
+            throttle = entry.throttle;
+            source.index = entry.function;
+            source.fn = source.index >= 0 ? &functions.data[source.index] : nullptr;
+            source.part = &entry.role;
+        } else {
+            throttle = servo.servoCode >= SERVO_THR_FIRST && servo.servoCode <= SERVO_THR_LAST;
+            if (!(locked && throttle))
+                lookUpSource(*this, servo, &source, &looked);
+        }
         short value;
-        if (locked && servo.servoCode >= SERVO_THR_FIRST && servo.servoCode <= SERVO_THR_LAST) {
+        if (locked && throttle) {
             value = servo.getLastValue();
         } else {
-            short code;
-            int index = -1;
-            ModelFunction* fn = nullptr;
-            CyclePlan::Role shape;
-            const CyclePlan::Role* part = &shape;
-            if (cyclePlan.valid) {
-                const CyclePlan::Servo& planned = cyclePlan.servos[i];
-                if (planned.servoCode != servo.servoCode || planned.outputIndex != servo.outputIndex)
-                    cyclePlan.planServo(*this, i);
-                code = planned.code;
-                index = planned.function;
-                fn = index >= 0 ? &functions.data[index] : nullptr;
-                part = &planned.role;
-            } else {
-                code = convertServoToFunction(servo.servoCode);
-                fn = code > 0 && functions.count ? getFunctionById(code, &index) : nullptr;
-                if (fn)
-                    shape = CyclePlan::roleOf(servo.servoCode, fn->code, getServoCount(fn->code));
-            }
             // No function behind the servo: its stage still runs, with input 0.
             int16_t input = 0;
             short fadeTime = 0;
             bool staged = true;
-            if (fn) {
-                const FunctionSpec* settings = settingsOf(*fm, index);
-                Role role{*this, *fn, servo, *fm, index, *part, settings};
+            if (source.fn) {
+                const FunctionSpec* settings
+                    = static_cast<unsigned>(source.index) < specCount ? specs + source.index : nullptr;
+                Role role{*this, *source.fn, servo, *fm, source.index, *source.part, settings};
                 value = runRole(role);
                 input = role.input;
                 staged = role.staged;
-                code = fn->code;
-                // Settings missing for the function count as the defaults (FM-Delay unless throttle).
-                const bool fmDelay
-                    = settings ? (settings->flags & SPEC_FM_DELAY) != 0 : fn->code != FUNC_THROTTLE;
-                fadeTime = fmDelay ? fm->delay : short(0);
+                // The stage reads the fade time only to start a fade or to run one.
+                if (changed || servo.sweepPosition != 0)
+                    fadeTime = fadeTimeOf(*fm, *source.fn, settings);
             }
             if (staged)
-                value = servoStage(*this, servo, code, input, dt, fadeTime, fn && changed);
+                value = planned
+                    ? plannedStage(*this, i, servo, input, dt, fadeTime, source.fn && changed)
+                    : servo.getValue(this, source.code, input, dt, fadeTime, source.fn && changed);
         }
-        // The usual case, room for the next value: what append does then. A value the vector
-        // cannot take is dropped; the failure stays marked on it.
-        if (out.count < out.capacity) {
-            out.data[out.count++] = value;
-            out.flags &= ~VECTOR_SORTED;
-        } else if (out.append(value)) {
-            out.flags |= VECTOR_ALLOC_FAILED;
-        }
+        appendOutput(out, value);
     }
 }
 

@@ -216,8 +216,8 @@ TEST(CyclePlan, TheMirroredSideShapesWithTheDualRateSwitchAsAFreshReadingGivesIt
 TEST(CyclePlan, AServoAtRestFollowsEveryEditOfItsTravel)
 {
     // With the sticks held every servo's stage comes to rest and is left out; a travel setting
-    // changed then must run it again. Servo 0 is the first aileron, held above or below centre;
-    // servo 20 serves no function.
+    // or balance setting changed then must run it again. Servo 0 is the first aileron, held above
+    // or below centre; servo 20 serves no function.
     const Control controls = config.control;
     struct Case {
         const char* name;
@@ -238,6 +238,7 @@ TEST(CyclePlan, AServoAtRestFollowsEveryEditOfItsTravel)
              s.middle = 100;
              s.maxPositiveLimit = 30;
          }},
+        {"curve without function", 20, 0, [](ModelServo& s) { s.curve[6] = 50; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

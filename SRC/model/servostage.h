@@ -1,0 +1,162 @@
+#pragma once
+
+// The servo stage's arithmetic after the sequencer override (ModelServo::runStage), inline for the
+// output loop, which runs it for every servo in every pass.
+
+#include <cstdint>
+
+#include "model/curvetable.h"
+#include "model/model.h"
+#include "runtime/utils.h"
+
+// Travel and trim of a value that is not reversed (or already negated for reversing), by trim
+// mode; every division truncates toward zero. Modes 5..7 pass the value through.
+inline int64_t servoTravel(int mode, int64_t v, int64_t t, int64_t m, int64_t maxPositive,
+                           int64_t maxNegative)
+{
+    const int64_t M = maxPositive * 40;
+    const int64_t N = maxNegative * 40;
+    int64_t out;
+    switch (mode) {
+    case TRIM_CENTERED:
+        // The trim moves the centre; the end points stay.
+        if (v > 4000 || v < -4000)
+            t = 0;
+        if (v >= 0)
+            out = t + v * (M - t > 0 ? M - t : 0) / 4000;
+        else
+            out = t + v * (t - N > 0 ? t - N : 0) / 4000;
+        break;
+    case TRIM_LINEAR:
+        out = v >= 0 ? maxPositive * v / 100 + t : -(v * maxNegative / 100) + t;
+        break;
+    case TRIM_THRO_LOW:
+        if (v > 4000)
+            t = 0;
+        out = N + t + (v + 4000) * (M - N - t) / 8000;
+        break;
+    case TRIM_THR_L50:
+        out = v >= 0 ? maxPositive * v / 100 : N + t + (v + 4000) * (-N - t) / 4000;
+        break;
+    case TRIM_THRO_HIGH:
+        if (v < -4000)
+            t = 0;
+        out = N + (v + 4000) * (M - N + t) / 8000;
+        break;
+    default:
+        return v;
+    }
+    return out + m;
+}
+
+// ModelServo::runStage of servo s.
+[[gnu::always_inline]] inline int16_t runServoStage(ModelServo& s, int16_t value, int16_t dt,
+                                                    int16_t fadeTime, bool modeChanged, bool sharedFade,
+                                                    const BalanceCurve* balance)
+{
+    int64_t v = value;
+
+    // The test sweep replaces the input; travel, trims, middle, curve and limits still apply.
+    const bool testing = (s.flags & SERVO_TEST_RUNNING) && s.testCycle > 0;
+    if (testing) {
+        int step = dt * 8000 / (s.testCycle * 100);
+        if (step < 1)
+            step = 1;
+        if (s.flags & SERVO_SWEEP_UP) {
+            int p = s.sweepPosition + step;
+            if (p > 4000) {
+                p = 4000;
+                s.flags &= ~SERVO_SWEEP_UP;
+            }
+            s.sweepPosition = static_cast<int16_t>(p);
+        } else {
+            int p = s.sweepPosition - step;
+            if (p < -4000) {
+                p = -4000;
+                s.flags |= SERVO_SWEEP_UP;
+            }
+            s.sweepPosition = static_cast<int16_t>(p);
+        }
+        v = s.sweepPosition;
+    }
+
+    const int mode = s.trimMode >= 0 && s.trimMode <= 7 ? static_cast<int>(s.trimMode) : 7;
+    const int64_t t = s.trimValue;
+    const int64_t m = s.trimOffset;
+    const bool reversed = (s.flags & SERVO_REVERSED) != 0;
+    int64_t out;
+    if (reversed && mode == TRIM_THR_L50) {
+        // The trim stays at the low end of the stick, the high end of the reversed servo.
+        const int64_t M = s.maxPositive * 40;
+        out = v >= 0 ? s.maxNegative * v / 100 - m : (4000 - v) * (M - t) / 4000 - M + t - m;
+    } else {
+        // Reversed, the trim keeps its end of the stick travel, now the other end of the servo
+        // travel.
+        const int swapped = !reversed ? mode
+            : mode == TRIM_THRO_LOW   ? TRIM_THRO_HIGH
+            : mode == TRIM_THRO_HIGH  ? TRIM_THRO_LOW
+                                      : mode;
+        const int64_t sign = reversed ? -1 : 1;
+        out = servoTravel(swapped, sign * v, sign * t, sign * m, s.maxPositive, s.maxNegative);
+    }
+    out += s.middle * 20;
+
+    if (!testing) {
+        const int64_t p = s.valueBeforeCurve;
+        // The flight-mode fade: the output slides from where it was to the new value.
+        if (fadeTime > 0 && modeChanged) {
+            const int64_t r = out - p;
+            int64_t step = (r < 0 ? -r : r) * dt / (fadeTime * 100);
+            s.fadeStep = saturate16(step < 1 ? 1 : step);
+            s.sweepPosition = saturate16(r);
+        }
+        int64_t r = s.sweepPosition;
+        if (fadeTime > 0 && r != 0) {
+            const int64_t step = s.fadeStep;
+            if (sharedFade) {
+                // Servos of one function fade alike, whatever their targets do.
+                if (r > 0)
+                    r = r > step ? r - step : 0;
+                else
+                    r = -r > step ? r + step : 0;
+            } else if (r > 0) {
+                // Never away from the new target, and absorbing the target's own movement.
+                const int64_t d = out - r - p;
+                r = r + (d < -step ? d : -step);
+                if (r < 0)
+                    r = 0;
+            } else {
+                const int64_t d = out - r - p;
+                r = r + (d > step ? d : step);
+                if (r > 0)
+                    r = 0;
+            }
+            s.sweepPosition = saturate16(r);
+            out -= r;
+        }
+
+        // The slow-down, from the value before the curve.
+        if (out > p && s.delayPositive > 0) {
+            int64_t step = int64_t(dt) * 8000 / (s.delayPositive * 100);
+            if (step < 1)
+                step = 1;
+            if (out > p + step)
+                out = p + step;
+        } else if (out < p && s.delayNegative > 0) {
+            int64_t step = int64_t(dt) * 8000 / (s.delayNegative * 100);
+            if (step < 1)
+                step = 1;
+            if (out < p - step)
+                out = p - step;
+        }
+    }
+    s.valueBeforeCurve = saturate16(out);
+
+    int64_t w = balance ? balance->apply(s.valueBeforeCurve) : s.applyCurve(s.valueBeforeCurve);
+    if (w > s.maxPositiveLimit * 40)
+        w = s.maxPositiveLimit * 40;
+    if (w < s.maxNegativeLimit * 40)
+        w = s.maxNegativeLimit * 40;
+    s.lastValue = saturate16(w);
+    return s.lastValue;
+}
