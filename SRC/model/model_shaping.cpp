@@ -81,19 +81,25 @@ inline int positionOf(const SwitchItem& sw, int v)
     return v > 0 ? 2 : v == 0 ? 1 : 0;
 }
 
+// One reading of dual-rate switch sw of a setting with `flags`; inline in the shaping step.
+inline FunctionSpec::RateSwitch readingOf(SwitchItem& sw, uint8_t flags)
+{
+    FunctionSpec::RateSwitch r;
+    r.read = true;
+    if (sw.isAssigned()) {
+        const int v = sw.getValue();
+        r.fraction = v / 4000.0f;
+        r.position = positionOf(sw, v);
+        r.blended = (flags & SPEC_SMOOTH_DR) && (sw.flags & SWITCH_PROPORTIONAL);
+    }
+    return r;
+}
+
 }  // namespace
 
 FunctionSpec::RateSwitch FunctionSpec::readRateSwitch()
 {
-    RateSwitch r;
-    r.read = true;
-    if (drSwitch.isAssigned()) {
-        const int v = drSwitch.getValue();
-        r.fraction = v / 4000.0f;
-        r.position = positionOf(drSwitch, v);
-        r.blended = (flags & SPEC_SMOOTH_DR) && (drSwitch.flags & SWITCH_PROPORTIONAL);
-    }
-    return r;
+    return readingOf(drSwitch, flags);
 }
 
 int FunctionSpec::getExpoIndex(float* switchFraction)
@@ -208,7 +214,10 @@ int FunctionSpec::getRawExpo(float* neg, float* pos)
     return valuesInForce(*this, expos, neg, pos);
 }
 
-float FunctionSpec::expo(float x, float e)
+namespace {
+
+// The expo curve, inline in the shaping step.
+inline float expoCurve(float x, float e)
 {
     if (e == 0.0f)
         return x;
@@ -225,6 +234,13 @@ float FunctionSpec::expo(float x, float e)
         r = 1 - ((1 + e) * u - e * u * u * u);
     }
     return x < 0 ? -r : r;
+}
+
+}  // namespace
+
+float FunctionSpec::expo(float x, float e)
+{
+    return expoCurve(x, e);
 }
 
 float FunctionSpec::applyExpo(float x, bool symmetric, float neg, float pos)
@@ -274,14 +290,14 @@ void FunctionSpec::shape(int16_t input, int16_t dt, bool symmetric, int16_t* out
     // Read after the delay's state is stored: a switch on a function can sort the function list,
     // and the state belongs to the function that held this place before.
     if (!rates.read)
-        rates = readRateSwitch();
+        rates = readingOf(drSwitch, flags);
     if (!rates.blended && curve && curve->passesInput() && !offsets
         && straightStep(*this, c, symmetric, rates, out, outPercent))
         return;
     // Symmetric, the expo and the rate each take one side, by the sign of their input; one-sided,
     // the expo takes the positive side and the rate both.
     const float x = c * 0.00025f;
-    const float e = symmetric ? expo(x, sideInForce(expos, !(x > 0), rates))
+    const float e = symmetric ? expoCurve(x, sideInForce(expos, !(x > 0), rates))
                               : applyExpo(x, false, 0.0f, sideInForce(expos, false, rates));
     float y = curve ? curve->value(e, offsets, keepSign)
                     : GetCurve(e, pointsIn, static_cast<CurveType>(curveType), pointsOut, offsets, keepSign,
