@@ -2,7 +2,7 @@
 // sequencers and timers, the timer announcements, and the transform of the function inputs
 // into the channel outputs with its delays, throttle start lock and automatic trim.
 
-#include <optional>
+#include <cstring>
 
 #include "audio/audiomessage.h"
 #include "model/config.h"
@@ -396,6 +396,20 @@ inline SwitchItem* gainControlsOf(FlightMode& fm, int16_t code)
     shapeFunction(m, fm, fn, defaults, nullptr, x, dt);
 }
 
+// Whether the automatic trim can do anything this step: a stick out past 10 % with the trim form
+// open, an autotrim switch to read, or a trim's walk to clear. Otherwise it would only set an
+// accumulator that is 0 already to 0.
+inline bool autotrimActs(const Model& m, short x)
+{
+    if (((x > 400 || x < -400) && (m.modelFlags & MODEL_TRIM_FORM_OPEN)) || m.autotrimSwitch.isAssigned())
+        return true;
+    // The four accumulators the walk uses, tested as one word.
+    uint64_t walks;
+    static_assert(sizeof walks == 4 * sizeof m.trimAccumulators[0], "four accumulators");
+    std::memcpy(&walks, m.trimAccumulators, sizeof walks);
+    return walks != 0;
+}
+
 }  // namespace
 
 short Model::transformFunction(ModelFunction* fn, int index, short x, short dt)
@@ -451,7 +465,7 @@ short Model::transformFunction(ModelFunction* fn, int index, short x, short dt)
 
     // Automatic trim: while the trim form is open a held stick walks its trim.
     if (code != FUNC_THROTTLE && code != FUNC_COLLECTIVE && (fn->control.flags & SWITCH_FULL_RANGE)
-        && runState == 4) {
+        && runState == 4 && autotrimActs(*this, x)) {
         int t = -1;
         for (int k = 0; k < 4 && t < 0; k++) {
             if (fm->trims[k].function == code)
