@@ -65,9 +65,12 @@ float CurveTable::value(float x, const float* offsets, bool keepSign) const
     // With the points in order the walk stops in the first segment that reaches x, or the last.
     if (x != x)
         return 0.0f;
-    int i = 0;
-    while (i + 2 < count && x > px[i + 1])
-        i++;
+    // A pointer walk over the segments' upper ends, the last one never passed.
+    const float* upper = px + 1;
+    const float* const last = px + count - 1;
+    while (upper < last && x > *upper)
+        upper++;
+    const int i = static_cast<int>(upper - px) - 1;
     const float x0 = px[i];
     const float x1 = px[i + 1];
     const float y0 = py[i];
