@@ -7,6 +7,7 @@
 #include "audio/audiomessage.h"
 #include "model/config.h"
 #include "model/model.h"
+#include "model/model_shapingstep.h"
 #include "runtime/localecpp.h"
 #include "runtime/messageids.h"
 #include "runtime/radiolink.h"
@@ -354,11 +355,11 @@ inline SwitchItem* gainControlsOf(FlightMode& fm, int16_t code)
         float gains[9] = {};
         for (int k = 0; k < 3; k++)
             gains[k] = gainControls[k].getValue() * shaping.pointsOut[3 + k] / 400000.0f;
-        shaping.shape(x, dt, true, &fn.output, &fn.delayState, &fn.outputPercent, gains,
-                      code != FUNC_GOVERNOR, curve, rates);
+        shapingstep::step(shaping, x, dt, true, &fn.output, &fn.delayState, &fn.outputPercent, gains,
+                          code != FUNC_GOVERNOR, curve, rates);
     } else {
-        shaping.shape(x, dt, centred, &fn.output, &fn.delayState, &fn.outputPercent, nullptr, false, curve,
-                      rates);
+        shapingstep::step(shaping, x, dt, centred, &fn.output, &fn.delayState, &fn.outputPercent, nullptr,
+                          false, curve, rates);
     }
 
     if (m.modelType == MODEL_HELI && code == FUNC_THROTTLE)
@@ -371,8 +372,8 @@ inline SwitchItem* gainControlsOf(FlightMode& fm, int16_t code)
             // the function's own values changed, which only a function source reads.
             if (m.planAfresh || shaping.drSwitch.sourceKind == SOURCE_FUNCTION)
                 rates.read = false;
-            shaping.shape(static_cast<int16_t>(-x), dt, centred, &fn.mirroredOutput, &fn.mirroredDelayState,
-                          nullptr, nullptr, false, curve, rates);
+            shapingstep::step(shaping, static_cast<int16_t>(-x), dt, centred, &fn.mirroredOutput,
+                              &fn.mirroredDelayState, nullptr, nullptr, false, curve, rates);
         } else {
             fn.mirroredOutput = static_cast<int16_t>(-fn.output);
         }
