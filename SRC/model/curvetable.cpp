@@ -54,14 +54,16 @@ void CurveTable::build(int32_t t, const int8_t* xPoints, const int8_t* yPoints, 
 
 float CurveTable::value(float x, const float* offsets, bool keepSign) const
 {
-    if (count == 0)
-        return 0.0f;
-    if (type == CURVE_STANDARD)
-        return py[0] + x;
-    if (type == CURVE_CONSTANT)
-        return py[0];
-    if (offsets || !ascending)
+    // Every type but the standard and the constant curve has two points or more.
+    if (count < 2 || offsets || !ascending) {
+        if (count == 0)
+            return 0.0f;
+        if (type == CURVE_STANDARD)
+            return py[0] + x;
+        if (type == CURVE_CONSTANT)
+            return py[0];
         return walk(x, offsets, keepSign);
+    }
     // With the points in order the walk stops in the first segment that reaches x, or the last.
     if (x != x)
         return 0.0f;
