@@ -52,41 +52,15 @@ void CurveTable::build(int32_t t, const int8_t* xPoints, const int8_t* yPoints, 
     }
 }
 
-float CurveTable::value(float x, const float* offsets, bool keepSign) const
+float CurveTable::other(float x, const float* offsets, bool keepSign) const
 {
-    // Every type but the standard and the constant curve has two points or more.
-    if (count < 2 || offsets || !ascending) {
-        if (count == 0)
-            return 0.0f;
-        if (type == CURVE_STANDARD)
-            return py[0] + x;
-        if (type == CURVE_CONSTANT)
-            return py[0];
-        return walk(x, offsets, keepSign);
-    }
-    // With the points in order the walk stops in the first segment that reaches x, or the last.
-    if (x != x)
+    if (count == 0)
         return 0.0f;
-    // A pointer walk over the segments' upper ends, the last one never passed.
-    const float* upper = px + 1;
-    const float* const last = px + count - 1;
-    while (upper < last && x > *upper)
-        upper++;
-    const int i = static_cast<int>(upper - px) - 1;
-    const float x0 = px[i];
-    const float x1 = px[i + 1];
-    const float y0 = py[i];
-    const float y1 = py[i + 1];
-    if (x0 == x1)
-        return y0;
-    const bool inside = x0 <= x && x <= x1;
-    if (!smoothed || !inside)
-        return y0 + (x - x0) * (y1 - y0) / (x1 - x0);
-    const float t = (x - x0) / (x1 - x0);
-    const float t2 = t * t;
-    const float t3 = t2 * t;
-    const Spline& g = splines[i];
-    return 0.5f * (g.a * t3 + g.b * t2 + g.c * t + g.d);
+    if (type == CURVE_STANDARD)
+        return py[0] + x;
+    if (type == CURVE_CONSTANT)
+        return py[0];
+    return walk(x, offsets, keepSign);
 }
 
 float CurveTable::walk(float x, const float* offsets, bool keepSign) const
