@@ -52,7 +52,7 @@ void CurveTable::build(int32_t t, const int8_t* xPoints, const int8_t* yPoints, 
     }
 }
 
-float CurveTable::value(float x, const float* offsets, bool keepSign) const
+float CurveTable::other(float x, const float* offsets, bool keepSign) const
 {
     if (count == 0)
         return 0.0f;
@@ -60,28 +60,7 @@ float CurveTable::value(float x, const float* offsets, bool keepSign) const
         return py[0] + x;
     if (type == CURVE_CONSTANT)
         return py[0];
-    if (offsets || !ascending)
-        return walk(x, offsets, keepSign);
-    // With the points in order the walk stops in the first segment that reaches x, or the last.
-    if (x != x)
-        return 0.0f;
-    int i = 0;
-    while (i + 2 < count && x > px[i + 1])
-        i++;
-    const float x0 = px[i];
-    const float x1 = px[i + 1];
-    const float y0 = py[i];
-    const float y1 = py[i + 1];
-    if (x0 == x1)
-        return y0;
-    const bool inside = x0 <= x && x <= x1;
-    if (!smoothed || !inside)
-        return y0 + (x - x0) * (y1 - y0) / (x1 - x0);
-    const float t = (x - x0) / (x1 - x0);
-    const float t2 = t * t;
-    const float t3 = t2 * t;
-    const Spline& g = splines[i];
-    return 0.5f * (g.a * t3 + g.b * t2 + g.c * t + g.d);
+    return walk(x, offsets, keepSign);
 }
 
 float CurveTable::walk(float x, const float* offsets, bool keepSign) const

@@ -34,7 +34,13 @@ public:
     void build(int32_t type, const int8_t* xPoints, const int8_t* yPoints, bool smooth);
 
     // The curve's value at fraction x (1.0 = 100 %), as GetCurve defines it.
-    float value(float x, const float* offsets, bool keepSign) const;
+    float value(float x, const float* offsets, bool keepSign) const
+    {
+        // Every type but the standard and the constant curve has two points or more.
+        if (count < 2 || offsets || !ascending)
+            return other(x, offsets, keepSign);
+        return ordered(x);
+    }
     // Without offsets the value is x itself (+0 for -0): a standard curve moved by nothing.
     bool passesInput() const { return passes; }
 
@@ -44,6 +50,35 @@ private:
         float a, b, c, d;
     };
 
+    // Points in order and no offsets, the commonest case, inline: the walk stops in the first
+    // segment that reaches x, or the last.
+    float ordered(float x) const
+    {
+        if (x != x)
+            return 0.0f;
+        // A pointer walk over the segments' upper ends, the last one never passed.
+        const float* upper = px + 1;
+        const float* const last = px + count - 1;
+        while (upper < last && x > *upper)
+            upper++;
+        const int i = static_cast<int>(upper - px) - 1;
+        const float x0 = px[i];
+        const float x1 = px[i + 1];
+        const float y0 = py[i];
+        const float y1 = py[i + 1];
+        if (x0 == x1)
+            return y0;
+        const bool inside = x0 <= x && x <= x1;
+        if (!smoothed || !inside)
+            return y0 + (x - x0) * (y1 - y0) / (x1 - x0);
+        const float t = (x - x0) / (x1 - x0);
+        const float t2 = t * t;
+        const float t3 = t2 * t;
+        const Spline& g = splines[i];
+        return 0.5f * (g.a * t3 + g.b * t2 + g.c * t + g.d);
+    }
+    // No points, the standard and the constant curve, and the walk.
+    float other(float x, const float* offsets, bool keepSign) const;
     // GetCurve's walk through the segments, for points out of order and for offsets.
     float walk(float x, const float* offsets, bool keepSign) const;
 

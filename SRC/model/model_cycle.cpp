@@ -2,11 +2,12 @@
 // sequencers and timers, the timer announcements, and the transform of the function inputs
 // into the channel outputs with its delays, throttle start lock and automatic trim.
 
-#include <optional>
+#include <cstring>
 
 #include "audio/audiomessage.h"
 #include "model/config.h"
 #include "model/model.h"
+#include "model/model_shapingstep.h"
 #include "runtime/localecpp.h"
 #include "runtime/messageids.h"
 #include "runtime/radiolink.h"
@@ -323,6 +324,95 @@ void Model::transform(Vector<short>& out, short dt)
     }
 }
 
+namespace {
+
+// The gain controls of a gyro or governor function in flight mode fm; null for other functions.
+inline SwitchItem* gainControlsOf(FlightMode& fm, int16_t code)
+{
+    if (code == FUNC_GOVERNOR)
+        return fm.governorControls;
+    if (code == FUNC_GYRO1)
+        return &fm.gyroControls[0];
+    if (code == FUNC_GYRO2)
+        return &fm.gyroControls[3];
+    if (code == FUNC_GYRO3)
+        return &fm.gyroControls[6];
+    return nullptr;
+}
+
+// Function fn's step with its settings `shaping` and their curve: both sides, and the totals the
+// mixes read.
+[[gnu::always_inline]] inline void shapeFunction(Model& m, FlightMode& fm, ModelFunction& fn,
+                                                 FunctionSpec& shaping, const CurveTable* curve, short x,
+                                                 short dt)
+{
+    const int16_t code = fn.code;
+    const bool centred = !(code == FUNC_THROTTLE && (m.modelFlags & MODEL_MOTOR_SINGLE_DIRECTION));
+    FunctionSpec::RateSwitch rates;
+    if (SwitchItem* gainControls = gainControlsOf(fm, code)) {
+        // Gains of the gyro and governor curves: a control's value times the setting's gain byte
+        // (signed percent); one offset per curve point, the points past the three gains get none.
+        float gains[9] = {};
+        for (int k = 0; k < 3; k++)
+            gains[k] = gainControls[k].getValue() * shaping.pointsOut[3 + k] / 400000.0f;
+        shapingstep::step(shaping, x, dt, true, &fn.output, &fn.delayState, &fn.outputPercent, gains,
+                          code != FUNC_GOVERNOR, curve, rates);
+    } else {
+        shapingstep::step(shaping, x, dt, centred, &fn.output, &fn.delayState, &fn.outputPercent, nullptr,
+                          false, curve, rates);
+    }
+
+    if (m.modelType == MODEL_HELI && code == FUNC_THROTTLE)
+        m.limitThrottle(&fm, &fn.output);
+
+    // Aileron and rudder drive mirrored pairs of servos.
+    if (code == FUNC_AILERON || code == FUNC_RUDDER) {
+        if (shaping.flags & SPEC_SYM) {
+            // The mirrored side shapes with the same reading of the dual-rate switch: since then only
+            // the function's own values changed, which only a function source reads.
+            if (m.planAfresh || shaping.drSwitch.sourceKind == SOURCE_FUNCTION)
+                rates.read = false;
+            shapingstep::step(shaping, static_cast<int16_t>(-x), dt, centred, &fn.mirroredOutput,
+                              &fn.mirroredDelayState, nullptr, nullptr, false, curve, rates);
+        } else {
+            fn.mirroredOutput = static_cast<int16_t>(-fn.output);
+        }
+    } else {
+        fn.mirroredOutput = fn.output;
+    }
+
+    // Last cycle's totals for the mixes' M-Link; S-Link adds to this cycle's.
+    fn.previousPositiveTotal = fn.positiveTotal;
+    fn.previousNegativeTotal = fn.negativeTotal;
+    fn.positiveTotal = fn.output;
+    fn.negativeTotal = fn.mirroredOutput;
+}
+
+// A flight mode out of step with the functions shapes with the defaults; rare, so kept apart
+// from the common step.
+[[gnu::noinline, gnu::cold]] void shapeWithDefaults(Model& m, FlightMode& fm, ModelFunction& fn, short x,
+                                                    short dt)
+{
+    FunctionSpec defaults(fn.code);
+    shapeFunction(m, fm, fn, defaults, nullptr, x, dt);
+}
+
+// Whether the automatic trim can do anything this step: a stick out past 10 % with the trim form
+// open, an autotrim switch to read, or a trim's walk to clear. Otherwise it would only set an
+// accumulator that is 0 already to 0.
+inline bool autotrimActs(const Model& m, short x)
+{
+    if (((x > 400 || x < -400) && (m.modelFlags & MODEL_TRIM_FORM_OPEN)) || m.autotrimSwitch.isAssigned())
+        return true;
+    // The four accumulators the walk uses, tested as one word.
+    uint64_t walks;
+    static_assert(sizeof walks == 4 * sizeof m.trimAccumulators[0], "four accumulators");
+    std::memcpy(&walks, m.trimAccumulators, sizeof walks);
+    return walks != 0;
+}
+
+}  // namespace
+
 short Model::transformFunction(ModelFunction* fn, int index, short x, short dt)
 {
     if (!fn)
@@ -367,68 +457,16 @@ short Model::transformFunction(ModelFunction* fn, int index, short x, short dt)
     FlightMode* fm = getActualFlightMode(false);
     if (!fm)
         return 0;
-    // A flight mode out of step with the functions shapes with the defaults.
-    std::optional<FunctionSpec> fallback;
-    const bool known = index >= 0 && index < fm->functionSpecs.count;
-    if (!known)
-        fallback.emplace(code);
-    FunctionSpec& shaping = known ? fm->functionSpecs.data[index] : *fallback;
-    const CurveTable* curve = known ? functionCurve(index, shaping) : nullptr;
-    const bool centred = !(code == FUNC_THROTTLE && (modelFlags & MODEL_MOTOR_SINGLE_DIRECTION));
-
-    // Gains of the gyro and governor curves: a control's value times the setting's gain byte
-    // (signed percent); one offset per curve point, the points past the three gains get none.
-    float gains[9] = {};
-    SwitchItem* gainControls = nullptr;
-    if (code == FUNC_GOVERNOR)
-        gainControls = fm->governorControls;
-    else if (code == FUNC_GYRO1)
-        gainControls = &fm->gyroControls[0];
-    else if (code == FUNC_GYRO2)
-        gainControls = &fm->gyroControls[3];
-    else if (code == FUNC_GYRO3)
-        gainControls = &fm->gyroControls[6];
-    if (gainControls) {
-        for (int k = 0; k < 3; k++) {
-            gains[k] = gainControls[k].getValue() * shaping.pointsOut[3 + k] / 400000.0f;
-        }
-    }
-    FunctionSpec::RateSwitch rates;
-    if (gainControls)
-        shaping.shape(x, dt, true, &fn->output, &fn->delayState, &fn->outputPercent, gains,
-                      code != FUNC_GOVERNOR, curve, rates);
-    else
-        shaping.shape(x, dt, centred, &fn->output, &fn->delayState, &fn->outputPercent, nullptr, false, curve,
-                      rates);
-
-    if (modelType == MODEL_HELI && code == FUNC_THROTTLE)
-        limitThrottle(fm, &fn->output);
-
-    // Aileron and rudder drive mirrored pairs of servos.
-    if (code == FUNC_AILERON || code == FUNC_RUDDER) {
-        if (shaping.flags & SPEC_SYM) {
-            // The mirrored side shapes with the same reading of the dual-rate switch: since then only
-            // the function's own values changed, which only a function source reads.
-            if (planAfresh || shaping.drSwitch.sourceKind == SOURCE_FUNCTION)
-                rates.read = false;
-            shaping.shape(static_cast<int16_t>(-x), dt, centred, &fn->mirroredOutput, &fn->mirroredDelayState,
-                          nullptr, nullptr, false, curve, rates);
-        } else {
-            fn->mirroredOutput = static_cast<int16_t>(-fn->output);
-        }
+    if (index >= 0 && index < fm->functionSpecs.count) {
+        FunctionSpec& shaping = fm->functionSpecs.data[index];
+        shapeFunction(*this, *fm, *fn, shaping, functionCurve(index, shaping), x, dt);
     } else {
-        fn->mirroredOutput = fn->output;
+        shapeWithDefaults(*this, *fm, *fn, x, dt);
     }
-
-    // Last cycle's totals for the mixes' M-Link; S-Link adds to this cycle's.
-    fn->previousPositiveTotal = fn->positiveTotal;
-    fn->previousNegativeTotal = fn->negativeTotal;
-    fn->positiveTotal = fn->output;
-    fn->negativeTotal = fn->mirroredOutput;
 
     // Automatic trim: while the trim form is open a held stick walks its trim.
     if (code != FUNC_THROTTLE && code != FUNC_COLLECTIVE && (fn->control.flags & SWITCH_FULL_RANGE)
-        && runState == 4) {
+        && runState == 4 && autotrimActs(*this, x)) {
         int t = -1;
         for (int k = 0; k < 4 && t < 0; k++) {
             if (fm->trims[k].function == code)

@@ -8,14 +8,10 @@
 #include "model/config.h"
 #include "model/curvetable.h"
 #include "model/model.h"
+#include "model/model_shapingstep.h"
 #include "runtime/utils.h"
 
 namespace {
-
-float percent(int8_t p)
-{
-    return p / 100.0f;
-}
 
 // (int) of a float, the ends of the int range for values beyond it.
 int truncToInt(float v)
@@ -25,24 +21,6 @@ int truncToInt(float v)
     if (!(v < static_cast<float>(INT_MAX)))
         return INT_MAX;
     return static_cast<int>(v);
-}
-
-// lroundf into 16 bits; the shaping clamps its values well inside that range.
-int16_t roundTo16(float v)
-{
-    if (!(v > -32768.0f))
-        return v != v ? 0 : INT16_MIN;
-    if (!(v < 32767.0f))
-        return INT16_MAX;
-    return static_cast<int16_t>(roundToNearest(v));
-}
-
-// Linear blend of two percents by a in -1..1: position 0 at -1, 1 at 0, 2 at 1.
-float blend(int8_t p0, int8_t p1, int8_t p2, float a)
-{
-    if (a < 0)
-        return (p1 + (p1 - p0) * a) / 100.0f;
-    return (p1 + (p2 - p1) * a) / 100.0f;
 }
 
 }  // namespace
@@ -69,31 +47,9 @@ int16_t curveToIndex(CurveType type)
 
 // ---- dual rate and exponential -------------------------------------------------------------
 
-namespace {
-
-// The dual-rate position 0..2 of a switch reading v and the fraction v / 4000.
-inline int positionOf(const SwitchItem& sw, int v)
-{
-    if (!(sw.flags & SWITCH_PROPORTIONAL))
-        return v > 0 ? 1 : 0;
-    if (const ControlItem* control = sw.getAssignedControl())
-        return v > control->onThreshold ? 2 : v >= control->offThreshold ? 1 : 0;
-    return v > 0 ? 2 : v == 0 ? 1 : 0;
-}
-
-}  // namespace
-
 FunctionSpec::RateSwitch FunctionSpec::readRateSwitch()
 {
-    RateSwitch r;
-    r.read = true;
-    if (drSwitch.isAssigned()) {
-        const int v = drSwitch.getValue();
-        r.fraction = v / 4000.0f;
-        r.position = positionOf(drSwitch, v);
-        r.blended = (flags & SPEC_SMOOTH_DR) && (drSwitch.flags & SWITCH_PROPORTIONAL);
-    }
-    return r;
+    return shapingstep::readingOf(drSwitch, flags);
 }
 
 int FunctionSpec::getExpoIndex(float* switchFraction)
@@ -136,64 +92,14 @@ void FunctionSpec::setRawDrExpo(int8_t drNeg, int8_t drPos, int8_t expoNeg, int8
 
 namespace {
 
-// One side of a six-entry table (positive, negative per position) in force for a reading of the
-// dual-rate switch: blended along a proportional switch with SmthDR, else that of the position.
-inline float sideInForce(const int8_t* table, bool negative, const FunctionSpec::RateSwitch& r)
-{
-    const int side = negative ? 1 : 0;
-    if (r.blended)
-        return blend(table[side], table[2 + side], table[4 + side], r.fraction);
-    return percent(table[2 * r.position + side]);
-}
-
 int valuesInForce(FunctionSpec& shaping, const int8_t* table, float* neg, float* pos)
 {
     const FunctionSpec::RateSwitch r = shaping.readRateSwitch();
     if (pos)
-        *pos = sideInForce(table, false, r);
+        *pos = shapingstep::sideInForce(table, false, r);
     if (neg)
-        *neg = sideInForce(table, true, r);
+        *neg = shapingstep::sideInForce(table, true, r);
     return r.position;
-}
-
-// x / d (d > 0) to the nearest whole number, halves away from zero. False at an exact half:
-// there the float form's rounding errors decide which way it goes.
-inline bool roundedQuotient(int x, int d, int* q)
-{
-    const int whole = x / d;
-    const int twice = 2 * (x % d);
-    if (twice == d || twice == -d)
-        return false;
-    *q = twice > d ? whole + 1 : twice < -d ? whole - 1 : whole;
-    return true;
-}
-
-// A step that neither the expo nor the curve bends, in integers: y = c / 4000 clamped to
-// +-125 %, the percent y x 100 and the output y x rate x 4000, each rounded from its exact value.
-// The float form is within 0.003 of those, so it rounds them alike except at an exact half; false
-// there, for blended rates, and for a one-sided step whose two rates differ.
-bool straightStep(const FunctionSpec& f, int c, bool symmetric, const FunctionSpec::RateSwitch& r,
-                  int16_t* out, int16_t* outPercent)
-{
-    if (r.blended)
-        return false;
-    const int8_t* expos = f.expos + 2 * r.position;
-    const int8_t* rates = f.dualRate + 2 * r.position;
-    // Symmetric, each takes the side of c's sign (0 for negative); one-sided, the positive side
-    // and, with equal rates, (pos - neg) / 2 + y (pos + neg) / 2 is y x pos to the bit.
-    const int side = symmetric && !(c > 0) ? 1 : 0;
-    if (expos[side] != 0 || (!symmetric && rates[0] != rates[1]))
-        return false;
-    const int y = c < -5000 ? -5000 : c > 5000 ? 5000 : c;
-    int percentValue = 0;
-    int value;
-    if ((outPercent && !roundedQuotient(y, 40, &percentValue))
-        || !roundedQuotient(y * rates[side], 100, &value))
-        return false;
-    if (outPercent)
-        *outPercent = static_cast<int8_t>(percentValue);
-    *out = static_cast<int16_t>(value);
-    return true;
 }
 
 }  // namespace
@@ -210,21 +116,7 @@ int FunctionSpec::getRawExpo(float* neg, float* pos)
 
 float FunctionSpec::expo(float x, float e)
 {
-    if (e == 0.0f)
-        return x;
-    if (x <= -1.0f)
-        return -1.0f;
-    if (x >= 1.0f)
-        return 1.0f;
-    const float a = std::fabs(x);
-    float r;
-    if (e > 0) {
-        r = e * a * a * a + (1 - e) * a;
-    } else {
-        const float u = 1 - a;
-        r = 1 - ((1 + e) * u - e * u * u * u);
-    }
-    return x < 0 ? -r : r;
+    return shapingstep::expoCurve(x, e);
 }
 
 float FunctionSpec::applyExpo(float x, bool symmetric, float neg, float pos)
@@ -269,33 +161,8 @@ void FunctionSpec::shape(int16_t input, int16_t dt, bool symmetric, int16_t* out
                          int16_t* outPercent, const float* offsets, bool keepSign, const CurveTable* curve,
                          RateSwitch& rates)
 {
-    const int16_t c = config.model.applyDelay(input, *delayState, delayPos, delayNeg, dt);
-    *delayState = c;
-    // Read after the delay's state is stored: a switch on a function can sort the function list,
-    // and the state belongs to the function that held this place before.
-    if (!rates.read)
-        rates = readRateSwitch();
-    if (!rates.blended && curve && curve->passesInput() && !offsets
-        && straightStep(*this, c, symmetric, rates, out, outPercent))
-        return;
-    // Symmetric, the expo and the rate each take one side, by the sign of their input; one-sided,
-    // the expo takes the positive side and the rate both.
-    const float x = c * 0.00025f;
-    const float e = symmetric ? expo(x, sideInForce(expos, !(x > 0), rates))
-                              : applyExpo(x, false, 0.0f, sideInForce(expos, false, rates));
-    float y = curve ? curve->value(e, offsets, keepSign)
-                    : GetCurve(e, pointsIn, static_cast<CurveType>(curveType), pointsOut, offsets, keepSign,
-                               (flags & SPEC_SMOOTH_CURVE) != 0);
-    if (y < -1.25f)
-        y = -1.25f;
-    if (y > 1.25f)
-        y = 1.25f;
-    if (outPercent)
-        *outPercent = static_cast<int8_t>(roundTo16(y * 100));
-    const float rated = symmetric
-        ? y * sideInForce(dualRate, !(y > 0), rates)
-        : applyDualRate(y, false, sideInForce(dualRate, true, rates), sideInForce(dualRate, false, rates));
-    *out = roundTo16(rated * 4000);
+    shapingstep::step(*this, input, dt, symmetric, out, delayState, outPercent, offsets, keepSign, curve,
+                      rates);
 }
 
 // ---- free mixes ------------------------------------------------------------------------------

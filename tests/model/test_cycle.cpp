@@ -338,6 +338,40 @@ TEST_F(CycleTest, AutomaticTrimWalksTheTrimWithTheStick)
     }
 }
 
+// A walk stopped by the stick or by closing the form starts afresh: the next full stick steps at once.
+TEST_F(CycleTest, AutomaticTrimStartsAfreshAfterAPause)
+{
+    const struct {
+        const char* name;
+        int16_t pauseStick;
+        bool pauseFormOpen;
+    } cases[] = {{"stick back to centre", 0, true}, {"trim form closed", 4000, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        addFunction(FUNC_AILERON, 0);
+        m.flightModes[0].trims[1].function = FUNC_AILERON;
+        m.runState = 4;
+        m.modelFlags |= MODEL_TRIM_FORM_OPEN;
+        setHostPosition(0, 4000);
+        cycle();
+        ASSERT_EQ(m.flightModes[0].trims[1].value, 1);
+        ASSERT_NE(m.trimAccumulators[1], 0);
+
+        if (!c.pauseFormOpen)
+            m.modelFlags &= ~MODEL_TRIM_FORM_OPEN;
+        setHostPosition(0, c.pauseStick);
+        cycle();
+        cycle();
+        EXPECT_EQ(m.trimAccumulators[1], 0);
+
+        m.modelFlags |= MODEL_TRIM_FORM_OPEN;
+        setHostPosition(0, 4000);
+        cycle();
+        EXPECT_EQ(m.flightModes[0].trims[1].value, 2);
+    }
+}
+
 TEST_F(CycleTest, LogicalSwitchesSeeLowerOnesOfThisCycleAndHigherOnesOfTheLast)
 {
     auto passThrough = [](LogicSwitch& ls, const SwitchItem& input) {
