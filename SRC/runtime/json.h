@@ -86,6 +86,9 @@ struct JsonKeyValue {
     // on the heap; either way `key` is never written after construction.
     String key;
     JsonValue value;
+    // The key's first eight bytes, ASCII case folded, packed first byte
+    // highest and padded with zeros: most lookups compare only this.
+    uint64_t keyPrefix = 0;
 
     explicit JsonKeyValue(const char* name);
     JsonKeyValue(const char* name, size_t length);  // `length` bytes before the terminator
