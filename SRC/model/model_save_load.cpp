@@ -418,18 +418,52 @@ bool Model::loadSwitch(String* text, SwitchItem& item)
     return true;
 }
 
+namespace {
+
+// The numbers as "%d,%d,..." gives them; a model holds hundreds of switches,
+// and the formatted print was a sixth of a save.
+void joinNumbers(const int (&numbers)[8], char (&text)[64])
+{
+    char* out = text;
+    for (int i = 0; i < 8; i++) {
+        if (i > 0)
+            *out++ = ',';
+        uint32_t magnitude = static_cast<uint32_t>(numbers[i]);
+        if (numbers[i] < 0) {
+            *out++ = '-';
+            magnitude = 0u - magnitude;
+        }
+        char digits[10];
+        int n = 0;
+        do {
+            digits[n++] = static_cast<char>('0' + magnitude % 10u);
+            magnitude /= 10u;
+        } while (magnitude != 0);
+        while (n > 0)
+            *out++ = digits[--n];
+    }
+    *out = '\0';
+}
+
+}  // namespace
+
 void Model::saveSwitch(Json& json, const SwitchItem& item, bool unassignedBySlot)
 {
-    char text[64];
     const int allowed = (item.flags & SWITCH_PROP_ALLOWED) ? 1 : 0;
-    if (unassignedBySlot && !item.isAssigned()) {
-        std::snprintf(text, sizeof text, "0,0,0,%d,1,4000,-1,0", allowed);
-    } else {
-        std::snprintf(text, sizeof text, "%d,%d,%d,%d,%d,%d,%d,%d", item.id,
-                      (item.flags & SWITCH_REVERSED) ? 1 : 0, (item.flags & SWITCH_PROPORTIONAL) ? 1 : 0,
-                      allowed, (item.flags & SWITCH_FULL_RANGE) ? 1 : 0, item.threshold, item.sourceKind,
-                      (item.flags & SWITCH_THREE_STATE) ? -1 : 0);
+    int numbers[8] = {0, 0, 0, allowed, 1, 4000, -1, 0};
+    if (!unassignedBySlot || item.isAssigned()) {
+        const int assigned[8] = {item.id,
+                                 (item.flags & SWITCH_REVERSED) ? 1 : 0,
+                                 (item.flags & SWITCH_PROPORTIONAL) ? 1 : 0,
+                                 allowed,
+                                 (item.flags & SWITCH_FULL_RANGE) ? 1 : 0,
+                                 item.threshold,
+                                 item.sourceKind,
+                                 (item.flags & SWITCH_THREE_STATE) ? -1 : 0};
+        std::memcpy(numbers, assigned, sizeof numbers);
     }
+    char text[64];  // eight numbers of at most 11 characters, with their commas
+    joinNumbers(numbers, text);
     json.addString(text);
 }
 

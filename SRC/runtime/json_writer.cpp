@@ -81,23 +81,26 @@ void Json::putEscaped(const char* text)
 {
     if (!text)
         text = "";
-    const int length
-        = static_cast<int>(utf8CutLength(text, strnlen(text, JSON_MAX_STRING + 1), JSON_MAX_STRING));
-    // Most strings are plain and fit the chunk: copied there in one loop.
+    // Most strings are plain, short and fit the chunk: copied there in one
+    // loop that finds their end too (a string that ends within 127 bytes is
+    // never cut).
     const int room = static_cast<int>(sizeof chunk.data) - 1 - chunk.length;
-    if (error == JSON_OK && length + 2 <= room) {
+    if (error == JSON_OK && room >= 2) {
+        const int limit = room - 2 < JSON_MAX_STRING ? room - 2 : JSON_MAX_STRING;
         uint8_t* out = chunk.data + chunk.length;
         *out++ = '"';
         int i = 0;
-        for (; i < length && plainByte(static_cast<uint8_t>(text[i])); i++)
+        for (; i < limit && plainByte(static_cast<uint8_t>(text[i])); i++)
             *out++ = static_cast<uint8_t>(text[i]);
-        if (i == length) {
+        if (text[i] == 0) {
             *out++ = '"';
             chunk.length = static_cast<int16_t>(out - chunk.data);
             chunk.position = chunk.length;
             return;
         }
     }
+    const int length
+        = static_cast<int>(utf8CutLength(text, strnlen(text, JSON_MAX_STRING + 1), JSON_MAX_STRING));
     put('"');
     for (int i = 0; i < length; i++) {
         int run = i;
