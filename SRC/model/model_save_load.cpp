@@ -422,25 +422,16 @@ namespace {
 
 // The numbers as "%d,%d,..." gives them; a model holds hundreds of switches,
 // and the formatted print was a sixth of a save.
-void joinNumbers(const int (&numbers)[8], char (&text)[64])
+void joinNumbers(const int (&numbers)[8], char (&text)[96])
 {
     char* out = text;
     for (int i = 0; i < 8; i++) {
         if (i > 0)
             *out++ = ',';
-        uint32_t magnitude = static_cast<uint32_t>(numbers[i]);
-        if (numbers[i] < 0) {
-            *out++ = '-';
-            magnitude = 0u - magnitude;
-        }
-        char digits[10];
-        int n = 0;
-        do {
-            digits[n++] = static_cast<char>('0' + magnitude % 10u);
-            magnitude /= 10u;
-        } while (magnitude != 0);
-        while (n > 0)
-            *out++ = digits[--n];
+        char number[12];
+        const int n = jsonIntText(numbers[i], number);
+        std::memcpy(out, number, static_cast<size_t>(n));
+        out += n;
     }
     *out = '\0';
 }
@@ -462,7 +453,7 @@ void Model::saveSwitch(Json& json, const SwitchItem& item, bool unassignedBySlot
                                  (item.flags & SWITCH_THREE_STATE) ? -1 : 0};
         std::memcpy(numbers, assigned, sizeof numbers);
     }
-    char text[64];  // eight numbers of at most 11 characters, with their commas
+    char text[96];  // eight numbers of at most 11 characters, with their commas
     joinNumbers(numbers, text);
     json.addString(text);
 }

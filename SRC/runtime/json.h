@@ -55,6 +55,10 @@ constexpr int JSON_MAX_STRING = 127;
 
 struct JsonKeyValue;
 
+// Writes `value` in decimal as the writer writes an integer, NUL-terminated,
+// into `text`; gives the number of characters (at most 11).
+int jsonIntText(int value, char (&text)[12]);
+
 class JsonValue {
 public:
     JsonGrammar kind = JSON_NONE;

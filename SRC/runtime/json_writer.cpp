@@ -135,22 +135,31 @@ void Json::putEscaped(const char* text)
     put('"');
 }
 
-void Json::putInt(int value)
+int jsonIntText(int value, char (&text)[12])
 {
-    char digits[12];
     // Unsigned magnitude, so the most negative int has one too.
     uint32_t magnitude = static_cast<uint32_t>(value);
     if (value < 0)
         magnitude = 0u - magnitude;
-    // Filled from the end, so the digits are in order for one copy.
-    int first = sizeof digits;
+    char reversed[10];
+    int n = 0;
     do {
-        digits[--first] = static_cast<char>('0' + magnitude % 10u);
+        reversed[n++] = static_cast<char>('0' + magnitude % 10u);
         magnitude /= 10u;
     } while (magnitude != 0);
+    int length = 0;
     if (value < 0)
-        digits[--first] = '-';
-    putText(digits + first, static_cast<int>(sizeof digits) - first);
+        text[length++] = '-';
+    while (n > 0)
+        text[length++] = reversed[--n];
+    text[length] = 0;
+    return length;
+}
+
+void Json::putInt(int value)
+{
+    char text[12];
+    putText(text, jsonIntText(value, text));
 }
 
 JsonError Json::refuse()
