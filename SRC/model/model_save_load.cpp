@@ -429,8 +429,9 @@ void joinNumbers(const int (&numbers)[8], char (&text)[96])
         if (i > 0)
             *out++ = ',';
         char number[12];
-        const int n = jsonIntText(numbers[i], number);
-        std::memcpy(out, number, static_cast<size_t>(n));
+        const int first = jsonIntText(numbers[i], number);
+        const size_t n = sizeof number - 1 - static_cast<size_t>(first);
+        std::memcpy(out, number + first, n);
         out += n;
     }
     *out = '\0';

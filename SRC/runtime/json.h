@@ -55,8 +55,8 @@ constexpr int JSON_MAX_STRING = 127;
 
 struct JsonKeyValue;
 
-// Writes `value` in decimal as the writer writes an integer, NUL-terminated,
-// into `text`; gives the number of characters (at most 11).
+// Writes `value` in decimal as the writer writes an integer into the end of
+// `text` (its terminator at text[11]); gives the index of its first character.
 int jsonIntText(int value, char (&text)[12]);
 
 class JsonValue {

@@ -141,25 +141,23 @@ int jsonIntText(int value, char (&text)[12])
     uint32_t magnitude = static_cast<uint32_t>(value);
     if (value < 0)
         magnitude = 0u - magnitude;
-    char reversed[10];
-    int n = 0;
+    // Filled from the end, so the digits come out in order.
+    int first = sizeof text - 1;
+    text[first] = 0;
     do {
-        reversed[n++] = static_cast<char>('0' + magnitude % 10u);
+        text[--first] = static_cast<char>('0' + magnitude % 10u);
         magnitude /= 10u;
     } while (magnitude != 0);
-    int length = 0;
     if (value < 0)
-        text[length++] = '-';
-    while (n > 0)
-        text[length++] = reversed[--n];
-    text[length] = 0;
-    return length;
+        text[--first] = '-';
+    return first;
 }
 
 void Json::putInt(int value)
 {
     char text[12];
-    putText(text, jsonIntText(value, text));
+    const int first = jsonIntText(value, text);
+    putText(text + first, static_cast<int>(sizeof text) - 1 - first);
 }
 
 JsonError Json::refuse()
