@@ -3,7 +3,9 @@
 // aeroplane with every telemetry and sound record) through real files in a
 // temporary user-data folder. The counters split each iteration's CPU time
 // into the process's own work (user) and the kernel's file create, write and
-// rename (system).
+// rename (system). Each load and save logs its file's opening and closing on
+// standard error, as the program does; the second argument 1 sends those
+// lines to a sink that drops them, to show what they cost.
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +20,7 @@
 
 #include "../tests/model/fixtures/telemetrysound_full.h"
 #include "model/model.h"
+#include "runtime/ioc.h"
 
 namespace {
 
@@ -86,12 +89,35 @@ void reportCpu(benchmark::State& state, const CpuTimes& start)
 const char* labelOf(const benchmark::State& state)
 {
     static const char* const labels[] = {"aero", "heli", "telemetry and sounds"};
-    return labels[state.range(0) < 2 ? state.range(0) : 2];
+    static const char* const quiet[]
+        = {"aero, no log lines", "heli, no log lines", "telemetry and sounds, no log lines"};
+    return (state.range(1) ? quiet : labels)[state.range(0) < 2 ? state.range(0) : 2];
+}
+
+// The file log lines dropped for the benchmark's time when its second argument is 1.
+class LogLines {
+public:
+    explicit LogLines(const benchmark::State& state)
+    {
+        if (state.range(1))
+            setFileLogSink([](const char*) {});
+    }
+    ~LogLines() { setFileLogSink(nullptr); }
+    LogLines(const LogLines&) = delete;
+    LogLines& operator=(const LogLines&) = delete;
+};
+
+void fileArguments(benchmark::internal::Benchmark* b)
+{
+    for (int quiet = 0; quiet <= 1; quiet++)
+        for (int file = 0; file <= 2; file++)
+            b->Args({file, quiet});
 }
 
 void BM_ModelLoad(benchmark::State& state)
 {
     BenchFolder folder(documentOf(state));
+    LogLines lines(state);
     Model m(24);
     const CpuTimes start = CpuTimes::now();
     for (auto _ : state) {
@@ -103,11 +129,12 @@ void BM_ModelLoad(benchmark::State& state)
     reportCpu(state, start);
     state.SetLabel(labelOf(state));
 }
-BENCHMARK(BM_ModelLoad)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ModelLoad)->Apply(fileArguments)->Unit(benchmark::kMicrosecond);
 
 void BM_ModelSave(benchmark::State& state)
 {
     BenchFolder folder(documentOf(state));
+    LogLines lines(state);
     Model m(24);
     if (m.load("full.jsn", false) != 0) {
         state.SkipWithError("the fixture did not load");
@@ -123,6 +150,6 @@ void BM_ModelSave(benchmark::State& state)
     reportCpu(state, start);
     state.SetLabel(labelOf(state));
 }
-BENCHMARK(BM_ModelSave)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ModelSave)->Apply(fileArguments)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

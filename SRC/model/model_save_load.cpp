@@ -34,7 +34,7 @@ struct ModelFileType {
     SectionReader read;
 };
 
-// Every Type the reader knows. Wrapper Types ("Servos", "Functions", ...)
+// Every Type the reader knows, "Global" first. Wrapper Types ("Servos", "Functions", ...)
 // are not listed: their records are handled one by one as they complete,
 // and the wrapper itself is released like any other unknown Type.
 const ModelFileType TYPES[] = {
@@ -75,11 +75,19 @@ const ModelFileType TYPES[] = {
 // "Telem-Dx" record.
 const SectionReader UNIT_IDX_READER = [](Model& m, JsonObject* o) { return m.loadTelemetry(o); };
 
-SectionReader findReader(const char* type)
+char asciiLower(char c)
 {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+}
+
+// The Type's entry (ASCII case ignored), or null. Most Types differ in their
+// first letter, which is looked at before the whole name.
+const ModelFileType* findType(const char* type)
+{
+    const char first = asciiLower(type[0]);
     for (const ModelFileType& t : TYPES) {
-        if (asciiCaseCompare(t.type, type) == 0)
-            return t.read;
+        if (asciiLower(t.type[0]) == first && asciiCaseCompare(t.type, type) == 0)
+            return &t;
     }
     return nullptr;
 }
@@ -264,9 +272,10 @@ bool Model::parseJsonCallback(JsonValue* value, int* result, void* user)
     const String* type = Json::findString("Type", object);
     if (!type && !Json::findInt("UnitIDX", object))
         return true;  // a part of the record or section that encloses it
-    if (type && asciiCaseCompare(type->text, "Global") == 0)
+    const ModelFileType* known = type ? findType(type->text) : nullptr;
+    if (known == &TYPES[0])  // "Global"
         parse->global = true;
-    SectionReader read = type ? findReader(type->text) : UNIT_IDX_READER;
+    SectionReader read = type ? (known ? known->read : nullptr) : UNIT_IDX_READER;
     const int r = read ? read(*parse->model, object) : 0;
     if (r != 0 && result)
         *result = r;
@@ -409,18 +418,44 @@ bool Model::loadSwitch(String* text, SwitchItem& item)
     return true;
 }
 
+namespace {
+
+// The numbers as "%d,%d,..." gives them; a model holds hundreds of switches,
+// and the formatted print was a sixth of a save.
+void joinNumbers(const int (&numbers)[8], char (&text)[96])
+{
+    char* out = text;
+    for (int i = 0; i < 8; i++) {
+        if (i > 0)
+            *out++ = ',';
+        char number[12];
+        const int first = jsonIntText(numbers[i], number);
+        const size_t n = sizeof number - 1 - static_cast<size_t>(first);
+        std::memcpy(out, number + first, n);
+        out += n;
+    }
+    *out = '\0';
+}
+
+}  // namespace
+
 void Model::saveSwitch(Json& json, const SwitchItem& item, bool unassignedBySlot)
 {
-    char text[64];
     const int allowed = (item.flags & SWITCH_PROP_ALLOWED) ? 1 : 0;
-    if (unassignedBySlot && !item.isAssigned()) {
-        std::snprintf(text, sizeof text, "0,0,0,%d,1,4000,-1,0", allowed);
-    } else {
-        std::snprintf(text, sizeof text, "%d,%d,%d,%d,%d,%d,%d,%d", item.id,
-                      (item.flags & SWITCH_REVERSED) ? 1 : 0, (item.flags & SWITCH_PROPORTIONAL) ? 1 : 0,
-                      allowed, (item.flags & SWITCH_FULL_RANGE) ? 1 : 0, item.threshold, item.sourceKind,
-                      (item.flags & SWITCH_THREE_STATE) ? -1 : 0);
+    int numbers[8] = {0, 0, 0, allowed, 1, 4000, -1, 0};
+    if (!unassignedBySlot || item.isAssigned()) {
+        const int assigned[8] = {item.id,
+                                 (item.flags & SWITCH_REVERSED) ? 1 : 0,
+                                 (item.flags & SWITCH_PROPORTIONAL) ? 1 : 0,
+                                 allowed,
+                                 (item.flags & SWITCH_FULL_RANGE) ? 1 : 0,
+                                 item.threshold,
+                                 item.sourceKind,
+                                 (item.flags & SWITCH_THREE_STATE) ? -1 : 0};
+        std::memcpy(numbers, assigned, sizeof numbers);
     }
+    char text[96];  // eight numbers of at most 11 characters, with their commas
+    joinNumbers(numbers, text);
     json.addString(text);
 }
 

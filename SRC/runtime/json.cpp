@@ -77,6 +77,49 @@ template<size_t Size> void keepNode(void* p)
 
 }  // namespace
 
+// A key's first eight bytes as the prefix lookups compare: `bytes` holds
+// them in memory order (a little-endian load); whatever follows the first
+// zero byte is cleared, the letters folded to lower case, and the first byte
+// put highest, so two prefixes compare as unsigned numbers in the order
+// asciiCaseCompare gives the texts' first eight bytes.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "prefixOf takes a little-endian load");
+static uint64_t prefixOf(uint64_t bytes)
+{
+    constexpr uint64_t ONES = 0x0101010101010101ULL;
+    constexpr uint64_t HIGH = 0x8080808080808080ULL;
+    const uint64_t zeros = (bytes - ONES) & ~bytes & HIGH;  // exact up to the first zero byte
+    if (zeros)
+        bytes &= (1ULL << (__builtin_ctzll(zeros) & ~7)) - 1;
+    // Adds 0x20 to every byte from 'A' to 'Z', eight bytes at once.
+    const uint64_t low7 = bytes & ~HIGH;
+    const uint64_t atLeastA = low7 + ONES * (0x80 - 'A');
+    const uint64_t pastZ = low7 + ONES * (0x7F - 'Z');
+    const uint64_t upper = atLeastA & ~pastZ & ~bytes & HIGH;
+    return __builtin_bswap64(bytes + (upper >> 2));
+}
+
+// The prefix of a NUL-terminated text of unknown length. Eight bytes are
+// loaded at once where they lie in one page (the bytes past the terminator
+// are cleared unread by the result); byte by byte otherwise, and always
+// under the address sanitizer, which would flag the bytes past a literal.
+static uint64_t prefixOfText(const char* text)
+{
+    if (!text)
+        return 0;
+    uint64_t bytes = 0;
+#if !defined(__SANITIZE_ADDRESS__)
+    if ((reinterpret_cast<uintptr_t>(text) & 4095) <= 4096 - 8) {
+        std::memcpy(&bytes, text, 8);
+        return prefixOf(bytes);
+    }
+#endif
+    unsigned char b[8] = {};
+    for (int i = 0; i < 8 && text[i]; i++)
+        b[i] = static_cast<unsigned char>(text[i]);
+    std::memcpy(&bytes, b, 8);
+    return prefixOf(bytes);
+}
+
 void* JsonValue::operator new(size_t bytes)
 {
     return bytes == sizeof(JsonValue) ? takeNode<sizeof(JsonValue)>() : ::operator new(bytes);
@@ -111,10 +154,16 @@ JsonKeyValue::JsonKeyValue(const char* name, size_t length)
     : key(name && length < sizeof shortKey ? String(0) : String(name))
 {
     if (name && length < sizeof shortKey) {
+        std::memset(shortKey, 0, 8);
         std::memcpy(shortKey, name, length);
         shortKey[length] = 0;
         key.text = shortKey;  // borrowed: String(0) owns nothing and is never written
         key.length = static_cast<uint8_t>(length);
+        uint64_t bytes;
+        std::memcpy(&bytes, shortKey, 8);
+        keyPrefix = prefixOf(bytes);
+    } else {
+        keyPrefix = prefixOfText(key.text);
     }
 }
 
@@ -679,21 +728,43 @@ JsonError Json::Parse(JsonReadCallback read, JsonSelectCallback selectValue, con
 
 namespace {
 
-// asciiCaseCompare with its first byte decided here: most keys differ there.
-inline int compareKeys(const char* a, const char* b)
+// A sought key with its folded prefix, made once per lookup.
+struct SoughtKey {
+    const char* text;
+    uint64_t prefix;
+};
+
+inline int foldAscii(char c)
 {
-    int ca = static_cast<unsigned char>(*a);
-    int cb = static_cast<unsigned char>(*b);
-    ca += ca >= 'A' && ca <= 'Z' ? 'a' - 'A' : 0;
-    cb += cb >= 'A' && cb <= 'Z' ? 'a' - 'A' : 0;
-    if (ca != cb || ca == 0)
-        return ca - cb;
-    return asciiCaseCompare(a + 1, b + 1);
+    const int b = static_cast<unsigned char>(c);
+    return b >= 'A' && b <= 'Z' ? b + ('a' - 'A') : b;
+}
+
+// The sign asciiCaseCompare gives the two keys: most keys differ in their
+// prefixes; equal prefixes with a terminator inside them are equal keys.
+// The rest of a longer key is compared here, as it is short.
+inline int compareKeys(const char* a, uint64_t aPrefix, const char* b, uint64_t bPrefix)
+{
+    if (aPrefix != bPrefix)
+        return aPrefix < bPrefix ? -1 : 1;
+    if ((aPrefix & 0xFF) == 0)
+        return 0;
+    for (a += 8, b += 8;; a++, b++) {
+        const int ca = foldAscii(*a);
+        const int cb = foldAscii(*b);
+        if (ca != cb || ca == 0)
+            return ca - cb;
+    }
+}
+
+inline int compareKeys(const JsonKeyValue* member, const SoughtKey& key)
+{
+    return compareKeys(member->key.text, member->keyPrefix, key.text, key.prefix);
 }
 
 bool keyAfter(const JsonKeyValue* a, const JsonKeyValue* b)
 {
-    return compareKeys(a->key.text, b->key.text) > 0;
+    return compareKeys(a->key.text, a->keyPrefix, b->key.text, b->keyPrefix) > 0;
 }
 
 void insertionSort(JsonKeyValue** a, int n)
@@ -754,17 +825,19 @@ JsonValue* findMember(const char* key, Vector<JsonKeyValue*>* members)
         sortMembers(members);
         members->flags |= VECTOR_SORTED;
     }
+    const SoughtKey sought{key, prefixOfText(key)};
+    JsonKeyValue* const* data = members->data;
     int low = 0;
     int high = members->count;
     while (low < high) {
         const int mid = (low + high) / 2;
-        if (compareKeys(members->data[mid]->key.text, key) < 0)
+        if (compareKeys(data[mid], sought) < 0)
             low = mid + 1;
         else
             high = mid;
     }
-    if (low < members->count && compareKeys(members->data[low]->key.text, key) == 0)
-        return &members->data[low]->value;
+    if (low < members->count && compareKeys(data[low], sought) == 0)
+        return &data[low]->value;
     return nullptr;
 }
 

@@ -55,6 +55,10 @@ constexpr int JSON_MAX_STRING = 127;
 
 struct JsonKeyValue;
 
+// Writes `value` in decimal as the writer writes an integer into the end of
+// `text` (its terminator at text[11]); gives the index of its first character.
+int jsonIntText(int value, char (&text)[12]);
+
 class JsonValue {
 public:
     JsonGrammar kind = JSON_NONE;
@@ -86,6 +90,9 @@ struct JsonKeyValue {
     // on the heap; either way `key` is never written after construction.
     String key;
     JsonValue value;
+    // The key's first eight bytes, ASCII case folded, packed first byte
+    // highest and padded with zeros: most lookups compare only this.
+    uint64_t keyPrefix = 0;
 
     explicit JsonKeyValue(const char* name);
     JsonKeyValue(const char* name, size_t length);  // `length` bytes before the terminator

@@ -81,23 +81,26 @@ void Json::putEscaped(const char* text)
 {
     if (!text)
         text = "";
-    const int length
-        = static_cast<int>(utf8CutLength(text, strnlen(text, JSON_MAX_STRING + 1), JSON_MAX_STRING));
-    // Most strings are plain and fit the chunk: copied there in one loop.
+    // Most strings are plain, short and fit the chunk: copied there in one
+    // loop that finds their end too (a string that ends within 127 bytes is
+    // never cut).
     const int room = static_cast<int>(sizeof chunk.data) - 1 - chunk.length;
-    if (error == JSON_OK && length + 2 <= room) {
+    if (error == JSON_OK && room >= 2) {
+        const int limit = room - 2 < JSON_MAX_STRING ? room - 2 : JSON_MAX_STRING;
         uint8_t* out = chunk.data + chunk.length;
         *out++ = '"';
         int i = 0;
-        for (; i < length && plainByte(static_cast<uint8_t>(text[i])); i++)
+        for (; i < limit && plainByte(static_cast<uint8_t>(text[i])); i++)
             *out++ = static_cast<uint8_t>(text[i]);
-        if (i == length) {
+        if (text[i] == 0) {
             *out++ = '"';
             chunk.length = static_cast<int16_t>(out - chunk.data);
             chunk.position = chunk.length;
             return;
         }
     }
+    const int length
+        = static_cast<int>(utf8CutLength(text, strnlen(text, JSON_MAX_STRING + 1), JSON_MAX_STRING));
     put('"');
     for (int i = 0; i < length; i++) {
         int run = i;
@@ -132,22 +135,29 @@ void Json::putEscaped(const char* text)
     put('"');
 }
 
-void Json::putInt(int value)
+int jsonIntText(int value, char (&text)[12])
 {
-    char digits[12];
     // Unsigned magnitude, so the most negative int has one too.
     uint32_t magnitude = static_cast<uint32_t>(value);
     if (value < 0)
         magnitude = 0u - magnitude;
-    // Filled from the end, so the digits are in order for one copy.
-    int first = sizeof digits;
+    // Filled from the end, so the digits come out in order.
+    int first = sizeof text - 1;
+    text[first] = 0;
     do {
-        digits[--first] = static_cast<char>('0' + magnitude % 10u);
+        text[--first] = static_cast<char>('0' + magnitude % 10u);
         magnitude /= 10u;
     } while (magnitude != 0);
     if (value < 0)
-        digits[--first] = '-';
-    putText(digits + first, static_cast<int>(sizeof digits) - first);
+        text[--first] = '-';
+    return first;
+}
+
+void Json::putInt(int value)
+{
+    char text[12];
+    const int first = jsonIntText(value, text);
+    putText(text + first, static_cast<int>(sizeof text) - 1 - first);
 }
 
 JsonError Json::refuse()

@@ -1,6 +1,8 @@
 // The value forms every model-file section shares: switch texts and curves,
 // read and written.
 
+#include <cstdio>
+
 #include "test_modelfile_support.h"
 
 namespace test_modelfile_encodings {
@@ -84,6 +86,50 @@ TEST(ModelFileSwitch, KeepsTheSlotsOwnBits)
     EXPECT_FALSE(Model::loadSwitch(&bad, item));
     EXPECT_EQ(item.flags, SWITCH_PROP_ALLOWED | SWITCH_VOICE_EXCLUDED | SWITCH_FULL_RANGE);
     EXPECT_FALSE(Model::loadSwitch(nullptr, item));
+}
+
+namespace {
+
+// The switch text as the formatted print wrote it before.
+std::string printedSwitch(const SwitchItem& item, bool unassignedBySlot)
+{
+    char text[64];
+    const int allowed = (item.flags & SWITCH_PROP_ALLOWED) ? 1 : 0;
+    if (unassignedBySlot && !item.isAssigned()) {
+        std::snprintf(text, sizeof text, "\"0,0,0,%d,1,4000,-1,0\"", allowed);
+    } else {
+        std::snprintf(text, sizeof text, "\"%d,%d,%d,%d,%d,%d,%d,%d\"", item.id,
+                      (item.flags & SWITCH_REVERSED) ? 1 : 0, (item.flags & SWITCH_PROPORTIONAL) ? 1 : 0,
+                      allowed, (item.flags & SWITCH_FULL_RANGE) ? 1 : 0, item.threshold, item.sourceKind,
+                      (item.flags & SWITCH_THREE_STATE) ? -1 : 0);
+    }
+    return text;
+}
+
+}  // namespace
+
+TEST(ModelFileSwitch, WritesTheTextAFormattedPrintWrote)
+{
+    const int16_t ids[] = {INT16_MIN, -10, -1, 0, 1, 9, 10, 99, 100, 12345, INT16_MAX};
+    const int16_t thresholds[] = {INT16_MIN, -4000, -1, 0, 7, 4000, INT16_MAX};
+    const int8_t kinds[] = {INT8_MIN, -1, 0, 1, 40, INT8_MAX};
+    const uint8_t flagSets[] = {0, 0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80, 0xFF};
+    for (int16_t id : ids)
+        for (int16_t threshold : thresholds)
+            for (int8_t kind : kinds)
+                for (uint8_t flags : flagSets)
+                    for (bool bySlot : {false, true}) {
+                        SwitchItem item;
+                        item.id = id;
+                        item.threshold = threshold;
+                        item.sourceKind = kind;
+                        item.flags = flags;
+                        const std::string written
+                            = writeJson([&](Json& j) { Model::saveSwitch(j, item, bySlot); });
+                        ASSERT_EQ(printedSwitch(item, bySlot), written)
+                            << id << " " << threshold << " " << int(kind) << " " << int(flags) << " "
+                            << bySlot;
+                    }
 }
 
 TEST(ModelFileSwitch, WritesEightNumbersAndReadsThemBack)

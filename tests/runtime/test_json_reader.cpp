@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -617,6 +620,83 @@ TEST(JsonReader, OfEqualKeysTheFirstInTheDocumentIsFound)
             }
         }
     }
+}
+
+// Keys made of the bytes where a case fold or a prefix compare could slip: the
+// letters' edges, the bytes beside them, bytes above 0x7F (some equal to a
+// letter plus 0x80), and lengths on both sides of 8 and of the inline 31.
+std::string randomKey(std::mt19937& random)
+{
+    static const char bytes[] = "@AZ[`az{-0\x7f\x80\xc1\xda\xe1\xfa\xff";
+    static const int lengths[] = {0, 1, 2, 7, 8, 8, 9, 9, 10, 15, 16, 17, 31, 32, 40};
+    const int length = lengths[random() % (sizeof lengths / sizeof lengths[0])];
+    std::string key;
+    for (int i = 0; i < length; i++)
+        key += bytes[random() % (sizeof bytes - 1)];
+    return key;
+}
+
+// The same key with its ASCII letters in random case, or one byte changed.
+std::string variantOf(const std::string& key, std::mt19937& random)
+{
+    std::string v = key;
+    for (char& c : v) {
+        if (random() % 2 && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
+            c = static_cast<char>(c ^ 0x20);
+    }
+    if (!v.empty() && random() % 4 == 0)
+        v[random() % v.size()] ^= static_cast<char>(1 + random() % 2);
+    if (!v.empty() && random() % 8 == 0)
+        v.pop_back();
+    return v;
+}
+
+TEST(JsonReader, LookupsAndTheSortAgreeWithAByteByByteCompare)
+{
+    // The oracle: the members in document order stably sorted by
+    // asciiCaseCompare, and of equal keys the first in the document.
+    std::mt19937 random(74);
+    // Sought keys are also placed so that they end at a page's last bytes.
+    const size_t PAGE = 4096;
+    auto* pages = static_cast<char*>(std::aligned_alloc(PAGE, 2 * PAGE));
+    ASSERT_NE(nullptr, pages);
+    for (int round = 0; round < 400; round++) {
+        const int n = 1 + static_cast<int>(random() % (round % 10 == 0 ? 120 : 20));
+        std::vector<std::string> keys;
+        std::string doc = "{";
+        for (int i = 0; i < n; i++) {
+            keys.push_back(i && random() % 3 == 0 ? variantOf(keys[random() % i], random)
+                                                  : randomKey(random));
+            doc += "\"" + keys.back() + "\":" + std::to_string(i) + ",";
+        }
+        MemorySource source;
+        source.bytes = doc + "}\n";
+        Json json;
+        ASSERT_EQ(0, parseMemory(json, source)) << doc;
+        Vector<JsonKeyValue*>* members = json.root.getObject();
+
+        for (int q = 0; q < 2 * n + 4; q++) {
+            const std::string sought = q % 2 ? variantOf(keys[random() % n], random) : randomKey(random);
+            char* text = pages + PAGE - sought.size() - 1 - (q % 4 == 0 ? 0 : random() % 64);
+            std::memcpy(text, sought.c_str(), sought.size() + 1);
+            int expected = -1;
+            for (int i = 0; i < n && expected < 0; i++) {
+                if (asciiCaseCompare(keys[i].c_str(), text) == 0)
+                    expected = i;
+            }
+            const int* found = Json::findInt(text, members);
+            ASSERT_EQ(expected, found ? *found : -1) << "round " << round << " key " << sought;
+        }
+        std::vector<int> order(n);
+        for (int i = 0; i < n; i++)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&keys](int a, int b) {
+            return asciiCaseCompare(keys[a].c_str(), keys[b].c_str()) < 0;
+        });
+        for (int i = 0; i < n; i++)
+            ASSERT_EQ(order[i], members->data[i]->value.number) << "round " << round << " position " << i;
+    }
+    std::free(pages);
 }
 
 template<class T> int appendOrDelete(Vector<T*>* list, T* item)

@@ -216,6 +216,13 @@ TEST(JsonWriter, EscapesAndBoundsStrings)
         {"cut before a two-byte character", utf8, utf8.substr(0, 126)},
         {"cut before a three-byte character", euro, euro.substr(0, 126)},
         {"127 escaped bytes stay", std::string(127, '"'), repeatText(127, "\\\"")},
+        {"126 plain bytes", std::string(126, 'b'), std::string(126, 'b')},
+        {"127 plain bytes", std::string(127, 'b'), std::string(127, 'b')},
+        {"128 plain bytes cut", std::string(128, 'b'), std::string(127, 'b')},
+        {"a two-byte character ending at 127", std::string(125, 'b') + "\xc3\xa9",
+         std::string(125, 'b') + "\xc3\xa9"},
+        {"an escape after 120 plain bytes", std::string(120, 'b') + "\"", std::string(120, 'b') + "\\\""},
+        {"empty", "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -229,6 +236,22 @@ TEST(JsonWriter, EscapesAndBoundsStrings)
         ASSERT_EQ(0, json.closeObject());
         ASSERT_EQ(0, json.closeFile());
         EXPECT_EQ("{\"" + c.out + "\":\"" + c.out + "\"}", sink.bytes);
+        // The same string starting at every place in the chunk.
+        for (int pad = 0; pad <= JSON_MAX_STRING; pad++) {
+            MemorySink padded;
+            Json j;
+            ASSERT_EQ(0, j.openFile(memoryWrite, &padded));
+            ASSERT_EQ(0, j.openArray());
+            ASSERT_EQ(0, j.addString(std::string(static_cast<size_t>(pad), 'p').c_str()));
+            ASSERT_EQ(0, j.addString(c.in.c_str()));
+            ASSERT_EQ(0, j.closeArray());
+            ASSERT_EQ(0, j.closeFile());
+            ASSERT_EQ("[\"" + std::string(static_cast<size_t>(pad), 'p') + "\",\"" + c.out + "\"]",
+                      padded.bytes)
+                << pad;
+            for (size_t k = 1; k + 1 < padded.calls.size(); k++)
+                ASSERT_EQ(128, padded.calls[k].length) << pad;
+        }
     }
 }
 
