@@ -80,6 +80,14 @@ void lcdMask1Span(uint8_t* p, int n, const uint8_t* bits, size_t first, uint8_t 
 
 void lcdPicture24Span(uint8_t* p, int n, const uint8_t* picture, uint32_t alpha)
 {
+    if (alpha == 255) {  // a plain copy, the channels turned round
+        for (int i = 0; i < n; ++i, p += 3, picture += 3) {
+            p[0] = picture[2];
+            p[1] = picture[1];
+            p[2] = picture[0];
+        }
+        return;
+    }
     for (int i = 0; i < n; ++i, p += 3, picture += 3)
         lcdPutRgb(p, picture[2], picture[1], picture[0], alpha);
 }
