@@ -289,6 +289,28 @@ TEST_F(LcdSpans, OneBitMasksOfOddWidthsStartEveryRowOnAWholeByte)
         }
 }
 
+TEST_F(LcdSpans, MasksAndPicturesOfEveryLengthAndOpacityDrawWhatPixelByPixelDrew)
+{
+    // Spans drawn a few pixels a step: every length of leftover pixels, at the blend's edge
+    // opacities, inside the frame and ending on its last pixel, each over the one before.
+    const Ink inks[] = {{"8-bit mask", 8, 0xFFFFFFFF, 255},
+                        {"8-bit mask, translucent colour", 8, 0x9040A0F0, 255},
+                        {"4-bit mask", 4, 0xFF10F080, 255},
+                        {"32-bit picture", 32, 0x00000000, 255},
+                        {"24-bit picture", 24, 0x00000000, 255}};
+    for (const Ink& base : inks)
+        for (uint8_t opacity : {0, 1, 127, 128, 254, 255})
+            for (uint16_t width : {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 13, 31, 64}) {
+                const Ink ink{base.name, base.bpp, base.current, opacity};
+                const std::string what = std::string(ink.name) + " at opacity " + std::to_string(opacity)
+                    + ", " + std::to_string(width) + " wide";
+                expectSameAsOracle(source().data(), SRC_W, Area{"", 100, 200, 0, 3, width, 5}, ink, what);
+                expectSameAsOracle(source().data(), SRC_W,
+                                   Area{"", int16_t(LCD_WIDTH - width), LCD_HEIGHT - 1, 0, 7, width, 1}, ink,
+                                   what + ", at the frame's end");
+            }
+}
+
 TEST_F(LcdSpans, LargeOpaqueAndTranslucentFillsOverTheWholeFrame)
 {
     // Fills that cover the frame and spill over every edge, as the screen's panels do.
