@@ -17,6 +17,24 @@
 #include <immintrin.h>
 #endif
 
+namespace {
+
+// Stores the three bytes of `pixel` over n pixels from p, sixteen pixels (whole vectors) a store.
+void repeatPixel(uint8_t* p, int n, const uint8_t* pixel)
+{
+    constexpr size_t PATTERN = 48;
+    uint8_t pattern[PATTERN];
+    for (size_t i = 0; i < PATTERN; i += 3)
+        std::memcpy(pattern + i, pixel, 3);
+    const size_t total = size_t(n) * 3;
+    size_t done = 0;
+    for (; total - done >= PATTERN; done += PATTERN)
+        std::memcpy(p + done, pattern, PATTERN);
+    std::memcpy(p + done, pattern, total - done);
+}
+
+}  // namespace
+
 LCD_WIDE_VECTORS void lcdFillSpan(uint8_t* p, int n, uint32_t colour)
 {
     const uint32_t a = colour >> 24;
@@ -25,11 +43,15 @@ LCD_WIDE_VECTORS void lcdFillSpan(uint8_t* p, int n, uint32_t colour)
         return;
     uint8_t* const end = p + size_t(n) * 3;
     if (a == 255) {
-        for (; p != end; p += 3) {
-            p[0] = uint8_t(r);
-            p[1] = uint8_t(g);
-            p[2] = uint8_t(b);
-        }
+        const uint8_t pixel[3] = {uint8_t(r), uint8_t(g), uint8_t(b)};
+        repeatPixel(p, n, pixel);
+        return;
+    }
+    // Over pixels all alike (a panel on a plain background) every pixel blends to the same one:
+    // one blend and copies of it. Each byte equal to the one three on means every pixel is.
+    if (n > 1 && std::memcmp(p, p + 3, size_t(n - 1) * 3) == 0) {
+        lcdPutRgb(p, r, g, b, a);
+        repeatPixel(p, n, p);
         return;
     }
     // lcdBlend with the colour's share worked out once, over the span's bytes in blocks of 32

@@ -311,6 +311,23 @@ TEST_F(LcdSpans, MasksAndPicturesOfEveryLengthAndOpacityDrawWhatPixelByPixelDrew
             }
 }
 
+TEST_F(LcdSpans, TranslucentFillsOverPlainRowsWithOneOddPixel)
+{
+    // A panel over a plain box blends one pixel and copies it, so a row that is plain but for
+    // one pixel (first, inside, last, or none) must still blend that pixel on its own.
+    const Area box{"box", 20, 30, 0, 0, 37, 3};
+    for (int odd : {-1, 0, 1, 18, 35, 36})
+        for (uint32_t colour : {0x01FFFFFFu, 0x7F10F080u, 0x80FF0000u, 0xFE00FF7Fu}) {
+            expectSameAsOracle(nullptr, box.srcW, box, Ink{"plain", 0, 0xFF3060A0, 255}, "plain box");
+            if (odd >= 0) {
+                LCD_WritePixel(uint16_t(box.x + odd), uint16_t(box.y + 1), 0xFF3060A1);
+                Oracle{want}.writePixel(uint16_t(box.x + odd), uint16_t(box.y + 1), 0xFF3060A1);
+            }
+            expectSameAsOracle(nullptr, box.srcW, box, Ink{"panel", 0, colour, 255},
+                               "odd pixel " + std::to_string(odd) + ", colour " + std::to_string(colour));
+        }
+}
+
 TEST_F(LcdSpans, LargeOpaqueAndTranslucentFillsOverTheWholeFrame)
 {
     // Fills that cover the frame and spill over every edge, as the screen's panels do.
