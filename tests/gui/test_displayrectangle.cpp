@@ -46,21 +46,11 @@ void oracleRectangle(Layer& layer, const Rect& clip, int x, int y, int w, int h,
     }
 }
 
-std::vector<uint8_t> noise(size_t n, uint32_t seed)
-{
-    std::vector<uint8_t> v(n);
-    for (size_t i = 0; i < n; ++i) {
-        seed = seed * 1664525u + 1013904223u;
-        v[i] = uint8_t(seed >> 24);
-    }
-    return v;
-}
-
 TEST(DisplayRectangle, ClippedOutlinesDrawWhatPixelByPixelDrew)
 {
     lcdhost::driver();
     const uint32_t saved = Current_Color;
-    const Layer background = noise(LCD_LAYER_BYTES, 5);
+    const Layer background = lcdhost::noise(LCD_LAYER_BYTES, 5);
     std::memcpy(LCD_CurrentFrameBuffer(), background.data(), LCD_LAYER_BYTES);
     Layer want = background;
 
