@@ -195,15 +195,12 @@ void DisplayAdapter::rectangle(int x, int y, int w, int h) const
 {
     if (outsideClip(x, y, w, h))
         return;
-    const uint32_t colour = Current_Color;
-    for (int r = 0; r < h; ++r) {
-        setPixel(x, y + r, colour);
-        setPixel(x + w - 1, y + r, colour);
-    }
-    for (int c = 0; c < w; ++c) {
-        setPixel(x + c, y, colour);
-        setPixel(x + c, y + h - 1, colour);
-    }
+    // Four one-pixel lines: a corner is drawn by two of them, as a narrow box's pixels are by
+    // both its sides, so translucent colours blend there twice.
+    vLineOrdered(y, y + h - 1, x);
+    vLineOrdered(y, y + h - 1, x + w - 1);
+    hLineOrdered(x, x + w - 1, y);
+    hLineOrdered(x, x + w - 1, y + h - 1);
 }
 
 void DisplayAdapter::roundedRectangle(int x, int y, int w, int h, int r) const

@@ -14,6 +14,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 uint32_t Current_Color = 0;
 DisplayDriver* DRIVER_INSTANCE = nullptr;
 
@@ -177,11 +181,51 @@ void DisplayDriver::takeNewFrame()
     updateOnNewFrame();
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define LCD_SHUFFLED_ROWS 1
+namespace {
+
+// Four pixels a step: their bytes turned round into the paint image's blue, green, red, alpha.
+// A step reads sixteen bytes, so the last pixels of the row go one by one.
+__attribute__((target("ssse3"))) int convertRowShuffled(const uint8_t* s, QRgb* line)
+{
+    const __m128i order = _mm_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1);
+    const __m128i alpha = _mm_set1_epi32(int(0xFF000000u));
+    int x = 0;
+    for (; (x + 4) * 3 + 4 <= LCD_STRIDE; x += 4, s += 12) {
+        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(line + x),
+                         _mm_or_si128(_mm_shuffle_epi8(pixels, order), alpha));
+    }
+    return x;
+}
+
+}  // namespace
+#endif
+
+void DisplayDriver::convertRow(const uint8_t* s, QRgb* line, bool shuffled)
+{
+    int x = 0;
+#ifdef LCD_SHUFFLED_ROWS
+    if (shuffled)
+        x = convertRowShuffled(s, line);
+#else
+    (void)shuffled;
+#endif
+    for (s += x * 3; x < WIDTH; ++x, s += 3)
+        line[x] = qRgb(s[0], s[1], s[2]);
+}
+
 QRegion DisplayDriver::convertChangedRows()
 {
     QMutexLocker lock(&m_mutex);
     m_paintedFrame = m_frameCount.load(std::memory_order_relaxed);  // stable under the lock
     QRegion rows;
+#ifdef LCD_SHUFFLED_ROWS
+    const bool shuffled = __builtin_cpu_supports("ssse3");
+#else
+    const bool shuffled = false;
+#endif
     for (int y = 0; y < HEIGHT;) {
         if (!m_rowChanged[y]) {
             ++y;
@@ -190,10 +234,8 @@ QRegion DisplayDriver::convertChangedRows()
         const int top = y;
         for (; y < HEIGHT && m_rowChanged[y]; ++y) {
             m_rowChanged[y] = false;
-            const uint8_t* s = m_shownLayer + y * STRIDE;
-            auto* line = reinterpret_cast<QRgb*>(m_paintImage.scanLine(y));
-            for (int x = 0; x < WIDTH; ++x, s += 3)
-                line[x] = qRgb(s[0], s[1], s[2]);
+            convertRow(m_shownLayer + y * STRIDE, reinterpret_cast<QRgb*>(m_paintImage.scanLine(y)),
+                       shuffled);
         }
         rows += QRect(0, top, WIDTH, y - top);
     }

@@ -79,6 +79,9 @@ private:
     QImage m_paintImage{WIDTH, HEIGHT, QImage::Format_RGB32};
     // GUI thread: converts the shown rows changed since the last call; the region they cover.
     QRegion convertChangedRows();
+    // A layer row of red, green, blue bytes into the paint image's pixels; `shuffled` where the
+    // processor has byte shuffles.
+    static void convertRow(const uint8_t* row, QRgb* line, bool shuffled);
     // The firmware thread counts each new frame into this event descriptor; its notifier wakes
     // the GUI thread for it. A file descriptor rather than a queued call, so nothing but a count
     // crosses the threads.

@@ -49,16 +49,6 @@ void oracleMask1(Layer& layer, const Rect& clip, const uint8_t* data, int x, int
     }
 }
 
-std::vector<uint8_t> noise(size_t n, uint32_t seed)
-{
-    std::vector<uint8_t> v(n);
-    for (size_t i = 0; i < n; ++i) {
-        seed = seed * 1664525u + 1013904223u;
-        v[i] = uint8_t(seed >> 24);
-    }
-    return v;
-}
-
 class DisplayMask1 : public ::testing::Test {
 protected:
     DisplayAdapter root{nullptr};
@@ -74,7 +64,7 @@ protected:
 
     static const Layer& background()
     {
-        static const Layer bytes = noise(LCD_LAYER_BYTES, 3);
+        static const Layer bytes = lcdhost::noise(LCD_LAYER_BYTES, 3);
         return bytes;
     }
 
@@ -89,7 +79,7 @@ TEST_F(DisplayMask1, ClippedMasksDrawWhatPixelByPixelDrew)
     const Rect masks[] = {{0, 0, 13, 17},   {-5, 10, 21, 9},    {190, 40, 23, 12}, {50, -4, 8, 11},
                           {60, 140, 9, 20}, {-7, -7, 300, 300}, {3, 5, 1, 1},      {250, 10, 16, 5}};
     const uint32_t colours[] = {0xFFFFFFFF, 0x80204080, 0x00FFFFFF};
-    const std::vector<uint8_t> bits = noise(300 * 38, 11);
+    const std::vector<uint8_t> bits = lcdhost::noise(300 * 38, 11);
     for (const Rect& v : viewports) {
         DisplayAdapter child(&root);
         child.setDimensions(v.x, v.y, v.w, v.h);

@@ -92,6 +92,13 @@ TEST_F(LcdRows, EveryPaintedFrameIsThePublishedLayerWhicheverRowsChanged)
         {"more bands before the paint", [] { fill(400, 100, 80, 3, 0xFF808080); }, true},
         {"nothing", [] {}, true},
         {"one pixel", [] { LCD_WritePixel(479, 250, 0xFFABCDEF); }, true},
+        {"every byte value in every column",
+         [] {
+             uint8_t* f = LCD_CurrentFrameBuffer();
+             for (int i = 0; i < LCD_LAYER_BYTES; ++i)
+                 f[i] = uint8_t(i * 7 + i / LCD_STRIDE);
+         },
+         true},
         {"the whole frame", [] { LCD_Clear(0xFF000000); }, true},
     };
     for (const Step& step : steps) {

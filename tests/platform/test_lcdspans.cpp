@@ -289,6 +289,45 @@ TEST_F(LcdSpans, OneBitMasksOfOddWidthsStartEveryRowOnAWholeByte)
         }
 }
 
+TEST_F(LcdSpans, MasksAndPicturesOfEveryLengthAndOpacityDrawWhatPixelByPixelDrew)
+{
+    // Spans drawn a few pixels a step: every length of leftover pixels, at the blend's edge
+    // opacities, inside the frame and ending on its last pixel, each over the one before.
+    const Ink inks[] = {{"8-bit mask", 8, 0xFFFFFFFF, 255},
+                        {"8-bit mask, translucent colour", 8, 0x9040A0F0, 255},
+                        {"4-bit mask", 4, 0xFF10F080, 255},
+                        {"32-bit picture", 32, 0x00000000, 255},
+                        {"24-bit picture", 24, 0x00000000, 255}};
+    for (const Ink& base : inks)
+        for (uint8_t opacity : {0, 1, 127, 128, 254, 255})
+            for (uint16_t width : {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 13, 31, 64}) {
+                const Ink ink{base.name, base.bpp, base.current, opacity};
+                const std::string what = std::string(ink.name) + " at opacity " + std::to_string(opacity)
+                    + ", " + std::to_string(width) + " wide";
+                expectSameAsOracle(source().data(), SRC_W, Area{"", 100, 200, 0, 3, width, 5}, ink, what);
+                expectSameAsOracle(source().data(), SRC_W,
+                                   Area{"", int16_t(LCD_WIDTH - width), LCD_HEIGHT - 1, 0, 7, width, 1}, ink,
+                                   what + ", at the frame's end");
+            }
+}
+
+TEST_F(LcdSpans, TranslucentFillsOverPlainRowsWithOneOddPixel)
+{
+    // A panel over a plain box blends one pixel and copies it, so a row that is plain but for
+    // one pixel (first, inside, last, or none) must still blend that pixel on its own.
+    const Area box{"box", 20, 30, 0, 0, 37, 3};
+    for (int odd : {-1, 0, 1, 18, 35, 36})
+        for (uint32_t colour : {0x01FFFFFFu, 0x7F10F080u, 0x80FF0000u, 0xFE00FF7Fu}) {
+            expectSameAsOracle(nullptr, box.srcW, box, Ink{"plain", 0, 0xFF3060A0, 255}, "plain box");
+            if (odd >= 0) {
+                LCD_WritePixel(uint16_t(box.x + odd), uint16_t(box.y + 1), 0xFF3060A1);
+                Oracle{want}.writePixel(uint16_t(box.x + odd), uint16_t(box.y + 1), 0xFF3060A1);
+            }
+            expectSameAsOracle(nullptr, box.srcW, box, Ink{"panel", 0, colour, 255},
+                               "odd pixel " + std::to_string(odd) + ", colour " + std::to_string(colour));
+        }
+}
+
 TEST_F(LcdSpans, LargeOpaqueAndTranslucentFillsOverTheWholeFrame)
 {
     // Fills that cover the frame and spill over every edge, as the screen's panels do.

@@ -81,4 +81,14 @@ bool saveShownLayer(const std::string& path)
     return shownLayer().save(QString::fromStdString(path), "PNG");
 }
 
+std::vector<uint8_t> noise(size_t n, uint32_t seed)
+{
+    std::vector<uint8_t> v(n);
+    for (size_t i = 0; i < n; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        v[i] = uint8_t(seed >> 24);
+    }
+    return v;
+}
+
 }  // namespace lcdhost

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class DisplayDriver;
 
@@ -28,5 +29,8 @@ uint32_t pixel(int x, int y);
 // Writes the draw layer or the painted widget as a PNG; true when written.
 bool saveDrawLayer(const std::string& path);
 bool saveShownLayer(const std::string& path);
+
+// n bytes of a fixed sequence from `seed`: a background or picture that every drawing error shows in.
+std::vector<uint8_t> noise(size_t n, uint32_t seed);
 
 }  // namespace lcdhost
