@@ -9,6 +9,7 @@
 #include "lcdhost.h"
 #include "platform/driver_display.h"
 #include "testcomponents.h"
+#include "testpaths.h"
 
 #include <gtest/gtest.h>
 
@@ -37,8 +38,7 @@ struct TableRow {
 // resources/images/images.tsv of the source tree this test was built from.
 std::vector<TableRow> readTable()
 {
-    std::string path = __FILE__;
-    path = path.substr(0, path.rfind("/tests/")) + "/resources/images/images.tsv";
+    const std::string path = std::string(testpaths::sourceDir()) + "/resources/images/images.tsv";
     std::ifstream in(path);
     std::vector<TableRow> rows;
     std::string line;
