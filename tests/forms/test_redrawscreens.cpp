@@ -6,6 +6,7 @@
 // while its row holds the focus, a value set from outside, a status message timing out.
 
 #include "formharness.h"
+#include "redrawtest.h"
 
 #include "forms/formfunctionassignment.h"
 #include "forms/formheader.h"
@@ -42,6 +43,8 @@
 namespace test_redrawscreens {
 
 using formharness::Harness;
+using redrawtest::firstDifference;
+using redrawtest::frameHash;
 
 namespace {
 
@@ -126,9 +129,7 @@ Played play(const Screen& screen, bool everything)
     int tick = 0;
     h.onPause = [&] {
         const QImage frame = h.frame();
-        const std::string_view bytes(reinterpret_cast<const char*>(frame.constBits()),
-                                     size_t(frame.sizeInBytes()));
-        run.frames.push_back(std::hash<std::string_view>()(bytes));
+        run.frames.push_back(frameHash(frame));
         run.drawn.push_back(manager.redrawsDrawn);
         if (screen.world)
             screen.world(++tick);
@@ -142,15 +143,6 @@ Played play(const Screen& screen, bool everything)
     config.lockCode = 255;
     setModelListSource(nullptr);
     return run;
-}
-
-// The first tick whose frames differ, or -1.
-int firstDifference(const std::vector<size_t>& a, const std::vector<size_t>& b)
-{
-    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
-        if (a[i] != b[i])
-            return int(i);
-    return a.size() == b.size() ? -1 : int(std::min(a.size(), b.size()));
 }
 
 // Up steps forward and stops at a list's end; after a pause longer than the roll-over wait, the
