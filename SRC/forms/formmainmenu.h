@@ -24,6 +24,8 @@ public:
     // Follows the model lock on F4.
     bool timerCallback() override;
     int16_t getTimeout() override { return 100; }
+    // Drawn by its links alone.
+    void describeShown(ShownState& state) override { describeWidgets(state); }
 
     // A user-menu row's screen has closed: rebuild before the key handling ends.
     void changedCallback(FormComponent* sender);
@@ -56,6 +58,8 @@ public:
     bool buttonClicked(ButtonCode code, int repeat) override;
     bool timerCallback() override;
     int16_t getTimeout() override { return 100; }
+    // Drawn by its rows alone.
+    void describeShown(ShownState& state) override { describeWidgets(state); }
 
     // A choice box changed: the entry of its row takes the chosen code.
     void changedCallback(FormComponent* sender);

@@ -285,6 +285,14 @@ void FormSelectModel::printForm(DisplayAdapter* adapter)
     adapter->string(at.x + x + 10, at.y + y, entry->description.text, font);
 }
 
+void FormSelectModel::describeShown(ShownState& state)
+{
+    describeWidgets(state);
+    // The focused model's description, placed by the list's layout and scroll written down above.
+    const ModelListItem* entry = focusedEntry();
+    state.addText(entry ? entry->description.text : nullptr);
+}
+
 // ---- keys ------------------------------------------------------------------------------------
 
 bool FormSelectModel::buttonClicked(ButtonCode code, int repeat)

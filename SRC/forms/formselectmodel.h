@@ -51,6 +51,7 @@ public:
     bool timerCallback() override;
     int16_t getTimeout() override { return TIMER_MS; }
     void printForm(DisplayAdapter* adapter) override;
+    void describeShown(ShownState& state) override;
 
     static Form* instance(void*) { return new FormSelectModel(true); }
 

@@ -67,6 +67,13 @@ public:
         index = -1;
         count--;
     }
+    void describeShown(ShownState& state) override
+    {
+        if (showsKept && index < 0)
+            state.addUnknown();
+        else
+            Selectbox::describeShown(state);
+    }
 };
 
 }  // namespace

@@ -42,6 +42,8 @@ public:
     void changedCallback(FormComponent* sender);
     bool buttonClicked(ButtonCode code, int repeat) override;
     long returnValue() override { return step.result(); }
+    // Drawn by its rows alone.
+    void describeShown(ShownState& state) override { describeWidgets(state); }
 
     // For tests and the wizard.
     bool isWizard() const { return step.isWizard(); }

@@ -45,6 +45,8 @@ const SubMenuRow* subMenuRows(int menu, int* count);
 class FormSubMenu : public Form {
 public:
     bool buttonClicked(ButtonCode code, int repeat) override;
+    // Drawn by its links alone.
+    void describeShown(ShownState& state) override { describeWidgets(state); }
 
     // The user moved the focus in the list: remember the row as menu level 1.
     void indexChangedCallback(FormComponent* sender);

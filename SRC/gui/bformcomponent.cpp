@@ -1,8 +1,10 @@
 #include "gui/bformcomponent.h"
 
 #include "gui/formservices.h"
+#include "gui/shownstate.h"
 
 uint8_t FormComponent::ticksFromLastRollup = 0;
+uint32_t FormComponent::framesDrawn = 0;
 
 FormComponent::FormComponent(bool focusable, uint8_t padding)
     : padding(padding), fixedHeight(-1), fixedWidth(-1), focusFlags(focusable ? FOCUS_FOCUSABLE : 0),
@@ -36,6 +38,28 @@ void FormComponent::printComponent(DisplayAdapter*, bool)
 {
     if (!parent && ticksFromLastRollup < ROLLUP_TICKS)
         ++ticksFromLastRollup;
+}
+
+void FormComponent::describeShown(ShownState& state)
+{
+    state.addUnknown();
+}
+
+void FormComponent::printLeftOut()
+{
+}
+
+void FormComponent::describeComponent(ShownState& state) const
+{
+    state.add(padding);
+    state.add(fixedHeight);
+    state.add(fixedWidth);
+    state.add(focusFlags);
+    state.add(visibility);
+    state.add(focusedIndex);
+    // Rows and frames lay their children out by these.
+    state.add(componentWidth());
+    state.add(componentHeight());
 }
 
 ResultCode FormComponent::addComponent(FormComponent* child)

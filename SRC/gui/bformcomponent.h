@@ -12,6 +12,7 @@
 
 class DisplayAdapter;
 class FormComponent;
+class ShownState;
 
 // What a component calls when its value changes: a member function of an object, normally the
 // form that built the component (see FormComponent::onChange). It holds the object and the
@@ -96,6 +97,9 @@ public:
     // after that many, so a held rotary key stops at the end first.
     static uint8_t ticksFromLastRollup;
     static constexpr uint8_t ROLLUP_TICKS = 12;
+    // Counts the redraws the form manager draws; a print notes it to know, when a redraw is left
+    // out, whether the last one printed it.
+    static uint32_t framesDrawn;
 
     uint8_t padding;
     int16_t fixedHeight;  // -1 = componentHeight()
@@ -123,6 +127,12 @@ public:
     virtual void returnFocus();
     virtual void check(FormComponent* component);
     virtual void setVisible(bool visible);
+    // Writes down what printComponent's picture depends on (gui/shownstate.h), so that the form
+    // manager can leave out a redraw that would draw the same. A kind that cannot tell marks the
+    // state unknown, which is the default.
+    virtual void describeShown(ShownState& state);
+    // A redraw was left out: what a print counts per frame (a text's scrolling) counts on.
+    virtual void printLeftOut();
 
     // From now on a change of this component's value calls object->handler(this):
     //     box->onChange(this, &FormMixer::changedCallback);
@@ -162,6 +172,8 @@ protected:
 
     // The base walks; containers that override focusNext/focusPrev still reach them.
     bool stepFocus(bool forward);
+    // What every kind draws by: its size, padding, focus and visibility.
+    void describeComponent(ShownState& state) const;
     // Hands the focus back after hiding or disabling: to the parent when it takes it.
     void handBackFocus();
     FormComponent* root();

@@ -2,6 +2,7 @@
 
 #include "gui/display.h"
 #include "gui/image.h"
+#include "gui/shownstate.h"
 #include "gui/theme.h"
 #include "platform/lcd.h"
 #include "runtime/stringcpp.h"
@@ -37,6 +38,16 @@ int16_t Buttonbox::componentHeight() const
     if (image)
         return image->height ? int16_t(image->height + 4) : int16_t(0);
     return 0;
+}
+
+void Buttonbox::describeShown(ShownState& state)
+{
+    describeComponent(state);
+    state.add(font);
+    state.addText(caption ? caption->text : nullptr);
+    describeImage(state, image);
+    state.add(checked);
+    state.add(alignment);
 }
 
 void Buttonbox::printComponent(DisplayAdapter* adapter, bool selected)

@@ -35,6 +35,7 @@ public:
     int16_t componentWidth() const override;
     int16_t componentHeight() const override;
     void printComponent(DisplayAdapter* adapter, bool selected) override;
+    void describeShown(ShownState& state) override;
     bool buttonClicked(ButtonCode code, int repeat) override;
     // From the parent: component is this button when it was clicked, null for its siblings.
     void check(FormComponent* component) override;

@@ -18,6 +18,7 @@
 
 namespace {
 
+constexpr int HELP_HINT_WAIT = 5000;  // ms without keys before the help hint fades in
 constexpr int TITLE_RADIUS = 5;
 constexpr int MESSAGE_RADIUS = 5;
 constexpr int KEY_RADIUS = 10;
@@ -214,7 +215,7 @@ void Form::printTitle(DisplayAdapter* adapter)
         const int t = helpTimeout;
         if (t > 15000) {
             helpDisplayed = 1;
-        } else if (t > 5000) {
+        } else if (t > HELP_HINT_WAIT) {
             const int v = t <= 9999 ? (t - 5000) / 8 : (t <= 14999 ? (15000 - t) / 8 : 0);
             hintAlpha = std::min(v, 255);
             iconAlpha = std::min(v + 127, 255);
@@ -350,10 +351,11 @@ void Form::doPrintSequence(DisplayAdapter* adapter)
 
 void Form::describeFrame(ShownState& state)
 {
-    // The memory line, the help hint's fading and the message box's fading follow the clock.
+    // The memory line, the help hint's fading and the message box's fading follow the clock. The
+    // hint waits five seconds without keys before it fades in; until then the title stands still.
     const bool helpHint = title && helpPage != 0 && !helpDisplayed && !Locale::isChineseActive()
         && !Locale::isJapaneseActive();
-    if (displayMemory || helpHint || statusMessage.length != 0) {
+    if (displayMemory || (helpHint && helpTimeout > HELP_HINT_WAIT) || statusMessage.length != 0) {
         state.addUnknown();
         return;
     }

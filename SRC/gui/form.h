@@ -89,8 +89,11 @@ public:
     virtual void printForm(DisplayAdapter* adapter);
     // Writes down what printForm's picture depends on (gui/shownstate.h), so that the manager can
     // leave out a redraw that would draw the same. The default knows nothing: the form is redrawn
-    // as often as the manager redraws.
-    virtual void describeShown(ShownState& state);
+    // as often as the manager redraws. A form drawn only by its widgets describes them:
+    //     void describeShown(ShownState& state) override { describeWidgets(state); }
+    void describeShown(ShownState& state) override;
+    // What the form's own frame and widgets show, each kind by its own description.
+    void describeWidgets(ShownState& state) { Frame::describeShown(state); }
 
     void setTitle(const String* text);
 

@@ -39,7 +39,7 @@ FormManager::FormManager()
     : returnValue(0), rootAdapter(nullptr), headerElapsed(0), headerPeriod(0), formElapsed(0), formPeriod(0),
       redrawElapsed(0), closeRequested(0), returnHome(0), helpArmed(0), ignoreHeldKey(1), keyConsumed(0),
       keyMask(0xFFFFFFFFu), formsOpened(0), lastTickTime(0), tickStarted(0), screenDirty(1),
-      redrawEverything(0), redrawsDrawn(0), redrawsLeftOut(0)
+      redrawEverything(0), redrawsDrawn(0), redrawsLeftOut(0), rootPrints(0)
 {
 }
 
@@ -180,7 +180,7 @@ bool FormManager::tick(bool noRedraw)
     addElapsed(redrawElapsed, dt);
     if (!closeRequested && !returnHome && !noRedraw && (redrawElapsed >= REDRAW_PERIOD || result)) {
         if (screenUnchanged())
-            ++redrawsLeftOut;
+            leaveOutRedraw();
         else
             redraw();
         redrawElapsed = 0;
@@ -283,13 +283,35 @@ ButtonCode FormManager::buttonPressed(uint32_t keys, int* repeat, short elapsed)
 
 void FormManager::redraw()
 {
+    // The roots count their prints towards the focus's roll-over; a left-out redraw counts as many.
+    const int counted = FormComponent::ticksFromLastRollup;
+    FormComponent::ticksFromLastRollup = 0;
+    ++FormComponent::framesDrawn;
     drawScreen();
+    rootPrints = FormComponent::ticksFromLastRollup;
+    countRootPrints(counted);
     ++redrawsDrawn;
     screenDirty = 0;
     // What a print leaves behind (a refreshed value, a reset counter) is what the next redraw
     // would start from, so the state is written down after the drawing.
     lastShown.clear();
     describeScreen(lastShown);
+}
+
+void FormManager::leaveOutRedraw()
+{
+    ++redrawsLeftOut;
+    countRootPrints(FormComponent::ticksFromLastRollup);
+    if (header)
+        header->printLeftOut();
+    if (Form* top = topForm())
+        top->printLeftOut();
+}
+
+void FormManager::countRootPrints(int before)
+{
+    FormComponent::ticksFromLastRollup
+        = uint8_t(std::min(before + rootPrints, int(FormComponent::ROLLUP_TICKS)));
 }
 
 bool FormManager::screenUnchanged()

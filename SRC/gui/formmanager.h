@@ -53,6 +53,7 @@ public:
     uint8_t redrawEverything;  // draw every redraw, as a reference for the left-out ones
     uint32_t redrawsDrawn;     // counts, for tests and benchmarks
     uint32_t redrawsLeftOut;
+    uint8_t rootPrints;       // prints of a root component in the last redraw drawn
     ShownState lastShown;     // written after the last redraw
     ShownState currentShown;  // written before a redraw, to compare
 
@@ -89,6 +90,9 @@ private:
     void drawScreen();
     void describeScreen(ShownState& state);
     bool screenUnchanged();
+    // What the left-out redraw's prints would have counted still counts.
+    void leaveOutRedraw();
+    void countRootPrints(int before);
 };
 
 // The open forms, bottom = main screen (globals.h), and the header drawn above them.

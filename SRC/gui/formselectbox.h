@@ -20,6 +20,8 @@ public:
 
     bool buttonClicked(ButtonCode code, int repeat) override;
     long returnValue() override;
+    // Drawn by its rows alone.
+    void describeShown(ShownState& state) override { describeWidgets(state); }
 
 private:
     void init();

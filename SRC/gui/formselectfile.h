@@ -79,6 +79,8 @@ public:
     bool timerCallback() override;
     int16_t getTimeout() override;
     long returnValue() override;
+    // Drawn by its rows alone.
+    void describeShown(ShownState& state) override { describeWidgets(state); }
 
 private:
     void parseExtensions(const char* text);

@@ -2,6 +2,7 @@
 
 #include "gui/display.h"
 #include "gui/metrics.h"
+#include "gui/shownstate.h"
 #include "gui/theme.h"
 #include "platform/lcd.h"
 
@@ -37,7 +38,7 @@ Frame::Frame(short width, short pad, bool scrollable_, bool focusable)
     : FormComponent(focusable, uint8_t(pad)), scrollable(scrollable_ ? 1 : 0), frameStyle(STYLE_NONE),
       borderColor(0), fillColor(0), layout(FRAME_LAYOUT_LIST), scrollPosition(0),
       scrollTarget(0), layoutParams{-1, -1, -1, -1}, children(), lastFocusTop(0), sliderShown(0),
-      scrollJump(0)
+      sliderPosition(0), scrollJump(0)
 {
     fixedWidth = width;
 }
@@ -304,6 +305,7 @@ void Frame::printComponent(DisplayAdapter* adapter, bool selected)
         sliderShown = 1;
         if (children.count)
             printSlider(adapter);
+        sliderPosition = scrollPosition;
         inner.setDimensions(p, p, adapter->getClipWidth() - 2 * p - SLIDER_WIDTH,
                             adapter->getHeight() - 2 * p);
     } else {
@@ -418,6 +420,38 @@ void Frame::printColumns(short columns, DisplayAdapter* adapter)
         }
         y += rowHeight;
     }
+}
+
+void Frame::describeShown(ShownState& state)
+{
+    // A glide moves on at every print; the slider follows the content a print later.
+    if (scrollPosition != scrollTarget || scrollJump || (sliderShown && sliderPosition != scrollPosition)) {
+        state.addUnknown();
+        return;
+    }
+    describeComponent(state);
+    state.add(scrollable);
+    state.add(frameStyle);
+    state.add(borderColor);
+    state.add(fillColor);
+    state.add(layout);
+    state.add(scrollPosition);
+    state.add(lastFocusTop);
+    state.addBytes(layoutParams, sizeof layoutParams);
+    state.add(children.count);
+    for (int i = 0; i < int(children.count) && state.isKnown(); ++i) {
+        FormComponent* c = child(i);
+        state.add(c != nullptr);
+        if (c)
+            c->describeShown(state);
+    }
+}
+
+void Frame::printLeftOut()
+{
+    for (int i = 0; i < int(children.count); ++i)
+        if (FormComponent* c = child(i))
+            c->printLeftOut();
 }
 
 void Frame::applyScrollTo(DisplayAdapter* adapter)

@@ -32,9 +32,10 @@ public:
     int16_t scrollTarget;     // offset the position glides towards
     int16_t layoutParams[4];  // column widths for layouts 2 and 3; -1 = default
     Vector<FormComponent*> children;
-    int16_t lastFocusTop;  // content top of the focus when scrollTarget was last computed
-    uint8_t sliderShown;   // the content was taller than the viewport at the last print
-    uint8_t scrollJump;    // the next print puts the scroll position at its target at once
+    int16_t lastFocusTop;    // content top of the focus when scrollTarget was last computed
+    uint8_t sliderShown;     // the content was taller than the viewport at the last print
+    int16_t sliderPosition;  // the scroll position the last print's slider shows
+    uint8_t scrollJump;      // the next print puts the scroll position at its target at once
 
     Frame(short width, short padding, bool scrollable, bool focusable);
     ~Frame() override;
@@ -48,6 +49,9 @@ public:
     int componentCount() const override;
     int16_t getComponentsTop(int index) override;
     bool setFocus(bool focus) override;
+    // Its own look and scroll position, then every child's; unknown while a scroll glides.
+    void describeShown(ShownState& state) override;
+    void printLeftOut() override;
 
     using FormComponent::setFocus;
     // Focus to the child at index (false when out of range or refused); false focus clears it.

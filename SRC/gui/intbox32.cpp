@@ -5,6 +5,7 @@
 #include "gui/formmanager.h"
 #include "gui/image.h"
 #include "gui/metrics.h"
+#include "gui/shownstate.h"
 #include "gui/theme.h"
 #include "platform/lcd.h"
 #include "runtime/localecpp.h"
@@ -226,6 +227,16 @@ void Intbox32::printComponent(DisplayAdapter* adapter, bool selected)
 
     if (bar && barWidth > 2)
         printBar(adapter, barWidth, selected);
+}
+
+void Intbox32::describeShown(ShownState& state)
+{
+    describeComponent(state);
+    for (int32_t field : {value, min, max, int32_t(flags), int32_t(minWidth), int32_t(font)})
+        state.add(field);
+    int textWidth = 0;
+    int reserved = 0;
+    state.addText(getTextFormatted(textWidth, reserved).text);
 }
 
 void Intbox32::printBar(DisplayAdapter* adapter, int barWidth, bool selected)

@@ -46,6 +46,7 @@ public:
     int16_t componentWidth() const override;
     int16_t componentHeight() const override;
     void printComponent(DisplayAdapter* adapter, bool selected) override;
+    void describeShown(ShownState& state) override;
     bool buttonClicked(ButtonCode code, int repeat) override;
 
     // Clamped to max, then to min (min wins); with setReference the reference follows (unclamped

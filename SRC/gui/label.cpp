@@ -1,6 +1,7 @@
 #include "gui/label.h"
 
 #include "gui/display.h"
+#include "gui/shownstate.h"
 #include "gui/theme.h"
 #include "platform/lcd.h"
 
@@ -20,7 +21,7 @@ int layoutHeightOf(const FormComponent& c)
 
 Label::Label(const char* text, bool rightAlign, short padding, Font_Enum font)
     : FormComponent(false, uint8_t(padding)), text(text), font(font),
-      alignment(rightAlign ? ALIGN_RIGHT : ALIGN_LEFT), scrollCounter(0)
+      alignment(rightAlign ? ALIGN_RIGHT : ALIGN_LEFT), scrollCounter(0), shownWidth(0), printedFrame(0)
 {
 }
 
@@ -47,25 +48,50 @@ void Label::printComponent(DisplayAdapter* adapter, bool selected)
     const int tw = Font::getTextWidth(font, text.text);
 
     int x = alignment == ALIGN_CENTRE ? (W - tw) / 2 : alignment == ALIGN_RIGHT ? W - padding - tw : padding;
-
-    // A text longer than its place scrolls while its whole row is selected: it stands still,
-    // glides left a pixel per frame until its end shows, holds there and jumps back.
-    if (parent && parent->hasFocus()) {
-        const int overflow = std::max(0, componentWidth() - padding - W);
-        if (scrollCounter - overflow > SCROLL_HOLD) {
-            scrollCounter = 0;
-        } else {
-            ++scrollCounter;
-            x -= std::min(std::max(scrollCounter - SCROLL_DELAY, 0), overflow);
-        }
-    } else {
-        scrollCounter = 0;
-    }
+    shownWidth = int16_t(W);
+    printedFrame = framesDrawn;
+    x -= countScrollFrame(W);
 
     Current_Color = GetColor(selected ? COLOR_FOCUS_TEXT : COLOR_BAR_TEXT);
     const int y = (H - layoutHeightOf(*this)) / 2;
     const DisplayAdapter::PositionOffset o = adapter->origin();
     adapter->string(o.x + x, o.y + y, text.text, font);
+}
+
+int Label::countScrollFrame(int width)
+{
+    // A text longer than its place scrolls while its whole row is selected: it stands still,
+    // glides left a pixel per frame until its end shows, holds there and jumps back.
+    if (!parent || !parent->hasFocus()) {
+        scrollCounter = 0;
+        return 0;
+    }
+    const int overflow = std::max(0, componentWidth() - padding - width);
+    if (scrollCounter - overflow > SCROLL_HOLD) {
+        scrollCounter = 0;
+        return 0;
+    }
+    ++scrollCounter;
+    return std::min(std::max(scrollCounter - SCROLL_DELAY, 0), overflow);
+}
+
+void Label::describeShown(ShownState& state)
+{
+    if (parent && parent->hasFocus() && componentWidth() - padding > shownWidth) {
+        state.addUnknown();
+        return;
+    }
+    describeComponent(state);
+    state.addText(text.text);
+    state.add(font);
+    state.add(alignment);
+}
+
+void Label::printLeftOut()
+{
+    // Only a label the last redraw printed (not one scrolled out of sight) counts on.
+    if (printedFrame == framesDrawn)
+        countScrollFrame(shownWidth);
 }
 
 bool Label::buttonClicked(ButtonCode code, int repeat)
@@ -169,6 +195,11 @@ Spacer::Spacer(short width, short height) : FormComponent(false, 0)
 
 Spacer::~Spacer()
 {
+}
+
+void Spacer::describeShown(ShownState& state)
+{
+    describeComponent(state);
 }
 
 int16_t Spacer::componentWidth() const

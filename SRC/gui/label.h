@@ -25,6 +25,8 @@ public:
     Font_Enum font;
     int32_t alignment;
     int16_t scrollCounter;  // frames counted while the parent row holds the focus
+    int16_t shownWidth;     // the place the last print had
+    uint32_t printedFrame;  // FormComponent::framesDrawn at the last print
 
     Label(const char* text, bool rightAlign, short padding, Font_Enum font);
     ~Label() override;
@@ -32,7 +34,14 @@ public:
     int16_t componentWidth() const override;
     int16_t componentHeight() const override;
     void printComponent(DisplayAdapter* adapter, bool selected) override;
+    // Unknown while the text scrolls; a text that fits still counts its frames on.
+    void describeShown(ShownState& state) override;
+    void printLeftOut() override;
     bool buttonClicked(ButtonCode code, int repeat) override;
+
+private:
+    // Counts a frame of the scrolling as a print does; returns how far the text has moved left.
+    int countScrollFrame(int width);
 };
 
 class LabelFormatted : public FormComponent {
@@ -65,4 +74,5 @@ public:
 
     int16_t componentWidth() const override;
     int16_t componentHeight() const override;
+    void describeShown(ShownState& state) override;
 };

@@ -4,6 +4,7 @@
 #include "gui/form.h"
 #include "gui/formmanager.h"
 #include "gui/metrics.h"
+#include "gui/shownstate.h"
 #include "gui/theme.h"
 #include "platform/lcd.h"
 
@@ -90,6 +91,16 @@ void Link::printComponent(DisplayAdapter* adapter, bool selected)
     }
 }
 
+void Link::describeShown(ShownState& state)
+{
+    describeComponent(state);
+    state.addText(caption.text);
+    state.addText(subtitle.text);
+    state.add(subtitle.length);
+    state.add(icon.id);
+    describeImage(state, image);
+}
+
 bool Link::buttonClicked(ButtonCode code, int repeat)
 {
     FormComponent::buttonClicked(code, repeat);
@@ -170,6 +181,14 @@ void LinkSmall::printComponent(DisplayAdapter* adapter, bool selected)
         adapter->string(o.x + padding, o.y + y, ARROW_BACK, font);
     if (flags & FLAG_ARROW)
         adapter->string(o.x + W - arrow - padding, o.y + y, ARROW_FORWARD, font);
+}
+
+void LinkSmall::describeShown(ShownState& state)
+{
+    describeComponent(state);
+    state.addText(text.text);
+    state.add(font);
+    state.add(flags);
 }
 
 bool LinkSmall::buttonClicked(ButtonCode code, int repeat)

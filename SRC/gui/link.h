@@ -31,6 +31,7 @@ public:
 
     int16_t componentHeight() const override;
     void printComponent(DisplayAdapter* adapter, bool selected) override;
+    void describeShown(ShownState& state) override;
     // Enter opens the factory's screen modally; the change callback runs once it has closed.
     bool buttonClicked(ButtonCode code, int repeat) override;
 };
@@ -51,6 +52,7 @@ public:
 
     int16_t componentHeight() const override;
     void printComponent(DisplayAdapter* adapter, bool selected) override;
+    void describeShown(ShownState& state) override;
     bool buttonClicked(ButtonCode code, int repeat) override;
 
     // Turns a trailing ">>" (and a leading "<<") of the text into the drawn arrows.

@@ -2,6 +2,7 @@
 
 #include "gui/display.h"
 #include "gui/metrics.h"
+#include "gui/shownstate.h"
 #include "gui/theme.h"
 #include "platform/lcd.h"
 
@@ -191,6 +192,21 @@ void Row::check(FormComponent* component)
 {
     for (int i = 0; i < childCount; ++i)
         children[i]->check(children[i] == component ? component : nullptr);
+}
+
+void Row::describeShown(ShownState& state)
+{
+    describeComponent(state);
+    state.add(childCount);
+    state.addBytes(columnWidths, sizeof columnWidths);
+    for (int i = 0; i < childCount && state.isKnown(); ++i)
+        children[i]->describeShown(state);
+}
+
+void Row::printLeftOut()
+{
+    for (int i = 0; i < childCount; ++i)
+        children[i]->printLeftOut();
 }
 
 void Row::setVisible(bool visible)

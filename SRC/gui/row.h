@@ -29,6 +29,8 @@ public:
     void returnFocus() override;
     void check(FormComponent* component) override;
     void setVisible(bool visible) override;
+    void describeShown(ShownState& state) override;
+    void printLeftOut() override;
 
     using FormComponent::setFocus;
 

@@ -5,6 +5,7 @@
 #include "gui/formselectbox.h"
 #include "gui/image.h"
 #include "gui/metrics.h"
+#include "gui/shownstate.h"
 #include "gui/theme.h"
 #include "platform/lcd.h"
 #include "runtime/localecpp.h"
@@ -215,6 +216,14 @@ void Selectbox::printComponent(DisplayAdapter* adapter, bool selected)
     const DisplayAdapter::PositionOffset a = area.origin();
     Current_Color = colour;
     area.string(a.x + x, a.y, text, font);
+}
+
+void Selectbox::describeShown(ShownState& state)
+{
+    describeComponent(state);
+    state.add(font);
+    state.add(flags);
+    state.addText(optionText(index));
 }
 
 KeyValueSelectbox::~KeyValueSelectbox() = default;

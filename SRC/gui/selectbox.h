@@ -41,6 +41,7 @@ public:
     int16_t componentWidth() const override;
     int16_t componentHeight() const override;
     void printComponent(DisplayAdapter* adapter, bool selected) override;
+    void describeShown(ShownState& state) override;
     bool buttonClicked(ButtonCode code, int repeat) override;
 
     void findWidestIndex();

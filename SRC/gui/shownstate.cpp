@@ -1,5 +1,7 @@
 #include "gui/shownstate.h"
 
+#include "gui/image.h"
+
 #include <cstring>
 #include <initializer_list>
 
@@ -42,4 +44,15 @@ void describeTelemetry(ShownState& state, const Telemetry& record)
         state.add(field);
     state.addBytes(record.label, sizeof record.label);
     state.addBytes(record.unit, sizeof record.unit);
+}
+
+void describeImage(ShownState& state, const Image* image)
+{
+    state.add(image != nullptr);
+    if (!image)
+        return;
+    state.add(image->data);
+    state.add(image->width);
+    state.add(image->height);
+    state.add(image->bpp);
 }

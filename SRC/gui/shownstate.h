@@ -14,7 +14,8 @@
 
 class ShownState {
 public:
-    static constexpr uint16_t CAPACITY = 4096;  // a full state marks itself unknown
+    static constexpr uint16_t CAPACITY
+        = 16384;  // a list of many rows fits; a full state marks itself unknown
 
     void clear();
     void addBytes(const void* data, size_t size);
@@ -40,6 +41,11 @@ private:
     uint16_t length = 0;
     uint8_t known = 1;
 };
+
+struct Image;
+
+// A picture as drawn: where its pixels are and their size and depth (null: none).
+void describeImage(ShownState& state, const Image* image);
 
 // A sensor record as the screens show it: its names, unit and shown figures, and whether it has a
 // value (the age in between counts every cycle but shows nothing).

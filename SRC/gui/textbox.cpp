@@ -44,6 +44,13 @@ void Textbox::printComponent(DisplayAdapter* adapter, bool selected)
     area.string(a.x + std::max(0, areaWidth - Font::getTextWidth(font, text.text)), a.y, text.text, font);
 }
 
+void Textbox::describeShown(ShownState& state)
+{
+    describeComponent(state);
+    state.add(font);
+    state.addText(text.text);
+}
+
 bool Textbox::buttonClicked(ButtonCode code, int repeat)
 {
     const bool used = FormComponent::buttonClicked(code, repeat);

@@ -21,5 +21,6 @@ public:
 
     int16_t componentHeight() const override;
     void printComponent(DisplayAdapter* adapter, bool selected) override;
+    void describeShown(ShownState& state) override;
     bool buttonClicked(ButtonCode code, int repeat) override;
 };

@@ -3,6 +3,7 @@
 // an unchanged screen, publish the same frame after every tick, byte for byte.
 
 #include "mainpagetest.h"
+#include "redrawtest.h"
 
 #include "forms/formheader.h"
 #include "gui/formmanager.h"
@@ -24,6 +25,8 @@ namespace test_redrawdirty {
 
 using namespace mainpagetest;
 using formharness::Harness;
+using redrawtest::firstDifference;
+using redrawtest::frameHash;
 
 namespace {
 
@@ -128,9 +131,7 @@ Played play(const Scene& scene, bool everything, const std::vector<size_t>* refe
     int tick = 0;
     f.h.onPause = [&] {
         const QImage frame = f.h.frame();
-        const std::string_view bytes(reinterpret_cast<const char*>(frame.constBits()),
-                                     size_t(frame.sizeInBytes()));
-        run.frames.push_back(std::hash<std::string_view>()(bytes));
+        run.frames.push_back(frameHash(frame));
         run.drawn.push_back(manager.redrawsDrawn);
         const size_t at = run.frames.size() - 1;
         if (reference && at < reference->size() && (*reference)[at] != run.frames[at] && !everything)
@@ -151,15 +152,6 @@ Played play(const Scene& scene, bool everything, const std::vector<size_t>* refe
     rxVoltage1.store(0);
     timeOffset = offset;
     return run;
-}
-
-// The first tick whose frames differ, or -1.
-int firstDifference(const std::vector<size_t>& a, const std::vector<size_t>& b)
-{
-    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
-        if (a[i] != b[i])
-            return int(i);
-    return a.size() == b.size() ? -1 : int(std::min(a.size(), b.size()));
 }
 
 }  // namespace

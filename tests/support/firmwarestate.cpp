@@ -476,6 +476,7 @@ void keepModelState()
 void keepGuiState()
 {
     KEEP(FormComponent::ticksFromLastRollup);
+    KEEP(FormComponent::framesDrawn);
     KEEP(FormDevices::randomSource);
     KEEP(Display::s_backlightValue);
     KEEP(Display::s_backLightFadeOffDelay);
