@@ -385,7 +385,7 @@ void FormVario::selectedIndexChanged(FormComponent* sender)
         return;
     guard = 1;
     Model::startEditing();
-    vario->mode = mode->index < 0 ? VARIO_OFF : mode->index;
+    vario->mode = mode->index < 0 ? int(VARIO_OFF) : mode->index;
     vario->settingsSwitch = switchBox->item;
     const TimerTelemList& r = sensorRefs.get(static_cast<unsigned>(std::max<int>(sensor->index, 0)));
     const uint32_t id = static_cast<uint32_t>(r.id);

@@ -370,7 +370,7 @@ void FormSequencer::printRow(DisplayAdapter* inner, int row, int scroll)
     setColor(&labels, COLOR_TEXT);
     const Font_Enum bold = Font::getFont(UI_FONT_BOLD);
     const int top = y + MARGIN + Font::getFontAscend(bold) - Font::getFontHeight(bold);
-    char number[8];
+    char number[16];
     std::snprintf(number, sizeof number, "Q%d", index + 1);
     text(&labels, MARGIN, top, number, bold);
     text(&labels, MARGIN, top + Font::getFontHeight(bold), label.text, Font::getFont(UI_FONT_REGULAR));
