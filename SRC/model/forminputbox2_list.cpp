@@ -11,6 +11,7 @@
 #include "gui/link.h"
 #include "gui/metrics.h"
 #include "gui/row.h"
+#include "gui/shownstate.h"
 #include "gui/theme.h"
 #include "model/config.h"
 #include "model/forminputbox2.h"
@@ -46,6 +47,13 @@ public:
         const DisplayAdapter::PositionOffset o = adapter->origin();
         Current_Color = withAlpha(GetColor(COLOR_PANEL), VEIL_ALPHA);
         adapter->filledRectangle(o.x, o.y, adapter->getWidth(), adapter->getHeight());
+    }
+
+    // The veil is drawn over the number, so it is part of the picture.
+    void describeShown(ShownState& state) override
+    {
+        Intbox32::describeShown(state);
+        state.add(greyed);
     }
 };
 
