@@ -141,7 +141,8 @@ inline void addSensor(int32_t value, uint8_t decimals, uint8_t type, const char*
     std::strncpy(device.label, "Rx", sizeof device.label - 1);
     m.telemDetect.append(device);
     Telemetry t(SENSOR, 1);
-    std::memcpy(t.label, label, std::min(sizeof t.label - 1, std::strlen(label)));  // the record starts zeroed
+    // The record starts zeroed, so a label of the full width keeps its terminator.
+    std::memcpy(t.label, label, std::min(sizeof t.label - 1, std::strlen(label)));
     std::memcpy(t.unit, unit, std::min(sizeof t.unit, std::strlen(unit)));
     t.decimals = decimals;
     t.dataType = type;
