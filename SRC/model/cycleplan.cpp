@@ -3,6 +3,7 @@
 #include "model/cycleplan.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "model/model.h"
@@ -41,6 +42,16 @@ bool lookupSorts(const Model& m)
     return m.functions.count && !(m.functions.flags & VECTOR_SORTED);
 }
 
+// A mix's connection, master and slave, as one word.
+template<class Link> uint32_t connection(const Link& x)
+{
+    static_assert(offsetof(Link, slave) == offsetof(Link, master) + sizeof x.master,
+                  "master and slave adjacent");
+    uint32_t word;
+    std::memcpy(&word, &x.master, sizeof word);
+    return word;
+}
+
 }  // namespace
 
 bool CyclePlan::matches(const Model& m) const
@@ -52,20 +63,21 @@ bool CyclePlan::matches(const Model& m) const
         || m.motorCount != motorCount || m.airbrakeServos != airbrakeServos || m.gearServos != gearServos
         || (m.gyroFlags & GYRO_GOVERNOR) != gyroFlags)
         return false;
-    for (unsigned j = 0; j < functionTotal; j++) {
-        if (m.functions.data[j].code != functionCodes[j])
-            return false;
-    }
-    for (unsigned k = 0; k < mixTotal; k++) {
-        const FunctionMixDest& d = m.mixesMain.data[k];
-        if (d.master != mixes[k].master || d.slave != mixes[k].slave)
-            return false;
-    }
-    for (int q = 0; q < SEQUENCERS; q++) {
-        if (m.sequence[q].override != overrides[q])
-            return false;
-    }
-    return true;
+    // The lists are compared without a branch per entry: their differences gathered, one test at
+    // the end (an edit is rare, so nearly every pass reads every entry anyway).
+    unsigned diff = 0;
+    const ModelFunction* functions = m.functions.data;
+#pragma GCC unroll 4
+    for (unsigned j = 0; j < functionTotal; j++)
+        diff |= static_cast<uint16_t>(functions[j].code ^ functionCodes[j]);
+    const FunctionMixDest* links = m.mixesMain.data;
+#pragma GCC unroll 2
+    for (unsigned k = 0; k < mixTotal; k++)
+        diff |= connection(links[k]) ^ connection(mixes[k]);
+#pragma GCC unroll 10
+    for (int q = 0; q < SEQUENCERS; q++)
+        diff |= static_cast<unsigned>(m.sequence[q].override ^ overrides[q]);
+    return diff == 0;
 }
 
 void CyclePlan::planServo(Model& m, unsigned i)

@@ -173,38 +173,39 @@ void LogicSwitch::reset()
 
 namespace {
 
-// evaluateControl, inline in the logical switch's step.
+// evaluateControl, inline in the logical switch's step. Each comparing condition measures how far
+// past the compare value its side the input lies; within 100 of it the input keeps its previous
+// state.
 [[gnu::always_inline]] inline int16_t conditioned(int16_t value, int16_t previous, LogSwCondition condition,
                                                   int16_t compare)
 {
-    int v = value;
+    const int v = value;
+    int past;
     switch (condition) {
-    case LOGSW_EQUAL:
-        return v == compare ? 4000 : -4000;
-    case LOGSW_ABS_LESS:
-    case LOGSW_ABS_GREATER:
-        v = v < 0 ? -v : v;
+    case LOGSW_GREATER:
+        past = v - compare;
         break;
     case LOGSW_LESS:
-    case LOGSW_GREATER:
-    case LOGSW_NEAR:
+        past = compare - v;
         break;
+    case LOGSW_ABS_GREATER:
+        past = (v < 0 ? -v : v) - compare;
+        break;
+    case LOGSW_ABS_LESS:
+        past = compare - (v < 0 ? -v : v);
+        break;
+    case LOGSW_EQUAL:
+        return v == compare ? 4000 : -4000;
+    case LOGSW_NEAR:
+        return static_cast<unsigned>(v - compare + 100) <= 200u ? 4000 : -4000;
     default:  // "Lin" and the unnamed conditions
         return clamp4000(v);
     }
-    // Within 100 of the compare value the input keeps its previous state.
-    int d = v - compare;
-    d = d > 100 ? d - 100 : d < -100 ? d + 100 : 0;
-    const int16_t kept = previous > 0 ? 4000 : -4000;
-    switch (condition) {
-    case LOGSW_NEAR:
-        return d == 0 ? 4000 : -4000;
-    case LOGSW_LESS:
-    case LOGSW_ABS_LESS:
-        return d < 0 ? 4000 : d > 0 ? -4000 : kept;
-    default:
-        return d > 0 ? 4000 : d < 0 ? -4000 : kept;
-    }
+    if (past > 100)
+        return 4000;
+    if (past < -100)
+        return -4000;
+    return previous > 0 ? 4000 : -4000;
 }
 
 }  // namespace

@@ -72,6 +72,67 @@ TEST(LogicSwitch, ConditionsWithTheirDeadBand)
     }
 }
 
+namespace {
+
+// The condition rule in its earlier two-step form (strip the band, then decide), kept as the
+// oracle of the one-step form.
+int16_t conditionedBefore(int16_t value, int16_t previous, LogSwCondition condition, int16_t compare)
+{
+    int v = value;
+    switch (condition) {
+    case LOGSW_EQUAL:
+        return v == compare ? 4000 : -4000;
+    case LOGSW_ABS_LESS:
+    case LOGSW_ABS_GREATER:
+        v = v < 0 ? -v : v;
+        break;
+    case LOGSW_LESS:
+    case LOGSW_GREATER:
+    case LOGSW_NEAR:
+        break;
+    default:
+        return static_cast<int16_t>(v > 4000 ? 4000 : v < -4000 ? -4000 : v);
+    }
+    int d = v - compare;
+    d = d > 100 ? d - 100 : d < -100 ? d + 100 : 0;
+    const int16_t kept = previous > 0 ? 4000 : -4000;
+    switch (condition) {
+    case LOGSW_NEAR:
+        return d == 0 ? 4000 : -4000;
+    case LOGSW_LESS:
+    case LOGSW_ABS_LESS:
+        return d < 0 ? 4000 : d > 0 ? -4000 : kept;
+    default:
+        return d > 0 ? 4000 : d < 0 ? -4000 : kept;
+    }
+}
+
+}  // namespace
+
+TEST(LogicSwitch, ConditionsAsTheTwoStepRuleOverEveryValue)
+{
+    // Every input value against compare values at the ends, around 0 and around the band.
+    const int16_t compares[] = {-32768, -4000, -101, -100, 0, 100, 101, 4000, 32767};
+    const int16_t previous[] = {-4000, 0, 1};
+    for (int condition = 0; condition < 16; condition++) {
+        const auto cond = static_cast<LogSwCondition>(condition);
+        for (int16_t compare : compares) {
+            for (int16_t p : previous) {
+                int wrong = 0;
+                for (int v = -32768; v <= 32767 && wrong < 3; v++) {
+                    const auto value = static_cast<int16_t>(v);
+                    const int16_t expected = conditionedBefore(value, p, cond, compare);
+                    if (evaluateControl(value, p, cond, compare) != expected) {
+                        ADD_FAILURE() << "condition " << condition << " value " << v << " previous " << p
+                                      << " compare " << compare;
+                        wrong++;
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(LogicSwitch, ConditionCrossesTheBandOverCycles)
 {
     LogicSwitch& ls = prepare(0, LOGSW_GREATER, LOGSW_LINEAR, LOGSW_PASS);
