@@ -4,13 +4,11 @@
 
 #include "benchhost.h"
 #include "redrawontop.h"
+#include "stillscreen.h"
 #include "testpaths.h"
 
-#include "forms/formheader.h"
 #include "forms/formmainpage.h"
-#include "gui/formmanager.h"
 #include "model/config.h"
-#include "platform/firmware_clock.h"
 #include "runtime/globals.h"
 
 #include <benchmark/benchmark.h>
@@ -52,39 +50,14 @@ void BM_MainScreenRedraw(benchmark::State& state)
 }
 BENCHMARK(BM_MainScreenRedraw)->Unit(benchmark::kMicrosecond);
 
-// A clock that moves one 20 ms tick a reading, for a still screen's ticks.
-uint32_t tickingNow()
-{
-    static uint32_t now = 0;
-    return now += 20;
-}
-
 // One 20 ms tick of the form manager over an unchanged main screen: its timers, its keys and
 // the redraws it makes of a picture that does not change (argument 1: every redraw drawn, as
 // before redraws of an unchanged screen were left out).
 void BM_MainScreenUnchangedTick(benchmark::State& state)
 {
     setUpBenchHost("bench_mainscreen");
-    if (!loadFixtureModel(state))
-        return;
-    static const FirmwareClock ticking{tickingNow, [](uint32_t) {}};
-    setFirmwareClock(&ticking);
-    FormManager* manager = FormManager::instance();
-    FormHeader header;
-    manager->setHeader(&header);
-    auto* page = new FormMainPage();
-    formVec.append(page);
-    manager->redrawEverything = uint8_t(state.range(0));
-    const uint32_t drawn = manager->redrawsDrawn;
-    for (auto _ : state)
-        manager->tick(false);
-    state.counters["redraws"]
-        = benchmark::Counter(double(manager->redrawsDrawn - drawn), benchmark::Counter::kAvgIterations);
-    manager->redrawEverything = 0;
-    formVec.removeLast();
-    delete page;
-    manager->setHeader(nullptr);
-    setFirmwareClock(nullptr);
+    if (loadFixtureModel(state))
+        tickStillScreen(state, new FormMainPage(), state.range(0) != 0);
 }
 BENCHMARK(BM_MainScreenUnchangedTick)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 

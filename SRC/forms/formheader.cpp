@@ -222,9 +222,9 @@ void FormHeader::printForm(DisplayAdapter* adapter)
 
 void FormHeader::describeShown(ShownState& state)
 {
-    // A pending refresh renews the value. The clock is read only for what follows it (a reading
-    // costs more than the rest): the clock item and the marks that blink with the seconds.
-    state.add((tickState & 0x0F) >= REFRESH_TICKS);
+    // The bar as the next print would draw it: a pending refresh shows the renewed value, not
+    // that a refresh is due. The clock is read only for what follows it (a reading costs more
+    // than the rest): the clock item and the marks that blink with the seconds.
     state.add(uint8_t(tickState & 0xF0));
     state.add(config.model.modelFlags);
     describeLink(state);
@@ -257,7 +257,9 @@ void FormHeader::describeCentre(ShownState& state)
     state.add(model.clockPar);
     state.add(Lua::isActive());
     state.add(luaSeen);
-    const CentreItem item = chooseCentre(false);
+    CentreItem item = chooseCentre(false);
+    if (item.renewed && (tickState & 0x0F) >= REFRESH_TICKS)
+        item.record.shownValue = item.record.value;
     if (item.lua || item.kind == CENTRE_MEMORY) {
         // A Lua application draws its own value; the memory figures are not kept.
         state.addUnknown();
@@ -284,6 +286,14 @@ void FormHeader::describeCentre(ShownState& state)
         state.add(now.minute);
         state.add(now.second);
     }
+}
+
+void FormHeader::printLeftOut()
+{
+    // What a print leaves behind, so the refreshes keep their 400 ms beat on a still screen.
+    const bool refresh = takeRefreshTick();
+    if (refresh && !(tickState & 0xF0))
+        chooseCentre(true);
 }
 
 void FormHeader::describeRight(ShownState& state)
@@ -364,6 +374,7 @@ FormHeader::CentreItem FormHeader::chooseCentre(bool refresh)
             if (refresh)
                 p->shownValue = p->value;
             item.record = *p;
+            item.renewed = true;
         }
     } else if (model.clockType == 4 && !(model.clockId == 0 && model.clockPar == 0)) {
         item.lua = true;

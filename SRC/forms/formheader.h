@@ -32,6 +32,7 @@ public:
     int16_t getTimeout() override;
     void printForm(DisplayAdapter* adapter) override;
     void describeShown(ShownState& state) override;
+    void printLeftOut() override;
 
     void printNewHeader(DisplayAdapter* adapter);
     void printBatteryIcon(int x, int y, int size, DisplayAdapter* adapter);
@@ -43,9 +44,10 @@ public:
 private:
     // What the centre of the bar shows, decided in one model access.
     struct CentreItem {
-        Telemetry record;  // a copy of the sensor record shown, or an empty one
-        int kind = 0;      // the system value (CentreKind), or the Lua application's output
-        bool lua = false;  // a Lua application's output
+        Telemetry record;      // a copy of the sensor record shown, or an empty one
+        int kind = 0;          // the system value (CentreKind), or the Lua application's output
+        bool lua = false;      // a Lua application's output
+        bool renewed = false;  // the record is the model's own, renewed by a refresh
         bool hasRecord() const { return record.id != 0 || record.param != 0; }
     };
 

@@ -6,6 +6,7 @@
 // while its row holds the focus, a value set from outside, a status message timing out.
 
 #include "formharness.h"
+#include "mainpagetest.h"
 #include "redrawtest.h"
 
 #include "forms/formfunctionassignment.h"
@@ -25,6 +26,7 @@
 #include "model/config.h"
 #include "model/saveall.h"
 #include "runtime/globals.h"
+#include "runtime/radiolink.h"
 
 #include <gtest/gtest.h>
 
@@ -332,6 +334,96 @@ TEST(RedrawScreens, LeftOutRedrawsChangeNoFrameOnWidgetScreens)
         // A still screen costs far fewer redraws.
         EXPECT_LT(dirty.drawnWhileStill() * 3, everything.drawnWhileStill())
             << dirty.drawnWhileStill() << " of " << everything.drawnWhileStill();
+    }
+}
+
+namespace {
+
+Telemetry& barSensor()
+{
+    return config.model.telemDetect.data[1];
+}
+
+// What the status bar shows changes without a key, then stands from tick 360 on: a sensor value
+// that changes between the bar's refreshes (and during a volume popup), goes stale and comes back,
+// the link's quality, a lost and an offline link, a volume popup, the telemetry log's mark.
+void barWorld(int tick)
+{
+    if (tick < 300 && tick % 37 == 0)
+        barSensor().value += 7;
+    barSensor().age = tick >= 200 && tick < 230 ? 255 : 0;
+    if (tick == 60)
+        txPercent1.store(55);
+    if (tick == 120 || tick == 140)
+        packetTimeout1.store(tick == 120 ? 2500 : 0);
+    if (tick == 160 || tick == 180)  // offline and back
+        ConfigFlags.fetch_xor(uint16_t(CONFIG_RF_OFFLINE));
+    if (tick == 250)
+        config.soundVolume = 4;
+    if (tick == 330 || tick == 345)
+        config.loggingStatus = tick == 330 ? LOGGING_RECEIVE : LOGGING_OFF;
+}
+
+void restoreBarWorld()
+{
+    txPercent1.store(0);
+    packetTimeout1.store(0);
+    config.soundVolume = 10;
+    config.loggingStatus = LOGGING_OFF;
+    config.warnSignal = 1;
+}
+
+}  // namespace
+
+// The status bar renews its sensor value every 400 ms. A renewal that shows the same picture
+// draws nothing, yet keeps its beat, so a value that changes between two renewals still waits
+// for the next one.
+TEST(RedrawScreens, StatusBarRedrawsOnlyWhatItShowsChanged)
+{
+    struct BarScene {
+        const char* name;
+        uint8_t clockType;
+        uint32_t clockId;
+        uint8_t clockPar;
+        int stillRedraws;  // most redraws drawn while the screen stands; -1: every one
+    };
+    const BarScene scenes[] = {
+        {"sensor", 2, mainpagetest::SENSOR, 1, 0},
+        {"linkquality", 2, 0, 2, 0},
+        {"clock", 2, 0, 15, 2},  // the seconds
+        {"lua", 4, 7, 1, -1},    // a Lua application draws its own value
+    };
+
+    for (const BarScene& scene : scenes) {
+        SCOPED_TRACE(scene.name);
+        const Screen screen{"bar",
+                            [&scene] {
+                                mainpagetest::addSensor(512, 2, 0, "V");
+                                Model& m = config.model;
+                                m.runState = 4;
+                                config.warnSignal = 0;  // no low-signal message over the menu
+                                m.clockType = scene.clockType;
+                                m.clockId = scene.clockId;
+                                m.clockPar = scene.clockPar;
+                                return new FormMainMenu();
+                            },
+                            [](Harness& h) {
+                                // Keys now and then keep the menu's help hint from fading in.
+                                for (uint32_t at : {400u, 4000u, 7400u})
+                                    formharness::tap(h, at, {KEY_DOWN});
+                            },
+                            barWorld};
+        const Played everything = play(screen, true);
+        restoreBarWorld();
+        const Played dirty = play(screen, false);
+        restoreBarWorld();
+        ASSERT_GE(everything.frames.size(), size_t(TICKS - 1));
+        EXPECT_EQ(firstDifference(everything.frames, dirty.frames), -1);
+        if (scene.stillRedraws < 0)
+            EXPECT_EQ(dirty.drawnWhileStill(), everything.drawnWhileStill());
+        else
+            EXPECT_LE(dirty.drawnWhileStill(), uint32_t(scene.stillRedraws))
+                << dirty.drawnWhileStill() << " of " << everything.drawnWhileStill();
     }
 }
 
