@@ -47,16 +47,19 @@ inline int positionOf(const SwitchItem& sw, int v)
     return v > 0 ? 2 : v == 0 ? 1 : 0;
 }
 
-// One reading of dual-rate switch sw of a setting with `flags`; inline in the shaping step.
-inline FunctionSpec::RateSwitch readingOf(SwitchItem& sw, uint8_t flags)
+// One reading of dual-rate switch sw of a setting with `flags`; inline in the shaping step. Rates
+// that blend along the switch use no position: `blendedPosition` false leaves it 0 then (the step
+// needs none, the screens show it).
+inline FunctionSpec::RateSwitch readingOf(SwitchItem& sw, uint8_t flags, bool blendedPosition = true)
 {
     FunctionSpec::RateSwitch r;
     r.read = true;
     if (sw.isAssigned()) {
         const int v = sw.getValue();
         r.fraction = v / 4000.0f;
-        r.position = positionOf(sw, v);
         r.blended = (flags & SPEC_SMOOTH_DR) && (sw.flags & SWITCH_PROPORTIONAL);
+        if (blendedPosition || !r.blended)
+            r.position = positionOf(sw, v);
     }
     return r;
 }
@@ -142,7 +145,7 @@ inline float expoCurve(float x, float e)
     // Read after the delay's state is stored: a switch on a function can sort the function list,
     // and the state belongs to the function that held this place before.
     if (!rates.read)
-        rates = readingOf(f.drSwitch, f.flags);
+        rates = readingOf(f.drSwitch, f.flags, false);
     if (!rates.blended && curve && curve->passesInput() && !offsets
         && straightStep(f, c, symmetric, rates, out, outPercent))
         return;

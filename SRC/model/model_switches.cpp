@@ -95,15 +95,52 @@ inline int16_t controlValue(SwitchItem& sw)
     return static_cast<int16_t>(reversed ? -v : v);
 }
 
+// SwitchItem::applyBinarySwitch, inline where a derived source is read in the cycle.
+[[gnu::always_inline]] inline int16_t binarySwitch(SwitchItem& sw, int16_t value, bool hysteresis)
+{
+    if (sw.threshold == 4000 && value >= 4000) {
+        sw.flags |= SWITCH_LATCH;
+        return 4000;
+    }
+    if (sw.threshold == -4000 && value <= -4000) {
+        sw.flags &= ~SWITCH_LATCH;
+        return -4000;
+    }
+    const int d = value - sw.threshold;
+    if (hysteresis && d >= -99 && d <= 99)
+        return (sw.flags & SWITCH_LATCH) ? 4000 : -4000;
+    if (d <= 0) {
+        sw.flags &= ~SWITCH_LATCH;
+        return -4000;
+    }
+    sw.flags |= SWITCH_LATCH;
+    return 4000;
+}
+
+// SwitchItem::applyPropAndCenter, inline likewise.
+[[gnu::always_inline]] inline int16_t propAndCenter(SwitchItem& sw, int16_t value, bool hysteresis)
+{
+    if (!(sw.flags & SWITCH_PROPORTIONAL))
+        return binarySwitch(sw, value, hysteresis);
+    if (sw.flags & SWITCH_FULL_RANGE)
+        return value;
+    const int c = (value + 4000) / 2;
+    // Reversed, the final negation of getValue turns this into 4000 - c.
+    return static_cast<int16_t>((sw.flags & SWITCH_REVERSED) ? c - 4000 : c);
+}
+
 // getValue of a logical switch (a source kind 0..31).
 int16_t logicValue(SwitchItem& sw)
 {
-    const LogicSwitch* ls = config.model.getLogicSwitch(sw.sourceKind);
-    if (!ls)
+    // Model::getLogicSwitch's lookup, without its call: the kind is 0..31 here.
+    const Vector<LogicSwitch>& list = config.model.logSwitches;
+    const unsigned i = static_cast<unsigned>(sw.sourceKind);
+    if (i >= list.count)
         return 0;
+    const LogicSwitch* ls = &list.data[i];
     // At 0 a logical switch rests (disabled, or one input unassigned and off): read it without
     // the band, which around a switch point of 0 would keep the last decision for good.
-    const int v = sw.applyPropAndCenter(ls->output, ls->output != 0);
+    const int v = propAndCenter(sw, ls->output, ls->output != 0);
     return static_cast<int16_t>((sw.flags & SWITCH_REVERSED) ? -v : v);
 }
 
@@ -192,34 +229,12 @@ ControlItem* SwitchItem::getAssignedControl() const
 
 int16_t SwitchItem::applyBinarySwitch(int16_t value, bool hysteresis)
 {
-    if (threshold == 4000 && value >= 4000) {
-        flags |= SWITCH_LATCH;
-        return 4000;
-    }
-    if (threshold == -4000 && value <= -4000) {
-        flags &= ~SWITCH_LATCH;
-        return -4000;
-    }
-    const int d = value - threshold;
-    if (hysteresis && d >= -99 && d <= 99)
-        return (flags & SWITCH_LATCH) ? 4000 : -4000;
-    if (d <= 0) {
-        flags &= ~SWITCH_LATCH;
-        return -4000;
-    }
-    flags |= SWITCH_LATCH;
-    return 4000;
+    return binarySwitch(*this, value, hysteresis);
 }
 
 int16_t SwitchItem::applyPropAndCenter(int16_t value, bool hysteresis)
 {
-    if (!(flags & SWITCH_PROPORTIONAL))
-        return applyBinarySwitch(value, hysteresis);
-    if (flags & SWITCH_FULL_RANGE)
-        return value;
-    const int c = (value + 4000) / 2;
-    // Reversed, the final negation of getValue turns this into 4000 - c.
-    return static_cast<int16_t>((flags & SWITCH_REVERSED) ? c - 4000 : c);
+    return propAndCenter(*this, value, hysteresis);
 }
 
 int16_t SwitchItem::getValue()

@@ -117,6 +117,7 @@ void stageSources()
 {
     Model& m = current();
     m.logSwitches.data[2].output = 2500;
+    m.logSwitches.data[23].output = -3000;  // the last of the list
     m.telemControls.data[2].output = 1500;
     m.sequence[1].value = 4500;
     m.flightModes[0].trims[1].function = FUNC_ELEVATOR;
@@ -145,6 +146,7 @@ void stageSources()
 
 TEST(SwitchItem, DerivedKindsReadTheirSources)
 {
+    ASSERT_EQ(current().logSwitches.count, 24u);
     stageSources();
     const uint8_t PROP = SWITCH_PROPORTIONAL;
     const uint8_t REV = SWITCH_REVERSED;
@@ -158,6 +160,8 @@ TEST(SwitchItem, DerivedKindsReadTheirSources)
         {"logical switch, switch above", derivedSource(2, 0, 1000), 4000},
         {"logical switch, switch below", derivedSource(2, 0, 3000), -4000},
         {"logical switch, reversed", derivedSource(2, 0, 1000, REV), -4000},
+        {"the last logical switch", derivedSource(23, 0, 0, PROP), -3000},
+        {"logical switch just past the list", derivedSource(24, 0, 0, PROP), 0},
         {"logical switch that does not exist", derivedSource(30, 0, 0, PROP), 0},
         {"voice command recognised", derivedSource(34), 4000},
         {"voice command not recognised", derivedSource(35), -4000},
