@@ -329,6 +329,15 @@ namespace {
 // The gain controls of a gyro or governor function in flight mode fm; null for other functions.
 inline SwitchItem* gainControlsOf(FlightMode& fm, int16_t code)
 {
+    // Most functions have none: one test of the four codes' bits for them.
+    static_assert(FUNC_GYRO1 < FUNC_GOVERNOR && FUNC_GOVERNOR < FUNC_GYRO2 && FUNC_GYRO2 < FUNC_GYRO3
+                      && FUNC_GYRO3 - FUNC_GYRO1 < 32,
+                  "the gain functions' codes fit one word");
+    constexpr uint32_t GAIN_CODES = 1u | 1u << (FUNC_GOVERNOR - FUNC_GYRO1) | 1u << (FUNC_GYRO2 - FUNC_GYRO1)
+        | 1u << (FUNC_GYRO3 - FUNC_GYRO1);
+    const unsigned bit = static_cast<unsigned>(code - FUNC_GYRO1);
+    if (bit > FUNC_GYRO3 - FUNC_GYRO1 || !(GAIN_CODES >> bit & 1u))
+        return nullptr;
     if (code == FUNC_GOVERNOR)
         return fm.governorControls;
     if (code == FUNC_GYRO1)
@@ -402,7 +411,7 @@ inline SwitchItem* gainControlsOf(FlightMode& fm, int16_t code)
 // accumulator that is 0 already to 0.
 inline bool autotrimActs(const Model& m, short x)
 {
-    if (((x > 400 || x < -400) && (m.modelFlags & MODEL_TRIM_FORM_OPEN)) || m.autotrimSwitch.isAssigned())
+    if (((m.modelFlags & MODEL_TRIM_FORM_OPEN) && (x > 400 || x < -400)) || m.autotrimSwitch.isAssigned())
         return true;
     // The four accumulators the walk uses, tested as one word.
     uint64_t walks;

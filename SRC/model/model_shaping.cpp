@@ -92,9 +92,12 @@ void FunctionSpec::setRawDrExpo(int8_t drNeg, int8_t drPos, int8_t expoNeg, int8
 
 namespace {
 
-int valuesInForce(FunctionSpec& shaping, const int8_t* table, float* neg, float* pos)
+// The position it gives is 0 for rates that blend when `blendedPosition` is false.
+int valuesInForce(FunctionSpec& shaping, const int8_t* table, float* neg, float* pos,
+                  bool blendedPosition = true)
 {
-    const FunctionSpec::RateSwitch r = shaping.readRateSwitch();
+    const FunctionSpec::RateSwitch r
+        = shapingstep::readingOf(shaping.drSwitch, shaping.flags, blendedPosition);
     if (pos)
         *pos = shapingstep::sideInForce(table, false, r);
     if (neg)
@@ -264,7 +267,7 @@ void FunctionMix::evaluate(int16_t dt, FunctionMixDest& dest, Model* model, Mode
                 = !(slave->code == FUNC_THROTTLE && (model->modelFlags & MODEL_MOTOR_SINGLE_DIRECTION));
             // One reading of the slave's dual-rate switch serves both sides.
             float neg = 0, pos = 0;
-            shaping.getRawDr(&neg, &pos);
+            valuesInForce(shaping, shaping.dualRate, &neg, &pos, false);
             cm = FunctionSpec::applyDualRate(cm, symmetric, neg, pos);
             cl = FunctionSpec::applyDualRate(cl, symmetric, neg, pos);
         }
