@@ -271,14 +271,15 @@ ControlType Control::setControlType(int index, ControlType t)
 static_assert(HOST_POSITION_COUNT <= CONTROL_COUNT && HOST_POSITION_COUNT > 6,
               "every host input has its control, the motion sensors read the first seven");
 
-// Every control's conversion inline: the loop is the cycle's first step.
-[[gnu::flatten]] bool Control::getValues(bool check)
+namespace {
+
+// Control::getValues' conversions, with the check fixed so that each loop has its own copy: one
+// reading of the window's positions into raw; the controls past them read 0. Each position stands
+// alone, so relaxed loads do. The window's controls follow the types (which a conversion leaves
+// as they are), also while the boot and later forms change them; each type stands alone, so
+// relaxed stores do.
+template<bool check> [[gnu::always_inline]] inline bool convertAll(ControlItem* items, int16_t* raw)
 {
-    // One reading of the window's positions serves the whole step; the controls past them read 0.
-    // Each position stands alone, so relaxed loads do. The window's controls follow the types
-    // (which a conversion leaves as they are), also while the boot and later forms change them;
-    // each type stands alone, so relaxed stores do.
-    int16_t raw[HOST_POSITION_COUNT];
     bool all = true;
     for (int i = 0; i < HOST_POSITION_COUNT; i++) {
         raw[i] = hostPositions[i].load(std::memory_order_relaxed);
@@ -287,6 +288,16 @@ static_assert(HOST_POSITION_COUNT <= CONTROL_COUNT && HOST_POSITION_COUNT > 6,
     }
     for (int i = HOST_POSITION_COUNT; i < CONTROL_COUNT; i++)
         all = items[i].setValue(0, check) && all;
+    return all;
+}
+
+}  // namespace
+
+// Every control's conversion inline: the loop is the cycle's first step.
+[[gnu::flatten]] bool Control::getValues(bool check)
+{
+    int16_t raw[HOST_POSITION_COUNT];
+    const bool all = check ? convertAll<true>(items, raw) : convertAll<false>(items, raw);
     accelInputs[0] = raw[0];
     accelInputs[1] = raw[1];
     accelInputs[2] = -2000;

@@ -248,9 +248,11 @@ void Model::transform(Vector<short>& out, short dt)
 
     for (;;) {
         emptyOutputs(out);
-        for (unsigned i = 0; i < servos.count; i++) {
-            servos.data[i].trimOffset = 0;
-            servos.data[i].trimValue = 0;
+        // By pointer, the count taken once (data may be null when the list is empty).
+        ModelServo* servo = servos.data;
+        for (unsigned n = servos.count; n; n--, servo++) {
+            servo->trimOffset = 0;
+            servo->trimValue = 0;
         }
         const int32_t mode = config.trainerMode;
 
