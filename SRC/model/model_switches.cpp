@@ -130,7 +130,7 @@ inline int16_t controlValue(SwitchItem& sw)
 }
 
 // getValue of a logical switch (a source kind 0..31).
-int16_t logicValue(SwitchItem& sw)
+[[gnu::always_inline]] inline int16_t logicValue(SwitchItem& sw)
 {
     // Model::getLogicSwitch's lookup, without its call: the kind is 0..31 here.
     const Vector<LogicSwitch>& list = config.model.logSwitches;
@@ -248,6 +248,17 @@ int16_t SwitchItem::getValue()
 // Kept out of getValue, so that the commonest reading needs no frame.
 [[gnu::noinline]] int16_t SwitchItem::readOther()
 {
+    // A logical switch inside the model access (the cycle's inputs of the next one) goes first and
+    // without the other kinds' tests; outside a trainer link, as every kind here.
+    if (!TeacherActive && static_cast<uint8_t>(sourceKind) <= SOURCE_LOGIC_LAST && modelEditing)
+        return logicValue(*this);
+    return readOtherKinds();
+}
+
+// readOther but for a logical switch in the cycle; out of line, so that the logical switch's
+// reading needs no frame.
+[[gnu::noinline]] int16_t SwitchItem::readOtherKinds()
+{
     // A teacher follows the student on the emulated controls.
     int16_t student;
     if (TeacherActive && readStudent(&student))
@@ -255,8 +266,6 @@ int16_t SwitchItem::getValue()
     // A physical control is read without the model.
     if (sourceKind < 0)
         return controlValue(*this);
-    // A logical switch inside the model access (the cycle's inputs of the next one) goes without
-    // the other kinds' tests.
     if (sourceKind <= SOURCE_LOGIC_LAST && modelEditing)
         return logicValue(*this);
     return getSourceValue();

@@ -127,4 +127,6 @@ private:
     int16_t getSourceValue();
     // getValue but for a physical control outside a trainer link.
     int16_t readOther();
+    // readOther but for a logical switch read inside the model access outside a trainer link.
+    int16_t readOtherKinds();
 };

@@ -334,6 +334,11 @@ TEST(SwitchItem, TeacherModeFollowsTheStudentOnEmulatedControls)
         SwitchItem s = c.item;
         TeacherActive = true;
         EXPECT_EQ(s.getValue(), c.expected);
+        // The same inside the model access, as the cycle reads.
+        SwitchItem inCycle = c.item;
+        Model::startEditing();
+        EXPECT_EQ(inCycle.getValue(), c.expected) << "inside the model access";
+        config.model.finishEditing(false);
     }
 
     // Outside teacher mode the own controls count again.
