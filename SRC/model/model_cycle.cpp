@@ -49,6 +49,8 @@ void emptyOutputs(Vector<short>& out)
     out.flags &= ~VECTOR_SORTED;
 }
 
+short functionStep(Model& m, ModelFunction* fn, int index, short x, short dt);
+
 // Whole seconds of a duration in ms, a remainder above 500 ms counting as one more.
 int64_t roundedSeconds(int64_t ms)
 {
@@ -279,7 +281,7 @@ void Model::transform(Vector<short>& out, short dt)
                 if (fn->trainerChannel >= 1)
                     putOutput(out, static_cast<unsigned>(fn->trainerChannel - 1), fn->updateInputs());
             } else {
-                putOutput(out, i, transformFunction(fn, static_cast<int>(i), fn->updateInputs(), dt));
+                putOutput(out, i, functionStep(*this, fn, static_cast<int>(i), fn->updateInputs(), dt));
             }
         }
         TeacherActive = teacher;
@@ -424,12 +426,15 @@ inline bool autotrimActs(const Model& m, short x)
 
 }  // namespace
 
-short Model::transformFunction(ModelFunction* fn, int index, short x, short dt)
+namespace {
+
+// Model::transformFunction, inline in the function stage of the transform.
+[[gnu::always_inline]] inline short functionStep(Model& m, ModelFunction* fn, int index, short x, short dt)
 {
     if (!fn)
         return 0;
     const int16_t code = fn->code;
-    switch (runState) {
+    switch (m.runState) {
     case 0:
         fn->delayState = fn->mirroredDelayState = 0;
         fn->output = fn->mirroredOutput = 0;
@@ -442,10 +447,10 @@ short Model::transformFunction(ModelFunction* fn, int index, short x, short dt)
     case 4:
         // After a throttle-idle alarm the throttle stays at idle until its stick has rested
         // there for ten cycles in a row.
-        if (throttleStartCount > 0 && code == FUNC_THROTTLE) {
+        if (m.throttleStartCount > 0 && code == FUNC_THROTTLE) {
             bool idle;
-            if (modelType == MODEL_AERO || modelType == MODEL_HELI || modelType == MODEL_COPTER
-                || (modelFlags & MODEL_MOTOR_SINGLE_DIRECTION)) {
+            if (m.modelType == MODEL_AERO || m.modelType == MODEL_HELI || m.modelType == MODEL_COPTER
+                || (m.modelFlags & MODEL_MOTOR_SINGLE_DIRECTION)) {
                 idle = x >= -5999 && x < -2000;
                 x = -4000;
             } else {
@@ -453,31 +458,31 @@ short Model::transformFunction(ModelFunction* fn, int index, short x, short dt)
                 x = 0;
             }
             if (idle)
-                throttleStartCount--;
+                m.throttleStartCount--;
             else
-                throttleStartCount = THROTTLE_START_CYCLES;
+                m.throttleStartCount = THROTTLE_START_CYCLES;
         }
         // The servo set-up form holds this function where it was.
-        if (heldFunction == code)
+        if (m.heldFunction == code)
             x = fn->delayState;
         break;
     default:
         break;
     }
 
-    FlightMode* fm = getActualFlightMode(false);
+    FlightMode* fm = m.getActualFlightMode(false);
     if (!fm)
         return 0;
     if (index >= 0 && index < fm->functionSpecs.count) {
         FunctionSpec& shaping = fm->functionSpecs.data[index];
-        shapeFunction(*this, *fm, *fn, shaping, functionCurve(index, shaping), x, dt);
+        shapeFunction(m, *fm, *fn, shaping, m.functionCurve(index, shaping), x, dt);
     } else {
-        shapeWithDefaults(*this, *fm, *fn, x, dt);
+        shapeWithDefaults(m, *fm, *fn, x, dt);
     }
 
     // Automatic trim: while the trim form is open a held stick walks its trim.
     if (code != FUNC_THROTTLE && code != FUNC_COLLECTIVE && (fn->control.flags & SWITCH_FULL_RANGE)
-        && runState == 4 && autotrimActs(*this, x)) {
+        && m.runState == 4 && autotrimActs(m, x)) {
         int t = -1;
         for (int k = 0; k < 4 && t < 0; k++) {
             if (fm->trims[k].function == code)
@@ -485,21 +490,28 @@ short Model::transformFunction(ModelFunction* fn, int index, short x, short dt)
         }
         if (t < 0)
             return fn->output;
-        const bool enabled = !autotrimSwitch.isAssigned() || autotrimSwitch.getValue() > 0;
-        if ((x > 400 || x < -400) && (modelFlags & MODEL_TRIM_FORM_OPEN) && enabled) {
+        const bool enabled = !m.autotrimSwitch.isAssigned() || m.autotrimSwitch.getValue() > 0;
+        if ((x > 400 || x < -400) && (m.modelFlags & MODEL_TRIM_FORM_OPEN) && enabled) {
             const int64_t b = int64_t(x) * x * dt / 80000;
-            if (trimAccumulators[t] - b > 0) {
-                trimAccumulators[t] = static_cast<int16_t>(trimAccumulators[t] - b);
+            if (m.trimAccumulators[t] - b > 0) {
+                m.trimAccumulators[t] = static_cast<int16_t>(m.trimAccumulators[t] - b);
             } else {
-                trimAccumulators[t] = 8000;
+                m.trimAccumulators[t] = 8000;
                 if ((x < 0) == ((fn->control.flags & SWITCH_REVERSED) != 0))
-                    rawTrimUp(static_cast<short>(t));
+                    m.rawTrimUp(static_cast<short>(t));
                 else
-                    rawTrimDown(static_cast<short>(t));
+                    m.rawTrimDown(static_cast<short>(t));
             }
         } else {
-            trimAccumulators[t] = 0;
+            m.trimAccumulators[t] = 0;
         }
     }
     return fn->output;
+}
+
+}  // namespace
+
+short Model::transformFunction(ModelFunction* fn, int index, short x, short dt)
+{
+    return functionStep(*this, fn, index, x, dt);
 }
