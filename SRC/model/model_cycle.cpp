@@ -49,7 +49,7 @@ void emptyOutputs(Vector<short>& out)
     out.flags &= ~VECTOR_SORTED;
 }
 
-short functionStep(Model& m, ModelFunction* fn, int index, short x, short dt);
+short functionStep(Model& m, FlightMode* fm, ModelFunction* fn, int index, short x, short dt);
 
 // Whole seconds of a duration in ms, a remainder above 500 ms counting as one more.
 int64_t roundedSeconds(int64_t ms)
@@ -240,6 +240,7 @@ AudioItem* Model::getActualTimerSound(VibrationReportType* vib)
 
 void Model::transform(Vector<short>& out, short dt)
 {
+    // Nothing of the cycle selects another mode or changes the list: the steps below share it.
     FlightMode* fm = getActualFlightMode(true);
     if (!fm)
         return;
@@ -281,7 +282,7 @@ void Model::transform(Vector<short>& out, short dt)
                 if (fn->trainerChannel >= 1)
                     putOutput(out, static_cast<unsigned>(fn->trainerChannel - 1), fn->updateInputs());
             } else {
-                putOutput(out, i, functionStep(*this, fn, static_cast<int>(i), fn->updateInputs(), dt));
+                putOutput(out, i, functionStep(*this, fm, fn, static_cast<int>(i), fn->updateInputs(), dt));
             }
         }
         TeacherActive = teacher;
@@ -428,8 +429,10 @@ inline bool autotrimActs(const Model& m, short x)
 
 namespace {
 
-// Model::transformFunction, inline in the function stage of the transform.
-[[gnu::always_inline]] inline short functionStep(Model& m, ModelFunction* fn, int index, short x, short dt)
+// Model::transformFunction, inline in the function stage of the transform, with fm the active
+// flight mode (getActualFlightMode(false)).
+[[gnu::always_inline]] inline short functionStep(Model& m, FlightMode* fm, ModelFunction* fn, int index,
+                                                 short x, short dt)
 {
     if (!fn)
         return 0;
@@ -470,7 +473,6 @@ namespace {
         break;
     }
 
-    FlightMode* fm = m.getActualFlightMode(false);
     if (!fm)
         return 0;
     if (index >= 0 && index < fm->functionSpecs.count) {
@@ -513,5 +515,5 @@ namespace {
 
 short Model::transformFunction(ModelFunction* fn, int index, short x, short dt)
 {
-    return functionStep(*this, fn, index, x, dt);
+    return functionStep(*this, getActualFlightMode(false), fn, index, x, dt);
 }
