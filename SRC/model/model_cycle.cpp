@@ -139,22 +139,7 @@ short Model::slew(short target, short current, uint8_t delayUp, uint8_t delayDow
 
 // ---- switches, sequencers, timers -----------------------------------------------------------------
 
-void Model::updateSwitches(short dt)
-{
-    if (!modelEditing)
-        return;
-    // The steps change no list: each list is taken once (its data may be null when empty).
-    TelemetryControl* t = telemControls.data;
-    for (unsigned n = telemControls.count; n; n--, t++)
-        t->updateValue(this, dt);
-    // Published one by one: a logical switch sees the lower ones of this cycle and the higher
-    // ones of the last.
-    LogicSwitch* ls = logSwitches.data;
-    for (unsigned n = logSwitches.count; n; n--, ls++) {
-        ls->updateValue(dt);
-        ls->output = ls->nextOutput;
-    }
-}
+// Model::updateSwitches is with the logical switch's step (model_support.cpp), which it runs inline.
 
 void Model::updateSequencer(int dt)
 {

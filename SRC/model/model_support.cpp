@@ -311,6 +311,24 @@ void LogicSwitch::evaluate(int16_t dt)
     }
 }
 
+// Beside the logical switch's step, so that the step runs inline in the cycle's loop.
+[[gnu::flatten]] void Model::updateSwitches(short dt)
+{
+    if (!modelEditing)
+        return;
+    // The steps change no list: each list is taken once (its data may be null when empty).
+    TelemetryControl* t = telemControls.data;
+    for (unsigned n = telemControls.count; n; n--, t++)
+        t->updateValue(this, dt);
+    // Published one by one: a logical switch sees the lower ones of this cycle and the higher
+    // ones of the last.
+    LogicSwitch* ls = logSwitches.data;
+    for (unsigned n = logSwitches.count; n; n--, ls++) {
+        ls->updateValue(dt);
+        ls->output = ls->nextOutput;
+    }
+}
+
 bool LogicSwitch::isProportionalView() const
 {
     const bool linear1 = (conditions & 0x0F) == LOGSW_LINEAR && (input1.flags & SWITCH_PROPORTIONAL);
