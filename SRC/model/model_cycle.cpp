@@ -49,7 +49,8 @@ void emptyOutputs(Vector<short>& out)
     out.flags &= ~VECTOR_SORTED;
 }
 
-short functionStep(Model& m, FlightMode* fm, ModelFunction* fn, int index, short x, short dt);
+short functionStep(Model& m, FlightMode* fm, ModelFunction* fn, int index, short x, short dt, bool trimIdle);
+bool autotrimIdle(const Model& m);
 
 // Whole seconds of a duration in ms, a remainder above 500 ms counting as one more.
 int64_t roundedSeconds(int64_t ms)
@@ -253,6 +254,7 @@ void Model::transform(Vector<short>& out, short dt)
         }
 
         bool teacher = false;
+        const bool idle = autotrimIdle(*this);
         for (unsigned i = 0; i < functions.count; i++) {
             ModelFunction* fn = &functions.data[i];
             const bool linkUp
@@ -267,7 +269,8 @@ void Model::transform(Vector<short>& out, short dt)
                 if (fn->trainerChannel >= 1)
                     putOutput(out, static_cast<unsigned>(fn->trainerChannel - 1), fn->updateInputs());
             } else {
-                putOutput(out, i, functionStep(*this, fm, fn, static_cast<int>(i), fn->updateInputs(), dt));
+                putOutput(out, i,
+                          functionStep(*this, fm, fn, static_cast<int>(i), fn->updateInputs(), dt, idle));
             }
         }
         TeacherActive = teacher;
@@ -410,14 +413,22 @@ inline bool autotrimActs(const Model& m, short x)
     return walks != 0;
 }
 
+// The automatic trim can do nothing in a whole pass: the trim form closed, no autotrim switch and
+// no walk to clear. Only the trim's own step changes those in a pass, and then it does not run.
+bool autotrimIdle(const Model& m)
+{
+    return !(m.modelFlags & MODEL_TRIM_FORM_OPEN) && !autotrimActs(m, 0);
+}
+
 }  // namespace
 
 namespace {
 
 // Model::transformFunction, inline in the function stage of the transform, with fm the active
-// flight mode (getActualFlightMode(false)).
+// flight mode (getActualFlightMode(false)) and trimIdle what autotrimIdle gave for the pass (false:
+// the automatic trim's own tests decide).
 [[gnu::always_inline]] inline short functionStep(Model& m, FlightMode* fm, ModelFunction* fn, int index,
-                                                 short x, short dt)
+                                                 short x, short dt, bool trimIdle)
 {
     if (!fn)
         return 0;
@@ -469,7 +480,7 @@ namespace {
 
     // Automatic trim: while the trim form is open a held stick walks its trim.
     if (code != FUNC_THROTTLE && code != FUNC_COLLECTIVE && (fn->control.flags & SWITCH_FULL_RANGE)
-        && m.runState == 4 && autotrimActs(m, x)) {
+        && m.runState == 4 && !trimIdle && autotrimActs(m, x)) {
         int t = -1;
         for (int k = 0; k < 4 && t < 0; k++) {
             if (fm->trims[k].function == code)
@@ -500,5 +511,5 @@ namespace {
 
 short Model::transformFunction(ModelFunction* fn, int index, short x, short dt)
 {
-    return functionStep(*this, getActualFlightMode(false), fn, index, x, dt);
+    return functionStep(*this, getActualFlightMode(false), fn, index, x, dt, false);
 }
