@@ -11,6 +11,8 @@ its minor faults by then: on a busy machine they move far less than the wall tim
 `nice -n -10` there to keep the wall time close. The steps split the wall time: "main" is the
 time from the spawn to main() (the dynamic loader and static constructors), each later step the
 time since the one before it, and "frame" the time from showing the window to its first frame.
+"After main" is the time (and CPU time) from main() to the first frame: the part our code
+shapes, without the loader's, which moves most with the machine's load.
 """
 
 import os
@@ -128,7 +130,9 @@ def main():
             first, cpu, faults, steps, pre_main_cpu, count, rss, objects = one_run(program, env, settle)
             kind = "first start" if i == 0 else "start"
             split = ", ".join(f"{name} {ms:.0f}" for name, ms in steps.items())
+            after = first - steps["main"] if "main" in steps else -1
             print(f"{kind:11s}: first frame {first:7.1f} ms (CPU {cpu:6.1f} ms, {faults} page faults), "
+                  f"after main {after:.1f} ms (CPU {cpu - pre_main_cpu if pre_main_cpu >= 0 else -1:.1f} ms), "
                   f"{count} shared objects, RSS {rss / 1024:.1f} MB; steps (ms): {split}; "
                   f"CPU before main {pre_main_cpu:.1f} ms", flush=True)
             if i > 0:
@@ -140,6 +144,8 @@ def main():
         print(f"median of {runs}: first frame {statistics.median(r[0] for r in results):.1f} ms "
               f"(CPU {statistics.median(r[3] for r in results):.1f} ms, "
               f"{statistics.median(r[4] for r in results):.0f} page faults), "
+              f"after main {statistics.median(r[0] - r[5].get('main', r[0] + 1) for r in results):.1f} ms "
+              f"(CPU {statistics.median(r[3] - r[6] for r in results):.1f} ms), "
               f"{statistics.median(r[1] for r in results):.0f} shared objects, "
               f"RSS {statistics.median(r[2] for r in results) / 1024:.1f} MB; steps (ms): {split}; "
               f"CPU before main {statistics.median(r[6] for r in results):.1f} ms")
