@@ -4,13 +4,18 @@ program's own ORVA_STARTUP_TRACE line), then, with the main screen up, the mappe
 and the resident memory. The first run starts on an empty user-data folder (first start); the
 others reuse it. Prints every run and the medians of the reused-folder runs.
 
-    bench/startup.py BUILD/host/orva-emulator [runs] [settle seconds]
+    bench/startup.py BUILD/host/orva-emulator [OTHER/orva-emulator ...] [runs] [settle seconds]
+
+With several programs (a base build and a changed one) the starts take turns, each program over
+a user-data folder of its own, and each gets its own medians.
 
 The CPU figure is the process's CPU time (all threads) at the first frame, and the page faults
 its minor faults by then: on a busy machine they move far less than the wall time. Run under
 `nice -n -10` there to keep the wall time close. The steps split the wall time: "main" is the
 time from the spawn to main() (the dynamic loader and static constructors), each later step the
 time since the one before it, and "frame" the time from showing the window to its first frame.
+"After main" is the time (and CPU time) from main() to the first frame: the part our code
+shapes, without the loader's, which moves most with the machine's load.
 """
 
 import os
@@ -106,10 +111,27 @@ def one_run(program, env, settle):
     return first, cpu, faults, steps, pre_main_cpu, len(objects), rss, objects
 
 
+def median_line(runs, results):
+    split = ", ".join(f"{name} {statistics.median(r[5].get(name, -1) for r in results):.0f}"
+                      for name in results[0][5])
+    return (f"median of {runs}: first frame {statistics.median(r[0] for r in results):.1f} ms "
+            f"(CPU {statistics.median(r[3] for r in results):.1f} ms, "
+            f"{statistics.median(r[4] for r in results):.0f} page faults), "
+            f"after main {statistics.median(r[0] - r[5].get('main', r[0] + 1) for r in results):.1f} ms "
+            f"(CPU {statistics.median(r[3] - r[6] for r in results):.1f} ms), "
+            f"{statistics.median(r[1] for r in results):.0f} shared objects, "
+            f"RSS {statistics.median(r[2] for r in results) / 1024:.1f} MB; steps (ms): {split}; "
+            f"CPU before main {statistics.median(r[6] for r in results):.1f} ms")
+
+
 def main():
-    program = os.path.abspath(sys.argv[1])
-    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 7
-    settle = float(sys.argv[3]) if len(sys.argv) > 3 else 3.0
+    # Programs, then the number of runs and the settle time. Several programs (a base build and a
+    # changed one) take turns start by start, each over a user-data folder of its own, so a change
+    # in the machine's load falls on all of them alike.
+    programs = [os.path.abspath(a) for a in sys.argv[1:] if not a.replace(".", "", 1).isdigit()]
+    numbers = [a for a in sys.argv[1:] if a.replace(".", "", 1).isdigit()]
+    runs = int(numbers[0]) if numbers else 7
+    settle = float(numbers[1]) if len(numbers) > 1 else 3.0
     display = free_display()
     xvfb = subprocess.Popen(["Xvfb", f":{display}", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -119,30 +141,34 @@ def main():
             if os.path.exists(f"/tmp/.X11-unix/X{display}"):
                 break
             time.sleep(0.05)
-        env = dict(os.environ, DISPLAY=f":{display}", QT_QPA_PLATFORM="xcb", ORVA_STARTUP_TRACE="1",
-                   XDG_CONFIG_HOME=os.path.join(home, "config"), HOME=home,
-                   DBUS_SESSION_BUS_ADDRESS=f"unix:path={home}/no-session-bus")
-        env.pop("WAYLAND_DISPLAY", None)
-        results = []
+        envs = []
+        for n in range(len(programs)):
+            own = os.path.join(home, str(n))
+            os.makedirs(own)
+            env = dict(os.environ, DISPLAY=f":{display}", QT_QPA_PLATFORM="xcb", ORVA_STARTUP_TRACE="1",
+                       XDG_CONFIG_HOME=os.path.join(own, "config"), HOME=own,
+                       DBUS_SESSION_BUS_ADDRESS=f"unix:path={own}/no-session-bus")
+            env.pop("WAYLAND_DISPLAY", None)
+            envs.append(env)
+        label = (lambda n: f"{programs[n]}: ") if len(programs) > 1 else (lambda n: "")
+        results = [[] for _ in programs]
+        objects = set()
         for i in range(runs + 1):
-            first, cpu, faults, steps, pre_main_cpu, count, rss, objects = one_run(program, env, settle)
-            kind = "first start" if i == 0 else "start"
-            split = ", ".join(f"{name} {ms:.0f}" for name, ms in steps.items())
-            print(f"{kind:11s}: first frame {first:7.1f} ms (CPU {cpu:6.1f} ms, {faults} page faults), "
-                  f"{count} shared objects, RSS {rss / 1024:.1f} MB; steps (ms): {split}; "
-                  f"CPU before main {pre_main_cpu:.1f} ms", flush=True)
-            if i > 0:
-                results.append((first, count, rss, cpu, faults, steps, pre_main_cpu))
+            for n, program in enumerate(programs):
+                first, cpu, faults, steps, pre_main_cpu, count, rss, objects = one_run(program, envs[n], settle)
+                kind = "first start" if i == 0 else "start"
+                split = ", ".join(f"{name} {ms:.0f}" for name, ms in steps.items())
+                after = first - steps["main"] if "main" in steps else -1
+                print(f"{label(n)}{kind:11s}: first frame {first:7.1f} ms (CPU {cpu:6.1f} ms, {faults} page faults), "
+                      f"after main {after:.1f} ms (CPU {cpu - pre_main_cpu if pre_main_cpu >= 0 else -1:.1f} ms), "
+                      f"{count} shared objects, RSS {rss / 1024:.1f} MB; steps (ms): {split}; "
+                      f"CPU before main {pre_main_cpu:.1f} ms", flush=True)
+                if i > 0:
+                    results[n].append((first, count, rss, cpu, faults, steps, pre_main_cpu))
         if os.environ.get("ORVA_STARTUP_LIST"):
             print("\n".join(sorted(objects)))
-        split = ", ".join(f"{name} {statistics.median(r[5].get(name, -1) for r in results):.0f}"
-                          for name in results[0][5])
-        print(f"median of {runs}: first frame {statistics.median(r[0] for r in results):.1f} ms "
-              f"(CPU {statistics.median(r[3] for r in results):.1f} ms, "
-              f"{statistics.median(r[4] for r in results):.0f} page faults), "
-              f"{statistics.median(r[1] for r in results):.0f} shared objects, "
-              f"RSS {statistics.median(r[2] for r in results) / 1024:.1f} MB; steps (ms): {split}; "
-              f"CPU before main {statistics.median(r[6] for r in results):.1f} ms")
+        for n in range(len(programs)):
+            print(label(n) + median_line(runs, results[n]))
         print(f"load average: {os.getloadavg()[0]:.1f}")
     finally:
         xvfb.terminate()

@@ -115,6 +115,10 @@ public:
     // holds a configuration of another version. 0, or the program's exit code when the folder
     // cannot be made or another emulator holds it; a message box has then told the user.
     static int prepareUserDataFolder(std::unique_ptr<QLockFile>& lock);
+    // Starts the file work of prepareUserDataFolder on a thread of its own, so that it runs while
+    // the application object is made (no Qt application is needed for it); the next
+    // prepareUserDataFolder waits for it and takes its result.
+    static void startUserDataFolder();
     // Copies `source` to `destination` (owner read and write) through a temporary file and one
     // rename, so a copy is never seen half-written; an existing file stays unless `overwrite`.
     // True when a file was written. Nothing is synced here: the installer syncs once at its end.

@@ -18,6 +18,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 
 namespace {
 
@@ -130,22 +131,53 @@ int refuseFolder(const QString& text, const QString& folder)
     return EXIT_FAILURE;
 }
 
+// Why a folder cannot be used; the window tells the user.
+enum FolderRefusal { FOLDER_READY, FOLDER_NOT_MADE, FOLDER_IN_USE };
+
 // One emulator per folder: two would write each other's files. A lock left by a process that
 // no longer runs is taken over.
-int lockFolder(const QString& folder, std::unique_ptr<QLockFile>& lock)
+FolderRefusal lockFolder(const QString& folder, std::unique_ptr<QLockFile>& lock)
 {
     lock = std::make_unique<QLockFile>(QDir(folder).absoluteFilePath(LOCK_FILE));
     lock->setStaleLockTime(0);  // a live emulator's lock never ages
     if (lock->tryLock(0))
-        return 0;
+        return FOLDER_READY;
     const bool inUse = lock->error() == QLockFile::LockFailedError;
     lock.reset();
-    if (inUse)
-        return refuseFolder(QObject::tr("Another emulator is running with this user data folder. "
-                                        "Close it before starting a new one."),
-                            folder);
-    return refuseFolder(QObject::tr("Error creating user data"), folder);
+    return inUse ? FOLDER_IN_USE : FOLDER_NOT_MADE;
 }
+
+struct ReadyFolder {
+    FolderRefusal refusal = FOLDER_NOT_MADE;
+    QString folder;
+    std::unique_ptr<QLockFile> lock;  // held when the folder is ready
+};
+
+// The file work of making the folder ready: nothing shown, the current directory unchanged, so
+// it may run on any thread, before the application object exists too.
+ReadyFolder makeFolderReady()
+{
+    ReadyFolder ready;
+    ready.folder = MainWindow::userDataFolder();
+    const QString& folder = ready.folder;
+    // Every file of the emulator belongs in the folder; without it the program cannot run (it
+    // would write into the folder it was started from).
+    if (!QDir().mkpath(folder))
+        return ready;
+    ready.refusal = lockFolder(folder, ready.lock);
+    if (ready.refusal != FOLDER_READY)
+        return ready;
+    // A new folder holds only the lock, so it counts as one without a configuration.
+    int written = needsDefaults(folder) ? installDefaults(folder) : 0;
+    written += MainWindow::installHelpPages(folder);   // at every start
+    written += MainWindow::installVoiceFiles(folder);  // so that values are spoken from the first start
+    if (written > 0)
+        syncFolder(folder);
+    return ready;
+}
+
+// Started by startUserDataFolder, taken by the first prepareUserDataFolder after it.
+std::future<ReadyFolder> startedFolder;
 
 }  // namespace
 
@@ -157,27 +189,25 @@ QString MainWindow::userDataFolder()
         + QStringLiteral("/ORVA-Tessaro/Emulator");
 }
 
+void MainWindow::startUserDataFolder()
+{
+    initHostResources();
+    startedFolder = std::async(std::launch::async, makeFolderReady);
+}
+
 int MainWindow::prepareUserDataFolder(std::unique_ptr<QLockFile>& lock)
 {
     initHostResources();
-    const QString folder = userDataFolder();
-    // Every file of the emulator belongs in the folder; without it the program cannot run (it
-    // would write into the folder it was started from).
-    if (!QDir().mkpath(folder))
-        return refuseFolder(QObject::tr("Error creating user data"), folder);
-    if (const int refused = lockFolder(folder, lock))
-        return refused;
-    // A new folder holds only the lock, so it counts as one without a configuration.
-    int written = needsDefaults(folder) ? installDefaults(folder) : 0;
-    written += installHelpPages(folder);   // at every start
-    written += installVoiceFiles(folder);  // so that values are spoken from the first start
-    if (written > 0)
-        syncFolder(folder);
-    if (!QDir::setCurrent(folder)) {
-        lock.reset();
-        return refuseFolder(QObject::tr("Error creating user data"), folder);
-    }
-    return 0;
+    ReadyFolder ready = startedFolder.valid() ? startedFolder.get() : makeFolderReady();
+    lock = std::move(ready.lock);
+    if (ready.refusal == FOLDER_IN_USE)
+        return refuseFolder(QObject::tr("Another emulator is running with this user data folder. "
+                                        "Close it before starting a new one."),
+                            ready.folder);
+    if (ready.refusal == FOLDER_READY && QDir::setCurrent(ready.folder))
+        return 0;
+    lock.reset();
+    return refuseFolder(QObject::tr("Error creating user data"), ready.folder);
 }
 
 // Copies the files under the resource folder `source` into `folder`/`target`, keeping every

@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLockFile>
 
 #include "runtime/localecpp.h"
 #include "runtime/messages.h"
@@ -24,28 +25,41 @@ const char* const CODES[] = {"cz", "jp", "en", "de", "fr", "it", "es", "pt", "se
 
 }  // namespace
 
+// The program starts the folder's file work before its application object (on a thread of its
+// own) and the window takes the result; the test windows make it ready themselves. Either way
+// the same files, the current directory and the folder's lock.
 TEST(UserDataFolder, FirstStartInstallsEverythingAndBecomesCurrentDirectory)
 {
-    HostDriver driver;
-    const QString folder = driver.userFolder();
-    ASSERT_FALSE(QDir(folder).exists());
-    EXPECT_EQ(MainWindow::userDataFolder(), folder);
+    for (const bool startedEarly : {false, true}) {
+        SCOPED_TRACE(startedEarly ? "started early" : "made ready by the window");
+        HostDriver driver;
+        const QString folder = driver.userFolder();
+        ASSERT_FALSE(QDir(folder).exists());
+        EXPECT_EQ(MainWindow::userDataFolder(), folder);
 
-    ASSERT_EQ(driver.prepareFolder(), 0);
+        if (startedEarly)
+            MainWindow::startUserDataFolder();
+        ASSERT_EQ(driver.prepareFolder(), 0);
 
-    EXPECT_EQ(QDir::currentPath(), QDir(folder).canonicalPath());
-    for (const char* sub : {"Model", "Log", "Img", "Lang", "Apps"})
-        EXPECT_TRUE(QDir(folder + "/" + sub).exists()) << sub;
-    for (const char* code : CODES) {
-        const QString lang = folder + "/Lang/" + code + "/lang.jsn";
-        EXPECT_EQ(readFileBytes(lang), readFileBytes(QStringLiteral(":/Resources/") + code + ".jsn")) << code;
+        EXPECT_EQ(QDir::currentPath(), QDir(folder).canonicalPath());
+        for (const char* sub : {"Model", "Log", "Img", "Lang", "Apps"})
+            EXPECT_TRUE(QDir(folder + "/" + sub).exists()) << sub;
+        for (const char* code : CODES) {
+            const QString lang = folder + "/Lang/" + code + "/lang.jsn";
+            EXPECT_EQ(readFileBytes(lang), readFileBytes(QStringLiteral(":/Resources/") + code + ".jsn"))
+                << code;
+        }
+        const QString config = folder + "/Config.jsn";
+        EXPECT_EQ(readFileBytes(config), readFileBytes(":/Resources/Config.jsn"));
+        EXPECT_EQ(readFileBytes(folder + "/Calib.jsn"), readFileBytes(":/Resources/Calib.jsn"));
+        // Copies out of the resources must not stay read-only.
+        for (const QString& file : {config, folder + "/Calib.jsn", folder + "/Lang/en/lang.jsn"})
+            EXPECT_TRUE(QFileInfo(file).permissions() & QFile::WriteOwner) << file.toStdString();
+        // The lock went to the window: another emulator is kept out.
+        QLockFile other(folder + "/.Emulator.lock");
+        EXPECT_FALSE(other.tryLock(0));
+        EXPECT_EQ(other.error(), QLockFile::LockFailedError);
     }
-    const QString config = folder + "/Config.jsn";
-    EXPECT_EQ(readFileBytes(config), readFileBytes(":/Resources/Config.jsn"));
-    EXPECT_EQ(readFileBytes(folder + "/Calib.jsn"), readFileBytes(":/Resources/Calib.jsn"));
-    // Copies out of the resources must not stay read-only.
-    for (const QString& file : {config, folder + "/Calib.jsn", folder + "/Lang/en/lang.jsn"})
-        EXPECT_TRUE(QFileInfo(file).permissions() & QFile::WriteOwner) << file.toStdString();
 }
 
 TEST(UserDataFolder, InstallDecisionFollowsTheStoredConfiguration)

@@ -35,6 +35,7 @@ const int CHILD_MS = 60000;  // a sanitizer build on a loaded machine starts slo
 // program then ends as "Close immediately" ends it.
 int runChild(int argc, char** argv, bool quit)
 {
+    MainWindow::startUserDataFolder();
     QApplication application(argc, argv);
     QTimer watch;
     bool running = false;
