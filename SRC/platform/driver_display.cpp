@@ -21,10 +21,12 @@
 uint32_t Current_Color = 0;
 DisplayDriver* DRIVER_INSTANCE = nullptr;
 
-DisplayDriver::DisplayDriver(QWidget* parent) : QWidget(parent)
+DisplayDriver::DisplayDriver(QWidget* parent)
+    : QWidget(parent), m_layers(static_cast<Layers*>(std::calloc(1, sizeof(Layers)))),
+      m_drawLayer(m_layers ? m_layers->draw : nullptr), m_shownLayer(m_layers ? m_layers->shown : nullptr)
 {
-    std::memset(m_drawLayer, 0, sizeof m_drawLayer);
-    std::memset(m_shownLayer, 0, sizeof m_shownLayer);
+    if (!m_layers)
+        qFatal("No memory for the screen's layers");
     m_paintImage.fill(qRgb(0, 0, 0));  // the shown layer, converted
     setFixedSize(WIDTH, HEIGHT);
     setAutoFillBackground(true);

@@ -13,6 +13,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 
 class QPaintEvent;
 class QSocketNotifier;
@@ -66,9 +68,19 @@ private:
     void eachPiece(int16_t x, int16_t y, uint16_t srcX, uint16_t srcY, uint16_t srcW, uint16_t srcH,
                    DrawPiece&& draw);
 
-    // Layers are frames of 480 rows x 1440 bytes, red, green, blue per pixel.
-    uint8_t m_drawLayer[LAYER_BYTES];
-    uint8_t m_shownLayer[LAYER_BYTES];
+    // Layers are frames of 480 rows x 1440 bytes, red, green, blue per pixel. Both live in one
+    // block from calloc: fresh pages are already black, so the window does not wait on clearing
+    // 1.4 MB at start; the firmware thread touches them as it draws its first frame.
+    struct Layers {
+        uint8_t draw[LAYER_BYTES];
+        uint8_t shown[LAYER_BYTES];
+    };
+    struct FreeLayers {
+        void operator()(Layers* layers) const { std::free(layers); }
+    };
+    std::unique_ptr<Layers, FreeLayers> m_layers;
+    uint8_t* m_drawLayer;
+    uint8_t* m_shownLayer;
     QMutex m_mutex;  // guards m_shownLayer (but the firmware thread's reads) and m_rowChanged
     // Written under m_mutex with each new shown frame; read by the GUI thread without it.
     std::atomic<uint32_t> m_frameCount{0};
