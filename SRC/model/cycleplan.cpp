@@ -97,6 +97,7 @@ void CyclePlan::planServo(Model& m, unsigned i)
     e.sharedFade = m.getServoCount(index >= 0 ? m.functions.data[index].code : e.code) >= 2;
     e.throttle = s.servoCode >= SERVO_THR_FIRST && s.servoCode <= SERVO_THR_LAST;
     e.rest.forget();
+    e.idle = false;
     e.sequencer = -1;
     for (int q = 0; q < SEQUENCERS && e.sequencer < 0; q++) {
         if (overrides[q] >= 1 && overrides[q] - 1 == s.outputIndex)

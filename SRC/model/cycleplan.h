@@ -84,6 +84,10 @@ public:
         bool sharedFade = false;
         // A throttle servo: a throttle lock holds it where it is.
         bool throttle = false;
+        // A servo without function or sequencer whose stage came to rest, with its bytes then:
+        // while they stay, its stage (input 0, no fade) leaves it where it is.
+        bool idle = false;
+        ServoImage idleImage;
     };
 
     struct Mix {

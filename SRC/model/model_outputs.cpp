@@ -617,6 +617,18 @@ inline void appendOutput(Vector<short>& out, short value)
     }
 }
 
+// The stage of a servo without function through the plan (input 0, no fade). One without a
+// sequencer either that came to rest is left out from then on while its bytes stay.
+[[gnu::noinline]] int16_t functionlessStage(Model& m, unsigned i, ModelServo& servo, short dt)
+{
+    const int16_t value = plannedStage(m, i, servo, 0, dt, 0, false);
+    CyclePlan::Servo& entry = m.cyclePlan.servos[i];
+    entry.idle = entry.sequencer < 0 && entry.rest.atRest();
+    if (entry.idle)
+        entry.idleImage.take(servo);
+    return value;
+}
+
 struct ServoSource {
     ModelFunction* fn = nullptr;
     int index = -1;
@@ -656,15 +668,14 @@ void Model::fillOutputs(Vector<short>& out, FlightMode* fm, bool changed, short 
         bool throttle;
         if (planned) {
             CyclePlan::Servo& entry = cyclePlan.servos[i];
-            if (entry.servoCode != servo.servoCode || entry.outputIndex != servo.outputIndex)
-                cyclePlan.planServo(*this, i);
-            // A servo without function or sequencer at rest, whose curve stayed: its stage (input
-            // 0, no mode change) would leave it where it is, as a throttle lock does.
-            if (entry.function < 0 && entry.sequencer < 0 && entry.rest.holds(servo, 0)
-                && cyclePlan.balanceCurves[i].matches(servo.curve)) {
+            // An idle servo left as it came to rest (its code and output among its bytes): its
+            // stage would leave it where it is, as a throttle lock does.
+            if (entry.idle && entry.idleImage.same(servo)) {
                 appendOutput(out, servo.lastValue);
                 continue;
             }
+            if (entry.servoCode != servo.servoCode || entry.outputIndex != servo.outputIndex)
+                cyclePlan.planServo(*this, i);
             throttle = entry.throttle;
             source.index = entry.function;
             source.fn = source.index >= 0 ? &functions.data[source.index] : nullptr;
@@ -677,26 +688,22 @@ void Model::fillOutputs(Vector<short>& out, FlightMode* fm, bool changed, short 
         short value;
         if (locked && throttle) {
             value = servo.getLastValue();
-        } else {
+        } else if (!source.fn) {
             // No function behind the servo: its stage still runs, with input 0.
-            int16_t input = 0;
-            short fadeTime = 0;
-            bool staged = true;
-            if (source.fn) {
-                const FunctionSpec* settings
-                    = static_cast<unsigned>(source.index) < specCount ? specs + source.index : nullptr;
-                Role role{*this, *source.fn, servo, *fm, source.index, *source.part, settings};
-                value = runRole(role);
-                input = role.input;
-                staged = role.staged;
+            value = planned ? functionlessStage(*this, i, servo, dt)
+                            : servo.getValue(this, source.code, 0, dt, 0, false);
+        } else {
+            const FunctionSpec* settings
+                = static_cast<unsigned>(source.index) < specCount ? specs + source.index : nullptr;
+            Role role{*this, *source.fn, servo, *fm, source.index, *source.part, settings};
+            value = runRole(role);
+            if (role.staged) {
                 // The stage reads the fade time only to start a fade or to run one.
-                if (changed || servo.sweepPosition != 0)
-                    fadeTime = fadeTimeOf(*fm, *source.fn, settings);
+                const short fadeTime
+                    = changed || servo.sweepPosition != 0 ? fadeTimeOf(*fm, *source.fn, settings) : short(0);
+                value = planned ? plannedStage(*this, i, servo, role.input, dt, fadeTime, changed)
+                                : servo.getValue(this, source.code, role.input, dt, fadeTime, changed);
             }
-            if (staged)
-                value = planned
-                    ? plannedStage(*this, i, servo, input, dt, fadeTime, source.fn && changed)
-                    : servo.getValue(this, source.code, input, dt, fadeTime, source.fn && changed);
         }
         appendOutput(out, value);
     }
