@@ -164,6 +164,8 @@ void CyclePlan::build(Model& m)
 {
     valid = false;
     trimsKnown = false;
+    for (SwashAngle& a : swashAngles)
+        a.known = false;
     if (m.servos.count > SERVOS || m.functions.count > MAX_FUNCTIONS || m.mixesMain.count > MAX_MIXES
         || lookupSorts(m))
         return;

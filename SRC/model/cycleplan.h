@@ -123,6 +123,15 @@ public:
     bool aileronDiffRead = false;
     int aileronDiffAdjust = 0;
     SwashRing swashRing;
+    // The swash-plate servos' cosine and sine, each kept with the angle it is for (by the
+    // servo's role 0..3); the angle changes only with the swash plate's set-up.
+    struct SwashAngle {
+        bool known = false;
+        int angle = 0;
+        int cosine = 0;
+        int sine = 0;
+    };
+    SwashAngle swashAngles[4];
     // Per pass: the airbrake shares of slots 0..11, bit s set once slot s is known.
     uint16_t brakeSharesKnown = 0;
     int16_t brakeShares[12] = {};

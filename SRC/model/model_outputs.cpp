@@ -402,6 +402,25 @@ struct Role {
     return r.finish(r.physicalTrim(k), 0, TRIM_CENTERED, input);
 }
 
+// The cosine and sine of swash-plate servo k's angle a: kept in the plan for the angle.
+inline void swashAngle(Model& m, int k, int a, int64_t* cosine, int64_t* sine)
+{
+    if (!m.cyclePlan.valid || k < 0 || k > 3) {
+        *cosine = icos(a);
+        *sine = isin(a);
+        return;
+    }
+    CyclePlan::SwashAngle& kept = m.cyclePlan.swashAngles[k];
+    if (!kept.known || kept.angle != a) {
+        kept.known = true;
+        kept.angle = a;
+        kept.cosine = icos(a);
+        kept.sine = isin(a);
+    }
+    *cosine = kept.cosine;
+    *sine = kept.sine;
+}
+
 [[gnu::always_inline]] inline short collective(Role& r)
 {
     Model& m = r.m;
@@ -461,10 +480,12 @@ struct Role {
         m.cyclePlan.swashRing.limit(m.swashRingValue, &N, &R);
 
     const int64_t lever = m.leverLengths[k];
+    int64_t cosine = 0, sine = 0;
+    if (mixed)
+        swashAngle(m, k, a, &cosine, &sine);
     if (nick) {
         if (mixed) {
             const int64_t se = m.swashElevator;
-            const int64_t cosine = icos(a);
             input += (lever * (N * cosine / 4000) / -100 * se) / 100;
             const int64_t trims = int64_t(phTrim(fm, nickIndex, 0)) * 20 + m.cycleTrim(nick, false, &mode)
                 + nick->getTrimValue();
@@ -478,7 +499,6 @@ struct Role {
     if (roll) {
         if (mixed) {
             const int64_t sa = m.swashAileron;
-            const int64_t sine = isin(a);
             input += sa * (lever * (R * sine / 4000) / 100) / 100;
             const int64_t trims = int64_t(phTrim(fm, rollIndex, 0)) * 20 + m.cycleTrim(roll, false, &mode)
                 + roll->getTrimValue();

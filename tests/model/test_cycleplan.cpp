@@ -184,7 +184,87 @@ void setMirroredRates(Model& m, const SwitchItem& source)
     }
 }
 
+// A helicopter: a four-servo swash plate on collective, nick and roll, the tail on its own
+// function, and servos that serve nothing.
+void buildHeli()
+{
+    Model& m = config.model;
+    {
+        Model fresh(24);
+        m = fresh;
+    }
+    m.modelType = MODEL_HELI;
+    m.swashType = 1;
+    m.servoRotation = 20;
+    const int16_t codes[] = {FUNC_COLLECTIVE, FUNC_NICK, FUNC_ROLL, FUNC_YAW};
+    const int inputs[] = {IN_THR, IN_ELE, IN_AIL, IN_RUD};
+    for (int i = 0; i < 4; i++) {
+        ModelFunction f = makeFunction(codes[i]);
+        f.control = proportionalControl(inputs[i]);
+        ASSERT_EQ(m.addFunction(f), 0);
+    }
+    const int16_t servos[] = {SERVO_PIT_FIRST, SERVO_PIT_FIRST + 1, SERVO_PIT_FIRST + 2, SERVO_PIT_LAST, 285};
+    for (int i = 0; i < 5; i++)
+        m.servos.data[i].servoCode = servos[i];
+    m.flightModes[0].trims[0].function = FUNC_NICK;
+    m.flightModes[0].trims[0].value = 12;
+    m.runState = 4;
+}
+
+// The helicopter's cycles, `edit` made before the ninth.
+CycleRun runHeliEdited(const std::function<void(Model&)>& edit, const Control& controls, bool afresh)
+{
+    resetCycleInputs(controls);
+    buildHeli();
+    config.model.planAfresh = afresh;
+    Vector<short> out;
+    CycleRun run;
+    for (int c = 0; c < 16; c++) {
+        if (c == 8 && edit)
+            edit(config.model);
+        sweep(c);
+        config.model.runCycle(20, out);
+        run.push_back(cycleDigest(config.model, out).value());
+    }
+    config.model.planAfresh = false;
+    return run;
+}
+
 }  // namespace
+
+TEST(CyclePlan, TheSwashPlateFollowsEveryEditOfItsGeometry)
+{
+    // Each edit of the swash plate's set-up turns its servos to other angles from the next cycle.
+    const Control controls = config.control;
+    struct Case {
+        const char* name;
+        std::function<void(Model&)> edit;
+    };
+    const Case cases[] = {
+        {"rotation", screenEdit([](Model& m) { m.servoRotation = -35; })},
+        {"three servos", screenEdit([](Model& m) { m.swashType = 0; })},
+        {"three servos at another angle", screenEdit([](Model& m) {
+             m.swashType = 0;
+             m.servoAngle = 140;
+         })},
+        {"three servos behind", screenEdit([](Model& m) {
+             m.swashType = 0;
+             m.mixModeFlags |= MIXMODE_SERVO_REAR;
+         })},
+        {"flybarless", screenEdit([](Model& m) { m.heli = 1; })},
+        {"lever length", screenEdit([](Model& m) { m.leverLengths[2] = 60; })},
+        {"nick share", screenEdit([](Model& m) { m.swashElevator = -70; })},
+    };
+    const CycleRun unedited = runHeliEdited(nullptr, controls, false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CycleRun planned = runHeliEdited(c.edit, controls, false);
+        const CycleRun afresh = runHeliEdited(c.edit, controls, true);
+        EXPECT_EQ(firstDifference(planned, afresh), -1);
+        EXPECT_EQ(firstDifference(planned, unedited), 8);
+    }
+    EXPECT_FALSE(modelEditing);
+}
 
 TEST(CyclePlan, TheMirroredSideShapesWithTheDualRateSwitchAsAFreshReadingGivesIt)
 {
