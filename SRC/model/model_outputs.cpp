@@ -657,17 +657,18 @@ struct ServoSource {
 };
 
 // Looked up without the plan, as the model's services give it.
-[[gnu::noinline]] void lookUpSource(Model& m, const ModelServo& servo, ServoSource* source,
-                                    CyclePlan::Role* part)
+[[gnu::noinline]] ServoSource lookUpSource(Model& m, const ModelServo& servo, CyclePlan::Role* part)
 {
-    source->code = Model::convertServoToFunction(servo.servoCode);
-    source->fn
-        = source->code > 0 && m.functions.count ? m.getFunctionById(source->code, &source->index) : nullptr;
-    if (source->fn) {
-        source->code = source->fn->code;
-        *part = CyclePlan::roleOf(servo.servoCode, source->fn->code, m.getServoCount(source->fn->code));
-        source->part = part;
+    ServoSource source;
+    source.code = Model::convertServoToFunction(servo.servoCode);
+    source.fn
+        = source.code > 0 && m.functions.count ? m.getFunctionById(source.code, &source.index) : nullptr;
+    if (source.fn) {
+        source.code = source.fn->code;
+        *part = CyclePlan::roleOf(servo.servoCode, source.fn->code, m.getServoCount(source.fn->code));
+        source.part = part;
     }
+    return source;
 }
 
 }  // namespace
@@ -703,7 +704,7 @@ void Model::fillOutputs(Vector<short>& out, FlightMode* fm, bool changed, short 
         } else {
             throttle = servo.servoCode >= SERVO_THR_FIRST && servo.servoCode <= SERVO_THR_LAST;
             if (!(locked && throttle))
-                lookUpSource(*this, servo, &source, &looked);
+                source = lookUpSource(*this, servo, &looked);
         }
         short value;
         if (locked && throttle) {
