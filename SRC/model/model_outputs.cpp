@@ -154,9 +154,10 @@ inline short mixOutput(Model& m, ModelFunction& fn, int index, FlightMode& fm, u
 // without a call.
 inline short brakeSlot(Model& m, FlightMode& fm, short index)
 {
-    // With the brake at rest the aileron and flap slots (0..7) share nothing, whatever the adjust.
-    if (m.airbrakeValue == 0 && index >= 0 && index < 8)
-        return 0;
+    // The aileron and flap slots (0..7) are a few products of the brake values, asked directly:
+    // with the brake at rest they share nothing, whatever the adjust.
+    if (index >= 0 && index < 8)
+        return m.airbrakeValue == 0 ? short(0) : m.getAirbrakeValue(fm, index);
     const CyclePlan& plan = m.cyclePlan;
     if (plan.valid && index >= 0 && index < 12 && ((plan.brakeSharesKnown >> index) & 1u))
         return plan.brakeShares[index];
