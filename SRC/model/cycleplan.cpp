@@ -112,6 +112,7 @@ void CyclePlan::startPass(const Model& m)
 {
     aileronDiffRead = false;
     brakeSharesKnown = 0;
+    cyclicKnown = false;
     const int f = m.actualFlightMode;
     if (f < 0 || f >= m.flightModeCount || f >= MAX_FLIGHT_MODES) {
         std::memset(trimMasks, 0, sizeof trimMasks);
@@ -166,6 +167,7 @@ void CyclePlan::build(Model& m)
     trimsKnown = false;
     for (SwashAngle& a : swashAngles)
         a.known = false;
+    cyclicKnown = false;
     if (m.servos.count > SERVOS || m.functions.count > MAX_FUNCTIONS || m.mixesMain.count > MAX_MIXES
         || lookupSorts(m))
         return;

@@ -132,6 +132,11 @@ public:
         int sine = 0;
     };
     SwashAngle swashAngles[4];
+    // Per pass: the swash plate's cyclic vector (nick and roll with their mixes, within the
+    // ring), once the pass's first swash-plate servo made it.
+    bool cyclicKnown = false;
+    int64_t cyclicNick = 0;
+    int64_t cyclicRoll = 0;
     // Per pass: the airbrake shares of slots 0..11, bit s set once slot s is known.
     uint16_t brakeSharesKnown = 0;
     int16_t brakeShares[12] = {};

@@ -422,6 +422,29 @@ inline void swashAngle(Model& m, int k, int a, int64_t* cosine, int64_t* sine)
     *sine = kept.sine;
 }
 
+// The swash plate's cyclic vector: nick and roll with their mixes, limited to the ring. The same
+// for every swash-plate servo of a pass (the functions' values and the mixes' results stay through
+// the output stage): with the plan made once a pass.
+inline void cyclic(Model& m, FlightMode& fm, ModelFunction* nick, int nickIndex, ModelFunction* roll,
+                   int rollIndex, int64_t* N, int64_t* R)
+{
+    CyclePlan& plan = m.cyclePlan;
+    if (plan.valid && plan.cyclicKnown) {
+        *N = plan.cyclicNick;
+        *R = plan.cyclicRoll;
+        return;
+    }
+    *N = nick ? int64_t(nick->output) + mixOutput(m, *nick, nickIndex, fm, 0, true) : 0;
+    *R = roll ? int64_t(roll->output) + mixOutput(m, *roll, rollIndex, fm, 0, true) : 0;
+    if ((m.gyroFlags & GYRO_SW_RING) && nick && roll)
+        plan.swashRing.limit(m.swashRingValue, N, R);
+    if (plan.valid) {
+        plan.cyclicNick = *N;
+        plan.cyclicRoll = *R;
+        plan.cyclicKnown = true;
+    }
+}
+
 [[gnu::always_inline]] inline short collective(Role& r)
 {
     Model& m = r.m;
@@ -475,10 +498,8 @@ inline void swashAngle(Model& m, int k, int a, int64_t* cosine, int64_t* sine)
     int nickIndex = -1, rollIndex = -1;
     ModelFunction* nick = functionOf(m, FUNC_NICK, &nickIndex);
     ModelFunction* roll = functionOf(m, FUNC_ROLL, &rollIndex);
-    int64_t N = nick ? int64_t(nick->output) + mixOutput(m, *nick, nickIndex, fm, 0, true) : 0;
-    int64_t R = roll ? int64_t(roll->output) + mixOutput(m, *roll, rollIndex, fm, 0, true) : 0;
-    if ((m.gyroFlags & GYRO_SW_RING) && nick && roll)
-        m.cyclePlan.swashRing.limit(m.swashRingValue, &N, &R);
+    int64_t N = 0, R = 0;
+    cyclic(m, fm, nick, nickIndex, roll, rollIndex, &N, &R);
 
     const int64_t lever = m.leverLengths[k];
     int64_t cosine = 0, sine = 0;
