@@ -97,6 +97,7 @@ void CyclePlan::planServo(Model& m, unsigned i)
     e.sharedFade = m.getServoCount(index >= 0 ? m.functions.data[index].code : e.code) >= 2;
     e.throttle = s.servoCode >= SERVO_THR_FIRST && s.servoCode <= SERVO_THR_LAST;
     e.rest.forget();
+    e.idle = false;
     e.sequencer = -1;
     for (int q = 0; q < SEQUENCERS && e.sequencer < 0; q++) {
         if (overrides[q] >= 1 && overrides[q] - 1 == s.outputIndex)
@@ -111,6 +112,7 @@ void CyclePlan::startPass(const Model& m)
 {
     aileronDiffRead = false;
     brakeSharesKnown = 0;
+    cyclicKnown = false;
     const int f = m.actualFlightMode;
     if (f < 0 || f >= m.flightModeCount || f >= MAX_FLIGHT_MODES) {
         std::memset(trimMasks, 0, sizeof trimMasks);
@@ -163,6 +165,9 @@ void CyclePlan::build(Model& m)
 {
     valid = false;
     trimsKnown = false;
+    for (SwashAngle& a : swashAngles)
+        a.known = false;
+    cyclicKnown = false;
     if (m.servos.count > SERVOS || m.functions.count > MAX_FUNCTIONS || m.mixesMain.count > MAX_MIXES
         || lookupSorts(m))
         return;

@@ -84,6 +84,10 @@ public:
         bool sharedFade = false;
         // A throttle servo: a throttle lock holds it where it is.
         bool throttle = false;
+        // A servo without function or sequencer whose stage came to rest, with its bytes then:
+        // while they stay, its stage (input 0, no fade) leaves it where it is.
+        bool idle = false;
+        ServoImage idleImage;
     };
 
     struct Mix {
@@ -119,6 +123,20 @@ public:
     bool aileronDiffRead = false;
     int aileronDiffAdjust = 0;
     SwashRing swashRing;
+    // The swash-plate servos' cosine and sine, each kept with the angle it is for (by the
+    // servo's role 0..3); the angle changes only with the swash plate's set-up.
+    struct SwashAngle {
+        bool known = false;
+        int angle = 0;
+        int cosine = 0;
+        int sine = 0;
+    };
+    SwashAngle swashAngles[4];
+    // Per pass: the swash plate's cyclic vector (nick and roll with their mixes, within the
+    // ring), once the pass's first swash-plate servo made it.
+    bool cyclicKnown = false;
+    int64_t cyclicNick = 0;
+    int64_t cyclicRoll = 0;
     // Per pass: the airbrake shares of slots 0..11, bit s set once slot s is known.
     uint16_t brakeSharesKnown = 0;
     int16_t brakeShares[12] = {};

@@ -154,9 +154,10 @@ inline short mixOutput(Model& m, ModelFunction& fn, int index, FlightMode& fm, u
 // without a call.
 inline short brakeSlot(Model& m, FlightMode& fm, short index)
 {
-    // With the brake at rest the aileron and flap slots (0..7) share nothing, whatever the adjust.
-    if (m.airbrakeValue == 0 && index >= 0 && index < 8)
-        return 0;
+    // The aileron and flap slots (0..7) are a few products of the brake values, asked directly:
+    // with the brake at rest they share nothing, whatever the adjust.
+    if (index >= 0 && index < 8)
+        return m.airbrakeValue == 0 ? short(0) : m.getAirbrakeValue(fm, index);
     const CyclePlan& plan = m.cyclePlan;
     if (plan.valid && index >= 0 && index < 12 && ((plan.brakeSharesKnown >> index) & 1u))
         return plan.brakeShares[index];
@@ -402,6 +403,48 @@ struct Role {
     return r.finish(r.physicalTrim(k), 0, TRIM_CENTERED, input);
 }
 
+// The cosine and sine of swash-plate servo k's angle a: kept in the plan for the angle.
+inline void swashAngle(Model& m, int k, int a, int64_t* cosine, int64_t* sine)
+{
+    if (!m.cyclePlan.valid || k < 0 || k > 3) {
+        *cosine = icos(a);
+        *sine = isin(a);
+        return;
+    }
+    CyclePlan::SwashAngle& kept = m.cyclePlan.swashAngles[k];
+    if (!kept.known || kept.angle != a) {
+        kept.known = true;
+        kept.angle = a;
+        kept.cosine = icos(a);
+        kept.sine = isin(a);
+    }
+    *cosine = kept.cosine;
+    *sine = kept.sine;
+}
+
+// The swash plate's cyclic vector: nick and roll with their mixes, limited to the ring. The same
+// for every swash-plate servo of a pass (the functions' values and the mixes' results stay through
+// the output stage): with the plan made once a pass.
+inline void cyclic(Model& m, FlightMode& fm, ModelFunction* nick, int nickIndex, ModelFunction* roll,
+                   int rollIndex, int64_t* N, int64_t* R)
+{
+    CyclePlan& plan = m.cyclePlan;
+    if (plan.valid && plan.cyclicKnown) {
+        *N = plan.cyclicNick;
+        *R = plan.cyclicRoll;
+        return;
+    }
+    *N = nick ? int64_t(nick->output) + mixOutput(m, *nick, nickIndex, fm, 0, true) : 0;
+    *R = roll ? int64_t(roll->output) + mixOutput(m, *roll, rollIndex, fm, 0, true) : 0;
+    if ((m.gyroFlags & GYRO_SW_RING) && nick && roll)
+        plan.swashRing.limit(m.swashRingValue, N, R);
+    if (plan.valid) {
+        plan.cyclicNick = *N;
+        plan.cyclicRoll = *R;
+        plan.cyclicKnown = true;
+    }
+}
+
 [[gnu::always_inline]] inline short collective(Role& r)
 {
     Model& m = r.m;
@@ -455,16 +498,16 @@ struct Role {
     int nickIndex = -1, rollIndex = -1;
     ModelFunction* nick = functionOf(m, FUNC_NICK, &nickIndex);
     ModelFunction* roll = functionOf(m, FUNC_ROLL, &rollIndex);
-    int64_t N = nick ? int64_t(nick->output) + mixOutput(m, *nick, nickIndex, fm, 0, true) : 0;
-    int64_t R = roll ? int64_t(roll->output) + mixOutput(m, *roll, rollIndex, fm, 0, true) : 0;
-    if ((m.gyroFlags & GYRO_SW_RING) && nick && roll)
-        m.cyclePlan.swashRing.limit(m.swashRingValue, &N, &R);
+    int64_t N = 0, R = 0;
+    cyclic(m, fm, nick, nickIndex, roll, rollIndex, &N, &R);
 
     const int64_t lever = m.leverLengths[k];
+    int64_t cosine = 0, sine = 0;
+    if (mixed)
+        swashAngle(m, k, a, &cosine, &sine);
     if (nick) {
         if (mixed) {
             const int64_t se = m.swashElevator;
-            const int64_t cosine = icos(a);
             input += (lever * (N * cosine / 4000) / -100 * se) / 100;
             const int64_t trims = int64_t(phTrim(fm, nickIndex, 0)) * 20 + m.cycleTrim(nick, false, &mode)
                 + nick->getTrimValue();
@@ -478,7 +521,6 @@ struct Role {
     if (roll) {
         if (mixed) {
             const int64_t sa = m.swashAileron;
-            const int64_t sine = isin(a);
             input += sa * (lever * (R * sine / 4000) / 100) / 100;
             const int64_t trims = int64_t(phTrim(fm, rollIndex, 0)) * 20 + m.cycleTrim(roll, false, &mode)
                 + roll->getTrimValue();
@@ -617,6 +659,18 @@ inline void appendOutput(Vector<short>& out, short value)
     }
 }
 
+// The stage of a servo without function through the plan (input 0, no fade). One without a
+// sequencer either that came to rest is left out from then on while its bytes stay.
+[[gnu::noinline]] int16_t functionlessStage(Model& m, unsigned i, ModelServo& servo, short dt)
+{
+    const int16_t value = plannedStage(m, i, servo, 0, dt, 0, false);
+    CyclePlan::Servo& entry = m.cyclePlan.servos[i];
+    entry.idle = entry.sequencer < 0 && entry.rest.atRest();
+    if (entry.idle)
+        entry.idleImage.take(servo);
+    return value;
+}
+
 struct ServoSource {
     ModelFunction* fn = nullptr;
     int index = -1;
@@ -625,17 +679,18 @@ struct ServoSource {
 };
 
 // Looked up without the plan, as the model's services give it.
-[[gnu::noinline]] void lookUpSource(Model& m, const ModelServo& servo, ServoSource* source,
-                                    CyclePlan::Role* part)
+[[gnu::noinline]] ServoSource lookUpSource(Model& m, const ModelServo& servo, CyclePlan::Role* part)
 {
-    source->code = Model::convertServoToFunction(servo.servoCode);
-    source->fn
-        = source->code > 0 && m.functions.count ? m.getFunctionById(source->code, &source->index) : nullptr;
-    if (source->fn) {
-        source->code = source->fn->code;
-        *part = CyclePlan::roleOf(servo.servoCode, source->fn->code, m.getServoCount(source->fn->code));
-        source->part = part;
+    ServoSource source;
+    source.code = Model::convertServoToFunction(servo.servoCode);
+    source.fn
+        = source.code > 0 && m.functions.count ? m.getFunctionById(source.code, &source.index) : nullptr;
+    if (source.fn) {
+        source.code = source.fn->code;
+        *part = CyclePlan::roleOf(servo.servoCode, source.fn->code, m.getServoCount(source.fn->code));
+        source.part = part;
     }
+    return source;
 }
 
 }  // namespace
@@ -656,15 +711,14 @@ void Model::fillOutputs(Vector<short>& out, FlightMode* fm, bool changed, short 
         bool throttle;
         if (planned) {
             CyclePlan::Servo& entry = cyclePlan.servos[i];
-            if (entry.servoCode != servo.servoCode || entry.outputIndex != servo.outputIndex)
-                cyclePlan.planServo(*this, i);
-            // A servo without function or sequencer at rest, whose curve stayed: its stage (input
-            // 0, no mode change) would leave it where it is, as a throttle lock does.
-            if (entry.function < 0 && entry.sequencer < 0 && entry.rest.holds(servo, 0)
-                && cyclePlan.balanceCurves[i].matches(servo.curve)) {
+            // An idle servo left as it came to rest (its code and output among its bytes): its
+            // stage would leave it where it is, as a throttle lock does.
+            if (entry.idle && entry.idleImage.same(servo)) {
                 appendOutput(out, servo.lastValue);
                 continue;
             }
+            if (entry.servoCode != servo.servoCode || entry.outputIndex != servo.outputIndex)
+                cyclePlan.planServo(*this, i);
             throttle = entry.throttle;
             source.index = entry.function;
             source.fn = source.index >= 0 ? &functions.data[source.index] : nullptr;
@@ -672,31 +726,27 @@ void Model::fillOutputs(Vector<short>& out, FlightMode* fm, bool changed, short 
         } else {
             throttle = servo.servoCode >= SERVO_THR_FIRST && servo.servoCode <= SERVO_THR_LAST;
             if (!(locked && throttle))
-                lookUpSource(*this, servo, &source, &looked);
+                source = lookUpSource(*this, servo, &looked);
         }
         short value;
         if (locked && throttle) {
             value = servo.getLastValue();
-        } else {
+        } else if (!source.fn) {
             // No function behind the servo: its stage still runs, with input 0.
-            int16_t input = 0;
-            short fadeTime = 0;
-            bool staged = true;
-            if (source.fn) {
-                const FunctionSpec* settings
-                    = static_cast<unsigned>(source.index) < specCount ? specs + source.index : nullptr;
-                Role role{*this, *source.fn, servo, *fm, source.index, *source.part, settings};
-                value = runRole(role);
-                input = role.input;
-                staged = role.staged;
+            value = planned ? functionlessStage(*this, i, servo, dt)
+                            : servo.getValue(this, source.code, 0, dt, 0, false);
+        } else {
+            const FunctionSpec* settings
+                = static_cast<unsigned>(source.index) < specCount ? specs + source.index : nullptr;
+            Role role{*this, *source.fn, servo, *fm, source.index, *source.part, settings};
+            value = runRole(role);
+            if (role.staged) {
                 // The stage reads the fade time only to start a fade or to run one.
-                if (changed || servo.sweepPosition != 0)
-                    fadeTime = fadeTimeOf(*fm, *source.fn, settings);
+                const short fadeTime
+                    = changed || servo.sweepPosition != 0 ? fadeTimeOf(*fm, *source.fn, settings) : short(0);
+                value = planned ? plannedStage(*this, i, servo, role.input, dt, fadeTime, changed)
+                                : servo.getValue(this, source.code, role.input, dt, fadeTime, changed);
             }
-            if (staged)
-                value = planned
-                    ? plannedStage(*this, i, servo, input, dt, fadeTime, source.fn && changed)
-                    : servo.getValue(this, source.code, input, dt, fadeTime, source.fn && changed);
         }
         appendOutput(out, value);
     }

@@ -87,6 +87,8 @@ public:
         std::memcpy(results, &s.lastValue, sizeof results);
     }
     void forget() { known = false; }
+    // The last run was at rest (and no edit made the stage's settings unknown since).
+    bool atRest() const { return known; }
 
 private:
     // Two runs of adjacent members without padding, compared as bytes: the travel and limits
@@ -106,3 +108,31 @@ private:
     unsigned char settings[SETTINGS] = {};
 };
 static_assert(sizeof(ServoRest) == 28, "a rest fills seven words");
+
+// A servo's bytes as they were, compared word by word: while none of them changed, neither did
+// anything the servo's stage reads of it (a changed byte that the stage does not read only costs
+// a run).
+class ServoImage {
+public:
+    bool same(const ModelServo& s) const
+    {
+        const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&s);
+        uint64_t diff = 0;
+#pragma GCC unroll 8
+        for (size_t w = 0; w < WORDS; w++) {
+            uint64_t now;
+            std::memcpy(&now, bytes + w * sizeof now, sizeof now);
+            diff |= now ^ words[w];
+        }
+        return diff == 0;
+    }
+    void take(const ModelServo& s)
+    {
+        std::memcpy(words, &s, sizeof words);
+    }
+
+private:
+    static constexpr size_t WORDS = sizeof(ModelServo) / sizeof(uint64_t);
+    static_assert(sizeof(ModelServo) % sizeof(uint64_t) == 0, "a servo is whole words");
+    uint64_t words[WORDS] = {};
+};

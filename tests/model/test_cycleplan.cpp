@@ -127,12 +127,40 @@ void sweep(int step)
     setHostPosition(IN_SB, step / 5 % 2 ? 4000 : -4000);
 }
 
-// Eight cycles, the edit, eight cycles; `drive` sets the controls for each cycle.
+// A helicopter: a four-servo swash plate on collective, nick and roll, the tail on its own
+// function, and servos that serve nothing.
+void buildHeli()
+{
+    Model& m = config.model;
+    {
+        Model fresh(24);
+        m = fresh;
+    }
+    m.modelType = MODEL_HELI;
+    m.swashType = 1;
+    m.servoRotation = 20;
+    const int16_t codes[] = {FUNC_COLLECTIVE, FUNC_NICK, FUNC_ROLL, FUNC_YAW};
+    const int inputs[] = {IN_THR, IN_ELE, IN_AIL, IN_RUD};
+    for (int i = 0; i < 4; i++) {
+        ModelFunction f = makeFunction(codes[i]);
+        f.control = proportionalControl(inputs[i]);
+        ASSERT_EQ(m.addFunction(f), 0);
+    }
+    const int16_t servos[] = {SERVO_PIT_FIRST, SERVO_PIT_FIRST + 1, SERVO_PIT_FIRST + 2, SERVO_PIT_LAST, 285};
+    for (int i = 0; i < 5; i++)
+        m.servos.data[i].servoCode = servos[i];
+    m.flightModes[0].trims[0].function = FUNC_NICK;
+    m.flightModes[0].trims[0].value = 12;
+    m.runState = 4;
+}
+
+// Eight cycles, the edit, eight cycles; `drive` sets the controls for each cycle, `build` the
+// model.
 CycleRun runEdited(const std::function<void(Model&)>& edit, const Control& controls, bool afresh,
-                   const std::function<void(int)>& drive = sweep)
+                   const std::function<void(int)>& drive = sweep, void (*build)() = buildAeroplane)
 {
     resetCycleInputs(controls);
-    buildAeroplane();
+    build();
     config.model.planAfresh = afresh;
     Vector<short> out;
     CycleRun run;
@@ -185,6 +213,40 @@ void setMirroredRates(Model& m, const SwitchItem& source)
 }
 
 }  // namespace
+
+TEST(CyclePlan, TheSwashPlateFollowsEveryEditOfItsGeometry)
+{
+    // Each edit of the swash plate's set-up turns its servos to other angles from the next cycle.
+    const Control controls = config.control;
+    struct Case {
+        const char* name;
+        std::function<void(Model&)> edit;
+    };
+    const Case cases[] = {
+        {"rotation", screenEdit([](Model& m) { m.servoRotation = -35; })},
+        {"three servos", screenEdit([](Model& m) { m.swashType = 0; })},
+        {"three servos at another angle", screenEdit([](Model& m) {
+             m.swashType = 0;
+             m.servoAngle = 140;
+         })},
+        {"three servos behind", screenEdit([](Model& m) {
+             m.swashType = 0;
+             m.mixModeFlags |= MIXMODE_SERVO_REAR;
+         })},
+        {"flybarless", screenEdit([](Model& m) { m.heli = 1; })},
+        {"lever length", screenEdit([](Model& m) { m.leverLengths[2] = 60; })},
+        {"nick share", screenEdit([](Model& m) { m.swashElevator = -70; })},
+    };
+    const CycleRun unedited = runEdited(nullptr, controls, false, sweep, buildHeli);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CycleRun planned = runEdited(c.edit, controls, false, sweep, buildHeli);
+        const CycleRun afresh = runEdited(c.edit, controls, true, sweep, buildHeli);
+        EXPECT_EQ(firstDifference(planned, afresh), -1);
+        EXPECT_EQ(firstDifference(planned, unedited), 8);
+    }
+    EXPECT_FALSE(modelEditing);
+}
 
 TEST(CyclePlan, TheMirroredSideShapesWithTheDualRateSwitchAsAFreshReadingGivesIt)
 {
@@ -239,6 +301,7 @@ TEST(CyclePlan, AServoAtRestFollowsEveryEditOfItsTravel)
              s.maxPositiveLimit = 30;
          }},
         {"curve without function", 20, 0, [](ModelServo& s) { s.curve[6] = 50; }},
+        {"test sweep without function", 20, 0, [](ModelServo& s) { s.startServoTest(10); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
