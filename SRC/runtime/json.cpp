@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "runtime/json_bytes.h"
 #include "runtime/utils.h"
 
 // ---- tree nodes ------------------------------------------------------------------
@@ -82,12 +83,11 @@ template<size_t Size> void keepNode(void* p)
 // zero byte is cleared, the letters folded to lower case, and the first byte
 // put highest, so two prefixes compare as unsigned numbers in the order
 // asciiCaseCompare gives the texts' first eight bytes.
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "prefixOf takes a little-endian load");
 static uint64_t prefixOf(uint64_t bytes)
 {
-    constexpr uint64_t ONES = 0x0101010101010101ULL;
-    constexpr uint64_t HIGH = 0x8080808080808080ULL;
-    const uint64_t zeros = (bytes - ONES) & ~bytes & HIGH;  // exact up to the first zero byte
+    using JsonBytes::HIGH;
+    using JsonBytes::ONES;
+    const uint64_t zeros = JsonBytes::zeroBytes(bytes);
     if (zeros)
         bytes &= (1ULL << (__builtin_ctzll(zeros) & ~7)) - 1;
     // Adds 0x20 to every byte from 'A' to 'Z', eight bytes at once.
@@ -98,26 +98,19 @@ static uint64_t prefixOf(uint64_t bytes)
     return __builtin_bswap64(bytes + (upper >> 2));
 }
 
-// The prefix of a NUL-terminated text of unknown length. Eight bytes are
-// loaded at once where they lie in one page (the bytes past the terminator
-// are cleared unread by the result); byte by byte otherwise, and always
-// under the address sanitizer, which would flag the bytes past a literal.
+// The prefix of a NUL-terminated text of unknown length: eight bytes loaded
+// at once where that is safe (the bytes past the terminator are cleared
+// unread by the result), byte by byte otherwise.
 static uint64_t prefixOfText(const char* text)
 {
     if (!text)
         return 0;
-    uint64_t bytes = 0;
-#if !defined(__SANITIZE_ADDRESS__)
-    if ((reinterpret_cast<uintptr_t>(text) & 4095) <= 4096 - 8) {
-        std::memcpy(&bytes, text, 8);
-        return prefixOf(bytes);
-    }
-#endif
+    if (JsonBytes::mayLoadEight(text))
+        return prefixOf(JsonBytes::load(text));
     unsigned char b[8] = {};
     for (int i = 0; i < 8 && text[i]; i++)
         b[i] = static_cast<unsigned char>(text[i]);
-    std::memcpy(&bytes, b, 8);
-    return prefixOf(bytes);
+    return prefixOf(JsonBytes::load(b));
 }
 
 void* JsonValue::operator new(size_t bytes)
@@ -378,16 +371,22 @@ bool Json::skipBlanks()
 
 JsonToken Json::nextToken()
 {
+    // Most tokens follow the one before them at once: blanks, comments and
+    // an exhausted chunk (and a control byte, which is no token) take the
+    // slow path.
+    int c = chunk.position < chunk.length ? chunk.data[chunk.position] : -1;
+    if (c <= ' ' || c == '/') {
+        if (!skipBlanks()) {
+            lastToken = JSON_TOKEN_ERROR;
+            return lastToken;
+        }
+        c = peekByte();
+        if (c < 0) {
+            lastToken = JSON_TOKEN_END;
+            return lastToken;
+        }
+    }
     JsonToken t = JSON_TOKEN_ERROR;
-    if (!skipBlanks()) {
-        lastToken = t;
-        return t;
-    }
-    int c = peekByte();
-    if (c < 0) {
-        lastToken = JSON_TOKEN_END;
-        return lastToken;
-    }
     takeByte();
     switch (c) {
     case '[':
@@ -441,10 +440,20 @@ static int unescape(int e)
 JsonToken Json::scanString()
 {
     // A string that lies whole in the chunk without escapes is handed out where it
-    // stands: its closing quote, taken already, becomes the terminator.
+    // stands: its closing quote, taken already, becomes the terminator. Its bytes
+    // are looked at eight at a time while eight remain in the chunk's storage;
+    // those past the chunk's length are stale and cut off after the loop.
     const uint8_t* start = chunk.data + chunk.position;
     const uint8_t* end = chunk.data + chunk.length;
+    const uint8_t* const lastEight = chunk.data + sizeof chunk.data - 8;
     const uint8_t* p = start;
+    int plain = 8;
+    while (plain == 8 && p <= lastEight && p < end) {
+        plain = JsonBytes::firstSpecial(JsonBytes::load(p));
+        p += plain;
+    }
+    if (p > end)
+        p = end;
     while (p < end && *p >= 32 && *p != '"' && *p != '\\')
         p++;
     if (p < end && *p == '"' && p - start <= JSON_MAX_STRING) {
@@ -702,6 +711,7 @@ JsonError Json::Parse(JsonReadCallback read, JsonSelectCallback selectValue, con
     context = readContext;
     user = userPointer;
     line = 1;
+    std::memset(chunk.data, 0, sizeof chunk.data);  // the string scan looks past short chunks
     chunk.position = 0;
     chunk.length = 0;
     inputEnded = false;

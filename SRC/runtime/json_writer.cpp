@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "runtime/json_bytes.h"
 #include "runtime/stringcpp.h"
 
 // ---- writer -------------------------------------------------------------------------------
@@ -90,6 +91,16 @@ void Json::putEscaped(const char* text)
         uint8_t* out = chunk.data + chunk.length;
         *out++ = '"';
         int i = 0;
+        // Eight bytes at a time where they may be loaded; all eight are
+        // stored, those from the first special byte on are overwritten or
+        // lie past the chunk's length.
+        for (int plain = 8; plain == 8 && i + 8 <= limit && JsonBytes::mayLoadEight(text + i);) {
+            const uint64_t bytes = JsonBytes::load(text + i);
+            std::memcpy(out, &bytes, sizeof bytes);
+            plain = JsonBytes::firstSpecial(bytes);
+            out += plain;
+            i += plain;
+        }
         for (; i < limit && plainByte(static_cast<uint8_t>(text[i])); i++)
             *out++ = static_cast<uint8_t>(text[i]);
         if (text[i] == 0) {
