@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -223,6 +225,9 @@ TEST(JsonWriter, EscapesAndBoundsStrings)
          std::string(125, 'b') + "\xc3\xa9"},
         {"an escape after 120 plain bytes", std::string(120, 'b') + "\"", std::string(120, 'b') + "\\\""},
         {"empty", "", ""},
+        {"a backslash after eight plain bytes", "abcdefghij\\k", "abcdefghij\\\\k"},
+        {"a quote after eight plain bytes", "abcdefgh\"", "abcdefgh\\\""},
+        {"a control byte after plain bytes", "abcdefghijklm\x02", "abcdefghijklm?"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -253,6 +258,34 @@ TEST(JsonWriter, EscapesAndBoundsStrings)
                 ASSERT_EQ(128, padded.calls[k].length) << pad;
         }
     }
+}
+
+// Strings that end on the last byte before a page that cannot be read: the
+// writer looks at several bytes at once, never past the terminator's page.
+TEST(JsonWriter, StringsEndingBeforeAnUnreadablePageAreWrittenWhole)
+{
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    auto* pages = static_cast<char*>(
+        mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(MAP_FAILED, pages);
+    ASSERT_EQ(0, mprotect(pages + page, page, PROT_NONE));
+    for (size_t length = 0; length <= 20; length++) {
+        char* text = pages + page - 1 - length;
+        std::memset(text, 'k', length);
+        text[length] = 0;
+        MemorySink sink;
+        Json json;
+        ASSERT_EQ(0, json.openFile(memoryWrite, &sink));
+        ASSERT_EQ(0, json.openObject());
+        ASSERT_EQ(0, json.openObjectVar(text));
+        ASSERT_EQ(0, json.addString(text));
+        ASSERT_EQ(0, json.closeObjectVar());
+        ASSERT_EQ(0, json.closeObject());
+        ASSERT_EQ(0, json.closeFile());
+        const std::string quoted = "\"" + std::string(length, 'k') + "\"";
+        EXPECT_EQ("{" + quoted + ":" + quoted + "}", sink.bytes) << length;
+    }
+    munmap(pages, 2 * page);
 }
 
 TEST(JsonWriter, ChunkBoundaryIsInvisible)
