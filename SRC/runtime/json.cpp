@@ -293,7 +293,8 @@ void Json::reset()
     user = nullptr;
     inputEnded = false;
     tokenNumber = 0;
-    nesting.clear();
+    nestingCount = 0;
+    openContainerCount = 0;
     lastWritten = JSON_NONE;
 }
 

@@ -136,9 +136,13 @@ public:
     const void* context = nullptr;
     void* user = nullptr;
 
-    // Writer state: the open frames (JSON_ARRAY, JSON_OBJECT, JSON_MEMBER)
-    // and the kind of the last complete item at the current level.
-    Vector<JsonGrammar> nesting;
+    // Writer state: the open frames (JSON_ARRAY, JSON_OBJECT, JSON_MEMBER),
+    // innermost last, how many of them are containers, and the kind of the
+    // last complete item at the current level. At most JSON_MAX_DEPTH
+    // containers are open, a member frame only right inside an object.
+    uint8_t nesting[2 * JSON_MAX_DEPTH] = {};
+    uint8_t nestingCount = 0;
+    uint8_t openContainerCount = 0;
     JsonGrammar lastWritten = JSON_NONE;
 
     Json();
@@ -233,7 +237,8 @@ private:
     JsonError pushFrame(JsonGrammar kind);
     JsonError itemWritten(JsonGrammar kind);
     bool closeOutput();
-    int openContainers() const;
+    JsonGrammar topFrame() const;
+    void popFrame();
     void putIndent(int blanks);
     void putItemStart(int index, int level);
     void putContainerEnd(int level, char bracket);

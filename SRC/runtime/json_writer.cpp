@@ -168,7 +168,18 @@ void Json::putInt(int value)
 {
     char text[12];
     const int first = jsonIntText(value, text);
-    putText(text + first, static_cast<int>(sizeof text) - 1 - first);
+    const int length = static_cast<int>(sizeof text) - 1 - first;
+    // Most numbers join the chunk without filling it, as putText would put them.
+    const int last = static_cast<int>(sizeof chunk.data) - 1;
+    if (error == JSON_OK && chunk.length + length <= last) {
+        uint8_t* out = chunk.data + chunk.length;
+        for (int i = 0; i < length; i++)
+            out[i] = static_cast<uint8_t>(text[first + i]);
+        chunk.length = static_cast<int16_t>(chunk.length + length);
+        chunk.position = chunk.length;
+        return;
+    }
+    putText(text + first, length);
 }
 
 JsonError Json::refuse()
@@ -178,13 +189,17 @@ JsonError Json::refuse()
     return error;
 }
 
-int Json::openContainers() const
+JsonGrammar Json::topFrame() const
 {
-    int n = 0;
-    for (int i = 0; i < nesting.count; i++)
-        if (nesting.data[i] != JSON_MEMBER)
-            n++;
-    return n;
+    return nestingCount ? static_cast<JsonGrammar>(nesting[nestingCount - 1]) : JSON_NONE;
+}
+
+// Ends the innermost frame.
+void Json::popFrame()
+{
+    nestingCount--;
+    if (nesting[nestingCount] != JSON_MEMBER)
+        openContainerCount--;
 }
 
 // Refuses an item that would make the document malformed (so the reader
@@ -193,7 +208,7 @@ JsonError Json::checkNesting(JsonGrammar kind)
 {
     if (error != JSON_OK)
         return error;
-    JsonGrammar top = nesting.count ? nesting.data[nesting.count - 1] : JSON_NONE;
+    const JsonGrammar top = topFrame();
     bool allowed;
     switch (top) {
     case JSON_OBJECT:
@@ -206,7 +221,7 @@ JsonError Json::checkNesting(JsonGrammar kind)
         allowed = kind != JSON_MEMBER && lastWritten == JSON_NONE;
         break;
     }
-    if (allowed && (kind == JSON_ARRAY || kind == JSON_OBJECT) && openContainers() >= JSON_MAX_DEPTH)
+    if (allowed && (kind == JSON_ARRAY || kind == JSON_OBJECT) && openContainerCount >= JSON_MAX_DEPTH)
         allowed = false;
     if (!allowed)
         return refuse();
@@ -221,7 +236,8 @@ void Json::beginOutput(JsonWriteCallback write, const void* path)
     writer = write;
     context = path;
     error = JSON_OK;
-    nesting.clear();
+    nestingCount = 0;
+    openContainerCount = 0;
     lastWritten = JSON_NONE;
     chunk.position = 0;
     chunk.length = 0;
@@ -243,13 +259,17 @@ JsonError Json::openContainer(JsonGrammar kind, char bracket)
     return pushFrame(kind);
 }
 
-// Records a newly opened frame; a full stack ends the document.
+// Records a newly opened frame. checkNesting keeps the stack within its
+// room; should it be full all the same, the document ends.
 JsonError Json::pushFrame(JsonGrammar kind)
 {
-    if (nesting.append(kind) != 0) {
+    if (nestingCount == sizeof nesting) {
         closeOutput();
         return error = JSON_ERR_FULL;
     }
+    nesting[nestingCount++] = static_cast<uint8_t>(kind);
+    if (kind != JSON_MEMBER)
+        openContainerCount++;
     lastWritten = JSON_NONE;
     return error;
 }
@@ -269,10 +289,10 @@ JsonError Json::closeContainer(JsonGrammar kind, char bracket)
 {
     if (error != JSON_OK)
         return error;
-    if (nesting.count == 0 || nesting.data[nesting.count - 1] != kind)
+    if (topFrame() != kind)
         return refuse();
     if (put(uint8_t(bracket))) {
-        nesting.removeLast();
+        popFrame();
         lastWritten = kind;
     }
     return error;
@@ -303,9 +323,9 @@ JsonError Json::closeObjectVar()
     if (error != JSON_OK)
         return error;
     // A member without its value would leave "name":} in the file.
-    if (nesting.count == 0 || nesting.data[nesting.count - 1] != JSON_MEMBER || lastWritten == JSON_NONE)
+    if (topFrame() != JSON_MEMBER || lastWritten == JSON_NONE)
         return refuse();
-    nesting.removeLast();
+    popFrame();
     lastWritten = JSON_MEMBER;
     return error;
 }
@@ -340,7 +360,7 @@ JsonError Json::closeFile()
         return error;
     if (!closeOutput())
         error = JSON_ERR_IO;
-    else if (nesting.count != 0 || lastWritten == JSON_NONE)
+    else if (nestingCount != 0 || lastWritten == JSON_NONE)
         error = JSON_ERR_SYNTAX;  // unclosed frames, or no root value at all
     return error;
 }

@@ -135,6 +135,12 @@ TEST(JsonWriter, WritesEveryKindOfItem)
          "[{\"a\":\"b\",\"c\":{}},{}]"},
         {"64 nested arrays", repeat(64, {openArray}) + repeat(64, {closeArray}),
          std::string(64, '[') + std::string(64, ']')},
+        {"64 deep again after closing, through members",
+         std::vector<Step>{openArray} + repeat(63, {openArray}) + repeat(63, {closeArray})
+             + repeat(31, {openObject, var("k"), openArray}) + std::vector<Step>{openArray, closeArray}
+             + repeat(31, {closeArray, closeVar, closeObject}) + std::vector<Step>{closeArray},
+         "[" + std::string(63, '[') + std::string(63, ']') + "," + repeatText(31, "{\"k\":[") + "[]"
+             + repeatText(31, "]}") + "]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
