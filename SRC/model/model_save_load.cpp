@@ -293,6 +293,7 @@ int Model::load(const char* name, bool fullPath)
                                : std::snprintf(path, sizeof path, "%s/%s", MODEL_FOLDER, name);
         if (n > 0 && n < static_cast<int>(sizeof path)) {
             Json json;
+            json.selectObjectsOnly = true;  // the records are objects; the rest is kept unseen
             ModelParse parse{this, false};
             r = json.Parse(ReadChunk, parseJsonCallback, path, &parse);
             if (r == JSON_OK && !parse.global)

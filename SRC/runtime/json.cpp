@@ -288,6 +288,7 @@ void Json::reset()
     lastToken = JSON_TOKEN_END;
     reader = nullptr;
     select = nullptr;
+    selectObjectsOnly = false;
     writer = nullptr;
     context = nullptr;
     user = nullptr;
@@ -545,7 +546,9 @@ void Json::clearToken()
 bool Json::offer(JsonValue* value, JsonError* result)
 {
     *result = JSON_OK;
-    return select ? select(value, result, user) : true;
+    if (!select || (selectObjectsOnly && value->kind != JSON_OBJECT))
+        return true;
+    return select(value, result, user);
 }
 
 // Keeps a finished item of the container being read.
@@ -617,11 +620,13 @@ template<class T> JsonError Json::closeList(JsonValue* into, JsonGrammar kind, i
         dropItems<T>(from);
         return r == JSON_OK ? JSON_ERR_FULL : r;
     }
-    into->setValue(kind, list);
+    into->kind = kind;
+    into->payload = list;
     return JSON_OK;
 }
 
-// `depth` counts the containers around `into`.
+// `depth` counts the containers around `into`, an empty node (a new one, or
+// the root, emptied when the parse began), which is filled without a reset.
 JsonError Json::parseValue(JsonValue* into, JsonToken first, int depth)
 {
     switch (first) {
@@ -630,10 +635,12 @@ JsonError Json::parseValue(JsonValue* into, JsonToken first, int depth)
     case JSON_TOKEN_OBJECT_OPEN:
         return depth < JSON_MAX_DEPTH ? parseObject(into, depth + 1) : JSON_ERR_SYNTAX;
     case JSON_TOKEN_STRING:
-        into->setValue(JSON_STRING, newTokenString(tokenText, tokenLength));
+        into->kind = JSON_STRING;
+        into->payload = newTokenString(tokenText, tokenLength);
         return JSON_OK;
     case JSON_TOKEN_INTEGER:
-        into->setValue(JSON_INT, &tokenNumber);
+        into->kind = JSON_INT;
+        into->number = tokenNumber;
         return JSON_OK;
     case JSON_TOKEN_ERROR:
         return JSON_ERR_LEXICAL;
@@ -726,10 +733,8 @@ JsonError Json::Parse(JsonReadCallback read, JsonSelectCallback selectValue, con
         return error;
     }
     JsonError r = parseValue(&root, nextToken(), 0);
-    if (r == JSON_OK && select) {
-        if (!select(&root, &r, user))
-            root.reset();
-    }
+    if (r == JSON_OK && !offer(&root, &r))
+        root.reset();
     error = r;
     read(chunk.data, 0, true, nullptr);
     return r;

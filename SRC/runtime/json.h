@@ -132,6 +132,10 @@ public:
     JsonToken lastToken = JSON_TOKEN_END;
     JsonReadCallback reader = nullptr;
     JsonSelectCallback select = nullptr;
+    // When set, only objects are offered to the select callback; every other
+    // value is kept as a callback that keeps it would keep it. Parse leaves it
+    // as it is.
+    bool selectObjectsOnly = false;
     JsonWriteCallback writer = nullptr;
     const void* context = nullptr;
     void* user = nullptr;
