@@ -421,6 +421,34 @@ JsonToken Json::nextToken()
     return t;
 }
 
+// The token after a key or a value: mostly a colon, a comma or a closing
+// bracket right at hand, taken here as nextToken would take it.
+inline JsonToken Json::nextSeparator()
+{
+    if (chunk.position >= chunk.length)
+        return nextToken();
+    JsonToken t;
+    switch (chunk.data[chunk.position]) {
+    case ',':
+        t = JSON_TOKEN_COMMA;
+        break;
+    case ':':
+        t = JSON_TOKEN_COLON;
+        break;
+    case ']':
+        t = JSON_TOKEN_ARRAY_CLOSE;
+        break;
+    case '}':
+        t = JSON_TOKEN_OBJECT_CLOSE;
+        break;
+    default:
+        return nextToken();
+    }
+    takeByte();
+    lastToken = t;
+    return t;
+}
+
 // The byte an escape stands for, or -1 for an escape the dialect does not know.
 static int unescape(int e)
 {
@@ -666,7 +694,7 @@ JsonError Json::parseArray(JsonValue* into, int depth)
         r = keepItem(element, element, from);
         if (r != JSON_OK)
             break;
-        t = nextToken();
+        t = nextSeparator();
         if (t == JSON_TOKEN_ARRAY_CLOSE)
             break;
         if (t != JSON_TOKEN_COMMA) {
@@ -690,8 +718,8 @@ JsonError Json::parseObject(JsonValue* into, int depth)
             break;
         }
         auto* member = new JsonKeyValue(tokenText, tokenLength);
-        r = nextToken() == JSON_TOKEN_COLON ? parseValue(&member->value, nextToken(), depth)
-                                            : JSON_ERR_SYNTAX;
+        r = nextSeparator() == JSON_TOKEN_COLON ? parseValue(&member->value, nextToken(), depth)
+                                                : JSON_ERR_SYNTAX;
         if (r != JSON_OK) {
             delete member;
             break;
@@ -699,7 +727,7 @@ JsonError Json::parseObject(JsonValue* into, int depth)
         r = keepItem(member, &member->value, from);
         if (r != JSON_OK)
             break;
-        t = nextToken();
+        t = nextSeparator();
         if (t == JSON_TOKEN_OBJECT_CLOSE)
             break;
         if (t != JSON_TOKEN_COMMA) {

@@ -199,6 +199,7 @@ private:
     void takeByte();
     bool skipBlanks();
     JsonToken nextToken();
+    JsonToken nextSeparator();
     JsonToken scanString();
     JsonToken scanStringByBytes();
     bool putTokenByte(int c);
