@@ -793,10 +793,17 @@ inline int compareKeys(const char* a, uint64_t aPrefix, const char* b, uint64_t 
         return aPrefix < bPrefix ? -1 : 1;
     if ((aPrefix & 0xFF) == 0)
         return 0;
+    // Keys are mostly sought as the file spells them: bytes are folded only
+    // where they differ.
     for (a += 8, b += 8;; a++, b++) {
+        if (*a == *b) {
+            if (*a == 0)
+                return 0;
+            continue;
+        }
         const int ca = foldAscii(*a);
         const int cb = foldAscii(*b);
-        if (ca != cb || ca == 0)
+        if (ca != cb)
             return ca - cb;
     }
 }
