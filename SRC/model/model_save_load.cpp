@@ -600,9 +600,7 @@ void beginSection(Json& json, const char* type)
 
 void writeInt(Json& json, const char* key, int value)
 {
-    json.openObjectVar(key);
-    json.addInt(value);
-    json.closeObjectVar();
+    json.addIntMember(key, value);
 }
 
 void writeFlag(Json& json, const char* key, bool on)
@@ -612,9 +610,7 @@ void writeFlag(Json& json, const char* key, bool on)
 
 void writeString(Json& json, const char* key, const char* text)
 {
-    json.openObjectVar(key);
-    json.addString(text);
-    json.closeObjectVar();
+    json.addStringMember(key, text);
 }
 
 void writeSwitch(Json& json, const char* key, const SwitchItem& item, bool unassignedBySlot)

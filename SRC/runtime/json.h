@@ -185,6 +185,10 @@ public:
     JsonError closeObjectVar();
     JsonError addString(const char* text);
     JsonError addInt(int value);
+    // A whole member with an integer or string value: what openObjectVar,
+    // addInt or addString and closeObjectVar write and give, in one call.
+    JsonError addIntMember(const char* name, int value);
+    JsonError addStringMember(const char* name, const char* text);
     JsonError closeFile();
 
     // Writes the tree in `root`, indented by two blanks per level, and closes
@@ -241,6 +245,7 @@ private:
     JsonError closeContainer(JsonGrammar kind, char bracket);
     JsonError pushFrame(JsonGrammar kind);
     JsonError itemWritten(JsonGrammar kind);
+    bool openMember(const char* name);
     bool closeOutput();
     JsonGrammar topFrame() const;
     void popFrame();

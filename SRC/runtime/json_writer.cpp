@@ -308,12 +308,18 @@ JsonError Json::closeArray()
     return closeContainer(JSON_ARRAY, ']');
 }
 
-JsonError Json::openObjectVar(const char* name)
+// Writes a member's name and colon where a member may stand.
+bool Json::openMember(const char* name)
 {
     if (checkNesting(JSON_MEMBER) != JSON_OK)
-        return error;
+        return false;
     putEscaped(name);
-    if (!put(':'))
+    return put(':');
+}
+
+JsonError Json::openObjectVar(const char* name)
+{
+    if (!openMember(name))
         return error;
     return pushFrame(JSON_MEMBER);
 }
@@ -352,6 +358,23 @@ JsonError Json::addInt(int value)
         return error;
     putInt(value);
     return itemWritten(JSON_INT);
+}
+
+// The member frame a value needs is left out: a member may stand only right
+// inside an object, so the stack always has room for it, and a new member
+// frame takes exactly one value, which these write.
+JsonError Json::addIntMember(const char* name, int value)
+{
+    if (openMember(name))
+        putInt(value);
+    return itemWritten(JSON_MEMBER);
+}
+
+JsonError Json::addStringMember(const char* name, const char* text)
+{
+    if (openMember(name))
+        putEscaped(text);
+    return itemWritten(JSON_MEMBER);
 }
 
 JsonError Json::closeFile()

@@ -320,6 +320,80 @@ TEST(JsonWriter, ChunkBoundaryIsInvisible)
     EXPECT_TRUE(sink.calls[3].close);
 }
 
+// A member in one call against openObjectVar, the value and closeObjectVar:
+// the same bytes, chunks and codes, before and after it, wherever it stands
+// and whichever write fails.
+TEST(JsonWriter, MemberInOneCallWritesWhatThreeCallsWrite)
+{
+    const std::string pad(100, 'p');  // puts the member across a chunk's end
+    struct Context {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const Context contexts[] = {
+        {"first member", {openObject}},
+        {"after a member", {openObject, var("a"), integer(1), closeVar}},
+        {"across a chunk's end", {openObject, var("a"), text(pad), closeVar}},
+        {"at the top level", {}},
+        {"in an array", {openArray}},
+        {"in a member without its value", {openObject, var("a")}},
+        {"64 deep", repeat(63, {openObject, var("k")}) + std::vector<Step>{openObject}},
+        {"after a refusal", {openArray, closeObject}},
+    };
+    struct Value {
+        const char* name;
+        bool isText;
+        int number;
+        const char* text;
+    };
+    const Value values[] = {{"integer", false, INT_MIN, nullptr},
+                            {"string", true, 0, "a\"b\\c\td"},
+                            {"long string", true, 0, "0123456789012345678901234567890123456789"}};
+    const char* const key = "Some-Key\"";
+    struct Run {
+        std::string bytes;
+        std::vector<std::string> calls;
+        std::vector<JsonError> codes;
+    };
+    auto run = [&](const Context& c, const Value& v, bool oneCall, int failAt) {
+        MemorySink sink;
+        sink.failAtCall = failAt;
+        Json json;
+        Run r;
+        r.codes.push_back(json.openFile(memoryWrite, &sink));
+        for (const Step& step : c.steps)
+            r.codes.push_back(step(json));
+        if (oneCall) {
+            r.codes.push_back(v.isText ? json.addStringMember(key, v.text)
+                                       : json.addIntMember(key, v.number));
+        } else {
+            json.openObjectVar(key);
+            v.isText ? json.addString(v.text) : json.addInt(v.number);
+            r.codes.push_back(json.closeObjectVar());
+        }
+        for (const Step& step : {var("z"), integer(2), closeVar, closeObject, endFile})
+            r.codes.push_back(step(json));
+        r.bytes = sink.bytes;
+        for (const Call& call : sink.calls)
+            r.calls.push_back(std::to_string(call.open) + std::to_string(call.close)
+                              + std::to_string(call.length));
+        return r;
+    };
+    for (const Context& c : contexts) {
+        for (const Value& v : values) {
+            for (int failAt = -1; failAt <= 3; failAt++) {
+                SCOPED_TRACE(std::string(c.name) + ", " + v.name + ", failing call "
+                             + std::to_string(failAt));
+                const Run expected = run(c, v, false, failAt);
+                const Run actual = run(c, v, true, failAt);
+                EXPECT_EQ(expected.bytes, actual.bytes);
+                EXPECT_EQ(expected.calls, actual.calls);
+                EXPECT_EQ(expected.codes, actual.codes);
+            }
+        }
+    }
+}
+
 TEST(JsonWriter, WriteFailureGivesTwoAndSticks)
 {
     for (int failAt : {1, 2}) {
