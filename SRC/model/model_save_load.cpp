@@ -293,6 +293,7 @@ int Model::load(const char* name, bool fullPath)
                                : std::snprintf(path, sizeof path, "%s/%s", MODEL_FOLDER, name);
         if (n > 0 && n < static_cast<int>(sizeof path)) {
             Json json;
+            json.selectObjectsOnly = true;  // the records are objects; the rest is kept unseen
             ModelParse parse{this, false};
             r = json.Parse(ReadChunk, parseJsonCallback, path, &parse);
             if (r == JSON_OK && !parse.global)
@@ -599,9 +600,7 @@ void beginSection(Json& json, const char* type)
 
 void writeInt(Json& json, const char* key, int value)
 {
-    json.openObjectVar(key);
-    json.addInt(value);
-    json.closeObjectVar();
+    json.addIntMember(key, value);
 }
 
 void writeFlag(Json& json, const char* key, bool on)
@@ -611,9 +610,7 @@ void writeFlag(Json& json, const char* key, bool on)
 
 void writeString(Json& json, const char* key, const char* text)
 {
-    json.openObjectVar(key);
-    json.addString(text);
-    json.closeObjectVar();
+    json.addStringMember(key, text);
 }
 
 void writeSwitch(Json& json, const char* key, const SwitchItem& item, bool unassignedBySlot)

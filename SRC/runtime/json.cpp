@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "runtime/json_bytes.h"
 #include "runtime/utils.h"
 
 // ---- tree nodes ------------------------------------------------------------------
@@ -82,12 +83,11 @@ template<size_t Size> void keepNode(void* p)
 // zero byte is cleared, the letters folded to lower case, and the first byte
 // put highest, so two prefixes compare as unsigned numbers in the order
 // asciiCaseCompare gives the texts' first eight bytes.
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "prefixOf takes a little-endian load");
 static uint64_t prefixOf(uint64_t bytes)
 {
-    constexpr uint64_t ONES = 0x0101010101010101ULL;
-    constexpr uint64_t HIGH = 0x8080808080808080ULL;
-    const uint64_t zeros = (bytes - ONES) & ~bytes & HIGH;  // exact up to the first zero byte
+    using JsonBytes::HIGH;
+    using JsonBytes::ONES;
+    const uint64_t zeros = JsonBytes::zeroBytes(bytes);
     if (zeros)
         bytes &= (1ULL << (__builtin_ctzll(zeros) & ~7)) - 1;
     // Adds 0x20 to every byte from 'A' to 'Z', eight bytes at once.
@@ -98,26 +98,19 @@ static uint64_t prefixOf(uint64_t bytes)
     return __builtin_bswap64(bytes + (upper >> 2));
 }
 
-// The prefix of a NUL-terminated text of unknown length. Eight bytes are
-// loaded at once where they lie in one page (the bytes past the terminator
-// are cleared unread by the result); byte by byte otherwise, and always
-// under the address sanitizer, which would flag the bytes past a literal.
+// The prefix of a NUL-terminated text of unknown length: eight bytes loaded
+// at once where that is safe (the bytes past the terminator are cleared
+// unread by the result), byte by byte otherwise.
 static uint64_t prefixOfText(const char* text)
 {
     if (!text)
         return 0;
-    uint64_t bytes = 0;
-#if !defined(__SANITIZE_ADDRESS__)
-    if ((reinterpret_cast<uintptr_t>(text) & 4095) <= 4096 - 8) {
-        std::memcpy(&bytes, text, 8);
-        return prefixOf(bytes);
-    }
-#endif
+    if (JsonBytes::mayLoadEight(text))
+        return prefixOf(JsonBytes::load(text));
     unsigned char b[8] = {};
     for (int i = 0; i < 8 && text[i]; i++)
         b[i] = static_cast<unsigned char>(text[i]);
-    std::memcpy(&bytes, b, 8);
-    return prefixOf(bytes);
+    return prefixOf(JsonBytes::load(b));
 }
 
 void* JsonValue::operator new(size_t bytes)
@@ -295,12 +288,14 @@ void Json::reset()
     lastToken = JSON_TOKEN_END;
     reader = nullptr;
     select = nullptr;
+    selectObjectsOnly = false;
     writer = nullptr;
     context = nullptr;
     user = nullptr;
     inputEnded = false;
     tokenNumber = 0;
-    nesting.clear();
+    nestingCount = 0;
+    openContainerCount = 0;
     lastWritten = JSON_NONE;
 }
 
@@ -378,16 +373,22 @@ bool Json::skipBlanks()
 
 JsonToken Json::nextToken()
 {
+    // Most tokens follow the one before them at once: blanks, comments and
+    // an exhausted chunk (and a control byte, which is no token) take the
+    // slow path.
+    int c = chunk.position < chunk.length ? chunk.data[chunk.position] : -1;
+    if (c <= ' ' || c == '/') {
+        if (!skipBlanks()) {
+            lastToken = JSON_TOKEN_ERROR;
+            return lastToken;
+        }
+        c = peekByte();
+        if (c < 0) {
+            lastToken = JSON_TOKEN_END;
+            return lastToken;
+        }
+    }
     JsonToken t = JSON_TOKEN_ERROR;
-    if (!skipBlanks()) {
-        lastToken = t;
-        return t;
-    }
-    int c = peekByte();
-    if (c < 0) {
-        lastToken = JSON_TOKEN_END;
-        return lastToken;
-    }
     takeByte();
     switch (c) {
     case '[':
@@ -420,6 +421,34 @@ JsonToken Json::nextToken()
     return t;
 }
 
+// The token after a key or a value: mostly a colon, a comma or a closing
+// bracket right at hand, taken here as nextToken would take it.
+inline JsonToken Json::nextSeparator()
+{
+    if (chunk.position >= chunk.length)
+        return nextToken();
+    JsonToken t;
+    switch (chunk.data[chunk.position]) {
+    case ',':
+        t = JSON_TOKEN_COMMA;
+        break;
+    case ':':
+        t = JSON_TOKEN_COLON;
+        break;
+    case ']':
+        t = JSON_TOKEN_ARRAY_CLOSE;
+        break;
+    case '}':
+        t = JSON_TOKEN_OBJECT_CLOSE;
+        break;
+    default:
+        return nextToken();
+    }
+    takeByte();
+    lastToken = t;
+    return t;
+}
+
 // The byte an escape stands for, or -1 for an escape the dialect does not know.
 static int unescape(int e)
 {
@@ -441,10 +470,20 @@ static int unescape(int e)
 JsonToken Json::scanString()
 {
     // A string that lies whole in the chunk without escapes is handed out where it
-    // stands: its closing quote, taken already, becomes the terminator.
+    // stands: its closing quote, taken already, becomes the terminator. Its bytes
+    // are looked at eight at a time while eight remain in the chunk's storage;
+    // those past the chunk's length are stale and cut off after the loop.
     const uint8_t* start = chunk.data + chunk.position;
     const uint8_t* end = chunk.data + chunk.length;
+    const uint8_t* const lastEight = chunk.data + sizeof chunk.data - 8;
     const uint8_t* p = start;
+    int plain = 8;
+    while (plain == 8 && p <= lastEight && p < end) {
+        plain = JsonBytes::firstSpecial(JsonBytes::load(p));
+        p += plain;
+    }
+    if (p > end)
+        p = end;
     while (p < end && *p >= 32 && *p != '"' && *p != '\\')
         p++;
     if (p < end && *p == '"' && p - start <= JSON_MAX_STRING) {
@@ -535,7 +574,9 @@ void Json::clearToken()
 bool Json::offer(JsonValue* value, JsonError* result)
 {
     *result = JSON_OK;
-    return select ? select(value, result, user) : true;
+    if (!select || (selectObjectsOnly && value->kind != JSON_OBJECT))
+        return true;
+    return select(value, result, user);
 }
 
 // Keeps a finished item of the container being read.
@@ -607,11 +648,13 @@ template<class T> JsonError Json::closeList(JsonValue* into, JsonGrammar kind, i
         dropItems<T>(from);
         return r == JSON_OK ? JSON_ERR_FULL : r;
     }
-    into->setValue(kind, list);
+    into->kind = kind;
+    into->payload = list;
     return JSON_OK;
 }
 
-// `depth` counts the containers around `into`.
+// `depth` counts the containers around `into`, an empty node (a new one, or
+// the root, emptied when the parse began), which is filled without a reset.
 JsonError Json::parseValue(JsonValue* into, JsonToken first, int depth)
 {
     switch (first) {
@@ -620,10 +663,12 @@ JsonError Json::parseValue(JsonValue* into, JsonToken first, int depth)
     case JSON_TOKEN_OBJECT_OPEN:
         return depth < JSON_MAX_DEPTH ? parseObject(into, depth + 1) : JSON_ERR_SYNTAX;
     case JSON_TOKEN_STRING:
-        into->setValue(JSON_STRING, newTokenString(tokenText, tokenLength));
+        into->kind = JSON_STRING;
+        into->payload = newTokenString(tokenText, tokenLength);
         return JSON_OK;
     case JSON_TOKEN_INTEGER:
-        into->setValue(JSON_INT, &tokenNumber);
+        into->kind = JSON_INT;
+        into->number = tokenNumber;
         return JSON_OK;
     case JSON_TOKEN_ERROR:
         return JSON_ERR_LEXICAL;
@@ -649,7 +694,7 @@ JsonError Json::parseArray(JsonValue* into, int depth)
         r = keepItem(element, element, from);
         if (r != JSON_OK)
             break;
-        t = nextToken();
+        t = nextSeparator();
         if (t == JSON_TOKEN_ARRAY_CLOSE)
             break;
         if (t != JSON_TOKEN_COMMA) {
@@ -673,8 +718,8 @@ JsonError Json::parseObject(JsonValue* into, int depth)
             break;
         }
         auto* member = new JsonKeyValue(tokenText, tokenLength);
-        r = nextToken() == JSON_TOKEN_COLON ? parseValue(&member->value, nextToken(), depth)
-                                            : JSON_ERR_SYNTAX;
+        r = nextSeparator() == JSON_TOKEN_COLON ? parseValue(&member->value, nextToken(), depth)
+                                                : JSON_ERR_SYNTAX;
         if (r != JSON_OK) {
             delete member;
             break;
@@ -682,7 +727,7 @@ JsonError Json::parseObject(JsonValue* into, int depth)
         r = keepItem(member, &member->value, from);
         if (r != JSON_OK)
             break;
-        t = nextToken();
+        t = nextSeparator();
         if (t == JSON_TOKEN_OBJECT_CLOSE)
             break;
         if (t != JSON_TOKEN_COMMA) {
@@ -702,6 +747,7 @@ JsonError Json::Parse(JsonReadCallback read, JsonSelectCallback selectValue, con
     context = readContext;
     user = userPointer;
     line = 1;
+    std::memset(chunk.data, 0, sizeof chunk.data);  // the string scan looks past short chunks
     chunk.position = 0;
     chunk.length = 0;
     inputEnded = false;
@@ -715,10 +761,8 @@ JsonError Json::Parse(JsonReadCallback read, JsonSelectCallback selectValue, con
         return error;
     }
     JsonError r = parseValue(&root, nextToken(), 0);
-    if (r == JSON_OK && select) {
-        if (!select(&root, &r, user))
-            root.reset();
-    }
+    if (r == JSON_OK && !offer(&root, &r))
+        root.reset();
     error = r;
     read(chunk.data, 0, true, nullptr);
     return r;
@@ -749,10 +793,17 @@ inline int compareKeys(const char* a, uint64_t aPrefix, const char* b, uint64_t 
         return aPrefix < bPrefix ? -1 : 1;
     if ((aPrefix & 0xFF) == 0)
         return 0;
+    // Keys are mostly sought as the file spells them: bytes are folded only
+    // where they differ.
     for (a += 8, b += 8;; a++, b++) {
+        if (*a == *b) {
+            if (*a == 0)
+                return 0;
+            continue;
+        }
         const int ca = foldAscii(*a);
         const int cb = foldAscii(*b);
-        if (ca != cb || ca == 0)
+        if (ca != cb)
             return ca - cb;
     }
 }

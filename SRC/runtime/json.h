@@ -132,13 +132,21 @@ public:
     JsonToken lastToken = JSON_TOKEN_END;
     JsonReadCallback reader = nullptr;
     JsonSelectCallback select = nullptr;
+    // When set, only objects are offered to the select callback; every other
+    // value is kept as a callback that keeps it would keep it. Parse leaves it
+    // as it is.
+    bool selectObjectsOnly = false;
     JsonWriteCallback writer = nullptr;
     const void* context = nullptr;
     void* user = nullptr;
 
-    // Writer state: the open frames (JSON_ARRAY, JSON_OBJECT, JSON_MEMBER)
-    // and the kind of the last complete item at the current level.
-    Vector<JsonGrammar> nesting;
+    // Writer state: the open frames (JSON_ARRAY, JSON_OBJECT, JSON_MEMBER),
+    // innermost last, how many of them are containers, and the kind of the
+    // last complete item at the current level. At most JSON_MAX_DEPTH
+    // containers are open, a member frame only right inside an object.
+    uint8_t nesting[2 * JSON_MAX_DEPTH] = {};
+    uint8_t nestingCount = 0;
+    uint8_t openContainerCount = 0;
     JsonGrammar lastWritten = JSON_NONE;
 
     Json();
@@ -177,6 +185,10 @@ public:
     JsonError closeObjectVar();
     JsonError addString(const char* text);
     JsonError addInt(int value);
+    // A whole member with an integer or string value: what openObjectVar,
+    // addInt or addString and closeObjectVar write and give, in one call.
+    JsonError addIntMember(const char* name, int value);
+    JsonError addStringMember(const char* name, const char* text);
     JsonError closeFile();
 
     // Writes the tree in `root`, indented by two blanks per level, and closes
@@ -191,6 +203,7 @@ private:
     void takeByte();
     bool skipBlanks();
     JsonToken nextToken();
+    JsonToken nextSeparator();
     JsonToken scanString();
     JsonToken scanStringByBytes();
     bool putTokenByte(int c);
@@ -232,8 +245,10 @@ private:
     JsonError closeContainer(JsonGrammar kind, char bracket);
     JsonError pushFrame(JsonGrammar kind);
     JsonError itemWritten(JsonGrammar kind);
+    bool openMember(const char* name);
     bool closeOutput();
-    int openContainers() const;
+    JsonGrammar topFrame() const;
+    void popFrame();
     void putIndent(int blanks);
     void putItemStart(int index, int level);
     void putContainerEnd(int level, char bracket);

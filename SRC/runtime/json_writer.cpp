@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "runtime/json_bytes.h"
 #include "runtime/stringcpp.h"
 
 // ---- writer -------------------------------------------------------------------------------
@@ -90,6 +91,16 @@ void Json::putEscaped(const char* text)
         uint8_t* out = chunk.data + chunk.length;
         *out++ = '"';
         int i = 0;
+        // Eight bytes at a time where they may be loaded; all eight are
+        // stored, those from the first special byte on are overwritten or
+        // lie past the chunk's length.
+        for (int plain = 8; plain == 8 && i + 8 <= limit && JsonBytes::mayLoadEight(text + i);) {
+            const uint64_t bytes = JsonBytes::load(text + i);
+            std::memcpy(out, &bytes, sizeof bytes);
+            plain = JsonBytes::firstSpecial(bytes);
+            out += plain;
+            i += plain;
+        }
         for (; i < limit && plainByte(static_cast<uint8_t>(text[i])); i++)
             *out++ = static_cast<uint8_t>(text[i]);
         if (text[i] == 0) {
@@ -157,7 +168,18 @@ void Json::putInt(int value)
 {
     char text[12];
     const int first = jsonIntText(value, text);
-    putText(text + first, static_cast<int>(sizeof text) - 1 - first);
+    const int length = static_cast<int>(sizeof text) - 1 - first;
+    // Most numbers join the chunk without filling it, as putText would put them.
+    const int last = static_cast<int>(sizeof chunk.data) - 1;
+    if (error == JSON_OK && chunk.length + length <= last) {
+        uint8_t* out = chunk.data + chunk.length;
+        for (int i = 0; i < length; i++)
+            out[i] = static_cast<uint8_t>(text[first + i]);
+        chunk.length = static_cast<int16_t>(chunk.length + length);
+        chunk.position = chunk.length;
+        return;
+    }
+    putText(text + first, length);
 }
 
 JsonError Json::refuse()
@@ -167,13 +189,17 @@ JsonError Json::refuse()
     return error;
 }
 
-int Json::openContainers() const
+JsonGrammar Json::topFrame() const
 {
-    int n = 0;
-    for (int i = 0; i < nesting.count; i++)
-        if (nesting.data[i] != JSON_MEMBER)
-            n++;
-    return n;
+    return nestingCount ? static_cast<JsonGrammar>(nesting[nestingCount - 1]) : JSON_NONE;
+}
+
+// Ends the innermost frame.
+void Json::popFrame()
+{
+    nestingCount--;
+    if (nesting[nestingCount] != JSON_MEMBER)
+        openContainerCount--;
 }
 
 // Refuses an item that would make the document malformed (so the reader
@@ -182,7 +208,7 @@ JsonError Json::checkNesting(JsonGrammar kind)
 {
     if (error != JSON_OK)
         return error;
-    JsonGrammar top = nesting.count ? nesting.data[nesting.count - 1] : JSON_NONE;
+    const JsonGrammar top = topFrame();
     bool allowed;
     switch (top) {
     case JSON_OBJECT:
@@ -195,7 +221,7 @@ JsonError Json::checkNesting(JsonGrammar kind)
         allowed = kind != JSON_MEMBER && lastWritten == JSON_NONE;
         break;
     }
-    if (allowed && (kind == JSON_ARRAY || kind == JSON_OBJECT) && openContainers() >= JSON_MAX_DEPTH)
+    if (allowed && (kind == JSON_ARRAY || kind == JSON_OBJECT) && openContainerCount >= JSON_MAX_DEPTH)
         allowed = false;
     if (!allowed)
         return refuse();
@@ -210,7 +236,8 @@ void Json::beginOutput(JsonWriteCallback write, const void* path)
     writer = write;
     context = path;
     error = JSON_OK;
-    nesting.clear();
+    nestingCount = 0;
+    openContainerCount = 0;
     lastWritten = JSON_NONE;
     chunk.position = 0;
     chunk.length = 0;
@@ -232,13 +259,17 @@ JsonError Json::openContainer(JsonGrammar kind, char bracket)
     return pushFrame(kind);
 }
 
-// Records a newly opened frame; a full stack ends the document.
+// Records a newly opened frame. checkNesting keeps the stack within its
+// room; should it be full all the same, the document ends.
 JsonError Json::pushFrame(JsonGrammar kind)
 {
-    if (nesting.append(kind) != 0) {
+    if (nestingCount == sizeof nesting) {
         closeOutput();
         return error = JSON_ERR_FULL;
     }
+    nesting[nestingCount++] = static_cast<uint8_t>(kind);
+    if (kind != JSON_MEMBER)
+        openContainerCount++;
     lastWritten = JSON_NONE;
     return error;
 }
@@ -258,10 +289,10 @@ JsonError Json::closeContainer(JsonGrammar kind, char bracket)
 {
     if (error != JSON_OK)
         return error;
-    if (nesting.count == 0 || nesting.data[nesting.count - 1] != kind)
+    if (topFrame() != kind)
         return refuse();
     if (put(uint8_t(bracket))) {
-        nesting.removeLast();
+        popFrame();
         lastWritten = kind;
     }
     return error;
@@ -277,12 +308,18 @@ JsonError Json::closeArray()
     return closeContainer(JSON_ARRAY, ']');
 }
 
-JsonError Json::openObjectVar(const char* name)
+// Writes a member's name and colon where a member may stand.
+bool Json::openMember(const char* name)
 {
     if (checkNesting(JSON_MEMBER) != JSON_OK)
-        return error;
+        return false;
     putEscaped(name);
-    if (!put(':'))
+    return put(':');
+}
+
+JsonError Json::openObjectVar(const char* name)
+{
+    if (!openMember(name))
         return error;
     return pushFrame(JSON_MEMBER);
 }
@@ -292,9 +329,9 @@ JsonError Json::closeObjectVar()
     if (error != JSON_OK)
         return error;
     // A member without its value would leave "name":} in the file.
-    if (nesting.count == 0 || nesting.data[nesting.count - 1] != JSON_MEMBER || lastWritten == JSON_NONE)
+    if (topFrame() != JSON_MEMBER || lastWritten == JSON_NONE)
         return refuse();
-    nesting.removeLast();
+    popFrame();
     lastWritten = JSON_MEMBER;
     return error;
 }
@@ -323,13 +360,30 @@ JsonError Json::addInt(int value)
     return itemWritten(JSON_INT);
 }
 
+// The member frame a value needs is left out: a member may stand only right
+// inside an object, so the stack always has room for it, and a new member
+// frame takes exactly one value, which these write.
+JsonError Json::addIntMember(const char* name, int value)
+{
+    if (openMember(name))
+        putInt(value);
+    return itemWritten(JSON_MEMBER);
+}
+
+JsonError Json::addStringMember(const char* name, const char* text)
+{
+    if (openMember(name))
+        putEscaped(text);
+    return itemWritten(JSON_MEMBER);
+}
+
 JsonError Json::closeFile()
 {
     if (error != JSON_OK)
         return error;
     if (!closeOutput())
         error = JSON_ERR_IO;
-    else if (nesting.count != 0 || lastWritten == JSON_NONE)
+    else if (nestingCount != 0 || lastWritten == JSON_NONE)
         error = JSON_ERR_SYNTAX;  // unclosed frames, or no root value at all
     return error;
 }

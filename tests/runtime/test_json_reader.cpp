@@ -434,6 +434,47 @@ TEST(JsonReader, SelectSeesInnermostFirstAndRootLast)
     EXPECT_EQ(expected, visits.seen);
 }
 
+TEST(JsonReader, ObjectsOnlySelectSeesTheObjectsAndKeepsTheRest)
+{
+    struct Case {
+        const char* doc;
+        bool dropObjects;
+        std::vector<std::string> seen;
+        const char* tree;
+    };
+    const Case cases[] = {
+        {"{\"a\":[1,{\"b\":2}],\"c\":\"x\"}",
+         false,
+         {"{\"b\":2}", "{\"a\":[1,{\"b\":2}],\"c\":\"x\"}"},
+         "{\"a\":[1,{\"b\":2}],\"c\":\"x\"}"},
+        {"[{\"a\":1},2,{\"b\":[{\"c\":3}]},\"s\",[]]",
+         true,
+         {"{\"a\":1}", "{\"c\":3}", "{\"b\":[]}"},
+         "[2,\"s\",[]]"},
+        {"[1,[2]]", false, {}, "[1,[2]]"},
+        {"7", false, {}, "7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.doc);
+        MemorySource source;
+        source.bytes = c.doc + std::string("\n");
+        Visits visits;
+        visits.dropObjects = c.dropObjects;
+        Json json;
+        json.selectObjectsOnly = true;
+        ASSERT_EQ(0, parseMemory(json, source, recordVisit, &visits));
+        EXPECT_EQ(c.seen, visits.seen);
+        EXPECT_EQ(c.tree, dump(&json.root));
+        // A second parse with the same Json keeps the setting.
+        MemorySource again;
+        again.bytes = source.bytes;
+        Visits second;
+        second.dropObjects = c.dropObjects;
+        ASSERT_EQ(0, parseMemory(json, again, recordVisit, &second));
+        EXPECT_EQ(c.seen, second.seen);
+    }
+}
+
 TEST(JsonReader, DroppedValuesLeaveTheirContainers)
 {
     MemorySource source;

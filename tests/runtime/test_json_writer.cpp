@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -133,6 +135,12 @@ TEST(JsonWriter, WritesEveryKindOfItem)
          "[{\"a\":\"b\",\"c\":{}},{}]"},
         {"64 nested arrays", repeat(64, {openArray}) + repeat(64, {closeArray}),
          std::string(64, '[') + std::string(64, ']')},
+        {"64 deep again after closing, through members",
+         std::vector<Step>{openArray} + repeat(63, {openArray}) + repeat(63, {closeArray})
+             + repeat(31, {openObject, var("k"), openArray}) + std::vector<Step>{openArray, closeArray}
+             + repeat(31, {closeArray, closeVar, closeObject}) + std::vector<Step>{closeArray},
+         "[" + std::string(63, '[') + std::string(63, ']') + "," + repeatText(31, "{\"k\":[") + "[]"
+             + repeatText(31, "]}") + "]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -223,6 +231,9 @@ TEST(JsonWriter, EscapesAndBoundsStrings)
          std::string(125, 'b') + "\xc3\xa9"},
         {"an escape after 120 plain bytes", std::string(120, 'b') + "\"", std::string(120, 'b') + "\\\""},
         {"empty", "", ""},
+        {"a backslash after eight plain bytes", "abcdefghij\\k", "abcdefghij\\\\k"},
+        {"a quote after eight plain bytes", "abcdefgh\"", "abcdefgh\\\""},
+        {"a control byte after plain bytes", "abcdefghijklm\x02", "abcdefghijklm?"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -255,6 +266,34 @@ TEST(JsonWriter, EscapesAndBoundsStrings)
     }
 }
 
+// Strings that end on the last byte before a page that cannot be read: the
+// writer looks at several bytes at once, never past the terminator's page.
+TEST(JsonWriter, StringsEndingBeforeAnUnreadablePageAreWrittenWhole)
+{
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    auto* pages = static_cast<char*>(
+        mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(MAP_FAILED, pages);
+    ASSERT_EQ(0, mprotect(pages + page, page, PROT_NONE));
+    for (size_t length = 0; length <= 20; length++) {
+        char* text = pages + page - 1 - length;
+        std::memset(text, 'k', length);
+        text[length] = 0;
+        MemorySink sink;
+        Json json;
+        ASSERT_EQ(0, json.openFile(memoryWrite, &sink));
+        ASSERT_EQ(0, json.openObject());
+        ASSERT_EQ(0, json.openObjectVar(text));
+        ASSERT_EQ(0, json.addString(text));
+        ASSERT_EQ(0, json.closeObjectVar());
+        ASSERT_EQ(0, json.closeObject());
+        ASSERT_EQ(0, json.closeFile());
+        const std::string quoted = "\"" + std::string(length, 'k') + "\"";
+        EXPECT_EQ("{" + quoted + ":" + quoted + "}", sink.bytes) << length;
+    }
+    munmap(pages, 2 * page);
+}
+
 TEST(JsonWriter, ChunkBoundaryIsInvisible)
 {
     // [ + quoted strings of 100, 100 and 96 bytes + two commas + ] = 300 bytes
@@ -279,6 +318,80 @@ TEST(JsonWriter, ChunkBoundaryIsInvisible)
     EXPECT_EQ(128, sink.calls[2].length);
     EXPECT_EQ(44, sink.calls[3].length);
     EXPECT_TRUE(sink.calls[3].close);
+}
+
+// A member in one call against openObjectVar, the value and closeObjectVar:
+// the same bytes, chunks and codes, before and after it, wherever it stands
+// and whichever write fails.
+TEST(JsonWriter, MemberInOneCallWritesWhatThreeCallsWrite)
+{
+    const std::string pad(100, 'p');  // puts the member across a chunk's end
+    struct Context {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const Context contexts[] = {
+        {"first member", {openObject}},
+        {"after a member", {openObject, var("a"), integer(1), closeVar}},
+        {"across a chunk's end", {openObject, var("a"), text(pad), closeVar}},
+        {"at the top level", {}},
+        {"in an array", {openArray}},
+        {"in a member without its value", {openObject, var("a")}},
+        {"64 deep", repeat(63, {openObject, var("k")}) + std::vector<Step>{openObject}},
+        {"after a refusal", {openArray, closeObject}},
+    };
+    struct Value {
+        const char* name;
+        bool isText;
+        int number;
+        const char* text;
+    };
+    const Value values[] = {{"integer", false, INT_MIN, nullptr},
+                            {"string", true, 0, "a\"b\\c\td"},
+                            {"long string", true, 0, "0123456789012345678901234567890123456789"}};
+    const char* const key = "Some-Key\"";
+    struct Run {
+        std::string bytes;
+        std::vector<std::string> calls;
+        std::vector<JsonError> codes;
+    };
+    auto run = [&](const Context& c, const Value& v, bool oneCall, int failAt) {
+        MemorySink sink;
+        sink.failAtCall = failAt;
+        Json json;
+        Run r;
+        r.codes.push_back(json.openFile(memoryWrite, &sink));
+        for (const Step& step : c.steps)
+            r.codes.push_back(step(json));
+        if (oneCall) {
+            r.codes.push_back(v.isText ? json.addStringMember(key, v.text)
+                                       : json.addIntMember(key, v.number));
+        } else {
+            json.openObjectVar(key);
+            v.isText ? json.addString(v.text) : json.addInt(v.number);
+            r.codes.push_back(json.closeObjectVar());
+        }
+        for (const Step& step : {var("z"), integer(2), closeVar, closeObject, endFile})
+            r.codes.push_back(step(json));
+        r.bytes = sink.bytes;
+        for (const Call& call : sink.calls)
+            r.calls.push_back(std::to_string(call.open) + std::to_string(call.close)
+                              + std::to_string(call.length));
+        return r;
+    };
+    for (const Context& c : contexts) {
+        for (const Value& v : values) {
+            for (int failAt = -1; failAt <= 3; failAt++) {
+                SCOPED_TRACE(std::string(c.name) + ", " + v.name + ", failing call "
+                             + std::to_string(failAt));
+                const Run expected = run(c, v, false, failAt);
+                const Run actual = run(c, v, true, failAt);
+                EXPECT_EQ(expected.bytes, actual.bytes);
+                EXPECT_EQ(expected.calls, actual.calls);
+                EXPECT_EQ(expected.codes, actual.codes);
+            }
+        }
+    }
 }
 
 TEST(JsonWriter, WriteFailureGivesTwoAndSticks)
