@@ -164,13 +164,40 @@ int jsonIntText(int value, char (&text)[12])
     return first;
 }
 
+// Decimal digits of a magnitude.
+static int digitCount(uint32_t magnitude)
+{
+    int digits = 1;
+    for (uint32_t bound = 10; digits < 10 && magnitude >= bound; bound *= 10)
+        digits++;
+    return digits;
+}
+
 void Json::putInt(int value)
 {
+    // With room for the longest number ("-2147483648") the digits go
+    // straight into the chunk, filled from their end.
+    const int last = static_cast<int>(sizeof chunk.data) - 1;
+    if (error == JSON_OK && chunk.length + 11 <= last) {
+        uint8_t* out = chunk.data + chunk.length;
+        uint32_t magnitude = static_cast<uint32_t>(value);
+        if (value < 0) {
+            magnitude = 0u - magnitude;
+            *out++ = '-';
+        }
+        out += digitCount(magnitude);
+        chunk.length = static_cast<int16_t>(out - chunk.data);
+        chunk.position = chunk.length;
+        do {
+            *--out = static_cast<uint8_t>('0' + magnitude % 10u);
+            magnitude /= 10u;
+        } while (magnitude != 0);
+        return;
+    }
     char text[12];
     const int first = jsonIntText(value, text);
     const int length = static_cast<int>(sizeof text) - 1 - first;
     // Most numbers join the chunk without filling it, as putText would put them.
-    const int last = static_cast<int>(sizeof chunk.data) - 1;
     if (error == JSON_OK && chunk.length + length <= last) {
         uint8_t* out = chunk.data + chunk.length;
         for (int i = 0; i < length; i++)

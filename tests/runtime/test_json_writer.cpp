@@ -320,6 +320,37 @@ TEST(JsonWriter, ChunkBoundaryIsInvisible)
     EXPECT_TRUE(sink.calls[3].close);
 }
 
+// Integers at every offset in the chunk, as their decimal text: each length's
+// edges, both ends of the range and every small number; the chunk is handed
+// on whole each time it fills.
+TEST(JsonWriter, IntegersComeOutAsTheirDecimalTextAtEveryChunkOffset)
+{
+    std::vector<int> values = {INT_MIN, INT_MIN + 1, INT_MAX, INT_MAX - 1};
+    for (long long power = 10; power <= 1000000000LL; power *= 10)
+        for (long long v : {power - 1, power, power + 1})
+            values.insert(values.end(), {static_cast<int>(v), static_cast<int>(-v)});
+    for (int v = -1100; v <= 1100; v++)
+        values.push_back(v);
+    for (int lead = 0; lead < 128; lead++) {
+        SCOPED_TRACE(lead);
+        MemorySink sink;
+        Json json;
+        ASSERT_EQ(0, json.openFile(memoryWrite, &sink));
+        ASSERT_EQ(0, json.openArray());
+        ASSERT_EQ(0, json.addString(std::string(lead, 'x').c_str()));
+        std::string expected = "[\"" + std::string(lead, 'x') + "\"";
+        for (int v : values) {
+            ASSERT_EQ(0, json.addInt(v));
+            expected += "," + std::to_string(v);
+        }
+        ASSERT_EQ(0, json.closeArray());
+        ASSERT_EQ(0, json.closeFile());
+        EXPECT_EQ(expected + "]", sink.bytes);
+        for (size_t i = 1; i + 1 < sink.calls.size(); i++)
+            ASSERT_EQ(128, sink.calls[i].length) << i;
+    }
+}
+
 // A member in one call against openObjectVar, the value and closeObjectVar:
 // the same bytes, chunks and codes, before and after it, wherever it stands
 // and whichever write fails.
