@@ -185,13 +185,18 @@ void Json::putInt(int value)
             magnitude = 0u - magnitude;
             *out++ = '-';
         }
-        out += digitCount(magnitude);
+        if (magnitude < 10) {  // most numbers in a model file
+            *out++ = static_cast<uint8_t>('0' + magnitude);
+        } else {
+            out += digitCount(magnitude);
+            uint8_t* digit = out;
+            do {
+                *--digit = static_cast<uint8_t>('0' + magnitude % 10u);
+                magnitude /= 10u;
+            } while (magnitude != 0);
+        }
         chunk.length = static_cast<int16_t>(out - chunk.data);
         chunk.position = chunk.length;
-        do {
-            *--out = static_cast<uint8_t>('0' + magnitude % 10u);
-            magnitude /= 10u;
-        } while (magnitude != 0);
         return;
     }
     char text[12];
