@@ -28,8 +28,12 @@ public:
     // Built from exactly these settings.
     bool matches(int32_t t, const int8_t* xPoints, const int8_t* yPoints, bool s) const
     {
-        return built && t == type && s == smooth && std::memcmp(xPoints, xs, sizeof xs) == 0
-            && std::memcmp(yPoints, ys, sizeof ys) == 0;
+        if (t != type || static_cast<uint8_t>(s) != smooth)
+            return false;
+        // A function's and a mix's y points follow their x points: 18 bytes read as three words.
+        if (yPoints == xPoints + 9)
+            return samePoints(xPoints);
+        return std::memcmp(xPoints, points, 9) == 0 && std::memcmp(yPoints, points + 9, 9) == 0;
     }
     void build(int32_t type, const int8_t* xPoints, const int8_t* yPoints, bool smooth);
 
@@ -45,6 +49,19 @@ public:
     bool passesInput() const { return passes; }
 
 private:
+    bool samePoints(const int8_t* p) const
+    {
+        uint64_t a[3];
+        uint64_t b[3];
+        std::memcpy(&a[0], p, 8);
+        std::memcpy(&a[1], p + 8, 8);
+        std::memcpy(&a[2], p + 10, 8);
+        std::memcpy(&b[0], points, 8);
+        std::memcpy(&b[1], points + 8, 8);
+        std::memcpy(&b[2], points + 10, 8);
+        return ((a[0] ^ b[0]) | (a[1] ^ b[1]) | (a[2] ^ b[2])) == 0;
+    }
+
     // getCatmul's terms of a smoothed segment: 0.5 (a t^3 + b t^2 + c t + d).
     struct Spline {
         float a, b, c, d;
@@ -83,10 +100,8 @@ private:
     float walk(float x, const float* offsets, bool keepSign) const;
 
     int32_t type = -1;
-    int8_t xs[9] = {};
-    int8_t ys[9] = {};
-    bool smooth = false;
-    bool built = false;
+    int8_t points[18] = {};  // the x points, then the y points
+    uint8_t smooth = 2;      // 0 or 1 once built; 2 matches no setting
     uint8_t count = 0;       // points in use, 0 for a type out of range
     bool smoothed = false;   // smoothing in force (never for the gyro curve)
     bool ascending = false;  // no x point below the one before: x finds its segment in order

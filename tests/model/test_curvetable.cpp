@@ -15,6 +15,7 @@
 #include "cyclerandom.h"
 #include "model/curvetable.h"
 #include "model/model_curve.h"
+#include "model/model_functionshaping.h"
 #include "runtime/utils.h"
 
 namespace test_curvetable {
@@ -224,6 +225,33 @@ TEST(CurveTable, KnowsWhenItsPointsChanged)
     EXPECT_FALSE(table.matches(CURVE_7_POINT, xs, ys, false));
     ys[8] = 1;  // a point the type does not use still counts: another type may
     EXPECT_FALSE(table.matches(CURVE_5_POINT, xs, ys, false));
+}
+
+// A function's and a mix's points lie x then y in one block, which the table compares by words.
+TEST(CurveTable, KnowsWhenAnyOfAFunctionsPointsChanged)
+{
+    FunctionSpec spec;
+    for (int i = 0; i < 9; i++) {
+        spec.pointsIn[i] = static_cast<int8_t>(-100 + 25 * i);
+        spec.pointsOut[i] = static_cast<int8_t>(90 - 20 * i);
+    }
+    CurveTable table;
+    // Never built: not even the settings a table starts from match.
+    FunctionSpec unset;
+    unset.curveType = -1;
+    EXPECT_FALSE(table.matches(unset.curveType, unset.pointsIn, unset.pointsOut, false));
+    table.build(CURVE_9_POINT, spec.pointsIn, spec.pointsOut, true);
+    ASSERT_TRUE(table.matches(CURVE_9_POINT, spec.pointsIn, spec.pointsOut, true));
+    for (int byte = 0; byte < 18; byte++) {
+        int8_t& point = byte < 9 ? spec.pointsIn[byte] : spec.pointsOut[byte - 9];
+        const int8_t kept = point;
+        point = static_cast<int8_t>(kept ^ 1);
+        EXPECT_FALSE(table.matches(CURVE_9_POINT, spec.pointsIn, spec.pointsOut, true)) << "byte " << byte;
+        point = kept;
+    }
+    EXPECT_FALSE(table.matches(CURVE_7_POINT, spec.pointsIn, spec.pointsOut, true));
+    EXPECT_FALSE(table.matches(CURVE_9_POINT, spec.pointsIn, spec.pointsOut, false));
+    EXPECT_TRUE(table.matches(CURVE_9_POINT, spec.pointsIn, spec.pointsOut, true));
 }
 
 TEST(BalanceCurve, ShiftsEvery16BitInputAsThePointsDo)
