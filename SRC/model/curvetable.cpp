@@ -126,7 +126,6 @@ void BalanceCurve::build(const int8_t* p)
         curvedFrom = 0;
         curvedTo = -1;
     }
-    built = true;
 }
 
 BalanceCurve::Segment BalanceCurve::segmentOf(const int8_t* p, int s)

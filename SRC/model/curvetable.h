@@ -117,7 +117,18 @@ private:
 // there the float form's own rounding decides which way it goes.
 class BalanceCurve {
 public:
-    bool matches(const int8_t* p) const { return built && std::memcmp(p, points, sizeof points) == 0; }
+    // A curve never built is the one of 13 zero points, so its points alone decide. The 13 bytes
+    // are compared as two overlapping words.
+    bool matches(const int8_t* p) const
+    {
+        uint64_t a[2];
+        uint64_t b[2];
+        std::memcpy(&a[0], p, 8);
+        std::memcpy(&a[1], p + 5, 8);
+        std::memcpy(&b[0], points, 8);
+        std::memcpy(&b[1], points + 5, 8);
+        return ((a[0] ^ b[0]) | (a[1] ^ b[1])) == 0;
+    }
     void build(const int8_t* points);
 
     // x shifted by the curve, as ModelServo::applyCurve defines it.
@@ -150,7 +161,6 @@ private:
     int16_t applyCurved(int16_t x) const;
 
     int8_t points[13] = {};
-    bool built = false;
     // The inputs whose segment is not flat; outside them x comes out as it went in.
     int16_t curvedFrom = 0;
     int16_t curvedTo = -1;

@@ -309,6 +309,27 @@ TEST(BalanceCurve, ShiftsEvery16BitInputAsThePointsDo)
     }
 }
 
+// A servo's table before its first build stands for 13 zero points; any other byte is a change.
+TEST(BalanceCurve, UnbuiltIsTheCurveOfZeroPoints)
+{
+    int8_t points[13] = {};
+    const BalanceCurve unbuilt;
+    ASSERT_TRUE(unbuilt.matches(points));
+    for (int x = -32768; x <= 32767; x++)
+        ASSERT_EQ(unbuilt.apply(static_cast<int16_t>(x)), referenceBalance(points, static_cast<int16_t>(x)))
+            << x;
+    BalanceCurve table;
+    table.build(points);
+    for (int i = 0; i < 13; i++) {
+        points[i] = -128;
+        EXPECT_FALSE(unbuilt.matches(points)) << "point " << i;
+        EXPECT_FALSE(table.matches(points)) << "point " << i;
+        table.build(points);
+        EXPECT_TRUE(table.matches(points)) << "point " << i;
+        points[i] = 0;
+    }
+}
+
 TEST(RoundToNearest, RoundsAsLroundf)
 {
     // Every 1/64 step, and both sides of every half, over the range the cycle rounds in.
