@@ -26,9 +26,10 @@ void CurveTable::build(int32_t t, const int8_t* xPoints, const int8_t* yPoints, 
 {
     type = t;
     smooth = s;
-    std::memcpy(xs, xPoints, sizeof xs);
-    std::memcpy(ys, yPoints, sizeof ys);
-    built = true;
+    std::memcpy(points, xPoints, 9);
+    std::memcpy(points + 9, yPoints, 9);
+    const int8_t* const xs = points;
+    const int8_t* const ys = points + 9;
     // A negative type from a damaged file would index past the table.
     count = t >= CURVE_STANDARD && t <= CURVE_GYRO ? CURVE_POINTS[t] : 0;
     smoothed = s && t != CURVE_GYRO;
@@ -125,7 +126,6 @@ void BalanceCurve::build(const int8_t* p)
         curvedFrom = 0;
         curvedTo = -1;
     }
-    built = true;
 }
 
 BalanceCurve::Segment BalanceCurve::segmentOf(const int8_t* p, int s)

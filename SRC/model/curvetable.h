@@ -28,8 +28,12 @@ public:
     // Built from exactly these settings.
     bool matches(int32_t t, const int8_t* xPoints, const int8_t* yPoints, bool s) const
     {
-        return built && t == type && s == smooth && std::memcmp(xPoints, xs, sizeof xs) == 0
-            && std::memcmp(yPoints, ys, sizeof ys) == 0;
+        if (t != type || static_cast<uint8_t>(s) != smooth)
+            return false;
+        // A function's and a mix's y points follow their x points: 18 bytes read as three words.
+        if (yPoints == xPoints + 9)
+            return samePoints(xPoints);
+        return std::memcmp(xPoints, points, 9) == 0 && std::memcmp(yPoints, points + 9, 9) == 0;
     }
     void build(int32_t type, const int8_t* xPoints, const int8_t* yPoints, bool smooth);
 
@@ -45,6 +49,19 @@ public:
     bool passesInput() const { return passes; }
 
 private:
+    bool samePoints(const int8_t* p) const
+    {
+        uint64_t a[3];
+        uint64_t b[3];
+        std::memcpy(&a[0], p, 8);
+        std::memcpy(&a[1], p + 8, 8);
+        std::memcpy(&a[2], p + 10, 8);
+        std::memcpy(&b[0], points, 8);
+        std::memcpy(&b[1], points + 8, 8);
+        std::memcpy(&b[2], points + 10, 8);
+        return ((a[0] ^ b[0]) | (a[1] ^ b[1]) | (a[2] ^ b[2])) == 0;
+    }
+
     // getCatmul's terms of a smoothed segment: 0.5 (a t^3 + b t^2 + c t + d).
     struct Spline {
         float a, b, c, d;
@@ -83,10 +100,8 @@ private:
     float walk(float x, const float* offsets, bool keepSign) const;
 
     int32_t type = -1;
-    int8_t xs[9] = {};
-    int8_t ys[9] = {};
-    bool smooth = false;
-    bool built = false;
+    int8_t points[18] = {};  // the x points, then the y points
+    uint8_t smooth = 2;      // 0 or 1 once built; 2 matches no setting
     uint8_t count = 0;       // points in use, 0 for a type out of range
     bool smoothed = false;   // smoothing in force (never for the gyro curve)
     bool ascending = false;  // no x point below the one before: x finds its segment in order
@@ -102,7 +117,18 @@ private:
 // there the float form's own rounding decides which way it goes.
 class BalanceCurve {
 public:
-    bool matches(const int8_t* p) const { return built && std::memcmp(p, points, sizeof points) == 0; }
+    // A curve never built is the one of 13 zero points, so its points alone decide. The 13 bytes
+    // are compared as two overlapping words.
+    bool matches(const int8_t* p) const
+    {
+        uint64_t a[2];
+        uint64_t b[2];
+        std::memcpy(&a[0], p, 8);
+        std::memcpy(&a[1], p + 5, 8);
+        std::memcpy(&b[0], points, 8);
+        std::memcpy(&b[1], points + 5, 8);
+        return ((a[0] ^ b[0]) | (a[1] ^ b[1])) == 0;
+    }
     void build(const int8_t* points);
 
     // x shifted by the curve, as ModelServo::applyCurve defines it.
@@ -135,7 +161,6 @@ private:
     int16_t applyCurved(int16_t x) const;
 
     int8_t points[13] = {};
-    bool built = false;
     // The inputs whose segment is not flat; outside them x comes out as it went in.
     int16_t curvedFrom = 0;
     int16_t curvedTo = -1;

@@ -15,6 +15,7 @@
 #include "cyclerandom.h"
 #include "model/curvetable.h"
 #include "model/model_curve.h"
+#include "model/model_functionshaping.h"
 #include "runtime/utils.h"
 
 namespace test_curvetable {
@@ -226,6 +227,33 @@ TEST(CurveTable, KnowsWhenItsPointsChanged)
     EXPECT_FALSE(table.matches(CURVE_5_POINT, xs, ys, false));
 }
 
+// A function's and a mix's points lie x then y in one block, which the table compares by words.
+TEST(CurveTable, KnowsWhenAnyOfAFunctionsPointsChanged)
+{
+    FunctionSpec spec;
+    for (int i = 0; i < 9; i++) {
+        spec.pointsIn[i] = static_cast<int8_t>(-100 + 25 * i);
+        spec.pointsOut[i] = static_cast<int8_t>(90 - 20 * i);
+    }
+    CurveTable table;
+    // Never built: not even the settings a table starts from match.
+    FunctionSpec unset;
+    unset.curveType = -1;
+    EXPECT_FALSE(table.matches(unset.curveType, unset.pointsIn, unset.pointsOut, false));
+    table.build(CURVE_9_POINT, spec.pointsIn, spec.pointsOut, true);
+    ASSERT_TRUE(table.matches(CURVE_9_POINT, spec.pointsIn, spec.pointsOut, true));
+    for (int byte = 0; byte < 18; byte++) {
+        int8_t& point = byte < 9 ? spec.pointsIn[byte] : spec.pointsOut[byte - 9];
+        const int8_t kept = point;
+        point = static_cast<int8_t>(kept ^ 1);
+        EXPECT_FALSE(table.matches(CURVE_9_POINT, spec.pointsIn, spec.pointsOut, true)) << "byte " << byte;
+        point = kept;
+    }
+    EXPECT_FALSE(table.matches(CURVE_7_POINT, spec.pointsIn, spec.pointsOut, true));
+    EXPECT_FALSE(table.matches(CURVE_9_POINT, spec.pointsIn, spec.pointsOut, false));
+    EXPECT_TRUE(table.matches(CURVE_9_POINT, spec.pointsIn, spec.pointsOut, true));
+}
+
 TEST(BalanceCurve, ShiftsEvery16BitInputAsThePointsDo)
 {
     std::vector<std::vector<int8_t>> sets;
@@ -278,6 +306,27 @@ TEST(BalanceCurve, ShiftsEvery16BitInputAsThePointsDo)
             ASSERT_EQ(table.apply(static_cast<int16_t>(x)), expected) << "point set " << n << " at " << x;
             ASSERT_EQ(BalanceCurve::apply(points, static_cast<int16_t>(x)), expected) << "point set " << n;
         }
+    }
+}
+
+// A servo's table before its first build stands for 13 zero points; any other byte is a change.
+TEST(BalanceCurve, UnbuiltIsTheCurveOfZeroPoints)
+{
+    int8_t points[13] = {};
+    const BalanceCurve unbuilt;
+    ASSERT_TRUE(unbuilt.matches(points));
+    for (int x = -32768; x <= 32767; x++)
+        ASSERT_EQ(unbuilt.apply(static_cast<int16_t>(x)), referenceBalance(points, static_cast<int16_t>(x)))
+            << x;
+    BalanceCurve table;
+    table.build(points);
+    for (int i = 0; i < 13; i++) {
+        points[i] = -128;
+        EXPECT_FALSE(unbuilt.matches(points)) << "point " << i;
+        EXPECT_FALSE(table.matches(points)) << "point " << i;
+        table.build(points);
+        EXPECT_TRUE(table.matches(points)) << "point " << i;
+        points[i] = 0;
     }
 }
 
