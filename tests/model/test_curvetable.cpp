@@ -230,28 +230,29 @@ TEST(CurveTable, KnowsWhenItsPointsChanged)
 // A function's and a mix's points lie x then y in one block, which the table compares by words.
 TEST(CurveTable, KnowsWhenAnyOfAFunctionsPointsChanged)
 {
-    FunctionSpec spec;
+    FunctionSpec settings;
     for (int i = 0; i < 9; i++) {
-        spec.pointsIn[i] = static_cast<int8_t>(-100 + 25 * i);
-        spec.pointsOut[i] = static_cast<int8_t>(90 - 20 * i);
+        settings.pointsIn[i] = static_cast<int8_t>(-100 + 25 * i);
+        settings.pointsOut[i] = static_cast<int8_t>(90 - 20 * i);
     }
     CurveTable table;
     // Never built: not even the settings a table starts from match.
     FunctionSpec unset;
     unset.curveType = -1;
     EXPECT_FALSE(table.matches(unset.curveType, unset.pointsIn, unset.pointsOut, false));
-    table.build(CURVE_9_POINT, spec.pointsIn, spec.pointsOut, true);
-    ASSERT_TRUE(table.matches(CURVE_9_POINT, spec.pointsIn, spec.pointsOut, true));
+    table.build(CURVE_9_POINT, settings.pointsIn, settings.pointsOut, true);
+    ASSERT_TRUE(table.matches(CURVE_9_POINT, settings.pointsIn, settings.pointsOut, true));
     for (int byte = 0; byte < 18; byte++) {
-        int8_t& point = byte < 9 ? spec.pointsIn[byte] : spec.pointsOut[byte - 9];
+        int8_t& point = byte < 9 ? settings.pointsIn[byte] : settings.pointsOut[byte - 9];
         const int8_t kept = point;
         point = static_cast<int8_t>(kept ^ 1);
-        EXPECT_FALSE(table.matches(CURVE_9_POINT, spec.pointsIn, spec.pointsOut, true)) << "byte " << byte;
+        EXPECT_FALSE(table.matches(CURVE_9_POINT, settings.pointsIn, settings.pointsOut, true))
+            << "byte " << byte;
         point = kept;
     }
-    EXPECT_FALSE(table.matches(CURVE_7_POINT, spec.pointsIn, spec.pointsOut, true));
-    EXPECT_FALSE(table.matches(CURVE_9_POINT, spec.pointsIn, spec.pointsOut, false));
-    EXPECT_TRUE(table.matches(CURVE_9_POINT, spec.pointsIn, spec.pointsOut, true));
+    EXPECT_FALSE(table.matches(CURVE_7_POINT, settings.pointsIn, settings.pointsOut, true));
+    EXPECT_FALSE(table.matches(CURVE_9_POINT, settings.pointsIn, settings.pointsOut, false));
+    EXPECT_TRUE(table.matches(CURVE_9_POINT, settings.pointsIn, settings.pointsOut, true));
 }
 
 TEST(BalanceCurve, ShiftsEvery16BitInputAsThePointsDo)
