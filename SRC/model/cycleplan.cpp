@@ -98,6 +98,11 @@ void CyclePlan::planServo(Model& m, unsigned i)
     e.throttle = s.servoCode >= SERVO_THR_FIRST && s.servoCode <= SERVO_THR_LAST;
     e.rest.forget();
     e.idle = false;
+    e.twin = -1;
+    for (unsigned j = 0; j < i && index >= 0 && e.twin < 0; j++) {
+        if (servos[j].servoCode == s.servoCode)
+            e.twin = static_cast<int8_t>(j);
+    }
     e.sequencer = -1;
     for (int q = 0; q < SEQUENCERS && e.sequencer < 0; q++) {
         if (overrides[q] >= 1 && overrides[q] - 1 == s.outputIndex)

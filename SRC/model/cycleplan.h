@@ -88,6 +88,9 @@ public:
         // while they stay, its stage (input 0, no fade) leaves it where it is.
         bool idle = false;
         ServoImage idleImage;
+        // An earlier servo with the same code (-1 none): in a pass its role operation gives this
+        // servo's too.
+        int8_t twin = -1;
     };
 
     struct Mix {

@@ -193,6 +193,23 @@ inline short brakeSlot(Model& m, FlightMode& fm, short index)
 
 // ---- the role operations
 
+// What every servo of a pass reads alike: the snap roll's share in each surface, which no role
+// operation changes.
+struct PassShares {
+    int snapAileron = 0;
+    int snapElevator = 0;
+    int snapRudder = 0;
+};
+
+PassShares passSharesOf(const Model& m, const FlightMode& fm)
+{
+    PassShares p;
+    p.snapAileron = snapShare(m, fm.snapRoll.aileron);
+    p.snapElevator = snapShare(m, fm.snapRoll.elevator);
+    p.snapRudder = snapShare(m, fm.snapRoll.rudder);
+    return p;
+}
+
 // One servo's role operation: the servo's input, trims and trim mode for its role, then its
 // stage, for the function it serves in the pass's flight mode. The operation leaves the stage to
 // its caller, one call for every role.
@@ -204,6 +221,7 @@ struct Role {
     int index;                     // fn's position in the functions
     const CyclePlan::Role& shape;  // the servo's part in fn
     const FunctionSpec* settings;  // fn's settings in fm, null without
+    const PassShares& pass;
     // What the operation leaves for the stage: its input, or no stage (the value returned).
     int16_t input = 0;
     bool staged = false;
@@ -253,7 +271,7 @@ struct Role {
     }
     TrimMode mode = TRIM_CENTERED;
     const int64_t tp = (dP + int64_t(r.physicalTrim(k)) * e) / 100;
-    const int snap = snapShare(m, fm.snapRoll.aileron);
+    const int snap = r.pass.snapAileron;
     const int16_t role = static_cast<int16_t>(k);
     if (first) {
         const int64_t digital = (cP + int64_t(m.cycleTrim(&fn, false, &mode)) * e) / 100;
@@ -283,7 +301,7 @@ struct Role {
     TrimMode mode = TRIM_CENTERED;
     const int64_t t = saturate16(r.physicalTrim(k));
     const int64_t d = m.cycleTrim(&fn, false, &mode);
-    const int snap = snapShare(m, fm.snapRoll.elevator);
+    const int snap = r.pass.snapElevator;
     const int64_t f = main
         ? int64_t(fn.output) + snap + brakeSlot(m, fm, 8)
         : int64_t(fn.mirroredOutput) + snap + brakeSlot(m, fm, static_cast<short>(code - 259));
@@ -318,8 +336,7 @@ struct Role {
 {
     Model& m = r.m;
     ModelFunction& fn = r.fn;
-    FlightMode& fm = r.fm;
-    const int snap = snapShare(m, fm.snapRoll.rudder);
+    const int snap = r.pass.snapRudder;
     TrimMode mode = TRIM_CENTERED;
     if (r.shape.first) {
         const int64_t digital = m.cycleTrim(&fn, false, &mode);
@@ -693,6 +710,22 @@ struct ServoSource {
     return source;
 }
 
+// The role operations of a pass read nothing that the servos' stages change before the next
+// servo, so a servo's role operation gives what an earlier servo's with the same code gave. Not
+// where a switch they read follows a servo's output, nor under a trainer link (the student's
+// values come in meanwhile), nor for the plan-free oracle.
+bool rolesRepeat(const Model& m, const FlightMode& fm)
+{
+    if (m.planAfresh || TeacherActive || fm.aDiffSwitch.sourceKind == SOURCE_SERVO
+        || m.throttleCutSwitch.sourceKind == SOURCE_SERVO || m.throttleIdleSwitch.sourceKind == SOURCE_SERVO)
+        return false;
+    for (unsigned j = 0; j < m.functions.count; j++) {
+        if (m.functions.data[j].trimControl.sourceKind == SOURCE_SERVO)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void Model::fillOutputs(Vector<short>& out, FlightMode* fm, bool changed, short dt)
@@ -705,10 +738,16 @@ void Model::fillOutputs(Vector<short>& out, FlightMode* fm, bool changed, short 
     // The functions' settings in fm (settingsOf), which no role operation changes.
     const FunctionSpec* const specs = fm->functionSpecs.data;
     const unsigned specCount = fm->functionSpecs.count;
+    const PassShares pass = passSharesOf(*this, *fm);
+    // The role operations run in this pass: bit i, servo i's, giving roleInputs[i].
+    uint32_t rolesRun = 0;
+    int16_t roleInputs[CyclePlan::SERVOS];
+    int repeat = -1;  // rolesRepeat, once a servo asks
     for (unsigned i = 0; i < servos.count; i++) {
         ModelServo& servo = servos.data[i];
         ServoSource source;
         bool throttle;
+        int twin = -1;
         if (planned) {
             CyclePlan::Servo& entry = cyclePlan.servos[i];
             // An idle servo left as it came to rest (its code and output among its bytes): its
@@ -720,6 +759,7 @@ void Model::fillOutputs(Vector<short>& out, FlightMode* fm, bool changed, short 
             if (entry.servoCode != servo.servoCode || entry.outputIndex != servo.outputIndex)
                 cyclePlan.planServo(*this, i);
             throttle = entry.throttle;
+            twin = entry.twin;
             source.index = entry.function;
             source.fn = source.index >= 0 ? &functions.data[source.index] : nullptr;
             source.part = &entry.role;
@@ -738,8 +778,22 @@ void Model::fillOutputs(Vector<short>& out, FlightMode* fm, bool changed, short 
         } else {
             const FunctionSpec* settings
                 = static_cast<unsigned>(source.index) < specCount ? specs + source.index : nullptr;
-            Role role{*this, *source.fn, servo, *fm, source.index, *source.part, settings};
-            value = runRole(role);
+            Role role{*this, *source.fn, servo, *fm, source.index, *source.part, settings, pass};
+            if (twin >= 0 && ((rolesRun >> twin) & 1u) && cyclePlan.servos[twin].servoCode == servo.servoCode
+                && (repeat < 0 ? (repeat = rolesRepeat(*this, *fm)) : repeat)) {
+                const ModelServo& first = servos.data[twin];
+                servo.trimOffset = first.trimOffset;
+                servo.trimValue = first.trimValue;
+                servo.trimMode = first.trimMode;
+                role.input = roleInputs[twin];
+                role.staged = true;
+            } else {
+                value = runRole(role);
+                if (planned && role.staged) {
+                    rolesRun |= 1u << i;
+                    roleInputs[i] = role.input;
+                }
+            }
             if (role.staged) {
                 // The stage reads the fade time only to start a fade or to run one.
                 const short fadeTime

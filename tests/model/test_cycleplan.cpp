@@ -315,6 +315,67 @@ TEST(CyclePlan, AServoAtRestFollowsEveryEditOfItsTravel)
     EXPECT_FALSE(modelEditing);
 }
 
+TEST(CyclePlan, ServosOfOneCodeReadASwitchOnAServoInTheirOwnTurn)
+{
+    // Servo 10 takes the code of servo 0 or 6; servo 8, whose stage runs between them, moves with
+    // the sweep. A switch the role reads on servo 8's output gives each of the two servos of the
+    // code what servo 8 showed in its turn.
+    const Control controls = config.control;
+    const SwitchItem servo8 = derivedSource(SOURCE_SERVO, 8, 0, SWITCH_PROPORTIONAL);
+    const SwitchItem servo8On = derivedSource(SOURCE_SERVO, 8, -2000);
+    struct Case {
+        const char* name;
+        int16_t code;
+        std::function<void(Model&)> edit;
+    };
+    const Case cases[] = {
+        {"trim control", SERVO_AIL_FIRST,
+         [&](Model& m) { m.functions.data[m.getFunctionIndexById(FUNC_AILERON)].trimControl = servo8; }},
+        {"aileron differential", SERVO_AIL_FIRST,
+         [&](Model& m) {
+             m.flightModes[0].aDiffSwitch = servo8;
+             m.flightModes[0].aDiffVal = 60;
+         }},
+        {"throttle cut", SERVO_THR_FIRST,
+         [&](Model& m) {
+             m.throttleCutSwitch = servo8On;
+             m.throttleCutValue = -4000;
+         }},
+        {"throttle idle", SERVO_THR_FIRST,
+         [&](Model& m) {
+             m.throttleIdleSwitch = servo8On;
+             m.throttleIdleValue = 80;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto edit = screenEdit([&c](Model& m) {
+            c.edit(m);
+            m.servos.data[10].servoCode = c.code;
+        });
+        const CycleRun planned = runEdited(edit, controls, false);
+        const CycleRun afresh = runEdited(edit, controls, true);
+        EXPECT_EQ(firstDifference(planned, afresh), -1);
+    }
+    EXPECT_FALSE(modelEditing);
+}
+
+TEST(CyclePlan, AServoOfOneCodeGoesItsOwnWayOnceTheOtherTakesAnother)
+{
+    // Servos 0 and 10 start on the first aileron; then servo 0 moves to the first flap, and servo
+    // 10 stays on the aileron.
+    const Control controls = config.control;
+    const auto build = [] {
+        buildAeroplane();
+        config.model.servos.data[10].servoCode = SERVO_AIL_FIRST;
+    };
+    const auto edit = screenEdit([](Model& m) { m.servos.data[0].servoCode = SERVO_FLP_FIRST; });
+    const CycleRun planned = runEdited(edit, controls, false, sweep, build);
+    const CycleRun afresh = runEdited(edit, controls, true, sweep, build);
+    EXPECT_EQ(firstDifference(planned, afresh), -1);
+    EXPECT_FALSE(modelEditing);
+}
+
 TEST(CyclePlan, RandomModelsComputeAsWithAPlanBuiltAfreshInEveryPass)
 {
     const Control controls = config.control;
