@@ -100,8 +100,10 @@ void CyclePlan::planServo(Model& m, unsigned i)
     e.idle = false;
     e.twin = -1;
     for (unsigned j = 0; j < i && index >= 0 && e.twin < 0; j++) {
-        if (servos[j].servoCode == s.servoCode)
+        if (servos[j].servoCode == s.servoCode) {
             e.twin = static_cast<int8_t>(j);
+            twinned |= 1u << j;
+        }
     }
     e.sequencer = -1;
     for (int q = 0; q < SEQUENCERS && e.sequencer < 0; q++) {
@@ -204,6 +206,7 @@ void CyclePlan::build(Model& m)
             codesInOrder = false;
     }
 
+    twinned = 0;
     for (unsigned i = 0; i < servoTotal; i++)
         planServo(m, i);
 

@@ -105,6 +105,8 @@ public:
     bool valid = false;
     Servo servos[SERVOS];
     Mix mixes[MAX_MIXES];
+    // Bit i: a later servo has servo i as its twin.
+    uint32_t twinned = 0;
     // Per function index, bit k: mix k's slave has the function's code.
     uint32_t slaveMixes[MAX_FUNCTIONS] = {};
     // Per function code 0..42: the function's index (-1 none) and its servo count.

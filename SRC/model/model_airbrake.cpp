@@ -6,6 +6,7 @@
 
 #include "model/curvetable.h"
 #include "model/model.h"
+#include "model/servostage.h"
 #include "runtime/utils.h"
 
 namespace {
@@ -46,12 +47,8 @@ void Model::updateAirbrake(FlightMode* fm, short dt)
 short Model::getAirbrakeValue(FlightMode& fm, short index)
 {
     const int64_t b = airbrakeValue;
-    const int64_t j = airbrakeValue2;
-    if (index >= 0 && index < BRAKE_ELEVATOR_SLOTS) {
-        const int64_t adj = fm.brakeAdjust[index < BRAKE_FLAP_SLOTS ? ADJUST_AILERON : ADJUST_FLAP];
-        const int64_t sum = b * fm.brakeMix[index] + b * j * adj / 4000;
-        return saturate16(clampTo(sum, -800099, 800099) / 100);
-    }
+    if (index >= 0 && index < WING_BRAKE_SLOTS)
+        return wingBrakeShare(b, fm.brakeMix[index], wingBrakeAdjust(*this, fm, index));
     if (index >= BRAKE_ELEVATOR_SLOTS && index < 12) {
         const CurveData& c = fm.brakeElevCurve;
         const float y = GetCurve(static_cast<float>(b) / 4000.0f, c.pointsIn, static_cast<CurveType>(c.type),

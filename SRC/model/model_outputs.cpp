@@ -89,8 +89,9 @@ short servoCountOf(const Model& m, short code)
     return m.cyclePlan.servoCountOfCode[code];
 }
 
-[[gnu::always_inline]] inline int16_t aileronDiffered(Model& m, FlightMode& fm, int16_t value, int16_t servo,
-                                                      bool side)
+// FlightMode::getAileronDiffered with the butterfly's term of the pass (differentialBrakeTerm).
+[[gnu::always_inline]] inline int16_t aileronDiffered(Model& m, FlightMode& fm, int64_t brakeTerm,
+                                                      int16_t value, int16_t servo, bool side)
 {
     CyclePlan& plan = m.cyclePlan;
     if (!plan.valid)
@@ -109,7 +110,7 @@ short servoCountOf(const Model& m, short code)
         }
         adjust = plan.aileronDiffAdjust;
     }
-    return fm.aileronDiffered(&m, value, servo, side, adjust);
+    return aileronDifferential(fm, m.airbrakeValue, brakeTerm, value, servo, side, adjust);
 }
 
 // Mix j's share in a slave servo of role `role` (getMixOutput's term); `planned` in the cycle.
@@ -120,8 +121,10 @@ short servoCountOf(const Model& m, short code)
     int v = mix.getValue(m.mixesMain.data[j], role, count, firstSide);
     if (fn.code == FUNC_AILERON && (mix.bits & MIX_S_DIFF)) {
         const int16_t w = firstSide ? static_cast<int16_t>(v) : saturate16(-int64_t(v));
-        const int16_t d = planned ? aileronDiffered(m, fm, w, role, !firstSide)
-                                  : fm.getAileronDiffered(&m, w, role, !firstSide);
+        const int16_t d = planned
+            ? aileronDiffered(m, fm, differentialBrakeTerm(m.airbrakeValue, m.airbrakeValue2, fm), w, role,
+                              !firstSide)
+            : fm.getAileronDiffered(&m, w, role, !firstSide);
         v = firstSide ? d : -d;
     }
     return v;
@@ -150,14 +153,45 @@ inline short mixOutput(Model& m, ModelFunction& fn, int index, FlightMode& fm, u
     return mixes ? plannedMixOutput(m, fn, fm, role, firstSide, mixes) : 0;
 }
 
+// What every servo of a pass reads alike, which no role operation changes: the snap roll's share
+// in each surface, and the airbrake adjust's term in the aileron and the flap slots.
+struct PassShares {
+    int snapAileron = 0;
+    int snapElevator = 0;
+    int snapRudder = 0;
+    int64_t brakeAdjustAileron = 0;
+    int64_t brakeAdjustFlap = 0;
+    int64_t brakeDifferential = 0;  // differentialBrakeTerm
+};
+
+PassShares passSharesOf(const Model& m, const FlightMode& fm)
+{
+    PassShares p;
+    if (m.snapRollValue != 0) {
+        p.snapAileron = snapShare(m, fm.snapRoll.aileron);
+        p.snapElevator = snapShare(m, fm.snapRoll.elevator);
+        p.snapRudder = snapShare(m, fm.snapRoll.rudder);
+    }
+    if (m.airbrakeValue != 0) {
+        p.brakeAdjustAileron = wingBrakeAdjust(m, fm, 0);
+        p.brakeAdjustFlap = wingBrakeAdjust(m, fm, WING_BRAKE_SLOTS / 2);
+        p.brakeDifferential = differentialBrakeTerm(m.airbrakeValue, m.airbrakeValue2, fm);
+    }
+    return p;
+}
+
 // The airbrake share of slot `index` (Model::cycleAirbrakeValue): the pass's copy, once made,
 // without a call.
-inline short brakeSlot(Model& m, FlightMode& fm, short index)
+inline short brakeSlot(Model& m, FlightMode& fm, const PassShares& pass, short index)
 {
     // The aileron and flap slots (0..7) are a few products of the brake values, asked directly:
     // with the brake at rest they share nothing, whatever the adjust.
-    if (index >= 0 && index < 8)
-        return m.airbrakeValue == 0 ? short(0) : m.getAirbrakeValue(fm, index);
+    if (index >= 0 && index < WING_BRAKE_SLOTS) {
+        if (m.airbrakeValue == 0)
+            return 0;
+        const int64_t adjust = index < WING_BRAKE_SLOTS / 2 ? pass.brakeAdjustAileron : pass.brakeAdjustFlap;
+        return wingBrakeShare(m.airbrakeValue, fm.brakeMix[index], adjust);
+    }
     const CyclePlan& plan = m.cyclePlan;
     if (plan.valid && index >= 0 && index < 12 && ((plan.brakeSharesKnown >> index) & 1u))
         return plan.brakeShares[index];
@@ -192,23 +226,6 @@ inline short brakeSlot(Model& m, FlightMode& fm, short index)
 }
 
 // ---- the role operations
-
-// What every servo of a pass reads alike: the snap roll's share in each surface, which no role
-// operation changes.
-struct PassShares {
-    int snapAileron = 0;
-    int snapElevator = 0;
-    int snapRudder = 0;
-};
-
-PassShares passSharesOf(const Model& m, const FlightMode& fm)
-{
-    PassShares p;
-    p.snapAileron = snapShare(m, fm.snapRoll.aileron);
-    p.snapElevator = snapShare(m, fm.snapRoll.elevator);
-    p.snapRudder = snapShare(m, fm.snapRoll.rudder);
-    return p;
-}
 
 // One servo's role operation: the servo's input, trims and trim mode for its role, then its
 // stage, for the function it serves in the pass's flight mode. The operation leaves the stage to
@@ -263,7 +280,7 @@ struct Role {
         int pIndex = -1;
         if (ModelFunction* p = functionOf(m, FUNC_ELEVATOR, &pIndex)) {
             P = (int64_t(p->output) + mixOutput(m, *p, pIndex, fm, static_cast<uint8_t>(k), first)
-                 + brakeSlot(m, fm, static_cast<short>(k + 8)))
+                 + brakeSlot(m, fm, r.pass, static_cast<short>(k + 8)))
                 * o;
             dP = (int64_t(p->getTrimValue()) + phTrim(fm, pIndex, k) * 20) * o;
             cP = o * m.cycleTrim(p, false, nullptr);
@@ -277,15 +294,17 @@ struct Role {
         const int64_t digital = (cP + int64_t(m.cycleTrim(&fn, false, &mode)) * e) / 100;
         int64_t x = r.mix(k, true);
         if (n > 1)
-            x += aileronDiffered(m, fm, saturate16(int64_t(fn.output) + snap), role, false)
-                + brakeSlot(m, fm, role);
+            x += aileronDiffered(m, fm, r.pass.brakeDifferential, saturate16(int64_t(fn.output) + snap), role,
+                                 false)
+                + brakeSlot(m, fm, r.pass, role);
         else
             x += int64_t(fn.output) + snap;
         return r.finish(tp, digital, mode, (x * e + P) / 100);
     }
     const int64_t digital = (cP + int64_t(m.cycleTrim(&fn, true, &mode)) * e) / -100;
-    const int64_t v = aileronDiffered(m, fm, saturate16(int64_t(snap) - fn.mirroredOutput), role, true)
-        - int64_t(brakeSlot(m, fm, role));
+    const int64_t v = aileronDiffered(m, fm, r.pass.brakeDifferential,
+                                      saturate16(int64_t(snap) - fn.mirroredOutput), role, true)
+        - int64_t(brakeSlot(m, fm, r.pass, role));
     const int64_t input = ((v - r.mix(k, false)) * e - P) / 100;
     return r.finish(-tp, digital, mode, input);
 }
@@ -303,8 +322,8 @@ struct Role {
     const int64_t d = m.cycleTrim(&fn, false, &mode);
     const int snap = r.pass.snapElevator;
     const int64_t f = main
-        ? int64_t(fn.output) + snap + brakeSlot(m, fm, 8)
-        : int64_t(fn.mirroredOutput) + snap + brakeSlot(m, fm, static_cast<short>(code - 259));
+        ? int64_t(fn.output) + snap + brakeSlot(m, fm, r.pass, 8)
+        : int64_t(fn.mirroredOutput) + snap + brakeSlot(m, fm, r.pass, static_cast<short>(code - 259));
     const int64_t g = r.mix(k, main);
 
     // V-tail: the rudder against the elevator; ailevator: the aileron with it; each by its share.
@@ -405,7 +424,7 @@ struct Role {
     const int64_t pt = r.physicalTrim(k);
     TrimMode mode = TRIM_CENTERED;
     const int64_t d = m.cycleTrim(&fn, false, &mode);
-    const int64_t brake = brakeSlot(m, fm, static_cast<short>(k + 4));
+    const int64_t brake = brakeSlot(m, fm, r.pass, static_cast<short>(k + 4));
     const int64_t mix = r.mix(k, first);
     if (first)
         return r.finish(pt, d, mode, fn.output + mix + brake);
@@ -789,7 +808,7 @@ void Model::fillOutputs(Vector<short>& out, FlightMode* fm, bool changed, short 
                 role.staged = true;
             } else {
                 value = runRole(role);
-                if (planned && role.staged) {
+                if (planned && role.staged && ((cyclePlan.twinned >> i) & 1u)) {
                     rolesRun |= 1u << i;
                     roleInputs[i] = role.input;
                 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "model/model.h"
+#include "model/servostage.h"
 #include "runtime/utils.h"
 
 int timerButtonState = 0;
@@ -117,20 +118,9 @@ int FlightMode::aileronDiffAdjust()
 int16_t FlightMode::aileronDiffered(const Model* model, int16_t value, int16_t servo, bool side,
                                     int adjust) const
 {
-    // The butterfly adds its brake differential on the side given by its sign.
-    int64_t b = model ? model->airbrakeValue : 0;
-    int64_t k = model ? model->airbrakeValue2 : 0;
-    int64_t d = (b * brakeDiff[servo] + b * k * brakeAdjust[0] / 4000) / 100;
-    int64_t e;
-    if (side == (value >= 0))
-        e = (aDiffPos[servo] + adjust) * 40 + (d > 0 ? d : 0);
-    else
-        e = (aDiffNeg[servo] - adjust) * 40 - (d < 0 ? d : 0);
-    if (e < 0)
-        e = 0;
-    if (e > 5000)
-        e = 5000;
-    return static_cast<int16_t>(value * e / 4000);
+    const int64_t b = model ? model->airbrakeValue : 0;
+    const int64_t k = model ? model->airbrakeValue2 : 0;
+    return aileronDifferential(*this, b, differentialBrakeTerm(b, k, *this), value, servo, side, adjust);
 }
 
 // ---- ModelServo --------------------------------------------------------------------

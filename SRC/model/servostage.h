@@ -49,6 +49,49 @@ inline int64_t servoTravel(int mode, int64_t v, int64_t t, int64_t m, int64_t ma
     return out + m;
 }
 
+// The airbrake's wing slots: four aileron slots, then four flap slots.
+constexpr int WING_BRAKE_SLOTS = 8;
+
+// The adjust control's term in the airbrake share of the aileron slots (from slot 0) or of the
+// flap slots (from slot 4): the same for every slot of the side.
+inline int64_t wingBrakeAdjust(const Model& m, const FlightMode& fm, int firstSlot)
+{
+    const int64_t adjust = fm.brakeAdjust[firstSlot < WING_BRAKE_SLOTS / 2 ? 1 : 2];
+    return int64_t(m.airbrakeValue) * m.airbrakeValue2 * adjust / 4000;
+}
+
+// The airbrake share of a wing slot with mix `mix`, for brake value b and the slot's adjust term.
+inline int16_t wingBrakeShare(int64_t b, int16_t mix, int64_t adjustTerm)
+{
+    const int64_t sum = b * mix + adjustTerm;
+    return saturate16((sum < -800099 ? -800099 : sum > 800099 ? 800099 : sum) / 100);
+}
+
+// The butterfly's term in the aileron differential, the same for every aileron servo: brake value
+// b times adjust value k times the differential's adjust amount.
+inline int64_t differentialBrakeTerm(int64_t b, int64_t k, const FlightMode& fm)
+{
+    return b * k * fm.brakeAdjust[0] / 4000;
+}
+
+// FlightMode::aileronDiffered of aileron servo 0..3 for brake value b and the butterfly's term.
+inline int16_t aileronDifferential(const FlightMode& fm, int64_t b, int64_t brakeTerm, int16_t value,
+                                   int servo, bool side, int adjust)
+{
+    // The butterfly adds its brake differential on the side given by its sign.
+    const int64_t d = (b * fm.brakeDiff[servo] + brakeTerm) / 100;
+    int64_t e;
+    if (side == (value >= 0))
+        e = (fm.aDiffPos[servo] + adjust) * 40 + (d > 0 ? d : 0);
+    else
+        e = (fm.aDiffNeg[servo] - adjust) * 40 - (d < 0 ? d : 0);
+    if (e < 0)
+        e = 0;
+    if (e > 5000)
+        e = 5000;
+    return static_cast<int16_t>(value * e / 4000);
+}
+
 // ModelServo::runStage of servo s.
 [[gnu::always_inline]] inline int16_t runServoStage(ModelServo& s, int16_t value, int16_t dt,
                                                     int16_t fadeTime, bool modeChanged, bool sharedFade,
