@@ -119,6 +119,7 @@ void CyclePlan::startPass(const Model& m)
 {
     aileronDiffRead = false;
     brakeSharesKnown = 0;
+    brakeCurveKnown = false;
     cyclicKnown = false;
     const int f = m.actualFlightMode;
     if (f < 0 || f >= m.flightModeCount || f >= MAX_FLIGHT_MODES) {

@@ -145,6 +145,9 @@ public:
     // Per pass: the airbrake shares of slots 0..11, bit s set once slot s is known.
     uint16_t brakeSharesKnown = 0;
     int16_t brakeShares[12] = {};
+    // Per pass: the elevator curve's value at the brake value, the same for every elevator slot.
+    bool brakeCurveKnown = false;
+    float brakeCurveValue = 0.0f;
 
     // True when the model has the structure the plan was built from.
     bool matches(const Model& m) const;

@@ -75,11 +75,14 @@ short Model::brakeShare(FlightMode& fm, short index)
 {
     if (index < BRAKE_ELEVATOR_SLOTS)
         return getAirbrakeValue(fm, index);
-    const CurveData& c = fm.brakeElevCurve;
-    const CurveTable* table
-        = readyCurve(cyclePlan.brakeElevatorCurve, c.type, c.pointsIn, c.pointsOut, fm.brakeSmooth != 0);
-    const float y = table->value(static_cast<float>(airbrakeValue) / 4000.0f, nullptr, false);
-    return elevatorBrakeShare(fm, index, y);
+    if (!cyclePlan.brakeCurveKnown) {
+        const CurveData& c = fm.brakeElevCurve;
+        const CurveTable* table
+            = readyCurve(cyclePlan.brakeElevatorCurve, c.type, c.pointsIn, c.pointsOut, fm.brakeSmooth != 0);
+        cyclePlan.brakeCurveValue = table->value(static_cast<float>(airbrakeValue) / 4000.0f, nullptr, false);
+        cyclePlan.brakeCurveKnown = true;
+    }
+    return elevatorBrakeShare(fm, index, cyclePlan.brakeCurveValue);
 }
 
 short Model::elevatorBrakeShare(const FlightMode& fm, short index, float y) const
