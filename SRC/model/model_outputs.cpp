@@ -762,6 +762,16 @@ void Model::fillOutputs(Vector<short>& out, FlightMode* fm, bool changed, short 
     uint32_t rolesRun = 0;
     int16_t roleInputs[CyclePlan::SERVOS];
     int repeat = -1;  // rolesRepeat, once a servo asks
+    // With room for every servo's value (every pass but a first one) the values go straight in,
+    // the count and the flags set once at the end, as appending each would leave them.
+    const bool room = out.data && out.capacity - out.count >= servos.count;
+    short* next = room ? out.data + out.count : nullptr;
+    const auto put = [&out, &next, room](short value) {
+        if (room)
+            *next++ = value;
+        else
+            appendOutput(out, value);
+    };
     for (unsigned i = 0; i < servos.count; i++) {
         ModelServo& servo = servos.data[i];
         ServoSource source;
@@ -772,7 +782,7 @@ void Model::fillOutputs(Vector<short>& out, FlightMode* fm, bool changed, short 
             // An idle servo left as it came to rest (its code and output among its bytes): its
             // stage would leave it where it is, as a throttle lock does.
             if (entry.idle && entry.idleImage.same(servo)) {
-                appendOutput(out, servo.lastValue);
+                put(servo.lastValue);
                 continue;
             }
             if (entry.servoCode != servo.servoCode || entry.outputIndex != servo.outputIndex)
@@ -821,7 +831,11 @@ void Model::fillOutputs(Vector<short>& out, FlightMode* fm, bool changed, short 
                                 : servo.getValue(this, source.code, role.input, dt, fadeTime, changed);
             }
         }
-        appendOutput(out, value);
+        put(value);
+    }
+    if (room && servos.count) {
+        out.count = static_cast<uint16_t>(out.count + servos.count);
+        out.flags &= ~VECTOR_SORTED;
     }
 }
 
