@@ -175,6 +175,15 @@ CycleRun runEdited(const std::function<void(Model&)>& edit, const Control& contr
     return run;
 }
 
+// The run with the edit computes what the run with a plan built afresh in every pass computes.
+void expectAsAfresh(const std::function<void(Model&)>& edit, const Control& controls,
+                    void (*build)() = buildAeroplane)
+{
+    const CycleRun planned = runEdited(edit, controls, false, sweep, build);
+    const CycleRun afresh = runEdited(edit, controls, true, sweep, build);
+    EXPECT_EQ(firstDifference(planned, afresh), -1);
+}
+
 // The controls held, the aileron at `aileron`: the servos come to rest before the edit.
 std::function<void(int)> held(int16_t aileron)
 {
@@ -349,13 +358,11 @@ TEST(CyclePlan, ServosOfOneCodeReadASwitchOnAServoInTheirOwnTurn)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto edit = screenEdit([&c](Model& m) {
-            c.edit(m);
-            m.servos.data[10].servoCode = c.code;
-        });
-        const CycleRun planned = runEdited(edit, controls, false);
-        const CycleRun afresh = runEdited(edit, controls, true);
-        EXPECT_EQ(firstDifference(planned, afresh), -1);
+        expectAsAfresh(screenEdit([&c](Model& m) {
+                           c.edit(m);
+                           m.servos.data[10].servoCode = c.code;
+                       }),
+                       controls);
     }
     EXPECT_FALSE(modelEditing);
 }
@@ -369,10 +376,8 @@ TEST(CyclePlan, AServoOfOneCodeGoesItsOwnWayOnceTheOtherTakesAnother)
         buildAeroplane();
         config.model.servos.data[10].servoCode = SERVO_AIL_FIRST;
     };
-    const auto edit = screenEdit([](Model& m) { m.servos.data[0].servoCode = SERVO_FLP_FIRST; });
-    const CycleRun planned = runEdited(edit, controls, false, sweep, build);
-    const CycleRun afresh = runEdited(edit, controls, true, sweep, build);
-    EXPECT_EQ(firstDifference(planned, afresh), -1);
+    expectAsAfresh(screenEdit([](Model& m) { m.servos.data[0].servoCode = SERVO_FLP_FIRST; }), controls,
+                   build);
     EXPECT_FALSE(modelEditing);
 }
 
