@@ -130,15 +130,24 @@ short servoCountOf(const Model& m, short code)
     return v;
 }
 
-short plannedMixOutput(Model& m, ModelFunction& fn, FlightMode& fm, uint8_t role, bool firstSide,
-                       uint32_t mixes)
+[[gnu::noinline]] short plannedMixOutput(Model& m, ModelFunction& fn, FlightMode& fm, uint8_t role,
+                                         bool firstSide, uint32_t mixes)
 {
     const uint8_t count = servoCountByte(servoCountOf(m, fn.code));
+    // Only the mixes the flight mode has settings for.
+    if (fm.mixValues.count < 32)
+        mixes &= (1u << fm.mixValues.count) - 1;
     int64_t sum = 0;
+    if (fn.code == FUNC_AILERON) {
+        for (; mixes; mixes &= mixes - 1)
+            sum += mixShare(m, static_cast<unsigned>(__builtin_ctz(mixes)), fn, fm, role, count, firstSide,
+                            true);
+        return saturate16(sum);
+    }
+    // Other slaves' shares are the mixes' own.
     for (; mixes; mixes &= mixes - 1) {
         const unsigned j = static_cast<unsigned>(__builtin_ctz(mixes));
-        if (j < fm.mixValues.count)
-            sum += mixShare(m, j, fn, fm, role, count, firstSide, true);
+        sum += fm.mixValues.data[j].getValue(m.mixesMain.data[j], role, count, firstSide);
     }
     return saturate16(sum);
 }
