@@ -7,6 +7,7 @@
 #include "audio/audiomessage.h"
 #include "model/config.h"
 #include "model/model.h"
+#include "model/model_mixstep.h"
 #include "model/model_shapingstep.h"
 #include "runtime/localecpp.h"
 #include "runtime/messageids.h"
@@ -298,7 +299,10 @@ void Model::transform(Vector<short>& out, short dt)
             // A flight mode short of mix settings gets default ones.
             while (values.count <= k && values.append(FunctionMix()) == 0) {
             }
-            if (k < values.count) {
+            if (k < values.count && cyclePlan.valid) {
+                // The planned step inline: it runs for every mix in every pass.
+                mixstep::plannedStep(*this, k, values.data[k], dt);
+            } else if (k < values.count) {
                 updateMix(k, values.data[k], dt, changed != 0);
             } else {
                 FunctionMix fallback;

@@ -74,6 +74,19 @@ inline float sideInForce(const int8_t* table, bool negative, const FunctionSpec:
     return percent(table[2 * r.position + side]);
 }
 
+// Both sides of a six-entry table in force, from one reading of the setting's dual-rate switch;
+// gives the position, which is 0 for rates that blend when `blendedPosition` is false.
+inline int valuesInForce(FunctionSpec& shaping, const int8_t* table, float* neg, float* pos,
+                         bool blendedPosition = true)
+{
+    const FunctionSpec::RateSwitch r = readingOf(shaping.drSwitch, shaping.flags, blendedPosition);
+    if (pos)
+        *pos = sideInForce(table, false, r);
+    if (neg)
+        *neg = sideInForce(table, true, r);
+    return r.position;
+}
+
 // x / d (d > 0) to the nearest whole number, halves away from zero. False at an exact half:
 // there the float form's rounding errors decide which way it goes.
 inline bool roundedQuotient(int x, int d, int* q)
