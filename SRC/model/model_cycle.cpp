@@ -124,19 +124,7 @@ int Model::stopPreflightCheck()
 
 short Model::slew(short target, short current, uint8_t delayUp, uint8_t delayDown, short dt)
 {
-    if (target > current && delayUp != 0) {
-        int step = dt * 8000 / (delayUp * 100);
-        if (step < 1)
-            step = 1;
-        return static_cast<short>(current + (step < target - current ? step : target - current));
-    }
-    if (target < current && delayDown != 0) {
-        int step = dt * 8000 / (delayDown * 100);
-        if (step < 1)
-            step = 1;
-        return static_cast<short>(current - (step < current - target ? step : current - target));
-    }
-    return target;
+    return shapingstep::slewed(target, current, delayUp, delayDown, dt);
 }
 
 // ---- switches, sequencers, timers -----------------------------------------------------------------
@@ -483,8 +471,9 @@ namespace {
     }
 
     // Automatic trim: while the trim form is open a held stick walks its trim.
-    if (code != FUNC_THROTTLE && code != FUNC_COLLECTIVE && (fn->control.flags & SWITCH_FULL_RANGE)
-        && m.runState == 4 && !trimIdle && autotrimActs(m, x)) {
+    // The pass's idle test first: in most passes it decides alone.
+    if (!trimIdle && code != FUNC_THROTTLE && code != FUNC_COLLECTIVE
+        && (fn->control.flags & SWITCH_FULL_RANGE) && m.runState == 4 && autotrimActs(m, x)) {
         int t = -1;
         for (int k = 0; k < 4 && t < 0; k++) {
             if (fm->trims[k].function == code)

@@ -36,8 +36,8 @@ inline int truncToInt(float v)
         if (s <= 0 && !(mix.sw.flags & SWITCH_PROPORTIONAL))
             s = 0;
     }
-    dest.switchState
-        = model->applyDelay(static_cast<int16_t>(s), dest.switchState, mix.delaySwP, mix.delaySwN, dt);
+    dest.switchState = shapingstep::delayed(*model, static_cast<int16_t>(s), dest.switchState, mix.delaySwP,
+                                            mix.delaySwN, dt);
     const int k = mix.intensity * dest.switchState / 100;
 
     const uint8_t bits = mix.bits;
@@ -90,9 +90,9 @@ inline int truncToInt(float v)
     }
 
     dest.masterState
-        = model->applyDelay(static_cast<int16_t>(m), dest.masterState, mix.delayP, mix.delayN, dt);
+        = shapingstep::delayed(*model, static_cast<int16_t>(m), dest.masterState, mix.delayP, mix.delayN, dt);
     dest.mirrorState
-        = model->applyDelay(static_cast<int16_t>(l), dest.mirrorState, mix.delayP, mix.delayN, dt);
+        = shapingstep::delayed(*model, static_cast<int16_t>(l), dest.mirrorState, mix.delayP, mix.delayN, dt);
     const float xm = dest.masterState / 4000.0f;
     const float xl = dest.mirrorState / 4000.0f;
     float cm = 0.0f, cl = 0.0f;
