@@ -344,19 +344,6 @@ int16_t Control::getStudentInput(uint8_t ch)
     return studentInputs[ch];
 }
 
-int16_t Control::getAccelInput(uint8_t axis)
-{
-    return axis > 2 ? 0 : accelInputs[axis];
-}
-
-int16_t Control::getGyroInput(uint8_t axis)
-{
-    if (axis > 2)
-        return 0;
-    const int16_t v = gyroInputs[axis];
-    return v >= -59 && v <= 59 ? 0 : v;
-}
-
 namespace {
 
 // One calibration object: applied to its control and dropped; anything that

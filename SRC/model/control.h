@@ -145,8 +145,15 @@ public:
     // Channel inputs; 0 for a channel out of range or a silent link.
     static int16_t getPPMInput(uint8_t ch);
     static int16_t getStudentInput(uint8_t ch);
-    static int16_t getAccelInput(uint8_t axis);
-    static int16_t getGyroInput(uint8_t axis);  // -59..59 read 0
+    // Inline: the attitude filter reads them several times in every cycle.
+    static int16_t getAccelInput(uint8_t axis) { return axis > 2 ? 0 : accelInputs[axis]; }
+    static int16_t getGyroInput(uint8_t axis)  // -59..59 read 0
+    {
+        if (axis > 2)
+            return 0;
+        const int16_t v = gyroInputs[axis];
+        return v >= -59 && v <= 59 ? 0 : v;
+    }
 
     // ./Calib.jsn: 0, or CALIB_LOAD_FAILED / CALIB_SAVE_FAILED. A failed
     // save keeps the old file.

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "model/model.h"
+#include "model/model_mixstep.h"
 
 void SwashRing::limit(uint8_t ringValue, int64_t* nick, int64_t* roll)
 {
@@ -243,15 +244,8 @@ void Model::refreshCyclePlan()
 
 void Model::updateMix(unsigned k, FunctionMix& mix, short dt, bool secondPass)
 {
-    FunctionMixDest& dest = mixesMain.data[k];
-    if (!cyclePlan.valid) {
-        mix.updateInputs(dt, dest, this, secondPass);
-        return;
-    }
-    const CyclePlan::Mix& planned = cyclePlan.mixes[k];
-    if (planned.slaveIndex < 0)
-        return;
-    ModelFunction* master = planned.masterIndex >= 0 ? &functions.data[planned.masterIndex] : nullptr;
-    mix.evaluate(dt, dest, this, &functions.data[planned.slaveIndex], planned.slaveIndex, master,
-                 mixCurve(static_cast<int>(k), mix), true);
+    if (cyclePlan.valid)
+        mixstep::plannedStep(*this, k, mix, dt);
+    else
+        mix.updateInputs(dt, mixesMain.data[k], this, secondPass);
 }

@@ -126,7 +126,7 @@ void FreeSixIMU::getGravity(float* g, const float* q)
     g[2] = q[0] * q[0] - q[1] * q[1] - q[2] * q[2] + q[3] * q[3];
 }
 
-void FreeSixIMU::getRealAccel(float* out, const float* raw) const
+[[gnu::flatten]] void FreeSixIMU::getRealAccel(float* out, const float* raw) const
 {
     const float q[4] = {q0, q1, q2, q3};
     float g[3];

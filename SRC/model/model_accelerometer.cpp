@@ -71,7 +71,8 @@ float AccelerometerSetting::unwrapHeading(float z, float k)
     return zAccumulator;
 }
 
-void AccelerometerSetting::setRollPitchYaw(float x, float y, float z)
+// The step with its parts inline: it runs in every cycle.
+[[gnu::flatten]] void AccelerometerSetting::setRollPitchYaw(float x, float y, float z)
 {
     const float r0 = static_cast<float>(axes[0].rate) / 100.0f;
     const float r1 = static_cast<float>(axes[1].rate) / 100.0f;

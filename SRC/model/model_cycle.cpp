@@ -6,7 +6,9 @@
 
 #include "audio/audiomessage.h"
 #include "model/config.h"
+#include "model/cycleoutputs.h"
 #include "model/model.h"
+#include "model/model_mixstep.h"
 #include "model/model_shapingstep.h"
 #include "runtime/localecpp.h"
 #include "runtime/messageids.h"
@@ -18,36 +20,8 @@ namespace {
 constexpr uint64_t MODEL_TIME_MAX = 35999999999ull;  // 9999:59:59.999
 constexpr int16_t THROTTLE_START_CYCLES = 10;
 
-// putOutput but for the next element with room for it.
-[[gnu::noinline]] void putOutputGrowing(Vector<short>& out, unsigned i, short value)
-{
-    short& slot = out[i];
-    if (i < out.count)
-        slot = value;
-    else
-        out.flags |= VECTOR_ALLOC_FAILED;
-}
-
-// Element i of out, grown with zeros when it is shorter. A value the vector cannot take is
-// dropped, and the failure stays marked on the vector.
-inline void putOutput(Vector<short>& out, unsigned i, short value)
-{
-    // The usual case, the next element with room for it: what the index operator does then.
-    if (i == out.count && i < out.capacity && !(out.flags & VECTOR_FIXED)
-        && (out.limit == 0 || i < out.limit)) {
-        out.data[i] = value;
-        out.count = static_cast<uint16_t>(i + 1);
-        out.flags = static_cast<uint8_t>((out.flags | VECTOR_PAST_END) & ~VECTOR_SORTED);
-        return;
-    }
-    putOutputGrowing(out, i, value);
-}
-
-void emptyOutputs(Vector<short>& out)
-{
-    out.clear();
-    out.flags &= ~VECTOR_SORTED;
-}
+using cycleoutputs::emptyOutputs;
+using cycleoutputs::putOutput;
 
 short functionStep(Model& m, FlightMode* fm, ModelFunction* fn, int index, short x, short dt, bool trimIdle);
 bool autotrimIdle(const Model& m);
@@ -123,19 +97,7 @@ int Model::stopPreflightCheck()
 
 short Model::slew(short target, short current, uint8_t delayUp, uint8_t delayDown, short dt)
 {
-    if (target > current && delayUp != 0) {
-        int step = dt * 8000 / (delayUp * 100);
-        if (step < 1)
-            step = 1;
-        return static_cast<short>(current + (step < target - current ? step : target - current));
-    }
-    if (target < current && delayDown != 0) {
-        int step = dt * 8000 / (delayDown * 100);
-        if (step < 1)
-            step = 1;
-        return static_cast<short>(current - (step < current - target ? step : current - target));
-    }
-    return target;
+    return shapingstep::slewed(target, current, delayUp, delayDown, dt);
 }
 
 // ---- switches, sequencers, timers -----------------------------------------------------------------
@@ -253,6 +215,12 @@ void Model::transform(Vector<short>& out, short dt)
             }
         }
 
+        // The function values stay in `out` only where the pass ends after them (a student, a model
+        // that is not running); otherwise the servo stage empties it again. Put in order onto the
+        // emptied vector with room for them all, they would leave only their marks: those alone then.
+        const bool valuesKept = mode == TRAINER_STUDENT || mode == TRAINER_TEACHER
+            || mode == TRAINER_TEACHER_PPM || runState == 0
+            || !cycleoutputs::takesInPlace(out, functions.count);
         bool teacher = false;
         const bool idle = autotrimIdle(*this);
         for (unsigned i = 0; i < functions.count; i++) {
@@ -269,10 +237,14 @@ void Model::transform(Vector<short>& out, short dt)
                 if (fn->trainerChannel >= 1)
                     putOutput(out, static_cast<unsigned>(fn->trainerChannel - 1), fn->updateInputs());
             } else {
-                putOutput(out, i,
-                          functionStep(*this, fm, fn, static_cast<int>(i), fn->updateInputs(), dt, idle));
+                const short value
+                    = functionStep(*this, fm, fn, static_cast<int>(i), fn->updateInputs(), dt, idle);
+                if (valuesKept)
+                    putOutput(out, i, value);
             }
         }
+        if (!valuesKept)
+            cycleoutputs::putsInPlace(out, functions.count);
         TeacherActive = teacher;
 
         // A student or a model that is not running computes no outputs.
@@ -298,7 +270,10 @@ void Model::transform(Vector<short>& out, short dt)
             // A flight mode short of mix settings gets default ones.
             while (values.count <= k && values.append(FunctionMix()) == 0) {
             }
-            if (k < values.count) {
+            if (k < values.count && cyclePlan.valid) {
+                // The planned step inline: it runs for every mix in every pass.
+                mixstep::plannedStep(*this, k, values.data[k], dt);
+            } else if (k < values.count) {
                 updateMix(k, values.data[k], dt, changed != 0);
             } else {
                 FunctionMix fallback;
@@ -479,8 +454,9 @@ namespace {
     }
 
     // Automatic trim: while the trim form is open a held stick walks its trim.
-    if (code != FUNC_THROTTLE && code != FUNC_COLLECTIVE && (fn->control.flags & SWITCH_FULL_RANGE)
-        && m.runState == 4 && !trimIdle && autotrimActs(m, x)) {
+    // The pass's idle test first: in most passes it decides alone.
+    if (!trimIdle && code != FUNC_THROTTLE && code != FUNC_COLLECTIVE
+        && (fn->control.flags & SWITCH_FULL_RANGE) && m.runState == 4 && autotrimActs(m, x)) {
         int t = -1;
         for (int k = 0; k < 4 && t < 0; k++) {
             if (fm->trims[k].function == code)

@@ -2,28 +2,14 @@
 // mixes that add a shaped share of one function to another. Values are fractions here,
 // 1.0 = 100 % = 4000 on the control path.
 
-#include <climits>
 #include <cmath>
 
 #include "model/config.h"
 #include "model/curvetable.h"
 #include "model/model.h"
+#include "model/model_mixstep.h"
 #include "model/model_shapingstep.h"
 #include "runtime/utils.h"
-
-namespace {
-
-// (int) of a float, the ends of the int range for values beyond it.
-int truncToInt(float v)
-{
-    if (!(v > static_cast<float>(INT_MIN)))
-        return v != v ? 0 : INT_MIN;
-    if (!(v < static_cast<float>(INT_MAX)))
-        return INT_MAX;
-    return static_cast<int>(v);
-}
-
-}  // namespace
 
 // ---- curves --------------------------------------------------------------------------------
 
@@ -90,31 +76,14 @@ void FunctionSpec::setRawDrExpo(int8_t drNeg, int8_t drPos, int8_t expoNeg, int8
     expos[2 * p + 1] = expoNeg;
 }
 
-namespace {
-
-// The position it gives is 0 for rates that blend when `blendedPosition` is false.
-int valuesInForce(FunctionSpec& shaping, const int8_t* table, float* neg, float* pos,
-                  bool blendedPosition = true)
-{
-    const FunctionSpec::RateSwitch r
-        = shapingstep::readingOf(shaping.drSwitch, shaping.flags, blendedPosition);
-    if (pos)
-        *pos = shapingstep::sideInForce(table, false, r);
-    if (neg)
-        *neg = shapingstep::sideInForce(table, true, r);
-    return r.position;
-}
-
-}  // namespace
-
 int FunctionSpec::getRawDr(float* neg, float* pos)
 {
-    return valuesInForce(*this, dualRate, neg, pos);
+    return shapingstep::valuesInForce(*this, dualRate, neg, pos);
 }
 
 int FunctionSpec::getRawExpo(float* neg, float* pos)
 {
-    return valuesInForce(*this, expos, neg, pos);
+    return shapingstep::valuesInForce(*this, expos, neg, pos);
 }
 
 float FunctionSpec::expo(float x, float e)
@@ -185,101 +154,5 @@ void FunctionMix::updateInputs(int16_t dt, FunctionMixDest& dest, Model* model, 
 void FunctionMix::evaluate(int16_t dt, FunctionMixDest& dest, Model* model, ModelFunction* slave,
                            int slaveIndex, ModelFunction* master, const CurveTable* curve, bool planned)
 {
-    // The switch share, faded by the switch delays.
-    int s = 4000;
-    if (sw.isAssigned()) {
-        s = sw.getValue();
-        if (s <= 0 && !(sw.flags & SWITCH_PROPORTIONAL))
-            s = 0;
-    }
-    dest.switchState = model->applyDelay(static_cast<int16_t>(s), dest.switchState, delaySwP, delaySwN, dt);
-    const int k = intensity * dest.switchState / 100;
-
-    const int mLink = (bits & MIX_M_LINK) >> 1;
-    const int sLink = (bits & MIX_S_LINK) >> 3;
-    const bool direction = bits & MIX_DIRECTION;
-    const bool mTrim = bits & MIX_M_TRIM;
-    const int64_t sgn = mLink == 2 ? -1 : 1;
-    auto trim = [&](bool side) -> int64_t {
-        const int sum = planned ? model->cycleTrim(master, side, nullptr)
-                                : model->getTrimByFunction(master, side, nullptr);
-        return int64_t(sum) + master->getTrimValue();
-    };
-
-    int64_t m = 0, l = 0;
-    if (dest.master == FUNCTION_BUTTERFLY) {
-        m = model->airbrakeValue;
-        l = direction ? m : -m;
-    } else if (!master) {
-        m = l = 0;
-    } else {
-        // The master's two sides: its outputs, or with M-Link its last cycle's totals.
-        m = mLink == 0 ? master->output : sgn * master->previousPositiveTotal;
-        l = mLink == 0 ? master->mirroredOutput : sgn * master->previousNegativeTotal;
-        if (master->code == FUNC_AILERON || master->code == FUNC_RUDDER) {
-            // Each side keeps its own trim; one direction takes the first side for both.
-            if (direction) {
-                if (mTrim)
-                    m += trim(false);
-                l = m;
-            } else if (mTrim) {
-                l += trim(true);
-                m += trim(false);
-            }
-        } else {
-            if (!direction)
-                l = -l;
-            if (mTrim) {
-                const int64_t t = trim(false);
-                m += t;
-                l += direction ? t : -t;
-            }
-        }
-    }
-    // A one-directional motor mixes over its travel from the low end.
-    if (master && master->code == FUNC_THROTTLE && (model->modelFlags & MODEL_MOTOR_SINGLE_DIRECTION)
-        && (dest.flags & MIXDEST_THR_ASYMMETRIC)) {
-        m = (m + 4000) / 2;
-        l = direction ? (l + 4000) / 2 : (l - 4000) / 2;
-    }
-
-    dest.masterState = model->applyDelay(static_cast<int16_t>(m), dest.masterState, delayP, delayN, dt);
-    dest.mirrorState = model->applyDelay(static_cast<int16_t>(l), dest.mirrorState, delayP, delayN, dt);
-    const CurveType type = static_cast<CurveType>(curveType);
-    const float xm = dest.masterState / 4000.0f;
-    const float xl = dest.mirrorState / 4000.0f;
-    float cm = 0.0f, cl = 0.0f;
-    if (!curve) {
-        cm = GetCurve(xm, pointsIn, type, pointsOut, nullptr, false, smoothCurve != 0);
-        cl = GetCurve(xl, pointsIn, type, pointsOut, nullptr, false, smoothCurve != 0);
-    } else if (k != 0) {
-        // Without a share (k 0) both results are 0 whatever the curve gives, even a NaN: the
-        // table is not asked. Both sides alike (the usual case with one direction) ask it once.
-        cm = curve->value(xm, nullptr, false);
-        cl = dest.mirrorState == dest.masterState ? cm : curve->value(xl, nullptr, false);
-    }
-
-    if (bits & MIX_S_DR) {
-        FlightMode* fm = model->getActualFlightMode(false);
-        if (fm && slaveIndex >= 0 && slaveIndex < fm->functionSpecs.count) {
-            FunctionSpec& shaping = fm->functionSpecs.data[slaveIndex];
-            const bool symmetric
-                = !(slave->code == FUNC_THROTTLE && (model->modelFlags & MODEL_MOTOR_SINGLE_DIRECTION));
-            // One reading of the slave's dual-rate switch serves both sides.
-            float neg = 0, pos = 0;
-            valuesInForce(shaping, shaping.dualRate, &neg, &pos, false);
-            cm = FunctionSpec::applyDualRate(cm, symmetric, neg, pos);
-            cl = FunctionSpec::applyDualRate(cl, symmetric, neg, pos);
-        }
-    }
-
-    dest.result = static_cast<int16_t>(truncToInt(k * cm));
-    dest.mirrorResult = static_cast<int16_t>(truncToInt(k * cl));
-    if (sLink == 1) {
-        slave->positiveTotal += dest.result;
-        slave->negativeTotal += dest.mirrorResult;
-    } else if (sLink == 2) {
-        slave->positiveTotal -= dest.result;
-        slave->negativeTotal -= dest.mirrorResult;
-    }
+    mixstep::step(*this, dt, dest, model, slave, slaveIndex, master, curve, planned);
 }

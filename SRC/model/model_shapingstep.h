@@ -29,6 +29,34 @@ inline int16_t roundTo16(float v)
     return static_cast<int16_t>(roundToNearest(v));
 }
 
+// Model::slew inline: current moved toward target at the speed of the delays; a delay of 0 jumps.
+[[gnu::always_inline]] inline short slewed(short target, short current, uint8_t delayUp, uint8_t delayDown,
+                                           short dt)
+{
+    if (target > current && delayUp != 0) {
+        int step = dt * 8000 / (delayUp * 100);
+        if (step < 1)
+            step = 1;
+        return static_cast<short>(current + (step < target - current ? step : target - current));
+    }
+    if (target < current && delayDown != 0) {
+        int step = dt * 8000 / (delayDown * 100);
+        if (step < 1)
+            step = 1;
+        return static_cast<short>(current - (step < current - target ? step : current - target));
+    }
+    return target;
+}
+
+// Model::applyDelay with the slew inline, for the steps the cycle runs for every function and mix.
+[[gnu::always_inline]] inline short delayed(const Model& m, short target, short current, uint8_t delayUp,
+                                            uint8_t delayDown, short dt)
+{
+    if (m.actualFlightMode != m.previousFlightMode)
+        return target;
+    return slewed(target, current, delayUp, delayDown, dt);
+}
+
 // Linear blend of two percents by a in -1..1: position 0 at -1, 1 at 0, 2 at 1.
 inline float blend(int8_t p0, int8_t p1, int8_t p2, float a)
 {
@@ -72,6 +100,19 @@ inline float sideInForce(const int8_t* table, bool negative, const FunctionSpec:
     if (r.blended)
         return blend(table[side], table[2 + side], table[4 + side], r.fraction);
     return percent(table[2 * r.position + side]);
+}
+
+// Both sides of a six-entry table in force, from one reading of the setting's dual-rate switch;
+// gives the position, which is 0 for rates that blend when `blendedPosition` is false.
+inline int valuesInForce(FunctionSpec& shaping, const int8_t* table, float* neg, float* pos,
+                         bool blendedPosition = true)
+{
+    const FunctionSpec::RateSwitch r = readingOf(shaping.drSwitch, shaping.flags, blendedPosition);
+    if (pos)
+        *pos = sideInForce(table, false, r);
+    if (neg)
+        *neg = sideInForce(table, true, r);
+    return r.position;
 }
 
 // x / d (d > 0) to the nearest whole number, halves away from zero. False at an exact half:
@@ -140,7 +181,7 @@ inline float expoCurve(float x, float e)
                                         const float* offsets, bool keepSign, const CurveTable* curve,
                                         FunctionSpec::RateSwitch& rates)
 {
-    const int16_t c = config.model.applyDelay(input, *delayState, f.delayPos, f.delayNeg, dt);
+    const int16_t c = delayed(config.model, input, *delayState, f.delayPos, f.delayNeg, dt);
     *delayState = c;
     // Read after the delay's state is stored: a switch on a function can sort the function list,
     // and the state belongs to the function that held this place before.

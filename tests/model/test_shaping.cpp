@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "model/model_shapingstep.h"
 #include "switchtest.h"
 
 namespace test_shaping {
@@ -295,6 +296,67 @@ TEST_F(Shaping, ValueRunsDelayExpoCurveClampThenDualRate)
     int16_t out = 0, state = 0;
     s.getValue(4000, 20, true, &out, &state, nullptr, nullptr, false);
     EXPECT_EQ(out, 4000);
+}
+
+namespace {
+
+// Model::applyDelay and its slew as they were before the cycle's steps took them inline.
+short delayBefore(const Model& m, short target, short current, uint8_t up, uint8_t down, short dt)
+{
+    if (m.actualFlightMode != m.previousFlightMode || target == current
+        || (target > current ? up : down) == 0)
+        return target;
+    if (target > current && up != 0) {
+        int step = dt * 8000 / (up * 100);
+        if (step < 1)
+            step = 1;
+        return static_cast<short>(current + (step < target - current ? step : target - current));
+    }
+    if (target < current && down != 0) {
+        int step = dt * 8000 / (down * 100);
+        if (step < 1)
+            step = 1;
+        return static_cast<short>(current - (step < current - target ? step : current - target));
+    }
+    return target;
+}
+
+}  // namespace
+
+// The delay the function and mix steps run inline, and Model::applyDelay, against the earlier
+// form: both directions, steps below one unit, the last step short of the target, a delay of 0
+// and a flight-mode change.
+TEST(CycleDelay, InlineAndModelDelaysGiveWhatTheEarlierFormGave)
+{
+    Model& m = config.model;
+    const short values[]
+        = {-32768, -5000, -4001, -4000, -161, -160, -1, 0, 1, 2, 159, 160, 161, 4000, 4001, 32767};
+    const uint8_t delays[] = {0, 1, 2, 9, 10, 79, 80, 81, 254, 255};
+    const short dts[] = {0, 1, 2, 3, 20, 100, 32767};
+    const int32_t actual = m.actualFlightMode, previous = m.previousFlightMode;
+    for (const bool changed : {false, true}) {
+        m.actualFlightMode = 0;
+        m.previousFlightMode = changed ? 1 : 0;
+        for (const short target : values) {
+            for (const short current : values) {
+                for (const uint8_t up : delays) {
+                    for (const uint8_t down : delays) {
+                        for (const short dt : dts) {
+                            const short expect = delayBefore(m, target, current, up, down, dt);
+                            ASSERT_EQ(shapingstep::delayed(m, target, current, up, down, dt), expect)
+                                << target << " from " << current << " up " << int(up) << " down " << int(down)
+                                << " dt " << dt << (changed ? " changed" : "");
+                            ASSERT_EQ(m.applyDelay(target, current, up, down, dt), expect)
+                                << target << " from " << current << " up " << int(up) << " down " << int(down)
+                                << " dt " << dt << (changed ? " changed" : "");
+                        }
+                    }
+                }
+            }
+        }
+    }
+    m.actualFlightMode = actual;
+    m.previousFlightMode = previous;
 }
 
 }  // namespace test_shaping

@@ -1,0 +1,147 @@
+#pragma once
+
+// One free mix's step, inline for the mix stage of the cycle, which runs it for every mix in every
+// pass; FunctionMix::evaluate is the same step out of line.
+
+#include <climits>
+#include <cstdint>
+
+#include "model/curvetable.h"
+#include "model/model.h"
+#include "model/model_curve.h"
+#include "model/model_mix.h"
+#include "model/model_shapingstep.h"
+
+namespace mixstep {
+
+// (int) of a float, the ends of the int range for values beyond it.
+inline int truncToInt(float v)
+{
+    if (!(v > static_cast<float>(INT_MIN)))
+        return v != v ? 0 : INT_MIN;
+    if (!(v < static_cast<float>(INT_MAX)))
+        return INT_MAX;
+    return static_cast<int>(v);
+}
+
+// The step itself; see FunctionMix::evaluate.
+[[gnu::always_inline]] inline void step(FunctionMix& mix, int16_t dt, FunctionMixDest& dest, Model* model,
+                                        ModelFunction* slave, int slaveIndex, ModelFunction* master,
+                                        const CurveTable* curve, bool planned)
+{
+    // The switch share, faded by the switch delays.
+    int s = 4000;
+    if (mix.sw.isAssigned()) {
+        s = mix.sw.getValue();
+        if (s <= 0 && !(mix.sw.flags & SWITCH_PROPORTIONAL))
+            s = 0;
+    }
+    dest.switchState = shapingstep::delayed(*model, static_cast<int16_t>(s), dest.switchState, mix.delaySwP,
+                                            mix.delaySwN, dt);
+    const int k = mix.intensity * dest.switchState / 100;
+
+    const uint8_t bits = mix.bits;
+    const int mLink = (bits & MIX_M_LINK) >> 1;
+    const int sLink = (bits & MIX_S_LINK) >> 3;
+    const bool direction = bits & MIX_DIRECTION;
+    const bool mTrim = bits & MIX_M_TRIM;
+    const int64_t sgn = mLink == 2 ? -1 : 1;
+    auto trim = [&](bool side) -> int64_t {
+        const int sum = planned ? model->cycleTrim(master, side, nullptr)
+                                : model->getTrimByFunction(master, side, nullptr);
+        return int64_t(sum) + master->getTrimValue();
+    };
+
+    int64_t m = 0, l = 0;
+    if (dest.master == FUNCTION_BUTTERFLY) {
+        m = model->airbrakeValue;
+        l = direction ? m : -m;
+    } else if (!master) {
+        m = l = 0;
+    } else {
+        // The master's two sides: its outputs, or with M-Link its last cycle's totals.
+        m = mLink == 0 ? master->output : sgn * master->previousPositiveTotal;
+        l = mLink == 0 ? master->mirroredOutput : sgn * master->previousNegativeTotal;
+        if (master->code == FUNC_AILERON || master->code == FUNC_RUDDER) {
+            // Each side keeps its own trim; one direction takes the first side for both.
+            if (direction) {
+                if (mTrim)
+                    m += trim(false);
+                l = m;
+            } else if (mTrim) {
+                l += trim(true);
+                m += trim(false);
+            }
+        } else {
+            if (!direction)
+                l = -l;
+            if (mTrim) {
+                const int64_t t = trim(false);
+                m += t;
+                l += direction ? t : -t;
+            }
+        }
+    }
+    // A one-directional motor mixes over its travel from the low end.
+    if (master && master->code == FUNC_THROTTLE && (model->modelFlags & MODEL_MOTOR_SINGLE_DIRECTION)
+        && (dest.flags & MIXDEST_THR_ASYMMETRIC)) {
+        m = (m + 4000) / 2;
+        l = direction ? (l + 4000) / 2 : (l - 4000) / 2;
+    }
+
+    dest.masterState
+        = shapingstep::delayed(*model, static_cast<int16_t>(m), dest.masterState, mix.delayP, mix.delayN, dt);
+    dest.mirrorState
+        = shapingstep::delayed(*model, static_cast<int16_t>(l), dest.mirrorState, mix.delayP, mix.delayN, dt);
+    const float xm = dest.masterState / 4000.0f;
+    const float xl = dest.mirrorState / 4000.0f;
+    float cm = 0.0f, cl = 0.0f;
+    if (!curve) {
+        const CurveType type = static_cast<CurveType>(mix.curveType);
+        cm = GetCurve(xm, mix.pointsIn, type, mix.pointsOut, nullptr, false, mix.smoothCurve != 0);
+        cl = GetCurve(xl, mix.pointsIn, type, mix.pointsOut, nullptr, false, mix.smoothCurve != 0);
+    } else if (k != 0) {
+        // Without a share (k 0) both results are 0 whatever the curve gives, even a NaN: the
+        // table is not asked. Both sides alike (the usual case with one direction) ask it once.
+        cm = curve->value(xm, nullptr, false);
+        cl = dest.mirrorState == dest.masterState ? cm : curve->value(xl, nullptr, false);
+    }
+
+    if (bits & MIX_S_DR) {
+        FlightMode* fm = model->getActualFlightMode(false);
+        if (fm && slaveIndex >= 0 && slaveIndex < fm->functionSpecs.count) {
+            FunctionSpec& shaping = fm->functionSpecs.data[slaveIndex];
+            const bool symmetric
+                = !(slave->code == FUNC_THROTTLE && (model->modelFlags & MODEL_MOTOR_SINGLE_DIRECTION));
+            // One reading of the slave's dual-rate switch serves both sides.
+            float neg = 0, pos = 0;
+            shapingstep::valuesInForce(shaping, shaping.dualRate, &neg, &pos, false);
+            cm = FunctionSpec::applyDualRate(cm, symmetric, neg, pos);
+            cl = FunctionSpec::applyDualRate(cl, symmetric, neg, pos);
+        }
+    }
+
+    dest.result = static_cast<int16_t>(truncToInt(k * cm));
+    dest.mirrorResult = static_cast<int16_t>(truncToInt(k * cl));
+    if (sLink == 1) {
+        slave->positiveTotal += dest.result;
+        slave->negativeTotal += dest.mirrorResult;
+    } else if (sLink == 2) {
+        slave->positiveTotal -= dest.result;
+        slave->negativeTotal -= dest.mirrorResult;
+    }
+}
+
+// Mix k's step with what the model's valid plan found for it: its functions and its curve.
+[[gnu::always_inline]] inline void plannedStep(Model& model, unsigned k, FunctionMix& mix, int16_t dt)
+{
+    const CyclePlan::Mix& planned = model.cyclePlan.mixes[k];
+    if (planned.slaveIndex < 0)
+        return;
+    ModelFunction* functions = model.functions.data;
+    ModelFunction* master = planned.masterIndex >= 0 ? &functions[planned.masterIndex] : nullptr;
+    step(mix, dt, model.mixesMain.data[k], &model, &functions[planned.slaveIndex], planned.slaveIndex, master,
+         model.mixCurve(static_cast<int>(k), mix), true);
+}
+
+}  // namespace mixstep
