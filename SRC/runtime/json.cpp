@@ -16,8 +16,11 @@ struct FreeNode {
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr int KEPT_NODES = 0;  // the sanitizers see each node's own lifetime
+constexpr int KEPT_LIST_BLOCKS = 0;
 #else
 constexpr int KEPT_NODES = 1024;
+// Of each size of a list's storage; a record holds a few lists at most.
+constexpr int KEPT_LIST_BLOCKS = 32;
 #endif
 
 struct NodeStore {
@@ -25,12 +28,15 @@ struct NodeStore {
     int count;
     bool closed;  // the thread is ending: nodes go back to the heap
 
-    void release()
+    void release(bool cHeap)
     {
         while (head) {
             FreeNode* n = head;
             head = n->next;
-            ::operator delete(n);
+            if (cHeap)
+                fwFree(n);
+            else
+                ::operator delete(n);
         }
         count = 0;
         closed = true;
@@ -38,42 +44,54 @@ struct NodeStore {
 };
 
 // The store itself stays valid to the thread's very end (it has no destructor),
-// so a node freed after the release still finds it closed.
-template<size_t Size> NodeStore& nodeStore()
+// so a node freed after the release still finds it closed. The blocks of a
+// store on the C heap come from fwMalloc and go back through fwFree.
+template<size_t Size, bool CHeap = false> NodeStore& nodeStore()
 {
     static thread_local NodeStore store{nullptr, 0, false};
     struct Release {
-        ~Release() { nodeStore<Size>().release(); }
+        ~Release() { nodeStore<Size, CHeap>().release(CHeap); }
     };
     static thread_local Release release;
     (void)release;
     return store;
 }
 
-template<size_t Size> void* takeNode()
+// A kept block, or null when there is none.
+template<size_t Size, bool CHeap = false> void* takeKeptNode()
 {
-    NodeStore& store = nodeStore<Size>();
-    if (!store.head)
-        return ::operator new(Size);
+    NodeStore& store = nodeStore<Size, CHeap>();
     FreeNode* n = store.head;
-    store.head = n->next;
-    store.count--;
+    if (n) {
+        store.head = n->next;
+        store.count--;
+    }
     return n;
 }
 
-template<size_t Size> void keepNode(void* p)
+template<size_t Size> void* takeNode()
 {
-    if (!p)
-        return;
-    NodeStore& store = nodeStore<Size>();
-    if (store.closed || store.count >= KEPT_NODES) {
-        ::operator delete(p);
-        return;
-    }
+    void* n = takeKeptNode<Size>();
+    return n ? n : ::operator new(Size);
+}
+
+// False when the store is full or closed: the caller frees the block itself.
+template<size_t Size, bool CHeap = false> bool keepNodeIfRoom(void* p)
+{
+    NodeStore& store = nodeStore<Size, CHeap>();
+    if (store.closed || store.count >= (CHeap ? KEPT_LIST_BLOCKS : KEPT_NODES))
+        return false;
     auto* n = static_cast<FreeNode*>(p);
     n->next = store.head;
     store.head = n;
     store.count++;
+    return true;
+}
+
+template<size_t Size> void keepNode(void* p)
+{
+    if (p && !keepNodeIfRoom<Size>(p))
+        ::operator delete(p);
 }
 
 }  // namespace
@@ -168,12 +186,65 @@ template<class T> Vector<T*>* newList()
     return new (takeNode<sizeof(Vector<T*>)>()) Vector<T*>(0, true);
 }
 
+// A list's storage is on the C heap, as its Vector may grow it later. Up to 64
+// entries it holds a whole number of the Vector's growth steps, and freed
+// blocks of each such size are kept for the next records' lists.
+constexpr unsigned LIST_STEP = Vector<void*>::GROWTH;
+constexpr unsigned KEPT_LIST_STEPS = 8;
+
+template<unsigned Steps> void* takeKeptStorage(unsigned steps)
+{
+    if constexpr (Steps > KEPT_LIST_STEPS) {
+        return nullptr;
+    } else {
+        if (steps != Steps)
+            return takeKeptStorage<Steps + 1>(steps);
+        return takeKeptNode<Steps * LIST_STEP * sizeof(void*), true>();
+    }
+}
+
+template<unsigned Steps> bool keepStorage(void* p, unsigned steps)
+{
+    if constexpr (Steps > KEPT_LIST_STEPS) {
+        return false;
+    } else {
+        if (steps != Steps)
+            return keepStorage<Steps + 1>(p, steps);
+        return keepNodeIfRoom<Steps * LIST_STEP * sizeof(void*), true>(p);
+    }
+}
+
+// Storage for `n` (> 0) entries; `capacity` gets the entries it holds.
+void* newListStorage(unsigned n, uint16_t* capacity)
+{
+    const unsigned steps = (n + LIST_STEP - 1) / LIST_STEP;
+    if (steps > KEPT_LIST_STEPS) {
+        *capacity = static_cast<uint16_t>(n);
+        return fwMalloc(n * sizeof(void*));
+    }
+    *capacity = static_cast<uint16_t>(steps * LIST_STEP);
+    void* p = takeKeptStorage<1>(steps);
+    return p ? p : fwMalloc(steps * LIST_STEP * sizeof(void*));
+}
+
+// The capacity tells the block's size also when the list grew after the parse.
+template<class T> void freeListStorage(Vector<T*>* list)
+{
+    if (!list->data || list->capacity % LIST_STEP != 0
+        || !keepStorage<1>(list->data, list->capacity / LIST_STEP))
+        fwFree(list->data);
+    list->data = nullptr;
+    list->capacity = 0;
+}
+
 template<class T> void freeList(Vector<T*>* list)
 {
     if (!list)
         return;
     for (int i = 0; i < list->count; i++)
         delete list->data[i];
+    list->count = 0;
+    freeListStorage(list);
     list->~Vector();
     keepNode<sizeof(Vector<T*>)>(list);
 }
@@ -215,7 +286,9 @@ void freeString(String* s)
 
 JsonValue::~JsonValue()
 {
-    reset();
+    // Integers, most of a tree's values, own nothing.
+    if (payload)
+        reset();
 }
 
 void JsonValue::reset()
@@ -412,9 +485,20 @@ JsonToken Json::nextToken()
     case '"':
         t = scanString();
         break;
+    case '-':
+    case '0':
+    case '1':
+    case '2':
+    case '3':
+    case '4':
+    case '5':
+    case '6':
+    case '7':
+    case '8':
+    case '9':
+        t = scanInteger(static_cast<uint8_t>(c));
+        break;
     default:
-        if (c == '-' || (c >= '0' && c <= '9'))
-            t = scanInteger(static_cast<uint8_t>(c));
         break;
     }
     lastToken = t;
@@ -538,27 +622,46 @@ JsonToken Json::scanStringByBytes()
     return JSON_TOKEN_ERROR;
 }
 
-JsonToken Json::scanInteger(uint8_t first)
+static bool isDigit(int c)
 {
-    bool negative = first == '-';
-    // Unsigned arithmetic: the value wraps modulo 2^32 without undefined behaviour.
+    return static_cast<unsigned>(c - '0') < 10u;
+}
+
+// Most numbers end inside the chunk they start in: their digits are read here
+// in one loop, and only a number that runs to the chunk's end goes on byte by
+// byte across the next ones.
+inline JsonToken Json::scanInteger(uint8_t first)
+{
+    const bool negative = first == '-';
     uint32_t value = negative ? 0u : static_cast<uint32_t>(first - '0');
+    const uint8_t* p = chunk.data + chunk.position;
+    const uint8_t* const end = chunk.data + chunk.length;
+    while (p < end && isDigit(*p))
+        value = value * 10u + static_cast<uint32_t>(*p++ - '0');
+    chunk.position = static_cast<int16_t>(p - chunk.data);
+    if (p == end)
+        return scanIntegerAcrossChunks(value, negative);
+    tokenNumber = static_cast<int32_t>(negative ? 0u - value : value);
+    return JSON_TOKEN_INTEGER;
+}
+
+// Unsigned arithmetic: the value wraps modulo 2^32 without undefined behaviour.
+JsonToken Json::scanIntegerAcrossChunks(uint32_t value, bool negative)
+{
     for (;;) {
-        // The digits inside the chunk in one loop; a refill only at its end.
-        const uint8_t* p = chunk.data + chunk.position;
-        const uint8_t* end = chunk.data + chunk.length;
-        while (p < end && *p >= '0' && *p <= '9')
-            value = value * 10u + static_cast<uint32_t>(*p++ - '0');
-        chunk.position = static_cast<int16_t>(p - chunk.data);
         int c = peekByte();
         if (c < 0)
             return JSON_TOKEN_ERROR;  // a document may not end right after a number
-        if (c < '0' || c > '9')
+        if (!isDigit(c))
             break;
+        // The digits inside the refilled chunk in one loop.
+        const uint8_t* p = chunk.data + chunk.position;
+        const uint8_t* const end = chunk.data + chunk.length;
+        while (p < end && isDigit(*p))
+            value = value * 10u + static_cast<uint32_t>(*p++ - '0');
+        chunk.position = static_cast<int16_t>(p - chunk.data);
     }
-    if (negative)
-        value = 0u - value;
-    tokenNumber = static_cast<int32_t>(value);
+    tokenNumber = static_cast<int32_t>(negative ? 0u - value : value);
     return JSON_TOKEN_INTEGER;
 }
 
@@ -594,7 +697,7 @@ bool Json::pushItem(void* item)
     return true;
 }
 
-// The items from `from` on as a container's list of exactly their number; null
+// The items from `from` on as a container's list of their number; null
 // when there are more than a list counts or no memory for them (still kept then).
 template<class T> Vector<T*>* Json::takeItems(int from)
 {
@@ -602,8 +705,9 @@ template<class T> Vector<T*>* Json::takeItems(int from)
     if (n > UINT16_MAX)
         return nullptr;
     T** data = nullptr;
+    uint16_t capacity = 0;
     if (n > 0) {
-        data = static_cast<T**>(fwMalloc(static_cast<size_t>(n) * sizeof(T*)));
+        data = static_cast<T**>(newListStorage(static_cast<unsigned>(n), &capacity));
         if (!data)
             return nullptr;
         std::memcpy(data, items + from, static_cast<size_t>(n) * sizeof(T*));
@@ -612,7 +716,7 @@ template<class T> Vector<T*>* Json::takeItems(int from)
     list->flags = 0;  // made fixed and empty above only to skip the first storage
     list->data = data;
     list->count = static_cast<uint16_t>(n);
-    list->capacity = static_cast<uint16_t>(n);
+    list->capacity = capacity;
     itemCount = from;
     return list;
 }

@@ -208,6 +208,7 @@ private:
     JsonToken scanStringByBytes();
     bool putTokenByte(int c);
     JsonToken scanInteger(uint8_t first);
+    JsonToken scanIntegerAcrossChunks(uint32_t value, bool negative);
     void clearToken();
     JsonError parseValue(JsonValue* into, JsonToken first, int depth);
     JsonError parseArray(JsonValue* into, int depth);
@@ -227,7 +228,7 @@ private:
     uint8_t tokenLength = 0;
     char tokenBuffer[JSON_MAX_STRING + 1] = {};
     // The items of the containers being read, innermost last: each container's
-    // list is made once, at its exact size, when it closes.
+    // list is made once, when it closes.
     void** items = nullptr;
     int itemCount = 0;
     int itemRoom = 0;

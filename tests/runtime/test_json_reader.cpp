@@ -780,10 +780,45 @@ TEST(JsonReader, ListsHoldAtMost65535Entries)
         const int count = elements ? elements->count : members ? members->count : 0;
         EXPECT_EQ(c.result == 0 ? c.entries : 0, count) << c.name;
         if (c.result == 0) {
-            // A list read at its exact size still grows, up to the limit.
+            // A list read still grows, up to the limit.
             const int refused = elements ? appendOrDelete(elements, new JsonValue())
                                          : appendOrDelete(members, new JsonKeyValue("k"));
             EXPECT_EQ(c.entries == 65535 ? 1 : 0, refused) << c.name;
+        }
+    }
+}
+
+// Freed lists hand their storage on to the lists of later parses, also after
+// the program grew them: every list of the next documents must come out whole.
+TEST(JsonReader, ListsGrownAfterTheParseLeaveRoomForTheNextOnes)
+{
+    const auto numbers = [](int from, int n) {
+        std::string text = "[";
+        for (int i = 0; i < n; i++)
+            text += (i ? "," : "") + std::to_string(from + i);
+        return text + "]";
+    };
+    std::string later = "[";
+    for (int n = 1; n <= 70; n++)
+        later += (n > 1 ? "," : "") + numbers(1000 * n, n);
+    later += "]";
+    for (int read : {1, 7, 8, 9, 33, 64, 65}) {
+        for (int grown : {0, 1, 8, 9, 40}) {
+            Json json;
+            MemorySource source;
+            source.bytes = "[" + numbers(0, read) + "," + numbers(0, read) + "]\n";
+            ASSERT_EQ(0, parseMemory(json, source));
+            for (int i = 0; i < 2; i++) {
+                Vector<JsonValue*>* list = Json::findArray(i, json.root.getArray());
+                for (int k = 0; k < grown; k++)
+                    ASSERT_EQ(0, appendOrDelete(list, new JsonValue()));
+            }
+            for (int round = 0; round < 2; round++) {
+                MemorySource next;
+                next.bytes = later + "\n";
+                ASSERT_EQ(0, parseMemory(json, next));
+                ASSERT_EQ(later, dump(&json.root)) << read << " read, " << grown << " grown";
+            }
         }
     }
 }
