@@ -683,17 +683,22 @@ bool Json::offer(JsonValue* value, JsonError* result)
 }
 
 // Keeps a finished item of the container being read.
-bool Json::pushItem(void* item)
+inline bool Json::pushItem(void* item)
 {
-    if (itemCount == itemRoom) {
-        const int room = itemRoom ? itemRoom * 2 : 64;
-        void* grown = fwRealloc(items, static_cast<size_t>(room) * sizeof(void*));
-        if (!grown)
-            return false;
-        items = static_cast<void**>(grown);
-        itemRoom = room;
-    }
+    if (itemCount == itemRoom && !growItems())
+        return false;
     items[itemCount++] = item;
+    return true;
+}
+
+bool Json::growItems()
+{
+    const int room = itemRoom ? itemRoom * 2 : 64;
+    void* grown = fwRealloc(items, static_cast<size_t>(room) * sizeof(void*));
+    if (!grown)
+        return false;
+    items = static_cast<void**>(grown);
+    itemRoom = room;
     return true;
 }
 

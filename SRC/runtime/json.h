@@ -215,6 +215,7 @@ private:
     JsonError parseObject(JsonValue* into, int depth);
     bool offer(JsonValue* value, JsonError* result);
     bool pushItem(void* item);
+    bool growItems();
     template<class T> Vector<T*>* takeItems(int from);
     template<class T> void dropItems(int from);
     template<class T> JsonError keepItem(T* item, JsonValue* value, int from);
