@@ -76,16 +76,20 @@ template<size_t Size> void* takeNode()
 }
 
 // False when the store is full or closed: the caller frees the block itself.
-template<size_t Size, bool CHeap = false> bool keepNodeIfRoom(void* p)
+inline bool keepIn(NodeStore& store, void* p, int bound)
 {
-    NodeStore& store = nodeStore<Size, CHeap>();
-    if (store.closed || store.count >= (CHeap ? KEPT_LIST_BLOCKS : KEPT_NODES))
+    if (store.closed || store.count >= bound)
         return false;
     auto* n = static_cast<FreeNode*>(p);
     n->next = store.head;
     store.head = n;
     store.count++;
     return true;
+}
+
+template<size_t Size, bool CHeap = false> bool keepNodeIfRoom(void* p)
+{
+    return keepIn(nodeStore<Size, CHeap>(), p, CHeap ? KEPT_LIST_BLOCKS : KEPT_NODES);
 }
 
 template<size_t Size> void keepNode(void* p)
@@ -237,12 +241,21 @@ template<class T> void freeListStorage(Vector<T*>* list)
     list->capacity = 0;
 }
 
+// The items go back to their store, found once for the whole list, as their
+// own delete would put them there.
 template<class T> void freeList(Vector<T*>* list)
 {
     if (!list)
         return;
-    for (int i = 0; i < list->count; i++)
-        delete list->data[i];
+    NodeStore& store = nodeStore<sizeof(T)>();
+    for (int i = 0; i < list->count; i++) {
+        T* item = list->data[i];
+        if (!item)
+            continue;
+        item->~T();
+        if (!keepIn(store, item, KEPT_NODES))
+            ::operator delete(item);
+    }
     list->count = 0;
     freeListStorage(list);
     list->~Vector();
@@ -589,31 +602,44 @@ bool Json::putTokenByte(int c)
     return true;
 }
 
+// A string across chunks, or with escapes: the plain bytes at hand are copied
+// in one go, escapes and chunk ends are taken byte by byte.
 JsonToken Json::scanStringByBytes()
 {
     tokenLength = 0;
     for (;;) {
+        const uint8_t* const start = chunk.data + chunk.position;
+        const uint8_t* const end = chunk.data + chunk.length;
+        const uint8_t* p = start;
+        while (p < end && *p >= 32 && *p != '"' && *p != '\\')
+            p++;
+        const int plain = static_cast<int>(p - start);
+        if (plain > JSON_MAX_STRING - tokenLength)
+            break;  // longer than the token holds
+        std::memcpy(tokenBuffer + tokenLength, start, static_cast<size_t>(plain));
+        tokenLength = static_cast<uint8_t>(tokenLength + plain);
+        chunk.position = static_cast<int16_t>(chunk.position + plain);
         int c = peekByte();
         if (c < 32)
             break;  // end of input, or a control byte (LF included)
+        if (c != '"' && c != '\\')
+            continue;  // the next chunk's plain bytes
         takeByte();
         if (c == '"') {
             tokenBuffer[tokenLength] = 0;
             tokenText = tokenBuffer;
             return JSON_TOKEN_STRING;
         }
-        if (c == '\\') {
-            int e = peekByte();
-            if (e < 32)
-                break;  // end of input, or a control byte
-            takeByte();
-            c = unescape(e);
-            if (c < 0) {
-                // Unknown escapes stay as written, backslash included.
-                if (!putTokenByte('\\'))
-                    break;
-                c = e;
-            }
+        int e = peekByte();
+        if (e < 32)
+            break;  // end of input, or a control byte
+        takeByte();
+        c = unescape(e);
+        if (c < 0) {
+            // Unknown escapes stay as written, backslash included.
+            if (!putTokenByte('\\'))
+                break;
+            c = e;
         }
         if (!putTokenByte(c))
             break;
