@@ -812,6 +812,16 @@ JsonError Json::parseValue(JsonValue* into, JsonToken first, int depth)
     }
 }
 
+// Integers, most of a document's values, are filled here without the call.
+inline JsonError Json::takeValue(JsonValue* into, JsonToken first, int depth)
+{
+    if (first != JSON_TOKEN_INTEGER)
+        return parseValue(into, first, depth);
+    into->kind = JSON_INT;
+    into->number = tokenNumber;
+    return JSON_OK;
+}
+
 JsonError Json::parseArray(JsonValue* into, int depth)
 {
     const int from = itemCount;
@@ -821,7 +831,7 @@ JsonError Json::parseArray(JsonValue* into, int depth)
         if (t == JSON_TOKEN_ARRAY_CLOSE)
             break;  // also after a trailing comma
         auto* element = new JsonValue();
-        r = parseValue(element, t, depth);
+        r = takeValue(element, t, depth);
         if (r != JSON_OK) {
             delete element;
             break;
@@ -853,7 +863,7 @@ JsonError Json::parseObject(JsonValue* into, int depth)
             break;
         }
         auto* member = new JsonKeyValue(tokenText, tokenLength);
-        r = nextSeparator() == JSON_TOKEN_COLON ? parseValue(&member->value, nextToken(), depth)
+        r = nextSeparator() == JSON_TOKEN_COLON ? takeValue(&member->value, nextToken(), depth)
                                                 : JSON_ERR_SYNTAX;
         if (r != JSON_OK) {
             delete member;

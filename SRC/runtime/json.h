@@ -211,6 +211,7 @@ private:
     JsonToken scanIntegerAcrossChunks(uint32_t value, bool negative);
     void clearToken();
     JsonError parseValue(JsonValue* into, JsonToken first, int depth);
+    JsonError takeValue(JsonValue* into, JsonToken first, int depth);
     JsonError parseArray(JsonValue* into, int depth);
     JsonError parseObject(JsonValue* into, int depth);
     bool offer(JsonValue* value, JsonError* result);
