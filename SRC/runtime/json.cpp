@@ -996,20 +996,88 @@ void mergeSort(JsonKeyValue** a, JsonKeyValue** spare, int n)
         a[k++] = spare[i++];
 }
 
+void sortLongList(JsonKeyValue** data, int n)
+{
+    auto** spare = static_cast<JsonKeyValue**>(fwMalloc(static_cast<size_t>(n / 2) * sizeof(JsonKeyValue*)));
+    if (!spare) {
+        insertionSort(data, n);  // slow, but the same order
+        return;
+    }
+    mergeSort(data, spare, n);
+    fwFree(spare);
+}
+
+// Records of one kind list the same keys in the same order, so a list is
+// first put in the order the last sort of a list like it gave: when its keys
+// then rise strictly, that is their sorted order (equal keys, whose document
+// order only the sort keeps, fail the check). Kept per thread by the list's
+// length and last key; a miss only costs the check.
+constexpr int REMEMBERED_MEMBERS = 64;
+constexpr int REMEMBERED_ORDERS = 16;
+
+struct MemberOrder {
+    uint64_t lastPrefix;
+    int count;                             // 0: nothing remembered
+    uint8_t position[REMEMBERED_MEMBERS];  // the document position of each sorted member
+};
+
+MemberOrder& rememberedOrder(int n, uint64_t lastPrefix)
+{
+    static thread_local MemberOrder orders[REMEMBERED_ORDERS];
+    const unsigned slot = static_cast<unsigned>(n) + 7u * static_cast<unsigned>(lastPrefix >> 40);
+    return orders[slot % REMEMBERED_ORDERS];
+}
+
+bool sortAsRemembered(JsonKeyValue** data, int n, const MemberOrder& order)
+{
+    JsonKeyValue* sorted[REMEMBERED_MEMBERS];
+    for (int i = 0; i < n; i++)
+        sorted[i] = data[order.position[i]];
+    for (int i = 1; i < n; i++) {
+        if (compareKeys(sorted[i - 1]->key.text, sorted[i - 1]->keyPrefix, sorted[i]->key.text,
+                        sorted[i]->keyPrefix)
+            >= 0)
+            return false;
+    }
+    std::memcpy(data, sorted, static_cast<size_t>(n) * sizeof *data);
+    return true;
+}
+
+void rememberOrder(MemberOrder& order, uint64_t lastPrefix, JsonKeyValue* const* original,
+                   JsonKeyValue* const* sorted, int n)
+{
+    for (int i = 0; i < n; i++) {
+        int j = 0;
+        while (j < n - 1 && original[j] != sorted[i])
+            j++;
+        order.position[i] = static_cast<uint8_t>(j);
+    }
+    order.count = n;
+    order.lastPrefix = lastPrefix;
+}
+
 void sortMembers(Vector<JsonKeyValue*>* members)
 {
     const int n = members->count;
-    if (n <= 16) {
-        insertionSort(members->data, n);
+    JsonKeyValue** data = members->data;
+    if (n < 2)
+        return;
+    if (n > REMEMBERED_MEMBERS) {
+        sortLongList(data, n);
         return;
     }
-    auto** spare = static_cast<JsonKeyValue**>(fwMalloc(static_cast<size_t>(n / 2) * sizeof(JsonKeyValue*)));
-    if (!spare) {
-        insertionSort(members->data, n);  // slow, but the same order
+    const uint64_t lastPrefix = data[n - 1]->keyPrefix;
+    MemberOrder& order = rememberedOrder(n, lastPrefix);
+    if (order.count == n && order.lastPrefix == lastPrefix && sortAsRemembered(data, n, order))
         return;
-    }
-    mergeSort(members->data, spare, n);
-    fwFree(spare);
+    JsonKeyValue* original[REMEMBERED_MEMBERS];
+    std::memcpy(original, data, static_cast<size_t>(n) * sizeof *data);
+    JsonKeyValue* spare[REMEMBERED_MEMBERS / 2];
+    if (n <= 16)
+        insertionSort(data, n);
+    else
+        mergeSort(data, spare, n);
+    rememberOrder(order, lastPrefix, original, data, n);
 }
 
 // Of equal keys, the first: the document's first, as the sort keeps their order.
