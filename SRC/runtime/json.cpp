@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "runtime/json_bytes.h"
 #include "runtime/utils.h"
 
@@ -564,18 +568,34 @@ static int unescape(int e)
     }
 }
 
-JsonToken Json::scanString()
+// The end of the run of plain string text from `p` in the chunk: its first
+// control byte, quote or backslash, or `end`. The bytes are looked at sixteen
+// or eight at a time while they lie in the chunk's storage; those past `end`
+// are stale and cut off.
+const uint8_t* Json::plainRunEnd(const uint8_t* p, const uint8_t* end) const
 {
-    // A string that lies whole in the chunk without escapes is handed out where it
-    // stands: its closing quote, taken already, becomes the terminator. Its bytes
-    // are looked at eight at a time while eight remain in the chunk's storage;
-    // those past the chunk's length are stale and cut off after the loop.
-    const uint8_t* start = chunk.data + chunk.position;
-    const uint8_t* end = chunk.data + chunk.length;
-    const uint8_t* const lastEight = chunk.data + sizeof chunk.data - 8;
-    const uint8_t* p = start;
+    const uint8_t* const storageEnd = chunk.data + sizeof chunk.data;
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    // Bytes below 0x20 as signed bytes below 0x20 - 0x80, once their top bit is flipped.
+    const __m128i top = _mm_set1_epi8(static_cast<char>(0x80));
+    const __m128i controlBelow = _mm_set1_epi8(static_cast<char>(0x20 ^ 0x80));
+    while (p < end && p + 16 <= storageEnd) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i special
+            = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
+                           _mm_cmplt_epi8(_mm_xor_si128(bytes, top), controlBelow));
+        const int mask = _mm_movemask_epi8(special);
+        if (mask) {
+            p += __builtin_ctz(static_cast<unsigned>(mask));
+            return p < end ? p : end;
+        }
+        p += 16;
+    }
+#endif
     int plain = 8;
-    while (plain == 8 && p <= lastEight && p < end) {
+    while (plain == 8 && p < end && p + 8 <= storageEnd) {
         plain = JsonBytes::firstSpecial(JsonBytes::load(p));
         p += plain;
     }
@@ -583,7 +603,16 @@ JsonToken Json::scanString()
         p = end;
     while (p < end && *p >= 32 && *p != '"' && *p != '\\')
         p++;
-    if (p < end && *p == '"' && p - start <= JSON_MAX_STRING) {
+    return p;
+}
+
+JsonToken Json::scanString()
+{
+    // A string that lies whole in the chunk without escapes is handed out where it
+    // stands: its closing quote, taken already, becomes the terminator.
+    const uint8_t* start = chunk.data + chunk.position;
+    const uint8_t* p = plainRunEnd(start, chunk.data + chunk.length);
+    if (p < chunk.data + chunk.length && *p == '"' && p - start <= JSON_MAX_STRING) {
         chunk.position = static_cast<int16_t>(p + 1 - chunk.data);
         *const_cast<uint8_t*>(p) = 0;
         tokenText = reinterpret_cast<const char*>(start);
@@ -609,11 +638,7 @@ JsonToken Json::scanStringByBytes()
     tokenLength = 0;
     for (;;) {
         const uint8_t* const start = chunk.data + chunk.position;
-        const uint8_t* const end = chunk.data + chunk.length;
-        const uint8_t* p = start;
-        while (p < end && *p >= 32 && *p != '"' && *p != '\\')
-            p++;
-        const int plain = static_cast<int>(p - start);
+        const int plain = static_cast<int>(plainRunEnd(start, chunk.data + chunk.length) - start);
         if (plain > JSON_MAX_STRING - tokenLength)
             break;  // longer than the token holds
         std::memcpy(tokenBuffer + tokenLength, start, static_cast<size_t>(plain));

@@ -204,6 +204,7 @@ private:
     bool skipBlanks();
     JsonToken nextToken();
     JsonToken nextSeparator();
+    const uint8_t* plainRunEnd(const uint8_t* p, const uint8_t* end) const;
     JsonToken scanString();
     JsonToken scanStringByBytes();
     bool putTokenByte(int c);
