@@ -572,7 +572,7 @@ static int unescape(int e)
 // control byte, quote or backslash, or `end`. The bytes are looked at sixteen
 // or eight at a time while they lie in the chunk's storage; those past `end`
 // are stale and cut off.
-const uint8_t* Json::plainRunEnd(const uint8_t* p, const uint8_t* end) const
+inline const uint8_t* Json::plainRunEnd(const uint8_t* p, const uint8_t* end) const
 {
     const uint8_t* const storageEnd = chunk.data + sizeof chunk.data;
 #if defined(__SSE2__)
