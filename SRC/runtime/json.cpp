@@ -62,15 +62,27 @@ template<size_t Size, bool CHeap = false> NodeStore& nodeStore()
 }
 
 // A kept block, or null when there is none.
-template<size_t Size, bool CHeap = false> void* takeKeptNode()
+inline void* takeKeptFrom(NodeStore& store)
 {
-    NodeStore& store = nodeStore<Size, CHeap>();
     FreeNode* n = store.head;
     if (n) {
         store.head = n->next;
         store.count--;
     }
     return n;
+}
+
+template<size_t Size, bool CHeap = false> void* takeKeptNode()
+{
+    return takeKeptFrom(nodeStore<Size, CHeap>());
+}
+
+// A new node as its class's own new makes it, from its store found once by
+// the caller for a whole container.
+template<class T, class... Args> T* newNodeFrom(NodeStore& store, Args... args)
+{
+    void* block = takeKeptFrom(store);
+    return ::new (block ? block : ::operator new(sizeof(T))) T(args...);
 }
 
 template<size_t Size> void* takeNode()
@@ -850,12 +862,13 @@ inline JsonError Json::takeValue(JsonValue* into, JsonToken first, int depth)
 JsonError Json::parseArray(JsonValue* into, int depth)
 {
     const int from = itemCount;
+    NodeStore& store = nodeStore<sizeof(JsonValue)>();
     JsonError r = JSON_OK;
     for (;;) {
         JsonToken t = nextToken();
         if (t == JSON_TOKEN_ARRAY_CLOSE)
             break;  // also after a trailing comma
-        auto* element = new JsonValue();
+        auto* element = newNodeFrom<JsonValue>(store);
         r = takeValue(element, t, depth);
         if (r != JSON_OK) {
             delete element;
@@ -878,6 +891,7 @@ JsonError Json::parseArray(JsonValue* into, int depth)
 JsonError Json::parseObject(JsonValue* into, int depth)
 {
     const int from = itemCount;
+    NodeStore& store = nodeStore<sizeof(JsonKeyValue)>();
     JsonError r = JSON_OK;
     for (;;) {
         JsonToken t = nextToken();
@@ -887,7 +901,7 @@ JsonError Json::parseObject(JsonValue* into, int depth)
             r = JSON_ERR_SYNTAX;
             break;
         }
-        auto* member = new JsonKeyValue(tokenText, tokenLength);
+        auto* member = newNodeFrom<JsonKeyValue>(store, tokenText, static_cast<size_t>(tokenLength));
         r = nextSeparator() == JSON_TOKEN_COLON ? takeValue(&member->value, nextToken(), depth)
                                                 : JSON_ERR_SYNTAX;
         if (r != JSON_OK) {
