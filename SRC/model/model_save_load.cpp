@@ -383,30 +383,34 @@ bool Model::loadSwitch(String* text, SwitchItem& item)
     if (!text)
         return false;
 
+    // Numbers end at a comma and at the text's end; other bytes are skipped,
+    // and a '-' counts only before the number's first digit.
     constexpr int64_t SATURATED = INT32_MAX;
     int32_t numbers[8];
     int count = 0;
-    int64_t value = 0;
-    bool negative = false;
-    bool digits = false;
-    for (unsigned i = 0; i <= text->length; i++) {
-        const char c = i < text->length ? text->text[i] : ',';
-        if (c >= '0' && c <= '9') {
-            digits = true;
-            value = value * 10 + (c - '0');
-            if (value > SATURATED)
-                value = SATURATED;
-        } else if (c == '-') {
-            if (!digits)
+    const char* p = text->text;
+    const char* const end = p + text->length;
+    for (;;) {
+        int64_t value = 0;
+        bool negative = false;
+        bool digits = false;
+        for (; p < end && *p != ','; p++) {
+            const unsigned digit = static_cast<unsigned char>(*p) - static_cast<unsigned>('0');
+            if (digit < 10) {
+                digits = true;
+                value = value * 10 + digit;
+                if (value > SATURATED)
+                    value = SATURATED;
+            } else if (*p == '-' && !digits) {
                 negative = true;
-        } else if (c == ',') {
-            if (count == 8)
-                return false;  // a ninth number
-            numbers[count++] = static_cast<int32_t>(negative ? -value : value);
-            value = 0;
-            negative = false;
-            digits = false;
+            }
         }
+        if (count == 8)
+            return false;  // a ninth number
+        numbers[count++] = static_cast<int32_t>(negative ? -value : value);
+        if (p == end)
+            break;
+        p++;  // the comma
     }
     if (count < 8)
         return false;

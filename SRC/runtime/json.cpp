@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "runtime/json_bytes.h"
 #include "runtime/utils.h"
 
@@ -16,8 +20,11 @@ struct FreeNode {
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr int KEPT_NODES = 0;  // the sanitizers see each node's own lifetime
+constexpr int KEPT_LIST_BLOCKS = 0;
 #else
 constexpr int KEPT_NODES = 1024;
+// Of each size of a list's storage; a record holds a few lists at most.
+constexpr int KEPT_LIST_BLOCKS = 32;
 #endif
 
 struct NodeStore {
@@ -25,12 +32,15 @@ struct NodeStore {
     int count;
     bool closed;  // the thread is ending: nodes go back to the heap
 
-    void release()
+    void release(bool cHeap)
     {
         while (head) {
             FreeNode* n = head;
             head = n->next;
-            ::operator delete(n);
+            if (cHeap)
+                fwFree(n);
+            else
+                ::operator delete(n);
         }
         count = 0;
         closed = true;
@@ -38,42 +48,70 @@ struct NodeStore {
 };
 
 // The store itself stays valid to the thread's very end (it has no destructor),
-// so a node freed after the release still finds it closed.
-template<size_t Size> NodeStore& nodeStore()
+// so a node freed after the release still finds it closed. The blocks of a
+// store on the C heap come from fwMalloc and go back through fwFree.
+template<size_t Size, bool CHeap = false> NodeStore& nodeStore()
 {
     static thread_local NodeStore store{nullptr, 0, false};
     struct Release {
-        ~Release() { nodeStore<Size>().release(); }
+        ~Release() { nodeStore<Size, CHeap>().release(CHeap); }
     };
     static thread_local Release release;
     (void)release;
     return store;
 }
 
-template<size_t Size> void* takeNode()
+// A kept block, or null when there is none.
+inline void* takeKeptFrom(NodeStore& store)
 {
-    NodeStore& store = nodeStore<Size>();
-    if (!store.head)
-        return ::operator new(Size);
     FreeNode* n = store.head;
-    store.head = n->next;
-    store.count--;
+    if (n) {
+        store.head = n->next;
+        store.count--;
+    }
     return n;
 }
 
-template<size_t Size> void keepNode(void* p)
+template<size_t Size, bool CHeap = false> void* takeKeptNode()
 {
-    if (!p)
-        return;
-    NodeStore& store = nodeStore<Size>();
-    if (store.closed || store.count >= KEPT_NODES) {
-        ::operator delete(p);
-        return;
-    }
+    return takeKeptFrom(nodeStore<Size, CHeap>());
+}
+
+// A new node as its class's own new makes it, from its store found once by
+// the caller for a whole container.
+template<class T, class... Args> T* newNodeFrom(NodeStore& store, Args... args)
+{
+    void* block = takeKeptFrom(store);
+    return ::new (block ? block : ::operator new(sizeof(T))) T(args...);
+}
+
+template<size_t Size> void* takeNode()
+{
+    void* n = takeKeptNode<Size>();
+    return n ? n : ::operator new(Size);
+}
+
+// False when the store is full or closed: the caller frees the block itself.
+inline bool keepIn(NodeStore& store, void* p, int bound)
+{
+    if (store.closed || store.count >= bound)
+        return false;
     auto* n = static_cast<FreeNode*>(p);
     n->next = store.head;
     store.head = n;
     store.count++;
+    return true;
+}
+
+template<size_t Size, bool CHeap = false> bool keepNodeIfRoom(void* p)
+{
+    return keepIn(nodeStore<Size, CHeap>(), p, CHeap ? KEPT_LIST_BLOCKS : KEPT_NODES);
+}
+
+template<size_t Size> void keepNode(void* p)
+{
+    if (p && !keepNodeIfRoom<Size>(p))
+        ::operator delete(p);
 }
 
 }  // namespace
@@ -168,12 +206,74 @@ template<class T> Vector<T*>* newList()
     return new (takeNode<sizeof(Vector<T*>)>()) Vector<T*>(0, true);
 }
 
+// A list's storage is on the C heap, as its Vector may grow it later. Up to 64
+// entries it holds a whole number of the Vector's growth steps, and freed
+// blocks of each such size are kept for the next records' lists.
+constexpr unsigned LIST_STEP = Vector<void*>::GROWTH;
+constexpr unsigned KEPT_LIST_STEPS = 8;
+
+template<unsigned Steps> void* takeKeptStorage(unsigned steps)
+{
+    if constexpr (Steps > KEPT_LIST_STEPS) {
+        return nullptr;
+    } else {
+        if (steps != Steps)
+            return takeKeptStorage<Steps + 1>(steps);
+        return takeKeptNode<Steps * LIST_STEP * sizeof(void*), true>();
+    }
+}
+
+template<unsigned Steps> bool keepStorage(void* p, unsigned steps)
+{
+    if constexpr (Steps > KEPT_LIST_STEPS) {
+        return false;
+    } else {
+        if (steps != Steps)
+            return keepStorage<Steps + 1>(p, steps);
+        return keepNodeIfRoom<Steps * LIST_STEP * sizeof(void*), true>(p);
+    }
+}
+
+// Storage for `n` (> 0) entries; `capacity` gets the entries it holds.
+void* newListStorage(unsigned n, uint16_t* capacity)
+{
+    const unsigned steps = (n + LIST_STEP - 1) / LIST_STEP;
+    if (steps > KEPT_LIST_STEPS) {
+        *capacity = static_cast<uint16_t>(n);
+        return fwMalloc(n * sizeof(void*));
+    }
+    *capacity = static_cast<uint16_t>(steps * LIST_STEP);
+    void* p = takeKeptStorage<1>(steps);
+    return p ? p : fwMalloc(steps * LIST_STEP * sizeof(void*));
+}
+
+// The capacity tells the block's size also when the list grew after the parse.
+template<class T> void freeListStorage(Vector<T*>* list)
+{
+    if (!list->data || list->capacity % LIST_STEP != 0
+        || !keepStorage<1>(list->data, list->capacity / LIST_STEP))
+        fwFree(list->data);
+    list->data = nullptr;
+    list->capacity = 0;
+}
+
+// The items go back to their store, found once for the whole list, as their
+// own delete would put them there.
 template<class T> void freeList(Vector<T*>* list)
 {
     if (!list)
         return;
-    for (int i = 0; i < list->count; i++)
-        delete list->data[i];
+    NodeStore& store = nodeStore<sizeof(T)>();
+    for (int i = 0; i < list->count; i++) {
+        T* item = list->data[i];
+        if (!item)
+            continue;
+        item->~T();
+        if (!keepIn(store, item, KEPT_NODES))
+            ::operator delete(item);
+    }
+    list->count = 0;
+    freeListStorage(list);
     list->~Vector();
     keepNode<sizeof(Vector<T*>)>(list);
 }
@@ -215,7 +315,9 @@ void freeString(String* s)
 
 JsonValue::~JsonValue()
 {
-    reset();
+    // Integers, most of a tree's values, own nothing.
+    if (payload)
+        reset();
 }
 
 void JsonValue::reset()
@@ -412,9 +514,20 @@ JsonToken Json::nextToken()
     case '"':
         t = scanString();
         break;
+    case '-':
+    case '0':
+    case '1':
+    case '2':
+    case '3':
+    case '4':
+    case '5':
+    case '6':
+    case '7':
+    case '8':
+    case '9':
+        t = scanInteger(static_cast<uint8_t>(c));
+        break;
     default:
-        if (c == '-' || (c >= '0' && c <= '9'))
-            t = scanInteger(static_cast<uint8_t>(c));
         break;
     }
     lastToken = t;
@@ -467,18 +580,34 @@ static int unescape(int e)
     }
 }
 
-JsonToken Json::scanString()
+// The end of the run of plain string text from `p` in the chunk: its first
+// control byte, quote or backslash, or `end`. The bytes are looked at sixteen
+// or eight at a time while they lie in the chunk's storage; those past `end`
+// are stale and cut off.
+inline const uint8_t* Json::plainRunEnd(const uint8_t* p, const uint8_t* end) const
 {
-    // A string that lies whole in the chunk without escapes is handed out where it
-    // stands: its closing quote, taken already, becomes the terminator. Its bytes
-    // are looked at eight at a time while eight remain in the chunk's storage;
-    // those past the chunk's length are stale and cut off after the loop.
-    const uint8_t* start = chunk.data + chunk.position;
-    const uint8_t* end = chunk.data + chunk.length;
-    const uint8_t* const lastEight = chunk.data + sizeof chunk.data - 8;
-    const uint8_t* p = start;
+    const uint8_t* const storageEnd = chunk.data + sizeof chunk.data;
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    // Bytes below 0x20 as signed bytes below 0x20 - 0x80, once their top bit is flipped.
+    const __m128i top = _mm_set1_epi8(static_cast<char>(0x80));
+    const __m128i controlBelow = _mm_set1_epi8(static_cast<char>(0x20 ^ 0x80));
+    while (p < end && p + 16 <= storageEnd) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i special
+            = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
+                           _mm_cmplt_epi8(_mm_xor_si128(bytes, top), controlBelow));
+        const int mask = _mm_movemask_epi8(special);
+        if (mask) {
+            p += __builtin_ctz(static_cast<unsigned>(mask));
+            return p < end ? p : end;
+        }
+        p += 16;
+    }
+#endif
     int plain = 8;
-    while (plain == 8 && p <= lastEight && p < end) {
+    while (plain == 8 && p < end && p + 8 <= storageEnd) {
         plain = JsonBytes::firstSpecial(JsonBytes::load(p));
         p += plain;
     }
@@ -486,7 +615,16 @@ JsonToken Json::scanString()
         p = end;
     while (p < end && *p >= 32 && *p != '"' && *p != '\\')
         p++;
-    if (p < end && *p == '"' && p - start <= JSON_MAX_STRING) {
+    return p;
+}
+
+JsonToken Json::scanString()
+{
+    // A string that lies whole in the chunk without escapes is handed out where it
+    // stands: its closing quote, taken already, becomes the terminator.
+    const uint8_t* start = chunk.data + chunk.position;
+    const uint8_t* p = plainRunEnd(start, chunk.data + chunk.length);
+    if (p < chunk.data + chunk.length && *p == '"' && p - start <= JSON_MAX_STRING) {
         chunk.position = static_cast<int16_t>(p + 1 - chunk.data);
         *const_cast<uint8_t*>(p) = 0;
         tokenText = reinterpret_cast<const char*>(start);
@@ -505,31 +643,40 @@ bool Json::putTokenByte(int c)
     return true;
 }
 
+// A string across chunks, or with escapes: the plain bytes at hand are copied
+// in one go, escapes and chunk ends are taken byte by byte.
 JsonToken Json::scanStringByBytes()
 {
     tokenLength = 0;
     for (;;) {
+        const uint8_t* const start = chunk.data + chunk.position;
+        const int plain = static_cast<int>(plainRunEnd(start, chunk.data + chunk.length) - start);
+        if (plain > JSON_MAX_STRING - tokenLength)
+            break;  // longer than the token holds
+        std::memcpy(tokenBuffer + tokenLength, start, static_cast<size_t>(plain));
+        tokenLength = static_cast<uint8_t>(tokenLength + plain);
+        chunk.position = static_cast<int16_t>(chunk.position + plain);
         int c = peekByte();
         if (c < 32)
             break;  // end of input, or a control byte (LF included)
+        if (c != '"' && c != '\\')
+            continue;  // the next chunk's plain bytes
         takeByte();
         if (c == '"') {
             tokenBuffer[tokenLength] = 0;
             tokenText = tokenBuffer;
             return JSON_TOKEN_STRING;
         }
-        if (c == '\\') {
-            int e = peekByte();
-            if (e < 32)
-                break;  // end of input, or a control byte
-            takeByte();
-            c = unescape(e);
-            if (c < 0) {
-                // Unknown escapes stay as written, backslash included.
-                if (!putTokenByte('\\'))
-                    break;
-                c = e;
-            }
+        int e = peekByte();
+        if (e < 32)
+            break;  // end of input, or a control byte
+        takeByte();
+        c = unescape(e);
+        if (c < 0) {
+            // Unknown escapes stay as written, backslash included.
+            if (!putTokenByte('\\'))
+                break;
+            c = e;
         }
         if (!putTokenByte(c))
             break;
@@ -538,27 +685,46 @@ JsonToken Json::scanStringByBytes()
     return JSON_TOKEN_ERROR;
 }
 
-JsonToken Json::scanInteger(uint8_t first)
+static bool isDigit(int c)
 {
-    bool negative = first == '-';
-    // Unsigned arithmetic: the value wraps modulo 2^32 without undefined behaviour.
+    return static_cast<unsigned>(c - '0') < 10u;
+}
+
+// Most numbers end inside the chunk they start in: their digits are read here
+// in one loop, and only a number that runs to the chunk's end goes on byte by
+// byte across the next ones.
+inline JsonToken Json::scanInteger(uint8_t first)
+{
+    const bool negative = first == '-';
     uint32_t value = negative ? 0u : static_cast<uint32_t>(first - '0');
+    const uint8_t* p = chunk.data + chunk.position;
+    const uint8_t* const end = chunk.data + chunk.length;
+    while (p < end && isDigit(*p))
+        value = value * 10u + static_cast<uint32_t>(*p++ - '0');
+    chunk.position = static_cast<int16_t>(p - chunk.data);
+    if (p == end)
+        return scanIntegerAcrossChunks(value, negative);
+    tokenNumber = static_cast<int32_t>(negative ? 0u - value : value);
+    return JSON_TOKEN_INTEGER;
+}
+
+// Unsigned arithmetic: the value wraps modulo 2^32 without undefined behaviour.
+JsonToken Json::scanIntegerAcrossChunks(uint32_t value, bool negative)
+{
     for (;;) {
-        // The digits inside the chunk in one loop; a refill only at its end.
-        const uint8_t* p = chunk.data + chunk.position;
-        const uint8_t* end = chunk.data + chunk.length;
-        while (p < end && *p >= '0' && *p <= '9')
-            value = value * 10u + static_cast<uint32_t>(*p++ - '0');
-        chunk.position = static_cast<int16_t>(p - chunk.data);
         int c = peekByte();
         if (c < 0)
             return JSON_TOKEN_ERROR;  // a document may not end right after a number
-        if (c < '0' || c > '9')
+        if (!isDigit(c))
             break;
+        // The digits inside the refilled chunk in one loop.
+        const uint8_t* p = chunk.data + chunk.position;
+        const uint8_t* const end = chunk.data + chunk.length;
+        while (p < end && isDigit(*p))
+            value = value * 10u + static_cast<uint32_t>(*p++ - '0');
+        chunk.position = static_cast<int16_t>(p - chunk.data);
     }
-    if (negative)
-        value = 0u - value;
-    tokenNumber = static_cast<int32_t>(value);
+    tokenNumber = static_cast<int32_t>(negative ? 0u - value : value);
     return JSON_TOKEN_INTEGER;
 }
 
@@ -580,21 +746,26 @@ bool Json::offer(JsonValue* value, JsonError* result)
 }
 
 // Keeps a finished item of the container being read.
-bool Json::pushItem(void* item)
+inline bool Json::pushItem(void* item)
 {
-    if (itemCount == itemRoom) {
-        const int room = itemRoom ? itemRoom * 2 : 64;
-        void* grown = fwRealloc(items, static_cast<size_t>(room) * sizeof(void*));
-        if (!grown)
-            return false;
-        items = static_cast<void**>(grown);
-        itemRoom = room;
-    }
+    if (itemCount == itemRoom && !growItems())
+        return false;
     items[itemCount++] = item;
     return true;
 }
 
-// The items from `from` on as a container's list of exactly their number; null
+bool Json::growItems()
+{
+    const int room = itemRoom ? itemRoom * 2 : 64;
+    void* grown = fwRealloc(items, static_cast<size_t>(room) * sizeof(void*));
+    if (!grown)
+        return false;
+    items = static_cast<void**>(grown);
+    itemRoom = room;
+    return true;
+}
+
+// The items from `from` on as a container's list of their number; null
 // when there are more than a list counts or no memory for them (still kept then).
 template<class T> Vector<T*>* Json::takeItems(int from)
 {
@@ -602,8 +773,9 @@ template<class T> Vector<T*>* Json::takeItems(int from)
     if (n > UINT16_MAX)
         return nullptr;
     T** data = nullptr;
+    uint16_t capacity = 0;
     if (n > 0) {
-        data = static_cast<T**>(fwMalloc(static_cast<size_t>(n) * sizeof(T*)));
+        data = static_cast<T**>(newListStorage(static_cast<unsigned>(n), &capacity));
         if (!data)
             return nullptr;
         std::memcpy(data, items + from, static_cast<size_t>(n) * sizeof(T*));
@@ -612,7 +784,7 @@ template<class T> Vector<T*>* Json::takeItems(int from)
     list->flags = 0;  // made fixed and empty above only to skip the first storage
     list->data = data;
     list->count = static_cast<uint16_t>(n);
-    list->capacity = static_cast<uint16_t>(n);
+    list->capacity = capacity;
     itemCount = from;
     return list;
 }
@@ -677,16 +849,27 @@ JsonError Json::parseValue(JsonValue* into, JsonToken first, int depth)
     }
 }
 
+// Integers, most of a document's values, are filled here without the call.
+inline JsonError Json::takeValue(JsonValue* into, JsonToken first, int depth)
+{
+    if (first != JSON_TOKEN_INTEGER)
+        return parseValue(into, first, depth);
+    into->kind = JSON_INT;
+    into->number = tokenNumber;
+    return JSON_OK;
+}
+
 JsonError Json::parseArray(JsonValue* into, int depth)
 {
     const int from = itemCount;
+    NodeStore& store = nodeStore<sizeof(JsonValue)>();
     JsonError r = JSON_OK;
     for (;;) {
         JsonToken t = nextToken();
         if (t == JSON_TOKEN_ARRAY_CLOSE)
             break;  // also after a trailing comma
-        auto* element = new JsonValue();
-        r = parseValue(element, t, depth);
+        auto* element = newNodeFrom<JsonValue>(store);
+        r = takeValue(element, t, depth);
         if (r != JSON_OK) {
             delete element;
             break;
@@ -708,6 +891,7 @@ JsonError Json::parseArray(JsonValue* into, int depth)
 JsonError Json::parseObject(JsonValue* into, int depth)
 {
     const int from = itemCount;
+    NodeStore& store = nodeStore<sizeof(JsonKeyValue)>();
     JsonError r = JSON_OK;
     for (;;) {
         JsonToken t = nextToken();
@@ -717,8 +901,8 @@ JsonError Json::parseObject(JsonValue* into, int depth)
             r = JSON_ERR_SYNTAX;
             break;
         }
-        auto* member = new JsonKeyValue(tokenText, tokenLength);
-        r = nextSeparator() == JSON_TOKEN_COLON ? parseValue(&member->value, nextToken(), depth)
+        auto* member = newNodeFrom<JsonKeyValue>(store, tokenText, static_cast<size_t>(tokenLength));
+        r = nextSeparator() == JSON_TOKEN_COLON ? takeValue(&member->value, nextToken(), depth)
                                                 : JSON_ERR_SYNTAX;
         if (r != JSON_OK) {
             delete member;
@@ -851,20 +1035,88 @@ void mergeSort(JsonKeyValue** a, JsonKeyValue** spare, int n)
         a[k++] = spare[i++];
 }
 
+void sortLongList(JsonKeyValue** data, int n)
+{
+    auto** spare = static_cast<JsonKeyValue**>(fwMalloc(static_cast<size_t>(n / 2) * sizeof(JsonKeyValue*)));
+    if (!spare) {
+        insertionSort(data, n);  // slow, but the same order
+        return;
+    }
+    mergeSort(data, spare, n);
+    fwFree(spare);
+}
+
+// Records of one kind list the same keys in the same order, so a list is
+// first put in the order the last sort of a list like it gave: when its keys
+// then rise strictly, that is their sorted order (equal keys, whose document
+// order only the sort keeps, fail the check). Kept per thread by the list's
+// length and last key; a miss only costs the check.
+constexpr int REMEMBERED_MEMBERS = 64;
+constexpr int REMEMBERED_ORDERS = 16;
+
+struct MemberOrder {
+    uint64_t lastPrefix;
+    int count;                             // 0: nothing remembered
+    uint8_t position[REMEMBERED_MEMBERS];  // the document position of each sorted member
+};
+
+MemberOrder& rememberedOrder(int n, uint64_t lastPrefix)
+{
+    static thread_local MemberOrder orders[REMEMBERED_ORDERS];
+    const unsigned slot = static_cast<unsigned>(n) + 7u * static_cast<unsigned>(lastPrefix >> 40);
+    return orders[slot % REMEMBERED_ORDERS];
+}
+
+bool sortAsRemembered(JsonKeyValue** data, int n, const MemberOrder& order)
+{
+    JsonKeyValue* sorted[REMEMBERED_MEMBERS];
+    for (int i = 0; i < n; i++)
+        sorted[i] = data[order.position[i]];
+    for (int i = 1; i < n; i++) {
+        if (compareKeys(sorted[i - 1]->key.text, sorted[i - 1]->keyPrefix, sorted[i]->key.text,
+                        sorted[i]->keyPrefix)
+            >= 0)
+            return false;
+    }
+    std::memcpy(data, sorted, static_cast<size_t>(n) * sizeof *data);
+    return true;
+}
+
+void rememberOrder(MemberOrder& order, uint64_t lastPrefix, JsonKeyValue* const* original,
+                   JsonKeyValue* const* sorted, int n)
+{
+    for (int i = 0; i < n; i++) {
+        int j = 0;
+        while (j < n - 1 && original[j] != sorted[i])
+            j++;
+        order.position[i] = static_cast<uint8_t>(j);
+    }
+    order.count = n;
+    order.lastPrefix = lastPrefix;
+}
+
 void sortMembers(Vector<JsonKeyValue*>* members)
 {
     const int n = members->count;
-    if (n <= 16) {
-        insertionSort(members->data, n);
+    JsonKeyValue** data = members->data;
+    if (n < 2)
+        return;
+    if (n > REMEMBERED_MEMBERS) {
+        sortLongList(data, n);
         return;
     }
-    auto** spare = static_cast<JsonKeyValue**>(fwMalloc(static_cast<size_t>(n / 2) * sizeof(JsonKeyValue*)));
-    if (!spare) {
-        insertionSort(members->data, n);  // slow, but the same order
+    const uint64_t lastPrefix = data[n - 1]->keyPrefix;
+    MemberOrder& order = rememberedOrder(n, lastPrefix);
+    if (order.count == n && order.lastPrefix == lastPrefix && sortAsRemembered(data, n, order))
         return;
-    }
-    mergeSort(members->data, spare, n);
-    fwFree(spare);
+    JsonKeyValue* original[REMEMBERED_MEMBERS];
+    std::memcpy(original, data, static_cast<size_t>(n) * sizeof *data);
+    JsonKeyValue* spare[REMEMBERED_MEMBERS / 2];
+    if (n <= 16)
+        insertionSort(data, n);
+    else
+        mergeSort(data, spare, n);
+    rememberOrder(order, lastPrefix, original, data, n);
 }
 
 // Of equal keys, the first: the document's first, as the sort keeps their order.

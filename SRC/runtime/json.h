@@ -204,16 +204,20 @@ private:
     bool skipBlanks();
     JsonToken nextToken();
     JsonToken nextSeparator();
+    const uint8_t* plainRunEnd(const uint8_t* p, const uint8_t* end) const;
     JsonToken scanString();
     JsonToken scanStringByBytes();
     bool putTokenByte(int c);
     JsonToken scanInteger(uint8_t first);
+    JsonToken scanIntegerAcrossChunks(uint32_t value, bool negative);
     void clearToken();
     JsonError parseValue(JsonValue* into, JsonToken first, int depth);
+    JsonError takeValue(JsonValue* into, JsonToken first, int depth);
     JsonError parseArray(JsonValue* into, int depth);
     JsonError parseObject(JsonValue* into, int depth);
     bool offer(JsonValue* value, JsonError* result);
     bool pushItem(void* item);
+    bool growItems();
     template<class T> Vector<T*>* takeItems(int from);
     template<class T> void dropItems(int from);
     template<class T> JsonError keepItem(T* item, JsonValue* value, int from);
@@ -227,7 +231,7 @@ private:
     uint8_t tokenLength = 0;
     char tokenBuffer[JSON_MAX_STRING + 1] = {};
     // The items of the containers being read, innermost last: each container's
-    // list is made once, at its exact size, when it closes.
+    // list is made once, when it closes.
     void** items = nullptr;
     int itemCount = 0;
     int itemRoom = 0;

@@ -1,7 +1,9 @@
 // The value forms every model-file section shares: switch texts and curves,
 // read and written.
 
+#include <algorithm>
 #include <cstdio>
+#include <random>
 
 #include "test_modelfile_support.h"
 
@@ -86,6 +88,98 @@ TEST(ModelFileSwitch, KeepsTheSlotsOwnBits)
     EXPECT_FALSE(Model::loadSwitch(&bad, item));
     EXPECT_EQ(item.flags, SWITCH_PROP_ALLOWED | SWITCH_VOICE_EXCLUDED | SWITCH_FULL_RANGE);
     EXPECT_FALSE(Model::loadSwitch(nullptr, item));
+}
+
+namespace {
+
+// The switch text's reader as it was, byte by byte with a comma put after the
+// text's end: the oracle for the one the loader uses.
+bool byteLoopSwitch(const String* text, SwitchItem& item)
+{
+    item.reset();
+    constexpr int64_t SATURATED = INT32_MAX;
+    int32_t numbers[8];
+    int count = 0;
+    int64_t value = 0;
+    bool negative = false;
+    bool digits = false;
+    for (unsigned i = 0; i <= text->length; i++) {
+        const char c = i < text->length ? text->text[i] : ',';
+        if (c >= '0' && c <= '9') {
+            digits = true;
+            value = value * 10 + (c - '0');
+            if (value > SATURATED)
+                value = SATURATED;
+        } else if (c == '-') {
+            if (!digits)
+                negative = true;
+        } else if (c == ',') {
+            if (count == 8)
+                return false;
+            numbers[count++] = static_cast<int32_t>(negative ? -value : value);
+            value = 0;
+            negative = false;
+            digits = false;
+        }
+    }
+    if (count < 8)
+        return false;
+    const int8_t kind = static_cast<int8_t>(numbers[6] < 0         ? SOURCE_CONTROL
+                                                : numbers[6] > 127 ? 127
+                                                                   : numbers[6]);
+    item.loadSwitch(saturate16(numbers[0]), kind, numbers[1] != 0, numbers[2] != 0, numbers[4] != 0, false,
+                    saturate16(numbers[5]), numbers[7] == -1);
+    return true;
+}
+
+// Texts of the switch's own bytes and others: numbers of 0..13 digits (past
+// the saturation), signs before and inside them, blanks, letters, NUL and
+// high bytes, seven to nine commas and stray ones.
+std::string randomSwitchText(std::mt19937& random)
+{
+    static const char* const pieces[] = {",", "-", "--", " ", "x", "\x80", "\xff", "/", ":", "9"};
+    std::string text;
+    const int numbers = 6 + static_cast<int>(random() % 5);
+    for (int n = 0; n < numbers; n++) {
+        if (n > 0)
+            text += ',';
+        const int parts = static_cast<int>(random() % 4);
+        for (int k = 0; k < parts; k++) {
+            if (random() % 2) {
+                const int digits = static_cast<int>(random() % 14);
+                for (int d = 0; d < digits; d++)
+                    text += static_cast<char>('0' + random() % 10);
+            } else {
+                text += pieces[random() % (sizeof pieces / sizeof pieces[0])];
+            }
+        }
+        if (random() % 16 == 0)
+            text += std::string(1, '\0');
+    }
+    return text;
+}
+
+}  // namespace
+
+TEST(ModelFileSwitch, DecodesEveryTextAsTheByteLoopDid)
+{
+    std::mt19937 random(1216);
+    for (int i = 0; i < 20000; i++) {
+        const std::string bytes = randomSwitchText(random);
+        String text(0);
+        text.text = const_cast<char*>(bytes.c_str());  // borrowed, with any NUL inside it
+        text.length = static_cast<uint8_t>(std::min<size_t>(bytes.size(), 254));
+        for (bool proportionalSlot : {false, true}) {
+            SwitchItem expected(proportionalSlot, false);
+            SwitchItem actual(proportionalSlot, false);
+            ASSERT_EQ(byteLoopSwitch(&text, expected), Model::loadSwitch(&text, actual)) << bytes;
+            ASSERT_EQ(expected.id, actual.id) << bytes;
+            ASSERT_EQ(expected.sourceKind, actual.sourceKind) << bytes;
+            ASSERT_EQ(expected.threshold, actual.threshold) << bytes;
+            ASSERT_EQ(expected.flags, actual.flags) << bytes;
+            ASSERT_EQ(expected.controlIndex, actual.controlIndex) << bytes;
+        }
+    }
 }
 
 namespace {

@@ -740,6 +740,57 @@ TEST(JsonReader, LookupsAndTheSortAgreeWithAByteByByteCompare)
     std::free(pages);
 }
 
+// Lists sorted one after another with the same length and last key: the
+// order one sort found must not be taken for the next list where that list's
+// keys differ, are in another order, or hold equal keys.
+TEST(JsonReader, ListsOfOneShapeSortByTheirOwnKeys)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> keys;  // the keys of the list after the first, last key kept
+    };
+    const std::vector<std::string> first = {"Type", "Index", "Middle", "Max-Positive", "Curve", "Offset"};
+    const Case cases[] = {
+        {"the same keys", first},
+        {"the same keys in other cases", {"TYPE", "index", "MIDDLE", "max-positive", "curve", "Offset"}},
+        {"two keys swapped", {"Type", "Middle", "Index", "Max-Positive", "Curve", "Offset"}},
+        {"a key renamed", {"Type", "Index", "Zz", "Max-Positive", "Curve", "Offset"}},
+        {"equal keys in other cases", {"Type", "index", "Middle", "Index", "Curve", "Offset"}},
+        {"keys differing after eight bytes",
+         {"Type", "Max-PositiveB", "Middle", "Max-PositiveA", "Curve", "Offset"}},
+        {"equal keys the first order swaps", {"Type", "Index", "MIDDLE", "Middle", "Curve", "Offset"}},
+        {"equal keys after eight bytes",
+         {"Type", "Index", "max-positive", "Max-Positive", "Curve", "Offset"}},
+    };
+    for (const Case& c : cases) {
+        Json json;
+        MemorySource source;
+        std::string doc = "[";
+        for (const std::vector<std::string>* keys : {&first, &c.keys, &c.keys}) {
+            doc += doc.size() > 1 ? ",{" : "{";
+            for (size_t i = 0; i < keys->size(); i++)
+                doc += std::string(i ? "," : "") + "\"" + (*keys)[i] + "\":" + std::to_string(i);
+            doc += "}";
+        }
+        source.bytes = doc + "]\n";
+        ASSERT_EQ(0, parseMemory(json, source)) << c.name;
+        for (int list = 0; list < 3; list++) {
+            const std::vector<std::string>& keys = list ? c.keys : first;
+            Vector<JsonKeyValue*>* members = Json::findObject(list, json.root.getArray());
+            ASSERT_NE(nullptr, Json::findInt(keys[0].c_str(), members)) << c.name;
+            std::vector<int> order(keys.size());
+            for (size_t i = 0; i < keys.size(); i++)
+                order[i] = static_cast<int>(i);
+            std::stable_sort(order.begin(), order.end(), [&keys](int a, int b) {
+                return asciiCaseCompare(keys[a].c_str(), keys[b].c_str()) < 0;
+            });
+            for (size_t i = 0; i < keys.size(); i++)
+                ASSERT_EQ(order[i], members->data[i]->value.number)
+                    << c.name << ", list " << list << ", " << i;
+        }
+    }
+}
+
 template<class T> int appendOrDelete(Vector<T*>* list, T* item)
 {
     const int refused = list->append(item);
@@ -780,10 +831,45 @@ TEST(JsonReader, ListsHoldAtMost65535Entries)
         const int count = elements ? elements->count : members ? members->count : 0;
         EXPECT_EQ(c.result == 0 ? c.entries : 0, count) << c.name;
         if (c.result == 0) {
-            // A list read at its exact size still grows, up to the limit.
+            // A list read still grows, up to the limit.
             const int refused = elements ? appendOrDelete(elements, new JsonValue())
                                          : appendOrDelete(members, new JsonKeyValue("k"));
             EXPECT_EQ(c.entries == 65535 ? 1 : 0, refused) << c.name;
+        }
+    }
+}
+
+// Freed lists hand their storage on to the lists of later parses, also after
+// the program grew them: every list of the next documents must come out whole.
+TEST(JsonReader, ListsGrownAfterTheParseLeaveRoomForTheNextOnes)
+{
+    const auto numbers = [](int from, int n) {
+        std::string text = "[";
+        for (int i = 0; i < n; i++)
+            text += (i ? "," : "") + std::to_string(from + i);
+        return text + "]";
+    };
+    std::string later = "[";
+    for (int n = 1; n <= 70; n++)
+        later += (n > 1 ? "," : "") + numbers(1000 * n, n);
+    later += "]";
+    for (int read : {1, 7, 8, 9, 33, 64, 65}) {
+        for (int grown : {0, 1, 8, 9, 40}) {
+            Json json;
+            MemorySource source;
+            source.bytes = "[" + numbers(0, read) + "," + numbers(0, read) + "]\n";
+            ASSERT_EQ(0, parseMemory(json, source));
+            for (int i = 0; i < 2; i++) {
+                Vector<JsonValue*>* list = Json::findArray(i, json.root.getArray());
+                for (int k = 0; k < grown; k++)
+                    ASSERT_EQ(0, appendOrDelete(list, new JsonValue()));
+            }
+            for (int round = 0; round < 2; round++) {
+                MemorySource next;
+                next.bytes = later + "\n";
+                ASSERT_EQ(0, parseMemory(json, next));
+                ASSERT_EQ(later, dump(&json.root)) << read << " read, " << grown << " grown";
+            }
         }
     }
 }
