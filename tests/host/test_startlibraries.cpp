@@ -81,6 +81,21 @@ TEST(EmulatorStart, MapsNeitherTheJoystickNorTheNetworkLibraryOnTheMainScreen)
     stop(emulator);
 }
 
+// The page viewer's HTML engine and parser come with its module, loaded when a page first opens
+// (the help end-to-end runs open pages through it): a start maps none of them.
+TEST(EmulatorStart, MapsNoPartOfThePageViewerOnTheMainScreen)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    ChildProcess emulator;
+    ASSERT_TRUE(startToFirstFrame(emulator, home));
+    const std::string maps = mappedFiles(emulator.processId());
+    EXPECT_NE(maps.find("libQt6Widgets"), std::string::npos) << "the map was not read";
+    for (const char* part : {"liblitehtml", "libgumbo", "orva-pageviewer"})
+        EXPECT_EQ(maps.find(part), std::string::npos) << part;
+    stop(emulator);
+}
+
 // The benchmark splits the time to the first frame by these steps: each is there once, in the
 // order the start takes them, with its clock and CPU time moving forward, and all before the frame.
 TEST(EmulatorStart, TraceNamesTheStepsOfTheStartInOrderBeforeTheFirstFrame)
