@@ -96,6 +96,27 @@ TEST(EmulatorStart, MapsNoPartOfThePageViewerOnTheMainScreen)
     stop(emulator);
 }
 
+// Everything the page viewer's module takes from the program is there: the module loaded with
+// the program, every reference bound at once, the program still comes to its first frame.
+TEST(EmulatorStart, ThePageViewersModuleFindsAllItNeedsInTheProgram)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const std::string folder = std::string(testpaths::binaryDir()) + "/host/";
+    std::string sanitizer = "ASAN_OPTIONS=verify_asan_link_order=0";
+    if (const char* options = std::getenv("ASAN_OPTIONS"))
+        sanitizer += std::string(":") + options;
+    ChildProcess emulator;
+    ASSERT_TRUE(emulator.start(folder + "orva-emulator", {},
+                               {"XDG_CONFIG_HOME=" + home.path().toStdString(), "QT_QPA_PLATFORM=offscreen",
+                                "ORVA_STARTUP_TRACE=1", "LD_PRELOAD=" + folder + "orva-pageviewer.so",
+                                "LD_BIND_NOW=1", sanitizer},
+                               home.path().toStdString()));
+    ASSERT_TRUE(emulator.waitForOutput("startup: first LCD frame", CHILD_MS)) << emulator.tail();
+    EXPECT_NE(mappedFiles(emulator.processId()).find("orva-pageviewer.so"), std::string::npos);
+    stop(emulator);
+}
+
 // The benchmark splits the time to the first frame by these steps: each is there once, in the
 // order the start takes them, with its clock and CPU time moving forward, and all before the frame.
 TEST(EmulatorStart, TraceNamesTheStepsOfTheStartInOrderBeforeTheFirstFrame)
