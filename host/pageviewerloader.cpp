@@ -1,6 +1,7 @@
 // The desktop program's page viewer openers: they load the viewer's module (pageviewermodule.h)
-// from the program's folder the first time a page is opened. Without the module no page opens;
-// the firmware shows that as it shows a page that cannot be read.
+// from the program's folder the first time a page is opened. Without the module no page opens
+// (a warning says why): the help then reports the page it could not open, and the menu's help
+// row and the file browser open nothing.
 
 #include "forms/pageviewer.h"
 #include "pageviewermodule.h"
