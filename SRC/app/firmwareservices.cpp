@@ -1,9 +1,9 @@
 #include "app/firmwareservices.h"
 
-#include "forms/formhtmlviewer.h"
 #include "forms/formimagedata.h"
 #include "forms/formpower.h"
 #include "forms/menutables.h"
+#include "forms/pageviewer.h"
 #include "forms/txhelp.h"
 #include "gui/display.h"
 #include "gui/form.h"
@@ -27,7 +27,7 @@ constexpr uint32_t DECODED_KEYS = 0x00FFFFFF;
 const Lua::ScreenOpeners screenOpeners = {
     menuAppFactory,
     [](const char* path) -> Form* { return new FormImageData(path); },
-    [](const char* path) -> Form* { return new FormHtmlViewer(path); },
+    openPageViewer,
 };
 
 bool receiverLinkAlive()

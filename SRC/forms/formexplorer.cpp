@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "forms/formhtmlviewer.h"
 #include "forms/formimagedata.h"
+#include "forms/pageviewer.h"
 #include "gui/formmanager.h"
 #include "gui/formselectfile.h"
 #include "gui/link.h"
@@ -106,7 +106,8 @@ bool FormExplorer::chooseAndShow()
         manager->addForm(new FormImageData(cardPath.text), true);
         break;
     case VIEW_PAGE:
-        manager->addForm(new FormHtmlViewer(cardPath.text), true);
+        if (Form* page = openPageViewer(cardPath.text))
+            manager->addForm(page, true);
         break;
     default:
         break;

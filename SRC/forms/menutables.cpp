@@ -31,7 +31,6 @@
 #include "forms/formfunctionassignment.h"
 #include "forms/formgovernor.h"
 #include "forms/formgyro2.h"
-#include "forms/formhtmlviewer.h"
 #include "forms/formimagedata.h"
 #include "forms/formimagesettings.h"
 #include "forms/forminfo.h"
@@ -64,6 +63,7 @@
 #include "forms/formvkmtelemetrymodel.h"
 #include "forms/formvtail.h"
 #include "forms/formwizard.h"
+#include "forms/pageviewer.h"
 #include "gui/image.h"
 #include "lua/formluasettings.h"
 #include "runtime/localecpp.h"
@@ -96,6 +96,12 @@ Form* FormGames::instance(void*)
 }
 
 namespace {
+
+// The help index, from the applications menu.
+Form* helpIndex(void*)
+{
+    return openPageViewer(nullptr);
+}
 
 // Indexed by menu code, then the screens without one.
 // clang-format off
@@ -171,7 +177,7 @@ const MenuScreen screens[] = {
     {649 /* "Voice Commands" */, &Images::Microphone, FormVoiceCommand::instance, nullptr},
     {693 /* "Servo Telemetry" */, &Images::Servos, FormVKMTelemetryModel::instance, nullptr},
     {526 /* "Main Screen" */, &Images::MainScreen2, FormMainScreenSettings::instance, nullptr},
-    {711 /* "Help" */, &Images::Help, FormHtmlViewer::instance, nullptr},
+    {711 /* "Help" */, &Images::Help, helpIndex, nullptr},
     {704 /* "File Browser" */, &Images::FolderLinkIcon, FormExplorer::instance, nullptr},
     {675 /* "User Applications" */, &Images::App, FormLuaSettings::instance, nullptr},
     {730 /* "Bluetooth" */, &Images::Bluetooth, FormBluetooth::instance, nullptr},

@@ -1,6 +1,6 @@
 #include "forms/txhelp.h"
 
-#include "forms/formhtmlviewer.h"
+#include "forms/pageviewer.h"
 #include "gui/form.h"
 #include "gui/formmanager.h"
 #include "model/config.h"
@@ -150,12 +150,9 @@ void TxHelp::RunHelp(uint8_t page)
     languageCode(language);
     char path[96];
     std::snprintf(path, sizeof path, "./Help/%s/%s", language, HTML_FILES[page]);
-    FormHtmlViewer* form = new FormHtmlViewer(path);
-    if (!form->viewer.hasDocument()) {
-        std::snprintf(path, sizeof path, "./Help/en/%s", HTML_FILES[page]);
-        form->viewer.loadHtml(path, -1, 0);
-    }
-    if (form->viewer.hasDocument()) {
+    char english[96];
+    std::snprintf(english, sizeof english, "./Help/en/%s", HTML_FILES[page]);
+    if (Form* form = openHelpPage(path, english)) {
         FormManager::instance()->addForm(form, true);
         return;
     }
@@ -164,5 +161,4 @@ void TxHelp::RunHelp(uint8_t page)
     message.append("\n");
     message.append(HTML_FILES[page]);
     Form::setStatusMessage(message.text, ERROR_SECONDS);
-    delete form;
 }

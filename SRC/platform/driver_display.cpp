@@ -27,7 +27,6 @@ DisplayDriver::DisplayDriver(QWidget* parent)
 {
     if (!m_layers)
         qFatal("No memory for the screen's layers");
-    m_paintImage.fill(qRgb(0, 0, 0));  // the shown layer, converted
     setFixedSize(WIDTH, HEIGHT);
     setAutoFillBackground(true);
     m_frameEvent = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
@@ -187,7 +186,7 @@ void DisplayDriver::takeNewFrame()
 #define LCD_SHUFFLED_ROWS 1
 namespace {
 
-// Four pixels a step: their bytes turned round into the paint image's blue, green, red, alpha.
+// Four pixels a step: their bytes turned round into the band's blue, green, red, alpha.
 // A step reads sixteen bytes, so the last pixels of the row go one by one.
 __attribute__((target("ssse3"))) int convertRowShuffled(const uint8_t* s, QRgb* line)
 {
@@ -218,27 +217,18 @@ void DisplayDriver::convertRow(const uint8_t* s, QRgb* line, bool shuffled)
         line[x] = qRgb(s[0], s[1], s[2]);
 }
 
-QRegion DisplayDriver::convertChangedRows()
+QRegion DisplayDriver::takeChangedRows()
 {
-    QMutexLocker lock(&m_mutex);
     m_paintedFrame = m_frameCount.load(std::memory_order_relaxed);  // stable under the lock
     QRegion rows;
-#ifdef LCD_SHUFFLED_ROWS
-    const bool shuffled = __builtin_cpu_supports("ssse3");
-#else
-    const bool shuffled = false;
-#endif
     for (int y = 0; y < HEIGHT;) {
         if (!m_rowChanged[y]) {
             ++y;
             continue;
         }
         const int top = y;
-        for (; y < HEIGHT && m_rowChanged[y]; ++y) {
+        for (; y < HEIGHT && m_rowChanged[y]; ++y)
             m_rowChanged[y] = false;
-            convertRow(m_shownLayer + y * STRIDE, reinterpret_cast<QRgb*>(m_paintImage.scanLine(y)),
-                       shuffled);
-        }
         rows += QRect(0, top, WIDTH, y - top);
     }
     return rows;
@@ -248,20 +238,44 @@ bool DisplayDriver::updateOnNewFrame()
 {
     if (frameCount() == m_paintedFrame)
         return false;
-    update(convertChangedRows());
+    QRegion rows;
+    {
+        QMutexLocker lock(&m_mutex);
+        rows = takeChangedRows();
+    }
+    update(rows);
     return true;
+}
+
+void DisplayDriver::paintShown(QPainter& painter, const QRect& area)
+{
+#ifdef LCD_SHUFFLED_ROWS
+    const bool shuffled = __builtin_cpu_supports("ssse3");
+#else
+    const bool shuffled = false;
+#endif
+    const QRect r = area & rect();
+    for (int top = r.top(); top <= r.bottom(); top += BAND_ROWS) {
+        const int rows = std::min(BAND_ROWS, r.bottom() + 1 - top);
+        for (int i = 0; i < rows; ++i)
+            convertRow(m_shownLayer + (top + i) * STRIDE, reinterpret_cast<QRgb*>(m_band.scanLine(i)),
+                       shuffled);
+        painter.drawImage(QRect(r.left(), top, r.width(), rows), m_band, QRect(r.left(), 0, r.width(), rows));
+    }
 }
 
 void DisplayDriver::paintEvent(QPaintEvent* event)
 {
-    // A paint the window system asked for may come before the new frame's own: rows converted
-    // here that it does not cover are painted next.
-    const QRegion notCovered = convertChangedRows() - event->region();
+    // The lock holds the shown layer still for the whole paint, so a paint shows one published
+    // frame. A paint the window system asked for may come before the new frame's own: changed
+    // rows it does not cover are painted next.
+    QMutexLocker lock(&m_mutex);
+    const QRegion notCovered = takeChangedRows() - event->region();
     if (!notCovered.isEmpty())
         update(notCovered);
     QPainter painter(this);
     for (const QRect& r : event->region())
-        painter.drawImage(r, m_paintImage, r);
+        paintShown(painter, r);
     painter.end();
 }
 

@@ -17,6 +17,7 @@
 #include <memory>
 
 class QPaintEvent;
+class QPainter;
 class QSocketNotifier;
 
 class DisplayDriver : public QWidget {
@@ -84,14 +85,18 @@ private:
     QMutex m_mutex;  // guards m_shownLayer (but the firmware thread's reads) and m_rowChanged
     // Written under m_mutex with each new shown frame; read by the GUI thread without it.
     std::atomic<uint32_t> m_frameCount{0};
-    uint32_t m_paintedFrame = 0;     // GUI thread only: the frame count last converted for painting
-    bool m_rowChanged[HEIGHT] = {};  // under m_mutex: shown rows not yet converted for painting
-    // GUI thread only: the shown layer in the painter's own pixel format. Painted as it stands,
-    // a three-byte image would be converted by Qt's thread pool on every frame.
-    QImage m_paintImage{WIDTH, HEIGHT, QImage::Format_RGB32};
-    // GUI thread: converts the shown rows changed since the last call; the region they cover.
-    QRegion convertChangedRows();
-    // A layer row of red, green, blue bytes into the paint image's pixels; `shuffled` where the
+    uint32_t m_paintedFrame = 0;     // GUI thread only: the frame count last asked to be painted
+    bool m_rowChanged[HEIGHT] = {};  // under m_mutex: shown rows not yet asked to be painted
+    // GUI thread only: a band of shown rows in the painter's own pixel format. Painted as it
+    // stands, a three-byte layer would be converted by Qt's thread pool on every frame; a band
+    // converted as it is painted keeps no second copy of the whole screen resident.
+    static constexpr int BAND_ROWS = 32;
+    QImage m_band{WIDTH, BAND_ROWS, QImage::Format_RGB32};
+    // Under m_mutex: the region of the shown rows changed since the last call, marked as taken.
+    QRegion takeChangedRows();
+    // Under m_mutex: paints the shown layer's pixels of `area`, a band of rows at a time.
+    void paintShown(QPainter& painter, const QRect& area);
+    // A layer row of red, green, blue bytes into the band's pixels; `shuffled` where the
     // processor has byte shuffles.
     static void convertRow(const uint8_t* row, QRgb* line, bool shuffled);
     // The firmware thread counts each new frame into this event descriptor; its notifier wakes

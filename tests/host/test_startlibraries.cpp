@@ -1,7 +1,8 @@
 // The emulator program itself (offscreen, over a fresh configuration home): with the main screen
-// up and no joystick or simulator link in use, neither SDL nor Qt's network library is mapped.
-// Both are loaded only when their feature is first used (the joystick and simulator tests run
-// those paths). And the start-up trace the start-up benchmark reads names the start's steps.
+// up and no joystick, simulator link or page in use, neither SDL nor Qt's network library nor the
+// page viewer's engine is mapped. Each is loaded only when its feature is first used (the
+// joystick, simulator and help tests run those paths). And the start-up trace the start-up
+// benchmark reads names the start's steps.
 
 #include "childprocess.h"
 #include "testpaths.h"
@@ -67,7 +68,9 @@ std::string lineAfter(const std::string& text, const std::string& key)
     return text.substr(from, text.find('\n', from) - from);
 }
 
-TEST(EmulatorStart, MapsNeitherTheJoystickNorTheNetworkLibraryOnTheMainScreen)
+// The page viewer's HTML engine and parser come with its module, loaded when a page first opens
+// (the help end-to-end runs open pages through it), so a start maps none of them either.
+TEST(EmulatorStart, MapsNeitherTheJoystickNorTheNetworkLibraryNorThePageEngineOnTheMainScreen)
 {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
@@ -76,8 +79,29 @@ TEST(EmulatorStart, MapsNeitherTheJoystickNorTheNetworkLibraryOnTheMainScreen)
     ASSERT_TRUE(startToFirstFrame(emulator, home));
     const std::string maps = mappedFiles(emulator.processId());
     EXPECT_NE(maps.find("libQt6Widgets"), std::string::npos) << "the map was not read";
-    EXPECT_EQ(maps.find("libSDL2"), std::string::npos);
-    EXPECT_EQ(maps.find("libQt6Network"), std::string::npos);
+    for (const char* unused : {"libSDL2", "libQt6Network", "liblitehtml", "libgumbo", "orva-pageviewer"})
+        EXPECT_EQ(maps.find(unused), std::string::npos) << unused;
+    stop(emulator);
+}
+
+// Everything the page viewer's module takes from the program is there: the module loaded with
+// the program, every reference bound at once, the program still comes to its first frame.
+TEST(EmulatorStart, ThePageViewersModuleFindsAllItNeedsInTheProgram)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const std::string folder = std::string(testpaths::binaryDir()) + "/host/";
+    std::string sanitizer = "ASAN_OPTIONS=verify_asan_link_order=0";
+    if (const char* options = std::getenv("ASAN_OPTIONS"))
+        sanitizer += std::string(":") + options;
+    ChildProcess emulator;
+    ASSERT_TRUE(emulator.start(folder + "orva-emulator", {},
+                               {"XDG_CONFIG_HOME=" + home.path().toStdString(), "QT_QPA_PLATFORM=offscreen",
+                                "ORVA_STARTUP_TRACE=1", "LD_PRELOAD=" + folder + "orva-pageviewer.so",
+                                "LD_BIND_NOW=1", sanitizer},
+                               home.path().toStdString()));
+    ASSERT_TRUE(emulator.waitForOutput("startup: first LCD frame", CHILD_MS)) << emulator.tail();
+    EXPECT_NE(mappedFiles(emulator.processId()).find("orva-pageviewer.so"), std::string::npos);
     stop(emulator);
 }
 

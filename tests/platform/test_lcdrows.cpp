@@ -143,6 +143,29 @@ TEST_F(LcdRows, NewRowsArePaintedAloneAndNoneIsLostToAnEarlierPaint)
     EXPECT_TRUE(painted(*lcd.get()) == drawLayer());
 }
 
+TEST_F(LcdRows, APaintOfAnyAreaShowsThatAreaOfThePublishedLayer)
+{
+    // Rows are converted for painting a band at a time: areas that start and end inside bands,
+    // cross several, or hold a single pixel must each show exactly their part of the layer.
+    DisplayDriver& lcd = lcdhost::driver();
+    uint8_t* f = LCD_CurrentFrameBuffer();
+    for (int i = 0; i < LCD_LAYER_BYTES; ++i)
+        f[i] = uint8_t(i * 13 + i / LCD_STRIDE * 5);
+    LCD_SwitchLayer();
+    const QRect areas[] = {{0, 0, 480, 480}, {17, 45, 100, 70}, {0, 31, 480, 2},
+                           {479, 479, 1, 1}, {300, 0, 180, 33}, {5, 400, 1, 80}};
+    for (const QRect& area : areas) {
+        const QImage image = lcd.grab(area).toImage().convertToFormat(QImage::Format_RGB888);
+        ASSERT_EQ(image.size(), area.size());
+        int wrong = 0;
+        for (int y = 0; y < area.height(); ++y)
+            wrong += std::memcmp(image.constScanLine(y), f + (area.top() + y) * LCD_STRIDE + area.left() * 3,
+                                 size_t(area.width()) * 3)
+                != 0;
+        EXPECT_EQ(wrong, 0) << area.x() << "," << area.y() << " " << area.width() << "x" << area.height();
+    }
+}
+
 }  // namespace
 
 }  // namespace test_lcdrows
