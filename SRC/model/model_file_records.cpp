@@ -31,7 +31,7 @@ void readInterleaved(JsonObject* o, const char* key, int min, int max, int8_t (&
     }
 }
 
-void writeInterleaved(Json& json, const char* key, const int8_t (&fields)[6], int side)
+void writeInterleaved(Json& json, JsonLiteral key, const int8_t (&fields)[6], int side)
 {
     const int8_t values[3] = {fields[side], fields[2 + side], fields[4 + side]};
     writeIntArray(json, key, values);

@@ -70,7 +70,7 @@ int readBinData(JsonObject* o, TelemetryControl& c)
     return 0;
 }
 
-void writeFourInts(Json& json, const char* key, int a, int b, int c, int d)
+void writeFourInts(Json& json, JsonLiteral key, int a, int b, int c, int d)
 {
     const int values[4] = {a, b, c, d};
     writeIntArray(json, key, values);

@@ -35,7 +35,7 @@ void readPoints(JsonObject* o, const char* key, Sequencer& s,
     }
 }
 
-void writePoints(Json& json, const char* key, const SequencerCurve& c)
+void writePoints(Json& json, JsonLiteral key, const SequencerCurve& c)
 {
     json.openObjectVar(key);
     json.openArray();
@@ -302,7 +302,7 @@ void Model::saveCommand(Json& json, const DeviceControlCommand& c)
     writeInt(json, "Ch", c.channel);
     writeInt(json, "Const", c.constant);
     writeSwitch(json, "Control", c.control);
-    json.openObjectVar("Cmd");
+    json.openObjectVar(JsonLiteral("Cmd"));
     json.openArray();
     json.addInt(static_cast<int>(c.deviceId));
     json.addInt(c.addr);

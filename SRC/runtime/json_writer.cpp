@@ -1,6 +1,7 @@
 // The streaming JSON writer and Serialize.
 #include "runtime/json.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "runtime/json_bytes.h"
@@ -144,6 +145,41 @@ void Json::putEscaped(const char* text)
         }
     }
     put('"');
+}
+
+// A literal the reader takes back as it is written.
+[[maybe_unused]] static bool plainLiteral(JsonLiteral text)
+{
+    if (!text.text || text.length > JSON_MAX_STRING)
+        return false;
+    for (int i = 0; i < text.length; i++)
+        if (!plainByte(static_cast<uint8_t>(text.text[i])))
+            return false;
+    return true;
+}
+
+// Writes what putEscaped and then put(after), when `after` is not zero, would
+// write, copying the text without a look at its bytes.
+void Json::putLiteral(JsonLiteral text, char after)
+{
+    assert(plainLiteral(text));
+    const int last = static_cast<int>(sizeof chunk.data) - 1;
+    const int n = text.length + (after ? 3 : 2);
+    if (error == JSON_OK && chunk.length + n <= last) {
+        uint8_t* out = chunk.data + chunk.length;
+        out[0] = '"';
+        std::memcpy(out + 1, text.text, static_cast<size_t>(text.length));
+        out[text.length + 1] = '"';
+        out[text.length + 2] = static_cast<uint8_t>(after);  // past the length when zero
+        chunk.length = static_cast<int16_t>(chunk.length + n);
+        chunk.position = chunk.length;
+        return;
+    }
+    put('"');
+    putText(text.text, text.length);
+    put('"');
+    if (after)
+        put(static_cast<uint8_t>(after));
 }
 
 int jsonIntText(int value, char (&text)[12])
@@ -349,7 +385,22 @@ bool Json::openMember(const char* name)
     return put(':');
 }
 
+bool Json::openMember(JsonLiteral name)
+{
+    if (checkNesting(JSON_MEMBER) != JSON_OK)
+        return false;
+    putLiteral(name, ':');
+    return error == JSON_OK;
+}
+
 JsonError Json::openObjectVar(const char* name)
+{
+    if (!openMember(name))
+        return error;
+    return pushFrame(JSON_MEMBER);
+}
+
+JsonError Json::openObjectVar(JsonLiteral name)
 {
     if (!openMember(name))
         return error;
@@ -406,6 +457,27 @@ JsonError Json::addStringMember(const char* name, const char* text)
 {
     if (openMember(name))
         putEscaped(text);
+    return itemWritten(JSON_MEMBER);
+}
+
+JsonError Json::addIntMember(JsonLiteral name, int value)
+{
+    if (openMember(name))
+        putInt(value);
+    return itemWritten(JSON_MEMBER);
+}
+
+JsonError Json::addStringMember(JsonLiteral name, const char* text)
+{
+    if (openMember(name))
+        putEscaped(text);
+    return itemWritten(JSON_MEMBER);
+}
+
+JsonError Json::addStringMember(JsonLiteral name, JsonLiteral text)
+{
+    if (openMember(name))
+        putLiteral(text, 0);
     return itemWritten(JSON_MEMBER);
 }
 

@@ -425,6 +425,88 @@ TEST(JsonWriter, MemberInOneCallWritesWhatThreeCallsWrite)
     }
 }
 
+// Names and texts passed as literals skip the escape scan: the same bytes in
+// the same chunks, and the same codes, as the calls that scan them, with the
+// member at every offset of a chunk, after a refusal and with a failing write.
+TEST(JsonWriter, LiteralsWriteWhatTheScanningCallsWrite)
+{
+    const std::string longName(JSON_MAX_STRING, 'n');
+    const char* const names[] = {"", "K", "Curve-Type", longName.c_str()};
+    enum Kind { VAR, INT_MEMBER, STRING_MEMBER, LITERAL_MEMBER };
+    struct Run {
+        std::string bytes;
+        std::vector<std::string> calls;
+        std::vector<JsonError> codes;
+    };
+    auto run = [](const std::vector<Step>& before, const char* name, Kind kind, bool literal, int failAt) {
+        MemorySink sink;
+        sink.failAtCall = failAt;
+        Json json;
+        Run r;
+        r.codes.push_back(json.openFile(memoryWrite, &sink));
+        for (const Step& step : before)
+            r.codes.push_back(step(json));
+        const JsonLiteral key(name);
+        switch (kind) {
+        case VAR:
+            r.codes.push_back(literal ? json.openObjectVar(key) : json.openObjectVar(name));
+            r.codes.push_back(json.addInt(-7));
+            r.codes.push_back(json.closeObjectVar());
+            break;
+        case INT_MEMBER:
+            r.codes.push_back(literal ? json.addIntMember(key, 1234) : json.addIntMember(name, 1234));
+            break;
+        case STRING_MEMBER:
+            r.codes.push_back(literal ? json.addStringMember(key, "a\"b")
+                                      : json.addStringMember(name, "a\"b"));
+            break;
+        case LITERAL_MEMBER:
+            r.codes.push_back(literal ? json.addStringMember(key, JsonLiteral("Function-Spec"))
+                                      : json.addStringMember(name, "Function-Spec"));
+            break;
+        }
+        for (const Step& step : {var("z"), integer(2), closeVar, closeObject, endFile})
+            r.codes.push_back(step(json));
+        r.bytes = sink.bytes;
+        for (const Call& call : sink.calls)
+            r.calls.push_back(std::to_string(call.open) + std::to_string(call.close)
+                              + std::to_string(call.length));
+        return r;
+    };
+    struct Context {
+        std::string name;
+        std::vector<Step> before;
+        int failAt;
+    };
+    std::vector<Context> contexts;
+    for (int pad = 0; pad < 128; pad++)
+        contexts.push_back(
+            {"after a text of " + std::to_string(pad),
+             {openObject, var("a"), text(std::string(static_cast<size_t>(pad), 'p')), closeVar},
+             -1});
+    for (int failAt = 0; failAt <= 3; failAt++) {
+        contexts.push_back({"failing call " + std::to_string(failAt),
+                            {openObject, var("a"), text(std::string(100, 'p')), closeVar},
+                            failAt});
+    }
+    contexts.push_back({"first member", {openObject}, -1});
+    contexts.push_back({"in an array", {openArray}, -1});
+    contexts.push_back({"after a refusal", {openArray, closeObject}, -1});
+    for (const Context& c : contexts) {
+        for (const char* name : names) {
+            for (Kind kind : {VAR, INT_MEMBER, STRING_MEMBER, LITERAL_MEMBER}) {
+                SCOPED_TRACE(c.name + ", name of " + std::to_string(std::strlen(name)) + ", call "
+                             + std::to_string(kind));
+                const Run expected = run(c.before, name, kind, false, c.failAt);
+                const Run actual = run(c.before, name, kind, true, c.failAt);
+                ASSERT_EQ(expected.bytes, actual.bytes);
+                ASSERT_EQ(expected.calls, actual.calls);
+                ASSERT_EQ(expected.codes, actual.codes);
+            }
+        }
+    }
+}
+
 TEST(JsonWriter, WriteFailureGivesTwoAndSticks)
 {
     for (int failAt : {1, 2}) {
