@@ -210,8 +210,7 @@ int Model::loadFlightMode(JsonObject* o)
 
 void Model::saveMode(Json& json, const FlightMode& fm) const
 {
-    json.openObject();
-    writeString(json, "Type", "Fl-Mode");
+    beginSection(json, "Fl-Mode");
     writeInt(json, "ID", fm.id);
     writeString(json, "Label", fm.label.text);
     writeString(json, "Audio", fm.audio);

@@ -107,8 +107,7 @@ int Model::loadAlarm(JsonObject* o)
 
 void Model::saveAlarm(Json& json, const AlarmSound& a)
 {
-    json.openObject();
-    writeString(json, "Type", "Alarm");
+    beginSection(json, "Alarm");
     writeFlag(json, "Active", a.state & ALARM_ACTIVE);
     writeSwitch(json, "Switch", a.sw);
     writeFlag(json, "Var-Greater", a.settings & ALARM_VAR_GREATER);

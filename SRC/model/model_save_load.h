@@ -79,7 +79,7 @@ int readIntArray(JsonObject* o, const char* key, int min, int max, int n, int* o
 
 // The keys are literals, written without the escape scan (a key that comes
 // from a table of names is passed as JsonLiteral(name)).
-// Opens a section object and writes its "Type" first.
+// Opens a section or record object and writes its "Type" first.
 void beginSection(Json& json, JsonLiteral type);
 void writeInt(Json& json, JsonLiteral key, int value);
 void writeFlag(Json& json, JsonLiteral key, bool on);
