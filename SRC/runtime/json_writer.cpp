@@ -209,28 +209,37 @@ static int digitCount(uint32_t magnitude)
     return digits;
 }
 
+// The longest number, "-2147483648".
+constexpr int LONGEST_INT = 11;
+
+// Writes the number's decimal text at `out` (filled from its end); gives the
+// byte after it.
+static inline uint8_t* putDigits(uint8_t* out, int value)
+{
+    uint32_t magnitude = static_cast<uint32_t>(value);
+    if (value < 0) {
+        magnitude = 0u - magnitude;
+        *out++ = '-';
+    }
+    if (magnitude < 10) {  // most numbers in a model file
+        *out++ = static_cast<uint8_t>('0' + magnitude);
+        return out;
+    }
+    out += digitCount(magnitude);
+    uint8_t* digit = out;
+    do {
+        *--digit = static_cast<uint8_t>('0' + magnitude % 10u);
+        magnitude /= 10u;
+    } while (magnitude != 0);
+    return out;
+}
+
 void Json::putInt(int value)
 {
-    // With room for the longest number ("-2147483648") the digits go
-    // straight into the chunk, filled from their end.
+    // With room for the longest number the digits go straight into the chunk.
     const int last = static_cast<int>(sizeof chunk.data) - 1;
-    if (error == JSON_OK && chunk.length + 11 <= last) {
-        uint8_t* out = chunk.data + chunk.length;
-        uint32_t magnitude = static_cast<uint32_t>(value);
-        if (value < 0) {
-            magnitude = 0u - magnitude;
-            *out++ = '-';
-        }
-        if (magnitude < 10) {  // most numbers in a model file
-            *out++ = static_cast<uint8_t>('0' + magnitude);
-        } else {
-            out += digitCount(magnitude);
-            uint8_t* digit = out;
-            do {
-                *--digit = static_cast<uint8_t>('0' + magnitude % 10u);
-                magnitude /= 10u;
-            } while (magnitude != 0);
-        }
+    if (error == JSON_OK && chunk.length + LONGEST_INT <= last) {
+        uint8_t* out = putDigits(chunk.data + chunk.length, value);
         chunk.length = static_cast<int16_t>(out - chunk.data);
         chunk.position = chunk.length;
         return;
@@ -437,6 +446,19 @@ JsonError Json::addString(const char* text)
 
 JsonError Json::addInt(int value)
 {
+    // Most numbers are array elements with room in the chunk for a comma and
+    // the longest number: what checkNesting and putInt would write.
+    const int last = static_cast<int>(sizeof chunk.data) - 1;
+    if (error == JSON_OK && topFrame() == JSON_ARRAY && chunk.length + 1 + LONGEST_INT <= last) {
+        uint8_t* out = chunk.data + chunk.length;
+        if (lastWritten != JSON_NONE)
+            *out++ = ',';
+        out = putDigits(out, value);
+        chunk.length = static_cast<int16_t>(out - chunk.data);
+        chunk.position = chunk.length;
+        lastWritten = JSON_INT;
+        return error;
+    }
     if (checkNesting(JSON_INT) != JSON_OK)
         return error;
     putInt(value);
@@ -462,6 +484,27 @@ JsonError Json::addStringMember(const char* name, const char* text)
 
 JsonError Json::addIntMember(JsonLiteral name, int value)
 {
+    // Most members stand in an object with room in the chunk for a comma, the
+    // quoted name, the colon and the longest number: what checkNesting,
+    // putLiteral and putInt would write.
+    assert(plainLiteral(name));
+    const int last = static_cast<int>(sizeof chunk.data) - 1;
+    if (error == JSON_OK && topFrame() == JSON_OBJECT
+        && chunk.length + name.length + 4 + LONGEST_INT <= last) {
+        uint8_t* out = chunk.data + chunk.length;
+        if (lastWritten != JSON_NONE)
+            *out++ = ',';
+        *out++ = '"';
+        std::memcpy(out, name.text, static_cast<size_t>(name.length));
+        out += name.length;
+        *out++ = '"';
+        *out++ = ':';
+        out = putDigits(out, value);
+        chunk.length = static_cast<int16_t>(out - chunk.data);
+        chunk.position = chunk.length;
+        lastWritten = JSON_MEMBER;
+        return error;
+    }
     if (openMember(name))
         putInt(value);
     return itemWritten(JSON_MEMBER);

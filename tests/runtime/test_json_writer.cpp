@@ -438,7 +438,8 @@ TEST(JsonWriter, LiteralsWriteWhatTheScanningCallsWrite)
         std::vector<std::string> calls;
         std::vector<JsonError> codes;
     };
-    auto run = [](const std::vector<Step>& before, const char* name, Kind kind, bool literal, int failAt) {
+    auto run = [](const std::vector<Step>& before, const char* name, Kind kind, int number, bool literal,
+                  int failAt) {
         MemorySink sink;
         sink.failAtCall = failAt;
         Json json;
@@ -454,7 +455,7 @@ TEST(JsonWriter, LiteralsWriteWhatTheScanningCallsWrite)
             r.codes.push_back(json.closeObjectVar());
             break;
         case INT_MEMBER:
-            r.codes.push_back(literal ? json.addIntMember(key, 1234) : json.addIntMember(name, 1234));
+            r.codes.push_back(literal ? json.addIntMember(key, number) : json.addIntMember(name, number));
             break;
         case STRING_MEMBER:
             r.codes.push_back(literal ? json.addStringMember(key, "a\"b")
@@ -495,13 +496,17 @@ TEST(JsonWriter, LiteralsWriteWhatTheScanningCallsWrite)
     for (const Context& c : contexts) {
         for (const char* name : names) {
             for (Kind kind : {VAR, INT_MEMBER, STRING_MEMBER, LITERAL_MEMBER}) {
-                SCOPED_TRACE(c.name + ", name of " + std::to_string(std::strlen(name)) + ", call "
-                             + std::to_string(kind));
-                const Run expected = run(c.before, name, kind, false, c.failAt);
-                const Run actual = run(c.before, name, kind, true, c.failAt);
-                ASSERT_EQ(expected.bytes, actual.bytes);
-                ASSERT_EQ(expected.calls, actual.calls);
-                ASSERT_EQ(expected.codes, actual.codes);
+                for (int number : {INT_MIN, -10, -1, 0, 9, 10, 1234, INT_MAX}) {
+                    if (kind != INT_MEMBER && number != 0)
+                        continue;
+                    SCOPED_TRACE(c.name + ", name of " + std::to_string(std::strlen(name)) + ", call "
+                                 + std::to_string(kind) + ", number " + std::to_string(number));
+                    const Run expected = run(c.before, name, kind, number, false, c.failAt);
+                    const Run actual = run(c.before, name, kind, number, true, c.failAt);
+                    ASSERT_EQ(expected.bytes, actual.bytes);
+                    ASSERT_EQ(expected.calls, actual.calls);
+                    ASSERT_EQ(expected.codes, actual.codes);
+                }
             }
         }
     }
