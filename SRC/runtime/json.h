@@ -60,7 +60,7 @@ struct JsonKeyValue;
 // and record types. It holds no quote, backslash or control byte; a literal
 // of more than JSON_MAX_STRING bytes does not compile, and neither does a
 // char buffer, whose bytes may be anything. Where such a text comes as a
-// pointer (a table of names), it is named explicitly.
+// pointer (a table of names), it is named explicitly; a null one is empty.
 struct JsonLiteral {
     template<size_t N> constexpr JsonLiteral(const char (&literal)[N]) : JsonLiteral(&literal[0])
     {
@@ -68,7 +68,7 @@ struct JsonLiteral {
     }
     template<size_t N> JsonLiteral(char (&buffer)[N]) = delete;
     constexpr explicit JsonLiteral(const char* name)
-        : text(name), length(static_cast<int>(__builtin_strlen(name)))
+        : text(name ? name : ""), length(name ? static_cast<int>(__builtin_strlen(name)) : 0)
     {
     }
 

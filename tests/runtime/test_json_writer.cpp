@@ -446,7 +446,7 @@ TEST(JsonWriter, MemberInOneCallWritesWhatThreeCallsWrite)
 TEST(JsonWriter, LiteralsWriteWhatTheScanningCallsWrite)
 {
     const std::string longName(JSON_MAX_STRING, 'n');
-    const char* const names[] = {"", "K", "Curve-Type", longName.c_str()};
+    const char* const names[] = {nullptr, "", "K", "Curve-Type", longName.c_str()};
     enum Kind { VAR, INT_MEMBER, STRING_MEMBER, LITERAL_MEMBER };
     auto run = [](const std::vector<Step>& before, const char* name, Kind kind, int number, bool literal,
                   int failAt) {
@@ -501,8 +501,8 @@ TEST(JsonWriter, LiteralsWriteWhatTheScanningCallsWrite)
                 for (int number : {INT_MIN, -10, -1, 0, 9, 10, 1234, INT_MAX}) {
                     if (kind != INT_MEMBER && number != 0)
                         continue;
-                    SCOPED_TRACE(c.name + ", name of " + std::to_string(std::strlen(name)) + ", call "
-                                 + std::to_string(kind) + ", number " + std::to_string(number));
+                    SCOPED_TRACE(c.name + ", name of " + std::to_string(name ? std::strlen(name) : 0)
+                                 + ", call " + std::to_string(kind) + ", number " + std::to_string(number));
                     const Written expected = run(c.before, name, kind, number, false, c.failAt);
                     const Written actual = run(c.before, name, kind, number, true, c.failAt);
                     ASSERT_EQ(expected.bytes, actual.bytes);
