@@ -73,7 +73,7 @@ JsonError writeAnalyzerFile(Json& json, void* context)
     json.openObject();
     ModelFile::writeString(json, "Path", form->logPath.text);
     for (const UnitKey& unit : UNIT_KEYS)
-        ModelFile::writeInt(json, unit.key, form->*unit.member);
+        ModelFile::writeInt(json, JsonLiteral(unit.key), form->*unit.member);
     json.openObjectVar("Data");
     json.openArray();
     int written = 0;

@@ -116,7 +116,7 @@ void writeAeroKeys(Json& json, const FlightMode& fm)
     writeInt(json, "BkOffset", fm.brakeOffset);
     writeFlag(json, "BkSmth", fm.brakeSmooth & 0x01);
     writeIntArray(json, "BrakeDiff", fm.brakeDiff);
-    json.openObjectVar("BrakeElevCurve");
+    json.openObjectVar(JsonLiteral("BrakeElevCurve"));
     json.openObject();
     saveCurve(json, fm.brakeElevCurve.type, fm.brakeElevCurve.pointsIn, fm.brakeElevCurve.pointsOut);
     json.closeObject();
@@ -210,14 +210,13 @@ int Model::loadFlightMode(JsonObject* o)
 
 void Model::saveMode(Json& json, const FlightMode& fm) const
 {
-    json.openObject();
-    writeString(json, "Type", "Fl-Mode");
+    beginSection(json, "Fl-Mode");
     writeInt(json, "ID", fm.id);
     writeString(json, "Label", fm.label.text);
     writeString(json, "Audio", fm.audio);
     writeInt(json, "Delay", fm.delay);
     writeSwitch(json, "Switch", fm.sw);
-    json.openObjectVar("DigiTrim");
+    json.openObjectVar(JsonLiteral("DigiTrim"));
     json.openArray();
     for (int i = 0; i < TRIM_COUNT; i++)
         writeTrim(json, fm.trims[i],

@@ -31,7 +31,7 @@ void readInterleaved(JsonObject* o, const char* key, int min, int max, int8_t (&
     }
 }
 
-void writeInterleaved(Json& json, const char* key, const int8_t (&fields)[6], int side)
+void writeInterleaved(Json& json, JsonLiteral key, const int8_t (&fields)[6], int side)
 {
     const int8_t values[3] = {fields[side], fields[2 + side], fields[4 + side]};
     writeIntArray(json, key, values);
@@ -80,8 +80,7 @@ int Model::loadServo(JsonObject* o)
 
 void Model::saveServo(Json& json, const ModelServo& s, int index)
 {
-    json.openObject();
-    writeString(json, "Type", "Servo");
+    beginSection(json, "Servo");
     writeInt(json, "Index", index);
     // An output without a function (code -1 in a fresh record) is written as
     // the code the reader takes for it, so that the file reads back the same.
@@ -143,8 +142,7 @@ void Model::saveFunction(Json& json, const ModelFunction& f)
     int trainer = 0;
     if (f.flags & FUNCTION_TRAINER)
         trainer = (f.flags & FUNCTION_TRAINER_REPLACES) ? 2 : 1;
-    json.openObject();
-    writeString(json, "Type", "Function");
+    beginSection(json, "Function");
     writeInt(json, "ID", f.code);
     writeString(json, "Label", f.label.text);
     writeSwitch(json, "Control", f.control);
@@ -220,8 +218,7 @@ bool keepsAllOutputPoints(int16_t code)
 
 void Model::saveFunctionSpec(Json& json, const FunctionSpec& s, int flightMode)
 {
-    json.openObject();
-    writeString(json, "Type", "Function-Spec");
+    beginSection(json, "Function-Spec");
     writeInt(json, "Flight-Mode", flightMode);
     writeInt(json, "Function-Id", s.functionId);
     writeFlag(json, "FM-Delay", s.flags & SPEC_FM_DELAY);
@@ -335,8 +332,7 @@ int Model::loadMix(JsonObject* o)
 
 void Model::saveMix(Json& json, const FunctionMix& mix, int flightMode)
 {
-    json.openObject();
-    writeString(json, "Type", "Mix");
+    beginSection(json, "Mix");
     writeInt(json, "Flight-Mode", flightMode);
     writeInt(json, "Intensity", mix.intensity);
     writeInt(json, "DelayP", mix.delayP);
@@ -391,8 +387,7 @@ int Model::loadSnapRoll(JsonObject* o)
 
 void Model::saveSnapRoll(Json& json, const SnapRoll& s, int flightMode)
 {
-    json.openObject();
-    writeString(json, "Type", "SnapRoll");
+    beginSection(json, "SnapRoll");
     writeInt(json, "Flight-Mode", flightMode);
     writeFlag(json, "Mode", s.mode & 0x01);
     writeSwitch(json, "Master-Sw", s.masterSwitch);

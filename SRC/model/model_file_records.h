@@ -41,7 +41,7 @@ void readEachElement(JsonObject* o, const char* key, int min, int max, T (&field
 }
 
 // The first n values of a field array as a JSON array member.
-template<class T> void writeIntArray(Json& json, const char* key, const T* values, size_t n)
+template<class T> void writeIntArray(Json& json, JsonLiteral key, const T* values, size_t n)
 {
     json.openObjectVar(key);
     json.openArray();
@@ -51,7 +51,7 @@ template<class T> void writeIntArray(Json& json, const char* key, const T* value
     json.closeObjectVar();
 }
 
-template<class T, size_t N> void writeIntArray(Json& json, const char* key, const T (&values)[N])
+template<class T, size_t N> void writeIntArray(Json& json, JsonLiteral key, const T (&values)[N])
 {
     writeIntArray(json, key, values, N);
 }
@@ -71,7 +71,7 @@ inline void readSwitchArray(JsonObject* o, const char* key, SwitchItem* items, i
     }
 }
 
-inline void writeSwitchArray(Json& json, const char* key, const SwitchItem* items, int n)
+inline void writeSwitchArray(Json& json, JsonLiteral key, const SwitchItem* items, int n)
 {
     json.openObjectVar(key);
     json.openArray();
@@ -84,7 +84,7 @@ inline void writeSwitchArray(Json& json, const char* key, const SwitchItem* item
 // Opens the "Data" array of a section object already begun.
 inline void beginData(Json& json)
 {
-    json.openObjectVar("Data");
+    json.openObjectVar(JsonLiteral("Data"));
     json.openArray();
 }
 

@@ -34,7 +34,7 @@ void readFlags(JsonObject* o, Model& m, const FlagKey* keys, size_t n)
 void writeFlags(Json& json, const Model& m, const FlagKey* keys, size_t n)
 {
     for (size_t i = 0; i < n; i++)
-        writeFlag(json, keys[i].key, (m.*keys[i].bits & keys[i].mask) != 0);
+        writeFlag(json, JsonLiteral(keys[i].key), (m.*keys[i].bits & keys[i].mask) != 0);
 }
 
 template<size_t N> void readFlags(JsonObject* o, Model& m, const FlagKey (&keys)[N])
@@ -298,7 +298,7 @@ void Model::saveInfoHeli(Json& json) const
     writeFlags(json, *this, HELI_FLAGS_1);
     writeInt(json, "SwR-Val", swashRingValue);
     writeFlags(json, *this, HELI_FLAGS_2);
-    json.openObjectVar("Lever-Lengths");
+    json.openObjectVar(JsonLiteral("Lever-Lengths"));
     json.openArray();
     for (int8_t l : leverLengths)
         json.addInt(l);
@@ -450,7 +450,7 @@ void Model::saveCommon(Json& json) const
     writeInt(json, "Model-Time2", static_cast<int>(static_cast<uint32_t>(modelTime / 1000u)));
     writeInt(json, "Time-Reset", timeReset);
 
-    json.openObjectVar("G-Trims");
+    json.openObjectVar(JsonLiteral("G-Trims"));
     json.openArray();
     for (uint8_t g : gTrims)
         json.addInt(g != 0);
@@ -458,7 +458,7 @@ void Model::saveCommon(Json& json) const
     json.closeObjectVar();
 
     writeFlag(json, "Alrm-Enable-Morse", alarmFlags & ALARM_MORSE);
-    json.openObjectVar("Alrm-Morse-Files");
+    json.openObjectVar(JsonLiteral("Alrm-Morse-Files"));
     json.openArray();
     for (int i = 0; i < MORSE_LETTERS; i++) {
         json.openArray();
@@ -469,7 +469,7 @@ void Model::saveCommon(Json& json) const
     json.closeArray();
     json.closeObjectVar();
 
-    json.openObjectVar("Tr-Switches");
+    json.openObjectVar(JsonLiteral("Tr-Switches"));
     json.openArray();
     for (const TrainerSwitch& t : trSwitches) {
         json.openArray();
@@ -481,7 +481,7 @@ void Model::saveCommon(Json& json) const
     json.closeArray();
     json.closeObjectVar();
 
-    json.openObjectVar("Save-Ctrl");
+    json.openObjectVar(JsonLiteral("Save-Ctrl"));
     json.openArray();
     for (const SwitchItem& s : saveCtrl)
         saveSwitch(json, s);
@@ -494,10 +494,10 @@ void Model::saveCommon(Json& json) const
     writeInt(json, "Throtle-Cut-Value", throttleCutValue);
     writeInt(json, "Throtle-Idle-Value", throttleIdleValue);
     for (const SwitchKey& k : COMMON_SWITCHES_1)
-        writeSwitch(json, k.key, this->*k.item);
+        writeSwitch(json, JsonLiteral(k.key), this->*k.item);
     writeFlag(json, "Log-Mode", alarmFlags & ALARM_LOG_MODE);
     for (const SwitchKey& k : COMMON_SWITCHES_2)
-        writeSwitch(json, k.key, this->*k.item);
+        writeSwitch(json, JsonLiteral(k.key), this->*k.item);
     writeInt(json, "Control-K", controlK);
     writeInt(json, "Control-L", controlL);
     writeInt(json, "ClockID", static_cast<int>(clockId));
@@ -509,7 +509,7 @@ void Model::saveCommon(Json& json) const
     writeInt(json, "ImgBgT", imgBgT);
     writeInt(json, "MPUiOpacity", mpUiOpacity);
 
-    json.openObjectVar("Rellix");
+    json.openObjectVar(JsonLiteral("Rellix"));
     json.openArray();
     saveSwitch(json, rcSwitch);
     json.addInt((alarmFlags & ALARM_RCSWITCH_ENABLED) != 0);
@@ -589,7 +589,7 @@ void Model::saveControl(Json& json, const ControlSuplement& c)
 void Model::saveControls(Json& json) const
 {
     beginSection(json, "Controls");
-    json.openObjectVar("Data");
+    json.openObjectVar(JsonLiteral("Data"));
     json.openArray();
     if (controls.count > 0) {
         for (unsigned i = 0; i < controls.count; i++)
@@ -632,7 +632,7 @@ int Model::loadUserMenu(JsonObject* o)
 void Model::saveUserMenu(Json& json) const
 {
     beginSection(json, "User-Menu");
-    json.openObjectVar("Data");
+    json.openObjectVar(JsonLiteral("Data"));
     json.openArray();
     for (unsigned i = 0; i < userMenu.count; i++)
         json.addInt(userMenu.data[i]);
@@ -704,7 +704,7 @@ void Model::saveAccelerometer(Json& json) const
 {
     beginSection(json, "Accel");
     for (int k = 0; k < 4; k++) {
-        json.openObjectVar(AXIS_KEYS[k].key);
+        json.openObjectVar(JsonLiteral(AXIS_KEYS[k].key));
         json.openArray();
         for (const AccelAxis& a : accel.axes)
             json.addInt(axisValue(a, k));

@@ -60,7 +60,7 @@ void writeVoiceGroup(Json& json, const VoiceGroup& g, const VoiceConfig& v)
 {
     const int values[3] = {(v.*g.repTrig & g.repMask) ? 1 : 0, (v.*g.repTrig & g.trigMask) ? 1 : 0,
                            (v.*g.priority >> g.priorityShift) & 3};
-    writeIntArray(json, g.key, values);
+    writeIntArray(json, JsonLiteral(g.key), values);
 }
 
 void writeVarioSettings(Json& json, const VarioSettings& s)
@@ -107,8 +107,7 @@ int Model::loadAlarm(JsonObject* o)
 
 void Model::saveAlarm(Json& json, const AlarmSound& a)
 {
-    json.openObject();
-    writeString(json, "Type", "Alarm");
+    beginSection(json, "Alarm");
     writeFlag(json, "Active", a.state & ALARM_ACTIVE);
     writeSwitch(json, "Switch", a.sw);
     writeFlag(json, "Var-Greater", a.settings & ALARM_VAR_GREATER);
@@ -333,7 +332,7 @@ void Model::saveVario(Json& json) const
     beginSection(json, "Vario");
     writeInt(json, "Mode", vario.mode);
     writeSwitch(json, "Switch", vario.settingsSwitch);
-    json.openObjectVar("Setting");
+    json.openObjectVar(JsonLiteral("Setting"));
     json.openArray();
     for (const VarioSettings& s : vario.settings)
         writeVarioSettings(json, s);

@@ -70,7 +70,7 @@ int readBinData(JsonObject* o, TelemetryControl& c)
     return 0;
 }
 
-void writeFourInts(Json& json, const char* key, int a, int b, int c, int d)
+void writeFourInts(Json& json, JsonLiteral key, int a, int b, int c, int d)
 {
     const int values[4] = {a, b, c, d};
     writeIntArray(json, key, values);
@@ -131,8 +131,7 @@ int Model::loadTelemetry(JsonObject* o)
 
 void Model::saveTelemetry(Json& json, const Telemetry& t)
 {
-    json.openObject();
-    writeString(json, "Type", "Telem-Dx");
+    beginSection(json, "Telem-Dx");
     writeInt(json, "ID", static_cast<int>(t.id));
     writeInt(json, "Param", t.param);
     writeFlag(json, "Saving", t.flags & TELEMETRY_LOGGED);
@@ -176,8 +175,7 @@ int Model::loadDisplayedTelemetry(JsonObject* o)
 
 void Model::saveDisplayedItem(Json& json, const TimerTelemList& item, int flightMode)
 {
-    json.openObject();
-    writeString(json, "Type", "Telemetry");
+    beginSection(json, "Telemetry");
     writeInt(json, "Flight-Mode", flightMode);
     writeInt(json, "Item-Type", item.flags & DISPLAYED_KIND_MASK);
     writeInt(json, "ID", item.id);
@@ -221,8 +219,7 @@ int Model::loadTelemetryControl(JsonObject* o)
 void Model::saveTelemetryControl(Json& json, const TelemetryControl& c, int index)
 {
     const bool proportional = (c.flags & TELCTRL_PROP) != 0;
-    json.openObject();
-    writeString(json, "Type", "Tel-Ctrl");
+    beginSection(json, "Tel-Ctrl");
     writeInt(json, "Index", index);
     writeFlag(json, "Enabled", c.flags & TELCTRL_ENABLED);
     writeString(json, "Label", c.label.text);

@@ -35,7 +35,7 @@ void readPoints(JsonObject* o, const char* key, Sequencer& s,
     }
 }
 
-void writePoints(Json& json, const char* key, const SequencerCurve& c)
+void writePoints(Json& json, JsonLiteral key, const SequencerCurve& c)
 {
     json.openObjectVar(key);
     json.openArray();
@@ -89,8 +89,7 @@ int Model::loadSequence(JsonObject* o)
 
 void Model::saveSequence(Json& json, const Sequencer& s, int id)
 {
-    json.openObject();
-    writeString(json, "Type", "Seq");
+    beginSection(json, "Seq");
     writeInt(json, "ID", id);
     writeSwitch(json, "Switch", s.sw);
     writeString(json, "Label", s.label.text);
@@ -155,8 +154,7 @@ int Model::loadTimer(JsonObject* o)
 
 void Model::saveTimer(Json& json, const Timer& t)
 {
-    json.openObject();
-    writeString(json, "Type", "Timer");
+    beginSection(json, "Timer");
     writeString(json, "Label", t.label.text);
     writeInt(json, "ID", t.id);
     writeInt(json, "Init-Time", t.initTime);
@@ -217,8 +215,7 @@ int Model::loadLogSwitch(JsonObject* o)
 
 void Model::saveLogSwitch(Json& json, const LogicSwitch& l, int index)
 {
-    json.openObject();
-    writeString(json, "Type", "Log-Sw");
+    beginSection(json, "Log-Sw");
     writeInt(json, "Index", index);
     writeFlag(json, "Enabled", l.flags & LOGIC_ENABLED);
     writeString(json, "Label", l.label.text);
@@ -296,13 +293,12 @@ int Model::loadCommand(JsonObject* o)
 
 void Model::saveCommand(Json& json, const DeviceControlCommand& c)
 {
-    json.openObject();
-    writeString(json, "Type", "Command");
+    beginSection(json, "Command");
     writeInt(json, "InputType", c.inputType);
     writeInt(json, "Ch", c.channel);
     writeInt(json, "Const", c.constant);
     writeSwitch(json, "Control", c.control);
-    json.openObjectVar("Cmd");
+    json.openObjectVar(JsonLiteral("Cmd"));
     json.openArray();
     json.addInt(static_cast<int>(c.deviceId));
     json.addInt(c.addr);

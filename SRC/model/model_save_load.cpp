@@ -97,7 +97,7 @@ const ModelFileType* findType(const char* type)
 using SectionWriter = void (*)(Json& json, Model& model);
 
 struct ModelFileMember {
-    const char* name;
+    JsonLiteral name;
     SectionWriter write;  // writes the member's whole value
 };
 
@@ -486,7 +486,7 @@ void readCurvePoints(JsonArray* elements, int8_t* points)
     }
 }
 
-void writeCurvePoints(Json& json, const char* key, const int8_t* points, int n)
+void writeCurvePoints(Json& json, JsonLiteral key, const int8_t* points, int n)
 {
     json.openObjectVar(key);
     json.openArray();
@@ -596,28 +596,28 @@ int readIntArray(JsonObject* o, const char* key, int min, int max, int n, int* o
     return i;
 }
 
-void beginSection(Json& json, const char* type)
+void beginSection(Json& json, JsonLiteral type)
 {
     json.openObject();
-    writeString(json, "Type", type);
+    json.addStringMember(JsonLiteral("Type"), type);
 }
 
-void writeInt(Json& json, const char* key, int value)
+void writeInt(Json& json, JsonLiteral key, int value)
 {
     json.addIntMember(key, value);
 }
 
-void writeFlag(Json& json, const char* key, bool on)
+void writeFlag(Json& json, JsonLiteral key, bool on)
 {
     writeInt(json, key, on ? 1 : 0);
 }
 
-void writeString(Json& json, const char* key, const char* text)
+void writeString(Json& json, JsonLiteral key, const char* text)
 {
     json.addStringMember(key, text);
 }
 
-void writeSwitch(Json& json, const char* key, const SwitchItem& item, bool unassignedBySlot)
+void writeSwitch(Json& json, JsonLiteral key, const SwitchItem& item, bool unassignedBySlot)
 {
     json.openObjectVar(key);
     Model::saveSwitch(json, item, unassignedBySlot);

@@ -77,13 +77,15 @@ int readIntArray(JsonObject* o, const char* key, int min, int max, int n, int* o
 
 // ---- writing: one member of the open object each
 
-// Opens a section object and writes its "Type" first.
-void beginSection(Json& json, const char* type);
-void writeInt(Json& json, const char* key, int value);
-void writeFlag(Json& json, const char* key, bool on);
-void writeString(Json& json, const char* key, const char* text);
+// The keys are literals, written without the escape scan (a key that comes
+// from a table of names is passed as JsonLiteral(name)).
+// Opens a section or record object and writes its "Type" first.
+void beginSection(Json& json, JsonLiteral type);
+void writeInt(Json& json, JsonLiteral key, int value);
+void writeFlag(Json& json, JsonLiteral key, bool on);
+void writeString(Json& json, JsonLiteral key, const char* text);
 // unassignedBySlot: the model file writes an unassigned switch by its slot alone; the
 // configuration file keeps the item's own flags, so its volume switches stay proportional.
-void writeSwitch(Json& json, const char* key, const SwitchItem& item, bool unassignedBySlot = true);
+void writeSwitch(Json& json, JsonLiteral key, const SwitchItem& item, bool unassignedBySlot = true);
 
 }  // namespace ModelFile

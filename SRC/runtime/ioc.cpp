@@ -268,11 +268,15 @@ int openFileWriteNew(const char* path, FILE** handle)
         return 1;
     if (!staysInside(path))
         return 5;
-    // Whatever holds the name (a planted link, an old file with other links) goes first,
-    // so the bytes can only land in a file made here.
-    unlink(path);
-    return openStream(open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666), "wb", path,
-                      handle);
+    // Only a file made here takes the bytes: whatever holds the name (a planted link, an old
+    // file with other links) is removed, and the file made again.
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    int fd = open(path, flags, 0666);
+    if (fd < 0 && errno == EEXIST) {
+        unlink(path);
+        fd = open(path, flags, 0666);
+    }
+    return openStream(fd, "wb", path, handle);
 }
 
 int openFileCreate(const char* path, FILE** handle)

@@ -55,6 +55,27 @@ constexpr int JSON_MAX_STRING = 127;
 
 struct JsonKeyValue;
 
+// A text the writer copies as it is, without looking for bytes to escape:
+// a member name or value the program spells out, such as a model file's keys
+// and record types. It holds no quote, backslash or control byte; a literal
+// of more than JSON_MAX_STRING bytes does not compile, and neither does a
+// char buffer, whose bytes may be anything. Where such a text comes as a
+// pointer (a table of names), it is named explicitly; a null one is empty.
+struct JsonLiteral {
+    template<size_t N> constexpr JsonLiteral(const char (&literal)[N]) : JsonLiteral(&literal[0])
+    {
+        static_assert(N - 1 <= JSON_MAX_STRING, "a literal the reader takes back");
+    }
+    template<size_t N> JsonLiteral(char (&buffer)[N]) = delete;
+    constexpr explicit JsonLiteral(const char* name)
+        : text(name ? name : ""), length(name ? static_cast<int>(__builtin_strlen(name)) : 0)
+    {
+    }
+
+    const char* text;
+    int length;  // bytes before the terminator
+};
+
 // Writes `value` in decimal as the writer writes an integer into the end of
 // `text` (its terminator at text[11]); gives the index of its first character.
 int jsonIntText(int value, char (&text)[12]);
@@ -189,6 +210,12 @@ public:
     // addInt or addString and closeObjectVar write and give, in one call.
     JsonError addIntMember(const char* name, int value);
     JsonError addStringMember(const char* name, const char* text);
+    // The same with a name (and text) copied as they are. A string literal
+    // argument takes the overloads above; pass a JsonLiteral to take these.
+    JsonError openObjectVar(JsonLiteral name);
+    JsonError addIntMember(JsonLiteral name, int value);
+    JsonError addStringMember(JsonLiteral name, const char* text);
+    JsonError addStringMember(JsonLiteral name, JsonLiteral text);
     JsonError closeFile();
 
     // Writes the tree in `root`, indented by two blanks per level, and closes
@@ -242,6 +269,7 @@ private:
     bool put(uint8_t byte);
     void putText(const char* text, int length);
     void putEscaped(const char* text);
+    void putLiteral(JsonLiteral text, char after);
     void putInt(int value);
     JsonError refuse();
     JsonError checkNesting(JsonGrammar kind);
@@ -250,6 +278,7 @@ private:
     JsonError pushFrame(JsonGrammar kind);
     JsonError itemWritten(JsonGrammar kind);
     bool openMember(const char* name);
+    bool openMember(JsonLiteral name);
     bool closeOutput();
     JsonGrammar topFrame() const;
     void popFrame();

@@ -4,6 +4,15 @@ FILE* rwFile = nullptr;
 bool ropened = false;
 bool wopened = false;
 
+namespace {
+
+// The write stream's buffer: a whole settings file (a rich model's is about
+// 40 KB) reaches the kernel in one write at the close instead of in the
+// stream's own 4 KB pieces.
+char streamBuffer[64 * 1024];
+
+}  // namespace
+
 uint16_t BTEA_FileDate = 0;
 uint8_t BTEA_FileVersion = 0;
 
@@ -58,6 +67,7 @@ static int writeChunk(Buffer128* buf, bool open, bool close, const void* path, F
             closeWrite();
         if (!path || opener(static_cast<const char*>(path), &rwFile) != 0)
             return -1;
+        std::setvbuf(rwFile, streamBuffer, _IOFBF, sizeof streamBuffer);
         wopened = true;
     } else if (!wopened) {
         return -1;

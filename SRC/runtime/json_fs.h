@@ -25,7 +25,9 @@ int ReadChunk(unsigned char* buf, int len, bool open, const void* path);
 // writer is closed first). Every call writes the chunk's `length` bytes; the
 // close call also closes the file and gives 0. -1 when a write, flush or
 // close fails (the file is then closed), for any call while a JSON read is
-// open, and for a call without the open flag while no write is open.
+// open, and for a call without the open flag while no write is open. The
+// stream hands the bytes on in pieces of up to 64 KB, so a failure may show
+// only at the close call.
 int WriteBuffer(Buffer128* buf, bool open, bool close, const void* path);
 // The same, but the open call makes `path` anew (openFileWriteNew): for
 // temporary files, which must never be written through what holds the name.

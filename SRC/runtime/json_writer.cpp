@@ -1,6 +1,7 @@
 // The streaming JSON writer and Serialize.
 #include "runtime/json.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "runtime/json_bytes.h"
@@ -146,6 +147,41 @@ void Json::putEscaped(const char* text)
     put('"');
 }
 
+// A literal the reader takes back as it is written.
+[[maybe_unused]] static bool plainLiteral(JsonLiteral text)
+{
+    if (!text.text || text.length > JSON_MAX_STRING)
+        return false;
+    for (int i = 0; i < text.length; i++)
+        if (!plainByte(static_cast<uint8_t>(text.text[i])))
+            return false;
+    return true;
+}
+
+// Writes what putEscaped and then put(after), when `after` is not zero, would
+// write, copying the text without a look at its bytes.
+void Json::putLiteral(JsonLiteral text, char after)
+{
+    assert(plainLiteral(text));
+    const int last = static_cast<int>(sizeof chunk.data) - 1;
+    const int n = text.length + (after ? 3 : 2);
+    if (error == JSON_OK && chunk.length + n <= last) {
+        uint8_t* out = chunk.data + chunk.length;
+        out[0] = '"';
+        std::memcpy(out + 1, text.text, static_cast<size_t>(text.length));
+        out[text.length + 1] = '"';
+        out[text.length + 2] = static_cast<uint8_t>(after);  // past the length when zero
+        chunk.length = static_cast<int16_t>(chunk.length + n);
+        chunk.position = chunk.length;
+        return;
+    }
+    put('"');
+    putText(text.text, text.length);
+    put('"');
+    if (after)
+        put(static_cast<uint8_t>(after));
+}
+
 int jsonIntText(int value, char (&text)[12])
 {
     // Unsigned magnitude, so the most negative int has one too.
@@ -173,28 +209,37 @@ static int digitCount(uint32_t magnitude)
     return digits;
 }
 
+// The longest number, "-2147483648".
+constexpr int LONGEST_INT = 11;
+
+// Writes the number's decimal text at `out` (filled from its end); gives the
+// byte after it.
+static inline uint8_t* putDigits(uint8_t* out, int value)
+{
+    uint32_t magnitude = static_cast<uint32_t>(value);
+    if (value < 0) {
+        magnitude = 0u - magnitude;
+        *out++ = '-';
+    }
+    if (magnitude < 10) {  // most numbers in a model file
+        *out++ = static_cast<uint8_t>('0' + magnitude);
+        return out;
+    }
+    out += digitCount(magnitude);
+    uint8_t* digit = out;
+    do {
+        *--digit = static_cast<uint8_t>('0' + magnitude % 10u);
+        magnitude /= 10u;
+    } while (magnitude != 0);
+    return out;
+}
+
 void Json::putInt(int value)
 {
-    // With room for the longest number ("-2147483648") the digits go
-    // straight into the chunk, filled from their end.
+    // With room for the longest number the digits go straight into the chunk.
     const int last = static_cast<int>(sizeof chunk.data) - 1;
-    if (error == JSON_OK && chunk.length + 11 <= last) {
-        uint8_t* out = chunk.data + chunk.length;
-        uint32_t magnitude = static_cast<uint32_t>(value);
-        if (value < 0) {
-            magnitude = 0u - magnitude;
-            *out++ = '-';
-        }
-        if (magnitude < 10) {  // most numbers in a model file
-            *out++ = static_cast<uint8_t>('0' + magnitude);
-        } else {
-            out += digitCount(magnitude);
-            uint8_t* digit = out;
-            do {
-                *--digit = static_cast<uint8_t>('0' + magnitude % 10u);
-                magnitude /= 10u;
-            } while (magnitude != 0);
-        }
+    if (error == JSON_OK && chunk.length + LONGEST_INT <= last) {
+        uint8_t* out = putDigits(chunk.data + chunk.length, value);
         chunk.length = static_cast<int16_t>(out - chunk.data);
         chunk.position = chunk.length;
         return;
@@ -349,7 +394,22 @@ bool Json::openMember(const char* name)
     return put(':');
 }
 
+bool Json::openMember(JsonLiteral name)
+{
+    if (checkNesting(JSON_MEMBER) != JSON_OK)
+        return false;
+    putLiteral(name, ':');
+    return error == JSON_OK;
+}
+
 JsonError Json::openObjectVar(const char* name)
+{
+    if (!openMember(name))
+        return error;
+    return pushFrame(JSON_MEMBER);
+}
+
+JsonError Json::openObjectVar(JsonLiteral name)
 {
     if (!openMember(name))
         return error;
@@ -386,6 +446,19 @@ JsonError Json::addString(const char* text)
 
 JsonError Json::addInt(int value)
 {
+    // Most numbers are array elements with room in the chunk for a comma and
+    // the longest number: what checkNesting and putInt would write.
+    const int last = static_cast<int>(sizeof chunk.data) - 1;
+    if (error == JSON_OK && topFrame() == JSON_ARRAY && chunk.length + 1 + LONGEST_INT <= last) {
+        uint8_t* out = chunk.data + chunk.length;
+        if (lastWritten != JSON_NONE)
+            *out++ = ',';
+        out = putDigits(out, value);
+        chunk.length = static_cast<int16_t>(out - chunk.data);
+        chunk.position = chunk.length;
+        lastWritten = JSON_INT;
+        return error;
+    }
     if (checkNesting(JSON_INT) != JSON_OK)
         return error;
     putInt(value);
@@ -406,6 +479,48 @@ JsonError Json::addStringMember(const char* name, const char* text)
 {
     if (openMember(name))
         putEscaped(text);
+    return itemWritten(JSON_MEMBER);
+}
+
+JsonError Json::addIntMember(JsonLiteral name, int value)
+{
+    // Most members stand in an object with room in the chunk for a comma, the
+    // quoted name, the colon and the longest number: what checkNesting,
+    // putLiteral and putInt would write.
+    assert(plainLiteral(name));
+    const int last = static_cast<int>(sizeof chunk.data) - 1;
+    if (error == JSON_OK && topFrame() == JSON_OBJECT
+        && chunk.length + name.length + 4 + LONGEST_INT <= last) {
+        uint8_t* out = chunk.data + chunk.length;
+        if (lastWritten != JSON_NONE)
+            *out++ = ',';
+        *out++ = '"';
+        std::memcpy(out, name.text, static_cast<size_t>(name.length));
+        out += name.length;
+        *out++ = '"';
+        *out++ = ':';
+        out = putDigits(out, value);
+        chunk.length = static_cast<int16_t>(out - chunk.data);
+        chunk.position = chunk.length;
+        lastWritten = JSON_MEMBER;
+        return error;
+    }
+    if (openMember(name))
+        putInt(value);
+    return itemWritten(JSON_MEMBER);
+}
+
+JsonError Json::addStringMember(JsonLiteral name, const char* text)
+{
+    if (openMember(name))
+        putEscaped(text);
+    return itemWritten(JSON_MEMBER);
+}
+
+JsonError Json::addStringMember(JsonLiteral name, JsonLiteral text)
+{
+    if (openMember(name))
+        putLiteral(text, 0);
     return itemWritten(JSON_MEMBER);
 }
 

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "filesizelimit.h"
+#include "fixtures/listrecords_full.h"
 #include "test_modelfile_fixture.h"
 #include "test_modelfile_support.h"
 
@@ -282,6 +284,40 @@ TEST_F(ModelFileSave, AFailedWriteKeepsTheOldFileAndTheModelModified)
     EXPECT_NE(modelFile("keep.jsn"), "old contents");
     EXPECT_EQ(m.modelChanged, 0);
     EXPECT_FALSE(exists(tempFileName("tmp")));
+}
+
+// A file cut short anywhere (a full disk, a size limit) fails the save and
+// leaves the old file, whether the stream handed the bytes on before the cut
+// or only when it closed.
+TEST_F(ModelFileSave, AFileCutShortAnywhereFailsAndKeepsTheOldFile)
+{
+    Model m(24);
+    ASSERT_EQ(loadText(m, "full.jsn", listrecords::fullDocument(listrecords::Variant::Aero)), 0);
+    ASSERT_EQ(m.save(true), 0);
+    const std::string saved = modelFile("full.jsn");
+    const size_t size = saved.size();
+    ASSERT_GT(size, 3 * 4096u);
+    for (size_t limit :
+         {size_t(0), size_t(1), size_t(127), size_t(4095), size_t(4096), size_t(4097), size / 2, size - 1}) {
+        SCOPED_TRACE(limit);
+        dir.writeFile("Model/full.jsn", "old contents");
+        m.modelChanged = 1;
+        int r;
+        {
+            FileSizeLimit full(limit);
+            r = m.save(false);
+        }
+        EXPECT_EQ(r, MODEL_SAVE_FAILED);
+        EXPECT_EQ(modelFile("full.jsn"), "old contents");
+        EXPECT_EQ(m.modelChanged, 1);
+        EXPECT_FALSE(exists(tempFileName("tmp")));
+    }
+    {
+        FileSizeLimit exact(size);
+        EXPECT_EQ(m.save(false), 0);
+    }
+    EXPECT_EQ(modelFile("full.jsn"), saved);
+    EXPECT_EQ(m.modelChanged, 0);
 }
 
 TEST_F(ModelFileSave, AFailedRenameGives2AndKeepsTheOldFile)

@@ -90,6 +90,35 @@ std::vector<Step> operator+(std::vector<Step> a, const std::vector<Step>& b)
     return a;
 }
 
+// What a document wrote: its bytes, its write calls (open, close, length) and every call's code.
+struct Written {
+    std::string bytes;
+    std::vector<std::string> calls;
+    std::vector<JsonError> codes;
+};
+
+// Writes `before`, then `middle`, then one more member and the document's end, through a sink
+// whose call `failAt` fails.
+Written writeAround(const std::vector<Step>& before, const std::function<void(Json&, Written&)>& middle,
+                    int failAt)
+{
+    MemorySink sink;
+    sink.failAtCall = failAt;
+    Json json;
+    Written r;
+    r.codes.push_back(json.openFile(memoryWrite, &sink));
+    for (const Step& step : before)
+        r.codes.push_back(step(json));
+    middle(json, r);
+    for (const Step& step : {var("z"), integer(2), closeVar, closeObject, endFile})
+        r.codes.push_back(step(json));
+    r.bytes = sink.bytes;
+    for (const Call& call : sink.calls)
+        r.calls.push_back(std::to_string(call.open) + std::to_string(call.close)
+                          + std::to_string(call.length));
+    return r;
+}
+
 }  // namespace
 
 // ---- streaming writer ---------------------------------------------------------------
@@ -381,45 +410,105 @@ TEST(JsonWriter, MemberInOneCallWritesWhatThreeCallsWrite)
                             {"string", true, 0, "a\"b\\c\td"},
                             {"long string", true, 0, "0123456789012345678901234567890123456789"}};
     const char* const key = "Some-Key\"";
-    struct Run {
-        std::string bytes;
-        std::vector<std::string> calls;
-        std::vector<JsonError> codes;
-    };
     auto run = [&](const Context& c, const Value& v, bool oneCall, int failAt) {
-        MemorySink sink;
-        sink.failAtCall = failAt;
-        Json json;
-        Run r;
-        r.codes.push_back(json.openFile(memoryWrite, &sink));
-        for (const Step& step : c.steps)
-            r.codes.push_back(step(json));
-        if (oneCall) {
-            r.codes.push_back(v.isText ? json.addStringMember(key, v.text)
-                                       : json.addIntMember(key, v.number));
-        } else {
-            json.openObjectVar(key);
-            v.isText ? json.addString(v.text) : json.addInt(v.number);
-            r.codes.push_back(json.closeObjectVar());
-        }
-        for (const Step& step : {var("z"), integer(2), closeVar, closeObject, endFile})
-            r.codes.push_back(step(json));
-        r.bytes = sink.bytes;
-        for (const Call& call : sink.calls)
-            r.calls.push_back(std::to_string(call.open) + std::to_string(call.close)
-                              + std::to_string(call.length));
-        return r;
+        return writeAround(
+            c.steps,
+            [&](Json& json, Written& r) {
+                if (oneCall) {
+                    r.codes.push_back(v.isText ? json.addStringMember(key, v.text)
+                                               : json.addIntMember(key, v.number));
+                } else {
+                    json.openObjectVar(key);
+                    v.isText ? json.addString(v.text) : json.addInt(v.number);
+                    r.codes.push_back(json.closeObjectVar());
+                }
+            },
+            failAt);
     };
     for (const Context& c : contexts) {
         for (const Value& v : values) {
             for (int failAt = -1; failAt <= 3; failAt++) {
                 SCOPED_TRACE(std::string(c.name) + ", " + v.name + ", failing call "
                              + std::to_string(failAt));
-                const Run expected = run(c, v, false, failAt);
-                const Run actual = run(c, v, true, failAt);
+                const Written expected = run(c, v, false, failAt);
+                const Written actual = run(c, v, true, failAt);
                 EXPECT_EQ(expected.bytes, actual.bytes);
                 EXPECT_EQ(expected.calls, actual.calls);
                 EXPECT_EQ(expected.codes, actual.codes);
+            }
+        }
+    }
+}
+
+// Names and texts passed as literals skip the escape scan: the same bytes in
+// the same chunks, and the same codes, as the calls that scan them, with the
+// member at every offset of a chunk, after a refusal and with a failing write.
+TEST(JsonWriter, LiteralsWriteWhatTheScanningCallsWrite)
+{
+    const std::string longName(JSON_MAX_STRING, 'n');
+    const char* const names[] = {nullptr, "", "K", "Curve-Type", longName.c_str()};
+    enum Kind { VAR, INT_MEMBER, STRING_MEMBER, LITERAL_MEMBER };
+    auto run = [](const std::vector<Step>& before, const char* name, Kind kind, int number, bool literal,
+                  int failAt) {
+        const JsonLiteral key(name);
+        return writeAround(
+            before,
+            [&](Json& json, Written& r) {
+                switch (kind) {
+                case VAR:
+                    r.codes.push_back(literal ? json.openObjectVar(key) : json.openObjectVar(name));
+                    r.codes.push_back(json.addInt(-7));
+                    r.codes.push_back(json.closeObjectVar());
+                    break;
+                case INT_MEMBER:
+                    r.codes.push_back(literal ? json.addIntMember(key, number)
+                                              : json.addIntMember(name, number));
+                    break;
+                case STRING_MEMBER:
+                    r.codes.push_back(literal ? json.addStringMember(key, "a\"b")
+                                              : json.addStringMember(name, "a\"b"));
+                    break;
+                case LITERAL_MEMBER:
+                    r.codes.push_back(literal ? json.addStringMember(key, JsonLiteral("Function-Spec"))
+                                              : json.addStringMember(name, "Function-Spec"));
+                    break;
+                }
+            },
+            failAt);
+    };
+    struct Context {
+        std::string name;
+        std::vector<Step> before;
+        int failAt;
+    };
+    std::vector<Context> contexts;
+    for (int pad = 0; pad < 128; pad++)
+        contexts.push_back(
+            {"after a text of " + std::to_string(pad),
+             {openObject, var("a"), text(std::string(static_cast<size_t>(pad), 'p')), closeVar},
+             -1});
+    for (int failAt = 0; failAt <= 3; failAt++) {
+        contexts.push_back({"failing call " + std::to_string(failAt),
+                            {openObject, var("a"), text(std::string(100, 'p')), closeVar},
+                            failAt});
+    }
+    contexts.push_back({"first member", {openObject}, -1});
+    contexts.push_back({"in an array", {openArray}, -1});
+    contexts.push_back({"after a refusal", {openArray, closeObject}, -1});
+    for (const Context& c : contexts) {
+        for (const char* name : names) {
+            for (Kind kind : {VAR, INT_MEMBER, STRING_MEMBER, LITERAL_MEMBER}) {
+                for (int number : {INT_MIN, -10, -1, 0, 9, 10, 1234, INT_MAX}) {
+                    if (kind != INT_MEMBER && number != 0)
+                        continue;
+                    SCOPED_TRACE(c.name + ", name of " + std::to_string(name ? std::strlen(name) : 0)
+                                 + ", call " + std::to_string(kind) + ", number " + std::to_string(number));
+                    const Written expected = run(c.before, name, kind, number, false, c.failAt);
+                    const Written actual = run(c.before, name, kind, number, true, c.failAt);
+                    ASSERT_EQ(expected.bytes, actual.bytes);
+                    ASSERT_EQ(expected.calls, actual.calls);
+                    ASSERT_EQ(expected.codes, actual.codes);
+                }
             }
         }
     }
