@@ -116,7 +116,7 @@ void writeAeroKeys(Json& json, const FlightMode& fm)
     writeInt(json, "BkOffset", fm.brakeOffset);
     writeFlag(json, "BkSmth", fm.brakeSmooth & 0x01);
     writeIntArray(json, "BrakeDiff", fm.brakeDiff);
-    json.openObjectVar(JsonLiteral("BrakeElevCurve"));
+    openMember(json, "BrakeElevCurve");
     json.openObject();
     saveCurve(json, fm.brakeElevCurve.type, fm.brakeElevCurve.pointsIn, fm.brakeElevCurve.pointsOut);
     json.closeObject();
@@ -216,7 +216,7 @@ void Model::saveMode(Json& json, const FlightMode& fm) const
     writeString(json, "Audio", fm.audio);
     writeInt(json, "Delay", fm.delay);
     writeSwitch(json, "Switch", fm.sw);
-    json.openObjectVar(JsonLiteral("DigiTrim"));
+    openMember(json, "DigiTrim");
     json.openArray();
     for (int i = 0; i < TRIM_COUNT; i++)
         writeTrim(json, fm.trims[i],

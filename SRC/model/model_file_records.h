@@ -84,7 +84,7 @@ inline void writeSwitchArray(Json& json, JsonLiteral key, const SwitchItem* item
 // Opens the "Data" array of a section object already begun.
 inline void beginData(Json& json)
 {
-    json.openObjectVar(JsonLiteral("Data"));
+    openMember(json, "Data");
     json.openArray();
 }
 

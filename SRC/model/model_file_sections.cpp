@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "model/config.h"
+#include "model/model_file_records.h"
 #include "model/model_save_load.h"
 #include "runtime/system.h"
 #include "runtime/utils.h"
@@ -298,7 +299,7 @@ void Model::saveInfoHeli(Json& json) const
     writeFlags(json, *this, HELI_FLAGS_1);
     writeInt(json, "SwR-Val", swashRingValue);
     writeFlags(json, *this, HELI_FLAGS_2);
-    json.openObjectVar(JsonLiteral("Lever-Lengths"));
+    openMember(json, "Lever-Lengths");
     json.openArray();
     for (int8_t l : leverLengths)
         json.addInt(l);
@@ -450,7 +451,7 @@ void Model::saveCommon(Json& json) const
     writeInt(json, "Model-Time2", static_cast<int>(static_cast<uint32_t>(modelTime / 1000u)));
     writeInt(json, "Time-Reset", timeReset);
 
-    json.openObjectVar(JsonLiteral("G-Trims"));
+    openMember(json, "G-Trims");
     json.openArray();
     for (uint8_t g : gTrims)
         json.addInt(g != 0);
@@ -458,7 +459,7 @@ void Model::saveCommon(Json& json) const
     json.closeObjectVar();
 
     writeFlag(json, "Alrm-Enable-Morse", alarmFlags & ALARM_MORSE);
-    json.openObjectVar(JsonLiteral("Alrm-Morse-Files"));
+    openMember(json, "Alrm-Morse-Files");
     json.openArray();
     for (int i = 0; i < MORSE_LETTERS; i++) {
         json.openArray();
@@ -469,7 +470,7 @@ void Model::saveCommon(Json& json) const
     json.closeArray();
     json.closeObjectVar();
 
-    json.openObjectVar(JsonLiteral("Tr-Switches"));
+    openMember(json, "Tr-Switches");
     json.openArray();
     for (const TrainerSwitch& t : trSwitches) {
         json.openArray();
@@ -481,7 +482,7 @@ void Model::saveCommon(Json& json) const
     json.closeArray();
     json.closeObjectVar();
 
-    json.openObjectVar(JsonLiteral("Save-Ctrl"));
+    openMember(json, "Save-Ctrl");
     json.openArray();
     for (const SwitchItem& s : saveCtrl)
         saveSwitch(json, s);
@@ -509,7 +510,7 @@ void Model::saveCommon(Json& json) const
     writeInt(json, "ImgBgT", imgBgT);
     writeInt(json, "MPUiOpacity", mpUiOpacity);
 
-    json.openObjectVar(JsonLiteral("Rellix"));
+    openMember(json, "Rellix");
     json.openArray();
     saveSwitch(json, rcSwitch);
     json.addInt((alarmFlags & ALARM_RCSWITCH_ENABLED) != 0);
@@ -589,8 +590,7 @@ void Model::saveControl(Json& json, const ControlSuplement& c)
 void Model::saveControls(Json& json) const
 {
     beginSection(json, "Controls");
-    json.openObjectVar(JsonLiteral("Data"));
-    json.openArray();
+    beginData(json);
     if (controls.count > 0) {
         for (unsigned i = 0; i < controls.count; i++)
             saveControl(json, controls.data[i]);
@@ -610,9 +610,7 @@ void Model::saveControls(Json& json) const
             saveControl(json, c);
         }
     }
-    json.closeArray();
-    json.closeObjectVar();
-    json.closeObject();
+    endSection(json);
 }
 
 // ---- "User-Menu" ----------------------------------------------------------------------------
@@ -632,13 +630,10 @@ int Model::loadUserMenu(JsonObject* o)
 void Model::saveUserMenu(Json& json) const
 {
     beginSection(json, "User-Menu");
-    json.openObjectVar(JsonLiteral("Data"));
-    json.openArray();
+    beginData(json);
     for (unsigned i = 0; i < userMenu.count; i++)
         json.addInt(userMenu.data[i]);
-    json.closeArray();
-    json.closeObjectVar();
-    json.closeObject();
+    endSection(json);
 }
 
 // ---- "Accel", "Audioplay", "VoiceRec" -------------------------------------------------------
@@ -704,7 +699,7 @@ void Model::saveAccelerometer(Json& json) const
 {
     beginSection(json, "Accel");
     for (int k = 0; k < 4; k++) {
-        json.openObjectVar(JsonLiteral(AXIS_KEYS[k].key));
+        openMember(json, JsonLiteral(AXIS_KEYS[k].key));
         json.openArray();
         for (const AccelAxis& a : accel.axes)
             json.addInt(axisValue(a, k));

@@ -332,7 +332,7 @@ void Model::saveVario(Json& json) const
     beginSection(json, "Vario");
     writeInt(json, "Mode", vario.mode);
     writeSwitch(json, "Switch", vario.settingsSwitch);
-    json.openObjectVar(JsonLiteral("Setting"));
+    openMember(json, "Setting");
     json.openArray();
     for (const VarioSettings& s : vario.settings)
         writeVarioSettings(json, s);

@@ -298,7 +298,7 @@ void Model::saveCommand(Json& json, const DeviceControlCommand& c)
     writeInt(json, "Ch", c.channel);
     writeInt(json, "Const", c.constant);
     writeSwitch(json, "Control", c.control);
-    json.openObjectVar(JsonLiteral("Cmd"));
+    openMember(json, "Cmd");
     json.openArray();
     json.addInt(static_cast<int>(c.deviceId));
     json.addInt(c.addr);

@@ -81,6 +81,11 @@ int readIntArray(JsonObject* o, const char* key, int min, int max, int n, int* o
 // from a table of names is passed as JsonLiteral(name)).
 // Opens a section or record object and writes its "Type" first.
 void beginSection(Json& json, JsonLiteral type);
+// Opens member `key` for the array or object that follows.
+inline void openMember(Json& json, JsonLiteral key)
+{
+    json.openObjectVar(key);
+}
 void writeInt(Json& json, JsonLiteral key, int value);
 void writeFlag(Json& json, JsonLiteral key, bool on);
 void writeString(Json& json, JsonLiteral key, const char* text);

@@ -182,24 +182,6 @@ void Json::putLiteral(JsonLiteral text, char after)
         put(static_cast<uint8_t>(after));
 }
 
-int jsonIntText(int value, char (&text)[12])
-{
-    // Unsigned magnitude, so the most negative int has one too.
-    uint32_t magnitude = static_cast<uint32_t>(value);
-    if (value < 0)
-        magnitude = 0u - magnitude;
-    // Filled from the end, so the digits come out in order.
-    int first = sizeof text - 1;
-    text[first] = 0;
-    do {
-        text[--first] = static_cast<char>('0' + magnitude % 10u);
-        magnitude /= 10u;
-    } while (magnitude != 0);
-    if (value < 0)
-        text[--first] = '-';
-    return first;
-}
-
 // Decimal digits of a magnitude.
 static int digitCount(uint32_t magnitude)
 {
@@ -234,6 +216,16 @@ static inline uint8_t* putDigits(uint8_t* out, int value)
     return out;
 }
 
+int jsonIntText(int value, char (&text)[12])
+{
+    uint8_t digits[LONGEST_INT];
+    const int length = static_cast<int>(putDigits(digits, value) - digits);
+    const int first = LONGEST_INT - length;
+    std::memcpy(text + first, digits, static_cast<size_t>(length));
+    text[LONGEST_INT] = 0;
+    return first;
+}
+
 void Json::putInt(int value)
 {
     // With room for the longest number the digits go straight into the chunk.
@@ -244,19 +236,9 @@ void Json::putInt(int value)
         chunk.position = chunk.length;
         return;
     }
-    char text[12];
-    const int first = jsonIntText(value, text);
-    const int length = static_cast<int>(sizeof text) - 1 - first;
-    // Most numbers join the chunk without filling it, as putText would put them.
-    if (error == JSON_OK && chunk.length + length <= last) {
-        uint8_t* out = chunk.data + chunk.length;
-        for (int i = 0; i < length; i++)
-            out[i] = static_cast<uint8_t>(text[first + i]);
-        chunk.length = static_cast<int16_t>(chunk.length + length);
-        chunk.position = chunk.length;
-        return;
-    }
-    putText(text + first, length);
+    // Near the chunk's end: the digits go through putText, which hands the full chunk on.
+    uint8_t digits[LONGEST_INT];
+    putText(reinterpret_cast<const char*>(digits), static_cast<int>(putDigits(digits, value) - digits));
 }
 
 JsonError Json::refuse()
