@@ -73,9 +73,9 @@ bool isHeliFunction(int16_t code)
 // ---- the lookups of a pass: through the cycle plan while it is valid, else by the model's
 // services, giving what they give
 
-ModelFunction* functionOf(Model& m, short code, int* index)
+template<bool Planned> ModelFunction* functionOf(Model& m, short code, int* index)
 {
-    if (!m.cyclePlan.valid || code < 0 || code > FUNC_LAST)
+    if (!Planned || code < 0 || code > FUNC_LAST)
         return m.getFunctionById(code, index);
     const int i = m.cyclePlan.functionOfCode[code];
     *index = i;
@@ -90,11 +90,12 @@ short servoCountOf(const Model& m, short code)
 }
 
 // FlightMode::getAileronDiffered with the butterfly's term of the pass (differentialBrakeTerm).
+template<bool Planned>
 [[gnu::always_inline]] inline int16_t aileronDiffered(Model& m, FlightMode& fm, int64_t brakeTerm,
                                                       int16_t value, int16_t servo, bool side)
 {
     CyclePlan& plan = m.cyclePlan;
-    if (!plan.valid)
+    if (!Planned)
         return fm.getAileronDiffered(&m, value, servo, side);
     if (servo < 0 || servo > 3)
         return 0;
@@ -122,8 +123,8 @@ short servoCountOf(const Model& m, short code)
     if (fn.code == FUNC_AILERON && (mix.bits & MIX_S_DIFF)) {
         const int16_t w = firstSide ? static_cast<int16_t>(v) : saturate16(-int64_t(v));
         const int16_t d = planned
-            ? aileronDiffered(m, fm, differentialBrakeTerm(m.airbrakeValue, m.airbrakeValue2, fm), w, role,
-                              !firstSide)
+            ? aileronDiffered<true>(m, fm, differentialBrakeTerm(m.airbrakeValue, m.airbrakeValue2, fm), w,
+                                    role, !firstSide)
             : fm.getAileronDiffered(&m, w, role, !firstSide);
         v = firstSide ? d : -d;
     }
@@ -154,9 +155,10 @@ short servoCountOf(const Model& m, short code)
 
 // The free mixes' share in a servo of fn, the function at `index`; most functions are the slave
 // of none.
+template<bool Planned>
 inline short mixOutput(Model& m, ModelFunction& fn, int index, FlightMode& fm, uint8_t role, bool firstSide)
 {
-    if (!m.cyclePlan.valid)
+    if (!Planned)
         return m.getMixOutput(fn, fm, role, firstSide);
     const uint32_t mixes = m.cyclePlan.slaveMixes[index];
     return mixes ? plannedMixOutput(m, fn, fm, role, firstSide, mixes) : 0;
@@ -191,7 +193,7 @@ PassShares passSharesOf(const Model& m, const FlightMode& fm)
 
 // The airbrake share of slot `index` (Model::cycleAirbrakeValue): the pass's copy, once made,
 // without a call.
-inline short brakeSlot(Model& m, FlightMode& fm, const PassShares& pass, short index)
+template<bool Planned> inline short brakeSlot(Model& m, FlightMode& fm, const PassShares& pass, short index)
 {
     // The aileron and flap slots (0..7) are a few products of the brake values, asked directly:
     // with the brake at rest they share nothing, whatever the adjust.
@@ -202,7 +204,7 @@ inline short brakeSlot(Model& m, FlightMode& fm, const PassShares& pass, short i
         return wingBrakeShare(m.airbrakeValue, fm.brakeMix[index], adjust);
     }
     const CyclePlan& plan = m.cyclePlan;
-    if (plan.valid && index >= 0 && index < 12 && ((plan.brakeSharesKnown >> index) & 1u))
+    if (Planned && index >= 0 && index < 12 && ((plan.brakeSharesKnown >> index) & 1u))
         return plan.brakeShares[index];
     return m.cycleAirbrakeValue(fm, index);
 }
@@ -236,10 +238,21 @@ inline short brakeSlot(Model& m, FlightMode& fm, const PassShares& pass, short i
 
 // ---- the role operations
 
+// The trim of fn (Model::cycleTrim) where the caller knows whether the plan is valid, which it
+// then need not ask again.
+template<bool Planned>
+[[gnu::always_inline]] inline int trimOf(Model& m, ModelFunction* fn, bool mirrored, TrimMode* mode)
+{
+    if (Planned && !m.cyclePlan.valid)
+        __builtin_unreachable();
+    return m.cycleTrim(fn, mirrored, mode);
+}
+
 // One servo's role operation: the servo's input, trims and trim mode for its role, then its
 // stage, for the function it serves in the pass's flight mode. The operation leaves the stage to
-// its caller, one call for every role.
-struct Role {
+// its caller, one call for every role. `Planned`: the cycle plan is valid (it stays so through the
+// output stage).
+template<bool Planned> struct Role {
     Model& m;
     ModelFunction& fn;
     ModelServo& servo;
@@ -257,7 +270,7 @@ struct Role {
     // The free mixes' share in fn's servo of role j.
     short mix(int j, bool firstSide)
     {
-        return mixOutput(m, fn, index, fm, static_cast<uint8_t>(j), firstSide);
+        return mixOutput<Planned>(m, fn, index, fm, static_cast<uint8_t>(j), firstSide);
     }
 
     // The common end: the servo's trims and trim mode, and the stage's input.
@@ -272,7 +285,7 @@ struct Role {
     }
 };
 
-[[gnu::always_inline]] inline short aileron(Role& r)
+template<bool Planned> [[gnu::always_inline]] inline short aileron(Role<Planned>& r)
 {
     Model& m = r.m;
     ModelFunction& fn = r.fn;
@@ -287,12 +300,12 @@ struct Role {
         e = fm.vtailDeltaAilv[k + 4];
         const int64_t o = fm.vtailDeltaAilv[k];
         int pIndex = -1;
-        if (ModelFunction* p = functionOf(m, FUNC_ELEVATOR, &pIndex)) {
-            P = (int64_t(p->output) + mixOutput(m, *p, pIndex, fm, static_cast<uint8_t>(k), first)
-                 + brakeSlot(m, fm, r.pass, static_cast<short>(k + 8)))
+        if (ModelFunction* p = functionOf<Planned>(m, FUNC_ELEVATOR, &pIndex)) {
+            P = (int64_t(p->output) + mixOutput<Planned>(m, *p, pIndex, fm, static_cast<uint8_t>(k), first)
+                 + brakeSlot<Planned>(m, fm, r.pass, static_cast<short>(k + 8)))
                 * o;
             dP = (int64_t(p->getTrimValue()) + phTrim(fm, pIndex, k) * 20) * o;
-            cP = o * m.cycleTrim(p, false, nullptr);
+            cP = o * trimOf<Planned>(m, p, false, nullptr);
         }
     }
     TrimMode mode = TRIM_CENTERED;
@@ -300,25 +313,25 @@ struct Role {
     const int snap = r.pass.snapAileron;
     const int16_t role = static_cast<int16_t>(k);
     if (first) {
-        const int64_t digital = (cP + int64_t(m.cycleTrim(&fn, false, &mode)) * e) / 100;
+        const int64_t digital = (cP + int64_t(trimOf<Planned>(m, &fn, false, &mode)) * e) / 100;
         int64_t x = r.mix(k, true);
         if (n > 1)
-            x += aileronDiffered(m, fm, r.pass.brakeDifferential, saturate16(int64_t(fn.output) + snap), role,
-                                 false)
-                + brakeSlot(m, fm, r.pass, role);
+            x += aileronDiffered<Planned>(m, fm, r.pass.brakeDifferential,
+                                          saturate16(int64_t(fn.output) + snap), role, false)
+                + brakeSlot<Planned>(m, fm, r.pass, role);
         else
             x += int64_t(fn.output) + snap;
         return r.finish(tp, digital, mode, (x * e + P) / 100);
     }
-    const int64_t digital = (cP + int64_t(m.cycleTrim(&fn, true, &mode)) * e) / -100;
-    const int64_t v = aileronDiffered(m, fm, r.pass.brakeDifferential,
-                                      saturate16(int64_t(snap) - fn.mirroredOutput), role, true)
-        - int64_t(brakeSlot(m, fm, r.pass, role));
+    const int64_t digital = (cP + int64_t(trimOf<Planned>(m, &fn, true, &mode)) * e) / -100;
+    const int64_t v = aileronDiffered<Planned>(m, fm, r.pass.brakeDifferential,
+                                               saturate16(int64_t(snap) - fn.mirroredOutput), role, true)
+        - int64_t(brakeSlot<Planned>(m, fm, r.pass, role));
     const int64_t input = ((v - r.mix(k, false)) * e - P) / 100;
     return r.finish(-tp, digital, mode, input);
 }
 
-[[gnu::always_inline]] inline short elevator(Role& r)
+template<bool Planned> [[gnu::always_inline]] inline short elevator(Role<Planned>& r)
 {
     Model& m = r.m;
     ModelFunction& fn = r.fn;
@@ -328,11 +341,11 @@ struct Role {
     const bool main = r.shape.first;
     TrimMode mode = TRIM_CENTERED;
     const int64_t t = saturate16(r.physicalTrim(k));
-    const int64_t d = m.cycleTrim(&fn, false, &mode);
+    const int64_t d = trimOf<Planned>(m, &fn, false, &mode);
     const int snap = r.pass.snapElevator;
-    const int64_t f = main
-        ? int64_t(fn.output) + snap + brakeSlot(m, fm, r.pass, 8)
-        : int64_t(fn.mirroredOutput) + snap + brakeSlot(m, fm, r.pass, static_cast<short>(code - 259));
+    const int64_t f = main ? int64_t(fn.output) + snap + brakeSlot<Planned>(m, fm, r.pass, 8)
+                           : int64_t(fn.mirroredOutput) + snap
+            + brakeSlot<Planned>(m, fm, r.pass, static_cast<short>(code - 259));
     const int64_t g = r.mix(k, main);
 
     // V-tail: the rudder against the elevator; ailevator: the aileron with it; each by its share.
@@ -340,11 +353,11 @@ struct Role {
     int pIndex = -1;
     int64_t w = 0, o = 0;
     if (m.tailType == 1) {
-        p = functionOf(m, FUNC_RUDDER, &pIndex);
+        p = functionOf<Planned>(m, FUNC_RUDDER, &pIndex);
         w = fm.vtailDeltaAilv[k];
         o = -fm.vtailDeltaAilv[k + 4];
     } else if (m.tailType == 2) {
-        p = functionOf(m, FUNC_AILERON, &pIndex);
+        p = functionOf<Planned>(m, FUNC_AILERON, &pIndex);
         w = fm.vtailDeltaAilv[k];
         o = fm.vtailDeltaAilv[k + 4];
     }
@@ -352,31 +365,31 @@ struct Role {
     if (!p)
         return r.finish(s * t, s * d, mode, s * (g + f));
 
-    const int64_t a2 = mixOutput(m, *p, pIndex, fm, static_cast<uint8_t>(k), main);
+    const int64_t a2 = mixOutput<Planned>(m, *p, pIndex, fm, static_cast<uint8_t>(k), main);
     const int64_t b2 = main ? p->output : p->mirroredOutput;
     const int64_t v = o * phTrim(fm, pIndex, k) * 20;
-    const int64_t u = o * m.cycleTrim(p, !main, nullptr);
+    const int64_t u = o * trimOf<Planned>(m, p, !main, nullptr);
     return r.finish(s * (v + t * w) / 100, s * (u + w * d) / 100, mode,
                     s * (o * (a2 + b2) + (f + g) * w) / 100);
 }
 
-[[gnu::always_inline]] inline short rudder(Role& r)
+template<bool Planned> [[gnu::always_inline]] inline short rudder(Role<Planned>& r)
 {
     Model& m = r.m;
     ModelFunction& fn = r.fn;
     const int snap = r.pass.snapRudder;
     TrimMode mode = TRIM_CENTERED;
     if (r.shape.first) {
-        const int64_t digital = m.cycleTrim(&fn, false, &mode);
+        const int64_t digital = trimOf<Planned>(m, &fn, false, &mode);
         const int64_t input = int64_t(fn.output) + r.mix(0, true) + snap;
         return r.finish(r.physicalTrim(0), digital, mode, input);
     }
-    const int64_t digital = -int64_t(m.cycleTrim(&fn, true, &mode));
+    const int64_t digital = -int64_t(trimOf<Planned>(m, &fn, true, &mode));
     const int64_t input = int64_t(snap) - fn.mirroredOutput - r.mix(1, false);
     return r.finish(-int64_t(r.physicalTrim(1)), digital, mode, input);
 }
 
-[[gnu::always_inline]] inline short throttle(Role& r)
+template<bool Planned> [[gnu::always_inline]] inline short throttle(Role<Planned>& r)
 {
     Model& m = r.m;
     ModelFunction& fn = r.fn;
@@ -389,7 +402,7 @@ struct Role {
     int64_t physical = r.physicalTrim(k);
     int64_t input = int64_t(first ? fn.output : fn.mirroredOutput) + r.mix(k, first);
     TrimMode mode = TRIM_THRO_LOW;
-    int64_t digital = m.cycleTrim(&fn, false, &mode);
+    int64_t digital = trimOf<Planned>(m, &fn, false, &mode);
     if (m.modelType == MODEL_AERO || m.modelType == MODEL_HELI || m.modelType == MODEL_COPTER
         || (m.modelFlags & MODEL_MOTOR_SINGLE_DIRECTION)) {
         if (m.throttleIdleSwitch.isOn())
@@ -409,12 +422,12 @@ struct Role {
     return r.finish(physical, digital, mode, input);
 }
 
-[[gnu::always_inline]] inline short airbrake(Role& r)
+template<bool Planned> [[gnu::always_inline]] inline short airbrake(Role<Planned>& r)
 {
     Model& m = r.m;
     ModelFunction& fn = r.fn;
     TrimMode mode = TRIM_CENTERED;
-    const int64_t digital = m.cycleTrim(&fn, false, &mode);
+    const int64_t digital = trimOf<Planned>(m, &fn, false, &mode);
     if (r.shape.first) {
         const int64_t input = int64_t(fn.output) + r.mix(0, true);
         return r.finish(r.physicalTrim(0), digital, mode, input);
@@ -423,7 +436,7 @@ struct Role {
     return r.finish(-int64_t(r.physicalTrim(1)), -digital, mode, input);
 }
 
-[[gnu::always_inline]] inline short flap(Role& r)
+template<bool Planned> [[gnu::always_inline]] inline short flap(Role<Planned>& r)
 {
     Model& m = r.m;
     ModelFunction& fn = r.fn;
@@ -432,15 +445,15 @@ struct Role {
     const bool first = r.shape.first;
     const int64_t pt = r.physicalTrim(k);
     TrimMode mode = TRIM_CENTERED;
-    const int64_t d = m.cycleTrim(&fn, false, &mode);
-    const int64_t brake = brakeSlot(m, fm, r.pass, static_cast<short>(k + 4));
+    const int64_t d = trimOf<Planned>(m, &fn, false, &mode);
+    const int64_t brake = brakeSlot<Planned>(m, fm, r.pass, static_cast<short>(k + 4));
     const int64_t mix = r.mix(k, first);
     if (first)
         return r.finish(pt, d, mode, fn.output + mix + brake);
     return r.finish(-pt, -d, mode, -int64_t(fn.mirroredOutput) - mix - brake);
 }
 
-[[gnu::always_inline]] inline short gear(Role& r)
+template<bool Planned> [[gnu::always_inline]] inline short gear(Role<Planned>& r)
 {
     ModelFunction& fn = r.fn;
     const int k = r.shape.k;
@@ -449,9 +462,9 @@ struct Role {
 }
 
 // The cosine and sine of swash-plate servo k's angle a: kept in the plan for the angle.
-inline void swashAngle(Model& m, int k, int a, int64_t* cosine, int64_t* sine)
+template<bool Planned> inline void swashAngle(Model& m, int k, int a, int64_t* cosine, int64_t* sine)
 {
-    if (!m.cyclePlan.valid || k < 0 || k > 3) {
+    if (!Planned || k < 0 || k > 3) {
         *cosine = icos(a);
         *sine = isin(a);
         return;
@@ -470,27 +483,28 @@ inline void swashAngle(Model& m, int k, int a, int64_t* cosine, int64_t* sine)
 // The swash plate's cyclic vector: nick and roll with their mixes, limited to the ring. The same
 // for every swash-plate servo of a pass (the functions' values and the mixes' results stay through
 // the output stage): with the plan made once a pass.
+template<bool Planned>
 inline void cyclic(Model& m, FlightMode& fm, ModelFunction* nick, int nickIndex, ModelFunction* roll,
                    int rollIndex, int64_t* N, int64_t* R)
 {
     CyclePlan& plan = m.cyclePlan;
-    if (plan.valid && plan.cyclicKnown) {
+    if (Planned && plan.cyclicKnown) {
         *N = plan.cyclicNick;
         *R = plan.cyclicRoll;
         return;
     }
-    *N = nick ? int64_t(nick->output) + mixOutput(m, *nick, nickIndex, fm, 0, true) : 0;
-    *R = roll ? int64_t(roll->output) + mixOutput(m, *roll, rollIndex, fm, 0, true) : 0;
+    *N = nick ? int64_t(nick->output) + mixOutput<Planned>(m, *nick, nickIndex, fm, 0, true) : 0;
+    *R = roll ? int64_t(roll->output) + mixOutput<Planned>(m, *roll, rollIndex, fm, 0, true) : 0;
     if ((m.gyroFlags & GYRO_SW_RING) && nick && roll)
         plan.swashRing.limit(m.swashRingValue, N, R);
-    if (plan.valid) {
+    if (Planned) {
         plan.cyclicNick = *N;
         plan.cyclicRoll = *R;
         plan.cyclicKnown = true;
     }
 }
 
-[[gnu::always_inline]] inline short collective(Role& r)
+template<bool Planned> [[gnu::always_inline]] inline short collective(Role<Planned>& r)
 {
     Model& m = r.m;
     ModelFunction& fn = r.fn;
@@ -509,11 +523,11 @@ inline void cyclic(Model& m, FlightMode& fm, ModelFunction* nick, int nickIndex,
     if (mixed) {
         input = r.mix(0, true) + int64_t(fn.output) * sc / 100;
         physical = int64_t(r.physicalTrim(0)) * sc / 100;
-        digital = sc * m.cycleTrim(&fn, false, &mode) / 100;
+        digital = sc * trimOf<Planned>(m, &fn, false, &mode) / 100;
     } else if (code == SERVO_PIT_FIRST + 2) {
         input = int64_t(fn.output) + r.mix(0, true);
         physical = r.physicalTrim(0);
-        digital = m.cycleTrim(&fn, false, &mode);
+        digital = trimOf<Planned>(m, &fn, false, &mode);
     }
 
     // The servo's angle around the swash plate, degrees.
@@ -541,39 +555,39 @@ inline void cyclic(Model& m, FlightMode& fm, ModelFunction* nick, int nickIndex,
     }
 
     int nickIndex = -1, rollIndex = -1;
-    ModelFunction* nick = functionOf(m, FUNC_NICK, &nickIndex);
-    ModelFunction* roll = functionOf(m, FUNC_ROLL, &rollIndex);
+    ModelFunction* nick = functionOf<Planned>(m, FUNC_NICK, &nickIndex);
+    ModelFunction* roll = functionOf<Planned>(m, FUNC_ROLL, &rollIndex);
     int64_t N = 0, R = 0;
-    cyclic(m, fm, nick, nickIndex, roll, rollIndex, &N, &R);
+    cyclic<Planned>(m, fm, nick, nickIndex, roll, rollIndex, &N, &R);
 
     const int64_t lever = m.leverLengths[k];
     int64_t cosine = 0, sine = 0;
     if (mixed)
-        swashAngle(m, k, a, &cosine, &sine);
+        swashAngle<Planned>(m, k, a, &cosine, &sine);
     if (nick) {
         if (mixed) {
             const int64_t se = m.swashElevator;
             input += (lever * (N * cosine / 4000) / -100 * se) / 100;
-            const int64_t trims = int64_t(phTrim(fm, nickIndex, 0)) * 20 + m.cycleTrim(nick, false, &mode)
-                + nick->getTrimValue();
+            const int64_t trims = int64_t(phTrim(fm, nickIndex, 0)) * 20
+                + trimOf<Planned>(m, nick, false, &mode) + nick->getTrimValue();
             physical += lever * (trims * se / -100 * cosine / 4000) / 100;
         } else if (code == SERVO_PIT_FIRST + 1) {
             input += N;
             physical += physicalTrim(fm, *nick, nickIndex, 0);
-            digital += m.cycleTrim(nick, false, &mode);
+            digital += trimOf<Planned>(m, nick, false, &mode);
         }
     }
     if (roll) {
         if (mixed) {
             const int64_t sa = m.swashAileron;
             input += sa * (lever * (R * sine / 4000) / 100) / 100;
-            const int64_t trims = int64_t(phTrim(fm, rollIndex, 0)) * 20 + m.cycleTrim(roll, false, &mode)
-                + roll->getTrimValue();
+            const int64_t trims = int64_t(phTrim(fm, rollIndex, 0)) * 20
+                + trimOf<Planned>(m, roll, false, &mode) + roll->getTrimValue();
             physical += lever * (trims * sa / 100 * sine / 4000) / 100;
         } else if (code == SERVO_PIT_FIRST) {
             input += R;
             physical += physicalTrim(fm, *roll, rollIndex, 0);
-            digital += m.cycleTrim(roll, false, &mode);
+            digital += trimOf<Planned>(m, roll, false, &mode);
         }
     }
     return r.finish(physical, digital, mode, input);
@@ -581,36 +595,36 @@ inline void cyclic(Model& m, FlightMode& fm, ModelFunction* nick, int nickIndex,
 
 // A function whose servo takes its value and its mixes as they are: the helicopter functions
 // that are not mixed into the swash plate, and the user functions.
-[[gnu::always_inline]] inline short plain(Role& r)
+template<bool Planned> [[gnu::always_inline]] inline short plain(Role<Planned>& r)
 {
     TrimMode mode = TRIM_CENTERED;
-    const int64_t digital = r.m.cycleTrim(&r.fn, false, &mode);
+    const int64_t digital = trimOf<Planned>(r.m, &r.fn, false, &mode);
     const int64_t input = int64_t(r.fn.output) + r.mix(0, true);
     return r.finish(r.physicalTrim(0), digital, mode, input);
 }
 
 // The role operation of the servo's part.
-[[gnu::always_inline]] inline short runRole(Role& r)
+template<bool Planned> [[gnu::always_inline]] inline short runRole(Role<Planned>& r)
 {
     switch (r.shape.kind) {
     case CyclePlan::ROLE_AILERON:
-        return aileron(r);
+        return aileron<Planned>(r);
     case CyclePlan::ROLE_ELEVATOR:
-        return elevator(r);
+        return elevator<Planned>(r);
     case CyclePlan::ROLE_RUDDER:
-        return rudder(r);
+        return rudder<Planned>(r);
     case CyclePlan::ROLE_THROTTLE:
-        return throttle(r);
+        return throttle<Planned>(r);
     case CyclePlan::ROLE_AIRBRAKE:
-        return airbrake(r);
+        return airbrake<Planned>(r);
     case CyclePlan::ROLE_FLAP:
-        return flap(r);
+        return flap<Planned>(r);
     case CyclePlan::ROLE_GEAR:
-        return gear(r);
+        return gear<Planned>(r);
     case CyclePlan::ROLE_COLLECTIVE:
-        return collective(r);
+        return collective<Planned>(r);
     case CyclePlan::ROLE_PLAIN:
-        return plain(r);
+        return plain<Planned>(r);
     default:
         // Only the user functions U1..U16 carry a value; other codes give their servos input 0.
         return r.finish(0, 0, TRIM_CENTERED, 0);
@@ -754,26 +768,25 @@ bool rolesRepeat(const Model& m, const FlightMode& fm)
     return true;
 }
 
-}  // namespace
-
-void Model::fillOutputs(Vector<short>& out, FlightMode* fm, bool changed, short dt)
+// The servos' values of a pass in fm, through the plan (`Planned`, the plan valid: it stays so
+// through the pass) or looked up afresh; one loop for each, so neither asks the plan again.
+template<bool Planned> void fillServos(Model& m, Vector<short>& out, FlightMode& fm, bool changed, short dt)
 {
-    if (!fm)
-        return;
-    const bool locked = (modelFlags & MODEL_THROTTLE_LOCK) != 0;
-    const bool planned = cyclePlan.valid;
+    const bool locked = (m.modelFlags & MODEL_THROTTLE_LOCK) != 0;
+    CyclePlan& plan = m.cyclePlan;
     CyclePlan::Role looked;  // a servo's part looked up without the plan
     // The functions' settings in fm (settingsOf), which no role operation changes.
-    const FunctionSpec* const specs = fm->functionSpecs.data;
-    const unsigned specCount = fm->functionSpecs.count;
-    const PassShares pass = passSharesOf(*this, *fm);
+    const FunctionSpec* const specs = fm.functionSpecs.data;
+    const unsigned specCount = fm.functionSpecs.count;
+    const PassShares pass = passSharesOf(m, fm);
     // The role operations run in this pass: bit i, servo i's, giving roleInputs[i].
     uint32_t rolesRun = 0;
     int16_t roleInputs[CyclePlan::SERVOS];
     int repeat = -1;  // rolesRepeat, once a servo asks
     // With room for every servo's value (every pass but a first one) the values go straight in,
     // the count and the flags set once at the end, as appending each would leave them.
-    const bool room = out.data && out.capacity - out.count >= servos.count;
+    const auto count = m.servos.count;
+    const bool room = out.data && out.capacity - out.count >= count;
     short* next = room ? out.data + out.count : nullptr;
     const auto put = [&out, &next, room](short value) {
         if (room)
@@ -781,13 +794,13 @@ void Model::fillOutputs(Vector<short>& out, FlightMode* fm, bool changed, short 
         else
             appendOutput(out, value);
     };
-    for (unsigned i = 0; i < servos.count; i++) {
-        ModelServo& servo = servos.data[i];
+    for (unsigned i = 0; i < count; i++) {
+        ModelServo& servo = m.servos.data[i];
         ServoSource source;
         bool throttle;
         int twin = -1;
-        if (planned) {
-            CyclePlan::Servo& entry = cyclePlan.servos[i];
+        if (Planned) {
+            CyclePlan::Servo& entry = plan.servos[i];
             // An idle servo left as it came to rest (its code and output among its bytes): its
             // stage would leave it where it is, as a throttle lock does.
             if (entry.idle && entry.idleImage.same(servo)) {
@@ -795,31 +808,32 @@ void Model::fillOutputs(Vector<short>& out, FlightMode* fm, bool changed, short 
                 continue;
             }
             if (entry.servoCode != servo.servoCode || entry.outputIndex != servo.outputIndex)
-                cyclePlan.planServo(*this, i);
+                plan.planServo(m, i);
             throttle = entry.throttle;
             twin = entry.twin;
             source.index = entry.function;
-            source.fn = source.index >= 0 ? &functions.data[source.index] : nullptr;
+            source.fn = source.index >= 0 ? &m.functions.data[source.index] : nullptr;
             source.part = &entry.role;
         } else {
             throttle = servo.servoCode >= SERVO_THR_FIRST && servo.servoCode <= SERVO_THR_LAST;
             if (!(locked && throttle))
-                source = lookUpSource(*this, servo, &looked);
+                source = lookUpSource(m, servo, &looked);
         }
         short value;
         if (locked && throttle) {
             value = servo.getLastValue();
         } else if (!source.fn) {
             // No function behind the servo: its stage still runs, with input 0.
-            value = planned ? functionlessStage(*this, i, servo, dt)
-                            : servo.getValue(this, source.code, 0, dt, 0, false);
+            value = Planned ? functionlessStage(m, i, servo, dt)
+                            : servo.getValue(&m, source.code, 0, dt, 0, false);
         } else {
             const FunctionSpec* settings
                 = static_cast<unsigned>(source.index) < specCount ? specs + source.index : nullptr;
-            Role role{*this, *source.fn, servo, *fm, source.index, *source.part, settings, pass};
-            if (twin >= 0 && ((rolesRun >> twin) & 1u) && cyclePlan.servos[twin].servoCode == servo.servoCode
-                && (repeat < 0 ? (repeat = rolesRepeat(*this, *fm)) : repeat)) {
-                const ModelServo& first = servos.data[twin];
+            Role<Planned> role{m, *source.fn, servo, fm, source.index, *source.part, settings, pass};
+            if (Planned && twin >= 0 && ((rolesRun >> twin) & 1u)
+                && plan.servos[twin].servoCode == servo.servoCode
+                && (repeat < 0 ? (repeat = rolesRepeat(m, fm)) : repeat)) {
+                const ModelServo& first = m.servos.data[twin];
                 servo.trimOffset = first.trimOffset;
                 servo.trimValue = first.trimValue;
                 servo.trimMode = first.trimMode;
@@ -827,7 +841,7 @@ void Model::fillOutputs(Vector<short>& out, FlightMode* fm, bool changed, short 
                 role.staged = true;
             } else {
                 value = runRole(role);
-                if (planned && role.staged && ((cyclePlan.twinned >> i) & 1u)) {
+                if (Planned && role.staged && ((plan.twinned >> i) & 1u)) {
                     rolesRun |= 1u << i;
                     roleInputs[i] = role.input;
                 }
@@ -835,17 +849,29 @@ void Model::fillOutputs(Vector<short>& out, FlightMode* fm, bool changed, short 
             if (role.staged) {
                 // The stage reads the fade time only to start a fade or to run one.
                 const short fadeTime
-                    = changed || servo.sweepPosition != 0 ? fadeTimeOf(*fm, *source.fn, settings) : short(0);
-                value = planned ? plannedStage(*this, i, servo, role.input, dt, fadeTime, changed)
-                                : servo.getValue(this, source.code, role.input, dt, fadeTime, changed);
+                    = changed || servo.sweepPosition != 0 ? fadeTimeOf(fm, *source.fn, settings) : short(0);
+                value = Planned ? plannedStage(m, i, servo, role.input, dt, fadeTime, changed)
+                                : servo.getValue(&m, source.code, role.input, dt, fadeTime, changed);
             }
         }
         put(value);
     }
-    if (room && servos.count) {
-        out.count = static_cast<uint16_t>(out.count + servos.count);
+    if (room && count) {
+        out.count = static_cast<uint16_t>(out.count + count);
         out.flags &= ~VECTOR_SORTED;
     }
+}
+
+}  // namespace
+
+void Model::fillOutputs(Vector<short>& out, FlightMode* fm, bool changed, short dt)
+{
+    if (!fm)
+        return;
+    if (cyclePlan.valid)
+        fillServos<true>(*this, out, *fm, changed, dt);
+    else
+        fillServos<false>(*this, out, *fm, changed, dt);
 }
 
 short Model::getMixOutput(ModelFunction& fn, FlightMode& fm, uint8_t role, bool firstSide)
