@@ -770,8 +770,11 @@ bool rolesRepeat(const Model& m, const FlightMode& fm)
 
 // The servos' values of a pass in fm, through the plan (`Planned`, the plan valid: it stays so
 // through the pass) or looked up afresh; one loop for each, so neither asks the plan again.
-template<bool Planned> void fillServos(Model& m, Vector<short>& out, FlightMode& fm, bool changed, short dt)
+// `Steady`: the flight mode did not change, so no fade starts (most passes).
+template<bool Planned, bool Steady>
+void fillServos(Model& m, Vector<short>& out, FlightMode& fm, bool modeChanged, short dt)
 {
+    const bool changed = !Steady && modeChanged;
     const bool locked = (m.modelFlags & MODEL_THROTTLE_LOCK) != 0;
     CyclePlan& plan = m.cyclePlan;
     CyclePlan::Role looked;  // a servo's part looked up without the plan
@@ -868,10 +871,14 @@ void Model::fillOutputs(Vector<short>& out, FlightMode* fm, bool changed, short 
 {
     if (!fm)
         return;
-    if (cyclePlan.valid)
-        fillServos<true>(*this, out, *fm, changed, dt);
+    // A pass with a flight-mode change (which starts the fades) is rare: the others know they
+    // are none.
+    if (!cyclePlan.valid)
+        fillServos<false, false>(*this, out, *fm, changed, dt);
+    else if (changed)
+        fillServos<true, false>(*this, out, *fm, true, dt);
     else
-        fillServos<false>(*this, out, *fm, changed, dt);
+        fillServos<true, true>(*this, out, *fm, false, dt);
 }
 
 short Model::getMixOutput(ModelFunction& fn, FlightMode& fm, uint8_t role, bool firstSide)
