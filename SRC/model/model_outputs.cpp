@@ -212,14 +212,14 @@ template<bool Planned> inline short brakeSlot(Model& m, FlightMode& fm, const Pa
 // Servo i's stage through the plan: its sequencer, its balance curve made ready, and no run while
 // it rests.
 [[gnu::always_inline]] inline int16_t plannedStage(Model& m, unsigned i, ModelServo& servo, int16_t value,
-                                                   short dt, short fadeTime, bool modeChanged)
+                                                   short dt, short fadeTime, bool modeChanged, bool afresh)
 {
     CyclePlan& plan = m.cyclePlan;
     CyclePlan::Servo& planned = plan.servos[i];
     if (planned.sequencer >= 0)
         value = m.sequence[planned.sequencer].value;
     BalanceCurve& balance = plan.balanceCurves[i];
-    if (m.planAfresh || !balance.matches(servo.curve)) {
+    if (afresh || !balance.matches(servo.curve)) {
         balance.build(servo.curve);
         planned.rest.forget();
     }
@@ -229,7 +229,7 @@ template<bool Planned> inline short brakeSlot(Model& m, FlightMode& fm, const Pa
     const int16_t before = servo.valueBeforeCurve;
     const int16_t result
         = runServoStage(servo, value, dt, fadeTime, modeChanged, planned.sharedFade, &balance);
-    if (modeChanged || m.planAfresh)
+    if (modeChanged || afresh)
         planned.rest.forget();
     else
         planned.rest.record(servo, value, before);
@@ -722,7 +722,7 @@ inline void appendOutput(Vector<short>& out, short value)
 // sequencer either that came to rest is left out from then on while its bytes stay.
 [[gnu::noinline]] int16_t functionlessStage(Model& m, unsigned i, ModelServo& servo, short dt)
 {
-    const int16_t value = plannedStage(m, i, servo, 0, dt, 0, false);
+    const int16_t value = plannedStage(m, i, servo, 0, dt, 0, false, m.planAfresh);
     CyclePlan::Servo& entry = m.cyclePlan.servos[i];
     entry.idle = entry.sequencer < 0 && entry.rest.atRest();
     if (entry.idle)
@@ -770,11 +770,13 @@ bool rolesRepeat(const Model& m, const FlightMode& fm)
 
 // The servos' values of a pass in fm, through the plan (`Planned`, the plan valid: it stays so
 // through the pass) or looked up afresh; one loop for each, so neither asks the plan again.
-// `Steady`: the flight mode did not change, so no fade starts (most passes).
+// `Steady`: the flight mode did not change, so no fade starts, and the plan is not made afresh
+// (most passes).
 template<bool Planned, bool Steady>
 void fillServos(Model& m, Vector<short>& out, FlightMode& fm, bool modeChanged, short dt)
 {
     const bool changed = !Steady && modeChanged;
+    const bool afresh = !Steady && m.planAfresh;
     const bool locked = (m.modelFlags & MODEL_THROTTLE_LOCK) != 0;
     CyclePlan& plan = m.cyclePlan;
     CyclePlan::Role looked;  // a servo's part looked up without the plan
@@ -853,7 +855,7 @@ void fillServos(Model& m, Vector<short>& out, FlightMode& fm, bool modeChanged, 
                 // The stage reads the fade time only to start a fade or to run one.
                 const short fadeTime
                     = changed || servo.sweepPosition != 0 ? fadeTimeOf(fm, *source.fn, settings) : short(0);
-                value = Planned ? plannedStage(m, i, servo, role.input, dt, fadeTime, changed)
+                value = Planned ? plannedStage(m, i, servo, role.input, dt, fadeTime, changed, afresh)
                                 : servo.getValue(&m, source.code, role.input, dt, fadeTime, changed);
             }
         }
@@ -871,12 +873,12 @@ void Model::fillOutputs(Vector<short>& out, FlightMode* fm, bool changed, short 
 {
     if (!fm)
         return;
-    // A pass with a flight-mode change (which starts the fades) is rare: the others know they
-    // are none.
+    // A pass with a flight-mode change (which starts the fades) or a plan made afresh is rare: the
+    // others know they are neither.
     if (!cyclePlan.valid)
         fillServos<false, false>(*this, out, *fm, changed, dt);
-    else if (changed)
-        fillServos<true, false>(*this, out, *fm, true, dt);
+    else if (changed || planAfresh)
+        fillServos<true, false>(*this, out, *fm, changed, dt);
     else
         fillServos<true, true>(*this, out, *fm, false, dt);
 }
