@@ -508,4 +508,29 @@ TEST(CyclePlan, EveryEditPathIsFollowed)
     EXPECT_FALSE(modelEditing);
 }
 
+TEST(CyclePlan, APassBuiltAfreshKeepsNoServoAtRest)
+{
+    // The plan built afresh is the other passes' oracle: its servo stages neither use a rest nor
+    // leave one, or a rest kept over an edit would hide in both runs alike.
+    resetCycleInputs(config.control);
+    buildAeroplane();
+    Model& m = config.model;
+    const auto resting = [&m] {
+        int n = 0;
+        for (unsigned i = 0; i < m.servos.count; i++)
+            n += m.cyclePlan.servos[i].rest.atRest() ? 1 : 0;
+        return n;
+    };
+    Vector<short> out;
+    for (int c = 0; c < 12; c++) {
+        held(2000)(c);
+        m.runCycle(20, out);
+    }
+    ASSERT_GT(resting(), 0);
+    m.planAfresh = true;
+    m.runCycle(20, out);
+    m.planAfresh = false;
+    EXPECT_EQ(resting(), 0);
+}
+
 }  // namespace test_cycleplan
