@@ -67,33 +67,47 @@ float CurveTable::other(float x, const float* offsets, bool keepSign) const
 float CurveTable::walk(float x, const float* offsets, bool keepSign) const
 {
     for (int i = 0; i + 1 < count; i++) {
-        const float x0 = px[i];
-        const float x1 = px[i + 1];
-        float y0 = py[i];
-        float y1 = py[i + 1];
-        if (offsets) {
-            const float a = y0 + offsets[i];
-            const float b = y1 + offsets[i + 1];
-            y0 = keepSign && oppositeSigns(a, y0) ? 0.0f : a;
-            y1 = keepSign && oppositeSigns(b, y1) ? 0.0f : b;
-        }
-        const bool first = i == 0;
-        const bool last = i + 2 == count;
-        const bool inside = x0 <= x && x <= x1;
-        if (!inside && !(first && x < x0) && !(last && x > x1))
-            continue;
-        if (x0 == x1)
-            return y0;
-        if (!smoothed || !inside)
-            return y0 + (x - x0) * (y1 - y0) / (x1 - x0);
-        // The outer neighbours come from the stored points, without offsets.
-        const float t = (x - x0) / (x1 - x0);
-        const float p0 = first ? 2 * y0 - y1 : py[i - 1];
-        const float p3 = last ? 2 * y1 - y0 : py[i + 2];
-        return getCatmul(t, p0, y0, y1, p3);
+        const bool inside = px[i] <= x && x <= px[i + 1];
+        if (inside || (i == 0 && x < px[i]) || (i + 2 == count && x > px[i + 1]))
+            return segmentValue(i, x, offsets, keepSign);
     }
     // Points out of order leave x in no segment.
     return 0.0f;
+}
+
+float CurveTable::offsetSegment(float x, const float* offsets, bool keepSign) const
+{
+    // In order, the first segment that reaches x is the first the walk finds x in (or, for x
+    // below or above all points, the first or the last); NaN is in none.
+    if (x != x)
+        return 0.0f;
+    return segmentValue(orderedSegment(x), x, offsets, keepSign);
+}
+
+float CurveTable::segmentValue(int i, float x, const float* offsets, bool keepSign) const
+{
+    const float x0 = px[i];
+    const float x1 = px[i + 1];
+    float y0 = py[i];
+    float y1 = py[i + 1];
+    if (offsets) {
+        const float a = y0 + offsets[i];
+        const float b = y1 + offsets[i + 1];
+        y0 = keepSign && oppositeSigns(a, y0) ? 0.0f : a;
+        y1 = keepSign && oppositeSigns(b, y1) ? 0.0f : b;
+    }
+    if (x0 == x1)
+        return y0;
+    const bool inside = x0 <= x && x <= x1;
+    if (!smoothed || !inside)
+        return y0 + (x - x0) * (y1 - y0) / (x1 - x0);
+    // The outer neighbours come from the stored points, without offsets.
+    const bool first = i == 0;
+    const bool last = i + 2 == count;
+    const float t = (x - x0) / (x1 - x0);
+    const float p0 = first ? 2 * y0 - y1 : py[i - 1];
+    const float p3 = last ? 2 * y1 - y0 : py[i + 2];
+    return getCatmul(t, p0, y0, y1, p3);
 }
 
 float GetCurve(float x, const int8_t* xs, CurveType type, const int8_t* ys, const float* offsets,

@@ -41,8 +41,10 @@ public:
     float value(float x, const float* offsets, bool keepSign) const
     {
         // Every type but the standard and the constant curve has two points or more.
-        if (count < 2 || offsets || !ascending)
+        if (count < 2 || !ascending)
             return other(x, offsets, keepSign);
+        if (offsets)
+            return offsetSegment(x, offsets, keepSign);
         return ordered(x);
     }
     // Without offsets the value is x itself (+0 for -0): a standard curve moved by nothing.
@@ -73,12 +75,7 @@ private:
     {
         if (x != x)
             return 0.0f;
-        // A pointer walk over the segments' upper ends, the last one never passed.
-        const float* upper = px + 1;
-        const float* const last = px + count - 1;
-        while (upper < last && x > *upper)
-            upper++;
-        const int i = static_cast<int>(upper - px) - 1;
+        const int i = orderedSegment(x);
         const float x0 = px[i];
         const float x1 = px[i + 1];
         const float y0 = py[i];
@@ -94,6 +91,21 @@ private:
         const Spline& g = splines[i];
         return 0.5f * (g.a * t3 + g.b * t2 + g.c * t + g.d);
     }
+    // With points in order, the segment the walk stops in for x (not NaN): the first that reaches
+    // x, or the last. A pointer walk over the segments' upper ends, the last one never passed.
+    int orderedSegment(float x) const
+    {
+        const float* upper = px + 1;
+        const float* const last = px + count - 1;
+        while (upper < last && x > *upper)
+            upper++;
+        return static_cast<int>(upper - px) - 1;
+    }
+    // Points in order with offsets (the gyro and governor curves): only x's own segment is moved
+    // by its offsets.
+    float offsetSegment(float x, const float* offsets, bool keepSign) const;
+    // Segment i's value at x, its points moved by the offsets.
+    float segmentValue(int i, float x, const float* offsets, bool keepSign) const;
     // No points, the standard and the constant curve, and the walk.
     float other(float x, const float* offsets, bool keepSign) const;
     // GetCurve's walk through the segments, for points out of order and for offsets.

@@ -2,6 +2,7 @@
 // sequencers and timers, the timer announcements, and the transform of the function inputs
 // into the channel outputs with its delays, throttle start lock and automatic trim.
 
+#include <cstddef>
 #include <cstring>
 
 #include "audio/audiomessage.h"
@@ -317,6 +318,19 @@ inline SwitchItem* gainControlsOf(FlightMode& fm, int16_t code)
     return nullptr;
 }
 
+// Two proportional readings of one physical control, one right after the other, give the same
+// value and change nothing (a switch reading would step its own latch): the items name the same
+// control and read it alike, and a control changes only in Control::getValues.
+inline bool sameControlReading(const SwitchItem& a, const SwitchItem& b)
+{
+    // The seven bytes of the fields as one word, the padding byte after them masked off.
+    static_assert(sizeof(SwitchItem) == 8 && offsetof(SwitchItem, sourceKind) == 6, "fields in seven bytes");
+    uint64_t x, y;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return ((x ^ y) & 0x00FFFFFFFFFFFFFFull) == 0 && a.sourceKind < 0 && (a.flags & SWITCH_PROPORTIONAL);
+}
+
 // Function fn's step with its settings `shaping` and their curve: both sides, and the totals the
 // mixes read.
 [[gnu::always_inline]] inline void shapeFunction(Model& m, FlightMode& fm, ModelFunction& fn,
@@ -330,8 +344,12 @@ inline SwitchItem* gainControlsOf(FlightMode& fm, int16_t code)
         // Gains of the gyro and governor curves: a control's value times the setting's gain byte
         // (signed percent); one offset per curve point, the points past the three gains get none.
         float gains[9] = {};
-        for (int k = 0; k < 3; k++)
-            gains[k] = gainControls[k].getValue() * shaping.pointsOut[3 + k] / 400000.0f;
+        int16_t v = 0;
+        for (int k = 0; k < 3; k++) {
+            if (k == 0 || m.planAfresh || !sameControlReading(gainControls[k], gainControls[k - 1]))
+                v = gainControls[k].getValue();
+            gains[k] = v * shaping.pointsOut[3 + k] / 400000.0f;
+        }
         shapingstep::step(shaping, x, dt, true, &fn.output, &fn.delayState, &fn.outputPercent, gains,
                           code != FUNC_GOVERNOR, curve, rates);
     } else {

@@ -255,6 +255,45 @@ TEST(CurveTable, KnowsWhenAnyOfAFunctionsPointsChanged)
     EXPECT_TRUE(table.matches(CURVE_9_POINT, settings.pointsIn, settings.pointsOut, true));
 }
 
+// The gyro and governor curves' offsets as the cycle makes them (a gain control's value times a
+// gain byte, on the first three points only), strong enough to turn a point's sign, on the
+// curve types that take them: in order, only x's own segment is moved, and it must give what
+// moving every segment the walk passes gave.
+TEST(CurveTable, GainOffsetsGiveWhatTheWalkThroughEverySegmentGave)
+{
+    struct Gain {
+        int16_t control;
+        int8_t bytes[3];
+    };
+    const Gain gains[] = {
+        {4000, {100, 100, 100}}, {-4000, {100, -100, 50}}, {2500, {-37, 0, 125}},
+        {-1, {1, -1, 1}},        {0, {90, 90, 90}},        {-3999, {-128, 127, -128}},
+    };
+    for (const PointSet& p : pointSets()) {
+        const std::vector<float> inputs = curveInputs(p);
+        for (const int type : {int(CURVE_3_POINT), int(CURVE_5_POINT), int(CURVE_9_POINT), int(CURVE_GYRO)}) {
+            for (const Gain& g : gains) {
+                float offsets[9] = {};
+                for (int k = 0; k < 3; k++)
+                    offsets[k] = g.control * g.bytes[k] / 400000.0f;
+                for (int variant = 0; variant < 4; variant++) {
+                    const bool smooth = variant & 1;
+                    const bool keepSign = variant & 2;
+                    CurveTable table;
+                    table.build(type, p.xs, p.ys, smooth);
+                    for (const float x : inputs) {
+                        const float expected = referenceCurve(x, p.xs, type, p.ys, offsets, keepSign, smooth);
+                        const float got = table.value(x, offsets, keepSign);
+                        ASSERT_TRUE(sameFloat(got, expected))
+                            << p.name << " type " << type << " gain " << g.control << " variant " << variant
+                            << " at x " << x << ": " << got << " instead of " << expected;
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(BalanceCurve, ShiftsEvery16BitInputAsThePointsDo)
 {
     std::vector<std::vector<int8_t>> sets;

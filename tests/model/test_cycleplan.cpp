@@ -284,6 +284,72 @@ TEST(CyclePlan, TheMirroredSideShapesWithTheDualRateSwitchAsAFreshReadingGivesIt
     EXPECT_FALSE(modelEditing);
 }
 
+TEST(CyclePlan, GainControlsReadOnceForAllThreeGiveWhatThreeReadingsGive)
+{
+    // A gyro's and the governor's three gain controls, read one after the other: a control read
+    // proportionally the same way by the next item gives the same value, any other reading is its
+    // own (a switch reading steps its own latch in the band around its threshold, which the control
+    // crosses slowly here, both ways).
+    const Control controls = config.control;
+    const SwitchItem flap = proportionalControl(IN_FLP);
+    SwitchItem reversed = flap;
+    reversed.flags |= SWITCH_REVERSED;
+    const SwitchItem band = controlSwitch(IN_FLP, 1000, SWITCH_THREE_STATE);
+    struct Case {
+        const char* name;
+        SwitchItem gains[3];
+    };
+    const Case cases[] = {
+        {"one control three times", {flap, flap, flap}},
+        {"the middle one reversed", {flap, reversed, flap}},
+        {"half range last", {flap, flap, proportionalControl(IN_FLP, false)}},
+        {"another control between", {flap, proportionalControl(IN_BRAKE), flap}},
+        {"a switch three times", {band, band, band}},
+        {"a switch after the control", {flap, band, band}},
+    };
+    const auto run = [&controls](const Case& c, bool afresh) {
+        resetCycleInputs(controls);
+        buildHeli();
+        Model& m = config.model;
+        for (const int16_t code : {FUNC_GYRO1, FUNC_GOVERNOR}) {
+            ModelFunction f = makeFunction(code);
+            EXPECT_EQ(m.addFunction(f), 0);
+        }
+        FlightMode& fm = m.flightModes[0];
+        for (const int16_t code : {FUNC_GYRO1, FUNC_GOVERNOR}) {
+            FunctionSpec& s = fm.functionSpecs.data[m.getFunctionIndexById(code)];
+            s.curveType = CURVE_GYRO;
+            const int8_t xs[3] = {-100, 0, 100}, ys[6] = {-40, 10, 60, 50, -90, 120};
+            std::copy(xs, xs + 3, s.pointsIn);
+            std::copy(ys, ys + 6, s.pointsOut);
+        }
+        std::copy(c.gains, c.gains + 3, fm.gyroControls);
+        std::copy(c.gains, c.gains + 3, fm.governorControls);
+        m.planAfresh = afresh;
+        Vector<short> out;
+        CycleRun run;
+        for (int step = 0; step < 48; step++) {
+            sweep(step);
+            setHostPosition(IN_FLP,
+                            static_cast<int16_t>(step < 24 ? 820 + 17 * step : 1228 - 17 * (step - 24)));
+            m.runCycle(20, out);
+            Digest d = cycleDigest(m, out);
+            for (int k = 0; k < 3; k++) {
+                d.add(fm.gyroControls[k].flags);
+                d.add(fm.governorControls[k].flags);
+            }
+            run.push_back(d.value());
+        }
+        m.planAfresh = false;
+        return run;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(firstDifference(run(c, false), run(c, true)), -1);
+    }
+    EXPECT_FALSE(modelEditing);
+}
+
 TEST(CyclePlan, AServoAtRestFollowsEveryEditOfItsTravel)
 {
     // With the sticks held every servo's stage comes to rest and is left out; a travel setting
