@@ -241,9 +241,10 @@ TEST(SerialEndToEnd, WithoutTheSerialModuleThePortDoesNotOpenAndTheMonitorSaysWh
     const std::string& printed = driver.output();
     EXPECT_NE(printed.find("The module orva-serial.so could not be loaded"), std::string::npos) << printed;
     EXPECT_NE(printed.find("Port: None (closed)"), std::string::npos) << printed;
-    EXPECT_NE(printed.find("Last error: Unable to open serial port " + peer.path() + ". | Error: "),
-              std::string::npos)
-        << printed;
+    // The reason is the loader's: the module missing from the program's folder.
+    const std::string reason = "Last error: Unable to open serial port " + peer.path()
+        + ". | Error: " + folder.path().toStdString() + "/orva-serial.so: cannot open shared object file";
+    EXPECT_NE(printed.find(reason), std::string::npos) << printed;
     EXPECT_TRUE(peer.drain().empty());
 }
 
