@@ -111,6 +111,16 @@ def one_run(program, env, settle):
     return first, cpu, faults, steps, pre_main_cpu, len(objects), rss, objects
 
 
+def warm_page_cache(program):
+    """Reads the program's file into the page cache. A start maps the neighbours of each page it
+    touches (the kernel's fault-around) only as far as they are cached, so a build linked a minute
+    ago shows up to ~0.8 MB more of its own file resident than one the machine has partly dropped
+    from its cache since: both are read in full before the runs."""
+    with open(program, "rb") as f:
+        while f.read(1 << 20):
+            pass
+
+
 def median_line(runs, results):
     split = ", ".join(f"{name} {statistics.median(r[5].get(name, -1) for r in results):.0f}"
                       for name in results[0][5])
@@ -150,6 +160,8 @@ def main():
                        DBUS_SESSION_BUS_ADDRESS=f"unix:path={own}/no-session-bus")
             env.pop("WAYLAND_DISPLAY", None)
             envs.append(env)
+        for program in programs:
+            warm_page_cache(program)
         label = (lambda n: f"{programs[n]}: ") if len(programs) > 1 else (lambda n: "")
         results = [[] for _ in programs]
         objects = set()
