@@ -112,13 +112,18 @@ def one_run(program, env, settle):
 
 
 def warm_page_cache(program):
-    """Reads the program's file into the page cache. A start maps the neighbours of each page it
-    touches (the kernel's fault-around) only as far as they are cached, so a build linked a minute
-    ago shows up to ~0.8 MB more of its own file resident than one the machine has partly dropped
-    from its cache since: both are read in full before the runs."""
-    with open(program, "rb") as f:
-        while f.read(1 << 20):
+    """Drops the program's file from the page cache and reads it back whole. A start maps the
+    neighbours of each page it touches (the kernel's fault-around, whole cached folios) only as
+    they stand in the cache, so a build linked a minute ago showed up to ~0.9 MB more of its own
+    file resident than one the machine had partly dropped since: each program is given the same
+    history before the runs."""
+    fd = os.open(program, os.O_RDONLY)
+    try:
+        os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED)
+        while os.read(fd, 1 << 20):
             pass
+    finally:
+        os.close(fd)
 
 
 def median_line(runs, results):
