@@ -193,8 +193,10 @@ void DeviceSimulate::setSerialPort(const QString& name)
 void DeviceSimulate::openSerial()
 {
     if (!port->isOpen() && !port->open()) {
-        parameters->setErrorString(tr("Unable to open serial port %1.\nError: %2")
-                                       .arg(portName, QString::fromUtf8(port->errorText())));
+        // The port as the host names it: a device path below /dev without that folder.
+        const QString shown = portName.startsWith(QLatin1String("/dev/")) ? portName.mid(5) : portName;
+        parameters->setErrorString(
+            tr("Unable to open serial port %1.\nError: %2").arg(shown, QString::fromUtf8(port->errorText())));
         setSerialPort(QString());
         return;
     }

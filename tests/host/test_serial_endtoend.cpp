@@ -241,8 +241,10 @@ TEST(SerialEndToEnd, WithoutTheSerialModuleThePortDoesNotOpenAndTheMonitorSaysWh
     const std::string& printed = driver.output();
     EXPECT_NE(printed.find("The module orva-serial.so could not be loaded"), std::string::npos) << printed;
     EXPECT_NE(printed.find("Port: None (closed)"), std::string::npos) << printed;
-    // The reason is the loader's: the module missing from the program's folder.
-    const std::string reason = "Last error: Unable to open serial port " + peer.path()
+    // The port as the host names it (a device below /dev without that folder); the reason is the
+    // loader's: the module missing from the program's folder.
+    ASSERT_EQ(peer.path().rfind("/dev/", 0), 0u) << peer.path();
+    const std::string reason = "Last error: Unable to open serial port " + peer.path().substr(5)
         + ". | Error: " + folder.path().toStdString() + "/orva-serial.so: cannot open shared object file";
     EXPECT_NE(printed.find(reason), std::string::npos) << printed;
     EXPECT_TRUE(peer.drain().empty());
