@@ -111,6 +111,21 @@ def one_run(program, env, settle):
     return first, cpu, faults, steps, pre_main_cpu, len(objects), rss, objects
 
 
+def warm_page_cache(program):
+    """Drops the program's file from the page cache and reads it back whole. A start maps the
+    neighbours of each page it touches (the kernel's fault-around, whole cached folios) only as
+    they stand in the cache, so a build linked a minute ago showed up to ~0.9 MB more of its own
+    file resident than one the machine had partly dropped since: each program is given the same
+    history before the runs."""
+    fd = os.open(program, os.O_RDONLY)
+    try:
+        os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED)
+        while os.read(fd, 1 << 20):
+            pass
+    finally:
+        os.close(fd)
+
+
 def median_line(runs, results):
     split = ", ".join(f"{name} {statistics.median(r[5].get(name, -1) for r in results):.0f}"
                       for name in results[0][5])
@@ -150,6 +165,8 @@ def main():
                        DBUS_SESSION_BUS_ADDRESS=f"unix:path={own}/no-session-bus")
             env.pop("WAYLAND_DISPLAY", None)
             envs.append(env)
+        for program in programs:
+            warm_page_cache(program)
         label = (lambda n: f"{programs[n]}: ") if len(programs) > 1 else (lambda n: "")
         results = [[] for _ in programs]
         objects = set()

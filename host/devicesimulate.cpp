@@ -67,13 +67,11 @@ DeviceSimulate::DeviceSimulate(QObject* parent) : QObject(parent)
     if (INSTANCE)
         return;
     parameters = new SerialParameters(this);
-    port = new SafeSerialPort();
+    port = new SafeSerialPort(parameters);
     joystick = new SDLJoystick();
     // Read once: a changed setting takes effect at the next start.
     simulator = new XSim(parameters->simAddress(), parameters->simPortRx(), parameters->simPortTx(),
                          parameters->simEnabled());
-    connect(port, &SafeSerialPort::openStatusChanged, parameters, &SerialParameters::setOpenStatus,
-            Qt::DirectConnection);
     linkHost = this;
     INSTANCE.store(this, std::memory_order_release);  // built whole before the window sees it
 }
@@ -171,13 +169,11 @@ void DeviceSimulate::run(short dt)
 // port again.
 void DeviceSimulate::checkPortError()
 {
-    if (!port->isOpen())
+    if (!port->isOpen() || !port->failed())
         return;
-    const auto error = port->error();
-    if (error == QSerialPort::NoError || error == QSerialPort::TimeoutError)
-        return;
-    qDebug() << port->errorString();
-    parameters->setErrorString(tr("<b>Serial port error:</b><br>%1").arg(port->errorString()));
+    const QString error = QString::fromUtf8(port->errorText());
+    qDebug() << error;
+    parameters->setErrorString(tr("<b>Serial port error:</b><br>%1").arg(error));
     setSerialPort(QString());
 }
 
@@ -185,7 +181,7 @@ void DeviceSimulate::setSerialPort(const QString& name)
 {
     if (port->isOpen())
         port->close();
-    port->setPortName(name);
+    port->setPortName(name.toUtf8().constData());
     portName = name;
     parameters->setPortName(name);
     if (!name.isEmpty()) {
@@ -196,33 +192,20 @@ void DeviceSimulate::setSerialPort(const QString& name)
 
 void DeviceSimulate::openSerial()
 {
-    if (!port->isOpen() && !port->open(QIODevice::ReadWrite)) {
+    if (!port->isOpen() && !port->open()) {
+        // The port as the host names it: a device path below /dev without that folder.
+        const QString shown = portName.startsWith(QLatin1String("/dev/")) ? portName.mid(5) : portName;
         parameters->setErrorString(
-            tr("Unable to open serial port %1.\nError: %2").arg(port->portName(), port->errorString()));
+            tr("Unable to open serial port %1.\nError: %2").arg(shown, QString::fromUtf8(port->errorText())));
         setSerialPort(QString());
         return;
     }
     deviceSettings.reset(false);
-    bool ok = true;
-    if (port->baudRate(QSerialPort::Input) != 125000 || port->baudRate(QSerialPort::Output) != 125000)
-        ok = port->setBaudRate(125000);
-    if (ok && port->stopBits() != QSerialPort::OneStop)
-        ok = port->setStopBits(QSerialPort::OneStop);
-    if (ok && port->dataBits() != QSerialPort::Data8)
-        ok = port->setDataBits(QSerialPort::Data8);
-    if (ok && port->parity() != QSerialPort::NoParity)
-        ok = port->setParity(QSerialPort::NoParity);
-    if (ok && port->flowControl() != QSerialPort::NoFlowControl)
-        ok = port->setFlowControl(QSerialPort::NoFlowControl);
-    if (ok && port->isBreakEnabled())
-        ok = port->setBreakEnabled(false);
-    if (!ok) {
+    const bool ok = port->setBaudRate(125000) && port->setOneStopBit() && port->setEightDataBits()
+        && port->setNoParity() && port->setNoFlowControl() && port->setBreakOff();
+    if (!ok)
         parameters->setErrorString(
-            tr("Unable to set serial port parameters!\nError: %1").arg(port->errorString()));
-        return;
-    }
-    if (port->isTextModeEnabled())
-        port->setTextModeEnabled(false);
+            tr("Unable to set serial port parameters!\nError: %1").arg(QString::fromUtf8(port->errorText())));
 }
 
 // ---- transmit -------------------------------------------------------------------------------
@@ -302,7 +285,7 @@ void DeviceSimulate::transmit(short dt)
     const size_t length = buildFrames(request, request ? n : 0, out);
     if (!port->isOpen() || length == 0)
         return;
-    if (port->write(reinterpret_cast<const char*>(out), qint64(length)) > 0) {
+    if (port->write(out, length)) {
         counters.framesWritten.fetch_add(1, std::memory_order_relaxed);
         port->waitForBytesWritten(1);
     }
@@ -314,8 +297,9 @@ void DeviceSimulate::readResponse()
 {
     if (port->bytesAvailable() <= 0)
         return;
-    const QByteArray bytes = port->readAll();
-    receiveBytes(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
+    port->readAll([](const uint8_t* bytes, size_t n,
+                     void* link) { static_cast<DeviceSimulate*>(link)->receiveBytes(bytes, n); },
+                  this);
 }
 
 void DeviceSimulate::receiveBytes(const uint8_t* bytes, size_t count)

@@ -4,6 +4,7 @@
 #include "startuptrace.h"
 
 #include <dlfcn.h>
+#include <malloc.h>
 
 #include <thread>
 
@@ -25,6 +26,10 @@ void loadFontConfiguration()
 int main(int argc, char* argv[])
 {
     traceStartupStep("main");
+    // One heap for every thread: the C library would give each thread that allocates (the start's
+    // helpers, Qt's event and paint threads, the firmware) an arena of its own, each with its own
+    // partly used pages; the program's threads allocate little once it runs.
+    mallopt(M_ARENA_MAX, 1);
     // The folder's files and the font configuration need no application object: both are made
     // ready on threads of their own while it is made.
     MainWindow::startUserDataFolder();

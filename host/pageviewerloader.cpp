@@ -4,43 +4,18 @@
 // row and the file browser open nothing.
 
 #include "forms/pageviewer.h"
+#include "moduleloader.h"
 #include "pageviewermodule.h"
 
-#include <QtGlobal>
-
-#include <dlfcn.h>
-#include <unistd.h>
-
-#include <climits>
 #include <string>
 
 namespace {
 
-std::string programFolder()
-{
-    char self[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0)
-        return ".";
-    const std::string path(self, size_t(n));
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "." : path.substr(0, slash);
-}
-
 const PageViewerEntry* loadModule()
 {
-    const std::string path = programFolder() + "/" + PAGE_VIEWER_MODULE;
-    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!module) {
-        qWarning("The page viewer could not be loaded: %s", dlerror());
-        return nullptr;
-    }
-    const auto entry = reinterpret_cast<PageViewerEntryFunction>(dlsym(module, PAGE_VIEWER_ENTRY));
-    if (!entry) {
-        qWarning("The page viewer module has no entry: %s", path.c_str());
-        return nullptr;
-    }
-    return entry();
+    std::string why;
+    void* function = loadModuleEntry(PAGE_VIEWER_MODULE, PAGE_VIEWER_ENTRY, why);
+    return function ? reinterpret_cast<PageViewerEntryFunction>(function)() : nullptr;
 }
 
 // Loaded once, by whichever thread opens the first page, and kept until the program ends.

@@ -3,9 +3,10 @@
 #include "devicesimulate.h"
 #include "xsim.h"
 
+#include "platform/hostserialport.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QSerialPortInfo>
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -42,8 +43,12 @@ void SerialComboBox::fillPortsInfo()
     if (!link.exists)
         return;
     const QString& stored = link.portName;
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
-        addItem(info.portName(), info.portName());
+    HostSerialPort::listPorts(
+        [](const char* name, void* box) {
+            const QString port = QString::fromUtf8(name);
+            static_cast<SerialComboBox*>(box)->addItem(port, port);
+        },
+        this);
     int index = findData(stored);
     if (index < 0 && !stored.isEmpty() && link.open) {
         addItem(stored, stored);

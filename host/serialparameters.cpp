@@ -109,19 +109,19 @@ void SerialParameters::setErrorString(const QString& text)
     error = text;
 }
 
-bool SafeSerialPort::open(OpenMode mode)
+bool SafeSerialPort::open()
 {
     const bool was = isOpen();
-    const bool result = QSerialPort::open(mode);
+    const bool result = HostSerialPort::open();
     if (result != was)
-        emit openStatusChanged(result);
+        parameters->setOpenStatus(result);
     return result;
 }
 
 void SafeSerialPort::close()
 {
     const bool was = isOpen();
-    QSerialPort::close();
+    HostSerialPort::close();
     if (was)
-        emit openStatusChanged(false);
+        parameters->setOpenStatus(false);
 }

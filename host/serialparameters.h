@@ -2,8 +2,9 @@
 // The serial link's settings and shared status, and the port that reports its open state. The
 // settings object is the only thing the window's thread and the firmware thread share of the link.
 
+#include "platform/hostserialport.h"
+
 #include <QObject>
-#include <QSerialPort>
 #include <QString>
 
 #include <memory>
@@ -50,15 +51,13 @@ private:
 // on the group "Serial". Resolved on each call, so a test's temporary configuration home holds it.
 std::unique_ptr<QSettings> serialSettings();
 
-// A serial port that reports every change of its open state.
-class SafeSerialPort : public QSerialPort {
-    Q_OBJECT
-
+// A serial port that reports every change of its open state to the link's settings.
+class SafeSerialPort : public HostSerialPort {
 public:
-    using QSerialPort::QSerialPort;
-    bool open(OpenMode mode) override;
-    void close() override;
+    explicit SafeSerialPort(SerialParameters* parameters) : parameters(parameters) {}
+    bool open();
+    void close();
 
-signals:
-    void openStatusChanged(bool isOpen);
+private:
+    SerialParameters* parameters;
 };

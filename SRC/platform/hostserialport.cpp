@@ -1,100 +1,109 @@
 #include "platform/hostserialport.h"
 
-#include <QSerialPort>
-#include <QSerialPortInfo>
+#include "platform/hostserialdevice.h"
 
-HostSerialPort::HostSerialPort() : port(new QSerialPort)
-{
-}
+HostSerialPort::HostSerialPort() = default;
 
 HostSerialPort::~HostSerialPort()
 {
-    if (port->isOpen())
-        port->close();
-    delete port;
+    delete device;
 }
 
-void HostSerialPort::setPortName(const char* name)
+void HostSerialPort::setPortName(const char* portName)
 {
-    port->setPortName(QString::fromUtf8(name));
+    name = portName ? portName : "";
+}
+
+// The settings made before the open are kept for it, as the host's port keeps them.
+SerialDevice* HostSerialPort::made()
+{
+    if (!device)
+        device = newSerialDevice();
+    return device;
 }
 
 bool HostSerialPort::open()
 {
-    return port->open(QIODevice::ReadWrite);
+    return made() && device->open(name.c_str());
 }
 
 void HostSerialPort::close()
 {
-    port->close();
+    if (device)
+        device->close();
 }
 
 bool HostSerialPort::isOpen() const
 {
-    return port->isOpen();
+    return device && device->isOpen();
 }
 
 bool HostSerialPort::setOneStopBit()
 {
-    return port->setStopBits(QSerialPort::OneStop);
+    return made() && device->setOneStopBit();
 }
 
 bool HostSerialPort::setBaudRate(int32_t baud)
 {
-    return port->setBaudRate(baud, QSerialPort::AllDirections);
+    return made() && device->setBaudRate(baud);
 }
 
 bool HostSerialPort::setEightDataBits()
 {
-    return port->setDataBits(QSerialPort::Data8);
+    return made() && device->setEightDataBits();
 }
 
 bool HostSerialPort::setNoParity()
 {
-    return port->setParity(QSerialPort::NoParity);
+    return made() && device->setNoParity();
 }
 
 bool HostSerialPort::setNoFlowControl()
 {
-    return port->setFlowControl(QSerialPort::NoFlowControl);
+    return made() && device->setNoFlowControl();
+}
+
+bool HostSerialPort::setBreakOff()
+{
+    return made() && device->setBreakOff();
 }
 
 bool HostSerialPort::write(const uint8_t* bytes, size_t n)
 {
-    return port->write(reinterpret_cast<const char*>(bytes), qint64(n)) == qint64(n);
+    return device && device->write(bytes, n);
 }
 
 bool HostSerialPort::failed() const
 {
-    const QSerialPort::SerialPortError error = port->error();
-    return error != QSerialPort::NoError && error != QSerialPort::TimeoutError;
+    return device && device->failed();
+}
+
+const char* HostSerialPort::errorText()
+{
+    return device ? device->errorText() : serialDevicesMissing();
 }
 
 bool HostSerialPort::waitForBytesWritten(int ms)
 {
-    return port->waitForBytesWritten(ms);
+    return device && device->waitForBytesWritten(ms);
 }
 
 bool HostSerialPort::waitForReadyRead(int ms)
 {
-    return port->waitForReadyRead(ms);
+    return device && device->waitForReadyRead(ms);
 }
 
 int64_t HostSerialPort::bytesAvailable() const
 {
-    return port->bytesAvailable();
+    return device ? device->bytesAvailable() : 0;
 }
 
 size_t HostSerialPort::readAll(ByteSink sink, void* context)
 {
-    const QByteArray bytes = port->readAll();
-    if (!bytes.isEmpty())
-        sink(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()), context);
-    return size_t(bytes.size());
+    return device ? device->readAll(sink, context) : 0;
 }
 
 void HostSerialPort::listPorts(NameSink sink, void* context)
 {
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
-        sink(info.portName().toUtf8().constData(), context);
+    listSerialDevices(sink, context);
 }

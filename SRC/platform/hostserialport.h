@@ -2,12 +2,14 @@
 // One serial port of the host, polled by its owner's thread: no signals, no event loop, and
 // every wait takes a time-out (0 ms never blocks). The names are the host's port names
 // ("ttyUSB0") or device paths ("/dev/pts/7"). Plain header: the rest of the firmware never sees
-// the host's serial API.
+// the host's serial API. The device behind it is made at the first open (hostserialdevice.h), so
+// a port that is never opened costs nothing of the host's serial library.
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
-class QSerialPort;
+class SerialDevice;
 
 class HostSerialPort {
 public:
@@ -29,11 +31,16 @@ public:
     bool setEightDataBits();
     bool setNoParity();
     bool setNoFlowControl();
+    // Turns a break condition off; true when none is on.
+    bool setBreakOff();
 
     // False when the port reports an error.
     bool write(const uint8_t* bytes, size_t n);
     // The line failed (device gone, peer hung up); an empty wait's time-out is no failure.
     bool failed() const;
+    // The last error as the host words it (UTF-8), valid until the next call; after a failed open
+    // without the host's serial library, why it is missing.
+    const char* errorText();
     bool waitForBytesWritten(int ms);
     bool waitForReadyRead(int ms);
     int64_t bytesAvailable() const;
@@ -46,5 +53,8 @@ public:
     static void listPorts(NameSink sink, void* context);
 
 private:
-    QSerialPort* port;
+    SerialDevice* made();
+
+    std::string name;
+    SerialDevice* device = nullptr;
 };

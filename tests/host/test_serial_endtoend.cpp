@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -218,6 +219,35 @@ TEST_F(LinkedWindow, TheStatusBarShowsThePortTheConnectedIconAndTheCounters)
     EXPECT_TRUE(tip.contains(QString("Packets forwarded: %1, dropped: 0").arg(forwarded)));
     EXPECT_TRUE(tip.contains("CRC errors: 0, abandoned: 0"));
     saveForReview(driver.window().grab().toImage(), "link-window");
+}
+
+// Without the serial module beside the program no port opens: the program says why once, runs
+// on, and the link monitor shows the open's failure with that reason; nothing reaches the line.
+TEST(SerialEndToEnd, WithoutTheSerialModuleThePortDoesNotOpenAndTheMonitorSaysWhy)
+{
+    PtyPeer peer;
+    ASSERT_TRUE(peer.ok());
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString program = folder.filePath("orva-hostdriver");
+    ASSERT_TRUE(QFile::copy(testpaths::hostDriver(), program));
+    ChildProcess driver;
+    ASSERT_TRUE(driver.start(
+        program.toStdString(),
+        {"--emulated", "--boot", "1000", "--serial", peer.path(), "--script", "wait 300; monitor"},
+        {"QT_QPA_PLATFORM=offscreen"}));
+    ASSERT_TRUE(driver.waitForFinished(120000)) << driver.tail();
+    ASSERT_EQ(driver.exitCode(), 0) << driver.tail();
+    const std::string& printed = driver.output();
+    EXPECT_NE(printed.find("The module orva-serial.so could not be loaded"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("Port: None (closed)"), std::string::npos) << printed;
+    // The port as the host names it (a device below /dev without that folder); the reason is the
+    // loader's: the module missing from the program's folder.
+    ASSERT_EQ(peer.path().rfind("/dev/", 0), 0u) << peer.path();
+    const std::string reason = "Last error: Unable to open serial port " + peer.path().substr(5)
+        + ". | Error: " + folder.path().toStdString() + "/orva-serial.so: cannot open shared object file";
+    EXPECT_NE(printed.find(reason), std::string::npos) << printed;
+    EXPECT_TRUE(peer.drain().empty());
 }
 
 }  // namespace test_serial_endtoend

@@ -69,7 +69,9 @@ std::string lineAfter(const std::string& text, const std::string& key)
 }
 
 // The page viewer's HTML engine and parser come with its module, loaded when a page first opens
-// (the help end-to-end runs open pages through it), so a start maps none of them either.
+// (the help end-to-end runs open pages through it), so a start maps none of them either; nor Qt's
+// serial library and the device database, which come with the serial module at the first port
+// opened or listed (the link's tests open theirs through it).
 TEST(EmulatorStart, MapsNeitherTheJoystickNorTheNetworkLibraryNorThePageEngineOnTheMainScreen)
 {
     QTemporaryDir home;
@@ -79,30 +81,34 @@ TEST(EmulatorStart, MapsNeitherTheJoystickNorTheNetworkLibraryNorThePageEngineOn
     ASSERT_TRUE(startToFirstFrame(emulator, home));
     const std::string maps = mappedFiles(emulator.processId());
     EXPECT_NE(maps.find("libQt6Widgets"), std::string::npos) << "the map was not read";
-    for (const char* unused : {"libSDL2", "libQt6Network", "liblitehtml", "libgumbo", "orva-pageviewer"})
+    for (const char* unused : {"libSDL2", "libQt6Network", "liblitehtml", "libgumbo", "orva-pageviewer",
+                               "libQt6SerialPort", "libudev", "orva-serial"})
         EXPECT_EQ(maps.find(unused), std::string::npos) << unused;
     stop(emulator);
 }
 
-// Everything the page viewer's module takes from the program is there: the module loaded with
-// the program, every reference bound at once, the program still comes to its first frame.
-TEST(EmulatorStart, ThePageViewersModuleFindsAllItNeedsInTheProgram)
+// Everything each module takes from the program is there: the module loaded with the program,
+// every reference bound at once, the program still comes to its first frame.
+TEST(EmulatorStart, EachModuleFindsAllItNeedsInTheProgram)
 {
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
     const std::string folder = std::string(testpaths::binaryDir()) + "/host/";
     std::string sanitizer = "ASAN_OPTIONS=verify_asan_link_order=0";
     if (const char* options = std::getenv("ASAN_OPTIONS"))
         sanitizer += std::string(":") + options;
-    ChildProcess emulator;
-    ASSERT_TRUE(emulator.start(folder + "orva-emulator", {},
-                               {"XDG_CONFIG_HOME=" + home.path().toStdString(), "QT_QPA_PLATFORM=offscreen",
-                                "ORVA_STARTUP_TRACE=1", "LD_PRELOAD=" + folder + "orva-pageviewer.so",
-                                "LD_BIND_NOW=1", sanitizer},
-                               home.path().toStdString()));
-    ASSERT_TRUE(emulator.waitForOutput("startup: first LCD frame", CHILD_MS)) << emulator.tail();
-    EXPECT_NE(mappedFiles(emulator.processId()).find("orva-pageviewer.so"), std::string::npos);
-    stop(emulator);
+    for (const char* module : {"orva-pageviewer.so", "orva-serial.so"}) {
+        SCOPED_TRACE(module);
+        QTemporaryDir home;
+        ASSERT_TRUE(home.isValid());
+        ChildProcess emulator;
+        ASSERT_TRUE(emulator.start(folder + "orva-emulator", {},
+                                   {"XDG_CONFIG_HOME=" + home.path().toStdString(),
+                                    "QT_QPA_PLATFORM=offscreen", "ORVA_STARTUP_TRACE=1",
+                                    "LD_PRELOAD=" + folder + module, "LD_BIND_NOW=1", sanitizer},
+                                   home.path().toStdString()));
+        ASSERT_TRUE(emulator.waitForOutput("startup: first LCD frame", CHILD_MS)) << emulator.tail();
+        EXPECT_NE(mappedFiles(emulator.processId()).find(module), std::string::npos);
+        stop(emulator);
+    }
 }
 
 // The benchmark splits the time to the first frame by these steps: each is there once, in the
