@@ -182,14 +182,13 @@ JsonKeyValue::JsonKeyValue(const char* name) : JsonKeyValue(name, name ? std::st
 }
 
 JsonKeyValue::JsonKeyValue(const char* name, size_t length)
-    : key(name && length < sizeof shortKey ? String(0) : String(name))
+    : key(name && length < sizeof shortKey ? String(String::Borrow{}, shortKey, static_cast<uint8_t>(length))
+                                           : String(name))
 {
     if (name && length < sizeof shortKey) {
         std::memset(shortKey, 0, 8);
         std::memcpy(shortKey, name, length);
         shortKey[length] = 0;
-        key.text = shortKey;  // borrowed: String(0) owns nothing and is never written
-        key.length = static_cast<uint8_t>(length);
         uint64_t bytes;
         std::memcpy(&bytes, shortKey, 8);
         keyPrefix = prefixOf(bytes);
