@@ -6,8 +6,9 @@ bool wopened = false;
 
 namespace {
 
-// The write stream's buffer: a whole settings file (a rich model's is about
-// 40 KB) reaches the kernel in one write at the close instead of in the
+// The stream's buffer, read or write (one JSON file is open at a time): a
+// whole settings file (a rich model's is about 40 KB) reaches the kernel in
+// one write at the close, or comes from it in one read, instead of in the
 // stream's own 4 KB pieces.
 char streamBuffer[64 * 1024];
 
@@ -32,6 +33,9 @@ int ReadChunk(unsigned char* buf, int len, bool open, const void* path)
             closeRead();
         if (!path || openFileRead(static_cast<const char*>(path), &rwFile) != 0)
             return -1;
+        // The whole file (a rich model's is about 40 KB) in one or two reads
+        // from the kernel rather than one per 4 KB.
+        std::setvbuf(rwFile, streamBuffer, _IOFBF, sizeof streamBuffer);
         ropened = true;
         return 0;
     }
