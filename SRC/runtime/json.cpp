@@ -286,13 +286,10 @@ String* newTokenString(const char* text, size_t length)
 {
     void* block
         = length < SHORT_TEXT ? takeNode<SHORT_STRING_BLOCK>() : ::operator new(sizeof(String) + length + 1);
-    auto* s = new (block) String(0);
-    char* stored = reinterpret_cast<char*>(s + 1);
+    char* stored = static_cast<char*>(block) + sizeof(String);
     std::memcpy(stored, text, length);
     stored[length] = 0;
-    s->text = stored;
-    s->length = static_cast<uint8_t>(length);
-    return s;
+    return new (block) String(String::Borrow{}, stored, static_cast<uint8_t>(length));
 }
 
 // A borrowed text is never written, so the length is still the one it was made with.
