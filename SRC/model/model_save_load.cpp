@@ -82,13 +82,14 @@ char asciiLower(char c)
 
 // The Type's entry (ASCII case ignored), or null. Only a name of the same
 // length and first letter is compared whole (a text the reader read holds no
-// NUL, so its length is its text's).
+// NUL, so its length is its text's), first as the writer spells it.
 const ModelFileType* findType(const String& type)
 {
     const char first = asciiLower(type.text[0]);
     for (const ModelFileType& t : TYPES) {
         if (t.type.length == type.length && asciiLower(t.type.text[0]) == first
-            && asciiCaseCompare(t.type.text, type.text) == 0)
+            && (std::memcmp(t.type.text, type.text, type.length) == 0
+                || asciiCaseCompare(t.type.text, type.text) == 0))
             return &t;
     }
     return nullptr;
