@@ -121,7 +121,7 @@ template<size_t Size> void keepNode(void* p)
 // zero byte is cleared, the letters folded to lower case, and the first byte
 // put highest, so two prefixes compare as unsigned numbers in the order
 // asciiCaseCompare gives the texts' first eight bytes.
-static uint64_t prefixOf(uint64_t bytes)
+static inline uint64_t prefixOf(uint64_t bytes)
 {
     using JsonBytes::HIGH;
     using JsonBytes::ONES;
@@ -177,11 +177,7 @@ void JsonKeyValue::operator delete(void* p, size_t bytes)
         ::operator delete(p);
 }
 
-JsonKeyValue::JsonKeyValue(const char* name) : JsonKeyValue(name, name ? std::strlen(name) : 0)
-{
-}
-
-JsonKeyValue::JsonKeyValue(const char* name, size_t length)
+inline JsonKeyValue::JsonKeyValue(const char* name, size_t length)
     : key(name && length < sizeof shortKey ? String(String::Borrow{}, shortKey, static_cast<uint8_t>(length))
                                            : String(name))
 {
@@ -195,6 +191,10 @@ JsonKeyValue::JsonKeyValue(const char* name, size_t length)
     } else {
         keyPrefix = prefixOfText(key.text);
     }
+}
+
+JsonKeyValue::JsonKeyValue(const char* name) : JsonKeyValue(name, name ? std::strlen(name) : 0)
+{
 }
 
 namespace {
@@ -897,7 +897,9 @@ JsonError Json::parseObject(JsonValue* into, int depth)
             r = JSON_ERR_SYNTAX;
             break;
         }
-        auto* member = newNodeFrom<JsonKeyValue>(store, tokenText, static_cast<size_t>(tokenLength));
+        void* block = takeKeptFrom(store);  // as newNodeFrom, with the reader's own constructor
+        auto* member = ::new (block ? block : ::operator new(sizeof(JsonKeyValue)))
+            JsonKeyValue(tokenText, static_cast<size_t>(tokenLength));
         r = nextSeparator() == JSON_TOKEN_COLON ? takeValue(&member->value, nextToken(), depth)
                                                 : JSON_ERR_SYNTAX;
         if (r != JSON_OK) {
