@@ -30,7 +30,7 @@ constexpr size_t FILENAME_CHARS = sizeof(Model::filename) - 1;
 using SectionReader = int (*)(Model& model, JsonObject* object);
 
 struct ModelFileType {
-    const char* type;
+    JsonLiteral type;
     SectionReader read;
 };
 
@@ -80,13 +80,16 @@ char asciiLower(char c)
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
 }
 
-// The Type's entry (ASCII case ignored), or null. Most Types differ in their
-// first letter, which is looked at before the whole name.
-const ModelFileType* findType(const char* type)
+// The Type's entry (ASCII case ignored), or null. Only a name of the same
+// length and first letter is compared whole (a text the reader read holds no
+// NUL, so its length is its text's), first as the writer spells it.
+const ModelFileType* findType(const String& type)
 {
-    const char first = asciiLower(type[0]);
+    const char first = asciiLower(type.text[0]);
     for (const ModelFileType& t : TYPES) {
-        if (asciiLower(t.type[0]) == first && asciiCaseCompare(t.type, type) == 0)
+        if (t.type.length == type.length && asciiLower(t.type.text[0]) == first
+            && (std::memcmp(t.type.text, type.text, type.length) == 0
+                || asciiCaseCompare(t.type.text, type.text) == 0))
             return &t;
     }
     return nullptr;
@@ -272,7 +275,7 @@ bool Model::parseJsonCallback(JsonValue* value, int* result, void* user)
     const String* type = Json::findString("Type", object);
     if (!type && !Json::findInt("UnitIDX", object))
         return true;  // a part of the record or section that encloses it
-    const ModelFileType* known = type ? findType(type->text) : nullptr;
+    const ModelFileType* known = type ? findType(*type) : nullptr;
     if (known == &TYPES[0])  // "Global"
         parse->global = true;
     SectionReader read = type ? (known ? known->read : nullptr) : UNIT_IDX_READER;

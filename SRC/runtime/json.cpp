@@ -121,7 +121,7 @@ template<size_t Size> void keepNode(void* p)
 // zero byte is cleared, the letters folded to lower case, and the first byte
 // put highest, so two prefixes compare as unsigned numbers in the order
 // asciiCaseCompare gives the texts' first eight bytes.
-static uint64_t prefixOf(uint64_t bytes)
+static inline uint64_t prefixOf(uint64_t bytes)
 {
     using JsonBytes::HIGH;
     using JsonBytes::ONES;
@@ -177,25 +177,24 @@ void JsonKeyValue::operator delete(void* p, size_t bytes)
         ::operator delete(p);
 }
 
-JsonKeyValue::JsonKeyValue(const char* name) : JsonKeyValue(name, name ? std::strlen(name) : 0)
-{
-}
-
-JsonKeyValue::JsonKeyValue(const char* name, size_t length)
-    : key(name && length < sizeof shortKey ? String(0) : String(name))
+inline JsonKeyValue::JsonKeyValue(const char* name, size_t length)
+    : key(name && length < sizeof shortKey ? String(String::Borrow{}, shortKey, static_cast<uint8_t>(length))
+                                           : String(name))
 {
     if (name && length < sizeof shortKey) {
         std::memset(shortKey, 0, 8);
         std::memcpy(shortKey, name, length);
         shortKey[length] = 0;
-        key.text = shortKey;  // borrowed: String(0) owns nothing and is never written
-        key.length = static_cast<uint8_t>(length);
         uint64_t bytes;
         std::memcpy(&bytes, shortKey, 8);
         keyPrefix = prefixOf(bytes);
     } else {
         keyPrefix = prefixOfText(key.text);
     }
+}
+
+JsonKeyValue::JsonKeyValue(const char* name) : JsonKeyValue(name, name ? std::strlen(name) : 0)
+{
 }
 
 namespace {
@@ -287,13 +286,10 @@ String* newTokenString(const char* text, size_t length)
 {
     void* block
         = length < SHORT_TEXT ? takeNode<SHORT_STRING_BLOCK>() : ::operator new(sizeof(String) + length + 1);
-    auto* s = new (block) String(0);
-    char* stored = reinterpret_cast<char*>(s + 1);
+    char* stored = static_cast<char*>(block) + sizeof(String);
     std::memcpy(stored, text, length);
     stored[length] = 0;
-    s->text = stored;
-    s->length = static_cast<uint8_t>(length);
-    return s;
+    return new (block) String(String::Borrow{}, stored, static_cast<uint8_t>(length));
 }
 
 // A borrowed text is never written, so the length is still the one it was made with.
@@ -901,7 +897,9 @@ JsonError Json::parseObject(JsonValue* into, int depth)
             r = JSON_ERR_SYNTAX;
             break;
         }
-        auto* member = newNodeFrom<JsonKeyValue>(store, tokenText, static_cast<size_t>(tokenLength));
+        void* block = takeKeptFrom(store);  // as newNodeFrom, with the reader's own constructor
+        auto* member = ::new (block ? block : ::operator new(sizeof(JsonKeyValue)))
+            JsonKeyValue(tokenText, static_cast<size_t>(tokenLength));
         r = nextSeparator() == JSON_TOKEN_COLON ? takeValue(&member->value, nextToken(), depth)
                                                 : JSON_ERR_SYNTAX;
         if (r != JSON_OK) {

@@ -116,7 +116,6 @@ struct JsonKeyValue {
     uint64_t keyPrefix = 0;
 
     explicit JsonKeyValue(const char* name);
-    JsonKeyValue(const char* name, size_t length);  // `length` bytes before the terminator
     explicit JsonKeyValue(const String& name) : JsonKeyValue(name.text) {}
     JsonKeyValue(const JsonKeyValue&) = delete;
     JsonKeyValue& operator=(const JsonKeyValue&) = delete;
@@ -128,6 +127,11 @@ struct JsonKeyValue {
     static void operator delete(void* p, size_t bytes);
 
 private:
+    // The reader's: `length` bytes before the terminator. Inline in the
+    // reader's member loop, made there alone.
+    friend class Json;
+    inline JsonKeyValue(const char* name, size_t length);
+
     char shortKey[32];
 };
 

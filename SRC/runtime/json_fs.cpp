@@ -1,15 +1,24 @@
 #include "runtime/json_fs.h"
 
+#include <algorithm>
+#include <cstring>
+
 FILE* rwFile = nullptr;
 bool ropened = false;
 bool wopened = false;
 
 namespace {
 
-// The write stream's buffer: a whole settings file (a rich model's is about
-// 40 KB) reaches the kernel in one write at the close instead of in the
+// The stream's buffer, read or write (one JSON file is open at a time): a
+// whole settings file (a rich model's is about 40 KB) reaches the kernel in
+// one write at the close, or comes from it in one read, instead of in the
 // stream's own 4 KB pieces.
 char streamBuffer[64 * 1024];
+
+// A read's bytes come from the file into streamBuffer a whole buffer at a
+// time and are handed out from there: these are the bytes not handed out yet.
+size_t readStart = 0;
+size_t readEnd = 0;
 
 }  // namespace
 
@@ -32,6 +41,12 @@ int ReadChunk(unsigned char* buf, int len, bool open, const void* path)
             closeRead();
         if (!path || openFileRead(static_cast<const char*>(path), &rwFile) != 0)
             return -1;
+        // The whole file (a rich model's is about 40 KB) in one or two reads
+        // straight into streamBuffer, rather than 4 KB reads into the
+        // stream's own buffer and a library call per chunk.
+        std::setvbuf(rwFile, nullptr, _IONBF, 0);
+        readStart = 0;
+        readEnd = 0;
         ropened = true;
         return 0;
     }
@@ -39,12 +54,19 @@ int ReadChunk(unsigned char* buf, int len, bool open, const void* path)
         return -1;
     if (len < 1)
         return 0;
-    int count = 0;
-    if (readFile(buf, len, &rwFile, &count) != 0 || count <= 0) {
-        closeRead();
-        return -1;
+    if (readStart == readEnd) {
+        int count = 0;
+        if (readFile(streamBuffer, sizeof streamBuffer, &rwFile, &count) != 0 || count <= 0) {
+            closeRead();
+            return -1;
+        }
+        readStart = 0;
+        readEnd = static_cast<size_t>(count);
     }
-    return count;
+    const size_t n = std::min(static_cast<size_t>(len), readEnd - readStart);
+    std::memcpy(buf, streamBuffer + readStart, n);
+    readStart += n;
+    return static_cast<int>(n);
 }
 
 static int closeWrite()

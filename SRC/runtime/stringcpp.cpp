@@ -121,10 +121,9 @@ String::String(int n) : text(emptyText), length(0), capacity(0), flags(STRING_FI
     capacity = static_cast<uint8_t>(size);
 }
 
-String::~String()
+void String::release()
 {
-    if (capacity != 0)
-        fwFree(text);
+    fwFree(text);
 }
 
 String& String::operator=(const String& o)

@@ -37,7 +37,19 @@ public:
     String(const String& o);      // exact-size owned copy, never fixed
     String(String&& o) noexcept;  // takes over o's storage and state; o becomes ""
     explicit String(int n);       // empty, fixed, capacity min(n, 255)
-    ~String();
+    // Borrows `borrowed` (`n` bytes before its terminator) without copying, as
+    // replaceConstString does, fixed like String(0): never written nor released.
+    struct Borrow {};
+    String(Borrow, const char* borrowed, uint8_t n)
+        : text(const_cast<char*>(borrowed)), length(n), capacity(0), flags(STRING_FIXED), cursor(0)
+    {
+    }
+    // Inline: most Strings a parse frees own nothing.
+    ~String()
+    {
+        if (capacity != 0)
+            release();
+    }
 
     // Assignment keeps this String's storage rules (fixed, borrowed): it is
     // assign(), so a refused assignment leaves the text as it was.
@@ -92,6 +104,7 @@ public:
     int appendFromAscii(const char* text);
 
 private:
+    void release();  // frees the owned storage
     int appendBytes(const char* s, unsigned n);
     int appendDecimal(bool negative, unsigned magnitude, uint8_t decimals, uint8_t width, char separator,
                       bool zeroPad);

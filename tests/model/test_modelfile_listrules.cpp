@@ -95,6 +95,35 @@ TEST_F(ModelFileListRules, TimeResetDecidesWhetherTimeAndLapsAreRestored)
     }
 }
 
+// A record's Type is its name in any ASCII case; a longer, shorter or
+// other name is an unknown Type, whose record is skipped.
+TEST_F(ModelFileListRules, RecordsAreReadByTheirTypeInAnyCase)
+{
+    struct Case {
+        const char* global;
+        const char* timer;
+        int loaded;  // 0 loaded, else refused
+        int timers;
+    };
+    const Case cases[] = {
+        {"Global", "Timer", 0, 1},    {"GLOBAL", "timer", 0, 1},       {"gLoBaL", "TiMeR", 0, 1},
+        {"Global", "Timers", 0, 0},   {"Global", "Time", 0, 0},        {"Global", "Timer ", 0, 0},
+        {"Global", "Timex", 0, 0},    {"Global", "Rimer", 0, 0},       {"Global", "", 0, 0},
+        {"Globals", "Timer", 1, 0},   {"Globa", "Timer", 1, 0},        {"Glob\\u0061l", "Timer", 1, 0},
+        {"Global", "Timer\\t", 0, 0}, {"Global", "Telem-Voicf", 0, 0}, {"Global", "T\\\\mer", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.global) + " / " + c.timer);
+        std::string doc
+            = smallDoc(MODEL_AERO, "", "", R"(,"Timers":{"Type":"Timers","Data":[)" + timer(0, "") + "]}");
+        doc.replace(doc.find(R"("Type":"Global")") + 7, 8, std::string("\"") + c.global + "\"");
+        doc.replace(doc.find(R"("Type":"Timer")") + 7, 7, std::string("\"") + c.timer + "\"");
+        Model m(24);
+        EXPECT_EQ(loadText(m, "types.jsn", doc) != 0, c.loaded != 0);
+        EXPECT_EQ(m.timers.count, c.timers);
+    }
+}
+
 TEST_F(ModelFileListRules, LapsAreClampedAndAtMostForty)
 {
     std::string laps = "[40000,-5";

@@ -551,6 +551,59 @@ TEST(JsonReader, StopInAFileClosesIt)
     EXPECT_FALSE(ropened);
 }
 
+// Everything ReadChunk hands out of `name`, asked for `len` bytes a call.
+std::string readAllChunks(const char* name, int len)
+{
+    std::string got;
+    unsigned char buf[256];
+    if (ReadChunk(buf, 0, true, name) != 0)
+        return "<not opened>";
+    for (int n; (n = ReadChunk(buf, len, false, name)) > 0;)
+        got.append(reinterpret_cast<const char*>(buf), static_cast<size_t>(n));
+    ReadChunk(buf, 0, true, nullptr);
+    return got;
+}
+
+// The read stream shares its buffer with the write stream: files of any size,
+// also past the buffer's 64 KB, come back byte for byte, also when read, written
+// and read again in turns, or when a read is abandoned halfway.
+TEST(JsonReader, FilesComeThroughReadChunkByteForByte)
+{
+    TempUserDir dir;
+    std::mt19937 random(7);
+    for (size_t size : {0u, 1u, 127u, 128u, 129u, 65535u, 65536u, 65537u, 200003u}) {
+        std::string bytes(size, '\0');
+        for (char& b : bytes)
+            b = static_cast<char>(random());
+        dir.writeFile("in.bin", bytes);
+        for (int len : {128, 100, 1}) {
+            if (len == 1 && size > 70000)
+                continue;
+            EXPECT_EQ(bytes, readAllChunks("in.bin", len)) << size << " bytes, " << len << " a call";
+        }
+
+        // Half a read abandoned, then a write through the same buffer, then both files read.
+        unsigned char buf[128];
+        ASSERT_EQ(0, ReadChunk(buf, 0, true, "in.bin"));
+        for (size_t i = 0; i < size / 256; i++)
+            ReadChunk(buf, 128, false, "in.bin");
+        ReadChunk(buf, 0, true, nullptr);
+        std::string written = bytes;
+        std::reverse(written.begin(), written.end());
+        Buffer128 chunk;
+        ASSERT_EQ(1, WriteBuffer(nullptr, true, false, "out.bin"));
+        for (size_t at = 0; at < written.size(); at += 128) {
+            chunk.length = static_cast<int16_t>(std::min<size_t>(128, written.size() - at));
+            std::memcpy(chunk.data, written.data() + at, static_cast<size_t>(chunk.length));
+            ASSERT_EQ(1, WriteBuffer(&chunk, false, false, "out.bin"));
+        }
+        ASSERT_EQ(0, WriteBuffer(nullptr, false, true, "out.bin"));
+        EXPECT_EQ(written, readAllChunks("out.bin", 128)) << size << " bytes written";
+        EXPECT_EQ(bytes, readAllChunks("in.bin", 128)) << size << " bytes after the write";
+    }
+    EXPECT_FALSE(ropened);
+}
+
 // ---- lookups ---------------------------------------------------------------------
 
 TEST(JsonReader, FindByKeyIgnoresAsciiCaseAndKind)

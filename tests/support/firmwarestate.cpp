@@ -279,6 +279,9 @@ const char* const NOT_STATE[] = {
     // The JSON write stream's buffer: holds only the open file's bytes not yet handed on, and
     // the stream is closed with the state (rwFile).
     "streamBuffer",
+    // The part of streamBuffer a read has not handed out yet: set anew when a read opens.
+    "readStart",
+    "readEnd",
     // The list a conversion of saved values is building: null again when it returns.
     "Lua::building",
     // The screens openExternal opens: registered by the firmware's services object for its life.
