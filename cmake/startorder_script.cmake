@@ -4,7 +4,10 @@
 # list's order, at the start of the code. Lines of the list starting with '#' are comments.
 # The compiler names a function's section .text.NAME; main and the static constructors go to
 # .text.startup.NAME, and the rarely run part of a function split in two (NAME.cold) to
-# .text.unlikely.NAME.
+# .text.unlikely.NAME, and the copies of a function built for several processors (NAME.default,
+# NAME.avx2 ..., chosen by NAME.resolver at the start) to .text.NAME.*. The processor check the
+# resolvers call (the compiler's run-time library) and the C run-time start files' code (the
+# entry point, the constructors' frame registration) come first.
 get_filename_component(dir ${SCRIPT} DIRECTORY)
 file(WRITE ${dir}/startorder_probe.cpp "int main() { return 0; }\n")
 separate_arguments(flags UNIX_COMMAND "${FLAGS}")
@@ -16,13 +19,13 @@ endif()
 set(default "${CMAKE_MATCH_1}")
 
 file(STRINGS ${LIST} names REGEX "^[^#]")
-set(body "")
+set(body "    *libgcc.a:cpuinfo.o(.text .text.startup)\n    *crt*.o(.text)\n")
 foreach(name ${names})
   string(STRIP "${name}" name)
   if(name MATCHES "^(.*)\\.cold$")
     string(APPEND body "    *(.text.unlikely.${CMAKE_MATCH_1})\n")
   elseif(name)
-    string(APPEND body "    *(.text.${name} .text.startup.${name})\n")
+    string(APPEND body "    *(.text.${name} .text.startup.${name} .text.${name}.*)\n")
   endif()
 endforeach()
 string(REGEX REPLACE "(\n  \\.text +:\n  {\n)" "\\1${body}" script "${default}")

@@ -98,14 +98,14 @@ def with_base_variants(names):
     section, so both names go on the list."""
     out = set(names)
     for name in names:
-        out.add(re.sub(r"([CD])1E", r"\g<1>2E", name))
+        out.add(re.sub(r"([CD])1(?=[EIB])", r"\g<1>2", name))
     return out
 
 
 def main():
     args = [a for a in sys.argv[1:]]
     program = os.path.abspath(args[0])
-    settle = float(args[1]) if len(args) > 1 else 5.0
+    settle = float(args[1]) if len(args) > 1 else 10.0
     output = args[2] if len(args) > 2 else os.path.join(os.path.dirname(__file__), "..", "cmake", "startorder.txt")
     display = free_display()
     xvfb = subprocess.Popen(["Xvfb", f":{display}", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
