@@ -95,11 +95,19 @@ def ran_functions(path, program):
 def with_base_variants(names):
     """A complete-object constructor or destructor (C1, D1) that the compiler made an alias of
     the base-object one (C2, D2) has no section of its own: its code sits in the latter's
-    section, so both names go on the list."""
-    out = set(names)
+    section, so both names go on the list. A candidate counts when it demangles to the same
+    text (both name A::A()), which a name that only contains "C1" does not."""
+    candidates = {}
     for name in names:
-        out.add(re.sub(r"([CD])1(?=[EIB])", r"\g<1>2", name))
-    return out
+        for m in re.finditer(r"[CD]1(?=[EIB])", name):
+            candidates[name[:m.start() + 1] + "2" + name[m.end():]] = name
+    if not candidates:
+        return set(names)
+    order = list(candidates)
+    text = "\n".join(n for pair in ((c, candidates[c]) for c in order) for n in pair) + "\n"
+    shown = subprocess.run(["c++filt"], input=text, capture_output=True, text=True, check=True).stdout.split("\n")
+    twins = {c for i, c in enumerate(order) if shown[2 * i] == shown[2 * i + 1]}
+    return set(names) | twins
 
 
 def main():
