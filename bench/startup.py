@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Start-up of the emulator window under a private Xvfb: the time to the first LCD frame (the
 program's own ORVA_STARTUP_TRACE line), then, with the main screen up, the mapped shared objects
-and the resident memory (in all, and of the program file's own pages). The first run starts on an empty user-data folder (first start); the
-others reuse it. Prints every run and the medians of the reused-folder runs.
+and the resident memory (in all, and of the program file's own pages). The first run starts on
+an empty user-data folder (first start); the others reuse it. Prints every run and the medians
+of the reused-folder runs.
 
     bench/startup.py BUILD/host/orva-emulator [OTHER/orva-emulator ...] [runs] [settle seconds]
 
@@ -69,6 +70,39 @@ def free_display():
     raise RuntimeError("no free display")
 
 
+def start_xvfb():
+    """A private X server on a free display, ready for clients: (its process, the display)."""
+    display = free_display()
+    xvfb = subprocess.Popen(["Xvfb", f":{display}", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    for _ in range(100):
+        if os.path.exists(f"/tmp/.X11-unix/X{display}"):
+            break
+        time.sleep(0.05)
+    return xvfb, display
+
+
+def window_env(display, home):
+    """The environment of a start on that display with its own user-data and settings folder."""
+    env = dict(os.environ, DISPLAY=f":{display}", QT_QPA_PLATFORM="xcb", ORVA_STARTUP_TRACE="1",
+               XDG_CONFIG_HOME=os.path.join(home, "config"), HOME=home,
+               DBUS_SESSION_BUS_ADDRESS=f"unix:path={home}/no-session-bus")
+    env.pop("WAYLAND_DISPLAY", None)
+    return env
+
+
+def drain(proc, seconds):
+    """Keeps the program's error pipe drained for that long (the main screen settling)."""
+    end = time.monotonic() + seconds
+    os.set_blocking(proc.stderr.fileno(), False)
+    while time.monotonic() < end:
+        try:
+            proc.stderr.read()
+        except (BlockingIOError, TypeError):
+            pass
+        time.sleep(0.1)
+
+
 def one_run(program, env, settle):
     spawned = time.monotonic() * 1000.0
     proc = subprocess.Popen([program], env=env, stderr=subprocess.PIPE, stdout=subprocess.DEVNULL, text=True)
@@ -105,15 +139,7 @@ def one_run(program, env, settle):
                 if steps:
                     steps["frame"] = float(m.group(2)) - last
                 break
-        # Keep the pipe drained while the main screen settles.
-        end = time.monotonic() + settle
-        os.set_blocking(proc.stderr.fileno(), False)
-        while time.monotonic() < end:
-            try:
-                proc.stderr.read()
-            except (BlockingIOError, TypeError):
-                pass
-            time.sleep(0.1)
+        drain(proc, settle)
         objects = shared_objects(proc.pid)
         rss = resident_kb(proc.pid)
         program_kb = program_resident_kb(proc.pid)
@@ -149,24 +175,14 @@ def main():
     numbers = [a for a in sys.argv[1:] if a.replace(".", "", 1).isdigit()]
     runs = int(numbers[0]) if numbers else 7
     settle = float(numbers[1]) if len(numbers) > 1 else 3.0
-    display = free_display()
-    xvfb = subprocess.Popen(["Xvfb", f":{display}", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    xvfb, display = start_xvfb()
     home = tempfile.mkdtemp(prefix="orva-startup-")
     try:
-        for _ in range(100):
-            if os.path.exists(f"/tmp/.X11-unix/X{display}"):
-                break
-            time.sleep(0.05)
         envs = []
         for n in range(len(programs)):
             own = os.path.join(home, str(n))
             os.makedirs(own)
-            env = dict(os.environ, DISPLAY=f":{display}", QT_QPA_PLATFORM="xcb", ORVA_STARTUP_TRACE="1",
-                       XDG_CONFIG_HOME=os.path.join(own, "config"), HOME=own,
-                       DBUS_SESSION_BUS_ADDRESS=f"unix:path={own}/no-session-bus")
-            env.pop("WAYLAND_DISPLAY", None)
-            envs.append(env)
+            envs.append(window_env(display, own))
         label = (lambda n: f"{programs[n]}: ") if len(programs) > 1 else (lambda n: "")
         results = [[] for _ in programs]
         objects = set()

@@ -12,6 +12,7 @@ Refresh it after larger changes of the start-up code: a function missing from th
 works, it only lands among the rest of the code.
 """
 
+import importlib.util
 import os
 import re
 import shutil
@@ -28,11 +29,11 @@ HEADER = """\
 """
 
 
-def free_display():
-    for n in range(90, 200):
-        if not os.path.exists(f"/tmp/.X11-unix/X{n}") and not os.path.exists(f"/tmp/.X{n}-lock"):
-            return n
-    raise RuntimeError("no free display")
+# The private X server and the program's environment are the start-up benchmark's.
+_spec = importlib.util.spec_from_file_location(
+    "startup", os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "bench", "startup.py"))
+startup = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(startup)
 
 
 def profile(program, env, settle, out):
@@ -48,14 +49,7 @@ def profile(program, env, settle, out):
                 raise RuntimeError("the program ended before its first frame")
             if "startup: first LCD frame" in line:
                 break
-        end = time.monotonic() + settle
-        os.set_blocking(proc.stderr.fileno(), False)
-        while time.monotonic() < end:
-            try:
-                proc.stderr.read()
-            except (BlockingIOError, TypeError):
-                pass
-            time.sleep(0.1)
+        startup.drain(proc, settle)
     finally:
         proc.send_signal(signal.SIGTERM)
         proc.wait(120)
@@ -111,23 +105,16 @@ def with_base_variants(names):
 
 
 def main():
-    args = [a for a in sys.argv[1:]]
+    args = sys.argv[1:]
+    if not args:
+        sys.exit(__doc__)
     program = os.path.abspath(args[0])
     settle = float(args[1]) if len(args) > 1 else 10.0
     output = args[2] if len(args) > 2 else os.path.join(os.path.dirname(__file__), "..", "cmake", "startorder.txt")
-    display = free_display()
-    xvfb = subprocess.Popen(["Xvfb", f":{display}", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    xvfb, display = startup.start_xvfb()
     home = tempfile.mkdtemp(prefix="orva-startorder-")
     try:
-        for _ in range(100):
-            if os.path.exists(f"/tmp/.X11-unix/X{display}"):
-                break
-            time.sleep(0.05)
-        env = dict(os.environ, DISPLAY=f":{display}", QT_QPA_PLATFORM="xcb", ORVA_STARTUP_TRACE="1",
-                   XDG_CONFIG_HOME=os.path.join(home, "config"), HOME=home,
-                   DBUS_SESSION_BUS_ADDRESS=f"unix:path={home}/no-session-bus")
-        env.pop("WAYLAND_DISPLAY", None)
+        env = startup.window_env(display, home)
         ran = set()
         for n in range(2):
             ran |= profile(program, env, settle, os.path.join(home, f"callgrind.{n}"))
