@@ -5,8 +5,12 @@ runs under valgrind's callgrind in a private Xvfb, over an empty user-data folde
 start, which runs the settings installation too) and, then, once more over that folder (a
 start as every later one). The list holds the program's own functions (mangled names, sorted
 so that a new profile changes few lines); the build places them together (cmake/startorder.cmake).
+The compiler inlines differently at each level, so the list is the union of the programs given:
+a Release build (the benchmarks' and the issue's) and a RelWithDebInfo one (run.sh's, the tests').
 
-    tools/startorder.py BUILD/host/orva-emulator [settle seconds] [output]
+    tools/startorder.py BUILD/host/orva-emulator [OTHER/host/orva-emulator ...] [settle seconds]
+
+ORVA_STARTORDER_OUT names another output file.
 
 Refresh it after larger changes of the start-up code: a function missing from the list still
 works, it only lands among the rest of the code.
@@ -108,16 +112,20 @@ def main():
     args = sys.argv[1:]
     if not args:
         sys.exit(__doc__)
-    program = os.path.abspath(args[0])
-    settle = float(args[1]) if len(args) > 1 else 10.0
-    output = args[2] if len(args) > 2 else os.path.join(os.path.dirname(__file__), "..", "cmake", "startorder.txt")
+    programs = [os.path.abspath(a) for a in args if not a.replace(".", "", 1).isdigit()]
+    numbers = [float(a) for a in args if a.replace(".", "", 1).isdigit()]
+    settle = numbers[0] if numbers else 10.0
+    output = os.environ.get("ORVA_STARTORDER_OUT",
+                            os.path.join(os.path.dirname(__file__), "..", "cmake", "startorder.txt"))
     xvfb, display = startup.start_xvfb()
     home = tempfile.mkdtemp(prefix="orva-startorder-")
     try:
-        env = startup.window_env(display, home)
         ran = set()
-        for n in range(2):
-            ran |= profile(program, env, settle, os.path.join(home, f"callgrind.{n}"))
+        for p, program in enumerate(programs):
+            os.makedirs(os.path.join(home, str(p)))
+            env = startup.window_env(display, os.path.join(home, str(p)))
+            for n in range(2):
+                ran |= profile(program, env, settle, os.path.join(home, f"callgrind.{p}.{n}"))
         ran = with_base_variants(ran)
     finally:
         xvfb.terminate()
