@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Start-up of the emulator window under a private Xvfb: the time to the first LCD frame (the
 program's own ORVA_STARTUP_TRACE line), then, with the main screen up, the mapped shared objects
-and the resident memory. The first run starts on an empty user-data folder (first start); the
-others reuse it. Prints every run and the medians of the reused-folder runs.
+and the resident memory (in all, and of the program file's own pages). The first run starts on
+an empty user-data folder (first start); the others reuse it. Prints every run and the medians
+of the reused-folder runs.
 
     bench/startup.py BUILD/host/orva-emulator [OTHER/orva-emulator ...] [runs] [settle seconds]
 
@@ -47,11 +48,59 @@ def resident_kb(pid):
     return -1
 
 
+def program_resident_kb(pid):
+    """Resident kB of the program file's own mappings (its code, constants and data)."""
+    exe = os.readlink(f"/proc/{pid}/exe")
+    total = 0
+    inside = False
+    with open(f"/proc/{pid}/smaps") as smaps:
+        for line in smaps:
+            fields = line.split()
+            if re.match(r"[0-9a-f]+-[0-9a-f]+ ", line):
+                inside = len(fields) >= 6 and fields[5] == exe
+            elif inside and fields[0] == "Rss:":
+                total += int(fields[1])
+    return total
+
+
 def free_display():
     for n in range(90, 200):
         if not os.path.exists(f"/tmp/.X11-unix/X{n}") and not os.path.exists(f"/tmp/.X{n}-lock"):
             return n
     raise RuntimeError("no free display")
+
+
+def start_xvfb():
+    """A private X server on a free display, ready for clients: (its process, the display)."""
+    display = free_display()
+    xvfb = subprocess.Popen(["Xvfb", f":{display}", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    for _ in range(100):
+        if os.path.exists(f"/tmp/.X11-unix/X{display}"):
+            break
+        time.sleep(0.05)
+    return xvfb, display
+
+
+def window_env(display, home):
+    """The environment of a start on that display with its own user-data and settings folder."""
+    env = dict(os.environ, DISPLAY=f":{display}", QT_QPA_PLATFORM="xcb", ORVA_STARTUP_TRACE="1",
+               XDG_CONFIG_HOME=os.path.join(home, "config"), HOME=home,
+               DBUS_SESSION_BUS_ADDRESS=f"unix:path={home}/no-session-bus")
+    env.pop("WAYLAND_DISPLAY", None)
+    return env
+
+
+def drain(proc, seconds):
+    """Keeps the program's error pipe drained for that long (the main screen settling)."""
+    end = time.monotonic() + seconds
+    os.set_blocking(proc.stderr.fileno(), False)
+    while time.monotonic() < end:
+        try:
+            proc.stderr.read()
+        except (BlockingIOError, TypeError):
+            pass
+        time.sleep(0.1)
 
 
 def one_run(program, env, settle):
@@ -90,17 +139,10 @@ def one_run(program, env, settle):
                 if steps:
                     steps["frame"] = float(m.group(2)) - last
                 break
-        # Keep the pipe drained while the main screen settles.
-        end = time.monotonic() + settle
-        os.set_blocking(proc.stderr.fileno(), False)
-        while time.monotonic() < end:
-            try:
-                proc.stderr.read()
-            except (BlockingIOError, TypeError):
-                pass
-            time.sleep(0.1)
+        drain(proc, settle)
         objects = shared_objects(proc.pid)
         rss = resident_kb(proc.pid)
+        program_kb = program_resident_kb(proc.pid)
     finally:
         proc.send_signal(signal.SIGTERM)
         try:
@@ -108,7 +150,7 @@ def one_run(program, env, settle):
         except subprocess.TimeoutExpired:
             proc.kill()
             proc.wait()
-    return first, cpu, faults, steps, pre_main_cpu, len(objects), rss, objects
+    return first, cpu, faults, steps, pre_main_cpu, len(objects), rss, objects, program_kb
 
 
 def warm_page_cache(program):
@@ -135,7 +177,8 @@ def median_line(runs, results):
             f"after main {statistics.median(r[0] - r[5].get('main', r[0] + 1) for r in results):.1f} ms "
             f"(CPU {statistics.median(r[3] - r[6] for r in results):.1f} ms), "
             f"{statistics.median(r[1] for r in results):.0f} shared objects, "
-            f"RSS {statistics.median(r[2] for r in results) / 1024:.1f} MB; steps (ms): {split}; "
+            f"RSS {statistics.median(r[2] for r in results) / 1024:.1f} MB "
+            f"(program {statistics.median(r[7] for r in results):.0f} kB); steps (ms): {split}; "
             f"CPU before main {statistics.median(r[6] for r in results):.1f} ms")
 
 
@@ -147,24 +190,14 @@ def main():
     numbers = [a for a in sys.argv[1:] if a.replace(".", "", 1).isdigit()]
     runs = int(numbers[0]) if numbers else 7
     settle = float(numbers[1]) if len(numbers) > 1 else 3.0
-    display = free_display()
-    xvfb = subprocess.Popen(["Xvfb", f":{display}", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    xvfb, display = start_xvfb()
     home = tempfile.mkdtemp(prefix="orva-startup-")
     try:
-        for _ in range(100):
-            if os.path.exists(f"/tmp/.X11-unix/X{display}"):
-                break
-            time.sleep(0.05)
         envs = []
         for n in range(len(programs)):
             own = os.path.join(home, str(n))
             os.makedirs(own)
-            env = dict(os.environ, DISPLAY=f":{display}", QT_QPA_PLATFORM="xcb", ORVA_STARTUP_TRACE="1",
-                       XDG_CONFIG_HOME=os.path.join(own, "config"), HOME=own,
-                       DBUS_SESSION_BUS_ADDRESS=f"unix:path={own}/no-session-bus")
-            env.pop("WAYLAND_DISPLAY", None)
-            envs.append(env)
+            envs.append(window_env(display, own))
         for program in programs:
             warm_page_cache(program)
         label = (lambda n: f"{programs[n]}: ") if len(programs) > 1 else (lambda n: "")
@@ -172,16 +205,18 @@ def main():
         objects = set()
         for i in range(runs + 1):
             for n, program in enumerate(programs):
-                first, cpu, faults, steps, pre_main_cpu, count, rss, objects = one_run(program, envs[n], settle)
+                first, cpu, faults, steps, pre_main_cpu, count, rss, objects, program_kb = one_run(
+                    program, envs[n], settle)
                 kind = "first start" if i == 0 else "start"
                 split = ", ".join(f"{name} {ms:.0f}" for name, ms in steps.items())
                 after = first - steps["main"] if "main" in steps else -1
                 print(f"{label(n)}{kind:11s}: first frame {first:7.1f} ms (CPU {cpu:6.1f} ms, {faults} page faults), "
                       f"after main {after:.1f} ms (CPU {cpu - pre_main_cpu if pre_main_cpu >= 0 else -1:.1f} ms), "
-                      f"{count} shared objects, RSS {rss / 1024:.1f} MB; steps (ms): {split}; "
+                      f"{count} shared objects, RSS {rss / 1024:.1f} MB (program {program_kb} kB); "
+                      f"steps (ms): {split}; "
                       f"CPU before main {pre_main_cpu:.1f} ms", flush=True)
                 if i > 0:
-                    results[n].append((first, count, rss, cpu, faults, steps, pre_main_cpu))
+                    results[n].append((first, count, rss, cpu, faults, steps, pre_main_cpu, program_kb))
         if os.environ.get("ORVA_STARTUP_LIST"):
             print("\n".join(sorted(objects)))
         for n in range(len(programs)):
