@@ -198,11 +198,11 @@ void CyclePlan::build(Model& m)
         if (m.functions.count)
             m.getFunctionById(static_cast<short>(c), &index);
         functionOfCode[c] = static_cast<int8_t>(index);
-        servoCountOfCode[c] = m.getServoCount(static_cast<short>(c));
     }
     codesInOrder = true;
     for (unsigned j = 0; j < functionTotal; j++) {
         functionCodes[j] = m.functions.data[j].code;
+        mixServoCounts[j] = servoCountByte(m.getServoCount(functionCodes[j]));
         slaveMixes[j] = 0;
         if (j > 0 && !(functionSortKey(functionCodes[j - 1]) < functionSortKey(functionCodes[j])))
             codesInOrder = false;
