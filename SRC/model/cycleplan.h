@@ -149,6 +149,13 @@ public:
     bool cyclicKnown = false;
     int64_t cyclicNick = 0;
     int64_t cyclicRoll = 0;
+    // Per pass: the nick's and the roll's trims in the swash plate, once the pass's first
+    // swash-plate servo summed them.
+    struct SwashTrims {
+        bool known = false;
+        int64_t sum = 0;
+    };
+    SwashTrims swashTrims[2];
     // Per pass: the airbrake shares of slots 0..11, bit s set once slot s is known.
     uint16_t brakeSharesKnown = 0;
     int16_t brakeShares[12] = {};

@@ -492,6 +492,27 @@ inline void cyclic(Model& m, FlightMode& fm, ModelFunction* nick, int nickIndex,
     }
 }
 
+// The trims of the swash plate's nick or roll function fn (at `index`): Ph-Trim, digital and analog,
+// setting the trim mode as the digital trim does. The same for every swash-plate servo of a pass
+// with the plan, unless fn's trim control follows a servo, whose value changes servo by servo.
+template<bool Planned>
+[[gnu::always_inline]] inline int64_t swashTrims(Model& m, FlightMode& fm, ModelFunction& fn, int index,
+                                                 CyclePlan::SwashTrims& kept, TrimMode* mode)
+{
+    if (Planned && kept.known) {
+        if (m.cyclePlan.trimMasks[index])
+            *mode = static_cast<TrimMode>(m.cyclePlan.trimModes[index]);
+        return kept.sum;
+    }
+    const int64_t sum
+        = int64_t(phTrim(fm, index, 0)) * 20 + trimOf<Planned>(m, &fn, false, mode) + fn.getTrimValue();
+    if (Planned && !m.planAfresh && !TeacherActive && fn.trimControl.sourceKind != SOURCE_SERVO) {
+        kept.known = true;
+        kept.sum = sum;
+    }
+    return sum;
+}
+
 template<bool Planned> [[gnu::always_inline]] inline short collective(Role<Planned>& r)
 {
     Model& m = r.m;
@@ -556,8 +577,8 @@ template<bool Planned> [[gnu::always_inline]] inline short collective(Role<Plann
         if (mixed) {
             const int64_t se = m.swashElevator;
             input += (lever * (N * cosine / 4000) / -100 * se) / 100;
-            const int64_t trims = int64_t(phTrim(fm, nickIndex, 0)) * 20
-                + trimOf<Planned>(m, nick, false, &mode) + nick->getTrimValue();
+            const int64_t trims
+                = swashTrims<Planned>(m, fm, *nick, nickIndex, m.cyclePlan.swashTrims[0], &mode);
             physical += lever * (trims * se / -100 * cosine / 4000) / 100;
         } else if (code == SERVO_PIT_FIRST + 1) {
             input += N;
@@ -569,8 +590,8 @@ template<bool Planned> [[gnu::always_inline]] inline short collective(Role<Plann
         if (mixed) {
             const int64_t sa = m.swashAileron;
             input += sa * (lever * (R * sine / 4000) / 100) / 100;
-            const int64_t trims = int64_t(phTrim(fm, rollIndex, 0)) * 20
-                + trimOf<Planned>(m, roll, false, &mode) + roll->getTrimValue();
+            const int64_t trims
+                = swashTrims<Planned>(m, fm, *roll, rollIndex, m.cyclePlan.swashTrims[1], &mode);
             physical += lever * (trims * sa / 100 * sine / 4000) / 100;
         } else if (code == SERVO_PIT_FIRST) {
             input += R;
