@@ -122,6 +122,8 @@ void CyclePlan::startPass(const Model& m)
     brakeSharesKnown = 0;
     brakeCurveKnown = false;
     cyclicKnown = false;
+    swashTrims[0].known = false;
+    swashTrims[1].known = false;
     const int f = m.actualFlightMode;
     if (f < 0 || f >= m.flightModeCount || f >= MAX_FLIGHT_MODES) {
         std::memset(trimMasks, 0, sizeof trimMasks);
@@ -177,6 +179,8 @@ void CyclePlan::build(Model& m)
     for (SwashAngle& a : swashAngles)
         a.known = false;
     cyclicKnown = false;
+    swashTrims[0].known = false;
+    swashTrims[1].known = false;
     if (m.servos.count > SERVOS || m.functions.count > MAX_FUNCTIONS || m.mixesMain.count > MAX_MIXES
         || lookupSorts(m))
         return;
@@ -198,11 +202,11 @@ void CyclePlan::build(Model& m)
         if (m.functions.count)
             m.getFunctionById(static_cast<short>(c), &index);
         functionOfCode[c] = static_cast<int8_t>(index);
-        servoCountOfCode[c] = m.getServoCount(static_cast<short>(c));
     }
     codesInOrder = true;
     for (unsigned j = 0; j < functionTotal; j++) {
         functionCodes[j] = m.functions.data[j].code;
+        mixServoCounts[j] = servoCountByte(m.getServoCount(functionCodes[j]));
         slaveMixes[j] = 0;
         if (j > 0 && !(functionSortKey(functionCodes[j - 1]) < functionSortKey(functionCodes[j])))
             codesInOrder = false;

@@ -26,6 +26,12 @@
 
 class Model;
 
+// A servo count as the mixes take it.
+inline uint8_t servoCountByte(short n)
+{
+    return static_cast<uint8_t>(n < 0 ? 0 : n > 255 ? 255 : n);
+}
+
 // The swash ring: the cyclic vector limited to the ring, its direction kept. The swash-plate
 // servos of a pass ask with the same vector: computed once for it.
 class SwashRing {
@@ -109,9 +115,10 @@ public:
     uint32_t twinned = 0;
     // Per function index, bit k: mix k's slave has the function's code.
     uint32_t slaveMixes[MAX_FUNCTIONS] = {};
-    // Per function code 0..42: the function's index (-1 none) and its servo count.
+    // Per function code 0..42: the function's index (-1 none).
     int8_t functionOfCode[FUNC_LAST + 1] = {};
-    int16_t servoCountOfCode[FUNC_LAST + 1] = {};
+    // Per function index: its servo count as the mixes take it (servoCountByte).
+    uint8_t mixServoCounts[MAX_FUNCTIONS] = {};
 
     // The curves, each made again when its points changed.
     CurveTable functionCurves[MAX_FUNCTIONS];
@@ -142,6 +149,13 @@ public:
     bool cyclicKnown = false;
     int64_t cyclicNick = 0;
     int64_t cyclicRoll = 0;
+    // Per pass: the nick's and the roll's trims in the swash plate, once the pass's first
+    // swash-plate servo summed them.
+    struct SwashTrims {
+        bool known = false;
+        int64_t sum = 0;
+    };
+    SwashTrims swashTrims[2];
     // Per pass: the airbrake shares of slots 0..11, bit s set once slot s is known.
     uint16_t brakeSharesKnown = 0;
     int16_t brakeShares[12] = {};

@@ -45,12 +45,6 @@ int snapShare(const Model& m, const int8_t (&amounts)[4])
     return amounts[s] * m.snapRollValue / 100;
 }
 
-// A servo count as the mixes take it.
-uint8_t servoCountByte(short n)
-{
-    return static_cast<uint8_t>(n < 0 ? 0 : n > 255 ? 255 : n);
-}
-
 // Codes of the helicopter functions that take their value unmixed.
 bool isHeliFunction(int16_t code)
 {
@@ -80,13 +74,6 @@ template<bool Planned> ModelFunction* functionOf(Model& m, short code, int* inde
     const int i = m.cyclePlan.functionOfCode[code];
     *index = i;
     return i >= 0 ? &m.functions.data[i] : nullptr;
-}
-
-short servoCountOf(const Model& m, short code)
-{
-    if (!m.cyclePlan.valid || code < 0 || code > FUNC_LAST)
-        return m.getServoCount(code);
-    return m.cyclePlan.servoCountOfCode[code];
 }
 
 // FlightMode::getAileronDiffered with the butterfly's term of the pass (differentialBrakeTerm).
@@ -131,10 +118,11 @@ template<bool Planned>
     return v;
 }
 
-[[gnu::noinline]] short plannedMixOutput(Model& m, ModelFunction& fn, FlightMode& fm, uint8_t role,
+// The plan's shares of `mixes` in a servo of fn, the function at `index`.
+[[gnu::noinline]] short plannedMixOutput(Model& m, ModelFunction& fn, int index, FlightMode& fm, uint8_t role,
                                          bool firstSide, uint32_t mixes)
 {
-    const uint8_t count = servoCountByte(servoCountOf(m, fn.code));
+    const uint8_t count = m.cyclePlan.mixServoCounts[index];
     // Only the mixes the flight mode has settings for.
     if (fm.mixValues.count < 32)
         mixes &= (1u << fm.mixValues.count) - 1;
@@ -161,7 +149,7 @@ inline short mixOutput(Model& m, ModelFunction& fn, int index, FlightMode& fm, u
     if (!Planned)
         return m.getMixOutput(fn, fm, role, firstSide);
     const uint32_t mixes = m.cyclePlan.slaveMixes[index];
-    return mixes ? plannedMixOutput(m, fn, fm, role, firstSide, mixes) : 0;
+    return mixes ? plannedMixOutput(m, fn, index, fm, role, firstSide, mixes) : 0;
 }
 
 // What every servo of a pass reads alike, which no role operation changes: the snap roll's share
@@ -504,6 +492,27 @@ inline void cyclic(Model& m, FlightMode& fm, ModelFunction* nick, int nickIndex,
     }
 }
 
+// The trims of the swash plate's nick or roll function fn (at `index`): Ph-Trim, digital and analog,
+// setting the trim mode as the digital trim does. The same for every swash-plate servo of a pass
+// with the plan, unless fn's trim control follows a servo, whose value changes servo by servo.
+template<bool Planned>
+[[gnu::always_inline]] inline int64_t swashTrims(Model& m, FlightMode& fm, ModelFunction& fn, int index,
+                                                 CyclePlan::SwashTrims& kept, TrimMode* mode)
+{
+    if (Planned && kept.known) {
+        if (m.cyclePlan.trimMasks[index])
+            *mode = static_cast<TrimMode>(m.cyclePlan.trimModes[index]);
+        return kept.sum;
+    }
+    const int64_t sum
+        = int64_t(phTrim(fm, index, 0)) * 20 + trimOf<Planned>(m, &fn, false, mode) + fn.getTrimValue();
+    if (Planned && !m.planAfresh && !TeacherActive && fn.trimControl.sourceKind != SOURCE_SERVO) {
+        kept.known = true;
+        kept.sum = sum;
+    }
+    return sum;
+}
+
 template<bool Planned> [[gnu::always_inline]] inline short collective(Role<Planned>& r)
 {
     Model& m = r.m;
@@ -568,8 +577,8 @@ template<bool Planned> [[gnu::always_inline]] inline short collective(Role<Plann
         if (mixed) {
             const int64_t se = m.swashElevator;
             input += (lever * (N * cosine / 4000) / -100 * se) / 100;
-            const int64_t trims = int64_t(phTrim(fm, nickIndex, 0)) * 20
-                + trimOf<Planned>(m, nick, false, &mode) + nick->getTrimValue();
+            const int64_t trims
+                = swashTrims<Planned>(m, fm, *nick, nickIndex, m.cyclePlan.swashTrims[0], &mode);
             physical += lever * (trims * se / -100 * cosine / 4000) / 100;
         } else if (code == SERVO_PIT_FIRST + 1) {
             input += N;
@@ -581,8 +590,8 @@ template<bool Planned> [[gnu::always_inline]] inline short collective(Role<Plann
         if (mixed) {
             const int64_t sa = m.swashAileron;
             input += sa * (lever * (R * sine / 4000) / 100) / 100;
-            const int64_t trims = int64_t(phTrim(fm, rollIndex, 0)) * 20
-                + trimOf<Planned>(m, roll, false, &mode) + roll->getTrimValue();
+            const int64_t trims
+                = swashTrims<Planned>(m, fm, *roll, rollIndex, m.cyclePlan.swashTrims[1], &mode);
             physical += lever * (trims * sa / 100 * sine / 4000) / 100;
         } else if (code == SERVO_PIT_FIRST) {
             input += R;

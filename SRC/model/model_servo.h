@@ -5,6 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 class BalanceCurve;
 class Model;
@@ -109,14 +112,31 @@ private:
 };
 static_assert(sizeof(ServoRest) == 28, "a rest fills seven words");
 
-// A servo's bytes as they were, compared word by word: while none of them changed, neither did
-// anything the servo's stage reads of it (a changed byte that the stage does not read only costs
-// a run).
+// A servo's bytes as they were, compared sixteen bytes at a time: while none of them changed,
+// neither did anything the servo's stage reads of it (a changed byte that the stage does not read
+// only costs a run).
 class ServoImage {
 public:
     bool same(const ModelServo& s) const
     {
         const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&s);
+#if defined(__SSE2__)
+        // The pairs of words byte for byte equal, then the odd last word.
+        __m128i equal = _mm_set1_epi8(-1);
+#pragma GCC unroll 4
+        for (size_t w = 0; w + 1 < WORDS; w += 2) {
+            const __m128i now
+                = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + w * sizeof(uint64_t)));
+            const __m128i was = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + w));
+            equal = _mm_and_si128(equal, _mm_cmpeq_epi8(now, was));
+        }
+        uint64_t diff = 0;
+        if (WORDS % 2) {
+            std::memcpy(&diff, bytes + (WORDS - 1) * sizeof diff, sizeof diff);
+            diff ^= words[WORDS - 1];
+        }
+        return _mm_movemask_epi8(equal) == 0xffff && diff == 0;
+#else
         uint64_t diff = 0;
 #pragma GCC unroll 8
         for (size_t w = 0; w < WORDS; w++) {
@@ -125,6 +145,7 @@ public:
             diff |= now ^ words[w];
         }
         return diff == 0;
+#endif
     }
     void take(const ModelServo& s)
     {

@@ -34,9 +34,13 @@ float constrain_float(float x, float lo, float hi);
 int applyDeadband(int v, int band);
 
 // Saturating narrowing: the value, or the limit of the narrower type it passes.
+// Values nearly always fit: a sign-extension compare and a branch the compiler keeps (with a plain
+// condition it would compute both limits and select) leave three instructions on that path.
 constexpr int16_t saturate16(int64_t v)
 {
-    return static_cast<int16_t>(v < INT16_MIN ? INT16_MIN : v > INT16_MAX ? INT16_MAX : v);
+    if (__builtin_expect_with_probability(static_cast<int16_t>(v) == v, 1, 0.999))
+        return static_cast<int16_t>(v);
+    return static_cast<int16_t>(v < 0 ? INT16_MIN : INT16_MAX);
 }
 constexpr int32_t saturate32(int64_t v)
 {

@@ -433,6 +433,24 @@ TEST(CyclePlan, ServosOfOneCodeReadASwitchOnAServoInTheirOwnTurn)
     EXPECT_FALSE(modelEditing);
 }
 
+TEST(CyclePlan, EverySwashPlateServoReadsATrimControlOnAServoInItsOwnTurn)
+{
+    // The nick's and the roll's trim controls follow swash-plate servo 1, which moves with the
+    // sweep: servo 0 reads it before its stage runs in the pass, servos 2 and 3 after.
+    const Control controls = config.control;
+    const SwitchItem servo1 = derivedSource(SOURCE_SERVO, 1, 0, SWITCH_PROPORTIONAL);
+    for (const int16_t code : {FUNC_NICK, FUNC_ROLL}) {
+        SCOPED_TRACE(code);
+        expectAsAfresh(screenEdit([&](Model& m) {
+                           ModelFunction& f = m.functions.data[m.getFunctionIndexById(code)];
+                           f.trimControl = servo1;
+                           f.trimMax = 100;
+                       }),
+                       controls, buildHeli);
+    }
+    EXPECT_FALSE(modelEditing);
+}
+
 TEST(CyclePlan, AServoOfOneCodeGoesItsOwnWayOnceTheOtherTakesAnother)
 {
     // Servos 0 and 10 start on the first aileron; then servo 0 moves to the first flap, and servo

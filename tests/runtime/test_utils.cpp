@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <random>
 
 namespace test_utils {
 
@@ -185,6 +186,47 @@ TEST(Clamp, SaturatingNarrowingHoldsTheLimits)
         EXPECT_EQ(saturate32(c.v), c.to32) << c.v;
         EXPECT_EQ(clamp4000(c.v), c.to4000) << c.v;
     }
+}
+
+// The narrowing as it was first written, kept as the oracle of the faster form.
+int16_t saturate16Clamped(int64_t v)
+{
+    return static_cast<int16_t>(v < INT16_MIN ? INT16_MIN : v > INT16_MAX ? INT16_MAX : v);
+}
+
+// The faster form tests the low 16 bits sign-extended against the value, so every place where
+// they alone would look in range matters: each window spans several 65536 wraps around 0, around
+// plus and minus each power of two from 2^15 up, and at both ends of int64_t; then a random sweep
+// over every magnitude.
+TEST(Clamp, Saturate16EqualsTheClampOverEveryBoundaryRegion)
+{
+    constexpr int64_t half = int64_t(1) << 17;
+    int64_t mismatches = 0;
+    int64_t first = 0;
+    auto check = [&](int64_t v) {
+        if (saturate16(v) != saturate16Clamped(v) && mismatches++ == 0)
+            first = v;
+    };
+    auto window = [&](int64_t centre) {
+        const int64_t lo = centre < INT64_MIN + half ? INT64_MIN : centre - half;
+        const int64_t hi = centre > INT64_MAX - half ? INT64_MAX : centre + half;
+        for (int64_t v = lo;; ++v) {
+            check(v);
+            if (v == hi)
+                break;
+        }
+    };
+    window(0);
+    for (int k = 15; k < 63; ++k) {
+        window(int64_t(1) << k);
+        window(-(int64_t(1) << k));
+    }
+    window(INT64_MIN);
+    window(INT64_MAX);
+    std::mt19937_64 random(20261216);
+    for (int i = 0; i < 1000000; ++i)
+        check(int64_t(random()) >> (i % 64));
+    EXPECT_EQ(mismatches, 0) << "first at " << first;
 }
 
 // ---- CRC-16 -------------------------------------------------------------------
