@@ -576,6 +576,24 @@ static int unescape(int e)
     }
 }
 
+// plainRunEnd's bytes too near the storage's end for sixteen at a time (or all of
+// them without SSE2): eight at a time, then one by one. Out of line so that the
+// sixteen-byte loop, which ends almost every string, runs without saving registers.
+[[gnu::noinline]] static const uint8_t* plainRunTail(const uint8_t* p, const uint8_t* end,
+                                                     const uint8_t* storageEnd)
+{
+    int plain = 8;
+    while (plain == 8 && p < end && p + 8 <= storageEnd) {
+        plain = JsonBytes::firstSpecial(JsonBytes::load(p));
+        p += plain;
+    }
+    if (p > end)
+        p = end;
+    while (p < end && *p >= 32 && *p != '"' && *p != '\\')
+        p++;
+    return p;
+}
+
 // The end of the run of plain string text from `p` in the chunk: its first
 // control byte, quote or backslash, or `end`. The bytes are looked at sixteen
 // or eight at a time while they lie in the chunk's storage; those past `end`
@@ -602,16 +620,7 @@ inline const uint8_t* Json::plainRunEnd(const uint8_t* p, const uint8_t* end) co
         p += 16;
     }
 #endif
-    int plain = 8;
-    while (plain == 8 && p < end && p + 8 <= storageEnd) {
-        plain = JsonBytes::firstSpecial(JsonBytes::load(p));
-        p += plain;
-    }
-    if (p > end)
-        p = end;
-    while (p < end && *p >= 32 && *p != '"' && *p != '\\')
-        p++;
-    return p;
+    return plainRunTail(p, end, storageEnd);
 }
 
 JsonToken Json::scanString()
