@@ -576,13 +576,29 @@ static int unescape(int e)
     }
 }
 
-// The end of the run of plain string text from `p` in the chunk: its first
-// control byte, quote or backslash, or `end`. The bytes are looked at sixteen
-// or eight at a time while they lie in the chunk's storage; those past `end`
-// are stale and cut off.
-inline const uint8_t* Json::plainRunEnd(const uint8_t* p, const uint8_t* end) const
+// plainRunEnd's bytes too near the storage's end for sixteen at a time (or all of
+// them without SSE2): eight at a time, then one by one. Out of line so that the
+// sixteen-byte loop, which ends almost every string, runs without saving registers.
+[[gnu::noinline]] static const uint8_t* plainRunTail(const uint8_t* p, const uint8_t* end,
+                                                     const uint8_t* storageEnd)
 {
-    const uint8_t* const storageEnd = chunk.data + sizeof chunk.data;
+    int plain = 8;
+    while (plain == 8 && p < end && p + 8 <= storageEnd) {
+        plain = JsonBytes::firstSpecial(JsonBytes::load(p));
+        p += plain;
+    }
+    if (p > end)
+        p = end;
+    while (p < end && *p >= 32 && *p != '"' && *p != '\\')
+        p++;
+    return p;
+}
+
+// The sixteen-bytes-at-a-time part of plainRunEnd: true with `p` at the run's
+// end when it found it, false with `p` where plainRunTail must go on (at or past
+// `end`, or too near the storage's end).
+static inline bool plainRunBy16(const uint8_t*& p, const uint8_t* end, const uint8_t* storageEnd)
+{
 #if defined(__SSE2__)
     const __m128i quote = _mm_set1_epi8('"');
     const __m128i backslash = _mm_set1_epi8('\\');
@@ -597,29 +613,55 @@ inline const uint8_t* Json::plainRunEnd(const uint8_t* p, const uint8_t* end) co
         const int mask = _mm_movemask_epi8(special);
         if (mask) {
             p += __builtin_ctz(static_cast<unsigned>(mask));
-            return p < end ? p : end;
+            if (p > end)
+                p = end;
+            return true;
         }
         p += 16;
     }
+#else
+    (void)end;
+    (void)storageEnd;
 #endif
-    int plain = 8;
-    while (plain == 8 && p < end && p + 8 <= storageEnd) {
-        plain = JsonBytes::firstSpecial(JsonBytes::load(p));
-        p += plain;
-    }
-    if (p > end)
-        p = end;
-    while (p < end && *p >= 32 && *p != '"' && *p != '\\')
-        p++;
-    return p;
+    return false;
+}
+
+// The end of the run of plain string text from `p` in the chunk: its first
+// control byte, quote or backslash, or `end`. The bytes are looked at sixteen
+// or eight at a time while they lie in the chunk's storage; those past `end`
+// are stale and cut off.
+inline const uint8_t* Json::plainRunEnd(const uint8_t* p, const uint8_t* end) const
+{
+    const uint8_t* const storageEnd = chunk.data + sizeof chunk.data;
+    if (plainRunBy16(p, end, storageEnd))
+        return p;
+    return plainRunTail(p, end, storageEnd);
 }
 
 JsonToken Json::scanString()
 {
     // A string that lies whole in the chunk without escapes is handed out where it
-    // stands: its closing quote, taken already, becomes the terminator.
-    const uint8_t* start = chunk.data + chunk.position;
-    const uint8_t* p = plainRunEnd(start, chunk.data + chunk.length);
+    // stands: its closing quote, taken already, becomes the terminator. The
+    // sixteen-byte scan finds the end of almost every string; the rest is left
+    // to scanStringFrom, out of line, so that this path saves no registers.
+    const uint8_t* const start = chunk.data + chunk.position;
+    const uint8_t* p = start;
+    if (!plainRunBy16(p, chunk.data + chunk.length, chunk.data + sizeof chunk.data))
+        return scanStringFrom(start, p);
+    if (p < chunk.data + chunk.length && *p == '"' && p - start <= JSON_MAX_STRING) {
+        chunk.position = static_cast<int16_t>(p + 1 - chunk.data);
+        *const_cast<uint8_t*>(p) = 0;
+        tokenText = reinterpret_cast<const char*>(start);
+        tokenLength = static_cast<uint8_t>(p - start);
+        return JSON_TOKEN_STRING;
+    }
+    return scanStringByBytes();
+}
+
+// scanString from `p`, where the sixteen-byte scan of the string from `start` stopped.
+[[gnu::noinline]] JsonToken Json::scanStringFrom(const uint8_t* start, const uint8_t* p)
+{
+    p = plainRunTail(p, chunk.data + chunk.length, chunk.data + sizeof chunk.data);
     if (p < chunk.data + chunk.length && *p == '"' && p - start <= JSON_MAX_STRING) {
         chunk.position = static_cast<int16_t>(p + 1 - chunk.data);
         *const_cast<uint8_t*>(p) = 0;
