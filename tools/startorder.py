@@ -34,10 +34,10 @@ HEADER = """\
 
 
 # The private X server and the program's environment are the start-up benchmark's.
-_spec = importlib.util.spec_from_file_location(
+_found = importlib.util.spec_from_file_location(
     "startup", os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "bench", "startup.py"))
-startup = importlib.util.module_from_spec(_spec)
-_spec.loader.exec_module(startup)
+startup = importlib.util.module_from_spec(_found)
+_found.loader.exec_module(startup)
 
 
 def profile(program, env, settle, out):

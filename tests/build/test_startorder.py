@@ -18,9 +18,9 @@ import tempfile
 import unittest
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
-spec = importlib.util.spec_from_file_location("startorder", os.path.join(ROOT, "tools", "startorder.py"))
-startorder = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(startorder)
+found = importlib.util.spec_from_file_location("startorder", os.path.join(ROOT, "tools", "startorder.py"))
+startorder = importlib.util.module_from_spec(found)
+found.loader.exec_module(startorder)
 
 PROGRAM = None
 LIST = None
