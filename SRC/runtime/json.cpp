@@ -638,38 +638,38 @@ inline const uint8_t* Json::plainRunEnd(const uint8_t* p, const uint8_t* end) co
     return plainRunTail(p, end, storageEnd);
 }
 
+// The string from `start` handed out where it stands when its plain run ends at
+// `p` with its closing quote in the chunk: the quote, taken already, becomes the
+// terminator. False leaves the chunk as it was.
+[[gnu::always_inline]] inline bool Json::stringInPlace(const uint8_t* start, const uint8_t* p)
+{
+    if (p >= chunk.data + chunk.length || *p != '"' || p - start > JSON_MAX_STRING)
+        return false;
+    chunk.position = static_cast<int16_t>(p + 1 - chunk.data);
+    *const_cast<uint8_t*>(p) = 0;
+    tokenText = reinterpret_cast<const char*>(start);
+    tokenLength = static_cast<uint8_t>(p - start);
+    return true;
+}
+
 JsonToken Json::scanString()
 {
     // A string that lies whole in the chunk without escapes is handed out where it
-    // stands: its closing quote, taken already, becomes the terminator. The
-    // sixteen-byte scan finds the end of almost every string; the rest is left
-    // to scanStringFrom, out of line, so that this path saves no registers.
+    // stands (stringInPlace). The sixteen-byte scan finds the end of almost every
+    // string; the rest is left to scanStringFrom, out of line, so that this path
+    // saves no registers.
     const uint8_t* const start = chunk.data + chunk.position;
     const uint8_t* p = start;
     if (!plainRunBy16(p, chunk.data + chunk.length, chunk.data + sizeof chunk.data))
         return scanStringFrom(start, p);
-    if (p < chunk.data + chunk.length && *p == '"' && p - start <= JSON_MAX_STRING) {
-        chunk.position = static_cast<int16_t>(p + 1 - chunk.data);
-        *const_cast<uint8_t*>(p) = 0;
-        tokenText = reinterpret_cast<const char*>(start);
-        tokenLength = static_cast<uint8_t>(p - start);
-        return JSON_TOKEN_STRING;
-    }
-    return scanStringByBytes();
+    return stringInPlace(start, p) ? JSON_TOKEN_STRING : scanStringByBytes();
 }
 
 // scanString from `p`, where the sixteen-byte scan of the string from `start` stopped.
 [[gnu::noinline]] JsonToken Json::scanStringFrom(const uint8_t* start, const uint8_t* p)
 {
     p = plainRunTail(p, chunk.data + chunk.length, chunk.data + sizeof chunk.data);
-    if (p < chunk.data + chunk.length && *p == '"' && p - start <= JSON_MAX_STRING) {
-        chunk.position = static_cast<int16_t>(p + 1 - chunk.data);
-        *const_cast<uint8_t*>(p) = 0;
-        tokenText = reinterpret_cast<const char*>(start);
-        tokenLength = static_cast<uint8_t>(p - start);
-        return JSON_TOKEN_STRING;
-    }
-    return scanStringByBytes();
+    return stringInPlace(start, p) ? JSON_TOKEN_STRING : scanStringByBytes();
 }
 
 // Appends one byte to the string being read from several chunks, or with escapes.

@@ -237,6 +237,7 @@ private:
     JsonToken nextSeparator();
     const uint8_t* plainRunEnd(const uint8_t* p, const uint8_t* end) const;
     JsonToken scanString();
+    bool stringInPlace(const uint8_t* start, const uint8_t* p);
     JsonToken scanStringFrom(const uint8_t* start, const uint8_t* p);
     JsonToken scanStringByBytes();
     bool putTokenByte(int c);
