@@ -77,18 +77,17 @@ template<size_t Size, bool CHeap = false> void* takeKeptNode()
     return takeKeptFrom(nodeStore<Size, CHeap>());
 }
 
-// A new node as its class's own new makes it, from its store found once by
-// the caller for a whole container.
-template<class T, class... Args> T* newNodeFrom(NodeStore& store, Args... args)
+// A node's block as its class's own new takes it: a kept one of the store's
+// `size`, else a new one. Containers find their items' store once for all.
+inline void* takeBlockFrom(NodeStore& store, size_t size)
 {
     void* block = takeKeptFrom(store);
-    return ::new (block ? block : ::operator new(sizeof(T))) T(args...);
+    return block ? block : ::operator new(size);
 }
 
 template<size_t Size> void* takeNode()
 {
-    void* n = takeKeptNode<Size>();
-    return n ? n : ::operator new(Size);
+    return takeBlockFrom(nodeStore<Size>(), Size);
 }
 
 // False when the store is full or closed: the caller frees the block itself.
@@ -906,7 +905,7 @@ JsonError Json::parseArray(JsonValue* into, int depth)
         JsonToken t = nextToken();
         if (t == JSON_TOKEN_ARRAY_CLOSE)
             break;  // also after a trailing comma
-        auto* element = newNodeFrom<JsonValue>(store);
+        auto* element = ::new (takeBlockFrom(store, sizeof(JsonValue))) JsonValue();
         r = takeValue(element, t, depth);
         if (r != JSON_OK) {
             delete element;
@@ -939,8 +938,7 @@ JsonError Json::parseObject(JsonValue* into, int depth)
             r = JSON_ERR_SYNTAX;
             break;
         }
-        void* block = takeKeptFrom(store);  // as newNodeFrom, with the reader's own constructor
-        auto* member = ::new (block ? block : ::operator new(sizeof(JsonKeyValue)))
+        auto* member = ::new (takeBlockFrom(store, sizeof(JsonKeyValue)))
             JsonKeyValue(tokenText, static_cast<size_t>(tokenLength));
         r = nextSeparator() == JSON_TOKEN_COLON ? takeValue(&member->value, nextToken(), depth)
                                                 : JSON_ERR_SYNTAX;

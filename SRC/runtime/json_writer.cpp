@@ -158,6 +158,16 @@ void Json::putEscaped(const char* text)
     return true;
 }
 
+// Writes the literal in quotes at `out`, which has room; gives the byte after it.
+static inline uint8_t* putQuoted(uint8_t* out, JsonLiteral text)
+{
+    *out++ = '"';
+    std::memcpy(out, text.text, static_cast<size_t>(text.length));
+    out += text.length;
+    *out++ = '"';
+    return out;
+}
+
 // Writes what putEscaped and then put(after), when `after` is not zero, would
 // write, copying the text without a look at its bytes.
 void Json::putLiteral(JsonLiteral text, char after)
@@ -166,11 +176,8 @@ void Json::putLiteral(JsonLiteral text, char after)
     const int last = static_cast<int>(sizeof chunk.data) - 1;
     const int n = text.length + (after ? 3 : 2);
     if (error == JSON_OK && chunk.length + n <= last) {
-        uint8_t* out = chunk.data + chunk.length;
-        out[0] = '"';
-        std::memcpy(out + 1, text.text, static_cast<size_t>(text.length));
-        out[text.length + 1] = '"';
-        out[text.length + 2] = static_cast<uint8_t>(after);  // past the length when zero
+        uint8_t* out = putQuoted(chunk.data + chunk.length, text);
+        *out = static_cast<uint8_t>(after);  // past the length when zero
         chunk.length = static_cast<int16_t>(chunk.length + n);
         chunk.position = chunk.length;
         return;
@@ -476,10 +483,7 @@ JsonError Json::addIntMember(JsonLiteral name, int value)
         uint8_t* out = chunk.data + chunk.length;
         if (lastWritten != JSON_NONE)
             *out++ = ',';
-        *out++ = '"';
-        std::memcpy(out, name.text, static_cast<size_t>(name.length));
-        out += name.length;
-        *out++ = '"';
+        out = putQuoted(out, name);
         *out++ = ':';
         out = putDigits(out, value);
         chunk.length = static_cast<int16_t>(out - chunk.data);
