@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "model/model.h"
 #include "model/model_sequencer.h"
 #include "model/model_timer.h"
 #include "runtime/utils.h"
@@ -379,6 +380,45 @@ void Timer::checkReset()
     restart();
     if (startSwitch.isAssigned() && startSwitch.getValue() <= 0)
         flags &= ~TIMER_RUNNING;
+}
+
+// ---- the model's steps -------------------------------------------------------------------
+
+namespace {
+
+constexpr uint64_t MODEL_TIME_MAX = 35999999999ull;  // 9999:59:59.999
+
+}  // namespace
+
+// Beside the timer's steps, so that they run inline in the loop.
+[[gnu::flatten]] void Model::updateTimers(int dt)
+{
+    if (!modelEditing)
+        return;
+    if (runState == 4 && timerButtonState == 1) {
+        const uint64_t t = modelTime + static_cast<uint64_t>(dt > 0 ? dt : 0);
+        modelTime = t < MODEL_TIME_MAX ? t : MODEL_TIME_MAX;
+    }
+    const FlightMode* fm = getActualFlightMode(false);
+    // Inside the model access, every timer of the list (what getTimer gives).
+    for (unsigned i = 0; i < timers.count; i++) {
+        Timer* t = &timers.data[i];
+        bool runs = false;
+        if (t->modeBinding == 0) {
+            runs = true;
+        } else if (t->modeBinding > 0) {
+            runs = fm && t->modeBinding == fm->id;
+        } else if (t->modeBinding == -1 && fm) {
+            // Bound to the flight modes that show the timer on the main screen.
+            for (unsigned k = 0; k < fm->displayedItems.count && !runs; k++) {
+                const TimerTelemList& item = fm->displayedItems.data[k];
+                runs = (item.flags & DISPLAYED_KIND_MASK) == DISPLAYED_TIMER && item.id == t->id;
+            }
+        }
+        if (runs)
+            t->updateTime(dt, runState != 4);
+        t->checkReset();
+    }
 }
 
 bool Timer::getTime(RTC_t* out, signed char lap) const
