@@ -61,22 +61,24 @@ int nearestIn(const SequencerCurve& c, int time)
 }
 
 // Both lists start at (0 ms, 0 %). The value at t ms, integer arithmetic in
-// the firmware's order (multiply, then divide toward zero).
+// the firmware's order (multiply, then divide toward zero): the first segment that holds t.
 int16_t interpolate(const SequencerCurve& c, int32_t t)
 {
-    unsigned n = c.count < SEQ_MAX_POINTS ? c.count : SEQ_MAX_POINTS;
+    const unsigned n = c.count < SEQ_MAX_POINTS ? c.count : SEQ_MAX_POINTS;
     if (n == 0)
         return 0;
+    int32_t t0 = 0;
+    int v0 = 0;
     for (unsigned i = 0; i < n; i++) {
-        int64_t t0 = i ? c.times[i - 1] * 100 : 0;
-        int64_t t1 = c.times[i] * 100;
-        int64_t v0 = i ? c.values[i - 1] : 0;
-        int64_t v1 = c.values[i];
-        if (t1 < t || t0 > t)
-            continue;
-        if (t1 == t0)
-            return static_cast<int16_t>(v1 * 40);
-        return static_cast<int16_t>(v0 * 40 + (t - t0) * (v1 - v0) * 40 / (t1 - t0));
+        const int32_t t1 = c.times[i] * 100;
+        const int v1 = c.values[i];
+        if (t0 <= t && t <= t1) {
+            if (t1 == t0)
+                return static_cast<int16_t>(v1 * 40);
+            return static_cast<int16_t>(v0 * 40 + int64_t(t - t0) * (v1 - v0) * 40 / (t1 - t0));
+        }
+        t0 = t1;
+        v0 = v1;
     }
     // Beyond the last point the value rests there.
     return static_cast<int16_t>(c.values[n - 1] * 40);

@@ -127,6 +127,14 @@ TEST(SequencerPoints, InterpolationUsesTheActiveListFromAnImplicitStart)
          2000},
         {"long span without overflow", {{9999, 100}}, {}, SEQ_FORWARD, 999000, 3996},
         {"full swing over a long span", {{1, -100}, {9999, 100}}, {}, SEQ_FORWARD, 999800, 3999},
+        {"a time before the start reads the last point", {{10, 50}, {20, -50}}, {}, SEQ_FORWARD, -100, -2000},
+        // Times out of order (as a file may hold them): a segment runs from the point before.
+        {"the first segment holding the time, out of order",
+         {{30, 60}, {10, -20}, {40, 100}},
+         {},
+         SEQ_FORWARD,
+         3500,
+         3200},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
