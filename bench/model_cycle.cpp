@@ -540,3 +540,9 @@ void BM_ModelCycleStraight(benchmark::State& state)
 BENCHMARK(BM_ModelCycleStraight);
 
 }  // namespace
+
+// The aeroplane and the helicopter over a fixed number of cycles (one round of the switch patterns
+// above): two builds compared under Valgrind then count the same cycles, which a timed run, whose
+// count of cycles varies, does not promise.
+BENCHMARK(BM_ModelCycle)->Iterations(3600);
+BENCHMARK(BM_ModelCycleHeli)->Iterations(3600);
