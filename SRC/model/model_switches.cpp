@@ -241,14 +241,12 @@ int16_t SwitchItem::getValue()
 {
     // The commonest reading, a physical control outside a trainer link, calls nothing.
     if (sourceKind < 0 && !TeacherActive) {
-        // Most of them proportional over the full range: one test of the flags for those.
+        // Most of them proportional over the full range, not reversed: one test of the flags for
+        // those.
         const unsigned index = controlIndex;
-        const unsigned f = flags;
         constexpr unsigned FULL = SWITCH_PROPORTIONAL | SWITCH_FULL_RANGE;
-        if ((f & FULL) == FULL && index < CONTROL_COUNT) {
-            const int v = config.control.items[index].value;
-            return static_cast<int16_t>((f & SWITCH_REVERSED) ? -v : v);
-        }
+        if ((flags & (FULL | SWITCH_REVERSED)) == FULL && index < CONTROL_COUNT)
+            return config.control.items[index].value;
         return controlValue(*this);
     }
     return readOther();
