@@ -241,11 +241,12 @@ int16_t SwitchItem::getValue()
 {
     // The commonest reading, a physical control outside a trainer link, calls nothing.
     if (sourceKind < 0 && !TeacherActive) {
-        // Most of them proportional over the full range, not reversed: one test of the flags for
-        // those.
-        const unsigned index = controlIndex;
-        constexpr unsigned FULL = SWITCH_PROPORTIONAL | SWITCH_FULL_RANGE;
-        if ((flags & (FULL | SWITCH_REVERSED)) == FULL && index < CONTROL_COUNT)
+        // Most of them proportional over the full range, not reversed: for those one test of the
+        // flags and the index together, the index left over only when the three flags match.
+        constexpr unsigned FULL = (SWITCH_PROPORTIONAL | SWITCH_FULL_RANGE) << 8;
+        constexpr unsigned MASK = (SWITCH_PROPORTIONAL | SWITCH_FULL_RANGE | SWITCH_REVERSED) << 8 | 0xFF;
+        const unsigned index = ((static_cast<unsigned>(flags) << 8 | controlIndex) & MASK) - FULL;
+        if (index < CONTROL_COUNT)
             return config.control.items[index].value;
         return controlValue(*this);
     }

@@ -64,12 +64,23 @@ TEST(SwitchItem, PhysicalControlByPositionProportionalOrUnassigned)
         EXPECT_EQ(s.getValue(), r.expected) << "value " << r.value;
     }
 
-    // A control index outside 0..25 (read signed) gives 0 whatever the id.
-    SwitchItem broken = controlSwitch(SA, 4000);
-    for (uint8_t index : {uint8_t(26), uint8_t(0x80), uint8_t(0xFF)}) {
-        broken.controlIndex = index;
-        EXPECT_EQ(broken.getValue(), 0) << int(index);
+    // A control index outside 0..25 (read signed) gives 0 whatever the id, read as a switch or
+    // proportionally.
+    for (SwitchItem broken : {controlSwitch(SA, 4000), proportionalControl(P1)}) {
+        for (uint8_t index : {uint8_t(26), uint8_t(0x80), uint8_t(0xFF)}) {
+            broken.controlIndex = index;
+            EXPECT_EQ(broken.getValue(), 0) << int(index);
+        }
     }
+
+    // The flags that do not shape a reading leave a full-range one as it is.
+    SwitchItem marked = proportionalControl(P1);
+    marked.flags
+        |= SWITCH_THREE_STATE | SWITCH_PROP_ALLOWED | SWITCH_BIT5 | SWITCH_VOICE_EXCLUDED | SWITCH_LATCH;
+    setControl(P1, -1234);
+    EXPECT_EQ(marked.getValue(), -1234);
+    marked.flags |= SWITCH_REVERSED;
+    EXPECT_EQ(marked.getValue(), 1234);
 }
 
 TEST(SwitchItem, ThreeStateReadingKeepsItsDecisionInsideTheWindow)
