@@ -71,15 +71,38 @@ int flightModeIndexById(const Model& model, int16_t id)
     return -1;
 }
 
-// getValue of a physical control (sourceKind < 0) outside a trainer link; in getValue itself, as
-// the reading most switches make.
-inline int16_t controlValue(SwitchItem& sw)
+// The flags byte and the control index of a reading as one value, masked to `flags` and the
+// index, less `wanted`: below 26 only when those flags are as wanted and the index names a
+// control (0x80 and up would be negative as the firmware's signed index: no control either), and
+// then the index. One test of the flags and the index together.
+inline unsigned indexIfFlags(const SwitchItem& sw, unsigned flags, unsigned wanted)
 {
-    // Index 0x80 and up would be negative as the firmware's signed index: no control either.
+    return ((static_cast<unsigned>(sw.flags) << 8 | sw.controlIndex) & (flags << 8 | 0xFF)) - (wanted << 8);
+}
+
+// The commonest reading, proportional over the full range and not reversed, in getValue itself:
+// the control's index for it, else 26 or more.
+inline unsigned fullRangeIndex(const SwitchItem& sw)
+{
+    constexpr unsigned FULL = SWITCH_PROPORTIONAL | SWITCH_FULL_RANGE;
+    return indexIfFlags(sw, FULL | SWITCH_REVERSED, FULL);
+}
+
+// getValue of a physical control (sourceKind < 0) outside a trainer link; a position of a switch
+// first, the next commonest reading. Out of line, so that getValue's own reading keeps its
+// registers.
+[[gnu::noinline]] int16_t controlValue(SwitchItem& sw)
+{
+    const bool reversed = (sw.flags & SWITCH_REVERSED) != 0;
+    const unsigned position = indexIfFlags(sw, SWITCH_PROPORTIONAL | SWITCH_THREE_STATE, 0);
+    if (position < CONTROL_COUNT) {
+        // The threshold names the position.
+        const int v = config.control.items[position].getValue(false) == sw.threshold ? 4000 : -4000;
+        return static_cast<int16_t>(reversed ? -v : v);
+    }
     if (sw.controlIndex >= CONTROL_COUNT)
         return 0;
     ControlItem& item = config.control.items[sw.controlIndex];
-    const bool reversed = (sw.flags & SWITCH_REVERSED) != 0;
     int v;
     if (sw.flags & SWITCH_PROPORTIONAL) {
         v = item.value;
@@ -87,10 +110,8 @@ inline int16_t controlValue(SwitchItem& sw)
             const int half = (v + 4000) / 2;
             return static_cast<int16_t>(reversed ? 4000 - half : half);
         }
-    } else if (sw.flags & SWITCH_THREE_STATE) {
-        v = sw.applyBinarySwitch(item.value, true);
     } else {
-        v = item.getValue(false) == sw.threshold ? 4000 : -4000;  // the threshold names the position
+        v = sw.applyBinarySwitch(item.value, true);  // compared with the threshold
     }
     return static_cast<int16_t>(reversed ? -v : v);
 }
@@ -241,11 +262,7 @@ int16_t SwitchItem::getValue()
 {
     // The commonest reading, a physical control outside a trainer link, calls nothing.
     if (sourceKind < 0 && !TeacherActive) {
-        // Most of them proportional over the full range, not reversed: for those one test of the
-        // flags and the index together, the index left over only when the three flags match.
-        constexpr unsigned FULL = (SWITCH_PROPORTIONAL | SWITCH_FULL_RANGE) << 8;
-        constexpr unsigned MASK = (SWITCH_PROPORTIONAL | SWITCH_FULL_RANGE | SWITCH_REVERSED) << 8 | 0xFF;
-        const unsigned index = ((static_cast<unsigned>(flags) << 8 | controlIndex) & MASK) - FULL;
+        const unsigned index = fullRangeIndex(*this);
         if (index < CONTROL_COUNT)
             return config.control.items[index].value;
         return controlValue(*this);
