@@ -260,7 +260,8 @@ int16_t SwitchItem::applyPropAndCenter(int16_t value, bool hysteresis)
 
 int16_t SwitchItem::getValue()
 {
-    // The commonest reading, a physical control outside a trainer link, calls nothing.
+    // The commonest reading, a physical control read over the full range outside a trainer link,
+    // calls nothing.
     if (sourceKind < 0 && !TeacherActive) {
         const unsigned index = fullRangeIndex(*this);
         if (index < CONTROL_COUNT)
