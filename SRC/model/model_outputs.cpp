@@ -3,6 +3,7 @@
 // handed to the servo's own stage; one channel value per servo.
 
 #include <cstdint>
+#include <cstring>
 
 #include "model/curvetable.h"
 #include "model/model.h"
@@ -814,17 +815,24 @@ void fillServos(Model& m, Vector<short>& out, FlightMode& fm, bool modeChanged, 
     int repeat = -1;  // rolesRepeat, once a servo asks
     // With room for every servo's value (every pass but a first one) the values go straight in,
     // the count and the flags set once at the end, as appending each would leave them.
+    // Through the plan (no more servos than it holds) they gather first and go in at the end.
     const auto count = m.servos.count;
     const bool room = out.data && out.capacity - out.count >= count;
     short* next = room ? out.data + out.count : nullptr;
-    const auto put = [&out, &next, room](short value) {
-        if (room)
+    int16_t values[CyclePlan::SERVOS];
+    const auto put = [&out, &next, &values, room](unsigned i, short value) {
+        if (Planned)
+            values[i] = value;
+        else if (room)
             *next++ = value;
         else
             appendOutput(out, value);
     };
+    // No role operation or stage moves the servos or the functions.
+    ModelServo* const servos = m.servos.data;
+    ModelFunction* const functions = m.functions.data;
     for (unsigned i = 0; i < count; i++) {
-        ModelServo& servo = m.servos.data[i];
+        ModelServo& servo = servos[i];
         ServoSource source;
         bool throttle;
         int twin = -1;
@@ -833,7 +841,7 @@ void fillServos(Model& m, Vector<short>& out, FlightMode& fm, bool modeChanged, 
             // An idle servo left as it came to rest (its code and output among its bytes): its
             // stage would leave it where it is, as a throttle lock does.
             if (entry.idle && entry.idleImage.same(servo)) {
-                put(servo.lastValue);
+                put(i, servo.lastValue);
                 continue;
             }
             // A servo whose code, output, settings or cycle time changed: its entry made again.
@@ -842,7 +850,7 @@ void fillServos(Model& m, Vector<short>& out, FlightMode& fm, bool modeChanged, 
             throttle = entry.throttle;
             twin = entry.twin;
             source.index = entry.function;
-            source.fn = source.index >= 0 ? &m.functions.data[source.index] : nullptr;
+            source.fn = source.index >= 0 ? &functions[source.index] : nullptr;
             source.part = &entry.role;
         } else {
             throttle = servo.servoCode >= SERVO_THR_FIRST && servo.servoCode <= SERVO_THR_LAST;
@@ -863,7 +871,7 @@ void fillServos(Model& m, Vector<short>& out, FlightMode& fm, bool modeChanged, 
             if (Planned && twin >= 0 && ((rolesRun >> twin) & 1u)
                 && plan.servos[twin].servoCode == servo.servoCode
                 && (repeat < 0 ? (repeat = rolesRepeat(m, fm)) : repeat)) {
-                const ModelServo& first = m.servos.data[twin];
+                const ModelServo& first = servos[twin];
                 servo.trimOffset = first.trimOffset;
                 servo.trimValue = first.trimValue;
                 servo.trimMode = first.trimMode;
@@ -884,7 +892,14 @@ void fillServos(Model& m, Vector<short>& out, FlightMode& fm, bool modeChanged, 
                                 : servo.getValue(&m, source.code, role.input, dt, fadeTime, changed);
             }
         }
-        put(value);
+        put(i, value);
+    }
+    if (Planned) {
+        if (room)
+            std::memcpy(next, values, count * sizeof *values);
+        else
+            for (unsigned i = 0; i < count; i++)
+                appendOutput(out, values[i]);
     }
     if (room && count) {
         out.count = static_cast<uint16_t>(out.count + count);

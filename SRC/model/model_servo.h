@@ -75,7 +75,7 @@ struct ServoSettings {
     int32_t positiveTravel = 0;  // the same x 40
     int32_t negativeTravel = 0;
     int32_t middle = 0;  // the centre, x 20
-    int32_t upper = 0;   // the limits, x 40
+    int32_t upper = 0;   // the limits, x 40, held within a channel value
     int32_t lower = 0;
     int32_t rise = 0;  // the slow-down's step per cycle each way, 0 for none
     int32_t fall = 0;

@@ -27,8 +27,10 @@ inline ServoSettings servoSettingsOf(const ModelServo& s, int16_t dt)
     k.positiveTravel = s.maxPositive * 40;
     k.negativeTravel = s.maxNegative * 40;
     k.middle = s.middle * 20;
-    k.upper = s.maxPositiveLimit * 40;
-    k.lower = s.maxNegativeLimit * 40;
+    // Held within a channel value: clamping a channel value to them and saturating gives what
+    // clamping to the limits themselves and saturating gives (both are monotone).
+    k.upper = saturate16(s.maxPositiveLimit * 40);
+    k.lower = saturate16(s.maxNegativeLimit * 40);
     k.rise = slowDownStep(dt, s.delayPositive);
     k.fall = slowDownStep(dt, s.delayNegative);
     return k;
@@ -214,11 +216,12 @@ inline int16_t aileronDifferential(const FlightMode& fm, int64_t b, int64_t brak
     }
     s.valueBeforeCurve = saturate16(out);
 
-    int64_t w = balance ? balance->apply(s.valueBeforeCurve) : s.applyCurve(s.valueBeforeCurve);
+    // A channel value clamped to limits within channel values: one itself.
+    int32_t w = balance ? balance->apply(s.valueBeforeCurve) : s.applyCurve(s.valueBeforeCurve);
     if (w > k.upper)
         w = k.upper;
     if (w < k.lower)
         w = k.lower;
-    s.lastValue = saturate16(w);
+    s.lastValue = static_cast<int16_t>(w);
     return s.lastValue;
 }
