@@ -97,6 +97,10 @@ public:
         // An earlier servo with the same code (-1 none): in a pass its role operation gives this
         // servo's too.
         int8_t twin = -1;
+        // The servo's stage settings for the cycle time, with the bytes and the cycle time they
+        // were made for: made again (and the entry checked) when any of them changed.
+        ServoSettings settings;
+        ServoSettingsImage settingsImage;
     };
 
     struct Mix {
@@ -131,6 +135,16 @@ public:
     uint8_t trimMasks[MAX_FUNCTIONS] = {};
     int16_t trimSums[MAX_FUNCTIONS][2] = {};
     uint8_t trimModes[MAX_FUNCTIONS] = {};
+    // The trim of the function at index j in the pass (Model::getTrimByFunction), setting *mode
+    // (when given) to the first trim's mode when any acts on it.
+    int trimOf(unsigned j, bool mirrored, TrimMode* mode) const
+    {
+        if (!trimMasks[j])
+            return 0;
+        if (mode)
+            *mode = static_cast<TrimMode>(trimModes[j]);
+        return trimSums[j][mirrored ? 1 : 0];
+    }
     // Per pass: the aileron differential's adjust control was read, giving aileronDiffAdjust.
     bool aileronDiffRead = false;
     int aileronDiffAdjust = 0;

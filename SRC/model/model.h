@@ -487,12 +487,7 @@ public:
     {
         if (!cyclePlan.valid)
             return getTrimByFunction(fn, mirrored, mode);
-        const auto j = fn - functions.data;
-        if (!cyclePlan.trimMasks[j])
-            return 0;
-        if (mode)
-            *mode = static_cast<TrimMode>(cyclePlan.trimModes[j]);
-        return cyclePlan.trimSums[j][mirrored ? 1 : 0];
+        return cyclePlan.trimOf(static_cast<unsigned>(fn - functions.data), mirrored, mode);
     }
     short cycleAirbrakeValue(FlightMode& fm, short index);
     // The prepared curve of function `index`'s or mix `index`'s settings.

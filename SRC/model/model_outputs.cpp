@@ -3,6 +3,7 @@
 // handed to the servo's own stage; one channel value per servo.
 
 #include <cstdint>
+#include <cstring>
 
 #include "model/curvetable.h"
 #include "model/model.h"
@@ -197,8 +198,26 @@ template<bool Planned> inline short brakeSlot(Model& m, FlightMode& fm, const Pa
     return m.cycleAirbrakeValue(fm, index);
 }
 
-// Servo i's stage through the plan: its sequencer, its balance curve made ready, and no run while
-// it rests.
+// Servo i's entry in the plan made ready for its bytes and the cycle time dt: its code and output,
+// its balance curve, its stage settings (every time for the plan-free oracle, `afresh`).
+[[gnu::noinline]] void readyServo(Model& m, unsigned i, short dt, bool afresh)
+{
+    CyclePlan& plan = m.cyclePlan;
+    const ModelServo& servo = m.servos.data[i];
+    CyclePlan::Servo& entry = plan.servos[i];
+    if (entry.servoCode != servo.servoCode || entry.outputIndex != servo.outputIndex)
+        plan.planServo(m, i);
+    BalanceCurve& balance = plan.balanceCurves[i];
+    if (afresh || !balance.matches(servo.curve)) {
+        balance.build(servo.curve);
+        entry.rest.forget();
+    }
+    entry.settings = servoSettingsOf(servo, dt);
+    entry.settingsImage.take(servo, dt);
+}
+
+// Servo i's stage through the plan (its entry ready): its sequencer, its settings and balance
+// curve made ready, and no run while it rests.
 [[gnu::always_inline]] inline int16_t plannedStage(Model& m, unsigned i, ModelServo& servo, int16_t value,
                                                    short dt, short fadeTime, bool modeChanged, bool afresh)
 {
@@ -206,17 +225,12 @@ template<bool Planned> inline short brakeSlot(Model& m, FlightMode& fm, const Pa
     CyclePlan::Servo& planned = plan.servos[i];
     if (planned.sequencer >= 0)
         value = m.sequence[planned.sequencer].value;
-    BalanceCurve& balance = plan.balanceCurves[i];
-    if (afresh || !balance.matches(servo.curve)) {
-        balance.build(servo.curve);
-        planned.rest.forget();
-    }
     // A stage at rest stays where it is: no fade starts, none runs.
     if (!modeChanged && planned.rest.holds(servo, value))
         return servo.lastValue;
     const int16_t before = servo.valueBeforeCurve;
-    const int16_t result
-        = runServoStage(servo, value, dt, fadeTime, modeChanged, planned.sharedFade, &balance);
+    const int16_t result = runServoStage(servo, planned.settings, value, dt, fadeTime, modeChanged,
+                                         planned.sharedFade, &plan.balanceCurves[i]);
     if (modeChanged || afresh)
         planned.rest.forget();
     else
@@ -226,14 +240,16 @@ template<bool Planned> inline short brakeSlot(Model& m, FlightMode& fm, const Pa
 
 // ---- the role operations
 
-// The trim of fn (Model::cycleTrim) where the caller knows whether the plan is valid, which it
-// then need not ask again.
+// The trim of fn, the function at `index` (Model::cycleTrim), where the caller knows whether the
+// plan is valid, which it then need not ask again.
 template<bool Planned>
-[[gnu::always_inline]] inline int trimOf(Model& m, ModelFunction* fn, bool mirrored, TrimMode* mode)
+[[gnu::always_inline]] inline int trimOf(Model& m, ModelFunction* fn, int index, bool mirrored,
+                                         TrimMode* mode)
 {
-    if (Planned && !m.cyclePlan.valid)
-        __builtin_unreachable();
-    return m.cycleTrim(fn, mirrored, mode);
+    if (!Planned)
+        return m.cycleTrim(fn, mirrored, mode);
+    // Through the plan by the index the caller has, not by fn's position.
+    return m.cyclePlan.trimOf(static_cast<unsigned>(index), mirrored, mode);
 }
 
 // One servo's role operation: the servo's input, trims and trim mode for its role, then its
@@ -293,7 +309,7 @@ template<bool Planned> [[gnu::always_inline]] inline short aileron(Role<Planned>
                  + brakeSlot<Planned>(m, fm, r.pass, static_cast<short>(k + 8)))
                 * o;
             dP = (int64_t(p->getTrimValue()) + phTrim(fm, pIndex, k) * 20) * o;
-            cP = o * trimOf<Planned>(m, p, false, nullptr);
+            cP = o * trimOf<Planned>(m, p, pIndex, false, nullptr);
         }
     }
     TrimMode mode = TRIM_CENTERED;
@@ -301,7 +317,7 @@ template<bool Planned> [[gnu::always_inline]] inline short aileron(Role<Planned>
     const int snap = r.pass.snapAileron;
     const int16_t role = static_cast<int16_t>(k);
     if (first) {
-        const int64_t digital = (cP + int64_t(trimOf<Planned>(m, &fn, false, &mode)) * e) / 100;
+        const int64_t digital = (cP + int64_t(trimOf<Planned>(m, &fn, r.index, false, &mode)) * e) / 100;
         int64_t x = r.mix(k, true);
         if (n > 1)
             x += aileronDiffered<Planned>(m, fm, r.pass.brakeDifferential,
@@ -311,7 +327,7 @@ template<bool Planned> [[gnu::always_inline]] inline short aileron(Role<Planned>
             x += int64_t(fn.output) + snap;
         return r.finish(tp, digital, mode, (x * e + P) / 100);
     }
-    const int64_t digital = (cP + int64_t(trimOf<Planned>(m, &fn, true, &mode)) * e) / -100;
+    const int64_t digital = (cP + int64_t(trimOf<Planned>(m, &fn, r.index, true, &mode)) * e) / -100;
     const int64_t v = aileronDiffered<Planned>(m, fm, r.pass.brakeDifferential,
                                                saturate16(int64_t(snap) - fn.mirroredOutput), role, true)
         - int64_t(brakeSlot<Planned>(m, fm, r.pass, role));
@@ -329,7 +345,7 @@ template<bool Planned> [[gnu::always_inline]] inline short elevator(Role<Planned
     const bool main = r.shape.first;
     TrimMode mode = TRIM_CENTERED;
     const int64_t t = saturate16(r.physicalTrim(k));
-    const int64_t d = trimOf<Planned>(m, &fn, false, &mode);
+    const int64_t d = trimOf<Planned>(m, &fn, r.index, false, &mode);
     const int snap = r.pass.snapElevator;
     const int64_t f = main ? int64_t(fn.output) + snap + brakeSlot<Planned>(m, fm, r.pass, 8)
                            : int64_t(fn.mirroredOutput) + snap
@@ -356,7 +372,7 @@ template<bool Planned> [[gnu::always_inline]] inline short elevator(Role<Planned
     const int64_t a2 = mixOutput<Planned>(m, *p, pIndex, fm, static_cast<uint8_t>(k), main);
     const int64_t b2 = main ? p->output : p->mirroredOutput;
     const int64_t v = o * phTrim(fm, pIndex, k) * 20;
-    const int64_t u = o * trimOf<Planned>(m, p, !main, nullptr);
+    const int64_t u = o * trimOf<Planned>(m, p, pIndex, !main, nullptr);
     return r.finish(s * (v + t * w) / 100, s * (u + w * d) / 100, mode,
                     s * (o * (a2 + b2) + (f + g) * w) / 100);
 }
@@ -368,11 +384,11 @@ template<bool Planned> [[gnu::always_inline]] inline short rudder(Role<Planned>&
     const int snap = r.pass.snapRudder;
     TrimMode mode = TRIM_CENTERED;
     if (r.shape.first) {
-        const int64_t digital = trimOf<Planned>(m, &fn, false, &mode);
+        const int64_t digital = trimOf<Planned>(m, &fn, r.index, false, &mode);
         const int64_t input = int64_t(fn.output) + r.mix(0, true) + snap;
         return r.finish(r.physicalTrim(0), digital, mode, input);
     }
-    const int64_t digital = -int64_t(trimOf<Planned>(m, &fn, true, &mode));
+    const int64_t digital = -int64_t(trimOf<Planned>(m, &fn, r.index, true, &mode));
     const int64_t input = int64_t(snap) - fn.mirroredOutput - r.mix(1, false);
     return r.finish(-int64_t(r.physicalTrim(1)), digital, mode, input);
 }
@@ -390,7 +406,7 @@ template<bool Planned> [[gnu::always_inline]] inline short throttle(Role<Planned
     int64_t physical = r.physicalTrim(k);
     int64_t input = int64_t(first ? fn.output : fn.mirroredOutput) + r.mix(k, first);
     TrimMode mode = TRIM_THRO_LOW;
-    int64_t digital = trimOf<Planned>(m, &fn, false, &mode);
+    int64_t digital = trimOf<Planned>(m, &fn, r.index, false, &mode);
     if (m.modelType == MODEL_AERO || m.modelType == MODEL_HELI || m.modelType == MODEL_COPTER
         || (m.modelFlags & MODEL_MOTOR_SINGLE_DIRECTION)) {
         if (m.throttleIdleSwitch.isOn())
@@ -415,7 +431,7 @@ template<bool Planned> [[gnu::always_inline]] inline short airbrake(Role<Planned
     Model& m = r.m;
     ModelFunction& fn = r.fn;
     TrimMode mode = TRIM_CENTERED;
-    const int64_t digital = trimOf<Planned>(m, &fn, false, &mode);
+    const int64_t digital = trimOf<Planned>(m, &fn, r.index, false, &mode);
     if (r.shape.first) {
         const int64_t input = int64_t(fn.output) + r.mix(0, true);
         return r.finish(r.physicalTrim(0), digital, mode, input);
@@ -433,7 +449,7 @@ template<bool Planned> [[gnu::always_inline]] inline short flap(Role<Planned>& r
     const bool first = r.shape.first;
     const int64_t pt = r.physicalTrim(k);
     TrimMode mode = TRIM_CENTERED;
-    const int64_t d = trimOf<Planned>(m, &fn, false, &mode);
+    const int64_t d = trimOf<Planned>(m, &fn, r.index, false, &mode);
     const int64_t brake = brakeSlot<Planned>(m, fm, r.pass, static_cast<short>(k + 4));
     const int64_t mix = r.mix(k, first);
     if (first)
@@ -504,8 +520,8 @@ template<bool Planned>
             *mode = static_cast<TrimMode>(m.cyclePlan.trimModes[index]);
         return kept.sum;
     }
-    const int64_t sum
-        = int64_t(phTrim(fm, index, 0)) * 20 + trimOf<Planned>(m, &fn, false, mode) + fn.getTrimValue();
+    const int64_t sum = int64_t(phTrim(fm, index, 0)) * 20 + trimOf<Planned>(m, &fn, index, false, mode)
+        + fn.getTrimValue();
     if (Planned && !m.planAfresh && !TeacherActive && fn.trimControl.sourceKind != SOURCE_SERVO) {
         kept.known = true;
         kept.sum = sum;
@@ -532,11 +548,11 @@ template<bool Planned> [[gnu::always_inline]] inline short collective(Role<Plann
     if (mixed) {
         input = r.mix(0, true) + int64_t(fn.output) * sc / 100;
         physical = int64_t(r.physicalTrim(0)) * sc / 100;
-        digital = sc * trimOf<Planned>(m, &fn, false, &mode) / 100;
+        digital = sc * trimOf<Planned>(m, &fn, r.index, false, &mode) / 100;
     } else if (code == SERVO_PIT_FIRST + 2) {
         input = int64_t(fn.output) + r.mix(0, true);
         physical = r.physicalTrim(0);
-        digital = trimOf<Planned>(m, &fn, false, &mode);
+        digital = trimOf<Planned>(m, &fn, r.index, false, &mode);
     }
 
     // The servo's angle around the swash plate, degrees.
@@ -583,7 +599,7 @@ template<bool Planned> [[gnu::always_inline]] inline short collective(Role<Plann
         } else if (code == SERVO_PIT_FIRST + 1) {
             input += N;
             physical += physicalTrim(fm, *nick, nickIndex, 0);
-            digital += trimOf<Planned>(m, nick, false, &mode);
+            digital += trimOf<Planned>(m, nick, nickIndex, false, &mode);
         }
     }
     if (roll) {
@@ -596,7 +612,7 @@ template<bool Planned> [[gnu::always_inline]] inline short collective(Role<Plann
         } else if (code == SERVO_PIT_FIRST) {
             input += R;
             physical += physicalTrim(fm, *roll, rollIndex, 0);
-            digital += trimOf<Planned>(m, roll, false, &mode);
+            digital += trimOf<Planned>(m, roll, rollIndex, false, &mode);
         }
     }
     return r.finish(physical, digital, mode, input);
@@ -607,7 +623,7 @@ template<bool Planned> [[gnu::always_inline]] inline short collective(Role<Plann
 template<bool Planned> [[gnu::always_inline]] inline short plain(Role<Planned>& r)
 {
     TrimMode mode = TRIM_CENTERED;
-    const int64_t digital = trimOf<Planned>(r.m, &r.fn, false, &mode);
+    const int64_t digital = trimOf<Planned>(r.m, &r.fn, r.index, false, &mode);
     const int64_t input = int64_t(r.fn.output) + r.mix(0, true);
     return r.finish(r.physicalTrim(0), digital, mode, input);
 }
@@ -799,17 +815,24 @@ void fillServos(Model& m, Vector<short>& out, FlightMode& fm, bool modeChanged, 
     int repeat = -1;  // rolesRepeat, once a servo asks
     // With room for every servo's value (every pass but a first one) the values go straight in,
     // the count and the flags set once at the end, as appending each would leave them.
+    // Through the plan (no more servos than it holds) they gather first and go in at the end.
     const auto count = m.servos.count;
     const bool room = out.data && out.capacity - out.count >= count;
     short* next = room ? out.data + out.count : nullptr;
-    const auto put = [&out, &next, room](short value) {
-        if (room)
+    int16_t values[CyclePlan::SERVOS];
+    const auto put = [&out, &next, &values, room](unsigned i, short value) {
+        if (Planned)
+            values[i] = value;
+        else if (room)
             *next++ = value;
         else
             appendOutput(out, value);
     };
+    // No role operation or stage moves the servos or the functions.
+    ModelServo* const servos = m.servos.data;
+    ModelFunction* const functions = m.functions.data;
     for (unsigned i = 0; i < count; i++) {
-        ModelServo& servo = m.servos.data[i];
+        ModelServo& servo = servos[i];
         ServoSource source;
         bool throttle;
         int twin = -1;
@@ -818,15 +841,16 @@ void fillServos(Model& m, Vector<short>& out, FlightMode& fm, bool modeChanged, 
             // An idle servo left as it came to rest (its code and output among its bytes): its
             // stage would leave it where it is, as a throttle lock does.
             if (entry.idle && entry.idleImage.same(servo)) {
-                put(servo.lastValue);
+                put(i, servo.lastValue);
                 continue;
             }
-            if (entry.servoCode != servo.servoCode || entry.outputIndex != servo.outputIndex)
-                plan.planServo(m, i);
+            // A servo whose code, output, settings or cycle time changed: its entry made again.
+            if (afresh || !entry.settingsImage.same(servo, dt) || entry.outputIndex != servo.outputIndex)
+                readyServo(m, i, dt, afresh);
             throttle = entry.throttle;
             twin = entry.twin;
             source.index = entry.function;
-            source.fn = source.index >= 0 ? &m.functions.data[source.index] : nullptr;
+            source.fn = source.index >= 0 ? &functions[source.index] : nullptr;
             source.part = &entry.role;
         } else {
             throttle = servo.servoCode >= SERVO_THR_FIRST && servo.servoCode <= SERVO_THR_LAST;
@@ -847,7 +871,7 @@ void fillServos(Model& m, Vector<short>& out, FlightMode& fm, bool modeChanged, 
             if (Planned && twin >= 0 && ((rolesRun >> twin) & 1u)
                 && plan.servos[twin].servoCode == servo.servoCode
                 && (repeat < 0 ? (repeat = rolesRepeat(m, fm)) : repeat)) {
-                const ModelServo& first = m.servos.data[twin];
+                const ModelServo& first = servos[twin];
                 servo.trimOffset = first.trimOffset;
                 servo.trimValue = first.trimValue;
                 servo.trimMode = first.trimMode;
@@ -868,7 +892,14 @@ void fillServos(Model& m, Vector<short>& out, FlightMode& fm, bool modeChanged, 
                                 : servo.getValue(&m, source.code, role.input, dt, fadeTime, changed);
             }
         }
-        put(value);
+        put(i, value);
+    }
+    if (Planned) {
+        if (room)
+            std::memcpy(next, values, count * sizeof *values);
+        else
+            for (unsigned i = 0; i < count; i++)
+                appendOutput(out, values[i]);
     }
     if (room && count) {
         out.count = static_cast<uint16_t>(out.count + count);

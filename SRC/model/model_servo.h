@@ -2,6 +2,7 @@
 
 // One servo output of the model: travel, limits, delays, fail-safe and balance curve.
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -64,6 +65,62 @@ public:
 
     int16_t getLastValue() const { return lastValue; }
     int16_t getLastValueNoCurve() const { return valueBeforeCurve; }
+};
+
+// What a servo's stage takes from the servo's settings and the cycle time alone, in value units:
+// made for every run of the stage without a plan, kept in the plan while the settings stay.
+struct ServoSettings {
+    int32_t maxPositive = 0;  // the travel, percent
+    int32_t maxNegative = 0;
+    int32_t positiveTravel = 0;  // the same x 40
+    int32_t negativeTravel = 0;
+    int32_t middle = 0;  // the centre, x 20
+    int32_t upper = 0;   // the limits, x 40, held within a channel value
+    int32_t lower = 0;
+    int32_t rise = 0;  // the slow-down's step per cycle each way, 0 for none
+    int32_t fall = 0;
+};
+
+// The settings of a servo a ServoSettings was made from: its first 32 bytes (its code, travel,
+// limits, fail-safe, slow-down and balance points) and the cycle time, compared sixteen bytes at
+// a time. While they stay, so does what was made from them (a changed byte the stage does not
+// read only costs making it again).
+class ServoSettingsImage {
+public:
+    bool same(const ModelServo& s, int16_t dt) const
+    {
+        const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&s);
+#if defined(__SSE2__)
+        const __m128i a = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)),
+                                         _mm_load_si128(reinterpret_cast<const __m128i*>(image)));
+        const __m128i b = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16)),
+                                         _mm_load_si128(reinterpret_cast<const __m128i*>(image + 16)));
+        return _mm_movemask_epi8(_mm_and_si128(a, b)) == 0xffff && dt == cycleTime;
+#else
+        return std::memcmp(bytes, image, BYTES) == 0 && dt == cycleTime;
+#endif
+    }
+    void take(const ModelServo& s, int16_t dt)
+    {
+        std::memcpy(image, &s, BYTES);
+        cycleTime = dt;
+    }
+    // Matches no servo until taken again.
+    void forget()
+    {
+        cycleTime = NONE;
+    }
+
+private:
+    static constexpr size_t BYTES = 32;
+    static_assert(BYTES >= offsetof(ModelServo, curve) + sizeof ModelServo::curve,
+                  "the code, travel, limits, slow-down and balance points");
+
+    // Outside every cycle time: matches none.
+    static constexpr int32_t NONE = INT32_MIN;
+
+    alignas(16) unsigned char image[BYTES] = {};
+    int32_t cycleTime = NONE;
 };
 
 // A servo's stage at rest: the inputs of a run of its stage (not in a fade, not testing) that left

@@ -9,26 +9,53 @@
 #include "model/model.h"
 #include "runtime/utils.h"
 
+// The slow-down's step per cycle of dt for a delay in 0.1 s, at least 1; 0 without a delay. Below
+// 2^22 for every dt and delay, so it fits its field.
+inline int32_t slowDownStep(int16_t dt, int16_t delay)
+{
+    if (delay <= 0)
+        return 0;
+    const int64_t step = int64_t(dt) * 8000 / (delay * 100);
+    return static_cast<int32_t>(step < 1 ? 1 : step);
+}
+
+inline ServoSettings servoSettingsOf(const ModelServo& s, int16_t dt)
+{
+    ServoSettings k;
+    k.maxPositive = s.maxPositive;
+    k.maxNegative = s.maxNegative;
+    k.positiveTravel = s.maxPositive * 40;
+    k.negativeTravel = s.maxNegative * 40;
+    k.middle = s.middle * 20;
+    // Held within a channel value: clamping a channel value to them and saturating gives what
+    // clamping to the limits themselves and saturating gives (both are monotone).
+    k.upper = saturate16(s.maxPositiveLimit * 40);
+    k.lower = saturate16(s.maxNegativeLimit * 40);
+    k.rise = slowDownStep(dt, s.delayPositive);
+    k.fall = slowDownStep(dt, s.delayNegative);
+    return k;
+}
+
 // Travel and trim of a value that is not reversed (or already negated for reversing), by trim
 // mode; every division truncates toward zero. Modes 5..7 pass the value through.
-inline int64_t servoTravel(int mode, int64_t v, int64_t t, int64_t m, int64_t maxPositive,
-                           int64_t maxNegative)
+inline int64_t servoTravel(int mode, int64_t v, int64_t t, int64_t m, const ServoSettings& k)
 {
-    const int64_t M = maxPositive * 40;
-    const int64_t N = maxNegative * 40;
+    const int64_t M = k.positiveTravel;
+    const int64_t N = k.negativeTravel;
     int64_t out;
-    switch (mode) {
-    case TRIM_CENTERED:
-        // The trim moves the centre; the end points stay.
+    if (mode == TRIM_CENTERED) {
+        // The trim moves the centre; the end points stay. Nearly every servo's mode, asked first.
         if (v > 4000 || v < -4000)
             t = 0;
         if (v >= 0)
             out = t + v * (M - t > 0 ? M - t : 0) / 4000;
         else
             out = t + v * (t - N > 0 ? t - N : 0) / 4000;
-        break;
+        return out + m;
+    }
+    switch (mode) {
     case TRIM_LINEAR:
-        out = v >= 0 ? maxPositive * v / 100 + t : -(v * maxNegative / 100) + t;
+        out = v >= 0 ? k.maxPositive * v / 100 + t : -(v * k.maxNegative / 100) + t;
         break;
     case TRIM_THRO_LOW:
         if (v > 4000)
@@ -36,7 +63,7 @@ inline int64_t servoTravel(int mode, int64_t v, int64_t t, int64_t m, int64_t ma
         out = N + t + (v + 4000) * (M - N - t) / 8000;
         break;
     case TRIM_THR_L50:
-        out = v >= 0 ? maxPositive * v / 100 : N + t + (v + 4000) * (-N - t) / 4000;
+        out = v >= 0 ? k.maxPositive * v / 100 : N + t + (v + 4000) * (-N - t) / 4000;
         break;
     case TRIM_THRO_HIGH:
         if (v < -4000)
@@ -92,10 +119,10 @@ inline int16_t aileronDifferential(const FlightMode& fm, int64_t b, int64_t brak
     return static_cast<int16_t>(value * e / 4000);
 }
 
-// ModelServo::runStage of servo s.
-[[gnu::always_inline]] inline int16_t runServoStage(ModelServo& s, int16_t value, int16_t dt,
-                                                    int16_t fadeTime, bool modeChanged, bool sharedFade,
-                                                    const BalanceCurve* balance)
+// ModelServo::runStage of servo s with its settings k (servoSettingsOf for dt).
+[[gnu::always_inline]] inline int16_t runServoStage(ModelServo& s, const ServoSettings& k, int16_t value,
+                                                    int16_t dt, int16_t fadeTime, bool modeChanged,
+                                                    bool sharedFade, const BalanceCurve* balance)
 {
     int64_t v = value;
 
@@ -130,8 +157,8 @@ inline int16_t aileronDifferential(const FlightMode& fm, int64_t b, int64_t brak
     int64_t out;
     if (reversed && mode == TRIM_THR_L50) {
         // The trim stays at the low end of the stick, the high end of the reversed servo.
-        const int64_t M = s.maxPositive * 40;
-        out = v >= 0 ? s.maxNegative * v / 100 - m : (4000 - v) * (M - t) / 4000 - M + t - m;
+        const int64_t M = k.positiveTravel;
+        out = v >= 0 ? k.maxNegative * v / 100 - m : (4000 - v) * (M - t) / 4000 - M + t - m;
     } else {
         // Reversed, the trim keeps its end of the stick travel, now the other end of the servo
         // travel.
@@ -140,9 +167,9 @@ inline int16_t aileronDifferential(const FlightMode& fm, int64_t b, int64_t brak
             : mode == TRIM_THRO_HIGH  ? TRIM_THRO_LOW
                                       : mode;
         const int64_t sign = reversed ? -1 : 1;
-        out = servoTravel(swapped, sign * v, sign * t, sign * m, s.maxPositive, s.maxNegative);
+        out = servoTravel(swapped, sign * v, sign * t, sign * m, k);
     }
-    out += s.middle * 20;
+    out += k.middle;
 
     if (!testing) {
         const int64_t p = s.valueBeforeCurve;
@@ -179,27 +206,22 @@ inline int16_t aileronDifferential(const FlightMode& fm, int64_t b, int64_t brak
         }
 
         // The slow-down, from the value before the curve.
-        if (out > p && s.delayPositive > 0) {
-            int64_t step = int64_t(dt) * 8000 / (s.delayPositive * 100);
-            if (step < 1)
-                step = 1;
-            if (out > p + step)
-                out = p + step;
-        } else if (out < p && s.delayNegative > 0) {
-            int64_t step = int64_t(dt) * 8000 / (s.delayNegative * 100);
-            if (step < 1)
-                step = 1;
-            if (out < p - step)
-                out = p - step;
+        if (out > p && k.rise > 0) {
+            if (out > p + k.rise)
+                out = p + k.rise;
+        } else if (out < p && k.fall > 0) {
+            if (out < p - k.fall)
+                out = p - k.fall;
         }
     }
     s.valueBeforeCurve = saturate16(out);
 
-    int64_t w = balance ? balance->apply(s.valueBeforeCurve) : s.applyCurve(s.valueBeforeCurve);
-    if (w > s.maxPositiveLimit * 40)
-        w = s.maxPositiveLimit * 40;
-    if (w < s.maxNegativeLimit * 40)
-        w = s.maxNegativeLimit * 40;
-    s.lastValue = saturate16(w);
+    // A channel value clamped to limits within channel values: one itself.
+    int32_t w = balance ? balance->apply(s.valueBeforeCurve) : s.applyCurve(s.valueBeforeCurve);
+    if (w > k.upper)
+        w = k.upper;
+    if (w < k.lower)
+        w = k.lower;
+    s.lastValue = static_cast<int16_t>(w);
     return s.lastValue;
 }

@@ -390,6 +390,61 @@ TEST(CyclePlan, AServoAtRestFollowsEveryEditOfItsTravel)
     EXPECT_FALSE(modelEditing);
 }
 
+TEST(CyclePlan, AMovingServoFollowsEveryEditOfItsStageSettings)
+{
+    // The plan keeps each servo's stage settings made from its travel, centre, limits and
+    // slow-down for the cycle time; with the sticks sweeping, an edit of any of them must count
+    // from the next cycle, as it does with a plan built afresh.
+    const Control controls = config.control;
+    // Servo 0 (the first aileron) falls through the cycles after the edit, servo 1 rises.
+    struct Case {
+        const char* name;
+        int servo;
+        std::function<void(ModelServo&)> edit;
+    };
+    const Case cases[] = {
+        {"slow-down up", 1, [](ModelServo& s) { s.delayPositive = 20; }},
+        {"slow-down down", 0, [](ModelServo& s) { s.delayNegative = 20; }},
+        {"middle", 0, [](ModelServo& s) { s.middle = -30; }},
+        {"travel", 0, [](ModelServo& s) { s.maxNegative = -130; }},
+        {"limits", 0, [](ModelServo& s) { s.maxNegativeLimit = -20; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto edit = screenEdit([&c](Model& m) { c.edit(m.servos.data[c.servo]); });
+        const CycleRun unedited = runEdited(nullptr, controls, false);
+        const CycleRun planned = runEdited(edit, controls, false);
+        const CycleRun afresh = runEdited(edit, controls, true);
+        EXPECT_EQ(firstDifference(planned, afresh), -1);
+        // The edit shows once the servo reaches what it changed.
+        EXPECT_GE(firstDifference(planned, unedited), 8);
+    }
+    EXPECT_FALSE(modelEditing);
+}
+
+TEST(CyclePlan, TheSlowDownFollowsTheCycleTime)
+{
+    // The slow-down's steps are made for a cycle time: a pass with another one makes them again.
+    const Control controls = config.control;
+    const short times[] = {20, 20, 35, 35, 8, 8, 20, 50};
+    CycleRun runs[2];
+    for (int afresh = 0; afresh < 2; afresh++) {
+        resetCycleInputs(controls);
+        buildAeroplane();
+        config.model.servos.data[0].delayPositive = 6;
+        config.model.servos.data[0].delayNegative = 9;
+        config.model.planAfresh = afresh != 0;
+        Vector<short> out;
+        for (int c = 0; c < 16; c++) {
+            sweep(c);
+            config.model.runCycle(times[c % 8], out);
+            runs[afresh].push_back(cycleDigest(config.model, out).value());
+        }
+        config.model.planAfresh = false;
+    }
+    EXPECT_EQ(firstDifference(runs[0], runs[1]), -1);
+}
+
 TEST(CyclePlan, ServosOfOneCodeReadASwitchOnAServoInTheirOwnTurn)
 {
     // Servo 10 takes the code of servo 0 or 6; servo 8, whose stage runs between them, moves with

@@ -209,6 +209,34 @@ TEST(ServoStage, SlowDownPerDirectionFromTheValueBeforeTheCurve)
     EXPECT_EQ(curved.getValue(nullptr, 1, 4000, 20, 0, false), 360);
 }
 
+TEST(ServoStage, SlowDownAndLimitsAtTheirExtremes)
+{
+    // The slow-down steps and the limits are made once from the settings, in 32 bits: at the ends
+    // of their ranges (a damaged file's limits, crossed or beyond a channel value; the longest and
+    // a negative cycle time) they give what the wide form gives.
+    struct Case {
+        const char* name;
+        int16_t delayPositive, positiveLimit, negativeLimit;
+        int16_t dt;
+        int16_t expected;  // for input 4000 from 0
+    };
+    const Case cases[] = {
+        {"the longest cycle", 1, 125, -125, 32767, 4000},
+        {"a negative cycle time still steps by one", 1, 125, -125, -20, 1},
+        {"crossed limits: the lower one wins", 0, -10, 20, 20, 800},
+        {"crossed limits beyond a channel value", 0, -1000, 1000, 20, 32767},
+        {"both limits below a channel value", 0, -1000, -2000, 20, -32768},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelServo servo;
+        servo.delayPositive = c.delayPositive;
+        servo.maxPositiveLimit = c.positiveLimit;
+        servo.maxNegativeLimit = c.negativeLimit;
+        EXPECT_EQ(servo.getValue(nullptr, 1, 4000, c.dt, 0, false), c.expected);
+    }
+}
+
 TEST(ServoStage, FlightModeFadeOfAOneServoFunction)
 {
     ModelServo servo;
