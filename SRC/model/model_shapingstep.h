@@ -148,33 +148,42 @@ public:
     // readingOf(f.drSwitch, f.flags, false) and the values in force by it.
     [[gnu::always_inline]] const RatesInForce& of(FunctionSpec& f)
     {
-        Key k;
-        keyOf(f, k);
-        if (((k.a ^ key.a) | (k.b ^ key.b) | (k.c ^ key.c)) != 0)
-            fresh(f, k);
+        const Key k = keyOf(f);
+        if (((k.tables ^ key.tables) | (k.ratesAndSwitch ^ key.ratesAndSwitch)
+             | (k.switchAndFlags ^ key.switchAndFlags))
+            != 0)
+            fresh(f);
         return last;
     }
 
 private:
-    // The switch's seven bytes with SmthDR in the eighth, and the twelve bytes of expos and rates.
+    // What the reading and the values in force depend on, as three words of the setting's bytes:
+    // the expos and rates (bytes 6..17), the switch's seven (18..24) and SmthDR (in byte 28).
     struct Key {
-        uint64_t a = ~0ull;  // no setting's: the eighth byte has one bit at most
-        uint64_t b = 0;
-        uint32_t c = 0;
+        uint64_t tables = 0;              // bytes 6..13
+        uint64_t ratesAndSwitch = 0;      // bytes 14..21
+        uint64_t switchAndFlags = ~0ull;  // bytes 21..28 masked: never a setting's before a reading
     };
-    static void keyOf(const FunctionSpec& f, Key& k)
+    static Key keyOf(const FunctionSpec& f)
     {
+        static_assert(offsetof(FunctionSpec, expos) == 6 && offsetof(FunctionSpec, dualRate) == 12
+                          && offsetof(FunctionSpec, drSwitch) == 18 && offsetof(FunctionSpec, flags) == 28,
+                      "the tables, the switch and the flags where the key reads them");
         static_assert(sizeof(SwitchItem) == 8 && offsetof(SwitchItem, sourceKind) == 6,
                       "fields in seven bytes");
-        static_assert(offsetof(FunctionSpec, dualRate) == offsetof(FunctionSpec, expos) + 6,
-                      "tables in a row");
-        std::memcpy(&k.a, &f.drSwitch, 8);
-        k.a = (k.a & 0x00FFFFFFFFFFFFFFull) | uint64_t(f.flags & SPEC_SMOOTH_DR) << 56;
-        std::memcpy(&k.b, f.expos, 8);
-        std::memcpy(&k.c, f.expos + 8, 4);
+        // Bytes 21..24 of the switch, not its padding byte nor the delays, and SmthDR.
+        constexpr uint64_t SWITCH_AND_SMOOTH = 0x00000000FFFFFFFFull | uint64_t(SPEC_SMOOTH_DR) << 56;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(&f);
+        Key k;
+        std::memcpy(&k.tables, bytes + 6, 8);
+        std::memcpy(&k.ratesAndSwitch, bytes + 14, 8);
+        std::memcpy(&k.switchAndFlags, bytes + 21, 8);
+        k.switchAndFlags &= SWITCH_AND_SMOOTH;
+        return k;
     }
-    [[gnu::noinline]] void fresh(FunctionSpec& f, const Key& k)
+    [[gnu::noinline]] void fresh(FunctionSpec& f)
     {
+        const Key k = keyOf(f);
         SwitchItem& sw = f.drSwitch;
         last.reading = readingOf(sw, f.flags, false);
         last.take(f);
