@@ -4,6 +4,7 @@
 #include "model/curvetable.h"
 
 #include <cstring>
+#include <limits>
 
 #include "model/model_curve.h"
 #include "runtime/utils.h"
@@ -41,6 +42,8 @@ void CurveTable::build(int32_t t, const int8_t* xPoints, const int8_t* yPoints, 
         if (i > 0 && xs[i] < xs[i - 1])
             ascending = false;
     }
+    for (int i = 0; i + 1 < count; i++)
+        stops[i] = i + 2 == count ? std::numeric_limits<float>::infinity() : px[i + 1];
     if (!smoothed)
         return;
     for (int i = 0; i + 1 < count; i++) {

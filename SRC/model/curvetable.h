@@ -91,15 +91,14 @@ private:
         const Spline& g = splines[i];
         return 0.5f * (g.a * t3 + g.b * t2 + g.c * t + g.d);
     }
-    // With points in order, the segment the walk stops in for x (not NaN): the first that reaches
-    // x, or the last. A pointer walk over the segments' upper ends, the last one never passed.
+    // With points in order (two or more), the segment the walk stops in for x (not NaN): the first
+    // that reaches x, or the last, whose stop no x passes.
     int orderedSegment(float x) const
     {
-        const float* upper = px + 1;
-        const float* const last = px + count - 1;
-        while (upper < last && x > *upper)
-            upper++;
-        return static_cast<int>(upper - px) - 1;
+        int i = 0;
+        while (x > stops[i])
+            i++;
+        return i;
     }
     // Points in order with offsets (the gyro and governor curves): only x's own segment is moved
     // by its offsets.
@@ -120,6 +119,7 @@ private:
     bool passes = false;     // a standard curve with its first y point 0
     float px[9] = {};        // the points as fractions
     float py[9] = {};
+    float stops[8] = {};     // per segment where the walk stops: its upper x point, infinity for the last
     Spline splines[8] = {};  // of the segments, when smoothed
 };
 
