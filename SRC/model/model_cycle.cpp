@@ -232,10 +232,13 @@ void Model::transform(Vector<short>& out, short dt)
         const bool idle = autotrimIdle(*this);
         PassShaping pass{config.model.actualFlightMode == config.model.previousFlightMode,
                          shapingstep::PassRates(!planAfresh && !TeacherActive)};
+        // The link's timeout is read for every function, as it may run out within the pass.
+        const bool linkMode = mode == TRAINER_TEACHER || mode == TRAINER_TEACHER_PPM;
         for (unsigned i = 0; i < functions.count; i++) {
             ModelFunction* fn = &functions.data[i];
-            const bool linkUp
-                = (mode == TRAINER_TEACHER && packetTimeout2.load() <= 1999) || mode == TRAINER_TEACHER_PPM;
+            const bool linkUp = linkMode
+                && ((mode == TRAINER_TEACHER && packetTimeout2.load() <= 1999)
+                    || mode == TRAINER_TEACHER_PPM);
             if (linkUp && trainerSwitch.isOn()) {
                 const int16_t s = fn->trainerChannel >= 1
                     ? Control::getStudentInput(static_cast<uint8_t>(fn->trainerChannel - 1))
@@ -495,8 +498,10 @@ namespace {
 
     // Automatic trim: while the trim form is open a held stick walks its trim.
     // The pass's idle test first: in most passes it decides alone.
-    if (!trimIdle && code != FUNC_THROTTLE && code != FUNC_COLLECTIVE
-        && (fn->control.flags & SWITCH_FULL_RANGE) && m.runState == 4 && autotrimActs(m, x)) {
+    if (trimIdle)
+        return fn->output;
+    if (code != FUNC_THROTTLE && code != FUNC_COLLECTIVE && (fn->control.flags & SWITCH_FULL_RANGE)
+        && m.runState == 4 && autotrimActs(m, x)) {
         int t = -1;
         for (int k = 0; k < 4 && t < 0; k++) {
             if (fm->trims[k].function == code)
