@@ -8,18 +8,19 @@
 // in integers and gives the same whole value. A table keeps the points it was made from, so its
 // owner can tell when they have changed.
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
 #include "runtime/curvetype.h"
 
-// lroundf without the library call: the nearest integer, halves away from zero. For |v| < 2^62;
-// v minus its truncation is exact in float, so the comparison with 0.5 decides as lroundf does.
+// lroundf without the library call: the nearest integer, halves away from zero. For |v| < 2^62:
+// v plus the float just below one half (its sign v's) rounds up to the next whole number exactly
+// where v's part past the whole reaches a half, so truncating the sum gives what lroundf gives
+// (compared for every such float).
 inline long roundToNearest(float v)
 {
-    const long whole = static_cast<long>(v);
-    const float rest = v - static_cast<float>(whole);
-    return rest >= 0.5f ? whole + 1 : rest <= -0.5f ? whole - 1 : whole;
+    return static_cast<long>(v + std::copysign(0.49999997f, v));
 }
 
 // A function, mix or airbrake curve: type, nine x and nine y points in percent, smoothing.
