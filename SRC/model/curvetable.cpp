@@ -42,8 +42,11 @@ void CurveTable::build(int32_t t, const int8_t* xPoints, const int8_t* yPoints, 
         if (i > 0 && xs[i] < xs[i - 1])
             ascending = false;
     }
-    for (int i = 0; i + 1 < count; i++)
+    inOrder = ascending && count >= 2;
+    for (int i = 0; i + 1 < count; i++) {
         stops[i] = i + 2 == count ? std::numeric_limits<float>::infinity() : px[i + 1];
+        widths[i] = px[i + 1] - px[i];
+    }
     if (!smoothed)
         return;
     for (int i = 0; i + 1 < count; i++) {

@@ -42,7 +42,7 @@ public:
     float value(float x, const float* offsets, bool keepSign) const
     {
         // Every type but the standard and the constant curve has two points or more.
-        if (count < 2 || !ascending)
+        if (!inOrder)
             return other(x, offsets, keepSign);
         if (offsets)
             return offsetSegment(x, offsets, keepSign);
@@ -81,12 +81,13 @@ private:
         const float x1 = px[i + 1];
         const float y0 = py[i];
         const float y1 = py[i + 1];
-        if (x0 == x1)
+        const float width = widths[i];  // 0 exactly where x0 == x1
+        if (width == 0.0f)
             return y0;
         const bool inside = x0 <= x && x <= x1;
         if (!smoothed || !inside)
-            return y0 + (x - x0) * (y1 - y0) / (x1 - x0);
-        const float t = (x - x0) / (x1 - x0);
+            return y0 + (x - x0) * (y1 - y0) / width;
+        const float t = (x - x0) / width;
         const float t2 = t * t;
         const float t3 = t2 * t;
         const Spline& g = splines[i];
@@ -117,10 +118,12 @@ private:
     uint8_t count = 0;       // points in use, 0 for a type out of range
     bool smoothed = false;   // smoothing in force (never for the gyro curve)
     bool ascending = false;  // no x point below the one before: x finds its segment in order
+    bool inOrder = false;    // ascending with two points or more: x walks to its segment's stop
     bool passes = false;     // a standard curve with its first y point 0
     float px[9] = {};        // the points as fractions
     float py[9] = {};
     float stops[8] = {};     // per segment where the walk stops: its upper x point, infinity for the last
+    float widths[8] = {};    // per segment x1 - x0, 0 exactly where the two are equal
     Spline splines[8] = {};  // of the segments, when smoothed
 };
 
