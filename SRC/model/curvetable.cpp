@@ -34,7 +34,7 @@ void CurveTable::build(int32_t t, const int8_t* xPoints, const int8_t* yPoints, 
     // A negative type from a damaged file would index past the table.
     count = t >= CURVE_STANDARD && t <= CURVE_GYRO ? CURVE_POINTS[t] : 0;
     smoothed = s && t != CURVE_GYRO;
-    ascending = true;
+    bool ascending = true;
     passes = t == CURVE_STANDARD && ys[0] == 0;
     for (int i = 0; i < count; i++) {
         px[i] = xs[i] / 100.0f;

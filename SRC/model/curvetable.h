@@ -117,8 +117,7 @@ private:
     uint8_t smooth = 2;      // 0 or 1 once built; 2 matches no setting
     uint8_t count = 0;       // points in use, 0 for a type out of range
     bool smoothed = false;   // smoothing in force (never for the gyro curve)
-    bool ascending = false;  // no x point below the one before: x finds its segment in order
-    bool inOrder = false;    // ascending with two points or more: x walks to its segment's stop
+    bool inOrder = false;    // two points or more, none below the one before: x walks to its segment
     bool passes = false;     // a standard curve with its first y point 0
     float px[9] = {};        // the points as fractions
     float py[9] = {};
