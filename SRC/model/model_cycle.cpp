@@ -27,6 +27,8 @@ using cycleoutputs::putOutput;
 struct PassShaping {
     bool delaysRun;  // the current model stays in its flight mode: the delays slew
     shapingstep::PassRates rates;
+    // The model runs (state 4) with no throttle start lock, which no step of the pass sets.
+    bool running = false;
 };
 
 short functionStep(Model& m, FlightMode* fm, ModelFunction* fn, int index, short x, short dt, bool trimIdle,
@@ -231,7 +233,8 @@ void Model::transform(Vector<short>& out, short dt)
         bool teacher = false;
         const bool idle = autotrimIdle(*this);
         PassShaping pass{config.model.actualFlightMode == config.model.previousFlightMode,
-                         shapingstep::PassRates(!planAfresh && !TeacherActive)};
+                         shapingstep::PassRates(!planAfresh && !TeacherActive),
+                         runState == 4 && throttleStartCount <= 0};
         // The link's timeout is read for every function, as it may run out within the pass.
         const bool linkMode = mode == TRAINER_TEACHER || mode == TRAINER_TEACHER_PPM;
         for (unsigned i = 0; i < functions.count; i++) {
@@ -451,7 +454,7 @@ namespace {
     if (!fn)
         return 0;
     const int16_t code = fn->code;
-    switch (m.runState) {
+    switch (pass.running ? 4 : m.runState) {
     case 0:
         fn->delayState = fn->mirroredDelayState = 0;
         fn->output = fn->mirroredOutput = 0;
@@ -464,7 +467,7 @@ namespace {
     case 4:
         // After a throttle-idle alarm the throttle stays at idle until its stick has rested
         // there for ten cycles in a row.
-        if (m.throttleStartCount > 0 && code == FUNC_THROTTLE) {
+        if (!pass.running && m.throttleStartCount > 0 && code == FUNC_THROTTLE) {
             bool idle;
             if (m.modelType == MODEL_AERO || m.modelType == MODEL_HELI || m.modelType == MODEL_COPTER
                 || (m.modelFlags & MODEL_MOTOR_SINGLE_DIRECTION)) {
