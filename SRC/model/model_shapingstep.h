@@ -292,8 +292,9 @@ inline float expoCurve(float x, float e)
         y = -1.25f;
     if (y > 1.25f)
         y = 1.25f;
+    // y is finite (every point, rate and expo is) and within +-1.25 here: no bounds to test.
     if (outPercent)
-        *outPercent = static_cast<int8_t>(roundTo16(y * 100));
+        *outPercent = static_cast<int8_t>(roundToNearest(y * 100));
     const float rated = symmetric ? y * in.rate[y > 0 ? 0 : 1]
                                   : FunctionSpec::applyDualRate(y, false, in.rate[1], in.rate[0]);
     *out = roundTo16(rated * 4000);
