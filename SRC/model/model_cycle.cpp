@@ -416,7 +416,7 @@ inline bool sameControlReading(const SwitchItem& a, const SwitchItem& b)
                                                     short dt, const PassShaping& pass)
 {
     FunctionSpec defaults(fn.code);
-    PassShaping own{pass.delaysRun, shapingstep::PassRates(false)};
+    PassShaping own{pass.delaysRun, shapingstep::PassRates(false), false};
     shapeFunction(m, fm, fn, defaults, nullptr, x, dt, own);
 }
 
@@ -536,6 +536,6 @@ namespace {
 short Model::transformFunction(ModelFunction* fn, int index, short x, short dt)
 {
     PassShaping alone{config.model.actualFlightMode == config.model.previousFlightMode,
-                      shapingstep::PassRates(false)};
+                      shapingstep::PassRates(false), false};
     return functionStep(*this, getActualFlightMode(false), fn, index, x, dt, false, alone);
 }
