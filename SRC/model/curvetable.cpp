@@ -4,6 +4,7 @@
 #include "model/curvetable.h"
 
 #include <cstring>
+#include <limits>
 
 #include "model/model_curve.h"
 #include "runtime/utils.h"
@@ -33,13 +34,18 @@ void CurveTable::build(int32_t t, const int8_t* xPoints, const int8_t* yPoints, 
     // A negative type from a damaged file would index past the table.
     count = t >= CURVE_STANDARD && t <= CURVE_GYRO ? CURVE_POINTS[t] : 0;
     smoothed = s && t != CURVE_GYRO;
-    ascending = true;
+    bool ascending = true;
     passes = t == CURVE_STANDARD && ys[0] == 0;
     for (int i = 0; i < count; i++) {
         px[i] = xs[i] / 100.0f;
         py[i] = ys[i] / 100.0f;
         if (i > 0 && xs[i] < xs[i - 1])
             ascending = false;
+    }
+    inOrder = ascending && count >= 2;
+    for (int i = 0; i + 1 < count; i++) {
+        stops[i] = i + 2 == count ? std::numeric_limits<float>::infinity() : px[i + 1];
+        widths[i] = px[i + 1] - px[i];
     }
     if (!smoothed)
         return;

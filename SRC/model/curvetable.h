@@ -8,18 +8,19 @@
 // in integers and gives the same whole value. A table keeps the points it was made from, so its
 // owner can tell when they have changed.
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
 #include "runtime/curvetype.h"
 
-// lroundf without the library call: the nearest integer, halves away from zero. For |v| < 2^62;
-// v minus its truncation is exact in float, so the comparison with 0.5 decides as lroundf does.
+// lroundf without the library call: the nearest integer, halves away from zero. For |v| < 2^62:
+// v plus the float just below one half (its sign v's) rounds up to the next whole number exactly
+// where v's part past the whole reaches a half, so truncating the sum gives what lroundf gives
+// (compared for every such float).
 inline long roundToNearest(float v)
 {
-    const long whole = static_cast<long>(v);
-    const float rest = v - static_cast<float>(whole);
-    return rest >= 0.5f ? whole + 1 : rest <= -0.5f ? whole - 1 : whole;
+    return static_cast<long>(v + std::copysign(0.49999997f, v));
 }
 
 // A function, mix or airbrake curve: type, nine x and nine y points in percent, smoothing.
@@ -41,7 +42,7 @@ public:
     float value(float x, const float* offsets, bool keepSign) const
     {
         // Every type but the standard and the constant curve has two points or more.
-        if (count < 2 || !ascending)
+        if (!inOrder)
             return other(x, offsets, keepSign);
         if (offsets)
             return offsetSegment(x, offsets, keepSign);
@@ -80,26 +81,26 @@ private:
         const float x1 = px[i + 1];
         const float y0 = py[i];
         const float y1 = py[i + 1];
-        if (x0 == x1)
+        const float width = widths[i];  // 0 exactly where x0 == x1
+        if (width == 0.0f)
             return y0;
         const bool inside = x0 <= x && x <= x1;
         if (!smoothed || !inside)
-            return y0 + (x - x0) * (y1 - y0) / (x1 - x0);
-        const float t = (x - x0) / (x1 - x0);
+            return y0 + (x - x0) * (y1 - y0) / width;
+        const float t = (x - x0) / width;
         const float t2 = t * t;
         const float t3 = t2 * t;
         const Spline& g = splines[i];
         return 0.5f * (g.a * t3 + g.b * t2 + g.c * t + g.d);
     }
-    // With points in order, the segment the walk stops in for x (not NaN): the first that reaches
-    // x, or the last. A pointer walk over the segments' upper ends, the last one never passed.
+    // With points in order (two or more), the segment the walk stops in for x (not NaN): the first
+    // that reaches x, or the last, whose stop no x passes.
     int orderedSegment(float x) const
     {
-        const float* upper = px + 1;
-        const float* const last = px + count - 1;
-        while (upper < last && x > *upper)
-            upper++;
-        return static_cast<int>(upper - px) - 1;
+        int i = 0;
+        while (x > stops[i])
+            i++;
+        return i;
     }
     // Points in order with offsets (the gyro and governor curves): only x's own segment is moved
     // by its offsets.
@@ -116,10 +117,12 @@ private:
     uint8_t smooth = 2;      // 0 or 1 once built; 2 matches no setting
     uint8_t count = 0;       // points in use, 0 for a type out of range
     bool smoothed = false;   // smoothing in force (never for the gyro curve)
-    bool ascending = false;  // no x point below the one before: x finds its segment in order
+    bool inOrder = false;    // two points or more, none below the one before: x walks to its segment
     bool passes = false;     // a standard curve with its first y point 0
     float px[9] = {};        // the points as fractions
     float py[9] = {};
+    float stops[8] = {};     // per segment where the walk stops: its upper x point, infinity for the last
+    float widths[8] = {};    // per segment x1 - x0, 0 exactly where the two are equal
     Spline splines[8] = {};  // of the segments, when smoothed
 };
 

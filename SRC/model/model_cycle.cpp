@@ -2,7 +2,6 @@
 // sequencers and timers, the timer announcements, and the transform of the function inputs
 // into the channel outputs with its delays, throttle start lock and automatic trim.
 
-#include <cstddef>
 #include <cstring>
 
 #include "audio/audiomessage.h"
@@ -23,7 +22,16 @@ constexpr int16_t THROTTLE_START_CYCLES = 10;
 using cycleoutputs::emptyOutputs;
 using cycleoutputs::putOutput;
 
-short functionStep(Model& m, FlightMode* fm, ModelFunction* fn, int index, short x, short dt, bool trimIdle);
+// What the function steps of one pass share: the delays' test and the rates in force.
+struct PassShaping {
+    bool delaysRun;  // the current model stays in its flight mode: the delays slew
+    shapingstep::PassRates rates;
+    // The model runs (state 4) with no throttle start lock, which no step of the pass sets.
+    bool running = false;
+};
+
+short functionStep(Model& m, FlightMode* fm, ModelFunction* fn, int index, short x, short dt, bool trimIdle,
+                   PassShaping& pass);
 bool autotrimIdle(const Model& m);
 
 // Whole seconds of a duration in ms, a remainder above 500 ms counting as one more.
@@ -195,10 +203,16 @@ void Model::transform(Vector<short>& out, short dt)
             || !cycleoutputs::takesInPlace(out, functions.count);
         bool teacher = false;
         const bool idle = autotrimIdle(*this);
+        PassShaping pass{config.model.actualFlightMode == config.model.previousFlightMode,
+                         shapingstep::PassRates(!planAfresh && !TeacherActive),
+                         runState == 4 && throttleStartCount <= 0};
+        // The link's timeout is read for every function, as it may run out within the pass.
+        const bool linkMode = mode == TRAINER_TEACHER || mode == TRAINER_TEACHER_PPM;
         for (unsigned i = 0; i < functions.count; i++) {
             ModelFunction* fn = &functions.data[i];
-            const bool linkUp
-                = (mode == TRAINER_TEACHER && packetTimeout2.load() <= 1999) || mode == TRAINER_TEACHER_PPM;
+            const bool linkUp = linkMode
+                && ((mode == TRAINER_TEACHER && packetTimeout2.load() <= 1999)
+                    || mode == TRAINER_TEACHER_PPM);
             if (linkUp && trainerSwitch.isOn()) {
                 const int16_t s = fn->trainerChannel >= 1
                     ? Control::getStudentInput(static_cast<uint8_t>(fn->trainerChannel - 1))
@@ -210,7 +224,7 @@ void Model::transform(Vector<short>& out, short dt)
                     putOutput(out, static_cast<unsigned>(fn->trainerChannel - 1), fn->updateInputs());
             } else {
                 const short value
-                    = functionStep(*this, fm, fn, static_cast<int>(i), fn->updateInputs(), dt, idle);
+                    = functionStep(*this, fm, fn, static_cast<int>(i), fn->updateInputs(), dt, idle, pass);
                 if (valuesKept)
                     putOutput(out, i, value);
             }
@@ -294,23 +308,36 @@ inline SwitchItem* gainControlsOf(FlightMode& fm, int16_t code)
 // control and read it alike, and a control changes only in Control::getValues.
 inline bool sameControlReading(const SwitchItem& a, const SwitchItem& b)
 {
-    // The seven bytes of the fields as one word, the padding byte after them masked off.
-    static_assert(sizeof(SwitchItem) == 8 && offsetof(SwitchItem, sourceKind) == 6, "fields in seven bytes");
-    uint64_t x, y;
-    std::memcpy(&x, &a, sizeof x);
-    std::memcpy(&y, &b, sizeof y);
-    return ((x ^ y) & 0x00FFFFFFFFFFFFFFull) == 0 && a.sourceKind < 0 && (a.flags & SWITCH_PROPORTIONAL);
+    return shapingstep::switchBits(a) == shapingstep::switchBits(b) && a.sourceKind < 0
+        && (a.flags & SWITCH_PROPORTIONAL);
+}
+
+// One side's shaping step in the function stage: the delay by the pass's test, and the dual-rate
+// reading with the values in force through the pass when `rates` is null (then pointing at them).
+[[gnu::always_inline]] inline void sideStep(PassShaping& pass, FunctionSpec& f, int16_t input, int16_t dt,
+                                            bool symmetric, int16_t* out, int16_t* delayState,
+                                            int16_t* outPercent, const float* offsets, bool keepSign,
+                                            const CurveTable* curve, const shapingstep::RatesInForce*& rates)
+{
+    const int16_t c
+        = pass.delaysRun ? shapingstep::slewed(input, *delayState, f.delayPos, f.delayNeg, dt) : input;
+    *delayState = c;
+    // Read after the delay's state is stored: a switch on a function can sort the function list,
+    // and the state belongs to the function that held this place before.
+    if (!rates)
+        rates = &pass.rates.of(f);
+    shapingstep::stepAt(f, c, symmetric, out, outPercent, offsets, keepSign, curve, *rates);
 }
 
 // Function fn's step with its settings `shaping` and their curve: both sides, and the totals the
 // mixes read.
 [[gnu::always_inline]] inline void shapeFunction(Model& m, FlightMode& fm, ModelFunction& fn,
                                                  FunctionSpec& shaping, const CurveTable* curve, short x,
-                                                 short dt)
+                                                 short dt, PassShaping& pass)
 {
     const int16_t code = fn.code;
     const bool centred = !(code == FUNC_THROTTLE && (m.modelFlags & MODEL_MOTOR_SINGLE_DIRECTION));
-    FunctionSpec::RateSwitch rates;
+    const shapingstep::RatesInForce* rates = nullptr;
     if (SwitchItem* gainControls = gainControlsOf(fm, code)) {
         // Gains of the gyro and governor curves: a control's value times the setting's gain byte
         // (signed percent); one offset per curve point, the points past the three gains get none.
@@ -321,11 +348,11 @@ inline bool sameControlReading(const SwitchItem& a, const SwitchItem& b)
                 v = gainControls[k].getValue();
             gains[k] = v * shaping.pointsOut[3 + k] / 400000.0f;
         }
-        shapingstep::step(shaping, x, dt, true, &fn.output, &fn.delayState, &fn.outputPercent, gains,
-                          code != FUNC_GOVERNOR, curve, rates);
+        sideStep(pass, shaping, x, dt, true, &fn.output, &fn.delayState, &fn.outputPercent, gains,
+                 code != FUNC_GOVERNOR, curve, rates);
     } else {
-        shapingstep::step(shaping, x, dt, centred, &fn.output, &fn.delayState, &fn.outputPercent, nullptr,
-                          false, curve, rates);
+        sideStep(pass, shaping, x, dt, centred, &fn.output, &fn.delayState, &fn.outputPercent, nullptr, false,
+                 curve, rates);
     }
 
     if (m.modelType == MODEL_HELI && code == FUNC_THROTTLE)
@@ -337,9 +364,9 @@ inline bool sameControlReading(const SwitchItem& a, const SwitchItem& b)
             // The mirrored side shapes with the same reading of the dual-rate switch: since then only
             // the function's own values changed, which only a function source reads.
             if (m.planAfresh || shaping.drSwitch.sourceKind == SOURCE_FUNCTION)
-                rates.read = false;
-            shapingstep::step(shaping, static_cast<int16_t>(-x), dt, centred, &fn.mirroredOutput,
-                              &fn.mirroredDelayState, nullptr, nullptr, false, curve, rates);
+                rates = nullptr;
+            sideStep(pass, shaping, static_cast<int16_t>(-x), dt, centred, &fn.mirroredOutput,
+                     &fn.mirroredDelayState, nullptr, nullptr, false, curve, rates);
         } else {
             fn.mirroredOutput = static_cast<int16_t>(-fn.output);
         }
@@ -357,10 +384,11 @@ inline bool sameControlReading(const SwitchItem& a, const SwitchItem& b)
 // A flight mode out of step with the functions shapes with the defaults; rare, so kept apart
 // from the common step.
 [[gnu::noinline, gnu::cold]] void shapeWithDefaults(Model& m, FlightMode& fm, ModelFunction& fn, short x,
-                                                    short dt)
+                                                    short dt, const PassShaping& pass)
 {
     FunctionSpec defaults(fn.code);
-    shapeFunction(m, fm, fn, defaults, nullptr, x, dt);
+    PassShaping own{pass.delaysRun, shapingstep::PassRates(false), false};
+    shapeFunction(m, fm, fn, defaults, nullptr, x, dt, own);
 }
 
 // Whether the automatic trim can do anything this step: a stick out past 10 % with the trim form
@@ -392,12 +420,12 @@ namespace {
 // flight mode (getActualFlightMode(false)) and trimIdle what autotrimIdle gave for the pass (false:
 // the automatic trim's own tests decide).
 [[gnu::always_inline]] inline short functionStep(Model& m, FlightMode* fm, ModelFunction* fn, int index,
-                                                 short x, short dt, bool trimIdle)
+                                                 short x, short dt, bool trimIdle, PassShaping& pass)
 {
     if (!fn)
         return 0;
     const int16_t code = fn->code;
-    switch (m.runState) {
+    switch (pass.running ? 4 : m.runState) {
     case 0:
         fn->delayState = fn->mirroredDelayState = 0;
         fn->output = fn->mirroredOutput = 0;
@@ -410,7 +438,7 @@ namespace {
     case 4:
         // After a throttle-idle alarm the throttle stays at idle until its stick has rested
         // there for ten cycles in a row.
-        if (m.throttleStartCount > 0 && code == FUNC_THROTTLE) {
+        if (!pass.running && m.throttleStartCount > 0 && code == FUNC_THROTTLE) {
             bool idle;
             if (m.modelType == MODEL_AERO || m.modelType == MODEL_HELI || m.modelType == MODEL_COPTER
                 || (m.modelFlags & MODEL_MOTOR_SINGLE_DIRECTION)) {
@@ -437,15 +465,17 @@ namespace {
         return 0;
     if (index >= 0 && index < fm->functionSpecs.count) {
         FunctionSpec& shaping = fm->functionSpecs.data[index];
-        shapeFunction(m, *fm, *fn, shaping, m.functionCurve(index, shaping), x, dt);
+        shapeFunction(m, *fm, *fn, shaping, m.functionCurve(index, shaping), x, dt, pass);
     } else {
-        shapeWithDefaults(m, *fm, *fn, x, dt);
+        shapeWithDefaults(m, *fm, *fn, x, dt, pass);
     }
 
     // Automatic trim: while the trim form is open a held stick walks its trim.
     // The pass's idle test first: in most passes it decides alone.
-    if (!trimIdle && code != FUNC_THROTTLE && code != FUNC_COLLECTIVE
-        && (fn->control.flags & SWITCH_FULL_RANGE) && m.runState == 4 && autotrimActs(m, x)) {
+    if (trimIdle)
+        return fn->output;
+    if (code != FUNC_THROTTLE && code != FUNC_COLLECTIVE && (fn->control.flags & SWITCH_FULL_RANGE)
+        && m.runState == 4 && autotrimActs(m, x)) {
         int t = -1;
         for (int k = 0; k < 4 && t < 0; k++) {
             if (fm->trims[k].function == code)
@@ -476,5 +506,7 @@ namespace {
 
 short Model::transformFunction(ModelFunction* fn, int index, short x, short dt)
 {
-    return functionStep(*this, getActualFlightMode(false), fn, index, x, dt, false);
+    PassShaping alone{config.model.actualFlightMode == config.model.previousFlightMode,
+                      shapingstep::PassRates(false), false};
+    return functionStep(*this, getActualFlightMode(false), fn, index, x, dt, false, alone);
 }

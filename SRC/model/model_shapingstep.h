@@ -4,7 +4,9 @@
 // it for every function in every pass; FunctionSpec::shape is the same step out of line.
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "model/config.h"
 #include "model/curvetable.h"
@@ -75,21 +77,38 @@ inline int positionOf(const SwitchItem& sw, int v)
     return v > 0 ? 2 : v == 0 ? 1 : 0;
 }
 
+// The reading of an assigned dual-rate switch sw that gave value v, for a setting with `flags`.
+inline FunctionSpec::RateSwitch readingAt(const SwitchItem& sw, uint8_t flags, int v, bool blendedPosition)
+{
+    FunctionSpec::RateSwitch r;
+    r.read = true;
+    r.fraction = v / 4000.0f;
+    r.blended = (flags & SPEC_SMOOTH_DR) && (sw.flags & SWITCH_PROPORTIONAL);
+    if (blendedPosition || !r.blended)
+        r.position = positionOf(sw, v);
+    return r;
+}
+
 // One reading of dual-rate switch sw of a setting with `flags`; inline in the shaping step. Rates
 // that blend along the switch use no position: `blendedPosition` false leaves it 0 then (the step
 // needs none, the screens show it).
 inline FunctionSpec::RateSwitch readingOf(SwitchItem& sw, uint8_t flags, bool blendedPosition = true)
 {
-    FunctionSpec::RateSwitch r;
-    r.read = true;
-    if (sw.isAssigned()) {
-        const int v = sw.getValue();
-        r.fraction = v / 4000.0f;
-        r.blended = (flags & SPEC_SMOOTH_DR) && (sw.flags & SWITCH_PROPORTIONAL);
-        if (blendedPosition || !r.blended)
-            r.position = positionOf(sw, v);
+    if (!sw.isAssigned()) {
+        FunctionSpec::RateSwitch r;
+        r.read = true;
+        return r;
     }
-    return r;
+    return readingAt(sw, flags, sw.getValue(), blendedPosition);
+}
+
+// The seven bytes of a switch's fields as one word, the padding byte after them masked off.
+inline uint64_t switchBits(const SwitchItem& sw)
+{
+    static_assert(sizeof(SwitchItem) == 8 && offsetof(SwitchItem, sourceKind) == 6, "fields in seven bytes");
+    uint64_t x;
+    std::memcpy(&x, &sw, sizeof x);
+    return x & 0x00FFFFFFFFFFFFFFull;
 }
 
 // One side of a six-entry table (positive, negative per position) in force for a reading of the
@@ -101,6 +120,84 @@ inline float sideInForce(const int8_t* table, bool negative, const FunctionSpec:
         return blend(table[side], table[2 + side], table[4 + side], r.fraction);
     return percent(table[2 * r.position + side]);
 }
+
+// A reading of a setting's dual-rate switch and both sides of its expo and rate in force by it.
+struct RatesInForce {
+    FunctionSpec::RateSwitch reading;
+    float expo[2] = {};  // the positive side, the negative side
+    float rate[2] = {};
+
+    void take(const FunctionSpec& f)
+    {
+        expo[0] = sideInForce(f.expos, false, reading);
+        expo[1] = sideInForce(f.expos, true, reading);
+        rate[0] = sideInForce(f.dualRate, false, reading);
+        rate[1] = sideInForce(f.dualRate, true, reading);
+    }
+};
+
+// The rates in force of the settings in one pass of the function stage: a setting whose switch
+// reads the control of the last one alike (or is unassigned), with the same expos, rates and
+// SmthDR, has the same rates in force. Two readings of a physical proportional control one right
+// after the other give the same value and change nothing: a control changes only in
+// Control::getValues. Not afresh, and not in a trainer link (students' values).
+class PassRates {
+public:
+    explicit PassRates(bool shares) : shares(shares) {}
+
+    // readingOf(f.drSwitch, f.flags, false) and the values in force by it.
+    [[gnu::always_inline]] const RatesInForce& of(FunctionSpec& f)
+    {
+        const Key k = keyOf(f);
+        if (((k.tables ^ key.tables) | (k.ratesAndSwitch ^ key.ratesAndSwitch)
+             | (k.switchAndFlags ^ key.switchAndFlags))
+            != 0)
+            fresh(f);
+        return last;
+    }
+
+private:
+    // What the reading and the values in force depend on, as three words of the setting's bytes:
+    // the expos and rates (bytes 6..17), the switch's seven (18..24) and SmthDR (in byte 28).
+    struct Key {
+        uint64_t tables = 0;              // bytes 6..13
+        uint64_t ratesAndSwitch = 0;      // bytes 14..21
+        uint64_t switchAndFlags = ~0ull;  // bytes 21..28 masked: never a setting's before a reading
+    };
+    static Key keyOf(const FunctionSpec& f)
+    {
+        static_assert(offsetof(FunctionSpec, expos) == 6 && offsetof(FunctionSpec, dualRate) == 12
+                          && offsetof(FunctionSpec, drSwitch) == 18 && offsetof(FunctionSpec, flags) == 28,
+                      "the tables, the switch and the flags where the key reads them");
+        static_assert(sizeof(SwitchItem) == 8 && offsetof(SwitchItem, sourceKind) == 6,
+                      "fields in seven bytes");
+        // Bytes 21..24 of the switch, not its padding byte nor the delays, and SmthDR.
+        constexpr uint64_t SWITCH_AND_SMOOTH = 0x00000000FFFFFFFFull | uint64_t(SPEC_SMOOTH_DR) << 56;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(&f);
+        Key k;
+        std::memcpy(&k.tables, bytes + 6, 8);
+        std::memcpy(&k.ratesAndSwitch, bytes + 14, 8);
+        std::memcpy(&k.switchAndFlags, bytes + 21, 8);
+        k.switchAndFlags &= SWITCH_AND_SMOOTH;
+        return k;
+    }
+    [[gnu::noinline]] void fresh(FunctionSpec& f)
+    {
+        const Key k = keyOf(f);
+        SwitchItem& sw = f.drSwitch;
+        last.reading = readingOf(sw, f.flags, false);
+        last.take(f);
+        // Kept where the next reading would give the same: an unassigned switch, or a physical
+        // proportional control (a switch's reading may step its latch, a source's may change).
+        const bool kept
+            = shares && (!sw.isAssigned() || (sw.sourceKind < 0 && (sw.flags & SWITCH_PROPORTIONAL)));
+        key = kept ? k : Key();
+    }
+
+    bool shares;
+    Key key;
+    RatesInForce last;
+};
 
 // Both sides of a six-entry table in force, from one reading of the setting's dual-rate switch;
 // gives the position, which is 0 for rates that blend when `blendedPosition` is false.
@@ -175,6 +272,34 @@ inline float expoCurve(float x, float e)
     return x < 0 ? -r : r;
 }
 
+// The step after the delay: c the delayed input, `in` the dual-rate reading and the values in force.
+[[gnu::always_inline]] inline void stepAt(FunctionSpec& f, int16_t c, bool symmetric, int16_t* out,
+                                          int16_t* outPercent, const float* offsets, bool keepSign,
+                                          const CurveTable* curve, const RatesInForce& in)
+{
+    if (!in.reading.blended && curve && curve->passesInput() && !offsets
+        && straightStep(f, c, symmetric, in.reading, out, outPercent))
+        return;
+    // Symmetric, the expo and the rate each take one side, by the sign of their input; one-sided,
+    // the expo takes the positive side and the rate both.
+    const float x = c * 0.00025f;
+    const float e = symmetric ? expoCurve(x, in.expo[x > 0 ? 0 : 1])
+                              : FunctionSpec::applyExpo(x, false, 0.0f, in.expo[0]);
+    float y = curve ? curve->value(e, offsets, keepSign)
+                    : GetCurve(e, f.pointsIn, static_cast<CurveType>(f.curveType), f.pointsOut, offsets,
+                               keepSign, (f.flags & SPEC_SMOOTH_CURVE) != 0);
+    if (y < -1.25f)
+        y = -1.25f;
+    if (y > 1.25f)
+        y = 1.25f;
+    // y is finite (every point, rate and expo is) and within +-1.25 here: no bounds to test.
+    if (outPercent)
+        *outPercent = static_cast<int8_t>(roundToNearest(y * 100));
+    const float rated = symmetric ? y * in.rate[y > 0 ? 0 : 1]
+                                  : FunctionSpec::applyDualRate(y, false, in.rate[1], in.rate[0]);
+    *out = roundTo16(rated * 4000);
+}
+
 // The step itself; see FunctionSpec::shape.
 [[gnu::always_inline]] inline void step(FunctionSpec& f, int16_t input, int16_t dt, bool symmetric,
                                         int16_t* out, int16_t* delayState, int16_t* outPercent,
@@ -187,28 +312,10 @@ inline float expoCurve(float x, float e)
     // and the state belongs to the function that held this place before.
     if (!rates.read)
         rates = readingOf(f.drSwitch, f.flags, false);
-    if (!rates.blended && curve && curve->passesInput() && !offsets
-        && straightStep(f, c, symmetric, rates, out, outPercent))
-        return;
-    // Symmetric, the expo and the rate each take one side, by the sign of their input; one-sided,
-    // the expo takes the positive side and the rate both.
-    const float x = c * 0.00025f;
-    const float e = symmetric ? expoCurve(x, sideInForce(f.expos, !(x > 0), rates))
-                              : FunctionSpec::applyExpo(x, false, 0.0f, sideInForce(f.expos, false, rates));
-    float y = curve ? curve->value(e, offsets, keepSign)
-                    : GetCurve(e, f.pointsIn, static_cast<CurveType>(f.curveType), f.pointsOut, offsets,
-                               keepSign, (f.flags & SPEC_SMOOTH_CURVE) != 0);
-    if (y < -1.25f)
-        y = -1.25f;
-    if (y > 1.25f)
-        y = 1.25f;
-    if (outPercent)
-        *outPercent = static_cast<int8_t>(roundTo16(y * 100));
-    const float rated = symmetric
-        ? y * sideInForce(f.dualRate, !(y > 0), rates)
-        : FunctionSpec::applyDualRate(y, false, sideInForce(f.dualRate, true, rates),
-                                      sideInForce(f.dualRate, false, rates));
-    *out = roundTo16(rated * 4000);
+    RatesInForce in;
+    in.reading = rates;
+    in.take(f);
+    stepAt(f, c, symmetric, out, outPercent, offsets, keepSign, curve, in);
 }
 
 }  // namespace shapingstep

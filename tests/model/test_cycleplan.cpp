@@ -350,6 +350,82 @@ TEST(CyclePlan, GainControlsReadOnceForAllThreeGiveWhatThreeReadingsGive)
     EXPECT_FALSE(modelEditing);
 }
 
+TEST(CyclePlan, ADualRateReadingServesTheNextFunctionOnlyWhereAFreshOneGivesTheSame)
+{
+    // Functions in a row read their dual-rate switches and take their expos and rates in force. A
+    // control read proportionally the same way again gives the same, with the same tables the same
+    // values in force; any other reading is its own (a switch reading steps its own latch in the
+    // band around its threshold, which the control crosses slowly here, both ways).
+    const Control controls = config.control;
+    const SwitchItem flap = proportionalControl(IN_FLP);
+    SwitchItem reversed = flap;
+    reversed.flags |= SWITCH_REVERSED;
+    const SwitchItem band = controlSwitch(IN_FLP, 1000, SWITCH_THREE_STATE);
+    const SwitchItem none(true, false);
+    struct Case {
+        const char* name;
+        SwitchItem first, others;  // the first function's switch, the others'
+        int ownTables;             // each function its own expos (1) or its own rates past position 0 (2)
+        bool smoothEveryOther;     // SmthDR on every other function only
+    };
+    const Case cases[] = {
+        {"one control for all", flap, flap, 0, false},
+        {"one control, expos of their own", flap, flap, 1, false},
+        {"one control, rates of their own", flap, flap, 2, false},
+        {"one control, SmthDR on every other", flap, flap, 0, true},
+        {"reversed after the first", flap, reversed, 0, false},
+        {"half range after the first", flap, proportionalControl(IN_FLP, false), 0, false},
+        {"a switch for all", band, band, 0, false},
+        {"a switch after the control", flap, band, 0, false},
+        {"unassigned for all", none, none, 0, true},
+    };
+    const auto run = [&controls](const Case& c, bool afresh) {
+        resetCycleInputs(controls);
+        buildAeroplane();
+        Model& m = config.model;
+        for (int f = 0; f < m.flightModeCount; f++) {
+            Vector<FunctionSpec>& specs = m.flightModes[f].functionSpecs;
+            for (unsigned i = 0; i < specs.count; i++) {
+                FunctionSpec& s = specs.data[i];
+                s.drSwitch = i == 0 ? c.first : c.others;
+                s.flags |= SPEC_SYM;
+                if (!c.smoothEveryOther || i % 2 == 0)
+                    s.flags |= SPEC_SMOOTH_DR;
+                const int8_t rates[6] = {110, 90, 70, 55, 30, 20};
+                const int8_t expos[6] = {40, -30, 10, 0, -50, 60};
+                std::copy(rates, rates + 6, s.dualRate);
+                std::copy(expos, expos + 6, s.expos);
+                if (c.ownTables == 1)
+                    s.expos[i % 6] = static_cast<int8_t>(5 * i);
+                if (c.ownTables == 2)
+                    s.dualRate[2 + i % 4] = static_cast<int8_t>(25 + 9 * i);
+            }
+        }
+        m.planAfresh = afresh;
+        Vector<short> out;
+        CycleRun run;
+        for (int step = 0; step < 48; step++) {
+            sweep(step);
+            // The control follows at 66 a cycle: two cycles in the band on each way.
+            setHostPosition(IN_FLP,
+                            static_cast<int16_t>(step < 24 ? 400 + 60 * step : 1840 - 60 * (step - 24)));
+            m.runCycle(20, out);
+            Digest d = cycleDigest(m, out);
+            const Vector<FunctionSpec>& specs = m.getActualFlightMode(false)->functionSpecs;
+            for (unsigned i = 0; i < specs.count; i++)
+                d.add(specs.data[i].drSwitch.flags);
+            run.push_back(d.value());
+        }
+        m.planAfresh = false;
+        return run;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(firstDifference(run(c, false), run(c, true)), -1);
+    }
+    EXPECT_FALSE(modelEditing);
+}
+
 TEST(CyclePlan, AServoAtRestFollowsEveryEditOfItsTravel)
 {
     // With the sticks held every servo's stage comes to rest and is left out; a travel setting
