@@ -133,10 +133,22 @@ template<bool Planned>
                             true);
         return saturate16(sum);
     }
-    // Other slaves' shares are the mixes' own.
+    // Other slaves' shares are the mixes' own (FunctionMix::getValue), with what every mix takes
+    // alike asked once: the role, the side and the servo count.
+    if (role > 3)
+        return 0;
+    const FunctionMix* settings = fm.mixValues.data;
+    const FunctionMixDest* links = m.mixesMain.data;
+    const int16_t FunctionMixDest::*side
+        = firstSide ? &FunctionMixDest::result : &FunctionMixDest::mirrorResult;
+    if (count <= 1) {
+        for (; mixes; mixes &= mixes - 1)
+            sum += links[__builtin_ctz(mixes)].*side;
+        return saturate16(sum);
+    }
     for (; mixes; mixes &= mixes - 1) {
         const unsigned j = static_cast<unsigned>(__builtin_ctz(mixes));
-        sum += fm.mixValues.data[j].getValue(m.mixesMain.data[j], role, count, firstSide);
+        sum += settings[j].share(links[j].*side, role);
     }
     return saturate16(sum);
 }
