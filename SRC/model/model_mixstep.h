@@ -4,6 +4,7 @@
 // pass; FunctionMix::evaluate is the same step out of line.
 
 #include <climits>
+#include <cmath>
 #include <cstdint>
 
 #include "model/curvetable.h"
@@ -17,11 +18,12 @@ namespace mixstep {
 // (int) of a float, the ends of the int range for values beyond it.
 inline int truncToInt(float v)
 {
-    if (!(v > static_cast<float>(INT_MIN)))
-        return v != v ? 0 : INT_MIN;
-    if (!(v < static_cast<float>(INT_MAX)))
-        return INT_MAX;
-    return static_cast<int>(v);
+    // Nearly always inside: one test for that, which NaN fails too.
+    if (std::fabs(v) < 2147483648.0f)
+        return static_cast<int>(v);
+    if (v != v)
+        return 0;
+    return v < 0 ? INT_MIN : INT_MAX;
 }
 
 // The step itself; see FunctionMix::evaluate.
