@@ -515,6 +515,8 @@ public:
     }
     // Mix k's step of the pass with its settings `mix`.
     void updateMix(unsigned k, FunctionMix& mix, short dt, bool secondPass);
+    // The mix stage of a pass: every mix's step with its settings in fm (model_mixes.cpp).
+    void updateMixes(FlightMode* fm, short dt, bool secondPass);
 
     // ---- airbrake, throttle limiter and snap roll (model_airbrake.cpp)
     // Per pass: the airbrake and its adjust value slew to their controls (aeroplanes).

@@ -8,7 +8,6 @@
 #include "model/config.h"
 #include "model/cycleoutputs.h"
 #include "model/model.h"
-#include "model/model_mixstep.h"
 #include "model/model_shapingstep.h"
 #include "runtime/localecpp.h"
 #include "runtime/messageids.h"
@@ -251,21 +250,7 @@ void Model::transform(Vector<short>& out, short dt)
             updateThrottleLimiter(fm, dt);
         updateSnapRoll(fm, dt);
 
-        for (unsigned k = 0; k < mixesMain.count; k++) {
-            Vector<FunctionMix>& values = fm->mixValues;
-            // A flight mode short of mix settings gets default ones.
-            while (values.count <= k && values.append(FunctionMix()) == 0) {
-            }
-            if (k < values.count && cyclePlan.valid) {
-                // The planned step inline: it runs for every mix in every pass.
-                mixstep::plannedStep(*this, k, values.data[k], dt);
-            } else if (k < values.count) {
-                updateMix(k, values.data[k], dt, changed != 0);
-            } else {
-                FunctionMix fallback;
-                updateMix(k, fallback, dt, changed != 0);
-            }
-        }
+        updateMixes(fm, dt, changed != 0);
 
         fillOutputs(out, fm, changed != 0, dt);
 

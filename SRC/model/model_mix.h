@@ -49,6 +49,12 @@ public:
     // The share of slave servo 0..3 of a slave with servoCount servos (master: the result for
     // the master's value, else the one for its mirrored value).
     int16_t getValue(const FunctionMixDest& dest, uint8_t servo, uint8_t servoCount, bool master) const;
+    // The share of slave servo 0..3 of two or more in the mix's result c.
+    int16_t share(int c, uint8_t servo) const
+    {
+        const int percent = c > 0 ? sOutput[servo] : sOutputN[servo];
+        return static_cast<int16_t>(percent * c / 100);
+    }
 };
 
 enum : uint8_t {
@@ -80,6 +86,5 @@ inline int16_t FunctionMix::getValue(const FunctionMixDest& dest, uint8_t servo,
     const int c = master ? dest.result : dest.mirrorResult;
     if (servoCount <= 1)
         return static_cast<int16_t>(c);
-    const int share = c > 0 ? sOutput[servo] : sOutputN[servo];
-    return static_cast<int16_t>(share * c / 100);
+    return share(c, servo);
 }

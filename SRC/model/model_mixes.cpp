@@ -2,6 +2,7 @@
 // to them, one setting per mix in every flight mode in use.
 
 #include "model/model.h"
+#include "model/model_mixstep.h"
 
 namespace {
 
@@ -71,4 +72,31 @@ FunctionMixDest* Model::getMixConnection(int index)
     // The list never grows here: past the end its index operator gives the
     // first connection, or a default one when there is none.
     return &mixesMain[static_cast<unsigned>(index)];
+}
+
+void Model::updateMixes(FlightMode* fm, short dt, bool secondPass)
+{
+    unsigned k = 0;
+    if (cyclePlan.valid && mixesMain.count) {
+        // The planned steps of the mixes the flight mode has settings for, in a loop of their own:
+        // in nearly every pass all of them.
+        const unsigned settled
+            = fm->mixValues.count < mixesMain.count ? fm->mixValues.count : mixesMain.count;
+        FunctionMix* settings = fm->mixValues.data;
+        for (; k < settled; k++)
+            mixstep::plannedStep(*this, k, settings[k], dt);
+    }
+    // The others, and every mix without a plan.
+    for (; k < mixesMain.count; k++) {
+        Vector<FunctionMix>& values = fm->mixValues;
+        // A flight mode short of mix settings gets default ones.
+        while (values.count <= k && values.append(FunctionMix()) == 0) {
+        }
+        if (k < values.count) {
+            updateMix(k, values.data[k], dt, secondPass);
+        } else {
+            FunctionMix fallback;
+            updateMix(k, fallback, dt, secondPass);
+        }
+    }
 }

@@ -4,6 +4,7 @@
 // pass; FunctionMix::evaluate is the same step out of line.
 
 #include <climits>
+#include <cmath>
 #include <cstdint>
 
 #include "model/curvetable.h"
@@ -17,11 +18,39 @@ namespace mixstep {
 // (int) of a float, the ends of the int range for values beyond it.
 inline int truncToInt(float v)
 {
-    if (!(v > static_cast<float>(INT_MIN)))
-        return v != v ? 0 : INT_MIN;
-    if (!(v < static_cast<float>(INT_MAX)))
-        return INT_MAX;
-    return static_cast<int>(v);
+    // Nearly always inside: one test for that, which NaN fails too.
+    if (std::fabs(v) < 2147483648.0f)
+        return static_cast<int>(v);
+    if (v != v)
+        return 0;
+    return v < 0 ? INT_MIN : INT_MAX;
+}
+
+// M-Trim: the master's trim on one side, its trims' sum and its analog trim. Out of the step's
+// line: few mixes take it.
+[[gnu::noinline]] inline int64_t masterTrim(Model& model, ModelFunction* master, bool side, bool planned)
+{
+    const int sum
+        = planned ? model.cycleTrim(master, side, nullptr) : model.getTrimByFunction(master, side, nullptr);
+    return int64_t(sum) + master->getTrimValue();
+}
+
+// S-DR: both curve values by the slave's dual rate in force. Out of the step's line: few mixes
+// take it.
+[[gnu::noinline]] inline void slaveRated(Model& model, const ModelFunction& slave, int slaveIndex, float* cm,
+                                         float* cl)
+{
+    FlightMode* fm = model.getActualFlightMode(false);
+    if (!fm || slaveIndex < 0 || slaveIndex >= fm->functionSpecs.count)
+        return;
+    FunctionSpec& shaping = fm->functionSpecs.data[slaveIndex];
+    const bool symmetric
+        = !(slave.code == FUNC_THROTTLE && (model.modelFlags & MODEL_MOTOR_SINGLE_DIRECTION));
+    // One reading of the slave's dual-rate switch serves both sides.
+    float neg = 0, pos = 0;
+    shapingstep::valuesInForce(shaping, shaping.dualRate, &neg, &pos, false);
+    *cm = FunctionSpec::applyDualRate(*cm, symmetric, neg, pos);
+    *cl = FunctionSpec::applyDualRate(*cl, symmetric, neg, pos);
 }
 
 // The step itself; see FunctionMix::evaluate.
@@ -46,11 +75,7 @@ inline int truncToInt(float v)
     const bool direction = bits & MIX_DIRECTION;
     const bool mTrim = bits & MIX_M_TRIM;
     const int64_t sgn = mLink == 2 ? -1 : 1;
-    auto trim = [&](bool side) -> int64_t {
-        const int sum = planned ? model->cycleTrim(master, side, nullptr)
-                                : model->getTrimByFunction(master, side, nullptr);
-        return int64_t(sum) + master->getTrimValue();
-    };
+    auto trim = [&](bool side) -> int64_t { return masterTrim(*model, master, side, planned); };
 
     int64_t m = 0, l = 0;
     if (dest.master == FUNCTION_BUTTERFLY) {
@@ -107,19 +132,8 @@ inline int truncToInt(float v)
         cl = dest.mirrorState == dest.masterState ? cm : curve->value(xl, nullptr, false);
     }
 
-    if (bits & MIX_S_DR) {
-        FlightMode* fm = model->getActualFlightMode(false);
-        if (fm && slaveIndex >= 0 && slaveIndex < fm->functionSpecs.count) {
-            FunctionSpec& shaping = fm->functionSpecs.data[slaveIndex];
-            const bool symmetric
-                = !(slave->code == FUNC_THROTTLE && (model->modelFlags & MODEL_MOTOR_SINGLE_DIRECTION));
-            // One reading of the slave's dual-rate switch serves both sides.
-            float neg = 0, pos = 0;
-            shapingstep::valuesInForce(shaping, shaping.dualRate, &neg, &pos, false);
-            cm = FunctionSpec::applyDualRate(cm, symmetric, neg, pos);
-            cl = FunctionSpec::applyDualRate(cl, symmetric, neg, pos);
-        }
-    }
+    if (bits & MIX_S_DR)
+        slaveRated(*model, *slave, slaveIndex, &cm, &cl);
 
     dest.result = static_cast<int16_t>(truncToInt(k * cm));
     dest.mirrorResult = static_cast<int16_t>(truncToInt(k * cl));

@@ -119,6 +119,17 @@ template<bool Planned>
     return v;
 }
 
+// The plan's shares of `mixes` (those the flight mode has settings for) in an aileron servo, with
+// the differential; out of plannedMixOutput's line, whose other slaves need fewer registers.
+[[gnu::noinline]] short aileronMixOutput(Model& m, ModelFunction& fn, uint8_t count, FlightMode& fm,
+                                         uint8_t role, bool firstSide, uint32_t mixes)
+{
+    int64_t sum = 0;
+    for (; mixes; mixes &= mixes - 1)
+        sum += mixShare(m, static_cast<unsigned>(__builtin_ctz(mixes)), fn, fm, role, count, firstSide, true);
+    return saturate16(sum);
+}
+
 // The plan's shares of `mixes` in a servo of fn, the function at `index`.
 [[gnu::noinline]] short plannedMixOutput(Model& m, ModelFunction& fn, int index, FlightMode& fm, uint8_t role,
                                          bool firstSide, uint32_t mixes)
@@ -127,17 +138,25 @@ template<bool Planned>
     // Only the mixes the flight mode has settings for.
     if (fm.mixValues.count < 32)
         mixes &= (1u << fm.mixValues.count) - 1;
+    if (fn.code == FUNC_AILERON)
+        return aileronMixOutput(m, fn, count, fm, role, firstSide, mixes);
+    // Other slaves' shares are the mixes' own (FunctionMix::getValue), with what every mix takes
+    // alike asked once: the role, the side and the servo count.
     int64_t sum = 0;
-    if (fn.code == FUNC_AILERON) {
+    if (role > 3)
+        return 0;
+    const FunctionMix* settings = fm.mixValues.data;
+    const FunctionMixDest* links = m.mixesMain.data;
+    const int16_t FunctionMixDest::*side
+        = firstSide ? &FunctionMixDest::result : &FunctionMixDest::mirrorResult;
+    if (count <= 1) {
         for (; mixes; mixes &= mixes - 1)
-            sum += mixShare(m, static_cast<unsigned>(__builtin_ctz(mixes)), fn, fm, role, count, firstSide,
-                            true);
+            sum += links[__builtin_ctz(mixes)].*side;
         return saturate16(sum);
     }
-    // Other slaves' shares are the mixes' own.
     for (; mixes; mixes &= mixes - 1) {
         const unsigned j = static_cast<unsigned>(__builtin_ctz(mixes));
-        sum += fm.mixValues.data[j].getValue(m.mixesMain.data[j], role, count, firstSide);
+        sum += settings[j].share(links[j].*side, role);
     }
     return saturate16(sum);
 }

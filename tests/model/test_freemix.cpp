@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <limits>
+
+#include "model/model_mixstep.h"
 #include "switchtest.h"
 
 namespace test_freemix {
@@ -322,6 +326,34 @@ TEST(FreeMixShares, PerServoPercentsBySign)
         EXPECT_EQ(mix.getValue(dest, c.servo, c.count, c.master), c.expect)
             << c.result << " " << c.mirror << " servo " << int(c.servo) << " of " << int(c.count);
     }
+}
+
+// A result's product in int: truncated toward zero inside the range, the range's ends beyond it
+// (an infinity too), 0 for NaN; 2^31 itself is already beyond.
+TEST(FreeMixShares, ProductsTruncateToTheIntRange)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float v;
+        int expect;
+    };
+    const Case cases[] = {
+        {0.0f, 0},
+        {-0.9f, 0},
+        {1.9f, 1},
+        {-2.5f, -2},
+        {2147483520.0f, 2147483520},  // the last float below 2^31
+        {-2147483520.0f, -2147483520},
+        {2147483648.0f, INT_MAX},
+        {-2147483648.0f, INT_MIN},
+        {3e9f, INT_MAX},
+        {-3e9f, INT_MIN},
+        {inf, INT_MAX},
+        {-inf, INT_MIN},
+        {std::numeric_limits<float>::quiet_NaN(), 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(mixstep::truncToInt(c.v), c.expect) << c.v;
 }
 
 }  // namespace test_freemix
