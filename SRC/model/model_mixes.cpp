@@ -91,9 +91,11 @@ void Model::updateMixes(FlightMode* fm, short dt, bool secondPass)
         const unsigned settled
             = fm->mixValues.count < mixesMain.count ? fm->mixValues.count : mixesMain.count;
         FunctionMix* settings = fm->mixValues.data;
-        const FunctionMixDest* links = mixesMain.data;
+        // The lists stay where they are through the stage.
+        FunctionMixDest* links = mixesMain.data;
+        ModelFunction* slaves = functions.data;
         for (; k < settled; k++) {
-            mixstep::plannedStep(*this, k, settings[k], dt);
+            mixstep::plannedStep(*this, k, settings[k], links[k], slaves, dt);
             if ((links[k].result | links[k].mirrorResult) == 0)
                 dropIdleShare(k);
         }
