@@ -159,6 +159,7 @@ inline int truncToInt(float v)
          model.mixCurve(static_cast<int>(k), mix), true);
 }
 
+// The same with the model's lists.
 [[gnu::always_inline]] inline void plannedStep(Model& model, unsigned k, FunctionMix& mix, int16_t dt)
 {
     plannedStep(model, k, mix, model.mixesMain.data[k], model.functions.data, dt);
