@@ -177,6 +177,11 @@ public:
     bool brakeCurveKnown = false;
     float brakeCurveValue = 0.0f;
 
+    // ---- the free mixes' shares in their slaves' servos (model_mixes.cpp)
+    // Per pass, per function index: slaveMixes without the mixes whose results in the pass are both
+    // 0 (their share in every servo is 0), an aileron's excepted (its differential reads controls).
+    uint32_t sharingMixes[MAX_FUNCTIONS] = {};
+
     // True when the model has the structure the plan was built from.
     bool matches(const Model& m) const;
     // Builds the plan for the model's structure (invalid for more servos than it holds).

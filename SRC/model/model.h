@@ -517,6 +517,8 @@ public:
     void updateMix(unsigned k, FunctionMix& mix, short dt, bool secondPass);
     // The mix stage of a pass: every mix's step with its settings in fm (model_mixes.cpp).
     void updateMixes(FlightMode* fm, short dt, bool secondPass);
+    // Mix k, whose results in the pass are both 0, dropped from its slave's shares of the pass.
+    void dropIdleShare(unsigned k);
 
     // ---- airbrake, throttle limiter and snap roll (model_airbrake.cpp)
     // Per pass: the airbrake and its adjust value slew to their controls (aeroplanes).

@@ -74,6 +74,14 @@ FunctionMixDest* Model::getMixConnection(int index)
     return &mixesMain[static_cast<unsigned>(index)];
 }
 
+void Model::dropIdleShare(unsigned k)
+{
+    // A plan made afresh keeps every share, as the oracle of this one.
+    const int f = cyclePlan.mixes[k].slaveIndex;
+    if (!planAfresh && f >= 0 && functions.data[f].code != FUNC_AILERON)
+        cyclePlan.sharingMixes[f] &= ~(1u << k);
+}
+
 void Model::updateMixes(FlightMode* fm, short dt, bool secondPass)
 {
     unsigned k = 0;
@@ -83,8 +91,14 @@ void Model::updateMixes(FlightMode* fm, short dt, bool secondPass)
         const unsigned settled
             = fm->mixValues.count < mixesMain.count ? fm->mixValues.count : mixesMain.count;
         FunctionMix* settings = fm->mixValues.data;
-        for (; k < settled; k++)
-            mixstep::plannedStep(*this, k, settings[k], dt);
+        // The lists stay where they are through the stage.
+        FunctionMixDest* links = mixesMain.data;
+        ModelFunction* slaves = functions.data;
+        for (; k < settled; k++) {
+            mixstep::plannedStep(*this, k, settings[k], links[k], slaves, dt);
+            if ((links[k].result | links[k].mirrorResult) == 0)
+                dropIdleShare(k);
+        }
     }
     // The others, and every mix without a plan.
     for (; k < mixesMain.count; k++) {

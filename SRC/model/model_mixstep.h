@@ -146,16 +146,23 @@ inline int truncToInt(float v)
     }
 }
 
-// Mix k's step with what the model's valid plan found for it: its functions and its curve.
-[[gnu::always_inline]] inline void plannedStep(Model& model, unsigned k, FunctionMix& mix, int16_t dt)
+// Mix k's step with what the model's valid plan found for it: its functions (in `functions`, the
+// model's) and its curve; `dest` its connection.
+[[gnu::always_inline]] inline void plannedStep(Model& model, unsigned k, FunctionMix& mix,
+                                               FunctionMixDest& dest, ModelFunction* functions, int16_t dt)
 {
     const CyclePlan::Mix& planned = model.cyclePlan.mixes[k];
     if (planned.slaveIndex < 0)
         return;
-    ModelFunction* functions = model.functions.data;
     ModelFunction* master = planned.masterIndex >= 0 ? &functions[planned.masterIndex] : nullptr;
-    step(mix, dt, model.mixesMain.data[k], &model, &functions[planned.slaveIndex], planned.slaveIndex, master,
+    step(mix, dt, dest, &model, &functions[planned.slaveIndex], planned.slaveIndex, master,
          model.mixCurve(static_cast<int>(k), mix), true);
+}
+
+// The same with the model's lists.
+[[gnu::always_inline]] inline void plannedStep(Model& model, unsigned k, FunctionMix& mix, int16_t dt)
+{
+    plannedStep(model, k, mix, model.mixesMain.data[k], model.functions.data, dt);
 }
 
 }  // namespace mixstep

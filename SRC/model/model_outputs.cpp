@@ -168,7 +168,7 @@ inline short mixOutput(Model& m, ModelFunction& fn, int index, FlightMode& fm, u
 {
     if (!Planned)
         return m.getMixOutput(fn, fm, role, firstSide);
-    const uint32_t mixes = m.cyclePlan.slaveMixes[index];
+    const uint32_t mixes = m.cyclePlan.sharingMixes[index];
     return mixes ? plannedMixOutput(m, fn, index, fm, role, firstSide, mixes) : 0;
 }
 

@@ -596,6 +596,31 @@ TEST(CyclePlan, AServoOfOneCodeGoesItsOwnWayOnceTheOtherTakesAnother)
     EXPECT_FALSE(modelEditing);
 }
 
+// A mix whose results in a pass are both 0 shares nothing in that pass; one with a result on one
+// side only still shares it on that side, on a slave with a servo for either side.
+TEST(CyclePlan, MixesWithoutAResultOnOneSideOrBothShareAsAfresh)
+{
+    const Control controls = config.control;
+    expectAsAfresh(
+        [](Model& m) {
+            FunctionMix oneSided;
+            oneSided.intensity = 80;
+            oneSided.bits = MIX_S_DIFF;  // both sides by their own values
+            oneSided.curveType = CURVE_5_POINT;
+            const int8_t xs[5] = {-100, -50, 0, 50, 100}, ys[5] = {-100, -50, 0, 0, 0};
+            std::copy(xs, xs + 5, oneSided.pointsIn);
+            std::copy(ys, ys + 5, oneSided.pointsOut);
+            oneSided.sOutput[1] = oneSided.sOutputN[1] = 70;
+            FunctionMix switchedOff = oneSided;
+            switchedOff.sw = controlSwitch(IN_SB, 4000);
+            for (const int16_t slave : {FUNC_FLAP, FUNC_AILERON, FUNC_RUDDER}) {
+                ASSERT_EQ(m.addMix(oneSided, FUNC_ELEVATOR, slave, true), 0);
+                ASSERT_EQ(m.addMix(switchedOff, FUNC_THROTTLE, slave, true), 0);
+            }
+        },
+        controls);
+}
+
 TEST(CyclePlan, RandomModelsComputeAsWithAPlanBuiltAfreshInEveryPass)
 {
     const Control controls = config.control;
