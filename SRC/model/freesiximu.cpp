@@ -4,12 +4,28 @@
 
 #include "model/control.h"
 
+// glibc's atan2f is a wrapper that calls the function below it and then only sets errno for an
+// underflow; x86-64 glibc still exports that function under its old name. The filter calls it
+// directly: the same function, the same results, without the wrapper's call and tests.
+#if defined(__GLIBC__) && defined(__x86_64__)
+extern "C" float orvaAtan2fUnwrapped(float y, float x);
+__asm__(".symver orvaAtan2fUnwrapped, __atan2f_finite@GLIBC_2.15");
+#endif
+
 namespace {
+
+float atan2Of(float y, float x)
+{
+#if defined(__GLIBC__) && defined(__x86_64__)
+    return orvaAtan2fUnwrapped(y, x);
+#else
+    return std::atan2(y, x);
+#endif
+}
 
 constexpr float GYRO_UNITS_PER_DEG = 14.35f;  // input units per degree per second
 constexpr float DEG_TO_RAD = 3.14159265358979f / 180.0f;
 constexpr float RAD_TO_DEG = 57.295776f;
-constexpr float GRAVITY_UNITS = 2000.0f;  // accelerometer reading of 1 g
 
 float invSqrt(float x)
 {
@@ -104,33 +120,35 @@ void FreeSixIMU::AHRSupdate(float gx, float gy, float gz, float ax, float ay, fl
 
 void FreeSixIMU::getYawPitchRollRad(float* out) const
 {
-    const float q[4] = {q0, q1, q2, q3};
     float g[3];
-    getGravity(g, q);
-    out[2] = std::atan2(2.0f * q1 * q2 - 2.0f * q0 * q3, 2.0f * q0 * q0 + 2.0f * q1 * q1 - 1.0f);
-    out[0] = -std::atan2(g[0], std::sqrt(g[1] * g[1] + g[2] * g[2]));
-    out[1] = -std::atan2(g[1], std::sqrt(g[0] * g[0] + g[2] * g[2]));
+    gravity(g);
+    yawPitchRollRad(out, g);
+}
+
+void FreeSixIMU::yawPitchRollRad(float* out, const float* g) const
+{
+    out[2] = atan2Of(2.0f * q1 * q2 - 2.0f * q0 * q3, 2.0f * q0 * q0 + 2.0f * q1 * q1 - 1.0f);
+    out[0] = -atan2Of(g[0], std::sqrt(g[1] * g[1] + g[2] * g[2]));
+    out[1] = -atan2Of(g[1], std::sqrt(g[0] * g[0] + g[2] * g[2]));
 }
 
 [[gnu::flatten]] void FreeSixIMU::getYawPitchRoll(float* out) const
 {
-    getYawPitchRollRad(out);
+    float g[3];
+    gravity(g);
+    getYawPitchRoll(out, g);
+}
+
+[[gnu::flatten]] void FreeSixIMU::getYawPitchRoll(float* out, const float* g) const
+{
+    yawPitchRollRad(out, g);
     for (int i = 0; i < 3; i++)
         out[i] *= RAD_TO_DEG;
 }
 
-void FreeSixIMU::getGravity(float* g, const float* q)
-{
-    g[0] = 2.0f * (q[1] * q[3] - q[0] * q[2]);
-    g[1] = 2.0f * (q[0] * q[1] + q[2] * q[3]);
-    g[2] = q[0] * q[0] - q[1] * q[1] - q[2] * q[2] + q[3] * q[3];
-}
-
 [[gnu::flatten]] void FreeSixIMU::getRealAccel(float* out, const float* raw) const
 {
-    const float q[4] = {q0, q1, q2, q3};
     float g[3];
-    getGravity(g, q);
-    for (int i = 0; i < 3; i++)
-        out[i] = raw[i] + GRAVITY_UNITS * g[i];
+    gravity(g);
+    realAccel(out, raw, g);
 }

@@ -24,13 +24,35 @@ public:
     void update(int dt);
     // The filter step: rates in rad/s; the magnetometer arguments are not used.
     void AHRSupdate(float gx, float gy, float gz, float ax, float ay, float az, float mx, float my, float mz);
-    // out[0], out[1]: the two tilt angles, out[2]: the heading; radians or degrees.
+    // out[0], out[1]: the two tilt angles, out[2]: the heading; radians or degrees. The forms with
+    // `g` take the current estimate's gravity direction as gravity() gives it: a step that needs it
+    // again makes it once.
     void getYawPitchRollRad(float* out) const;
     void getYawPitchRoll(float* out) const;
-    // The gravity direction of quaternion q[0..3].
-    static void getGravity(float* g, const float* q);
-    // raw + 2000 x the gravity direction of the current estimate, per axis.
+    void getYawPitchRoll(float* out, const float* g) const;
+    // The gravity direction of quaternion q[0..3], and of the current estimate.
+    static void getGravity(float* g, const float* q)
+    {
+        g[0] = 2.0f * (q[1] * q[3] - q[0] * q[2]);
+        g[1] = 2.0f * (q[0] * q[1] + q[2] * q[3]);
+        g[2] = q[0] * q[0] - q[1] * q[1] - q[2] * q[2] + q[3] * q[3];
+    }
+    void gravity(float* g) const
+    {
+        const float q[4] = {q0, q1, q2, q3};
+        getGravity(g, q);
+    }
+    // raw + 2000 x the gravity direction of the current estimate (or g), per axis; 2000 is the
+    // accelerometer's reading of 1 g.
     void getRealAccel(float* out, const float* raw) const;
+    static void realAccel(float* out, const float* raw, const float* g)
+    {
+        for (int i = 0; i < 3; i++)
+            out[i] = raw[i] + 2000.0f * g[i];
+    }
+
+private:
+    void yawPitchRollRad(float* out, const float* g) const;
 };
 
 extern FreeSixIMU imu;

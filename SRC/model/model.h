@@ -428,7 +428,7 @@ public:
     // Clears the run-time state of every telemetry record for a new flight.
     void resetTelemetry();
 
-    // ---- the per-cycle computation (model_cycle.cpp), firmware thread
+    // ---- the per-cycle computation (model_cycle.cpp but where said), firmware thread
     // One tick's model work, each part in its own model access: the timer sound (with the run
     // state 3 -> 4), then the controls, the radio link's step, switches, sequencer, timers,
     // auxiliary inputs and the channel outputs into `out`.
@@ -455,10 +455,12 @@ public:
     }
     // The same slew without the flight-mode test; a delay of 0 jumps.
     static short slew(short target, short current, uint8_t delayUp, uint8_t delayDown, short dt);
-    // Telemetry controls, then the logical switches, each published before the next is computed.
+    // Telemetry controls, then the logical switches, each published before the next is computed
+    // (in model_support.cpp, beside the logical switch's step).
     void updateSwitches(short dt);
     void updateSequencer(int dt);
-    // The model time and every timer by its flight-mode binding.
+    // The model time and every timer by its flight-mode binding (in model_sequencer_timer.cpp,
+    // beside the timer's own steps).
     void updateTimers(int dt);
     // The announcement due now for a timer that just passed a whole second, or null.
     AudioItem* getActualTimerSound(VibrationReportType* vib);

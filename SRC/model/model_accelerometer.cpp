@@ -71,8 +71,15 @@ float AccelerometerSetting::unwrapHeading(float z, float k)
     return zAccumulator;
 }
 
+void AccelerometerSetting::setRollPitchYaw(float x, float y, float z)
+{
+    float g[3];
+    imu.gravity(g);
+    setRollPitchYaw(x, y, z, g);
+}
+
 // The step with its parts inline: it runs in every cycle.
-[[gnu::flatten]] void AccelerometerSetting::setRollPitchYaw(float x, float y, float z)
+[[gnu::flatten]] void AccelerometerSetting::setRollPitchYaw(float x, float y, float z, const float* gravity)
 {
     const float r0 = static_cast<float>(axes[0].rate) / 100.0f;
     const float r1 = static_cast<float>(axes[1].rate) / 100.0f;
@@ -84,16 +91,16 @@ float AccelerometerSetting::unwrapHeading(float z, float k)
     angleX = clampf(smooth(angleX, xIn, axes[0].filter), TILT_LIMIT);
     angleY = clampf(smooth(angleY, yIn, axes[1].filter), TILT_LIMIT);
     angleZ = clampf(smooth(angleZ, zDz, axes[2].filter), HEADING_LIMIT);
-    updateMotion();
+    updateMotion(gravity);
 }
 
-void AccelerometerSetting::updateMotion()
+void AccelerometerSetting::updateMotion(const float* gravity)
 {
     float raw[3];
     for (uint8_t i = 0; i < 3; i++)
         raw[i] = static_cast<float>(Control::getAccelInput(i));
     float real[3];
-    imu.getRealAccel(real, raw);
+    FreeSixIMU::realAccel(real, raw, gravity);
     const float ax = real[0] / GRAVITY_UNITS, ay = real[1] / GRAVITY_UNITS, az = real[2] / GRAVITY_UNITS;
     const float gx = static_cast<float>(Control::getGyroInput(0));
     const float gy = static_cast<float>(Control::getGyroInput(1));

@@ -30,6 +30,8 @@ public:
     // (two tilts, then the heading): heading unwrap, rates, pitch offset, dead zones and
     // smoothing; then the motion level and the shake gestures from the raw inputs.
     void setRollPitchYaw(float x, float y, float z);
+    // The same with the attitude filter's gravity direction as FreeSixIMU::gravity gives it.
+    void setRollPitchYaw(float x, float y, float z, const float* gravity);
 
     // The value of axis 0..7 on the +-4000 scale (others 0): GX, GY, GZ, G/L, G/R, GXL, GXR, GHi.
     // Read as a switch (not proportional), GX, GY, GZ and GHi give 4000, 0 or -4000.
@@ -37,6 +39,6 @@ public:
 
 private:
     float unwrapHeading(float z, float k);
-    void updateMotion();
+    void updateMotion(const float* gravity);
     void updateGesture(float ax, float ay, float az, bool gyroQuiet);
 };

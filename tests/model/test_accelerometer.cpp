@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <vector>
 
 #include "model/control.h"
@@ -156,6 +158,43 @@ TEST_F(AttitudeTest, RealAccelerationAddsTwoThousandTimesGravity)
     const float q[4] = {0.0f, 1.0f, 0.0f, 0.0f};  // upside down
     FreeSixIMU::getGravity(g, q);
     EXPECT_EQ(g[2], -1.0f);
+}
+
+// The angles as the filter once made them, with std::atan2: the oracle of the direct call.
+void anglesByStdAtan2(const float* q, float* out)
+{
+    float g[3];
+    FreeSixIMU::getGravity(g, q);
+    out[2]
+        = std::atan2(2.0f * q[1] * q[2] - 2.0f * q[0] * q[3], 2.0f * q[0] * q[0] + 2.0f * q[1] * q[1] - 1.0f);
+    out[0] = -std::atan2(g[0], std::sqrt(g[1] * g[1] + g[2] * g[2]));
+    out[1] = -std::atan2(g[1], std::sqrt(g[0] * g[0] + g[2] * g[2]));
+}
+
+TEST_F(AttitudeTest, AnglesKeepEveryBitOfStdAtan2)
+{
+    std::vector<std::vector<float>> quaternions = {
+        {1.0f, 0.0f, 0.0f, 0.0f},      {-1.0f, 0.0f, 0.0f, 0.0f},
+        {0.0f, 1.0f, 0.0f, 0.0f},      {0.0f, 0.0f, 0.0f, 1.0f},
+        {-0.0f, -0.0f, 0.0f, -0.0f},   {0.5f, 0.5f, 0.5f, 0.5f},
+        {0.0f, 0.0f, 1.0f, 0.0f},      {1.0f, 1e-30f, 0.0f, 0.0f},
+        {1.0f, 0.0f, -1e-30f, 1e-20f}, {0.70710677f, 0.0f, 0.0f, -0.70710677f},
+    };
+    std::mt19937 rng(73);
+    std::uniform_real_distribution<float> part(-1.0f, 1.0f);
+    for (int n = 0; n < 2000; n++)
+        quaternions.push_back({part(rng), part(rng), part(rng), part(rng)});
+    for (const std::vector<float>& q : quaternions) {
+        imu.q0 = q[0];
+        imu.q1 = q[1];
+        imu.q2 = q[2];
+        imu.q3 = q[3];
+        float got[3], want[3];
+        imu.getYawPitchRollRad(got);
+        anglesByStdAtan2(q.data(), want);
+        EXPECT_EQ(std::memcmp(got, want, sizeof got), 0) << q[0] << " " << q[1] << " " << q[2] << " " << q[3]
+                                                         << ": " << got[0] << " " << got[1] << " " << got[2];
+    }
 }
 
 TEST_F(AttitudeTest, ValuesSwapAndMirrorTheSensorAxes)
