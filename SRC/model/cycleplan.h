@@ -158,6 +158,13 @@ public:
         int sine = 0;
     };
     SwashAngle swashAngles[4];
+    // The throttle limiter's cap (Model::limitThrottle), kept with the limiter value and the
+    // settings' word it was made from: both of a pass's limits and the passes while the limiter
+    // rests take it without the expo.
+    mutable bool throttleCapKnown = false;
+    mutable int16_t throttleCapValue = 0;
+    mutable uint64_t throttleCapSettings = 0;
+    mutable int64_t throttleCap = 0;
     // Per pass: the swash plate's cyclic vector (nick and roll with their mixes, within the
     // ring), once the pass's first swash-plate servo made it.
     bool cyclicKnown = false;

@@ -3,6 +3,7 @@
 // and the accessors of the fine-tuning forms for the limiter and the airbrake adjustment.
 
 #include <cstdint>
+#include <cstring>
 
 #include "model/curvetable.h"
 #include "model/model.h"
@@ -181,12 +182,26 @@ void Model::limitThrottle(FlightMode* fm, int16_t* throttle) const
 {
     if (!fm || !throttle)
         return;
-    const float e = FunctionSpec::expo((throttleLimitValue + 4000) / 8000.0f, fm->thrLim.expo * 0.01f);
-    const int64_t x = static_cast<int64_t>(e * 8000 - 4000);
     const int64_t rangeP = fm->thrLim.rangeP;
     const int64_t rangeN = fm->thrLim.rangeN;
-    // -4000 maps to -RangeN %, 4000 to +RangeP %.
-    const int64_t cap = (rangeN + rangeP) * (x + 4000) / 200 - rangeN * 40;
+    // The cap follows from the limiter value and the settings alone (read with the bytes after
+    // them in the union, which only make it be made again more often).
+    static_assert(sizeof fm->thrLim <= sizeof(uint64_t) && sizeof fm->brakeMix >= sizeof(uint64_t),
+                  "the settings within one word of the union");
+    uint64_t settings;
+    std::memcpy(&settings, &fm->thrLim, sizeof settings);
+    const CyclePlan& plan = cyclePlan;
+    if (planAfresh || !plan.throttleCapKnown || plan.throttleCapValue != throttleLimitValue
+        || plan.throttleCapSettings != settings) {
+        const float e = FunctionSpec::expo((throttleLimitValue + 4000) / 8000.0f, fm->thrLim.expo * 0.01f);
+        const int64_t x = static_cast<int64_t>(e * 8000 - 4000);
+        // -4000 maps to -RangeN %, 4000 to +RangeP %.
+        plan.throttleCap = (rangeN + rangeP) * (x + 4000) / 200 - rangeN * 40;
+        plan.throttleCapKnown = !planAfresh;
+        plan.throttleCapValue = throttleLimitValue;
+        plan.throttleCapSettings = settings;
+    }
+    const int64_t cap = plan.throttleCap;
     // Without a limiter control the cap acts only below its top, while the limiter value rises.
     if (!fm->brakeSwitch.isAssigned() && !(cap / 40 < rangeP))
         return;

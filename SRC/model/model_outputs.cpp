@@ -914,7 +914,10 @@ void fillServos(Model& m, Vector<short>& out, FlightMode& fm, bool modeChanged, 
         put(i, value);
     }
     if (Planned) {
-        if (room)
+        // A full set of servos, the usual model, goes in as one fixed-size copy.
+        if (room && count == CyclePlan::SERVOS)
+            std::memcpy(next, values, sizeof values);
+        else if (room)
             std::memcpy(next, values, count * sizeof *values);
         else
             for (unsigned i = 0; i < count; i++)

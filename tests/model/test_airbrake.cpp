@@ -280,6 +280,45 @@ TEST_F(Airbrake, ThrottleLimitCapsBetweenItsRanges)
     m.limitThrottle(nullptr, nullptr);
 }
 
+TEST_F(Airbrake, TheKeptThrottleCapFollowsEachOfItsInputs)
+{
+    // The cap is kept between calls: a change of any one input must make it again, as a model
+    // that makes it afresh every time does.
+    struct Case {
+        const char* name;
+        void (*edit)(Model&, FlightMode&);
+    };
+    const Case cases[] = {
+        {"limiter value", [](Model& mm, FlightMode&) { mm.throttleLimitValue = 1000; }},
+        {"expo", [](Model&, FlightMode& f) { f.thrLim.expo = -40; }},
+        {"positive range", [](Model&, FlightMode& f) { f.thrLim.rangeP = 60; }},
+        {"negative range", [](Model&, FlightMode& f) { f.thrLim.rangeN = 80; }},
+        {"limiter value a few steps", [](Model& mm, FlightMode&) { mm.throttleLimitValue += 5; }},
+        {"limiter value below zero", [](Model& mm, FlightMode&) { mm.throttleLimitValue = -517; }},
+    };
+    const auto capOf = [this](bool afresh) {
+        m.planAfresh = afresh;
+        int16_t thr = 4000;
+        m.limitThrottle(&fm(), &thr);
+        m.planAfresh = false;
+        return thr;
+    };
+    fm().brakeSwitch = on();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fm().thrLim.rangeP = 100;
+        fm().thrLim.rangeN = 30;
+        fm().thrLim.expo = 25;
+        m.throttleLimitValue = 517;
+        const int16_t before = capOf(false);
+        c.edit(m, fm());
+        const int16_t after = capOf(false);
+        EXPECT_NE(after, before);
+        EXPECT_EQ(after, capOf(true));
+        EXPECT_EQ(capOf(false), after);
+    }
+}
+
 TEST_F(Airbrake, ThrottleLimitSettingsPerModeOrCommon)
 {
     m.modelType = MODEL_HELI;
