@@ -178,8 +178,10 @@ void Model::transform(Vector<short>& out, short dt)
 
     for (;;) {
         emptyOutputs(out);
-        // By pointer, the count taken once (data may be null when the list is empty).
+        // By pointer, the count taken once (data may be null when the list is empty); four a turn,
+        // as a model has up to 24 servos and each takes only one store.
         ModelServo* servo = servos.data;
+#pragma GCC unroll 4
         for (unsigned n = servos.count; n; n--, servo++) {
             servo->trimOffset = 0;
             servo->trimValue = 0;
