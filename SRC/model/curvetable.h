@@ -107,6 +107,7 @@ private:
     int orderedSegment(float x) const
     {
         int i = 0;
+#pragma GCC unroll 8
         while (x > stops[i])
             i++;
         return i;
