@@ -330,6 +330,7 @@ inline bool sameControlReading(const SwitchItem& a, const SwitchItem& b)
         // (signed percent); one offset per curve point, the points past the three gains get none.
         float gains[9] = {};
         int16_t v = 0;
+#pragma GCC unroll 3
         for (int k = 0; k < 3; k++) {
             if (k == 0 || m.planAfresh || !sameControlReading(gainControls[k], gainControls[k - 1]))
                 v = gainControls[k].getValue();
