@@ -54,8 +54,7 @@ void CurveTable::build(int32_t t, const int8_t* xPoints, const int8_t* yPoints, 
         const float p2 = py[i + 1];
         const float p0 = i == 0 ? 2 * p1 - p2 : py[i - 1];
         const float p3 = i + 2 == count ? 2 * p2 - p1 : py[i + 2];
-        splines[i]
-            = {3.0f * p1 - p0 - 3.0f * p2 + p3, 2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3, p2 - p0, 2.0f * p1};
+        splines[i] = Spline::of(p0, p1, p2, p3);
     }
 }
 
@@ -68,6 +67,34 @@ float CurveTable::other(float x, const float* offsets, bool keepSign) const
     if (type == CURVE_CONSTANT)
         return py[0];
     return walk(x, offsets, keepSign);
+}
+
+// Inline in the offset segment, the gyro and governor curves' every step.
+[[gnu::always_inline]] inline float CurveTable::segmentValue(int i, float x, const float* offsets,
+                                                             bool keepSign) const
+{
+    const float x0 = px[i];
+    const float x1 = px[i + 1];
+    const float width = widths[i];  // x1 - x0
+    float y0 = py[i];
+    float y1 = py[i + 1];
+    if (offsets) {
+        const float a = y0 + offsets[i];
+        const float b = y1 + offsets[i + 1];
+        y0 = keepSign && oppositeSigns(a, y0) ? 0.0f : a;
+        y1 = keepSign && oppositeSigns(b, y1) ? 0.0f : b;
+    }
+    if (x0 == x1)
+        return y0;
+    const bool inside = x0 <= x && x <= x1;
+    if (!smoothed || !inside)
+        return y0 + (x - x0) * (y1 - y0) / width;
+    // The outer neighbours come from the stored points, without offsets.
+    const bool first = i == 0;
+    const bool last = i + 2 == count;
+    const float p0 = first ? 2 * y0 - y1 : py[i - 1];
+    const float p3 = last ? 2 * y1 - y0 : py[i + 2];
+    return Spline::of(p0, y0, y1, p3).at((x - x0) / width);
 }
 
 float CurveTable::walk(float x, const float* offsets, bool keepSign) const
@@ -88,32 +115,6 @@ float CurveTable::offsetSegment(float x, const float* offsets, bool keepSign) co
     if (x != x)
         return 0.0f;
     return segmentValue(orderedSegment(x), x, offsets, keepSign);
-}
-
-float CurveTable::segmentValue(int i, float x, const float* offsets, bool keepSign) const
-{
-    const float x0 = px[i];
-    const float x1 = px[i + 1];
-    float y0 = py[i];
-    float y1 = py[i + 1];
-    if (offsets) {
-        const float a = y0 + offsets[i];
-        const float b = y1 + offsets[i + 1];
-        y0 = keepSign && oppositeSigns(a, y0) ? 0.0f : a;
-        y1 = keepSign && oppositeSigns(b, y1) ? 0.0f : b;
-    }
-    if (x0 == x1)
-        return y0;
-    const bool inside = x0 <= x && x <= x1;
-    if (!smoothed || !inside)
-        return y0 + (x - x0) * (y1 - y0) / (x1 - x0);
-    // The outer neighbours come from the stored points, without offsets.
-    const bool first = i == 0;
-    const bool last = i + 2 == count;
-    const float t = (x - x0) / (x1 - x0);
-    const float p0 = first ? 2 * y0 - y1 : py[i - 1];
-    const float p3 = last ? 2 * y1 - y0 : py[i + 2];
-    return getCatmul(t, p0, y0, y1, p3);
 }
 
 float GetCurve(float x, const int8_t* xs, CurveType type, const int8_t* ys, const float* offsets,

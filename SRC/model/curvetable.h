@@ -65,9 +65,22 @@ private:
         return ((a[0] ^ b[0]) | (a[1] ^ b[1]) | (a[2] ^ b[2])) == 0;
     }
 
-    // getCatmul's terms of a smoothed segment: 0.5 (a t^3 + b t^2 + c t + d).
+    // getCatmul's terms of a smoothed segment: 0.5 (a t^3 + b t^2 + c t + d), with the same
+    // float operations in the same order.
     struct Spline {
         float a, b, c, d;
+
+        static Spline of(float p0, float p1, float p2, float p3)
+        {
+            return {3.0f * p1 - p0 - 3.0f * p2 + p3, 2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3, p2 - p0,
+                    2.0f * p1};
+        }
+        float at(float t) const
+        {
+            const float t2 = t * t;
+            const float t3 = t2 * t;
+            return 0.5f * (a * t3 + b * t2 + c * t + d);
+        }
     };
 
     // Points in order and no offsets, the commonest case, inline: the walk stops in the first
@@ -87,17 +100,14 @@ private:
         const bool inside = x0 <= x && x <= x1;
         if (!smoothed || !inside)
             return y0 + (x - x0) * (y1 - y0) / width;
-        const float t = (x - x0) / width;
-        const float t2 = t * t;
-        const float t3 = t2 * t;
-        const Spline& g = splines[i];
-        return 0.5f * (g.a * t3 + g.b * t2 + g.c * t + g.d);
+        return splines[i].at((x - x0) / width);
     }
     // With points in order (two or more), the segment the walk stops in for x (not NaN): the first
     // that reaches x, or the last, whose stop no x passes.
     int orderedSegment(float x) const
     {
         int i = 0;
+#pragma GCC unroll 8
         while (x > stops[i])
             i++;
         return i;

@@ -178,8 +178,10 @@ void Model::transform(Vector<short>& out, short dt)
 
     for (;;) {
         emptyOutputs(out);
-        // By pointer, the count taken once (data may be null when the list is empty).
+        // By pointer, the count taken once (data may be null when the list is empty); four a turn,
+        // as a model has up to 24 servos and each takes only one store.
         ModelServo* servo = servos.data;
+#pragma GCC unroll 4
         for (unsigned n = servos.count; n; n--, servo++) {
             servo->trimOffset = 0;
             servo->trimValue = 0;
@@ -328,6 +330,7 @@ inline bool sameControlReading(const SwitchItem& a, const SwitchItem& b)
         // (signed percent); one offset per curve point, the points past the three gains get none.
         float gains[9] = {};
         int16_t v = 0;
+#pragma GCC unroll 3
         for (int k = 0; k < 3; k++) {
             if (k == 0 || m.planAfresh || !sameControlReading(gainControls[k], gainControls[k - 1]))
                 v = gainControls[k].getValue();

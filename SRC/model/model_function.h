@@ -54,8 +54,8 @@ public:
 
     ModelFunction() { trimControl.setProportionalWhenAllowed(); }
 
-    // The control's value.
-    int16_t updateInputs();
+    // The control's value; inline, as the function stage reads it for every function.
+    int16_t updateInputs() { return control.getValue(); }
     // The input in teacher mode, given the student's channel value.
     int16_t updateTrainerInputs(int16_t student);
     // The analog trim: trim control × trim max / 100; 0 without a source id.

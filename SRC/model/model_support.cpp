@@ -11,11 +11,6 @@ int timerButtonState = 0;
 
 // ---- ModelFunction -------------------------------------------------------------
 
-int16_t ModelFunction::updateInputs()
-{
-    return control.getValue();
-}
-
 int16_t ModelFunction::updateTrainerInputs(int16_t student)
 {
     switch (flags & (FUNCTION_TRAINER | FUNCTION_TRAINER_REPLACES)) {
