@@ -4,24 +4,7 @@
 
 #include "model/control.h"
 
-// glibc's atan2f is a wrapper that calls the function below it and then only sets errno for an
-// underflow; x86-64 glibc still exports that function under its old name. The filter calls it
-// directly: the same function, the same results, without the wrapper's call and tests.
-#if defined(__GLIBC__) && defined(__x86_64__)
-extern "C" float orvaAtan2fUnwrapped(float y, float x);
-__asm__(".symver orvaAtan2fUnwrapped, __atan2f_finite@GLIBC_2.15");
-#endif
-
 namespace {
-
-float atan2Of(float y, float x)
-{
-#if defined(__GLIBC__) && defined(__x86_64__)
-    return orvaAtan2fUnwrapped(y, x);
-#else
-    return std::atan2(y, x);
-#endif
-}
 
 constexpr float GYRO_UNITS_PER_DEG = 14.35f;  // input units per degree per second
 constexpr float DEG_TO_RAD = 3.14159265358979f / 180.0f;
@@ -127,9 +110,9 @@ void FreeSixIMU::getYawPitchRollRad(float* out) const
 
 void FreeSixIMU::yawPitchRollRad(float* out, const float* g) const
 {
-    out[2] = atan2Of(2.0f * q1 * q2 - 2.0f * q0 * q3, 2.0f * q0 * q0 + 2.0f * q1 * q1 - 1.0f);
-    out[0] = -atan2Of(g[0], std::sqrt(g[1] * g[1] + g[2] * g[2]));
-    out[1] = -atan2Of(g[1], std::sqrt(g[0] * g[0] + g[2] * g[2]));
+    out[2] = std::atan2(2.0f * q1 * q2 - 2.0f * q0 * q3, 2.0f * q0 * q0 + 2.0f * q1 * q1 - 1.0f);
+    out[0] = -std::atan2(g[0], std::sqrt(g[1] * g[1] + g[2] * g[2]));
+    out[1] = -std::atan2(g[1], std::sqrt(g[0] * g[0] + g[2] * g[2]));
 }
 
 [[gnu::flatten]] void FreeSixIMU::getYawPitchRoll(float* out) const
