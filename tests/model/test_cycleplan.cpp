@@ -204,6 +204,15 @@ std::function<void(Model&)> screenEdit(const std::function<void(Model&)>& edit)
     };
 }
 
+// A rate of its own in each dual-rate position and on each side, and an expo likewise.
+void setOwnRates(FunctionSpec& s)
+{
+    const int8_t rates[6] = {110, 90, 70, 55, 30, 20};
+    const int8_t expos[6] = {40, -30, 10, 0, -50, 60};
+    std::copy(rates, rates + 6, s.dualRate);
+    std::copy(expos, expos + 6, s.expos);
+}
+
 // The aeroplane with the aileron and rudder shaped on both sides (Sym) by a dual-rate switch on
 // `source`, smoothed along it, a rate of its own in each position and on each side.
 void setMirroredRates(Model& m, const SwitchItem& source)
@@ -213,13 +222,53 @@ void setMirroredRates(Model& m, const SwitchItem& source)
             FunctionSpec& s = m.flightModes[f].functionSpecs.data[m.getFunctionIndexById(code)];
             s.flags |= SPEC_SYM | SPEC_SMOOTH_DR;
             s.drSwitch = source;
-            const int8_t rates[6] = {110, 90, 70, 55, 30, 20};
-            const int8_t expos[6] = {40, -30, 10, 0, -50, 60};
-            std::copy(rates, rates + 6, s.dualRate);
-            std::copy(expos, expos + 6, s.expos);
+            setOwnRates(s);
         }
     }
 }
+
+// 48 cycles of the sticks' sweep, the flap control going up from `from` by `step` a cycle for half
+// of them and back down for the others: each cycle's digest, with what `more` adds to it.
+template<typename More> CycleRun flapSweep(Model& m, bool afresh, int from, int step, More more)
+{
+    m.planAfresh = afresh;
+    Vector<short> out;
+    CycleRun run;
+    for (int i = 0; i < 48; i++) {
+        sweep(i);
+        setHostPosition(IN_FLP, static_cast<int16_t>(from + step * (i < 24 ? i : 48 - i)));
+        m.runCycle(20, out);
+        Digest d = cycleDigest(m, out);
+        more(d);
+        run.push_back(d.value());
+    }
+    m.planAfresh = false;
+    return run;
+}
+
+// Each case run with the plan and with a plan built afresh in every pass: the same cycles.
+template<typename Cases, typename Run> void expectEachAsAfresh(const Cases& cases, Run run)
+{
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(firstDifference(run(c, false), run(c, true)), -1);
+    }
+    EXPECT_FALSE(modelEditing);
+}
+
+// Readings of the flap control: proportional, the same reversed, and as a three-state switch with
+// its band around 1000.
+struct FlapReadings {
+    SwitchItem flap = proportionalControl(IN_FLP);
+    SwitchItem reversed = withFlags(flap, SWITCH_REVERSED);
+    SwitchItem band = controlSwitch(IN_FLP, 1000, SWITCH_THREE_STATE);
+
+    static SwitchItem withFlags(SwitchItem sw, uint8_t flags)
+    {
+        sw.flags |= flags;
+        return sw;
+    }
+};
 
 }  // namespace
 
@@ -291,10 +340,8 @@ TEST(CyclePlan, GainControlsReadOnceForAllThreeGiveWhatThreeReadingsGive)
     // own (a switch reading steps its own latch in the band around its threshold, which the control
     // crosses slowly here, both ways).
     const Control controls = config.control;
-    const SwitchItem flap = proportionalControl(IN_FLP);
-    SwitchItem reversed = flap;
-    reversed.flags |= SWITCH_REVERSED;
-    const SwitchItem band = controlSwitch(IN_FLP, 1000, SWITCH_THREE_STATE);
+    const FlapReadings r;
+    const SwitchItem &flap = r.flap, &reversed = r.reversed, &band = r.band;
     struct Case {
         const char* name;
         SwitchItem gains[3];
@@ -325,29 +372,14 @@ TEST(CyclePlan, GainControlsReadOnceForAllThreeGiveWhatThreeReadingsGive)
         }
         std::copy(c.gains, c.gains + 3, fm.gyroControls);
         std::copy(c.gains, c.gains + 3, fm.governorControls);
-        m.planAfresh = afresh;
-        Vector<short> out;
-        CycleRun run;
-        for (int step = 0; step < 48; step++) {
-            sweep(step);
-            setHostPosition(IN_FLP,
-                            static_cast<int16_t>(step < 24 ? 820 + 17 * step : 1228 - 17 * (step - 24)));
-            m.runCycle(20, out);
-            Digest d = cycleDigest(m, out);
+        return flapSweep(m, afresh, 820, 17, [&fm](Digest& d) {
             for (int k = 0; k < 3; k++) {
                 d.add(fm.gyroControls[k].flags);
                 d.add(fm.governorControls[k].flags);
             }
-            run.push_back(d.value());
-        }
-        m.planAfresh = false;
-        return run;
+        });
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(firstDifference(run(c, false), run(c, true)), -1);
-    }
-    EXPECT_FALSE(modelEditing);
+    expectEachAsAfresh(cases, run);
 }
 
 TEST(CyclePlan, ADualRateReadingServesTheNextFunctionOnlyWhereAFreshOneGivesTheSame)
@@ -357,10 +389,8 @@ TEST(CyclePlan, ADualRateReadingServesTheNextFunctionOnlyWhereAFreshOneGivesTheS
     // values in force; any other reading is its own (a switch reading steps its own latch in the
     // band around its threshold, which the control crosses slowly here, both ways).
     const Control controls = config.control;
-    const SwitchItem flap = proportionalControl(IN_FLP);
-    SwitchItem reversed = flap;
-    reversed.flags |= SWITCH_REVERSED;
-    const SwitchItem band = controlSwitch(IN_FLP, 1000, SWITCH_THREE_STATE);
+    const FlapReadings r;
+    const SwitchItem &flap = r.flap, &reversed = r.reversed, &band = r.band;
     const SwitchItem none(true, false);
     struct Case {
         const char* name;
@@ -391,39 +421,21 @@ TEST(CyclePlan, ADualRateReadingServesTheNextFunctionOnlyWhereAFreshOneGivesTheS
                 s.flags |= SPEC_SYM;
                 if (!c.smoothEveryOther || i % 2 == 0)
                     s.flags |= SPEC_SMOOTH_DR;
-                const int8_t rates[6] = {110, 90, 70, 55, 30, 20};
-                const int8_t expos[6] = {40, -30, 10, 0, -50, 60};
-                std::copy(rates, rates + 6, s.dualRate);
-                std::copy(expos, expos + 6, s.expos);
+                setOwnRates(s);
                 if (c.ownTables == 1)
                     s.expos[i % 6] = static_cast<int8_t>(5 * i);
                 if (c.ownTables == 2)
                     s.dualRate[2 + i % 4] = static_cast<int8_t>(25 + 9 * i);
             }
         }
-        m.planAfresh = afresh;
-        Vector<short> out;
-        CycleRun run;
-        for (int step = 0; step < 48; step++) {
-            sweep(step);
-            // The control follows at 66 a cycle: two cycles in the band on each way.
-            setHostPosition(IN_FLP,
-                            static_cast<int16_t>(step < 24 ? 400 + 60 * step : 1840 - 60 * (step - 24)));
-            m.runCycle(20, out);
-            Digest d = cycleDigest(m, out);
+        // The control follows at 60 a cycle: two cycles in the band on each way.
+        return flapSweep(m, afresh, 400, 60, [&m](Digest& d) {
             const Vector<FunctionSpec>& specs = m.getActualFlightMode(false)->functionSpecs;
             for (unsigned i = 0; i < specs.count; i++)
                 d.add(specs.data[i].drSwitch.flags);
-            run.push_back(d.value());
-        }
-        m.planAfresh = false;
-        return run;
+        });
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(firstDifference(run(c, false), run(c, true)), -1);
-    }
-    EXPECT_FALSE(modelEditing);
+    expectEachAsAfresh(cases, run);
 }
 
 TEST(CyclePlan, AServoAtRestFollowsEveryEditOfItsTravel)
