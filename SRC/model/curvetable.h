@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "runtime/curvetype.h"
+#include "runtime/utils.h"
 
 // lroundf without the library call: the nearest integer, halves away from zero. For |v| < 2^62:
 // v plus the float just below one half (its sign v's) rounds up to the next whole number exactly
@@ -65,23 +66,8 @@ private:
         return ((a[0] ^ b[0]) | (a[1] ^ b[1]) | (a[2] ^ b[2])) == 0;
     }
 
-    // getCatmul's terms of a smoothed segment: 0.5 (a t^3 + b t^2 + c t + d), with the same
-    // float operations in the same order.
-    struct Spline {
-        float a, b, c, d;
-
-        static Spline of(float p0, float p1, float p2, float p3)
-        {
-            return {3.0f * p1 - p0 - 3.0f * p2 + p3, 2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3, p2 - p0,
-                    2.0f * p1};
-        }
-        float at(float t) const
-        {
-            const float t2 = t * t;
-            const float t3 = t2 * t;
-            return 0.5f * (a * t3 + b * t2 + c * t + d);
-        }
-    };
+    // A smoothed segment's terms.
+    using Spline = CatmullSegment;
 
     // Points in order and no offsets, the commonest case, inline: the walk stops in the first
     // segment that reaches x, or the last.

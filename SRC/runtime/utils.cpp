@@ -83,15 +83,6 @@ void rotate(int* x, int* y, int deg)
 
 // ---- interpolation and clamping --------------------------------------------
 
-float getCatmul(float t, float p0, float p1, float p2, float p3)
-{
-    float t2 = t * t;
-    float t3 = t2 * t;
-    return 0.5f
-        * ((3.0f * p1 - p0 - 3.0f * p2 + p3) * t3 + (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) * t2
-           + (p2 - p0) * t + 2.0f * p1);
-}
-
 float mapf(float x, float inMin, float inMax, float outMin, float outMax)
 {
     return (x - inMin) * (outMax - outMin) / (inMax - inMin) + outMin;

@@ -23,7 +23,26 @@ void rotate(int* x, int* y, int deg);
 
 // ---- interpolation and clamping --------------------------------------------
 
-float getCatmul(float t, float p0, float p1, float p2, float p3);
+// One segment of a Catmull-Rom spline from p1 (t = 0) to p2 (t = 1), p0 and p3 the points beside
+// them: 0.5 (a t^3 + b t^2 + c t + d). Its terms can be kept and the segment read at many t.
+struct CatmullSegment {
+    float a, b, c, d;
+
+    static CatmullSegment of(float p0, float p1, float p2, float p3)
+    {
+        return {3.0f * p1 - p0 - 3.0f * p2 + p3, 2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3, p2 - p0, 2.0f * p1};
+    }
+    float at(float t) const
+    {
+        const float t2 = t * t;
+        const float t3 = t2 * t;
+        return 0.5f * (a * t3 + b * t2 + c * t + d);
+    }
+};
+inline float getCatmul(float t, float p0, float p1, float p2, float p3)
+{
+    return CatmullSegment::of(p0, p1, p2, p3).at(t);
+}
 float mapf(float x, float inMin, float inMax, float outMin, float outMax);
 // Clamps *v into [min, max]; does nothing for a null v or min > max.
 void checkLimits(int* v, int min, int max);
