@@ -15,7 +15,10 @@
 // test's. The plan is part of the model: it is built and read on the firmware thread only, and
 // never allocates.
 
+#include <cstddef>
 #include <cstdint>
+
+#include <emmintrin.h>
 
 #include "model/curvetable.h"
 #include "model/functioncodes.h"
@@ -124,8 +127,8 @@ public:
     // Per function index: its servo count as the mixes take it (servoCountByte).
     uint8_t mixServoCounts[MAX_FUNCTIONS] = {};
 
-    // The curves, each made again when its points changed.
-    CurveTable functionCurves[MAX_FUNCTIONS];
+    // The curves, each made again when its points changed (the functions' with their settings,
+    // functionShapes).
     CurveTable mixCurves[MAX_MIXES];
     CurveTable brakeElevatorCurve;
     BalanceCurve balanceCurves[SERVOS];
@@ -188,6 +191,59 @@ public:
     // Per pass, per function index: slaveMixes without the mixes whose results in the pass are both
     // 0 (their share in every servo is 0), an aileron's excepted (its differential reads controls).
     uint32_t sharingMixes[MAX_FUNCTIONS] = {};
+
+    // ---- the function stage's settings (model_cycle.cpp)
+    // Per function index: the bytes of its shaping setting that the step reads (the expos, the
+    // rates, the dual-rate switch, the delays, the flags and the curve) and the function's code,
+    // with what follows from them and the curve made ready; the step makes it again when any of
+    // them differs. Unlike the structure above it serves before the plan's check in a pass.
+    struct FunctionShape {
+        // What the step does besides shaping, by the function's code.
+        enum Kind : uint8_t {
+            PLAIN,
+            GAIN,      // a gyro or governor: the gain controls move the curve
+            MIRRORED,  // aileron and rudder: the mirrored side too
+            THROTTLE,  // one-sided on a single-direction motor; the helicopter's limiter
+        };
+        static constexpr int FROM = 6;    // the first byte of the setting it keeps: the expos
+        static constexpr int BYTES = 48;  // up to the last curve point
+        // The step's own fields first, next to each other.
+        uint32_t codeKey = 0;  // the code's 16 bits with bit 16 set; 0 (never made) matches none
+        uint8_t kind = PLAIN;
+        // An unassigned dual-rate switch reads alike in every pass: the rates in force by it.
+        bool fixedRates = false;
+        // Otherwise the id of the setting's rates key (shapingstep::PassRates): the id of another
+        // shape made from the same key bytes, else one that no shape had before.
+        uint64_t ratesId = 0;
+        alignas(16) unsigned char image[BYTES] = {};
+        FunctionSpec::RatesInForce rates;
+        CurveTable curve;
+
+        static uint32_t keyOf(int16_t code) { return static_cast<uint16_t>(code) | 0x10000u; }
+        bool matches(const FunctionSpec& f, int16_t code) const
+        {
+            static_assert(offsetof(FunctionSpec, expos) == FROM
+                              && offsetof(FunctionSpec, pointsOut) + sizeof f.pointsOut == FROM + BYTES,
+                          "the setting's bytes that the step reads");
+            const auto* bytes = reinterpret_cast<const unsigned char*>(&f) + FROM;
+            __m128i equal = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)),
+                                           _mm_load_si128(reinterpret_cast<const __m128i*>(image)));
+            equal
+                = _mm_and_si128(equal,
+                                _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16)),
+                                               _mm_load_si128(reinterpret_cast<const __m128i*>(image + 16))));
+            equal
+                = _mm_and_si128(equal,
+                                _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 32)),
+                                               _mm_load_si128(reinterpret_cast<const __m128i*>(image + 32))));
+            return _mm_movemask_epi8(equal) == 0xffff && codeKey == keyOf(code);
+        }
+        // Made for setting f of a function with `code`; the curve too with `withCurve`.
+        void build(FunctionSpec& f, int16_t code, bool withCurve);
+    };
+    FunctionShape functionShapes[MAX_FUNCTIONS];
+    // The last rates id given out.
+    uint64_t lastRatesId = 0;
 
     // True when the model has the structure the plan was built from.
     bool matches(const Model& m) const;

@@ -492,14 +492,8 @@ public:
         return cyclePlan.trimOf(static_cast<unsigned>(fn - functions.data), mirrored, mode);
     }
     short cycleAirbrakeValue(FlightMode& fm, short index);
-    // The prepared curve of function `index`'s or mix `index`'s settings.
-    const CurveTable* functionCurve(int index, const FunctionSpec& shaping)
-    {
-        if (index < 0 || index >= MAX_FUNCTIONS)
-            return nullptr;
-        return readyCurve(cyclePlan.functionCurves[index], shaping.curveType, shaping.pointsIn,
-                          shaping.pointsOut, (shaping.flags & SPEC_SMOOTH_CURVE) != 0);
-    }
+    // The prepared curve of mix `index`'s settings (a function's comes with its step's settings,
+    // CyclePlan::FunctionShape).
     const CurveTable* mixCurve(int index, const FunctionMix& mix)
     {
         if (index < 0 || index >= MAX_MIXES)

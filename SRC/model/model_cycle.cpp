@@ -29,8 +29,8 @@ struct PassShaping {
     bool running = false;
 };
 
-short functionStep(Model& m, FlightMode* fm, ModelFunction* fn, int index, short x, short dt, bool trimIdle,
-                   PassShaping& pass);
+short functionStep(Model& m, FlightMode* fm, ModelFunction* fn, int index, CyclePlan::FunctionShape* shape,
+                   short x, short dt, bool trimIdle, PassShaping& pass);
 bool autotrimIdle(const Model& m);
 
 // Whole seconds of a duration in ms, a remainder above 500 ms counting as one more.
@@ -224,8 +224,9 @@ void Model::transform(Vector<short>& out, short dt)
                 if (fn->trainerChannel >= 1)
                     putOutput(out, static_cast<unsigned>(fn->trainerChannel - 1), fn->updateInputs());
             } else {
-                const short value
-                    = functionStep(*this, fm, fn, static_cast<int>(i), fn->updateInputs(), dt, idle, pass);
+                const short value = functionStep(*this, fm, fn, static_cast<int>(i),
+                                                 i < MAX_FUNCTIONS ? &cyclePlan.functionShapes[i] : nullptr,
+                                                 fn->updateInputs(), dt, idle, pass);
                 if (valuesKept)
                     putOutput(out, i, value);
             }
@@ -267,27 +268,24 @@ void Model::transform(Vector<short>& out, short dt)
 
 namespace {
 
-// The gain controls of a gyro or governor function in flight mode fm; null for other functions.
+using FunctionShape = CyclePlan::FunctionShape;
+
+// The gyro and governor functions, whose gain controls move their curves.
+constexpr bool hasGainControls(int16_t code)
+{
+    return code == FUNC_GYRO1 || code == FUNC_GOVERNOR || code == FUNC_GYRO2 || code == FUNC_GYRO3;
+}
+
+// The gain controls of gyro or governor function `code` in flight mode fm.
 inline SwitchItem* gainControlsOf(FlightMode& fm, int16_t code)
 {
-    // Most functions have none: one test of the four codes' bits for them.
-    static_assert(FUNC_GYRO1 < FUNC_GOVERNOR && FUNC_GOVERNOR < FUNC_GYRO2 && FUNC_GYRO2 < FUNC_GYRO3
-                      && FUNC_GYRO3 - FUNC_GYRO1 < 32,
-                  "the gain functions' codes fit one word");
-    constexpr uint32_t GAIN_CODES = 1u | 1u << (FUNC_GOVERNOR - FUNC_GYRO1) | 1u << (FUNC_GYRO2 - FUNC_GYRO1)
-        | 1u << (FUNC_GYRO3 - FUNC_GYRO1);
-    const unsigned bit = static_cast<unsigned>(code - FUNC_GYRO1);
-    if (bit > FUNC_GYRO3 - FUNC_GYRO1 || !(GAIN_CODES >> bit & 1u))
-        return nullptr;
     if (code == FUNC_GOVERNOR)
         return fm.governorControls;
     if (code == FUNC_GYRO1)
         return &fm.gyroControls[0];
     if (code == FUNC_GYRO2)
         return &fm.gyroControls[3];
-    if (code == FUNC_GYRO3)
-        return &fm.gyroControls[6];
-    return nullptr;
+    return &fm.gyroControls[6];
 }
 
 // Two proportional readings of one physical control, one right after the other, give the same
@@ -300,11 +298,13 @@ inline bool sameControlReading(const SwitchItem& a, const SwitchItem& b)
 }
 
 // One side's shaping step in the function stage: the delay by the pass's test, and the dual-rate
-// reading with the values in force through the pass when `rates` is null (then pointing at them).
-[[gnu::always_inline]] inline void sideStep(PassShaping& pass, FunctionSpec& f, int16_t input, int16_t dt,
-                                            bool symmetric, int16_t* out, int16_t* delayState,
-                                            int16_t* outPercent, const float* offsets, bool keepSign,
-                                            const CurveTable* curve, const shapingstep::RatesInForce*& rates)
+// reading with the values in force through the pass when `rates` is null (then pointing at them):
+// the setting's own when its switch is unassigned, else the pass's.
+[[gnu::always_inline]] inline void sideStep(PassShaping& pass, FunctionSpec& f, const FunctionShape& shape,
+                                            int16_t input, int16_t dt, bool symmetric, int16_t* out,
+                                            int16_t* delayState, int16_t* outPercent, const float* offsets,
+                                            bool keepSign, const CurveTable* curve,
+                                            const shapingstep::RatesInForce*& rates)
 {
     const int16_t c
         = pass.delaysRun ? shapingstep::slewed(input, *delayState, f.delayPos, f.delayNeg, dt) : input;
@@ -312,20 +312,23 @@ inline bool sameControlReading(const SwitchItem& a, const SwitchItem& b)
     // Read after the delay's state is stored: a switch on a function can sort the function list,
     // and the state belongs to the function that held this place before.
     if (!rates)
-        rates = &pass.rates.of(f);
+        rates = shape.fixedRates ? &shape.rates : &pass.rates.of(f, shape.ratesId);
     shapingstep::stepAt(f, c, symmetric, out, outPercent, offsets, keepSign, curve, *rates);
 }
 
-// Function fn's step with its settings `shaping` and their curve: both sides, and the totals the
-// mixes read.
+// Function fn's step with its settings `shaping`, what follows from them in `shape` and their
+// curve: both sides, and the totals the mixes read.
 [[gnu::always_inline]] inline void shapeFunction(Model& m, FlightMode& fm, ModelFunction& fn,
-                                                 FunctionSpec& shaping, const CurveTable* curve, short x,
-                                                 short dt, PassShaping& pass)
+                                                 FunctionSpec& shaping, const FunctionShape& shape,
+                                                 const CurveTable* curve, short x, short dt,
+                                                 PassShaping& pass)
 {
-    const int16_t code = fn.code;
-    const bool centred = !(code == FUNC_THROTTLE && (m.modelFlags & MODEL_MOTOR_SINGLE_DIRECTION));
+    const uint8_t kind = shape.kind;
+    const bool centred = !(kind == FunctionShape::THROTTLE && (m.modelFlags & MODEL_MOTOR_SINGLE_DIRECTION));
     const shapingstep::RatesInForce* rates = nullptr;
-    if (SwitchItem* gainControls = gainControlsOf(fm, code)) {
+    if (kind == FunctionShape::GAIN) {
+        const int16_t code = fn.code;
+        SwitchItem* gainControls = gainControlsOf(fm, code);
         // Gains of the gyro and governor curves: a control's value times the setting's gain byte
         // (signed percent); one offset per curve point, the points past the three gains get none.
         float gains[9] = {};
@@ -336,24 +339,24 @@ inline bool sameControlReading(const SwitchItem& a, const SwitchItem& b)
                 v = gainControls[k].getValue();
             gains[k] = v * shaping.pointsOut[3 + k] / 400000.0f;
         }
-        sideStep(pass, shaping, x, dt, true, &fn.output, &fn.delayState, &fn.outputPercent, gains,
+        sideStep(pass, shaping, shape, x, dt, true, &fn.output, &fn.delayState, &fn.outputPercent, gains,
                  code != FUNC_GOVERNOR, curve, rates);
     } else {
-        sideStep(pass, shaping, x, dt, centred, &fn.output, &fn.delayState, &fn.outputPercent, nullptr, false,
-                 curve, rates);
+        sideStep(pass, shaping, shape, x, dt, centred, &fn.output, &fn.delayState, &fn.outputPercent, nullptr,
+                 false, curve, rates);
     }
 
-    if (m.modelType == MODEL_HELI && code == FUNC_THROTTLE)
+    if (kind == FunctionShape::THROTTLE && m.modelType == MODEL_HELI)
         m.limitThrottle(&fm, &fn.output);
 
     // Aileron and rudder drive mirrored pairs of servos.
-    if (code == FUNC_AILERON || code == FUNC_RUDDER) {
+    if (kind == FunctionShape::MIRRORED) {
         if (shaping.flags & SPEC_SYM) {
             // The mirrored side shapes with the same reading of the dual-rate switch: since then only
             // the function's own values changed, which only a function source reads.
             if (m.planAfresh || shaping.drSwitch.sourceKind == SOURCE_FUNCTION)
                 rates = nullptr;
-            sideStep(pass, shaping, static_cast<int16_t>(-x), dt, centred, &fn.mirroredOutput,
+            sideStep(pass, shaping, shape, static_cast<int16_t>(-x), dt, centred, &fn.mirroredOutput,
                      &fn.mirroredDelayState, nullptr, nullptr, false, curve, rates);
         } else {
             fn.mirroredOutput = static_cast<int16_t>(-fn.output);
@@ -369,14 +372,53 @@ inline bool sameControlReading(const SwitchItem& a, const SwitchItem& b)
     fn.negativeTotal = fn.mirroredOutput;
 }
 
-// A flight mode out of step with the functions shapes with the defaults; rare, so kept apart
-// from the common step.
+// A setting without a place in the plan (a flight mode out of step with the functions shapes with
+// the defaults): what follows from it made for this step alone, the curve from its points. Rare,
+// so kept apart from the common step.
+[[gnu::noinline, gnu::cold]] void shapeUnplanned(Model& m, FlightMode& fm, ModelFunction& fn,
+                                                 FunctionSpec& shaping, short x, short dt, PassShaping& pass)
+{
+    FunctionShape shape;
+    shape.build(shaping, fn.code, false);
+    shape.ratesId = shapingstep::PassRates::NO_ID;
+    shapeFunction(m, fm, fn, shaping, shape, nullptr, x, dt, pass);
+}
+
 [[gnu::noinline, gnu::cold]] void shapeWithDefaults(Model& m, FlightMode& fm, ModelFunction& fn, short x,
                                                     short dt, const PassShaping& pass)
 {
     FunctionSpec defaults(fn.code);
     PassShaping own{pass.delaysRun, shapingstep::PassRates(false), false};
-    shapeFunction(m, fm, fn, defaults, nullptr, x, dt, own);
+    shapeUnplanned(m, fm, fn, defaults, x, dt, own);
+}
+
+// The rates id for a shape made from setting f: that of another shape with f's rates key, else a
+// new one. Another shape's image and id were made together, so its id stands for its image's key.
+uint64_t ratesIdOf(CyclePlan& plan, const FunctionSpec& f)
+{
+    using shapingstep::PassRates;
+    const PassRates::Key key
+        = PassRates::keyAt(reinterpret_cast<const unsigned char*>(&f) + FunctionShape::FROM);
+    for (const FunctionShape& other : plan.functionShapes) {
+        if (other.ratesId != 0 && PassRates::keyAt(other.image) == key)
+            return other.ratesId;
+    }
+    return ++plan.lastRatesId;
+}
+
+[[gnu::noinline]] void remakeShape(CyclePlan& plan, FunctionShape& shape, FunctionSpec& shaping, int16_t code)
+{
+    shape.ratesId = ratesIdOf(plan, shaping);
+    shape.build(shaping, code, true);
+}
+
+// A function's settings `shape` for setting `shaping` of a function with `code`, made again when
+// they differ (every time with planAfresh).
+[[gnu::always_inline]] inline void readyShape(Model& m, FunctionShape& shape, FunctionSpec& shaping,
+                                              int16_t code)
+{
+    if (m.planAfresh || !shape.matches(shaping, code))
+        remakeShape(m.cyclePlan, shape, shaping, code);
 }
 
 // Whether the automatic trim can do anything this step: a stick out past 10 % with the trim form
@@ -407,11 +449,11 @@ namespace {
 // Model::transformFunction, inline in the function stage of the transform, with fm the active
 // flight mode (getActualFlightMode(false)) and trimIdle what autotrimIdle gave for the pass (false:
 // the automatic trim's own tests decide).
+// `shape` is the plan's shape of the function's index, null past them.
 [[gnu::always_inline]] inline short functionStep(Model& m, FlightMode* fm, ModelFunction* fn, int index,
-                                                 short x, short dt, bool trimIdle, PassShaping& pass)
+                                                 FunctionShape* shape, short x, short dt, bool trimIdle,
+                                                 PassShaping& pass)
 {
-    if (!fn)
-        return 0;
     const int16_t code = fn->code;
     switch (pass.running ? 4 : m.runState) {
     case 0:
@@ -453,7 +495,12 @@ namespace {
         return 0;
     if (index >= 0 && index < fm->functionSpecs.count) {
         FunctionSpec& shaping = fm->functionSpecs.data[index];
-        shapeFunction(m, *fm, *fn, shaping, m.functionCurve(index, shaping), x, dt, pass);
+        if (shape) {
+            readyShape(m, *shape, shaping, code);
+            shapeFunction(m, *fm, *fn, shaping, *shape, &shape->curve, x, dt, pass);
+        } else {
+            shapeUnplanned(m, *fm, *fn, shaping, x, dt, pass);
+        }
     } else {
         shapeWithDefaults(m, *fm, *fn, x, dt, pass);
     }
@@ -494,7 +541,28 @@ namespace {
 
 short Model::transformFunction(ModelFunction* fn, int index, short x, short dt)
 {
+    if (!fn)
+        return 0;
     PassShaping alone{config.model.actualFlightMode == config.model.previousFlightMode,
                       shapingstep::PassRates(false), false};
-    return functionStep(*this, getActualFlightMode(false), fn, index, x, dt, false, alone);
+    CyclePlan::FunctionShape* shape
+        = index >= 0 && index < MAX_FUNCTIONS ? &cyclePlan.functionShapes[index] : nullptr;
+    return functionStep(*this, getActualFlightMode(false), fn, index, shape, x, dt, false, alone);
+}
+
+void CyclePlan::FunctionShape::build(FunctionSpec& f, int16_t code, bool withCurve)
+{
+    std::memcpy(image, reinterpret_cast<const unsigned char*>(&f) + FROM, BYTES);
+    codeKey = keyOf(code);
+    kind = hasGainControls(code)                      ? GAIN
+        : code == FUNC_AILERON || code == FUNC_RUDDER ? MIRRORED
+        : code == FUNC_THROTTLE                       ? THROTTLE
+                                                      : PLAIN;
+    fixedRates = !f.drSwitch.isAssigned();
+    if (fixedRates) {
+        rates.reading = shapingstep::readingOf(f.drSwitch, f.flags, false);
+        shapingstep::takeRates(rates, f);
+    }
+    if (withCurve)
+        curve.build(f.curveType, f.pointsIn, f.pointsOut, (f.flags & SPEC_SMOOTH_CURVE) != 0);
 }

@@ -48,6 +48,12 @@ public:
         bool blended = false;
     };
     RateSwitch readRateSwitch();
+    // A reading of the dual-rate switch and both sides of the expo and the rate in force by it.
+    struct RatesInForce {
+        RateSwitch reading;
+        float expo[2] = {};  // the positive side, the negative side
+        float rate[2] = {};
+    };
     // The same with this setting's curve made ready in `curve` (null: from the points); the
     // dual-rate switch as `rates` read it, read now (after the delay, as getValue) when unread.
     void shape(int16_t input, int16_t dt, bool symmetric, int16_t* out, int16_t* delayState,

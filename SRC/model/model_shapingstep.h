@@ -121,50 +121,41 @@ inline float sideInForce(const int8_t* table, bool negative, const FunctionSpec:
     return percent(table[2 * r.position + side]);
 }
 
-// A reading of a setting's dual-rate switch and both sides of its expo and rate in force by it.
-struct RatesInForce {
-    FunctionSpec::RateSwitch reading;
-    float expo[2] = {};  // the positive side, the negative side
-    float rate[2] = {};
+using RatesInForce = FunctionSpec::RatesInForce;
 
-    void take(const FunctionSpec& f)
-    {
-        expo[0] = sideInForce(f.expos, false, reading);
-        expo[1] = sideInForce(f.expos, true, reading);
-        rate[0] = sideInForce(f.dualRate, false, reading);
-        rate[1] = sideInForce(f.dualRate, true, reading);
-    }
-};
+// Both sides of the expo and the rate of setting f in force by the reading in `in`.
+inline void takeRates(RatesInForce& in, const FunctionSpec& f)
+{
+    in.expo[0] = sideInForce(f.expos, false, in.reading);
+    in.expo[1] = sideInForce(f.expos, true, in.reading);
+    in.rate[0] = sideInForce(f.dualRate, false, in.reading);
+    in.rate[1] = sideInForce(f.dualRate, true, in.reading);
+}
 
 // The rates in force of the settings in one pass of the function stage: a setting whose switch
-// reads the control of the last one alike (or is unassigned), with the same expos, rates and
-// SmthDR, has the same rates in force. Two readings of a physical proportional control one right
-// after the other give the same value and change nothing: a control changes only in
-// Control::getValues. Not afresh, and not in a trainer link (students' values).
+// reads the control of the last one read alike (or is unassigned), with the same expos, rates and
+// SmthDR (the same key), has the same rates in force. Two readings of a physical proportional
+// control one right after the other give the same value and change nothing: a control changes
+// only in Control::getValues. Not afresh, and not in a trainer link (students' values).
 class PassRates {
 public:
     explicit PassRates(bool shares) : shares(shares) {}
 
-    // readingOf(f.drSwitch, f.flags, false) and the values in force by it.
-    [[gnu::always_inline]] const RatesInForce& of(FunctionSpec& f)
-    {
-        const Key k = keyOf(f);
-        if (((k.tables ^ key.tables) | (k.ratesAndSwitch ^ key.ratesAndSwitch)
-             | (k.switchAndFlags ^ key.switchAndFlags))
-            != 0)
-            fresh(f);
-        return last;
-    }
-
-private:
     // What the reading and the values in force depend on, as three words of the setting's bytes:
     // the expos and rates (bytes 6..17), the switch's seven (18..24) and SmthDR (in byte 28).
     struct Key {
-        uint64_t tables = 0;              // bytes 6..13
-        uint64_t ratesAndSwitch = 0;      // bytes 14..21
-        uint64_t switchAndFlags = ~0ull;  // bytes 21..28 masked: never a setting's before a reading
+        uint64_t tables = 0;          // bytes 6..13
+        uint64_t ratesAndSwitch = 0;  // bytes 14..21
+        uint64_t switchAndFlags = 0;  // bytes 21..28 masked
+        bool operator==(const Key& o) const
+        {
+            return ((tables ^ o.tables) | (ratesAndSwitch ^ o.ratesAndSwitch)
+                    | (switchAndFlags ^ o.switchAndFlags))
+                == 0;
+        }
     };
-    static Key keyOf(const FunctionSpec& f)
+    // The key of the setting whose bytes from its expos on (byte 6) are at `bytes`.
+    static Key keyAt(const unsigned char* bytes)
     {
         static_assert(offsetof(FunctionSpec, expos) == 6 && offsetof(FunctionSpec, dualRate) == 12
                           && offsetof(FunctionSpec, drSwitch) == 18 && offsetof(FunctionSpec, flags) == 28,
@@ -173,29 +164,41 @@ private:
                       "fields in seven bytes");
         // Bytes 21..24 of the switch, not its padding byte nor the delays, and SmthDR.
         constexpr uint64_t SWITCH_AND_SMOOTH = 0x00000000FFFFFFFFull | uint64_t(SPEC_SMOOTH_DR) << 56;
-        const auto* bytes = reinterpret_cast<const unsigned char*>(&f);
         Key k;
-        std::memcpy(&k.tables, bytes + 6, 8);
-        std::memcpy(&k.ratesAndSwitch, bytes + 14, 8);
-        std::memcpy(&k.switchAndFlags, bytes + 21, 8);
+        std::memcpy(&k.tables, bytes, 8);
+        std::memcpy(&k.ratesAndSwitch, bytes + 8, 8);
+        std::memcpy(&k.switchAndFlags, bytes + 15, 8);
         k.switchAndFlags &= SWITCH_AND_SMOOTH;
         return k;
     }
-    [[gnu::noinline]] void fresh(FunctionSpec& f)
+
+    // The id of a setting without one: read afresh every time.
+    static constexpr uint64_t NO_ID = ~0ull;
+
+    // readingOf(f.drSwitch, f.flags, false) and the values in force by it, for a setting whose key
+    // the plan named `id` (1 or more; equal ids, equal keys: CyclePlan::FunctionShape) or NO_ID.
+    [[gnu::always_inline]] const RatesInForce& of(FunctionSpec& f, uint64_t id)
     {
-        const Key k = keyOf(f);
+        if (id != lastId)
+            fresh(f, id);
+        return last;
+    }
+
+private:
+    [[gnu::noinline]] void fresh(FunctionSpec& f, uint64_t id)
+    {
         SwitchItem& sw = f.drSwitch;
         last.reading = readingOf(sw, f.flags, false);
-        last.take(f);
+        takeRates(last, f);
         // Kept where the next reading would give the same: an unassigned switch, or a physical
         // proportional control (a switch's reading may step its latch, a source's may change).
         const bool kept
             = shares && (!sw.isAssigned() || (sw.sourceKind < 0 && (sw.flags & SWITCH_PROPORTIONAL)));
-        key = kept ? k : Key();
+        lastId = kept && id != NO_ID ? id : 0;
     }
 
     bool shares;
-    Key key;
+    uint64_t lastId = 0;  // the id of the setting `last` was read for while kept, else 0
     RatesInForce last;
 };
 
@@ -314,7 +317,7 @@ inline float expoCurve(float x, float e)
         rates = readingOf(f.drSwitch, f.flags, false);
     RatesInForce in;
     in.reading = rates;
-    in.take(f);
+    takeRates(in, f);
     stepAt(f, c, symmetric, out, outPercent, offsets, keepSign, curve, in);
 }
 

@@ -633,6 +633,49 @@ TEST(CyclePlan, MixesWithoutAResultOnOneSideOrBothShareAsAfresh)
         controls);
 }
 
+TEST(CyclePlan, AnEditOfOneSettingsRatesOrSwitchIsFollowedInWhatItSharesAndKeeps)
+{
+    // Every function reads one dual-rate control, or none and keeps its rates in force with its
+    // settings; halfway the rudder's expos, rates or switch change in every flight mode.
+    const Control controls = config.control;
+    const FlapReadings r;
+    const SwitchItem none(true, false);
+    struct Case {
+        const char* name;
+        SwitchItem sw;
+        std::function<void(FunctionSpec&)> edit;
+    };
+    const Case cases[] = {
+        {"an expo, one control", r.flap, [](FunctionSpec& s) { s.expos[1] = -45; }},
+        {"a rate past position 0, one control", r.flap, [](FunctionSpec& s) { s.dualRate[3] = 35; }},
+        {"SmthDR off, one control", r.flap, [](FunctionSpec& s) { s.flags &= ~SPEC_SMOOTH_DR; }},
+        {"an expo, no switch", none, [](FunctionSpec& s) { s.expos[1] = -45; }},
+        {"a switch given", none, [&r](FunctionSpec& s) { s.drSwitch = r.flap; }},
+        {"the switch taken", r.flap, [&none](FunctionSpec& s) { s.drSwitch = none; }},
+    };
+    const auto run = [&controls](const Case& c, bool afresh) {
+        resetCycleInputs(controls);
+        buildAeroplane();
+        Model& m = config.model;
+        for (int f = 0; f < m.flightModeCount; f++) {
+            Vector<FunctionSpec>& specs = m.flightModes[f].functionSpecs;
+            for (unsigned i = 0; i < specs.count; i++) {
+                specs.data[i].drSwitch = c.sw;
+                specs.data[i].flags |= SPEC_SMOOTH_DR;
+                setOwnRates(specs.data[i]);
+            }
+        }
+        int cycle = 0;
+        return flapSweep(m, afresh, -2000, 150, [&](Digest&) {
+            if (++cycle != 24)
+                return;
+            for (int f = 0; f < m.flightModeCount; f++)
+                c.edit(m.flightModes[f].functionSpecs.data[m.getFunctionIndexById(FUNC_RUDDER)]);
+        });
+    };
+    expectEachAsAfresh(cases, run);
+}
+
 TEST(CyclePlan, RandomModelsComputeAsWithAPlanBuiltAfreshInEveryPass)
 {
     const Control controls = config.control;
