@@ -2,6 +2,7 @@
 // sequencers and timers, the timer announcements, and the transform of the function inputs
 // into the channel outputs with its delays, throttle start lock and automatic trim.
 
+#include <cstddef>
 #include <cstring>
 
 #include "audio/audiomessage.h"
@@ -365,9 +366,17 @@ inline bool sameControlReading(const SwitchItem& a, const SwitchItem& b)
         fn.mirroredOutput = fn.output;
     }
 
-    // Last cycle's totals for the mixes' M-Link; S-Link adds to this cycle's.
-    fn.previousPositiveTotal = fn.positiveTotal;
-    fn.previousNegativeTotal = fn.negativeTotal;
+    // Last cycle's totals for the mixes' M-Link; S-Link adds to this cycle's. Both of last cycle's
+    // moved as one word (the compiler would otherwise pack all four through vector registers).
+    static_assert(offsetof(ModelFunction, negativeTotal) == offsetof(ModelFunction, positiveTotal) + 4
+                      && offsetof(ModelFunction, previousPositiveTotal)
+                          == offsetof(ModelFunction, positiveTotal) + 8
+                      && offsetof(ModelFunction, previousNegativeTotal)
+                          == offsetof(ModelFunction, previousPositiveTotal) + 4,
+                  "the totals in pairs");
+    uint64_t totals;
+    std::memcpy(&totals, &fn.positiveTotal, sizeof totals);
+    std::memcpy(&fn.previousPositiveTotal, &totals, sizeof totals);
     fn.positiveTotal = fn.output;
     fn.negativeTotal = fn.mirroredOutput;
 }
