@@ -114,10 +114,15 @@ inline int truncToInt(float v)
         l = direction ? (l + 4000) / 2 : (l - 4000) / 2;
     }
 
+    // Both sides alike from states alike (nearly every step: one direction, or a master whose
+    // sides agree) stay alike: the mirrored side takes the first one's state, curve value and
+    // result. Not in a plan made afresh, the oracle of this shortcut.
+    const bool oneSide = m == l && dest.mirrorState == dest.masterState && !model->planAfresh;
     dest.masterState
         = shapingstep::delayed(*model, static_cast<int16_t>(m), dest.masterState, mix.delayP, mix.delayN, dt);
-    dest.mirrorState
-        = shapingstep::delayed(*model, static_cast<int16_t>(l), dest.mirrorState, mix.delayP, mix.delayN, dt);
+    dest.mirrorState = oneSide
+        ? dest.masterState
+        : shapingstep::delayed(*model, static_cast<int16_t>(l), dest.mirrorState, mix.delayP, mix.delayN, dt);
     const float xm = dest.masterState / 4000.0f;
     const float xl = dest.mirrorState / 4000.0f;
     float cm = 0.0f, cl = 0.0f;
@@ -136,7 +141,7 @@ inline int truncToInt(float v)
         slaveRated(*model, *slave, slaveIndex, &cm, &cl);
 
     dest.result = static_cast<int16_t>(truncToInt(k * cm));
-    dest.mirrorResult = static_cast<int16_t>(truncToInt(k * cl));
+    dest.mirrorResult = oneSide ? dest.result : static_cast<int16_t>(truncToInt(k * cl));
     if (sLink == 1) {
         slave->positiveTotal += dest.result;
         slave->negativeTotal += dest.mirrorResult;
