@@ -35,8 +35,8 @@ inline int truncToInt(float v)
     return int64_t(sum) + master->getTrimValue();
 }
 
-// S-DR: both curve values by the slave's dual rate in force. Out of the step's line: few mixes
-// take it.
+// S-DR: both curve values by the slave's dual rate in force (cl null: the first alone). Out of
+// the step's line: few mixes take it.
 [[gnu::noinline]] inline void slaveRated(Model& model, const ModelFunction& slave, int slaveIndex, float* cm,
                                          float* cl)
 {
@@ -50,7 +50,8 @@ inline int truncToInt(float v)
     float neg = 0, pos = 0;
     shapingstep::valuesInForce(shaping, shaping.dualRate, &neg, &pos, false);
     *cm = FunctionSpec::applyDualRate(*cm, symmetric, neg, pos);
-    *cl = FunctionSpec::applyDualRate(*cl, symmetric, neg, pos);
+    if (cl)
+        *cl = FunctionSpec::applyDualRate(*cl, symmetric, neg, pos);
 }
 
 // The step itself; see FunctionMix::evaluate.
@@ -138,7 +139,7 @@ inline int truncToInt(float v)
     }
 
     if (bits & MIX_S_DR)
-        slaveRated(*model, *slave, slaveIndex, &cm, &cl);
+        slaveRated(*model, *slave, slaveIndex, &cm, oneSide ? nullptr : &cl);
 
     dest.result = static_cast<int16_t>(truncToInt(k * cm));
     dest.mirrorResult = oneSide ? dest.result : static_cast<int16_t>(truncToInt(k * cl));
