@@ -74,7 +74,8 @@ FunctionMixDest* Model::getMixConnection(int index)
     return &mixesMain[static_cast<unsigned>(index)];
 }
 
-void Model::dropIdleShare(unsigned k)
+// Inline in the mix stage's loop: a call there would cost more than the test.
+[[gnu::always_inline]] inline void Model::dropIdleShare(unsigned k)
 {
     // A plan made afresh keeps every share, as the oracle of this one.
     const int f = cyclePlan.mixes[k].slaveIndex;

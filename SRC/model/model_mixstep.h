@@ -35,8 +35,8 @@ inline int truncToInt(float v)
     return int64_t(sum) + master->getTrimValue();
 }
 
-// S-DR: both curve values by the slave's dual rate in force. Out of the step's line: few mixes
-// take it.
+// S-DR: both curve values by the slave's dual rate in force (cl null: the first alone). Out of
+// the step's line: few mixes take it.
 [[gnu::noinline]] inline void slaveRated(Model& model, const ModelFunction& slave, int slaveIndex, float* cm,
                                          float* cl)
 {
@@ -50,7 +50,8 @@ inline int truncToInt(float v)
     float neg = 0, pos = 0;
     shapingstep::valuesInForce(shaping, shaping.dualRate, &neg, &pos, false);
     *cm = FunctionSpec::applyDualRate(*cm, symmetric, neg, pos);
-    *cl = FunctionSpec::applyDualRate(*cl, symmetric, neg, pos);
+    if (cl)
+        *cl = FunctionSpec::applyDualRate(*cl, symmetric, neg, pos);
 }
 
 // The step itself; see FunctionMix::evaluate.
@@ -114,10 +115,15 @@ inline int truncToInt(float v)
         l = direction ? (l + 4000) / 2 : (l - 4000) / 2;
     }
 
+    // Both sides alike from states alike (nearly every step: one direction, or a master whose
+    // sides agree) stay alike: the mirrored side takes the first one's state, curve value and
+    // result. Not in a plan made afresh, the oracle of this shortcut.
+    const bool oneSide = m == l && dest.mirrorState == dest.masterState && !model->planAfresh;
     dest.masterState
         = shapingstep::delayed(*model, static_cast<int16_t>(m), dest.masterState, mix.delayP, mix.delayN, dt);
-    dest.mirrorState
-        = shapingstep::delayed(*model, static_cast<int16_t>(l), dest.mirrorState, mix.delayP, mix.delayN, dt);
+    dest.mirrorState = oneSide
+        ? dest.masterState
+        : shapingstep::delayed(*model, static_cast<int16_t>(l), dest.mirrorState, mix.delayP, mix.delayN, dt);
     const float xm = dest.masterState / 4000.0f;
     const float xl = dest.mirrorState / 4000.0f;
     float cm = 0.0f, cl = 0.0f;
@@ -133,10 +139,10 @@ inline int truncToInt(float v)
     }
 
     if (bits & MIX_S_DR)
-        slaveRated(*model, *slave, slaveIndex, &cm, &cl);
+        slaveRated(*model, *slave, slaveIndex, &cm, oneSide ? nullptr : &cl);
 
     dest.result = static_cast<int16_t>(truncToInt(k * cm));
-    dest.mirrorResult = static_cast<int16_t>(truncToInt(k * cl));
+    dest.mirrorResult = oneSide ? dest.result : static_cast<int16_t>(truncToInt(k * cl));
     if (sLink == 1) {
         slave->positiveTotal += dest.result;
         slave->negativeTotal += dest.mirrorResult;
