@@ -84,9 +84,13 @@ void Model::updateAuxiliary(short dt)
         updateRadioModules(*this);
     }
     attitudeRest.run(accel, dt, planAfresh, updateAttitude);
+    // The controls are rarely driven: a flag test each, the step out of line.
+#pragma GCC unroll 10
     for (LuaControl& c : luaCtrl)
-        c.update(dt);
-    updateDeviceRequests();
+        if (c.flags & LUACTRL_ACTIVE)
+            c.update(dt);
+    if (commands.count != 0)
+        updateDeviceRequests();
 }
 
 // ---- app controls --------------------------------------------------------------------------------
@@ -100,7 +104,7 @@ void LuaControl::setValue(float newTarget, int timeMs, uint8_t newMode)
         value = newTarget;
 }
 
-void LuaControl::update(int dt)
+[[gnu::noinline]] void LuaControl::update(int dt)
 {
     if (!(flags & LUACTRL_ACTIVE))
         return;
