@@ -59,16 +59,9 @@ void updateLoggingSwitch(Model& m)
 // The attitude filter's step; at rest it is skipped (attituderest.h).
 AttitudeRest attitudeRest;
 
-// The filter's step, its angles and the axes inline, with the estimate's gravity made once.
-[[gnu::flatten]] void updateAttitude(AccelerometerSetting& accel, short dt)
+void updateAttitude(AccelerometerSetting& accel, short dt)
 {
-    imu.init();
-    imu.update(dt);
-    float g[3];
-    imu.gravity(g);
-    float ypr[3];
-    imu.getYawPitchRoll(ypr, g);
-    accel.setRollPitchYaw(ypr[0], ypr[1], ypr[2], g);
+    imu.step(accel, dt);
 }
 
 }  // namespace
