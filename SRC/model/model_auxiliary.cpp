@@ -3,6 +3,7 @@
 // the device requests of the model's commands.
 
 #include <cmath>
+#include <cstring>
 
 #include "model/attituderest.h"
 #include "model/config.h"
@@ -176,10 +177,23 @@ private:
     // Sizes 1, 2 and 4 carry the value's low bytes, little-endian; others are zero bytes.
     void putValue(int value, uint8_t bytes)
     {
-        const bool carried = bytes == 1 || bytes == 2 || bytes == 4;
+        uint8_t* at = data + size;
+        size = static_cast<uint8_t>(size + bytes);
         const uint32_t v = static_cast<uint32_t>(value);
-        for (uint8_t i = 0; i < bytes; i++)
-            data[size++] = carried ? static_cast<uint8_t>(v >> (8 * i)) : 0;
+        switch (bytes) {
+        case 4:
+            at[3] = static_cast<uint8_t>(v >> 24);
+            at[2] = static_cast<uint8_t>(v >> 16);
+            [[fallthrough]];
+        case 2:
+            at[1] = static_cast<uint8_t>(v >> 8);
+            [[fallthrough]];
+        case 1:
+            at[0] = static_cast<uint8_t>(v);
+            break;
+        default:
+            std::memset(at, 0, bytes);
+        }
     }
 };
 

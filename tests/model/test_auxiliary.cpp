@@ -183,6 +183,7 @@ TEST_F(AuxiliaryTest, DueCommandsArePackedPerDeviceIntoGroupsOfAdjacentAddresses
         {"four bytes little-endian, odd sizes as zeros",
          {{1, 0x0102, 4, -1}, {1, 0x0106, 3, 50}},
          {{1, {2, 1, 7, 0xD8, 0xFF, 0xFF, 0xFF, 0, 0, 0}, 1, 0}}},
+        {"four bytes of a positive word", {{1, 0x0110, 4, 127}}, {{1, {0x10, 1, 4, 0xD8, 0x13, 0, 0}, 1, 0}}},
         {"eight spread words: four to a request",
          {{1, 0, 2, 1},
           {1, 4, 2, 1},
