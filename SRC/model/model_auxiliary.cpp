@@ -16,36 +16,35 @@ namespace {
 
 constexpr int32_t RUN_NORMAL = 4;
 
+// Sets the modules' state where it differs from the wanted one: a cycle rarely changes it, and
+// every change is an atomic read-modify-write.
+[[gnu::always_inline]] inline void setModules(bool stop1, bool stop2, bool enabled900, bool second900)
+{
+    const uint16_t flags = ConfigFlags.load(std::memory_order_relaxed);
+    if (stop1 != ((flags & CONFIG_TX1_STOPPED) != 0))
+        stop1 ? config.stopTransmitting1() : config.startTransmitting1();
+    if (stop2 != ((flags & CONFIG_TX2_STOPPED) != 0))
+        stop2 ? config.stopTransmitting2() : config.startTransmitting2();
+    const int wanted900 = (enabled900 ? CONFIG900_ENABLED : 0) | (second900 ? 0 : CONFIG900_NOT_SECOND);
+    if ((ConfigFlags900 & (CONFIG900_ENABLED | CONFIG900_NOT_SECOND)) != wanted900)
+        config.setEnabled900(enabled900, second900);
+}
+
 // The radio modules follow the receivers: a module whose receiver is not the model's stops, and
 // the 900 MHz link transmits only while the 2.4 GHz paths are all in use by the model.
 void updateRadioModules(Model& m)
 {
     if (USB_Connected.load(std::memory_order_relaxed)) {
-        config.stopTransmitting();
-        config.setEnabled900(false, false);
+        setModules(true, true, false, false);
         return;
     }
     const bool diff900 = m.isReceiver900Different();
     const bool diff1 = m.isReceiver1Different();
     const bool diff2 = m.isReceiver2Different();
-    bool active = false;
-    if (diff1 || diff900) {
-        config.stopTransmitting1();
-        if (diff2 || diff900)
-            config.stopTransmitting2();
-        else
-            config.startTransmitting2();
-    } else {
-        config.startTransmitting1();
-        if (diff2) {
-            config.stopTransmitting2();
-            active = !(m.modelFlags & MODEL_HF_DOUBLE);
-        } else {
-            config.startTransmitting2();
-            active = true;
-        }
-    }
-    config.setEnabled900((m.radioFlags & RADIO_RX900) != 0, active);
+    const bool stop1 = diff1 || diff900;
+    const bool stop2 = diff2 || diff900;
+    const bool active = !stop1 && (!stop2 || !(m.modelFlags & MODEL_HF_DOUBLE));
+    setModules(stop1, stop2, (m.radioFlags & RADIO_RX900) != 0, active);
 }
 
 // With logging On and the timers stopped, turning the start-logging switch on starts them.
@@ -71,8 +70,7 @@ void Model::updateAuxiliary(short dt)
 {
     if (runState != RUN_NORMAL) {
         loggingSwitchWasOn = loggingSwitch.isOn();
-        config.stopTransmitting();
-        config.setEnabled900(false, false);
+        setModules(true, true, false, false);
     } else {
         updateLoggingSwitch(*this);
         updateRadioModules(*this);
