@@ -295,6 +295,24 @@ TEST_F(AuxiliaryTest, TheVisitStartsAfterTheCommandHandledLast)
     }
 }
 
+// ---- app controls --------------------------------------------------------------------------------
+
+TEST_F(AuxiliaryTest, EveryDrivenAppControlStepsOnceACycleAndTheOthersStay)
+{
+    // Controls 1, 4 and 7 are not driven: they hold a target they would move to if they were
+    // stepped. The others go from -1 to 1 over 100 ms.
+    const auto driven = [](unsigned i) { return i % 3 != 1; };
+    for (unsigned i = 0; i < 10; i++) {
+        LuaControl& c = m.luaCtrl[i];
+        c.flags = driven(i) ? LUACTRL_ACTIVE : 0;
+        c.setValue(-1.0f, 0, 0);
+        c.setValue(1.0f, 100, 0);
+    }
+    cycle();
+    for (unsigned i = 0; i < 10; i++)
+        EXPECT_FLOAT_EQ(m.luaCtrl[i].value, driven(i) ? -0.6f : -1.0f) << i;
+}
+
 // ---- through the form manager's ticks ------------------------------------------------------------
 
 TEST(AuxiliaryThroughTheTick, RunsAfterTheTimersAndBeforeTheOutputs)
