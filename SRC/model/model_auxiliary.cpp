@@ -219,7 +219,7 @@ void Model::updateDeviceRequests()
         if (payload.empty())
             continue;  // a value wider than a request can never be sent
         if (!payload.queue(link, commands))
-            break;  // the link is full: one more try below, the rest waits for the next cycle
+            return;  // the link is full, and stays so in this cycle: the rest waits for the next
         deviceRequestState = candidate;
         if (payload.add(c, static_cast<uint8_t>(index)))
             candidate = static_cast<uint8_t>(index);
