@@ -546,3 +546,5 @@ BENCHMARK(BM_ModelCycleStraight);
 // count of cycles varies, does not promise.
 BENCHMARK(BM_ModelCycle)->Iterations(3600);
 BENCHMARK(BM_ModelCycleHeli)->Iterations(3600);
+// The auxiliary step at full load likewise.
+BENCHMARK(BM_ModelCycleAuxiliary)->Iterations(3600);

@@ -37,23 +37,9 @@ private:
 
 }  // namespace
 
-bool AttitudeRest::Inputs::operator==(const Inputs& other) const
-{
-    return std::memcmp(words, other.words, sizeof words) == 0;
-}
-
 bool AttitudeRest::State::operator==(const State& other) const
 {
     return std::memcmp(words, other.words, sizeof words) == 0;
-}
-
-void AttitudeRest::read(short dt, Inputs* in)
-{
-    // The raw readings: two gyro readings within its dead band read alike, but they are rarely
-    // held apart for long.
-    std::memcpy(in->words, accelInputs, sizeof accelInputs);
-    std::memcpy(in->words + 3, gyroInputs, sizeof gyroInputs);
-    in->words[6] = dt;
 }
 
 void AttitudeRest::capture(const AccelerometerSetting& accel, State* s)
@@ -79,19 +65,8 @@ void AttitudeRest::capture(const AccelerometerSetting& accel, State* s)
     assert(w.end() == s->words + sizeof s->words / sizeof s->words[0]);
 }
 
-void AttitudeRest::run(AccelerometerSetting& accel, short dt, bool afresh,
-                       void (*step)(AccelerometerSetting&, short))
+void AttitudeRest::runHeld(AccelerometerSetting& accel, short dt, Step step)
 {
-    Inputs now;
-    read(dt, &now);
-    const bool held = now == inputs;
-    inputs = now;
-    // Moving readings: the state is not worth a look.
-    if (afresh || !held) {
-        known = false;
-        step(accel, dt);
-        return;
-    }
     State before;
     capture(accel, &before);
     if (known && before == last)

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "model/control.h"
+#include "model/model_accelerometer.h"
 
 namespace {
 
@@ -32,27 +33,58 @@ void FreeSixIMU::init()
     initialised = true;
 }
 
+SensorReadings SensorReadings::read()
+{
+    SensorReadings r;
+#pragma GCC unroll 3
+    for (uint8_t i = 0; i < 3; i++) {
+        r.accel[i] = static_cast<float>(Control::getAccelInput(i));
+        r.gyro[i] = static_cast<float>(Control::getGyroInput(i));
+    }
+    return r;
+}
+
 void FreeSixIMU::getValues(float* v) const
 {
+    getValues(v, SensorReadings::read());
+}
+
+void FreeSixIMU::getValues(float* v, const SensorReadings& r) const
+{
     // The sensor's axes are mounted swapped and mirrored against the filter's.
-    v[1] = static_cast<float>(Control::getAccelInput(1)) * static_cast<float>(axisSigns[0]);
-    v[0] = static_cast<float>(Control::getAccelInput(0)) * static_cast<float>(axisSigns[1]);
-    v[2] = static_cast<float>(Control::getAccelInput(2)) * static_cast<float>(axisSigns[2]);
-    v[4] = static_cast<float>(Control::getGyroInput(0)) / GYRO_UNITS_PER_DEG
-        * static_cast<float>(axisSigns[3]);
-    v[3] = static_cast<float>(Control::getGyroInput(1)) / GYRO_UNITS_PER_DEG
-        * static_cast<float>(axisSigns[4]);
-    v[5] = static_cast<float>(Control::getGyroInput(2)) / GYRO_UNITS_PER_DEG
-        * static_cast<float>(axisSigns[5]);
+    v[1] = r.accel[1] * static_cast<float>(axisSigns[0]);
+    v[0] = r.accel[0] * static_cast<float>(axisSigns[1]);
+    v[2] = r.accel[2] * static_cast<float>(axisSigns[2]);
+    v[4] = r.gyro[0] / GYRO_UNITS_PER_DEG * static_cast<float>(axisSigns[3]);
+    v[3] = r.gyro[1] / GYRO_UNITS_PER_DEG * static_cast<float>(axisSigns[4]);
+    v[5] = r.gyro[2] / GYRO_UNITS_PER_DEG * static_cast<float>(axisSigns[5]);
+}
+
+void FreeSixIMU::update(int dt)
+{
+    update(dt, SensorReadings::read());
 }
 
 // The step with its readings and filter inline: it runs in every cycle.
-[[gnu::flatten]] void FreeSixIMU::update(int dt)
+[[gnu::flatten]] void FreeSixIMU::update(int dt, const SensorReadings& r)
 {
     float v[6];
-    getValues(v);
+    getValues(v, r);
     sampleFreq = 1.0f / static_cast<float>(dt / 1000.0);
     AHRSupdate(v[3] * DEG_TO_RAD, v[4] * DEG_TO_RAD, v[5] * DEG_TO_RAD, v[0], v[1], v[2], 0.0f, 0.0f, 0.0f);
+}
+
+// Only the axes' step stays a call: the rest is inline.
+[[gnu::flatten]] void FreeSixIMU::step(AccelerometerSetting& accel, int dt)
+{
+    init();
+    const SensorReadings r = SensorReadings::read();
+    update(dt, r);
+    float g[3];
+    gravity(g);
+    float ypr[3];
+    getYawPitchRoll(ypr, g);
+    accel.setRollPitchYaw(ypr[0], ypr[1], ypr[2], g, r);
 }
 
 void FreeSixIMU::AHRSupdate(float gx, float gy, float gz, float ax, float ay, float az, float, float, float)

@@ -6,6 +6,17 @@
 
 #include <cstdint>
 
+class AccelerometerSetting;
+
+// The sensors as one step reads them: the accelerometer's raw readings and the gyro's after its
+// dead band, each axis as the transmitter gives it.
+struct SensorReadings {
+    float accel[3];
+    float gyro[3];
+
+    static SensorReadings read();
+};
+
 class FreeSixIMU {
 public:
     int32_t axisSigns[6] = {};  // accelerometer y, x, z; gyro for outputs 4, 3, 5
@@ -20,8 +31,13 @@ public:
     void init();
     // v[0..2] the accelerometer, v[3..5] the rotation rates in degrees per second.
     void getValues(float* v) const;
+    void getValues(float* v, const SensorReadings& r) const;
     // One filter step of dt ms from the transmitter's inputs.
     void update(int dt);
+    void update(int dt, const SensorReadings& r);
+    // A cycle's step: init, the filter step, then the accelerometer's axes from its angles, with
+    // the sensors read and the gravity direction made once.
+    void step(AccelerometerSetting& accel, int dt);
     // The filter step: rates in rad/s; the magnetometer arguments are not used.
     void AHRSupdate(float gx, float gy, float gz, float ax, float ay, float az, float mx, float my, float mz);
     // out[0], out[1]: the two tilt angles, out[2]: the heading; radians or degrees. The forms with
@@ -47,6 +63,7 @@ public:
     void getRealAccel(float* out, const float* raw) const;
     static void realAccel(float* out, const float* raw, const float* g)
     {
+#pragma GCC unroll 3
         for (int i = 0; i < 3; i++)
             out[i] = raw[i] + 2000.0f * g[i];
     }

@@ -75,11 +75,12 @@ void AccelerometerSetting::setRollPitchYaw(float x, float y, float z)
 {
     float g[3];
     imu.gravity(g);
-    setRollPitchYaw(x, y, z, g);
+    setRollPitchYaw(x, y, z, g, SensorReadings::read());
 }
 
 // The step with its parts inline: it runs in every cycle.
-[[gnu::flatten]] void AccelerometerSetting::setRollPitchYaw(float x, float y, float z, const float* gravity)
+[[gnu::flatten]] void AccelerometerSetting::setRollPitchYaw(float x, float y, float z, const float* gravity,
+                                                            const SensorReadings& sensors)
 {
     const float r0 = static_cast<float>(axes[0].rate) / 100.0f;
     const float r1 = static_cast<float>(axes[1].rate) / 100.0f;
@@ -91,20 +92,17 @@ void AccelerometerSetting::setRollPitchYaw(float x, float y, float z)
     angleX = clampf(smooth(angleX, xIn, axes[0].filter), TILT_LIMIT);
     angleY = clampf(smooth(angleY, yIn, axes[1].filter), TILT_LIMIT);
     angleZ = clampf(smooth(angleZ, zDz, axes[2].filter), HEADING_LIMIT);
-    updateMotion(gravity);
+    updateMotion(gravity, sensors);
 }
 
-void AccelerometerSetting::updateMotion(const float* gravity)
+void AccelerometerSetting::updateMotion(const float* gravity, const SensorReadings& sensors)
 {
-    float raw[3];
-    for (uint8_t i = 0; i < 3; i++)
-        raw[i] = static_cast<float>(Control::getAccelInput(i));
     float real[3];
-    FreeSixIMU::realAccel(real, raw, gravity);
+    FreeSixIMU::realAccel(real, sensors.accel, gravity);
     const float ax = real[0] / GRAVITY_UNITS, ay = real[1] / GRAVITY_UNITS, az = real[2] / GRAVITY_UNITS;
-    const float gx = static_cast<float>(Control::getGyroInput(0));
-    const float gy = static_cast<float>(Control::getGyroInput(1));
-    const float gz = static_cast<float>(Control::getGyroInput(2));
+    const float gx = sensors.gyro[0];
+    const float gy = sensors.gyro[1];
+    const float gz = sensors.gyro[2];
     motionLevel = 0.1f * (length3(gx, gy, gz) / GYRO_MOTION_UNITS + length3(ax, ay, az)) + 0.9f * motionLevel;
     const bool gyroQuiet = std::fabs(gx) <= 1999.0f && std::fabs(gy) <= 1999.0f && std::fabs(gz) <= 1999.0f;
     updateGesture(ax, ay, az, gyroQuiet);

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+struct SensorReadings;
+
 struct AccelAxis {
     uint8_t filter = 1;    // "Filter", 0..10
     uint16_t rate = 100;   // "Rate", percent 0..400
@@ -30,8 +32,9 @@ public:
     // (two tilts, then the heading): heading unwrap, rates, pitch offset, dead zones and
     // smoothing; then the motion level and the shake gestures from the raw inputs.
     void setRollPitchYaw(float x, float y, float z);
-    // The same with the attitude filter's gravity direction as FreeSixIMU::gravity gives it.
-    void setRollPitchYaw(float x, float y, float z, const float* gravity);
+    // The same with the attitude filter's gravity direction as FreeSixIMU::gravity gives it and
+    // the sensors as the filter's step read them.
+    void setRollPitchYaw(float x, float y, float z, const float* gravity, const SensorReadings& sensors);
 
     // The value of axis 0..7 on the +-4000 scale (others 0): GX, GY, GZ, G/L, G/R, GXL, GXR, GHi.
     // Read as a switch (not proportional), GX, GY, GZ and GHi give 4000, 0 or -4000.
@@ -39,6 +42,6 @@ public:
 
 private:
     float unwrapHeading(float z, float k);
-    void updateMotion(const float* gravity);
+    void updateMotion(const float* gravity, const SensorReadings& sensors);
     void updateGesture(float ax, float ay, float az, bool gyroQuiet);
 };

@@ -3,6 +3,7 @@
 // the device requests of the model's commands.
 
 #include <cmath>
+#include <cstring>
 
 #include "model/attituderest.h"
 #include "model/config.h"
@@ -15,36 +16,35 @@ namespace {
 
 constexpr int32_t RUN_NORMAL = 4;
 
+// Sets the modules' state where it differs from the wanted one: a cycle rarely changes it, and
+// every change is an atomic read-modify-write.
+[[gnu::always_inline]] inline void setModules(bool stop1, bool stop2, bool enabled900, bool second900)
+{
+    const uint16_t flags = ConfigFlags.load(std::memory_order_relaxed);
+    if (stop1 != ((flags & CONFIG_TX1_STOPPED) != 0))
+        stop1 ? config.stopTransmitting1() : config.startTransmitting1();
+    if (stop2 != ((flags & CONFIG_TX2_STOPPED) != 0))
+        stop2 ? config.stopTransmitting2() : config.startTransmitting2();
+    const int wanted900 = (enabled900 ? CONFIG900_ENABLED : 0) | (second900 ? 0 : CONFIG900_NOT_SECOND);
+    if ((ConfigFlags900 & (CONFIG900_ENABLED | CONFIG900_NOT_SECOND)) != wanted900)
+        config.setEnabled900(enabled900, second900);
+}
+
 // The radio modules follow the receivers: a module whose receiver is not the model's stops, and
 // the 900 MHz link transmits only while the 2.4 GHz paths are all in use by the model.
 void updateRadioModules(Model& m)
 {
     if (USB_Connected.load(std::memory_order_relaxed)) {
-        config.stopTransmitting();
-        config.setEnabled900(false, false);
+        setModules(true, true, false, false);
         return;
     }
     const bool diff900 = m.isReceiver900Different();
     const bool diff1 = m.isReceiver1Different();
     const bool diff2 = m.isReceiver2Different();
-    bool active = false;
-    if (diff1 || diff900) {
-        config.stopTransmitting1();
-        if (diff2 || diff900)
-            config.stopTransmitting2();
-        else
-            config.startTransmitting2();
-    } else {
-        config.startTransmitting1();
-        if (diff2) {
-            config.stopTransmitting2();
-            active = !(m.modelFlags & MODEL_HF_DOUBLE);
-        } else {
-            config.startTransmitting2();
-            active = true;
-        }
-    }
-    config.setEnabled900((m.radioFlags & RADIO_RX900) != 0, active);
+    const bool stop1 = diff1 || diff900;
+    const bool stop2 = diff2 || diff900;
+    const bool active = !stop1 && (!stop2 || !(m.modelFlags & MODEL_HF_DOUBLE));
+    setModules(stop1, stop2, (m.radioFlags & RADIO_RX900) != 0, active);
 }
 
 // With logging On and the timers stopped, turning the start-logging switch on starts them.
@@ -59,16 +59,9 @@ void updateLoggingSwitch(Model& m)
 // The attitude filter's step; at rest it is skipped (attituderest.h).
 AttitudeRest attitudeRest;
 
-// The filter's step, its angles and the axes inline, with the estimate's gravity made once.
-[[gnu::flatten]] void updateAttitude(AccelerometerSetting& accel, short dt)
+void updateAttitude(AccelerometerSetting& accel, short dt)
 {
-    imu.init();
-    imu.update(dt);
-    float g[3];
-    imu.gravity(g);
-    float ypr[3];
-    imu.getYawPitchRoll(ypr, g);
-    accel.setRollPitchYaw(ypr[0], ypr[1], ypr[2], g);
+    imu.step(accel, dt);
 }
 
 }  // namespace
@@ -77,16 +70,19 @@ void Model::updateAuxiliary(short dt)
 {
     if (runState != RUN_NORMAL) {
         loggingSwitchWasOn = loggingSwitch.isOn();
-        config.stopTransmitting();
-        config.setEnabled900(false, false);
+        setModules(true, true, false, false);
     } else {
         updateLoggingSwitch(*this);
         updateRadioModules(*this);
     }
     attitudeRest.run(accel, dt, planAfresh, updateAttitude);
+    // The controls are rarely driven: a flag test each, the step out of line.
+#pragma GCC unroll 10
     for (LuaControl& c : luaCtrl)
-        c.update(dt);
-    updateDeviceRequests();
+        if (c.flags & LUACTRL_ACTIVE)
+            c.update(dt);
+    if (commands.count != 0)
+        updateDeviceRequests();
 }
 
 // ---- app controls --------------------------------------------------------------------------------
@@ -100,7 +96,7 @@ void LuaControl::setValue(float newTarget, int timeMs, uint8_t newMode)
         value = newTarget;
 }
 
-void LuaControl::update(int dt)
+[[gnu::noinline]] void LuaControl::update(int dt)
 {
     if (!(flags & LUACTRL_ACTIVE))
         return;
@@ -179,10 +175,23 @@ private:
     // Sizes 1, 2 and 4 carry the value's low bytes, little-endian; others are zero bytes.
     void putValue(int value, uint8_t bytes)
     {
-        const bool carried = bytes == 1 || bytes == 2 || bytes == 4;
+        uint8_t* at = data + size;
+        size = static_cast<uint8_t>(size + bytes);
         const uint32_t v = static_cast<uint32_t>(value);
-        for (uint8_t i = 0; i < bytes; i++)
-            data[size++] = carried ? static_cast<uint8_t>(v >> (8 * i)) : 0;
+        switch (bytes) {
+        case 4:
+            at[3] = static_cast<uint8_t>(v >> 24);
+            at[2] = static_cast<uint8_t>(v >> 16);
+            [[fallthrough]];
+        case 2:
+            at[1] = static_cast<uint8_t>(v >> 8);
+            [[fallthrough]];
+        case 1:
+            at[0] = static_cast<uint8_t>(v);
+            break;
+        default:
+            std::memset(at, 0, bytes);
+        }
     }
 };
 
@@ -210,7 +219,7 @@ void Model::updateDeviceRequests()
         if (payload.empty())
             continue;  // a value wider than a request can never be sent
         if (!payload.queue(link, commands))
-            break;  // the link is full: one more try below, the rest waits for the next cycle
+            return;  // the link is full, and stays so in this cycle: the rest waits for the next
         deviceRequestState = candidate;
         if (payload.add(c, static_cast<uint8_t>(index)))
             candidate = static_cast<uint8_t>(index);

@@ -183,6 +183,7 @@ TEST_F(AuxiliaryTest, DueCommandsArePackedPerDeviceIntoGroupsOfAdjacentAddresses
         {"four bytes little-endian, odd sizes as zeros",
          {{1, 0x0102, 4, -1}, {1, 0x0106, 3, 50}},
          {{1, {2, 1, 7, 0xD8, 0xFF, 0xFF, 0xFF, 0, 0, 0}, 1, 0}}},
+        {"four bytes of a positive word", {{1, 0x0110, 4, 127}}, {{1, {0x10, 1, 4, 0xD8, 0x13, 0, 0}, 1, 0}}},
         {"eight spread words: four to a request",
          {{1, 0, 2, 1},
           {1, 4, 2, 1},
@@ -292,6 +293,24 @@ TEST_F(AuxiliaryTest, TheVisitStartsAfterTheCommandHandledLast)
         EXPECT_EQ(m.deviceRequestState, 0);
         TearDown();
     }
+}
+
+// ---- app controls --------------------------------------------------------------------------------
+
+TEST_F(AuxiliaryTest, EveryDrivenAppControlStepsOnceACycleAndTheOthersStay)
+{
+    // Controls 1, 4 and 7 are not driven: they hold a target they would move to if they were
+    // stepped. The others go from -1 to 1 over 100 ms.
+    const auto driven = [](unsigned i) { return i % 3 != 1; };
+    for (unsigned i = 0; i < 10; i++) {
+        LuaControl& c = m.luaCtrl[i];
+        c.flags = driven(i) ? LUACTRL_ACTIVE : 0;
+        c.setValue(-1.0f, 0, 0);
+        c.setValue(1.0f, 100, 0);
+    }
+    cycle();
+    for (unsigned i = 0; i < 10; i++)
+        EXPECT_FLOAT_EQ(m.luaCtrl[i].value, driven(i) ? -0.6f : -1.0f) << i;
 }
 
 // ---- through the form manager's ticks ------------------------------------------------------------
