@@ -331,12 +331,17 @@ template<bool Planned> [[gnu::always_inline]] inline short aileron(Role<Planned>
             cP = o * trimOf<Planned>(m, p, pIndex, false, nullptr);
         }
     }
+    // Without a delta wing the shares are whole (e 100, P, dP and cP 0): every term below divides
+    // out exactly, so it is taken as it is.
+    const bool delta = m.tailType == 4;
     TrimMode mode = TRIM_CENTERED;
-    const int64_t tp = (dP + int64_t(r.physicalTrim(k)) * e) / 100;
+    const int64_t pt = r.physicalTrim(k);
+    const int64_t tp = delta ? (dP + pt * e) / 100 : pt;
     const int snap = r.pass.snapAileron;
     const int16_t role = static_cast<int16_t>(k);
     if (first) {
-        const int64_t digital = (cP + int64_t(trimOf<Planned>(m, &fn, r.index, false, &mode)) * e) / 100;
+        const int64_t trim = trimOf<Planned>(m, &fn, r.index, false, &mode);
+        const int64_t digital = delta ? (cP + trim * e) / 100 : trim;
         int64_t x = r.mix(k, true);
         if (n > 1)
             x += aileronDiffered<Planned>(m, fm, r.pass.brakeDifferential,
@@ -344,14 +349,15 @@ template<bool Planned> [[gnu::always_inline]] inline short aileron(Role<Planned>
                 + brakeSlot<Planned>(m, fm, r.pass, role);
         else
             x += int64_t(fn.output) + snap;
-        return r.finish(tp, digital, mode, (x * e + P) / 100);
+        return r.finish(tp, digital, mode, delta ? (x * e + P) / 100 : x);
     }
-    const int64_t digital = (cP + int64_t(trimOf<Planned>(m, &fn, r.index, true, &mode)) * e) / -100;
+    const int64_t trim = trimOf<Planned>(m, &fn, r.index, true, &mode);
+    const int64_t digital = delta ? (cP + trim * e) / -100 : -trim;
     const int64_t v = aileronDiffered<Planned>(m, fm, r.pass.brakeDifferential,
                                                saturate16(int64_t(snap) - fn.mirroredOutput), role, true)
         - int64_t(brakeSlot<Planned>(m, fm, r.pass, role));
-    const int64_t input = ((v - r.mix(k, false)) * e - P) / 100;
-    return r.finish(-tp, digital, mode, input);
+    const int64_t w = v - r.mix(k, false);
+    return r.finish(-tp, digital, mode, delta ? (w * e - P) / 100 : w);
 }
 
 template<bool Planned> [[gnu::always_inline]] inline short elevator(Role<Planned>& r)
@@ -605,16 +611,19 @@ template<bool Planned> [[gnu::always_inline]] inline short collective(Role<Plann
     cyclic<Planned>(m, fm, nick, nickIndex, roll, rollIndex, &N, &R);
 
     const int64_t lever = m.leverLengths[k];
+    // A share lever x / 100 (truncated; x / -100 is its negative): x itself for the full lever,
+    // the usual one.
+    const auto levered = [lever](int64_t x) { return lever == 100 ? x : lever * x / 100; };
     int64_t cosine = 0, sine = 0;
     if (mixed)
         swashAngle<Planned>(m, k, a, &cosine, &sine);
     if (nick) {
         if (mixed) {
             const int64_t se = m.swashElevator;
-            input += (lever * (N * cosine / 4000) / -100 * se) / 100;
+            input += (-levered(N * cosine / 4000) * se) / 100;
             const int64_t trims
                 = swashTrims<Planned>(m, fm, *nick, nickIndex, m.cyclePlan.swashTrims[0], &mode);
-            physical += lever * (trims * se / -100 * cosine / 4000) / 100;
+            physical += levered(trims * se / -100 * cosine / 4000);
         } else if (code == SERVO_PIT_FIRST + 1) {
             input += N;
             physical += physicalTrim(fm, *nick, nickIndex, 0);
@@ -624,10 +633,10 @@ template<bool Planned> [[gnu::always_inline]] inline short collective(Role<Plann
     if (roll) {
         if (mixed) {
             const int64_t sa = m.swashAileron;
-            input += sa * (lever * (R * sine / 4000) / 100) / 100;
+            input += sa * levered(R * sine / 4000) / 100;
             const int64_t trims
                 = swashTrims<Planned>(m, fm, *roll, rollIndex, m.cyclePlan.swashTrims[1], &mode);
-            physical += lever * (trims * sa / 100 * sine / 4000) / 100;
+            physical += levered(trims * sa / 100 * sine / 4000);
         } else if (code == SERVO_PIT_FIRST) {
             input += R;
             physical += physicalTrim(fm, *roll, rollIndex, 0);
