@@ -39,6 +39,9 @@ public:
     void limit(uint8_t ringValue, int64_t* nick, int64_t* roll);
 
 private:
+    // x rounded half away from zero into *rounded, unless x lies too near a half to tell.
+    static bool roundsClearly(double x, int64_t* rounded);
+
     bool known = false;
     uint8_t ring = 0;
     int64_t nickIn = 0, rollIn = 0;
