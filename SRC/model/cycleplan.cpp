@@ -46,11 +46,12 @@ void SwashRing::limit(uint8_t ringValue, int64_t* nick, int64_t* roll)
 
 bool SwashRing::roundsClearly(double x, int64_t* rounded)
 {
-    const double whole = std::trunc(x);
-    const double part = std::fabs(x - whole);
+    // x lies within the radius: its whole part is an int64_t.
+    const int64_t whole = static_cast<int64_t>(x);
+    const double part = std::fabs(x - static_cast<double>(whole));
     if (std::fabs(part - 0.5) < 1.0 / 32)
         return false;
-    *rounded = static_cast<int64_t>(whole) + (part < 0.5 ? 0 : x < 0 ? -1 : 1);
+    *rounded = whole + (part < 0.5 ? 0 : x < 0 ? -1 : 1);
     return true;
 }
 
