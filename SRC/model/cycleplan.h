@@ -173,11 +173,11 @@ public:
     bool cyclicKnown = false;
     int64_t cyclicNick = 0;
     int64_t cyclicRoll = 0;
-    // Per pass: the nick's and the roll's trims in the swash plate, once the pass's first
-    // swash-plate servo summed them.
+    // Per pass: the nick's and the roll's trims in the swash plate, with their swash mix, once the
+    // pass's first swash-plate servo made them.
     struct SwashTrims {
         bool known = false;
-        int64_t sum = 0;
+        int64_t share = 0;
     };
     SwashTrims swashTrims[2];
     // Per pass: the airbrake shares of slots 0..11, bit s set once slot s is known.

@@ -534,24 +534,27 @@ inline void cyclic(Model& m, FlightMode& fm, ModelFunction* nick, int nickIndex,
 }
 
 // The trims of the swash plate's nick or roll function fn (at `index`): Ph-Trim, digital and analog,
-// setting the trim mode as the digital trim does. The same for every swash-plate servo of a pass
-// with the plan, unless fn's trim control follows a servo, whose value changes servo by servo.
+// times the function's swash mix `mix` / `divisor` (truncated), setting the trim mode as the
+// digital trim does. The same for every swash-plate servo of a pass with the plan, unless fn's
+// trim control follows a servo, whose value changes servo by servo.
 template<bool Planned>
 [[gnu::always_inline]] inline int64_t swashTrims(Model& m, FlightMode& fm, ModelFunction& fn, int index,
-                                                 CyclePlan::SwashTrims& kept, TrimMode* mode)
+                                                 int64_t mix, int64_t divisor, CyclePlan::SwashTrims& kept,
+                                                 TrimMode* mode)
 {
     if (Planned && kept.known) {
         if (m.cyclePlan.trimMasks[index])
             *mode = static_cast<TrimMode>(m.cyclePlan.trimModes[index]);
-        return kept.sum;
+        return kept.share;
     }
     const int64_t sum = int64_t(phTrim(fm, index, 0)) * 20 + trimOf<Planned>(m, &fn, index, false, mode)
         + fn.getTrimValue();
+    const int64_t share = sum * mix / divisor;
     if (Planned && !m.planAfresh && !TeacherActive && fn.trimControl.sourceKind != SOURCE_SERVO) {
         kept.known = true;
-        kept.sum = sum;
+        kept.share = share;
     }
-    return sum;
+    return share;
 }
 
 template<bool Planned> [[gnu::always_inline]] inline short collective(Role<Planned>& r)
@@ -622,8 +625,8 @@ template<bool Planned> [[gnu::always_inline]] inline short collective(Role<Plann
             const int64_t se = m.swashElevator;
             input += (-levered(N * cosine / 4000) * se) / 100;
             const int64_t trims
-                = swashTrims<Planned>(m, fm, *nick, nickIndex, m.cyclePlan.swashTrims[0], &mode);
-            physical += levered(trims * se / -100 * cosine / 4000);
+                = swashTrims<Planned>(m, fm, *nick, nickIndex, se, -100, m.cyclePlan.swashTrims[0], &mode);
+            physical += levered(trims * cosine / 4000);
         } else if (code == SERVO_PIT_FIRST + 1) {
             input += N;
             physical += physicalTrim(fm, *nick, nickIndex, 0);
@@ -635,8 +638,8 @@ template<bool Planned> [[gnu::always_inline]] inline short collective(Role<Plann
             const int64_t sa = m.swashAileron;
             input += sa * levered(R * sine / 4000) / 100;
             const int64_t trims
-                = swashTrims<Planned>(m, fm, *roll, rollIndex, m.cyclePlan.swashTrims[1], &mode);
-            physical += levered(trims * sa / 100 * sine / 4000);
+                = swashTrims<Planned>(m, fm, *roll, rollIndex, sa, 100, m.cyclePlan.swashTrims[1], &mode);
+            physical += levered(trims * sine / 4000);
         } else if (code == SERVO_PIT_FIRST) {
             input += R;
             physical += physicalTrim(fm, *roll, rollIndex, 0);
