@@ -180,6 +180,14 @@ public:
         int64_t share = 0;
     };
     SwashTrims swashTrims[2];
+    // Per pass: the collective's input, trims and trim mode in a mixed swash plate, the same for
+    // each of its servos; made by the pass's first swash-plate servo, and kept (collectiveKept)
+    // unless the collective's trim control follows a servo.
+    bool collectiveKept = false;
+    uint8_t collectiveMode = 0;
+    int64_t collectiveInput = 0;
+    int64_t collectivePhysical = 0;
+    int64_t collectiveDigital = 0;
     // Per pass: the airbrake shares of slots 0..11, bit s set once slot s is known.
     uint16_t brakeSharesKnown = 0;
     int16_t brakeShares[12] = {};

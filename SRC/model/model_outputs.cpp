@@ -573,10 +573,25 @@ template<bool Planned> [[gnu::always_inline]] inline short collective(Role<Plann
     TrimMode mode = TRIM_CENTERED;
     int64_t input = 0, physical = 0, digital = 0;
     const int64_t sc = m.swashCollective;
-    if (mixed) {
+    CyclePlan& plan = m.cyclePlan;
+    if (mixed && Planned && plan.cyclicKnown && plan.collectiveKept) {
+        input = plan.collectiveInput;
+        physical = plan.collectivePhysical;
+        digital = plan.collectiveDigital;
+        mode = static_cast<TrimMode>(plan.collectiveMode);
+    } else if (mixed) {
         input = r.mix(0, true) + int64_t(fn.output) * sc / 100;
         physical = int64_t(r.physicalTrim(0)) * sc / 100;
         digital = sc * trimOf<Planned>(m, &fn, r.index, false, &mode) / 100;
+        // The pass's first swash-plate servo (the cyclic vector not yet made) keeps them.
+        if (Planned && !plan.cyclicKnown) {
+            plan.collectiveKept
+                = !m.planAfresh && !TeacherActive && fn.trimControl.sourceKind != SOURCE_SERVO;
+            plan.collectiveInput = input;
+            plan.collectivePhysical = physical;
+            plan.collectiveDigital = digital;
+            plan.collectiveMode = static_cast<uint8_t>(mode);
+        }
     } else if (code == SERVO_PIT_FIRST + 2) {
         input = int64_t(fn.output) + r.mix(0, true);
         physical = r.physicalTrim(0);
