@@ -237,8 +237,9 @@ template<bool Planned> inline short brakeSlot(Model& m, FlightMode& fm, const Pa
 
 // Servo i's stage through the plan (its entry ready): its sequencer, its settings and balance
 // curve made ready, and no run while it rests.
+template<typename FadeTime>
 [[gnu::always_inline]] inline int16_t plannedStage(Model& m, unsigned i, ModelServo& servo, int16_t value,
-                                                   short dt, short fadeTime, bool modeChanged, bool afresh)
+                                                   short dt, FadeTime fadeTime, bool modeChanged, bool afresh)
 {
     CyclePlan& plan = m.cyclePlan;
     CyclePlan::Servo& planned = plan.servos[i];
@@ -793,7 +794,8 @@ inline void appendOutput(Vector<short>& out, short value)
 // sequencer either that came to rest is left out from then on while its bytes stay.
 [[gnu::noinline]] int16_t functionlessStage(Model& m, unsigned i, ModelServo& servo, short dt)
 {
-    const int16_t value = plannedStage(m, i, servo, 0, dt, 0, false, m.planAfresh);
+    const int16_t value = plannedStage(
+        m, i, servo, 0, dt, [] { return short(0); }, false, m.planAfresh);
     CyclePlan::Servo& entry = m.cyclePlan.servos[i];
     entry.idle = entry.sequencer < 0 && entry.rest.atRest();
     if (entry.idle)
@@ -931,11 +933,13 @@ void fillServos(Model& m, Vector<short>& out, FlightMode& fm, bool modeChanged, 
                 }
             }
             if (role.staged) {
-                // The stage reads the fade time only to start a fade or to run one.
-                const short fadeTime
-                    = changed || servo.sweepPosition != 0 ? fadeTimeOf(fm, *source.fn, settings) : short(0);
-                value = Planned ? plannedStage(m, i, servo, role.input, dt, fadeTime, changed, afresh)
-                                : servo.getValue(&m, source.code, role.input, dt, fadeTime, changed);
+                // The stage asks for the fade time only to start a fade or to run one.
+                const ModelFunction& fn = *source.fn;
+                const auto fadeTime = [&fm, &fn, settings] { return fadeTimeOf(fm, fn, settings); };
+                value = Planned
+                    ? plannedStage(m, i, servo, role.input, dt, fadeTime, changed, afresh)
+                    : servo.getValue(&m, source.code, role.input, dt,
+                                     changed || servo.sweepPosition != 0 ? fadeTime() : short(0), changed);
             }
         }
         put(i, value);
