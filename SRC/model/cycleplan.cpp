@@ -25,12 +25,34 @@ void SwashRing::limit(uint8_t ringValue, int64_t* nick, int64_t* roll)
     ring = ringValue;
     nickIn = *nick;
     rollIn = *roll;
-    const float radius = 4000.0f * ringValue / 100;
-    const float length = std::hypot(static_cast<float>(*nick), static_cast<float>(*roll));
-    const float reach = length < radius ? length : radius;
-    const float phi = std::atan2(static_cast<float>(*roll), static_cast<float>(*nick));
-    nickOut = *nick = roundToNearest(reach * std::cos(phi));
-    rollOut = *roll = roundToNearest(reach * std::sin(phi));
+    // On or outside the ring the float form's reach is the radius (the length rounds to no less),
+    // and its result the exact radius x nick / length within 0.01; rounded from the exact value
+    // unless that lies within 1/32 of a half, where the float form decides.
+    const double length = std::sqrt(double(*nick) * double(*nick) + double(*roll) * double(*roll));
+    const double scale = 40.0 * ringValue / length;
+    int64_t n = 0, r = 0;
+    if (!(length > 0.0) || !roundsClearly(scale * double(*nick), &n)
+        || !roundsClearly(scale * double(*roll), &r)) {
+        const float radius = 4000.0f * ringValue / 100;
+        const float lengthF = std::hypot(static_cast<float>(*nick), static_cast<float>(*roll));
+        const float reach = lengthF < radius ? lengthF : radius;
+        const float phi = std::atan2(static_cast<float>(*roll), static_cast<float>(*nick));
+        n = roundToNearest(reach * std::cos(phi));
+        r = roundToNearest(reach * std::sin(phi));
+    }
+    nickOut = *nick = n;
+    rollOut = *roll = r;
+}
+
+bool SwashRing::roundsClearly(double x, int64_t* rounded)
+{
+    // x lies within the radius: its whole part is an int64_t.
+    const int64_t whole = static_cast<int64_t>(x);
+    const double part = std::fabs(x - static_cast<double>(whole));
+    if (std::fabs(part - 0.5) < 1.0 / 32)
+        return false;
+    *rounded = whole + (part < 0.5 ? 0 : x < 0 ? -1 : 1);
+    return true;
 }
 
 namespace {

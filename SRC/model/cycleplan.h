@@ -42,6 +42,9 @@ public:
     void limit(uint8_t ringValue, int64_t* nick, int64_t* roll);
 
 private:
+    // x rounded half away from zero into *rounded, unless x lies too near a half to tell.
+    static bool roundsClearly(double x, int64_t* rounded);
+
     bool known = false;
     uint8_t ring = 0;
     int64_t nickIn = 0, rollIn = 0;
@@ -173,13 +176,21 @@ public:
     bool cyclicKnown = false;
     int64_t cyclicNick = 0;
     int64_t cyclicRoll = 0;
-    // Per pass: the nick's and the roll's trims in the swash plate, once the pass's first
-    // swash-plate servo summed them.
+    // Per pass: the nick's and the roll's trims in the swash plate, with their swash mix, once the
+    // pass's first swash-plate servo made them.
     struct SwashTrims {
         bool known = false;
-        int64_t sum = 0;
+        int64_t share = 0;
     };
     SwashTrims swashTrims[2];
+    // Per pass: the collective's input, trims and trim mode in a mixed swash plate, the same for
+    // each of its servos; made by the pass's first swash-plate servo, and kept (collectiveKept)
+    // unless the collective's trim control follows a servo.
+    bool collectiveKept = false;
+    uint8_t collectiveMode = 0;
+    int64_t collectiveInput = 0;
+    int64_t collectivePhysical = 0;
+    int64_t collectiveDigital = 0;
     // Per pass: the airbrake shares of slots 0..11, bit s set once slot s is known.
     uint16_t brakeSharesKnown = 0;
     int16_t brakeShares[12] = {};

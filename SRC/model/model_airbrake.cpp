@@ -86,7 +86,8 @@ short Model::brakeShare(FlightMode& fm, short index)
     return elevatorBrakeShare(fm, index, cyclePlan.brakeCurveValue);
 }
 
-short Model::elevatorBrakeShare(const FlightMode& fm, short index, float y) const
+// Asked from this file only, once per slot and pass: in the callers' line.
+inline short Model::elevatorBrakeShare(const FlightMode& fm, short index, float y) const
 {
     const int64_t j = airbrakeValue2;
     const float share

@@ -237,8 +237,9 @@ template<bool Planned> inline short brakeSlot(Model& m, FlightMode& fm, const Pa
 
 // Servo i's stage through the plan (its entry ready): its sequencer, its settings and balance
 // curve made ready, and no run while it rests.
+template<typename FadeTime>
 [[gnu::always_inline]] inline int16_t plannedStage(Model& m, unsigned i, ModelServo& servo, int16_t value,
-                                                   short dt, short fadeTime, bool modeChanged, bool afresh)
+                                                   short dt, FadeTime fadeTime, bool modeChanged, bool afresh)
 {
     CyclePlan& plan = m.cyclePlan;
     CyclePlan::Servo& planned = plan.servos[i];
@@ -331,12 +332,17 @@ template<bool Planned> [[gnu::always_inline]] inline short aileron(Role<Planned>
             cP = o * trimOf<Planned>(m, p, pIndex, false, nullptr);
         }
     }
+    // Without a delta wing the shares are whole (e 100, P, dP and cP 0): every term below divides
+    // out exactly, so it is taken as it is.
+    const bool delta = m.tailType == 4;
     TrimMode mode = TRIM_CENTERED;
-    const int64_t tp = (dP + int64_t(r.physicalTrim(k)) * e) / 100;
+    const int64_t pt = r.physicalTrim(k);
+    const int64_t tp = delta ? (dP + pt * e) / 100 : pt;
     const int snap = r.pass.snapAileron;
     const int16_t role = static_cast<int16_t>(k);
     if (first) {
-        const int64_t digital = (cP + int64_t(trimOf<Planned>(m, &fn, r.index, false, &mode)) * e) / 100;
+        const int64_t trim = trimOf<Planned>(m, &fn, r.index, false, &mode);
+        const int64_t digital = delta ? (cP + trim * e) / 100 : trim;
         int64_t x = r.mix(k, true);
         if (n > 1)
             x += aileronDiffered<Planned>(m, fm, r.pass.brakeDifferential,
@@ -344,14 +350,15 @@ template<bool Planned> [[gnu::always_inline]] inline short aileron(Role<Planned>
                 + brakeSlot<Planned>(m, fm, r.pass, role);
         else
             x += int64_t(fn.output) + snap;
-        return r.finish(tp, digital, mode, (x * e + P) / 100);
+        return r.finish(tp, digital, mode, delta ? (x * e + P) / 100 : x);
     }
-    const int64_t digital = (cP + int64_t(trimOf<Planned>(m, &fn, r.index, true, &mode)) * e) / -100;
+    const int64_t trim = trimOf<Planned>(m, &fn, r.index, true, &mode);
+    const int64_t digital = delta ? (cP + trim * e) / -100 : -trim;
     const int64_t v = aileronDiffered<Planned>(m, fm, r.pass.brakeDifferential,
                                                saturate16(int64_t(snap) - fn.mirroredOutput), role, true)
         - int64_t(brakeSlot<Planned>(m, fm, r.pass, role));
-    const int64_t input = ((v - r.mix(k, false)) * e - P) / 100;
-    return r.finish(-tp, digital, mode, input);
+    const int64_t w = v - r.mix(k, false);
+    return r.finish(-tp, digital, mode, delta ? (w * e - P) / 100 : w);
 }
 
 template<bool Planned> [[gnu::always_inline]] inline short elevator(Role<Planned>& r)
@@ -528,24 +535,27 @@ inline void cyclic(Model& m, FlightMode& fm, ModelFunction* nick, int nickIndex,
 }
 
 // The trims of the swash plate's nick or roll function fn (at `index`): Ph-Trim, digital and analog,
-// setting the trim mode as the digital trim does. The same for every swash-plate servo of a pass
-// with the plan, unless fn's trim control follows a servo, whose value changes servo by servo.
+// times the function's swash mix `mix` / `divisor` (truncated), setting the trim mode as the
+// digital trim does. The same for every swash-plate servo of a pass with the plan, unless fn's
+// trim control follows a servo, whose value changes servo by servo.
 template<bool Planned>
 [[gnu::always_inline]] inline int64_t swashTrims(Model& m, FlightMode& fm, ModelFunction& fn, int index,
-                                                 CyclePlan::SwashTrims& kept, TrimMode* mode)
+                                                 int64_t mix, int64_t divisor, CyclePlan::SwashTrims& kept,
+                                                 TrimMode* mode)
 {
     if (Planned && kept.known) {
         if (m.cyclePlan.trimMasks[index])
             *mode = static_cast<TrimMode>(m.cyclePlan.trimModes[index]);
-        return kept.sum;
+        return kept.share;
     }
     const int64_t sum = int64_t(phTrim(fm, index, 0)) * 20 + trimOf<Planned>(m, &fn, index, false, mode)
         + fn.getTrimValue();
+    const int64_t share = sum * mix / divisor;
     if (Planned && !m.planAfresh && !TeacherActive && fn.trimControl.sourceKind != SOURCE_SERVO) {
         kept.known = true;
-        kept.sum = sum;
+        kept.share = share;
     }
-    return sum;
+    return share;
 }
 
 template<bool Planned> [[gnu::always_inline]] inline short collective(Role<Planned>& r)
@@ -564,10 +574,25 @@ template<bool Planned> [[gnu::always_inline]] inline short collective(Role<Plann
     TrimMode mode = TRIM_CENTERED;
     int64_t input = 0, physical = 0, digital = 0;
     const int64_t sc = m.swashCollective;
-    if (mixed) {
+    CyclePlan& plan = m.cyclePlan;
+    if (mixed && Planned && plan.cyclicKnown && plan.collectiveKept) {
+        input = plan.collectiveInput;
+        physical = plan.collectivePhysical;
+        digital = plan.collectiveDigital;
+        mode = static_cast<TrimMode>(plan.collectiveMode);
+    } else if (mixed) {
         input = r.mix(0, true) + int64_t(fn.output) * sc / 100;
         physical = int64_t(r.physicalTrim(0)) * sc / 100;
         digital = sc * trimOf<Planned>(m, &fn, r.index, false, &mode) / 100;
+        // The pass's first swash-plate servo (the cyclic vector not yet made) keeps them.
+        if (Planned && !plan.cyclicKnown) {
+            plan.collectiveKept
+                = !m.planAfresh && !TeacherActive && fn.trimControl.sourceKind != SOURCE_SERVO;
+            plan.collectiveInput = input;
+            plan.collectivePhysical = physical;
+            plan.collectiveDigital = digital;
+            plan.collectiveMode = static_cast<uint8_t>(mode);
+        }
     } else if (code == SERVO_PIT_FIRST + 2) {
         input = int64_t(fn.output) + r.mix(0, true);
         physical = r.physicalTrim(0);
@@ -605,16 +630,19 @@ template<bool Planned> [[gnu::always_inline]] inline short collective(Role<Plann
     cyclic<Planned>(m, fm, nick, nickIndex, roll, rollIndex, &N, &R);
 
     const int64_t lever = m.leverLengths[k];
+    // A share lever x / 100 (truncated; x / -100 is its negative): x itself for the full lever,
+    // the usual one.
+    const auto levered = [lever](int64_t x) { return lever == 100 ? x : lever * x / 100; };
     int64_t cosine = 0, sine = 0;
     if (mixed)
         swashAngle<Planned>(m, k, a, &cosine, &sine);
     if (nick) {
         if (mixed) {
             const int64_t se = m.swashElevator;
-            input += (lever * (N * cosine / 4000) / -100 * se) / 100;
+            input += (-levered(N * cosine / 4000) * se) / 100;
             const int64_t trims
-                = swashTrims<Planned>(m, fm, *nick, nickIndex, m.cyclePlan.swashTrims[0], &mode);
-            physical += lever * (trims * se / -100 * cosine / 4000) / 100;
+                = swashTrims<Planned>(m, fm, *nick, nickIndex, se, -100, m.cyclePlan.swashTrims[0], &mode);
+            physical += levered(trims * cosine / 4000);
         } else if (code == SERVO_PIT_FIRST + 1) {
             input += N;
             physical += physicalTrim(fm, *nick, nickIndex, 0);
@@ -624,10 +652,10 @@ template<bool Planned> [[gnu::always_inline]] inline short collective(Role<Plann
     if (roll) {
         if (mixed) {
             const int64_t sa = m.swashAileron;
-            input += sa * (lever * (R * sine / 4000) / 100) / 100;
+            input += sa * levered(R * sine / 4000) / 100;
             const int64_t trims
-                = swashTrims<Planned>(m, fm, *roll, rollIndex, m.cyclePlan.swashTrims[1], &mode);
-            physical += lever * (trims * sa / 100 * sine / 4000) / 100;
+                = swashTrims<Planned>(m, fm, *roll, rollIndex, sa, 100, m.cyclePlan.swashTrims[1], &mode);
+            physical += levered(trims * sine / 4000);
         } else if (code == SERVO_PIT_FIRST) {
             input += R;
             physical += physicalTrim(fm, *roll, rollIndex, 0);
@@ -766,7 +794,8 @@ inline void appendOutput(Vector<short>& out, short value)
 // sequencer either that came to rest is left out from then on while its bytes stay.
 [[gnu::noinline]] int16_t functionlessStage(Model& m, unsigned i, ModelServo& servo, short dt)
 {
-    const int16_t value = plannedStage(m, i, servo, 0, dt, 0, false, m.planAfresh);
+    const int16_t value = plannedStage(
+        m, i, servo, 0, dt, [] { return short(0); }, false, m.planAfresh);
     CyclePlan::Servo& entry = m.cyclePlan.servos[i];
     entry.idle = entry.sequencer < 0 && entry.rest.atRest();
     if (entry.idle)
@@ -904,11 +933,13 @@ void fillServos(Model& m, Vector<short>& out, FlightMode& fm, bool modeChanged, 
                 }
             }
             if (role.staged) {
-                // The stage reads the fade time only to start a fade or to run one.
-                const short fadeTime
-                    = changed || servo.sweepPosition != 0 ? fadeTimeOf(fm, *source.fn, settings) : short(0);
-                value = Planned ? plannedStage(m, i, servo, role.input, dt, fadeTime, changed, afresh)
-                                : servo.getValue(&m, source.code, role.input, dt, fadeTime, changed);
+                // The stage asks for the fade time only to start a fade or to run one.
+                const ModelFunction& fn = *source.fn;
+                const auto fadeTime = [&fm, &fn, settings] { return fadeTimeOf(fm, fn, settings); };
+                value = Planned
+                    ? plannedStage(m, i, servo, role.input, dt, fadeTime, changed, afresh)
+                    : servo.getValue(&m, source.code, role.input, dt,
+                                     changed || servo.sweepPosition != 0 ? fadeTime() : short(0), changed);
             }
         }
         put(i, value);

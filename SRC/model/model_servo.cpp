@@ -39,6 +39,7 @@ int16_t ModelServo::getValue(Model* model, int16_t code, int16_t value, int16_t 
 int16_t ModelServo::runStage(int16_t value, int16_t dt, int16_t fadeTime, bool modeChanged, bool sharedFade,
                              const BalanceCurve* balance)
 {
-    return runServoStage(*this, servoSettingsOf(*this, dt), value, dt, fadeTime, modeChanged, sharedFade,
-                         balance);
+    return runServoStage(
+        *this, servoSettingsOf(*this, dt), value, dt, [fadeTime] { return fadeTime; }, modeChanged,
+        sharedFade, balance);
 }

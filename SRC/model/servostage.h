@@ -119,9 +119,11 @@ inline int16_t aileronDifferential(const FlightMode& fm, int64_t b, int64_t brak
     return static_cast<int16_t>(value * e / 4000);
 }
 
-// ModelServo::runStage of servo s with its settings k (servoSettingsOf for dt).
+// ModelServo::runStage of servo s with its settings k (servoSettingsOf for dt); fadeTime() gives
+// the fade time, asked only to start a fade or to run one.
+template<typename FadeTime>
 [[gnu::always_inline]] inline int16_t runServoStage(ModelServo& s, const ServoSettings& k, int16_t value,
-                                                    int16_t dt, int16_t fadeTime, bool modeChanged,
+                                                    int16_t dt, FadeTime fadeTime, bool modeChanged,
                                                     bool sharedFade, const BalanceCurve* balance)
 {
     int64_t v = value;
@@ -174,14 +176,15 @@ inline int16_t aileronDifferential(const FlightMode& fm, int64_t b, int64_t brak
     if (!testing) {
         const int64_t p = s.valueBeforeCurve;
         // The flight-mode fade: the output slides from where it was to the new value.
-        if (fadeTime > 0 && modeChanged) {
+        int64_t fade = 0;
+        if (modeChanged && (fade = fadeTime()) > 0) {
             const int64_t r = out - p;
-            int64_t step = (r < 0 ? -r : r) * dt / (fadeTime * 100);
+            int64_t step = (r < 0 ? -r : r) * dt / (fade * 100);
             s.fadeStep = saturate16(step < 1 ? 1 : step);
             s.sweepPosition = saturate16(r);
         }
         int64_t r = s.sweepPosition;
-        if (fadeTime > 0 && r != 0) {
+        if (r != 0 && (modeChanged ? fade : fadeTime()) > 0) {
             const int64_t step = s.fadeStep;
             if (sharedFade) {
                 // Servos of one function fade alike, whatever their targets do.

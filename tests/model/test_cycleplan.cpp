@@ -578,11 +578,11 @@ TEST(CyclePlan, ServosOfOneCodeReadASwitchOnAServoInTheirOwnTurn)
 
 TEST(CyclePlan, EverySwashPlateServoReadsATrimControlOnAServoInItsOwnTurn)
 {
-    // The nick's and the roll's trim controls follow swash-plate servo 1, which moves with the
-    // sweep: servo 0 reads it before its stage runs in the pass, servos 2 and 3 after.
+    // The nick's, the roll's and the collective's trim controls follow swash-plate servo 1, which
+    // moves with the sweep: servo 0 reads it before its stage runs in the pass, servos 2 and 3 after.
     const Control controls = config.control;
     const SwitchItem servo1 = derivedSource(SOURCE_SERVO, 1, 0, SWITCH_PROPORTIONAL);
-    for (const int16_t code : {FUNC_NICK, FUNC_ROLL}) {
+    for (const int16_t code : {FUNC_NICK, FUNC_ROLL, FUNC_COLLECTIVE}) {
         SCOPED_TRACE(code);
         expectAsAfresh(screenEdit([&](Model& m) {
                            ModelFunction& f = m.functions.data[m.getFunctionIndexById(code)];
