@@ -50,11 +50,12 @@ void Model::runCycle(short dt, Vector<short>& out)
     AudioItem* sound = getActualTimerSound(&vibration);
     if (runState == 3)
         runState = 4;
-    finishEditing(false);
-    if (sound)
+    // The announcement plays outside the access; without one the access is kept for the steps.
+    if (sound) {
+        finishEditing(false);
         playAudioItem(sound, vibration, false);
-
-    startEditing();
+        startEditing();
+    }
     updateValues();
     if (linkHost)
         linkHost->run(dt);
