@@ -302,12 +302,15 @@ void LogicSwitch::evaluate(int16_t dt)
     if (!modelEditing)
         return;
     // The steps change no list: each list is taken once (its data may be null when empty).
+    // Four a turn: most slots are idle, and an idle slot takes one test and its stores.
     TelemetryControl* t = telemControls.data;
+#pragma GCC unroll 4
     for (unsigned n = telemControls.count; n; n--, t++)
         t->updateValue(this, dt);
     // Published one by one: a logical switch sees the lower ones of this cycle and the higher
     // ones of the last.
     LogicSwitch* ls = logSwitches.data;
+#pragma GCC unroll 4
     for (unsigned n = logSwitches.count; n; n--, ls++) {
         ls->updateValue(dt);
         ls->output = ls->nextOutput;
