@@ -31,6 +31,8 @@ const uint16_t TB16_24_SWITCH_IDS[SWITCH_TABLE_SLOTS]
 const uint16_t TB12_SWITCH_IDS[SWITCH_TABLE_SLOTS]
     = {9, 11, 10, 0, 0, 0, 0, 13, 12, 14, 0, 0, 0, 0, 0, 0, 0, 0};
 
+ControlItem* const controlItems = config.control.items;
+
 int32_t inputTypes[12];
 int16_t studentInputs[32];
 int16_t PPMInputs[8];
