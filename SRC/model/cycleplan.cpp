@@ -124,7 +124,8 @@ void CyclePlan::startPass(const Model& m)
     cyclicKnown = false;
     swashTrims[0].known = false;
     swashTrims[1].known = false;
-    std::memcpy(sharingMixes, slaveMixes, functionTotal * sizeof sharingMixes[0]);
+    // All of it, a fixed size copied inline; the entries past the functions are read by none.
+    std::memcpy(sharingMixes, slaveMixes, sizeof sharingMixes);
     const int f = m.actualFlightMode;
     if (f < 0 || f >= m.flightModeCount || f >= MAX_FLIGHT_MODES) {
         std::memset(trimMasks, 0, sizeof trimMasks);
