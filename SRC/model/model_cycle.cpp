@@ -116,6 +116,8 @@ void Model::updateSequencer(int dt)
 {
     if (!modelEditing)
         return;
+    // All ten in a row: most rest without a switch, a test and two stores each.
+#pragma GCC unroll 10
     for (Sequencer& s : sequence)
         s.update(dt);
 }
