@@ -116,7 +116,7 @@ void Model::updateSequencer(int dt)
 {
     if (!modelEditing)
         return;
-    // All ten in a row: most rest without a switch, a test and two stores each.
+        // All ten in a row: most rest without a switch, a test and two stores each.
 #pragma GCC unroll 10
     for (Sequencer& s : sequence)
         s.update(dt);
@@ -124,44 +124,67 @@ void Model::updateSequencer(int dt)
 
 // Model::updateTimers is with the timer's steps (model_sequencer_timer.cpp), which it runs inline.
 
+namespace {
+
+// The announcement of a timer on which a whole second passed, its mark cleared; null when none is
+// due.
+AudioItem* timerAnnouncement(Timer* t, VibrationReportType* vib)
+{
+    t->flags &= ~TIMER_SECOND_PASSED;
+    Vector<AudioItem>* list
+        = config.getAudioTimerList(static_cast<ReportType>(t->type >> TIMER_REPORT_SHIFT));
+    if (!list)
+        return nullptr;
+    const auto found = [&](int64_t key) -> AudioItem* {
+        const int index = list->find(static_cast<int16_t>(key));
+        if (index < 0)
+            return nullptr;
+        if (vib)
+            *vib = static_cast<VibrationReportType>((t->flags & TIMER_VIB_MASK) >> TIMER_VIB_SHIFT);
+        return &list->data[index];
+    };
+    // Seconds since the start.
+    const int64_t time = t->time, initial = t->initTime, destination = t->destTime;
+    const int64_t elapsed = time > initial ? time - initial : initial - time;
+    if (elapsed <= 32766999) {
+        if (AudioItem* item = found(elapsed / 1000))
+            return item;
+    }
+    // Seconds before the destination (negative keys) while it is still ahead.
+    const bool ahead
+        = (destination >= initial && destination >= time) || (destination < initial && destination <= time);
+    const int64_t key = ahead ? -roundedSeconds(destination > time ? destination - time : time - destination)
+                              : roundedSeconds(time > destination ? time - destination : destination - time);
+    if (key < -32767 || key > 0)
+        return nullptr;
+    return found(key);
+}
+
+// Model::getActualTimerSound from timer `first` on, the first with a passed second.
+[[gnu::noinline]] AudioItem* timerAnnouncementFrom(Vector<Timer>& timers, unsigned first,
+                                                   VibrationReportType* vib)
+{
+    for (unsigned i = first; i < timers.count; i++) {
+        Timer* t = &timers.data[i];
+        if (!(t->flags & TIMER_SECOND_PASSED))
+            continue;
+        if (AudioItem* item = timerAnnouncement(t, vib))
+            return item;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 AudioItem* Model::getActualTimerSound(VibrationReportType* vib)
 {
     if (!modelEditing)
         return nullptr;
-    for (unsigned i = 0; i < timers.count; i++) {
-        Timer* t = &timers.data[i];
-        if (!(t->flags & TIMER_SECOND_PASSED))
-            continue;
-        t->flags &= ~TIMER_SECOND_PASSED;
-        Vector<AudioItem>* list
-            = config.getAudioTimerList(static_cast<ReportType>(t->type >> TIMER_REPORT_SHIFT));
-        if (!list)
-            continue;
-        const auto found = [&](int64_t key) -> AudioItem* {
-            const int index = list->find(static_cast<int16_t>(key));
-            if (index < 0)
-                return nullptr;
-            if (vib)
-                *vib = static_cast<VibrationReportType>((t->flags & TIMER_VIB_MASK) >> TIMER_VIB_SHIFT);
-            return &list->data[index];
-        };
-        // Seconds since the start.
-        const int64_t time = t->time, initial = t->initTime, destination = t->destTime;
-        const int64_t elapsed = time > initial ? time - initial : initial - time;
-        if (elapsed <= 32766999) {
-            if (AudioItem* item = found(elapsed / 1000))
-                return item;
-        }
-        // Seconds before the destination (negative keys) while it is still ahead.
-        const bool ahead = (destination >= initial && destination >= time)
-            || (destination < initial && destination <= time);
-        const int64_t key = ahead
-            ? -roundedSeconds(destination > time ? destination - time : time - destination)
-            : roundedSeconds(time > destination ? time - destination : destination - time);
-        if (key < -32767 || key > 0)
-            continue;
-        if (AudioItem* item = found(key))
-            return item;
+    // In most cycles no timer passed a second: the loop that finds none calls nothing.
+    const Timer* t = timers.data;
+    for (unsigned i = 0, n = timers.count; i < n; i++) {
+        if (t[i].flags & TIMER_SECOND_PASSED)
+            return timerAnnouncementFrom(timers, i, vib);
     }
     return nullptr;
 }
