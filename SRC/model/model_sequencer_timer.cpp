@@ -401,6 +401,8 @@ constexpr uint64_t MODEL_TIME_MAX = 35999999999ull;  // 9999:59:59.999
         const uint64_t t = modelTime + static_cast<uint64_t>(dt > 0 ? dt : 0);
         modelTime = t < MODEL_TIME_MAX ? t : MODEL_TIME_MAX;
     }
+    if (!timers.count)
+        return;
     const FlightMode* fm = getActualFlightMode(false);
     // Inside the model access, every timer of the list (what getTimer gives).
     for (unsigned i = 0; i < timers.count; i++) {
