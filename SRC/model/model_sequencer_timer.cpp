@@ -404,9 +404,11 @@ constexpr uint64_t MODEL_TIME_MAX = 35999999999ull;  // 9999:59:59.999
     if (!timers.count)
         return;
     const FlightMode* fm = getActualFlightMode(false);
-    // Inside the model access, every timer of the list (what getTimer gives).
-    for (unsigned i = 0; i < timers.count; i++) {
-        Timer* t = &timers.data[i];
+    const bool frozen = runState != 4;
+    // Inside the model access, every timer of the list (what getTimer gives). The steps change no
+    // list: it is taken once.
+    Timer* t = timers.data;
+    for (unsigned n = timers.count; n; n--, t++) {
         bool runs = false;
         if (t->modeBinding == 0) {
             runs = true;
@@ -420,7 +422,7 @@ constexpr uint64_t MODEL_TIME_MAX = 35999999999ull;  // 9999:59:59.999
             }
         }
         if (runs)
-            t->updateTime(dt, runState != 4);
+            t->updateTime(dt, frozen);
         t->checkReset();
     }
 }
