@@ -55,7 +55,8 @@ template<class Link> uint32_t connection(const Link& x)
 
 }  // namespace
 
-bool CyclePlan::matches(const Model& m) const
+// Inline in Model::refreshCyclePlan, its one caller: it runs in every pass.
+[[gnu::always_inline]] inline bool CyclePlan::matches(const Model& m) const
 {
     if (!valid || lookupSorts(m) || m.servos.count != servoTotal || m.functions.count != functionTotal
         || m.mixesMain.count != mixTotal)
@@ -116,7 +117,8 @@ void CyclePlan::planServo(Model& m, unsigned i)
 // Trims compared as bytes: every byte of one is a field.
 static_assert(sizeof(TrimParams) == 8, "a trim's fields fill it without padding");
 
-void CyclePlan::startPass(const Model& m)
+// Inline in Model::refreshCyclePlan, its one caller: it runs in every pass.
+[[gnu::always_inline]] inline void CyclePlan::startPass(const Model& m)
 {
     aileronDiffRead = false;
     brakeSharesKnown = 0;

@@ -189,7 +189,8 @@ public:
     // 0 (their share in every servo is 0), an aileron's excepted (its differential reads controls).
     uint32_t sharingMixes[MAX_FUNCTIONS] = {};
 
-    // True when the model has the structure the plan was built from.
+    // True when the model has the structure the plan was built from. Inline in cycleplan.cpp, like
+    // startPass: Model::refreshCyclePlan is their one caller.
     bool matches(const Model& m) const;
     // Builds the plan for the model's structure (invalid for more servos than it holds).
     void build(Model& m);
