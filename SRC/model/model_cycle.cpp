@@ -39,6 +39,43 @@ int64_t roundedSeconds(int64_t ms)
     return ms / 1000 + (ms % 1000 > 500 ? 1 : 0);
 }
 
+AudioItem* timerAnnouncementFrom(Vector<Timer>& timers, unsigned first, VibrationReportType* vib);
+
+// Model::getActualTimerSound, inline in the cycle. In most cycles no timer passed a second: the
+// loop that finds none calls nothing.
+[[gnu::always_inline]] inline AudioItem* timerSound(Model& m, VibrationReportType* vib)
+{
+    if (!modelEditing)
+        return nullptr;
+    const Timer* t = m.timers.data;
+    for (unsigned i = 0, n = m.timers.count; i < n; i++) {
+        if (t[i].flags & TIMER_SECOND_PASSED)
+            return timerAnnouncementFrom(m.timers, i, vib);
+    }
+    return nullptr;
+}
+
+// Model::updateValues, inline in the cycle: the controls and the pre-flight check.
+[[gnu::always_inline]] inline void readControls(Model& m)
+{
+    if (m.runState != 1 && m.runState != 2) {
+        config.control.getValues(false);
+        m.modelFlags &= ~MODEL_PREFLIGHT_VIOLATED;
+        return;
+    }
+    bool violated = config.control.getValues(true);
+    if (m.autotrimSwitch.isOn())
+        violated = true;
+    if (!violated) {
+        m.modelFlags &= ~MODEL_PREFLIGHT_VIOLATED;
+        return;
+    }
+    m.modelFlags |= MODEL_PREFLIGHT_VIOLATED;
+    timerButtonState = 0;
+    if (m.controlDifferent == 0)
+        StatusLine::setStatusMessage(Locale::get(MSG_CHECK_PREFLIGHT), 1);
+}
+
 }  // namespace
 
 // ---- one tick ------------------------------------------------------------------------------------
@@ -47,7 +84,7 @@ void Model::runCycle(short dt, Vector<short>& out)
 {
     VibrationReportType vibration = VIB_ALL;
     startEditing();
-    AudioItem* sound = getActualTimerSound(&vibration);
+    AudioItem* sound = timerSound(*this, &vibration);
     if (runState == 3)
         runState = 4;
     // The announcement plays outside the access; without one the access is kept for the steps.
@@ -56,7 +93,7 @@ void Model::runCycle(short dt, Vector<short>& out)
         playAudioItem(sound, vibration, false);
         startEditing();
     }
-    updateValues();
+    readControls(*this);
     if (linkHost)
         linkHost->run(dt);
     updateSwitches(dt);
@@ -71,22 +108,7 @@ void Model::runCycle(short dt, Vector<short>& out)
 
 void Model::updateValues()
 {
-    if (runState != 1 && runState != 2) {
-        config.control.getValues(false);
-        modelFlags &= ~MODEL_PREFLIGHT_VIOLATED;
-        return;
-    }
-    bool violated = config.control.getValues(true);
-    if (autotrimSwitch.isOn())
-        violated = true;
-    if (!violated) {
-        modelFlags &= ~MODEL_PREFLIGHT_VIOLATED;
-        return;
-    }
-    modelFlags |= MODEL_PREFLIGHT_VIOLATED;
-    timerButtonState = 0;
-    if (controlDifferent == 0)
-        StatusLine::setStatusMessage(Locale::get(MSG_CHECK_PREFLIGHT), 1);
+    readControls(*this);
 }
 
 int Model::stopPreflightCheck()
@@ -178,15 +200,7 @@ AudioItem* timerAnnouncement(Timer* t, VibrationReportType* vib)
 
 AudioItem* Model::getActualTimerSound(VibrationReportType* vib)
 {
-    if (!modelEditing)
-        return nullptr;
-    // In most cycles no timer passed a second: the loop that finds none calls nothing.
-    const Timer* t = timers.data;
-    for (unsigned i = 0, n = timers.count; i < n; i++) {
-        if (t[i].flags & TIMER_SECOND_PASSED)
-            return timerAnnouncementFrom(timers, i, vib);
-    }
-    return nullptr;
+    return timerSound(*this, vib);
 }
 
 // ---- the transform ----------------------------------------------------------------------------------
