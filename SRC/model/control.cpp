@@ -31,6 +31,8 @@ const uint16_t TB16_24_SWITCH_IDS[SWITCH_TABLE_SLOTS]
 const uint16_t TB12_SWITCH_IDS[SWITCH_TABLE_SLOTS]
     = {9, 11, 10, 0, 0, 0, 0, 13, 12, 14, 0, 0, 0, 0, 0, 0, 0, 0};
 
+ControlItem* const controlItems = config.control.items;
+
 int32_t inputTypes[12];
 int16_t studentInputs[32];
 int16_t PPMInputs[8];
@@ -69,12 +71,14 @@ bool ControlItem::setValue(int16_t rawValue, bool check)
         return true;
     raw = rawValue;
     const int r = rawValue;
-    const int lo = calMin, hi = calMax, mid = calCenter;
     int v = 0;
     switch (type) {
     case CONTROL_PROPORTIONAL:
-    case CONTROL_PROPORTIONAL2:
-        // Each branch divides only by a span its own test has shown to be positive.
+    case CONTROL_PROPORTIONAL2: {
+        // Each branch divides only by a span its own test has shown to be positive. The
+        // calibration is read here, where it is used: the switches of the loop in getValues then
+        // take no registers for it.
+        const int lo = calMin, hi = calMax, mid = calCenter;
         if (r < lo)
             v = -4000;
         else if (r > hi)
@@ -84,7 +88,9 @@ bool ControlItem::setValue(int16_t rawValue, bool check)
         else
             v = hi == mid ? 0 : (r - mid) * 4000 / (hi - mid);
         break;
-    case CONTROL_PROPORTIONAL_DEAD:
+    }
+    case CONTROL_PROPORTIONAL_DEAD: {
+        const int lo = calMin, hi = calMax, mid = calCenter;
         if (r < lo)
             v = -4000;
         else if (r > hi)
@@ -96,6 +102,7 @@ bool ControlItem::setValue(int16_t rawValue, bool check)
         else
             v = hi == mid ? 0 : (r - mid - DEAD_BAND) * 4000 / (hi - mid - DEAD_BAND);
         break;
+    }
     case CONTROL_SWITCH2:
         if (r > 3000)
             flags |= CONTROL_STATE;

@@ -164,3 +164,6 @@ public:
     // id; *mask gets the layout's mask (0 for most).
     static const uint16_t* getSwitchTable(uint16_t hardwareId, uint32_t* mask);
 };
+
+// The items of config.control, for the switch readings inline in headers below the configuration.
+extern ControlItem* const controlItems;

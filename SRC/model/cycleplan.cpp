@@ -77,7 +77,8 @@ template<class Link> uint32_t connection(const Link& x)
 
 }  // namespace
 
-bool CyclePlan::matches(const Model& m) const
+// Inline in Model::refreshCyclePlan, its one caller: it runs in every pass.
+[[gnu::always_inline]] inline bool CyclePlan::matches(const Model& m) const
 {
     if (!valid || lookupSorts(m) || m.servos.count != servoTotal || m.functions.count != functionTotal
         || m.mixesMain.count != mixTotal)
@@ -138,7 +139,8 @@ void CyclePlan::planServo(Model& m, unsigned i)
 // Trims compared as bytes: every byte of one is a field.
 static_assert(sizeof(TrimParams) == 8, "a trim's fields fill it without padding");
 
-void CyclePlan::startPass(const Model& m)
+// Inline in Model::refreshCyclePlan, its one caller: it runs in every pass.
+[[gnu::always_inline]] inline void CyclePlan::startPass(const Model& m)
 {
     aileronDiffRead = false;
     brakeSharesKnown = 0;
@@ -146,7 +148,8 @@ void CyclePlan::startPass(const Model& m)
     cyclicKnown = false;
     swashTrims[0].known = false;
     swashTrims[1].known = false;
-    std::memcpy(sharingMixes, slaveMixes, functionTotal * sizeof sharingMixes[0]);
+    // All of it, a fixed size copied inline; the entries past the functions are read by none.
+    std::memcpy(sharingMixes, slaveMixes, sizeof sharingMixes);
     const int f = m.actualFlightMode;
     if (f < 0 || f >= m.flightModeCount || f >= MAX_FLIGHT_MODES) {
         std::memset(trimMasks, 0, sizeof trimMasks);

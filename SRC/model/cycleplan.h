@@ -256,7 +256,8 @@ public:
     // The last rates id given out.
     uint64_t lastRatesId = 0;
 
-    // True when the model has the structure the plan was built from.
+    // True when the model has the structure the plan was built from. Inline in cycleplan.cpp, like
+    // startPass: Model::refreshCyclePlan is their one caller.
     bool matches(const Model& m) const;
     // Builds the plan for the model's structure (invalid for more servos than it holds).
     void build(Model& m);

@@ -40,6 +40,43 @@ int64_t roundedSeconds(int64_t ms)
     return ms / 1000 + (ms % 1000 > 500 ? 1 : 0);
 }
 
+AudioItem* timerAnnouncementFrom(Vector<Timer>& timers, unsigned first, VibrationReportType* vib);
+
+// Model::getActualTimerSound, inline in the cycle. In most cycles no timer passed a second: the
+// loop that finds none calls nothing.
+[[gnu::always_inline]] inline AudioItem* timerSound(Model& m, VibrationReportType* vib)
+{
+    if (!modelEditing)
+        return nullptr;
+    const Timer* t = m.timers.data;
+    for (unsigned i = 0, n = m.timers.count; i < n; i++) {
+        if (t[i].flags & TIMER_SECOND_PASSED)
+            return timerAnnouncementFrom(m.timers, i, vib);
+    }
+    return nullptr;
+}
+
+// Model::updateValues, inline in the cycle: the controls and the pre-flight check.
+[[gnu::always_inline]] inline void readControls(Model& m)
+{
+    if (m.runState != 1 && m.runState != 2) {
+        config.control.getValues(false);
+        m.modelFlags &= ~MODEL_PREFLIGHT_VIOLATED;
+        return;
+    }
+    bool violated = config.control.getValues(true);
+    if (m.autotrimSwitch.isOn())
+        violated = true;
+    if (!violated) {
+        m.modelFlags &= ~MODEL_PREFLIGHT_VIOLATED;
+        return;
+    }
+    m.modelFlags |= MODEL_PREFLIGHT_VIOLATED;
+    timerButtonState = 0;
+    if (m.controlDifferent == 0)
+        StatusLine::setStatusMessage(Locale::get(MSG_CHECK_PREFLIGHT), 1);
+}
+
 }  // namespace
 
 // ---- one tick ------------------------------------------------------------------------------------
@@ -48,15 +85,16 @@ void Model::runCycle(short dt, Vector<short>& out)
 {
     VibrationReportType vibration = VIB_ALL;
     startEditing();
-    AudioItem* sound = getActualTimerSound(&vibration);
+    AudioItem* sound = timerSound(*this, &vibration);
     if (runState == 3)
         runState = 4;
-    finishEditing(false);
-    if (sound)
+    // The announcement plays outside the access; without one the access is kept for the steps.
+    if (sound) {
+        finishEditing(false);
         playAudioItem(sound, vibration, false);
-
-    startEditing();
-    updateValues();
+        startEditing();
+    }
+    readControls(*this);
     if (linkHost)
         linkHost->run(dt);
     updateSwitches(dt);
@@ -71,22 +109,7 @@ void Model::runCycle(short dt, Vector<short>& out)
 
 void Model::updateValues()
 {
-    if (runState != 1 && runState != 2) {
-        config.control.getValues(false);
-        modelFlags &= ~MODEL_PREFLIGHT_VIOLATED;
-        return;
-    }
-    bool violated = config.control.getValues(true);
-    if (autotrimSwitch.isOn())
-        violated = true;
-    if (!violated) {
-        modelFlags &= ~MODEL_PREFLIGHT_VIOLATED;
-        return;
-    }
-    modelFlags |= MODEL_PREFLIGHT_VIOLATED;
-    timerButtonState = 0;
-    if (controlDifferent == 0)
-        StatusLine::setStatusMessage(Locale::get(MSG_CHECK_PREFLIGHT), 1);
+    readControls(*this);
 }
 
 int Model::stopPreflightCheck()
@@ -116,52 +139,69 @@ void Model::updateSequencer(int dt)
 {
     if (!modelEditing)
         return;
+        // All ten in a row: most rest without a switch, a test and two stores each.
+#pragma GCC unroll 10
     for (Sequencer& s : sequence)
         s.update(dt);
 }
 
 // Model::updateTimers is with the timer's steps (model_sequencer_timer.cpp), which it runs inline.
 
-AudioItem* Model::getActualTimerSound(VibrationReportType* vib)
+namespace {
+
+// The announcement of a timer on which a whole second passed, its mark cleared; null when none is
+// due.
+AudioItem* timerAnnouncement(Timer* t, VibrationReportType* vib)
 {
-    if (!modelEditing)
+    t->flags &= ~TIMER_SECOND_PASSED;
+    Vector<AudioItem>* list
+        = config.getAudioTimerList(static_cast<ReportType>(t->type >> TIMER_REPORT_SHIFT));
+    if (!list)
         return nullptr;
-    for (unsigned i = 0; i < timers.count; i++) {
+    const auto found = [&](int64_t key) -> AudioItem* {
+        const int index = list->find(static_cast<int16_t>(key));
+        if (index < 0)
+            return nullptr;
+        if (vib)
+            *vib = static_cast<VibrationReportType>((t->flags & TIMER_VIB_MASK) >> TIMER_VIB_SHIFT);
+        return &list->data[index];
+    };
+    // Seconds since the start.
+    const int64_t time = t->time, initial = t->initTime, destination = t->destTime;
+    const int64_t elapsed = time > initial ? time - initial : initial - time;
+    if (elapsed <= 32766999) {
+        if (AudioItem* item = found(elapsed / 1000))
+            return item;
+    }
+    // Seconds before the destination (negative keys) while it is still ahead.
+    const bool ahead
+        = (destination >= initial && destination >= time) || (destination < initial && destination <= time);
+    const int64_t key = ahead ? -roundedSeconds(destination > time ? destination - time : time - destination)
+                              : roundedSeconds(time > destination ? time - destination : destination - time);
+    if (key < -32767 || key > 0)
+        return nullptr;
+    return found(key);
+}
+
+// Model::getActualTimerSound from timer `first` on, the first with a passed second.
+[[gnu::noinline]] AudioItem* timerAnnouncementFrom(Vector<Timer>& timers, unsigned first,
+                                                   VibrationReportType* vib)
+{
+    for (unsigned i = first; i < timers.count; i++) {
         Timer* t = &timers.data[i];
         if (!(t->flags & TIMER_SECOND_PASSED))
             continue;
-        t->flags &= ~TIMER_SECOND_PASSED;
-        Vector<AudioItem>* list
-            = config.getAudioTimerList(static_cast<ReportType>(t->type >> TIMER_REPORT_SHIFT));
-        if (!list)
-            continue;
-        const auto found = [&](int64_t key) -> AudioItem* {
-            const int index = list->find(static_cast<int16_t>(key));
-            if (index < 0)
-                return nullptr;
-            if (vib)
-                *vib = static_cast<VibrationReportType>((t->flags & TIMER_VIB_MASK) >> TIMER_VIB_SHIFT);
-            return &list->data[index];
-        };
-        // Seconds since the start.
-        const int64_t time = t->time, initial = t->initTime, destination = t->destTime;
-        const int64_t elapsed = time > initial ? time - initial : initial - time;
-        if (elapsed <= 32766999) {
-            if (AudioItem* item = found(elapsed / 1000))
-                return item;
-        }
-        // Seconds before the destination (negative keys) while it is still ahead.
-        const bool ahead = (destination >= initial && destination >= time)
-            || (destination < initial && destination <= time);
-        const int64_t key = ahead
-            ? -roundedSeconds(destination > time ? destination - time : time - destination)
-            : roundedSeconds(time > destination ? time - destination : destination - time);
-        if (key < -32767 || key > 0)
-            continue;
-        if (AudioItem* item = found(key))
+        if (AudioItem* item = timerAnnouncement(t, vib))
             return item;
     }
     return nullptr;
+}
+
+}  // namespace
+
+AudioItem* Model::getActualTimerSound(VibrationReportType* vib)
+{
+    return timerSound(*this, vib);
 }
 
 // ---- the transform ----------------------------------------------------------------------------------

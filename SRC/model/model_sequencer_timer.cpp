@@ -62,7 +62,7 @@ int nearestIn(const SequencerCurve& c, int time)
 
 // Both lists start at (0 ms, 0 %). The value at t ms, integer arithmetic in
 // the firmware's order (multiply, then divide toward zero): the first segment that holds t.
-int16_t interpolate(const SequencerCurve& c, int32_t t)
+[[gnu::always_inline]] inline int16_t interpolate(const SequencerCurve& c, int32_t t)
 {
     const unsigned n = c.count < SEQ_MAX_POINTS ? c.count : SEQ_MAX_POINTS;
     if (n == 0)
@@ -116,10 +116,21 @@ int Sequencer::getNearestTimeIndexBack(int t) const
     return nearestIn(back, t);
 }
 
+namespace {
+
+// Sequencer::interpolatePoints, inline in the sequencer's step, which takes it in every cycle of a
+// run.
+[[gnu::always_inline]] inline int16_t pointsValue(const Sequencer& q)
+{
+    const bool useBack = (q.flags & SEQ_ASYMM) && !(q.flags & SEQ_FORWARD);
+    return interpolate(useBack ? q.back : q.forward, q.time);
+}
+
+}  // namespace
+
 int16_t Sequencer::interpolatePoints() const
 {
-    bool useBack = (flags & SEQ_ASYMM) && !(flags & SEQ_FORWARD);
-    return interpolate(useBack ? back : forward, time);
+    return pointsValue(*this);
 }
 
 void Sequencer::run(int dt)
@@ -168,7 +179,7 @@ void Sequencer::run(int dt)
             time = end;
             flags &= ~SEQ_RUNNING;
         }
-        value = interpolatePoints();
+        value = pointsValue(*this);
         return !reached;
     };
 
@@ -213,11 +224,11 @@ void Sequencer::run(int dt)
         }
         time -= dt;
         if (time > 0) {
-            value = interpolatePoints();
+            value = pointsValue(*this);
             return;
         }
         time = 0;
-        value = interpolatePoints();
+        value = pointsValue(*this);
         flags &= ~SEQ_RUNNING;
         if (on && (finish || cycle)) {
             if (finish)
@@ -401,10 +412,14 @@ constexpr uint64_t MODEL_TIME_MAX = 35999999999ull;  // 9999:59:59.999
         const uint64_t t = modelTime + static_cast<uint64_t>(dt > 0 ? dt : 0);
         modelTime = t < MODEL_TIME_MAX ? t : MODEL_TIME_MAX;
     }
+    if (!timers.count)
+        return;
     const FlightMode* fm = getActualFlightMode(false);
-    // Inside the model access, every timer of the list (what getTimer gives).
-    for (unsigned i = 0; i < timers.count; i++) {
-        Timer* t = &timers.data[i];
+    const bool frozen = runState != 4;
+    // Inside the model access, every timer of the list (what getTimer gives). The steps change no
+    // list: it is taken once.
+    Timer* t = timers.data;
+    for (unsigned n = timers.count; n; n--, t++) {
         bool runs = false;
         if (t->modeBinding == 0) {
             runs = true;
@@ -418,7 +433,7 @@ constexpr uint64_t MODEL_TIME_MAX = 35999999999ull;  // 9999:59:59.999
             }
         }
         if (runs)
-            t->updateTime(dt, runState != 4);
+            t->updateTime(dt, frozen);
         t->checkReset();
     }
 }

@@ -1,7 +1,9 @@
 // The small operations of the model's records (functions, flight modes, servos, logical
 // switches, telemetry controls, sequencers, sounds), declared in their own headers.
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "model/model.h"
 #include "model/servostage.h"
@@ -296,21 +298,42 @@ void LogicSwitch::evaluate(int16_t dt)
     }
 }
 
+namespace {
+
+// A disabled logical switch's step and its publication: nextOutput and output 0, one store for
+// the two.
+inline void restAtZero(LogicSwitch& ls)
+{
+    static_assert(offsetof(LogicSwitch, output) == offsetof(LogicSwitch, nextOutput) + sizeof ls.nextOutput,
+                  "output right after nextOutput");
+    const uint32_t zero = 0;
+    std::memcpy(&ls.nextOutput, &zero, sizeof zero);
+}
+
+}  // namespace
+
 // Beside the logical switch's step, so that the step runs inline in the cycle's loop.
 [[gnu::flatten]] void Model::updateSwitches(short dt)
 {
     if (!modelEditing)
         return;
     // The steps change no list: each list is taken once (its data may be null when empty).
+    // Four a turn: most slots are idle, and an idle slot takes one test and its stores.
     TelemetryControl* t = telemControls.data;
+#pragma GCC unroll 4
     for (unsigned n = telemControls.count; n; n--, t++)
         t->updateValue(this, dt);
     // Published one by one: a logical switch sees the lower ones of this cycle and the higher
     // ones of the last.
     LogicSwitch* ls = logSwitches.data;
+#pragma GCC unroll 4
     for (unsigned n = logSwitches.count; n; n--, ls++) {
-        ls->updateValue(dt);
-        ls->output = ls->nextOutput;
+        if (ls->flags & LOGIC_ENABLED) {
+            ls->updateValue(dt);
+            ls->output = ls->nextOutput;
+        } else {
+            restAtZero(*ls);
+        }
     }
 }
 

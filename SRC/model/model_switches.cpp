@@ -71,51 +71,6 @@ int flightModeIndexById(const Model& model, int16_t id)
     return -1;
 }
 
-// The flags byte and the control index of a reading as one value, masked to `flags` and the
-// index, less `wanted`: below 26 only when those flags are as wanted and the index names a
-// control (0x80 and up would be negative as the firmware's signed index: no control either), and
-// then the index. One test of the flags and the index together.
-inline unsigned indexIfFlags(const SwitchItem& sw, unsigned flags, unsigned wanted)
-{
-    return ((static_cast<unsigned>(sw.flags) << 8 | sw.controlIndex) & (flags << 8 | 0xFF)) - (wanted << 8);
-}
-
-// The commonest reading, proportional over the full range and not reversed, in getValue itself:
-// the control's index for it, else 26 or more.
-inline unsigned fullRangeIndex(const SwitchItem& sw)
-{
-    constexpr unsigned FULL = SWITCH_PROPORTIONAL | SWITCH_FULL_RANGE;
-    return indexIfFlags(sw, FULL | SWITCH_REVERSED, FULL);
-}
-
-// getValue of a physical control (sourceKind < 0) outside a trainer link; a position of a switch
-// first, the next commonest reading. Out of line, so that getValue's own reading keeps its
-// registers.
-[[gnu::noinline]] int16_t controlValue(SwitchItem& sw)
-{
-    const bool reversed = (sw.flags & SWITCH_REVERSED) != 0;
-    const unsigned position = indexIfFlags(sw, SWITCH_PROPORTIONAL | SWITCH_THREE_STATE, 0);
-    if (position < CONTROL_COUNT) {
-        // The threshold names the position.
-        const int v = config.control.items[position].getValue(false) == sw.threshold ? 4000 : -4000;
-        return static_cast<int16_t>(reversed ? -v : v);
-    }
-    if (sw.controlIndex >= CONTROL_COUNT)
-        return 0;
-    ControlItem& item = config.control.items[sw.controlIndex];
-    int v;
-    if (sw.flags & SWITCH_PROPORTIONAL) {
-        v = item.value;
-        if (!(sw.flags & SWITCH_FULL_RANGE)) {
-            const int half = (v + 4000) / 2;
-            return static_cast<int16_t>(reversed ? 4000 - half : half);
-        }
-    } else {
-        v = sw.applyBinarySwitch(item.value, true);  // compared with the threshold
-    }
-    return static_cast<int16_t>(reversed ? -v : v);
-}
-
 // SwitchItem::applyBinarySwitch, inline where a derived source is read in the cycle.
 [[gnu::always_inline]] inline int16_t binarySwitch(SwitchItem& sw, int16_t value, bool hysteresis)
 {
@@ -258,17 +213,30 @@ int16_t SwitchItem::applyPropAndCenter(int16_t value, bool hysteresis)
     return propAndCenter(*this, value, hysteresis);
 }
 
-int16_t SwitchItem::getValue()
+// A position of a switch first, the next commonest reading.
+[[gnu::noinline]] int16_t SwitchItem::readControl()
 {
-    // The commonest reading, a physical control read over the full range outside a trainer link,
-    // calls nothing.
-    if (sourceKind < 0 && !TeacherActive) {
-        const unsigned index = fullRangeIndex(*this);
-        if (index < CONTROL_COUNT)
-            return config.control.items[index].value;
-        return controlValue(*this);
+    const bool reversed = (flags & SWITCH_REVERSED) != 0;
+    const unsigned position = indexIfFlags(SWITCH_PROPORTIONAL | SWITCH_THREE_STATE, 0);
+    if (position < CONTROL_COUNT) {
+        // The threshold names the position.
+        const int v = config.control.items[position].getValue(false) == threshold ? 4000 : -4000;
+        return static_cast<int16_t>(reversed ? -v : v);
     }
-    return readOther();
+    if (controlIndex >= CONTROL_COUNT)
+        return 0;
+    ControlItem& item = config.control.items[controlIndex];
+    int v;
+    if (flags & SWITCH_PROPORTIONAL) {
+        v = item.value;
+        if (!(flags & SWITCH_FULL_RANGE)) {
+            const int half = (v + 4000) / 2;
+            return static_cast<int16_t>(reversed ? 4000 - half : half);
+        }
+    } else {
+        v = binarySwitch(*this, item.value, true);  // compared with the threshold
+    }
+    return static_cast<int16_t>(reversed ? -v : v);
 }
 
 // Kept out of getValue, so that the commonest reading needs no frame.
@@ -291,7 +259,7 @@ int16_t SwitchItem::getValue()
         return student;
     // A physical control is read without the model.
     if (sourceKind < 0)
-        return controlValue(*this);
+        return readControl();
     if (sourceKind <= SOURCE_LOGIC_LAST && modelEditing)
         return logicValue(*this);
     return getSourceValue();

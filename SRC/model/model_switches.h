@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "model/control.h"
 #include "model/functioncodes.h"
 
 enum : uint8_t {
@@ -108,8 +109,19 @@ public:
     ControlItem* getAssignedControl() const;
 
     // The source's value -4000..4000 (above 0 = on); 0 when unassigned or of
-    // an unknown kind. Takes the model access when nobody holds it.
-    int16_t getValue();
+    // an unknown kind. Takes the model access when nobody holds it. The
+    // commonest reading, a physical control read over the full range outside a
+    // trainer link, is inline: the cycle reads some forty sources.
+    int16_t getValue()
+    {
+        if (sourceKind < 0 && !TeacherActive) {
+            const unsigned index = fullRangeIndex();
+            if (index < CONTROL_COUNT)
+                return controlItems[index].value;
+            return readControl();
+        }
+        return readOther();
+    }
     // The reading rules of derived sources: the threshold with its latch (and
     // a window of +-99 with `hysteresis`), and the proportional reading.
     int16_t applyBinarySwitch(int16_t value, bool hysteresis);
@@ -120,6 +132,22 @@ public:
     const char* getLabel() const;
 
 private:
+    // The flags byte and the control index as one value, masked to `mask` and the index, less
+    // `wanted`: below 26 only when those flags are as wanted and the index names a control (0x80
+    // and up would be negative as the firmware's signed index: no control either), and then the
+    // index. One test of the flags and the index together.
+    unsigned indexIfFlags(unsigned mask, unsigned wanted) const
+    {
+        return ((static_cast<unsigned>(flags) << 8 | controlIndex) & (mask << 8 | 0xFF)) - (wanted << 8);
+    }
+    // Proportional over the full range and not reversed: the control's index, else 26 or more.
+    unsigned fullRangeIndex() const
+    {
+        constexpr unsigned FULL = SWITCH_PROPORTIONAL | SWITCH_FULL_RANGE;
+        return indexIfFlags(FULL | SWITCH_REVERSED, FULL);
+    }
+    // getValue of a physical control outside a trainer link but for the inline reading.
+    int16_t readControl();
     // The trainer entry's reading of this source while a teacher follows the student; false
     // when no entry carries it.
     bool readStudent(int16_t* value) const;

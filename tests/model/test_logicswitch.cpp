@@ -289,6 +289,35 @@ TEST(LogicSwitch, DisabledReadsZeroAsASource)
     EXPECT_EQ(asValue.getValue(), 0);
 }
 
+TEST(LogicSwitch, ModelStepRestsDisabledSwitchesAndChainsTheOthers)
+{
+    // L1 passes P1 and each of L2..L7 the one below it; L4, disabled, still holds an output and its
+    // latch bit. The list is stepped a few switches a turn: seven cross the turns.
+    Vector<LogicSwitch>& list = config.model.logSwitches;
+    ASSERT_GE(list.count, 8);
+    for (unsigned i = 0; i < list.count; i++)
+        list.data[i].reset();
+    prepare(0, LOGSW_LINEAR, LOGSW_LINEAR, LOGSW_PASS);
+    for (int i = 1; i < 7; i++)
+        prepare(i, LOGSW_LINEAR, LOGSW_LINEAR, LOGSW_PASS).input1
+            = derivedSource(static_cast<int8_t>(i - 1), 0, 0, SWITCH_PROPORTIONAL);
+    LogicSwitch& idle = list.data[3];
+    idle.flags = LOGIC_LATCH;
+    idle.output = idle.nextOutput = 1234;
+    setControl(P1, 2500);
+
+    Model::startEditing();
+    config.model.updateSwitches(20);
+    config.model.finishEditing(false);
+
+    const int16_t expected[7] = {2500, 2500, 2500, 0, 0, 0, 0};  // the lower ones of this cycle
+    for (int i = 0; i < 7; i++)
+        EXPECT_EQ(list.data[i].output, expected[i]) << "L" << i + 1;
+    EXPECT_EQ(idle.nextOutput, 0);
+    EXPECT_EQ(idle.flags, LOGIC_LATCH);  // the rest leaves the latch alone
+    EXPECT_EQ(list.data[7].output, 0);
+}
+
 TEST(LogicSwitch, ReadsItsOwnPreviousOutput)
 {
     // L1 = OR(L1, P2): once P2 has been high it holds itself on.
