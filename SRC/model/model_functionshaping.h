@@ -71,8 +71,13 @@ public:
     int getRawExpo(float* neg, float* pos);
     float getDualRate(float x, bool symmetric);
     float getExpo(float x, bool symmetric);
-    // Rate and expo with the values in force given.
-    static float applyDualRate(float x, bool symmetric, float neg, float pos);
+    // Rate and expo with the values in force given; the rate inline for the mixes' S-DR.
+    static float applyDualRate(float x, bool symmetric, float neg, float pos)
+    {
+        if (symmetric)
+            return x > 0 ? x * pos : x * neg;
+        return (pos - neg) / 2 + x * (pos + neg) / 2;
+    }
     static float applyExpo(float x, bool symmetric, float neg, float pos);
     // x for e = 0; otherwise the expo curve of strength e (-1..1) within -1..1.
     static float expo(float x, float e);

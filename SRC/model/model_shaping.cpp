@@ -101,13 +101,6 @@ float FunctionSpec::applyExpo(float x, bool symmetric, float neg, float pos)
     return 2 * expo((x + 1) / 2, pos) - 1;
 }
 
-float FunctionSpec::applyDualRate(float x, bool symmetric, float neg, float pos)
-{
-    if (symmetric)
-        return x > 0 ? x * pos : x * neg;
-    return (pos - neg) / 2 + x * (pos + neg) / 2;
-}
-
 float FunctionSpec::getExpo(float x, bool symmetric)
 {
     float neg = 0, pos = 0;
