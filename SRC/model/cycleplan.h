@@ -219,6 +219,7 @@ public:
         // stepsDt ms.
         int32_t rise = 0;
         int32_t fall = 0;
+        bool slews = false;  // a delay on either side: the steps slew the input
         alignas(16) unsigned char image[BYTES] = {};
         FunctionSpec::RatesInForce rates;
         CurveTable curve;

@@ -310,8 +310,9 @@ inline bool sameControlReading(const SwitchItem& a, const SwitchItem& b)
                                             bool keepSign, const CurveTable* curve,
                                             const shapingstep::RatesInForce*& rates)
 {
-    const int16_t c
-        = pass.delaysRun ? shapingstep::slewedBy(input, *delayState, shape.rise, shape.fall) : input;
+    const int16_t c = pass.delaysRun && shape.slews
+        ? shapingstep::slewedBy(input, *delayState, shape.rise, shape.fall)
+        : input;
     *delayState = c;
     // Read after the delay's state is stored: a switch on a function can sort the function list,
     // and the state belongs to the function that held this place before.
@@ -605,4 +606,5 @@ void CyclePlan::FunctionShape::makeSteps(int16_t dt)
     const uint8_t down = image[offsetof(FunctionSpec, delayNeg) - FROM];
     rise = up != 0 ? shapingstep::delayStep(dt, up) : 0;
     fall = down != 0 ? shapingstep::delayStep(dt, down) : 0;
+    slews = (up | down) != 0;
 }
