@@ -226,6 +226,11 @@ public:
         // Otherwise the id of the setting's rates key (shapingstep::PassRates): the id of another
         // shape made from the same key bytes, else one that no shape had before.
         uint64_t ratesId = 0;
+        // The delays' per-cycle steps (shapingstep::delayStep, 0 for none) for cycles of the plan's
+        // stepsDt ms.
+        int32_t rise = 0;
+        int32_t fall = 0;
+        bool slews = false;  // a delay on either side: the steps slew the input
         alignas(16) unsigned char image[BYTES] = {};
         FunctionSpec::RatesInForce rates;
         CurveTable curve;
@@ -251,8 +256,12 @@ public:
         }
         // Made for setting f of a function with `code`; the curve too with `withCurve`.
         void build(FunctionSpec& f, int16_t code, bool withCurve);
+        // The delays' steps of the setting it was made from, for cycles of dt ms.
+        void makeSteps(int16_t dt);
     };
     FunctionShape functionShapes[MAX_FUNCTIONS];
+    // The dt (ms) of every shape's delay steps; a value no dt has until they are made.
+    int32_t stepsDt = INT32_MIN;
     // The last rates id given out.
     uint64_t lastRatesId = 0;
 

@@ -33,6 +33,7 @@ struct PassShaping {
 short functionStep(Model& m, FlightMode* fm, ModelFunction* fn, int index, CyclePlan::FunctionShape* shape,
                    short x, short dt, bool trimIdle, PassShaping& pass);
 bool autotrimIdle(const Model& m);
+inline void readySteps(CyclePlan& plan, int16_t dt);
 
 // Whole seconds of a duration in ms, a remainder above 500 ms counting as one more.
 int64_t roundedSeconds(int64_t ms)
@@ -245,6 +246,7 @@ void Model::transform(Vector<short>& out, short dt)
             || !cycleoutputs::takesInPlace(out, functions.count);
         bool teacher = false;
         const bool idle = autotrimIdle(*this);
+        readySteps(cyclePlan, dt);
         PassShaping pass{config.model.actualFlightMode == config.model.previousFlightMode,
                          shapingstep::PassRates(!planAfresh && !TeacherActive),
                          runState == 4 && throttleStartCount <= 0};
@@ -338,7 +340,8 @@ inline bool sameControlReading(const SwitchItem& a, const SwitchItem& b)
         && (a.flags & SWITCH_PROPORTIONAL);
 }
 
-// One side's shaping step in the function stage: the delay by the pass's test, and the dual-rate
+// One side's shaping step in the function stage: the delay by the pass's test with the shape's
+// steps (made for this dt), and the dual-rate
 // reading with the values in force through the pass when `rates` is null (then pointing at them):
 // the setting's own when its switch is unassigned, else the pass's.
 [[gnu::always_inline]] inline void sideStep(PassShaping& pass, FunctionSpec& f, const FunctionShape& shape,
@@ -347,8 +350,9 @@ inline bool sameControlReading(const SwitchItem& a, const SwitchItem& b)
                                             bool keepSign, const CurveTable* curve,
                                             const shapingstep::RatesInForce*& rates)
 {
-    const int16_t c
-        = pass.delaysRun ? shapingstep::slewed(input, *delayState, f.delayPos, f.delayNeg, dt) : input;
+    const int16_t c = pass.delaysRun && shape.slews
+        ? shapingstep::slewedBy(input, *delayState, shape.rise, shape.fall)
+        : input;
     *delayState = c;
     // Read after the delay's state is stored: a switch on a function can sort the function list,
     // and the state belongs to the function that held this place before.
@@ -429,6 +433,7 @@ inline bool sameControlReading(const SwitchItem& a, const SwitchItem& b)
 {
     FunctionShape shape;
     shape.build(shaping, fn.code, false);
+    shape.makeSteps(dt);
     shape.ratesId = shapingstep::PassRates::NO_ID;
     shapeFunction(m, fm, fn, shaping, shape, nullptr, x, dt, pass);
 }
@@ -455,19 +460,36 @@ uint64_t ratesIdOf(CyclePlan& plan, const FunctionSpec& f)
     return ++plan.lastRatesId;
 }
 
-[[gnu::noinline]] void remakeShape(CyclePlan& plan, FunctionShape& shape, FunctionSpec& shaping, int16_t code)
+[[gnu::noinline]] void remakeShape(CyclePlan& plan, FunctionShape& shape, FunctionSpec& shaping, int16_t code,
+                                   int16_t dt)
 {
     shape.ratesId = ratesIdOf(plan, shaping);
     shape.build(shaping, code, true);
+    shape.makeSteps(dt);
+}
+
+[[gnu::noinline]] void remakeSteps(CyclePlan& plan, int16_t dt)
+{
+    for (FunctionShape& shape : plan.functionShapes)
+        shape.makeSteps(dt);
+    plan.stepsDt = dt;
+}
+
+// Every shape's delay steps for cycles of dt ms, made again when dt changes: once a pass, as a
+// shape made again in the pass makes them too.
+inline void readySteps(CyclePlan& plan, int16_t dt)
+{
+    if (plan.stepsDt != dt)
+        remakeSteps(plan, dt);
 }
 
 // A function's settings `shape` for setting `shaping` of a function with `code`, made again when
-// they differ (every time with planAfresh).
+// they differ (every time with planAfresh), with the delays' steps of dt (readySteps).
 [[gnu::always_inline]] inline void readyShape(Model& m, FunctionShape& shape, FunctionSpec& shaping,
-                                              int16_t code)
+                                              int16_t code, int16_t dt)
 {
     if (m.planAfresh || !shape.matches(shaping, code))
-        remakeShape(m.cyclePlan, shape, shaping, code);
+        remakeShape(m.cyclePlan, shape, shaping, code, dt);
 }
 
 // Whether the automatic trim can do anything this step: a stick out past 10 % with the trim form
@@ -545,7 +567,7 @@ namespace {
     if (index >= 0 && index < fm->functionSpecs.count) {
         FunctionSpec& shaping = fm->functionSpecs.data[index];
         if (shape) {
-            readyShape(m, *shape, shaping, code);
+            readyShape(m, *shape, shaping, code, dt);
             shapeFunction(m, *fm, *fn, shaping, *shape, &shape->curve, x, dt, pass);
         } else {
             shapeUnplanned(m, *fm, *fn, shaping, x, dt, pass);
@@ -596,6 +618,7 @@ short Model::transformFunction(ModelFunction* fn, int index, short x, short dt)
                       shapingstep::PassRates(false), false};
     CyclePlan::FunctionShape* shape
         = index >= 0 && index < MAX_FUNCTIONS ? &cyclePlan.functionShapes[index] : nullptr;
+    readySteps(cyclePlan, dt);
     return functionStep(*this, getActualFlightMode(false), fn, index, shape, x, dt, false, alone);
 }
 
@@ -614,4 +637,14 @@ void CyclePlan::FunctionShape::build(FunctionSpec& f, int16_t code, bool withCur
     }
     if (withCurve)
         curve.build(f.curveType, f.pointsIn, f.pointsOut, (f.flags & SPEC_SMOOTH_CURVE) != 0);
+}
+
+void CyclePlan::FunctionShape::makeSteps(int16_t dt)
+{
+    // The delays in the image: those of the setting it was made from.
+    const uint8_t up = image[offsetof(FunctionSpec, delayPos) - FROM];
+    const uint8_t down = image[offsetof(FunctionSpec, delayNeg) - FROM];
+    rise = up != 0 ? shapingstep::delayStep(dt, up) : 0;
+    fall = down != 0 ? shapingstep::delayStep(dt, down) : 0;
+    slews = (up | down) != 0;
 }

@@ -31,22 +31,32 @@ inline int16_t roundTo16(float v)
     return static_cast<int16_t>(roundToNearest(v));
 }
 
+// The per-cycle step of a delay of `delay` (not 0) tenths of a second over a cycle of dt ms, at
+// least 1.
+inline int delayStep(short dt, uint8_t delay)
+{
+    const int step = dt * 8000 / (delay * 100);
+    return step < 1 ? 1 : step;
+}
+
+// current moved toward target by the delays' steps, `rise` up and `fall` down; a step of 0 jumps.
+[[gnu::always_inline]] inline short slewedBy(short target, short current, int rise, int fall)
+{
+    if (target > current && rise != 0)
+        return static_cast<short>(current + (rise < target - current ? rise : target - current));
+    if (target < current && fall != 0)
+        return static_cast<short>(current - (fall < current - target ? fall : current - target));
+    return target;
+}
+
 // Model::slew inline: current moved toward target at the speed of the delays; a delay of 0 jumps.
 [[gnu::always_inline]] inline short slewed(short target, short current, uint8_t delayUp, uint8_t delayDown,
                                            short dt)
 {
-    if (target > current && delayUp != 0) {
-        int step = dt * 8000 / (delayUp * 100);
-        if (step < 1)
-            step = 1;
-        return static_cast<short>(current + (step < target - current ? step : target - current));
-    }
-    if (target < current && delayDown != 0) {
-        int step = dt * 8000 / (delayDown * 100);
-        if (step < 1)
-            step = 1;
-        return static_cast<short>(current - (step < current - target ? step : current - target));
-    }
+    if (target > current && delayUp != 0)
+        return slewedBy(target, current, delayStep(dt, delayUp), 0);
+    if (target < current && delayDown != 0)
+        return slewedBy(target, current, 0, delayStep(dt, delayDown));
     return target;
 }
 
