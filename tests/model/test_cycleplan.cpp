@@ -227,6 +227,21 @@ void setMirroredRates(Model& m, const SwitchItem& source)
     }
 }
 
+// The aeroplane built afresh on `controls`, each function's settings in every flight mode given
+// `edit` (the settings, the function's index).
+template<typename Edit> Model& aeroplaneWithSettings(const Control& controls, Edit edit)
+{
+    resetCycleInputs(controls);
+    buildAeroplane();
+    Model& m = config.model;
+    for (int f = 0; f < m.flightModeCount; f++) {
+        Vector<FunctionSpec>& specs = m.flightModes[f].functionSpecs;
+        for (unsigned i = 0; i < specs.count; i++)
+            edit(specs.data[i], i);
+    }
+    return m;
+}
+
 // 48 cycles of the sticks' sweep, the flap control going up from `from` by `step` a cycle for half
 // of them and back down for the others: each cycle's digest, with what `more` adds to it.
 template<typename More> CycleRun flapSweep(Model& m, bool afresh, int from, int step, More more)
@@ -410,24 +425,17 @@ TEST(CyclePlan, ADualRateReadingServesTheNextFunctionOnlyWhereAFreshOneGivesTheS
         {"unassigned for all", none, none, 0, true},
     };
     const auto run = [&controls](const Case& c, bool afresh) {
-        resetCycleInputs(controls);
-        buildAeroplane();
-        Model& m = config.model;
-        for (int f = 0; f < m.flightModeCount; f++) {
-            Vector<FunctionSpec>& specs = m.flightModes[f].functionSpecs;
-            for (unsigned i = 0; i < specs.count; i++) {
-                FunctionSpec& s = specs.data[i];
-                s.drSwitch = i == 0 ? c.first : c.others;
-                s.flags |= SPEC_SYM;
-                if (!c.smoothEveryOther || i % 2 == 0)
-                    s.flags |= SPEC_SMOOTH_DR;
-                setOwnRates(s);
-                if (c.ownTables == 1)
-                    s.expos[i % 6] = static_cast<int8_t>(5 * i);
-                if (c.ownTables == 2)
-                    s.dualRate[2 + i % 4] = static_cast<int8_t>(25 + 9 * i);
-            }
-        }
+        Model& m = aeroplaneWithSettings(controls, [&c](FunctionSpec& s, unsigned i) {
+            s.drSwitch = i == 0 ? c.first : c.others;
+            s.flags |= SPEC_SYM;
+            if (!c.smoothEveryOther || i % 2 == 0)
+                s.flags |= SPEC_SMOOTH_DR;
+            setOwnRates(s);
+            if (c.ownTables == 1)
+                s.expos[i % 6] = static_cast<int8_t>(5 * i);
+            if (c.ownTables == 2)
+                s.dualRate[2 + i % 4] = static_cast<int8_t>(25 + 9 * i);
+        });
         // The control follows at 60 a cycle: two cycles in the band on each way.
         return flapSweep(m, afresh, 400, 60, [&m](Digest& d) {
             const Vector<FunctionSpec>& specs = m.getActualFlightMode(false)->functionSpecs;
@@ -654,17 +662,11 @@ TEST(CyclePlan, AnEditOfOneSettingsRatesOrSwitchIsFollowedInWhatItSharesAndKeeps
         {"the switch taken", r.flap, [&none](FunctionSpec& s) { s.drSwitch = none; }},
     };
     const auto run = [&controls](const Case& c, bool afresh) {
-        resetCycleInputs(controls);
-        buildAeroplane();
-        Model& m = config.model;
-        for (int f = 0; f < m.flightModeCount; f++) {
-            Vector<FunctionSpec>& specs = m.flightModes[f].functionSpecs;
-            for (unsigned i = 0; i < specs.count; i++) {
-                specs.data[i].drSwitch = c.sw;
-                specs.data[i].flags |= SPEC_SMOOTH_DR;
-                setOwnRates(specs.data[i]);
-            }
-        }
+        Model& m = aeroplaneWithSettings(controls, [&c](FunctionSpec& s, unsigned) {
+            s.drSwitch = c.sw;
+            s.flags |= SPEC_SMOOTH_DR;
+            setOwnRates(s);
+        });
         int cycle = 0;
         return flapSweep(m, afresh, -2000, 150, [&](Digest&) {
             if (++cycle != 24)
