@@ -18,14 +18,13 @@
 #include <cstddef>
 #include <cstdint>
 
-#include <emmintrin.h>
-
 #include "model/curvetable.h"
 #include "model/functioncodes.h"
 #include "model/model_flightmode.h"
 #include "model/model_function.h"
 #include "model/model_mix.h"
 #include "model/model_servo.h"
+#include "runtime/samebytes.h"
 
 class Model;
 
@@ -241,18 +240,8 @@ public:
             static_assert(offsetof(FunctionSpec, expos) == FROM
                               && offsetof(FunctionSpec, pointsOut) + sizeof f.pointsOut == FROM + BYTES,
                           "the setting's bytes that the step reads");
-            const auto* bytes = reinterpret_cast<const unsigned char*>(&f) + FROM;
-            __m128i equal = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)),
-                                           _mm_load_si128(reinterpret_cast<const __m128i*>(image)));
-            equal
-                = _mm_and_si128(equal,
-                                _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16)),
-                                               _mm_load_si128(reinterpret_cast<const __m128i*>(image + 16))));
-            equal
-                = _mm_and_si128(equal,
-                                _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 32)),
-                                               _mm_load_si128(reinterpret_cast<const __m128i*>(image + 32))));
-            return _mm_movemask_epi8(equal) == 0xffff && codeKey == keyOf(code);
+            return sameBytes<BYTES>(reinterpret_cast<const unsigned char*>(&f) + FROM, image)
+                && codeKey == keyOf(code);
         }
         // Made for setting f of a function with `code`; the curve too with `withCurve`.
         void build(FunctionSpec& f, int16_t code, bool withCurve);

@@ -6,9 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+
+#include "runtime/samebytes.h"
 
 class BalanceCurve;
 class Model;
@@ -89,16 +88,7 @@ class ServoSettingsImage {
 public:
     bool same(const ModelServo& s, int16_t dt) const
     {
-        const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&s);
-#if defined(__SSE2__)
-        const __m128i a = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)),
-                                         _mm_load_si128(reinterpret_cast<const __m128i*>(image)));
-        const __m128i b = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16)),
-                                         _mm_load_si128(reinterpret_cast<const __m128i*>(image + 16)));
-        return _mm_movemask_epi8(_mm_and_si128(a, b)) == 0xffff && dt == cycleTime;
-#else
-        return std::memcmp(bytes, image, BYTES) == 0 && dt == cycleTime;
-#endif
+        return sameBytes<BYTES>(&s, image) && dt == cycleTime;
     }
     void take(const ModelServo& s, int16_t dt)
     {
@@ -106,10 +96,7 @@ public:
         cycleTime = dt;
     }
     // Matches no servo until taken again.
-    void forget()
-    {
-        cycleTime = NONE;
-    }
+    void forget() { cycleTime = NONE; }
 
 private:
     static constexpr size_t BYTES = 32;
@@ -174,43 +161,11 @@ static_assert(sizeof(ServoRest) == 28, "a rest fills seven words");
 // only costs a run).
 class ServoImage {
 public:
-    bool same(const ModelServo& s) const
-    {
-        const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&s);
-#if defined(__SSE2__)
-        // The pairs of words byte for byte equal, then the odd last word.
-        __m128i equal = _mm_set1_epi8(-1);
-#pragma GCC unroll 4
-        for (size_t w = 0; w + 1 < WORDS; w += 2) {
-            const __m128i now
-                = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + w * sizeof(uint64_t)));
-            const __m128i was = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + w));
-            equal = _mm_and_si128(equal, _mm_cmpeq_epi8(now, was));
-        }
-        uint64_t diff = 0;
-        if (WORDS % 2) {
-            std::memcpy(&diff, bytes + (WORDS - 1) * sizeof diff, sizeof diff);
-            diff ^= words[WORDS - 1];
-        }
-        return _mm_movemask_epi8(equal) == 0xffff && diff == 0;
-#else
-        uint64_t diff = 0;
-#pragma GCC unroll 8
-        for (size_t w = 0; w < WORDS; w++) {
-            uint64_t now;
-            std::memcpy(&now, bytes + w * sizeof now, sizeof now);
-            diff |= now ^ words[w];
-        }
-        return diff == 0;
-#endif
-    }
-    void take(const ModelServo& s)
-    {
-        std::memcpy(words, &s, sizeof words);
-    }
+    bool same(const ModelServo& s) const { return sameBytes<sizeof words>(&s, words); }
+    void take(const ModelServo& s) { std::memcpy(words, &s, sizeof words); }
 
 private:
     static constexpr size_t WORDS = sizeof(ModelServo) / sizeof(uint64_t);
     static_assert(sizeof(ModelServo) % sizeof(uint64_t) == 0, "a servo is whole words");
-    uint64_t words[WORDS] = {};
+    alignas(16) uint64_t words[WORDS] = {};
 };
