@@ -331,13 +331,11 @@ inline SwitchItem* gainControlsOf(FlightMode& fm, int16_t code)
     return &fm.gyroControls[6];
 }
 
-// Two proportional readings of one physical control, one right after the other, give the same
-// value and change nothing (a switch reading would step its own latch): the items name the same
-// control and read it alike, and a control changes only in Control::getValues.
+// Two readings, one right after the other, that give the same: the items name the same control
+// and read it alike, and reading it again changes nothing.
 inline bool sameControlReading(const SwitchItem& a, const SwitchItem& b)
 {
-    return shapingstep::switchBits(a) == shapingstep::switchBits(b) && a.sourceKind < 0
-        && (a.flags & SWITCH_PROPORTIONAL);
+    return shapingstep::switchBits(a) == shapingstep::switchBits(b) && shapingstep::readsAlikeAgain(a);
 }
 
 // One side's shaping step in the function stage: the delay by the pass's test with the shape's

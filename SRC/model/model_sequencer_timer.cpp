@@ -81,7 +81,7 @@ int nearestIn(const SequencerCurve& c, int time)
         v0 = v1;
     }
     // Beyond the last point the value rests there.
-    return static_cast<int16_t>(c.values[n - 1] * 40);
+    return static_cast<int16_t>(v0 * 40);
 }
 
 }  // namespace

@@ -87,29 +87,29 @@ inline int positionOf(const SwitchItem& sw, int v)
     return v > 0 ? 2 : v == 0 ? 1 : 0;
 }
 
-// The reading of an assigned dual-rate switch sw that gave value v, for a setting with `flags`.
-inline FunctionSpec::RateSwitch readingAt(const SwitchItem& sw, uint8_t flags, int v, bool blendedPosition)
-{
-    FunctionSpec::RateSwitch r;
-    r.read = true;
-    r.fraction = v / 4000.0f;
-    r.blended = (flags & SPEC_SMOOTH_DR) && (sw.flags & SWITCH_PROPORTIONAL);
-    if (blendedPosition || !r.blended)
-        r.position = positionOf(sw, v);
-    return r;
-}
-
 // One reading of dual-rate switch sw of a setting with `flags`; inline in the shaping step. Rates
 // that blend along the switch use no position: `blendedPosition` false leaves it 0 then (the step
 // needs none, the screens show it).
 inline FunctionSpec::RateSwitch readingOf(SwitchItem& sw, uint8_t flags, bool blendedPosition = true)
 {
-    if (!sw.isAssigned()) {
-        FunctionSpec::RateSwitch r;
-        r.read = true;
-        return r;
+    FunctionSpec::RateSwitch r;
+    r.read = true;
+    if (sw.isAssigned()) {
+        const int v = sw.getValue();
+        r.fraction = v / 4000.0f;
+        r.blended = (flags & SPEC_SMOOTH_DR) && (sw.flags & SWITCH_PROPORTIONAL);
+        if (blendedPosition || !r.blended)
+            r.position = positionOf(sw, v);
     }
-    return readingAt(sw, flags, sw.getValue(), blendedPosition);
+    return r;
+}
+
+// A physical control read proportionally: read again right after, it gives the same and changes
+// nothing (a switch reading may step its latch, a derived source's may change), as a control
+// changes only in Control::getValues.
+inline bool readsAlikeAgain(const SwitchItem& sw)
+{
+    return sw.sourceKind < 0 && (sw.flags & SWITCH_PROPORTIONAL);
 }
 
 // The seven bytes of a switch's fields as one word, the padding byte after them masked off.
@@ -200,10 +200,8 @@ private:
         SwitchItem& sw = f.drSwitch;
         last.reading = readingOf(sw, f.flags, false);
         takeRates(last, f);
-        // Kept where the next reading would give the same: an unassigned switch, or a physical
-        // proportional control (a switch's reading may step its latch, a source's may change).
-        const bool kept
-            = shares && (!sw.isAssigned() || (sw.sourceKind < 0 && (sw.flags & SWITCH_PROPORTIONAL)));
+        // Kept where the next reading would give the same.
+        const bool kept = shares && (!sw.isAssigned() || readsAlikeAgain(sw));
         lastId = kept && id != NO_ID ? id : 0;
     }
 
