@@ -4,7 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
+
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace test_driver {
 
@@ -37,6 +43,47 @@ TEST(HostDriver, BootsAFreshFolderPlaysKeysAndSavesTheFrame)
     // Si is absent on this transmitter: its switch stays disabled.
     EXPECT_EQ(driver.runScript("slider chan1Slider 2000; switch Si 1"), QString("failed: switch Si 1"));
     EXPECT_EQ(driver.runScript("wait x"), QString("failed: wait x"));
+}
+
+// A seed is copied as it stands: links stay links to the same target (whatever they point to,
+// even a folder or nothing), a FIFO stays a FIFO (copying its bytes would block), files keep
+// their bytes.
+TEST(HostDriver, SeedsLinksAndFifosAsTheyStand)
+{
+    QTemporaryDir seed;
+    ASSERT_TRUE(seed.isValid());
+    const QString dir = seed.path();
+    ASSERT_TRUE(QDir(dir).mkpath("Model"));
+    QFile model(dir + "/Model/0001Test.jsn");
+    ASSERT_TRUE(model.open(QIODevice::WriteOnly));
+    model.write("{}");
+    model.close();
+    struct Link {
+        const char* name;
+        const char* target;
+    };
+    const Link links[]
+        = {{"/Outside", "/etc/hostname"}, {"/Dangling", "nowhere/at/all"}, {"/Folder", "Model"}};
+    for (const Link& link : links)
+        ASSERT_EQ(symlink(link.target, QFile::encodeName(dir + link.name).constData()), 0) << link.name;
+    ASSERT_EQ(mkfifo(QFile::encodeName(dir + "/Pipe").constData(), 0600), 0);
+
+    HostDriver driver;
+    ASSERT_TRUE(driver.seed(dir));
+    const QString user = driver.userFolder();
+    QFile copied(user + "/Model/0001Test.jsn");
+    ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copied.readAll(), QByteArray("{}"));
+    for (const Link& link : links) {
+        char target[256] = {};
+        const QByteArray path = QFile::encodeName(user + link.name);
+        EXPECT_EQ(readlink(path.constData(), target, sizeof target - 1), ssize_t(strlen(link.target)))
+            << link.name;
+        EXPECT_STREQ(target, link.target);
+    }
+    struct stat st;
+    ASSERT_EQ(lstat(QFile::encodeName(user + "/Pipe").constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 }  // namespace test_driver

@@ -252,6 +252,30 @@ bool parseKey(const QString& name, KeySpec* out)
     return false;
 }
 
+// One entry of a tree copied as it stands: a symbolic link as a link with the same target (never
+// what it points to), a FIFO as a FIFO (opening it would block), a file by its bytes. Other
+// special files are refused.
+bool copyEntry(const QFileInfo& entry, const QString& target)
+{
+    const QByteArray source = QFile::encodeName(entry.filePath());
+    const QByteArray dest = QFile::encodeName(target);
+    struct stat st;
+    if (lstat(source.constData(), &st) != 0)
+        return false;
+    ::unlink(dest.constData());
+    if (S_ISLNK(st.st_mode)) {
+        char link[4096];
+        const ssize_t n = readlink(source.constData(), link, sizeof link - 1);
+        if (n < 0)
+            return false;
+        link[n] = 0;
+        return symlink(link, dest.constData()) == 0;
+    }
+    if (S_ISFIFO(st.st_mode))
+        return mkfifo(dest.constData(), st.st_mode & 07777) == 0;
+    return S_ISREG(st.st_mode) && QFile::copy(entry.filePath(), target);
+}
+
 // Copies the tree below `from` into `to`, replacing files of the same name.
 bool copyTree(const QString& from, const QString& to)
 {
@@ -262,14 +286,11 @@ bool copyTree(const QString& from, const QString& to)
         = source.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     for (const QFileInfo& entry : entries) {
         const QString target = to + QLatin1Char('/') + entry.fileName();
-        if (entry.isDir()) {
-            if (!copyTree(entry.filePath(), target))
-                return false;
-        } else {
-            QFile::remove(target);
-            if (!QFile::copy(entry.filePath(), target))
-                return false;
-        }
+        // A link to a folder is copied as a link, not followed.
+        const bool ok = entry.isDir() && !entry.isSymLink() ? copyTree(entry.filePath(), target)
+                                                            : copyEntry(entry, target);
+        if (!ok)
+            return false;
     }
     return true;
 }
