@@ -349,7 +349,7 @@ inline bool sameControlReading(const SwitchItem& a, const SwitchItem& b)
                                             const shapingstep::RatesInForce*& rates)
 {
     const int16_t c = pass.delaysRun && shape.slews
-        ? shapingstep::slewedBy(input, *delayState, shape.rise, shape.fall)
+        ? shapingstep::slewedWithin(input, *delayState, shape.rise, shape.fall)
         : input;
     *delayState = c;
     // Read after the delay's state is stored: a switch on a function can sort the function list,
@@ -642,7 +642,7 @@ void CyclePlan::FunctionShape::makeSteps(int16_t dt)
     // The delays in the image: those of the setting it was made from.
     const uint8_t up = image[offsetof(FunctionSpec, delayPos) - FROM];
     const uint8_t down = image[offsetof(FunctionSpec, delayNeg) - FROM];
-    rise = up != 0 ? shapingstep::delayStep(dt, up) : 0;
-    fall = down != 0 ? shapingstep::delayStep(dt, down) : 0;
+    rise = shapingstep::moveLimit(up != 0 ? shapingstep::delayStep(dt, up) : 0);
+    fall = shapingstep::moveLimit(down != 0 ? shapingstep::delayStep(dt, down) : 0);
     slews = (up | down) != 0;
 }

@@ -39,14 +39,26 @@ inline int delayStep(short dt, uint8_t delay)
     return step < 1 ? 1 : step;
 }
 
+// A delay's step as a limit of one cycle's move: no delay (step 0) moves all the way.
+constexpr int moveLimit(int step)
+{
+    return step != 0 ? step : INT32_MAX;
+}
+
+// current moved toward target by at most `up` (1 or more) up and `down` down: the move clamped,
+// without a branch.
+[[gnu::always_inline]] inline short slewedWithin(short target, short current, int up, int down)
+{
+    int move = target - current;
+    move = move < up ? move : up;
+    move = move > -down ? move : -down;
+    return static_cast<short>(current + move);
+}
+
 // current moved toward target by the delays' steps, `rise` up and `fall` down; a step of 0 jumps.
 [[gnu::always_inline]] inline short slewedBy(short target, short current, int rise, int fall)
 {
-    if (target > current && rise != 0)
-        return static_cast<short>(current + (rise < target - current ? rise : target - current));
-    if (target < current && fall != 0)
-        return static_cast<short>(current - (fall < current - target ? fall : current - target));
-    return target;
+    return slewedWithin(target, current, moveLimit(rise), moveLimit(fall));
 }
 
 // Model::slew inline: current moved toward target at the speed of the delays; a delay of 0 jumps.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "model/cycleplan.h"
 #include "model/model_shapingstep.h"
 #include "switchtest.h"
 
@@ -323,9 +324,9 @@ short delayBefore(const Model& m, short target, short current, uint8_t up, uint8
 
 }  // namespace
 
-// The delay the function and mix steps run inline, and Model::applyDelay, against the earlier
-// form: both directions, steps below one unit, the last step short of the target, a delay of 0
-// and a flight-mode change.
+// The delay the function and mix steps run inline, the function stage's with the steps its shape
+// keeps, and Model::applyDelay, against the earlier form: both directions, steps below one unit,
+// the last step short of the target, a delay of 0 and a flight-mode change.
 TEST(CycleDelay, InlineAndModelDelaysGiveWhatTheEarlierFormGave)
 {
     Model& m = config.model;
@@ -343,6 +344,18 @@ TEST(CycleDelay, InlineAndModelDelaysGiveWhatTheEarlierFormGave)
                     for (const uint8_t down : delays) {
                         for (const short dt : dts) {
                             const short expect = delayBefore(m, target, current, up, down, dt);
+                            if (!changed) {
+                                FunctionSpec f;
+                                f.delayPos = up;
+                                f.delayNeg = down;
+                                CyclePlan::FunctionShape shape;
+                                shape.build(f, FUNC_ELEVATOR, false);
+                                shape.makeSteps(dt);
+                                ASSERT_EQ(shapingstep::slewedWithin(target, current, shape.rise, shape.fall),
+                                          expect)
+                                    << target << " from " << current << " up " << int(up) << " down "
+                                    << int(down) << " dt " << dt << " by the shape's steps";
+                            }
                             ASSERT_EQ(shapingstep::delayed(m, target, current, up, down, dt), expect)
                                 << target << " from " << current << " up " << int(up) << " down " << int(down)
                                 << " dt " << dt << (changed ? " changed" : "");
