@@ -42,9 +42,11 @@ public:
     // The curve's value at fraction x (1.0 = 100 %), as GetCurve defines it.
     float value(float x, const float* offsets, bool keepSign) const
     {
-        // Every type but the standard and the constant curve has two points or more.
+        // Every type but the standard and the constant curve has two points or more. The standard
+        // curve, offsets or none, is x moved by its first point: inline, as a function or mix
+        // that keeps it runs it every cycle.
         if (!inOrder)
-            return other(x, offsets, keepSign);
+            return type == CURVE_STANDARD ? py[0] + x : other(x, offsets, keepSign);
         if (offsets)
             return offsetSegment(x, offsets, keepSign);
         return ordered(x);
