@@ -152,6 +152,7 @@ inline void takeRates(RatesInForce& in, const FunctionSpec& f)
     in.expo[1] = sideInForce(f.expos, true, in.reading);
     in.rate[0] = sideInForce(f.dualRate, false, in.reading);
     in.rate[1] = sideInForce(f.dualRate, true, in.reading);
+    in.rateInRange = std::fabs(in.rate[0]) <= 3.5f && std::fabs(in.rate[1]) <= 3.5f;
 }
 
 // The rates in force of the settings in one pass of the function stage: a setting whose switch
@@ -320,7 +321,9 @@ inline float expoCurve(float x, float e)
         *outPercent = static_cast<int8_t>(roundToNearest(y * 100));
     const float rated = symmetric ? y * in.rate[y > 0 ? 0 : 1]
                                   : FunctionSpec::applyDualRate(y, false, in.rate[1], in.rate[0]);
-    *out = roundTo16(rated * 4000);
+    // y within +-1.25 by rates within +-3.5 is within +-7.875, one-sided too ((pos - neg) / 2 +
+    // y (pos + neg) / 2): x 4000 inside 16 bits, and finite, so the rounding has no bounds to test.
+    *out = in.rateInRange ? static_cast<int16_t>(roundToNearest(rated * 4000)) : roundTo16(rated * 4000);
 }
 
 // The step itself; see FunctionSpec::shape.

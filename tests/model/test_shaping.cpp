@@ -235,6 +235,36 @@ TEST_F(Shaping, ProportionalDualRateBlendsNeighbouringPositions)
     }
 }
 
+// A control read past its ends blends the rates past theirs: the output saturates in 16 bits,
+// also where the rates are past the range in which the step rounds without bounds.
+TEST_F(Shaping, ARateBlendedPastItsEndsSaturatesTheOutput)
+{
+    shaping.drSwitch = proportionalControl(4);
+    shaping.flags |= SPEC_SMOOTH_DR;
+    shaping.setRawDrExpo(127, 127, 0, 0, 0);
+    shaping.setRawDrExpo(0, 0, 0, 0, 1);
+    shaping.setRawDrExpo(127, 127, 0, 0, 2);
+    struct Case {
+        int16_t sw, input, out;
+    };
+    const Case cases[] = {
+        {8000, 4000, 10160},     // rate 254 %
+        {12000, 4000, 15240},    // 381 %
+        {12000, -4000, -15240},  //
+        {32000, 4000, 32767},    // 1016 %
+        {32000, -4000, -32768},  //
+        {-32000, 4000, 32767},   // past position 0
+        {-32000, -4000, -32768},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sw << " " << c.input);
+        setControl(4, c.sw);
+        int16_t out = 0, state = c.input;
+        shaping.getValue(c.input, 20, true, &out, &state, nullptr, nullptr, false);
+        EXPECT_EQ(out, c.out);
+    }
+}
+
 TEST_F(Shaping, StoredPercentsPerPosition)
 {
     shaping.setRawDrExpo(-11, 22, -33, 44, 2);
