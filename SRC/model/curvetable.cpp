@@ -3,6 +3,7 @@
 
 #include "model/curvetable.h"
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -47,14 +48,40 @@ void CurveTable::build(int32_t t, const int8_t* xPoints, const int8_t* yPoints, 
         stops[i] = i + 2 == count ? std::numeric_limits<float>::infinity() : px[i + 1];
         widths[i] = px[i + 1] - px[i];
     }
-    if (!smoothed)
-        return;
-    for (int i = 0; i + 1 < count; i++) {
-        const float p1 = py[i];
-        const float p2 = py[i + 1];
-        const float p0 = i == 0 ? 2 * p1 - p2 : py[i - 1];
-        const float p3 = i + 2 == count ? 2 * p2 - p1 : py[i + 2];
-        splines[i] = Spline::of(p0, p1, p2, p3);
+    if (inOrder)
+        buildPieces();
+}
+
+void CurveTable::buildPieces()
+{
+    // Piece 0 below the first point, piece j (1..count-1) segment j-1 from above its first point
+    // to its second (the first segment from its first point on), piece count above the last point.
+    int n = 0;
+    for (int j = 0; j <= count; j++) {
+        const int i = j == 0 ? 0 : j == count ? count - 2 : j - 1;
+        const bool between = j > 0 && j < count;
+        Piece p;
+        p.x0 = px[i];
+        p.y0 = py[i];
+        p.rise = py[i + 1] - py[i];
+        p.width = widths[i];
+        p.form = p.width == 0.0f ? LEVEL : smoothed && between ? SPLINE : LINE;
+        if (p.form == SPLINE) {
+            const float p0 = i == 0 ? 2 * py[i] - py[i + 1] : py[i - 1];
+            const float p3 = i + 2 == count ? 2 * py[i + 1] - py[i] : py[i + 2];
+            p.spline = Spline::of(p0, py[i], py[i + 1], p3);
+        }
+        // Below the first point: up to the float just below it.
+        const float end = j == 0 ? std::nextafter(px[0], -std::numeric_limits<float>::infinity())
+            : j == count         ? std::numeric_limits<float>::infinity()
+                                 : px[j];
+        // The same line (or level) as the piece before: that piece runs on.
+        const bool same = n > 0 && p.form != SPLINE && pieces[n - 1].form == p.form
+            && pieces[n - 1].x0 == p.x0 && pieces[n - 1].width == p.width && pieces[n - 1].y0 == p.y0
+            && pieces[n - 1].rise == p.rise;
+        if (!same)
+            pieces[n++] = p;
+        pieceEnds[n - 1] = end;
     }
 }
 

@@ -42,9 +42,11 @@ public:
     // The curve's value at fraction x (1.0 = 100 %), as GetCurve defines it.
     float value(float x, const float* offsets, bool keepSign) const
     {
-        // Every type but the standard and the constant curve has two points or more.
+        // Every type but the standard and the constant curve has two points or more. The standard
+        // curve, offsets or none, is x moved by its first point: inline, as a function or mix
+        // that keeps it runs it every cycle.
         if (!inOrder)
-            return other(x, offsets, keepSign);
+            return type == CURVE_STANDARD ? py[0] + x : other(x, offsets, keepSign);
         if (offsets)
             return offsetSegment(x, offsets, keepSign);
         return ordered(x);
@@ -69,24 +71,21 @@ private:
     // A smoothed segment's terms.
     using Spline = CatmullSegment;
 
-    // Points in order and no offsets, the commonest case, inline: the walk stops in the first
-    // segment that reaches x, or the last.
+    // Points in order and no offsets, the commonest case, inline: the walk stops in x's piece.
     float ordered(float x) const
     {
         if (x != x)
             return 0.0f;
-        const int i = orderedSegment(x);
-        const float x0 = px[i];
-        const float x1 = px[i + 1];
-        const float y0 = py[i];
-        const float y1 = py[i + 1];
-        const float width = widths[i];  // 0 exactly where x0 == x1
-        if (width == 0.0f)
-            return y0;
-        const bool inside = x0 <= x && x <= x1;
-        if (!smoothed || !inside)
-            return y0 + (x - x0) * (y1 - y0) / width;
-        return splines[i].at((x - x0) / width);
+        int k = 0;
+#pragma GCC unroll 10
+        while (x > pieceEnds[k])
+            k++;
+        const Piece& p = pieces[k];
+        if (p.form == SPLINE)
+            return p.spline.at((x - p.x0) / p.width);
+        if (p.form == LINE)
+            return p.y0 + (x - p.x0) * p.rise / p.width;
+        return p.y0;
     }
     // With points in order (two or more), the segment the walk stops in for x (not NaN): the first
     // that reaches x, or the last, whose stop no x passes.
@@ -98,6 +97,22 @@ private:
             i++;
         return i;
     }
+    // Points in order: the inputs are cut at the points into pieces, each computed one way from
+    // one segment; below the first point and above the last the segment beside them runs on as a
+    // line. A piece is what the segment the walk would stop in gives for every x in it (without
+    // the tests for where x lies that the walk makes): its spline between the points when
+    // smoothed, else its line, and its first y where its two x points are equal. Neighbours that
+    // compute alike are one piece.
+    enum Form : uint8_t { SPLINE, LINE, LEVEL };
+    struct Piece {
+        float x0 = 0.0f;  // the segment's first point
+        float y0 = 0.0f;
+        float rise = 0.0f;   // y1 - y0
+        float width = 0.0f;  // x1 - x0
+        Spline spline = {};
+        uint8_t form = LEVEL;
+    };
+    void buildPieces();
     // Points in order with offsets (the gyro and governor curves): only x's own segment is moved
     // by its offsets.
     float offsetSegment(float x, const float* offsets, bool keepSign) const;
@@ -117,9 +132,11 @@ private:
     bool passes = false;     // a standard curve with its first y point 0
     float px[9] = {};        // the points as fractions
     float py[9] = {};
-    float stops[8] = {};     // per segment where the walk stops: its upper x point, infinity for the last
-    float widths[8] = {};    // per segment x1 - x0, 0 exactly where the two are equal
-    Spline splines[8] = {};  // of the segments, when smoothed
+    float stops[8] = {};   // per segment where the walk stops: its upper x point, infinity for the last
+    float widths[8] = {};  // per segment x1 - x0, 0 exactly where the two are equal
+    // Where each piece ends (its last x), the last at infinity; and the pieces.
+    float pieceEnds[10] = {};
+    Piece pieces[10];
 };
 
 // A servo's balance curve: 13 points at -6000, -5000, ..., 6000 (percent, x 40 in value units)

@@ -225,8 +225,8 @@ public:
         // Otherwise the id of the setting's rates key (shapingstep::PassRates): the id of another
         // shape made from the same key bytes, else one that no shape had before.
         uint64_t ratesId = 0;
-        // The delays' per-cycle steps (shapingstep::delayStep, 0 for none) for cycles of the plan's
-        // stepsDt ms.
+        // The delays' per-cycle moves at most (shapingstep::delayStep, shapingstep::moveLimit for
+        // none) for cycles of the plan's stepsDt ms.
         int32_t rise = 0;
         int32_t fall = 0;
         bool slews = false;  // a delay on either side: the steps slew the input

@@ -30,8 +30,8 @@ struct PassShaping {
     bool running = false;
 };
 
-short functionStep(Model& m, FlightMode* fm, ModelFunction* fn, int index, CyclePlan::FunctionShape* shape,
-                   short x, short dt, bool trimIdle, PassShaping& pass);
+short functionStep(Model& m, FlightMode* fm, ModelFunction* fn, FunctionSpec* shaping,
+                   CyclePlan::FunctionShape* shape, short x, short dt, bool trimIdle, PassShaping& pass);
 bool autotrimIdle(const Model& m);
 inline void readySteps(CyclePlan& plan, int16_t dt);
 
@@ -250,6 +250,9 @@ void Model::transform(Vector<short>& out, short dt)
         PassShaping pass{config.model.actualFlightMode == config.model.previousFlightMode,
                          shapingstep::PassRates(!planAfresh && !TeacherActive),
                          runState == 4 && throttleStartCount <= 0};
+        // The settings of the functions in the mode, taken once: a pass edits no list.
+        FunctionSpec* const specs = fm->functionSpecs.data;
+        const unsigned specCount = fm->functionSpecs.count;
         // The link's timeout is read for every function, as it may run out within the pass.
         const bool linkMode = mode == TRAINER_TEACHER || mode == TRAINER_TEACHER_PPM;
         for (unsigned i = 0; i < functions.count; i++) {
@@ -267,7 +270,7 @@ void Model::transform(Vector<short>& out, short dt)
                 if (fn->trainerChannel >= 1)
                     putOutput(out, static_cast<unsigned>(fn->trainerChannel - 1), fn->updateInputs());
             } else {
-                const short value = functionStep(*this, fm, fn, static_cast<int>(i),
+                const short value = functionStep(*this, fm, fn, i < specCount ? &specs[i] : nullptr,
                                                  i < MAX_FUNCTIONS ? &cyclePlan.functionShapes[i] : nullptr,
                                                  fn->updateInputs(), dt, idle, pass);
                 if (valuesKept)
@@ -349,7 +352,7 @@ inline bool sameControlReading(const SwitchItem& a, const SwitchItem& b)
                                             const shapingstep::RatesInForce*& rates)
 {
     const int16_t c = pass.delaysRun && shape.slews
-        ? shapingstep::slewedBy(input, *delayState, shape.rise, shape.fall)
+        ? shapingstep::slewedWithin(input, *delayState, shape.rise, shape.fall)
         : input;
     *delayState = c;
     // Read after the delay's state is stored: a switch on a function can sort the function list,
@@ -518,10 +521,11 @@ namespace {
 // Model::transformFunction, inline in the function stage of the transform, with fm the active
 // flight mode (getActualFlightMode(false)) and trimIdle what autotrimIdle gave for the pass (false:
 // the automatic trim's own tests decide).
-// `shape` is the plan's shape of the function's index, null past them.
-[[gnu::always_inline]] inline short functionStep(Model& m, FlightMode* fm, ModelFunction* fn, int index,
-                                                 FunctionShape* shape, short x, short dt, bool trimIdle,
-                                                 PassShaping& pass)
+// `shaping` is fm's setting at the function's index, null when fm has none there (it shapes with
+// the defaults); `shape` the plan's shape of the index, null past them.
+[[gnu::always_inline]] inline short functionStep(Model& m, FlightMode* fm, ModelFunction* fn,
+                                                 FunctionSpec* shaping, FunctionShape* shape, short x,
+                                                 short dt, bool trimIdle, PassShaping& pass)
 {
     const int16_t code = fn->code;
     switch (pass.running ? 4 : m.runState) {
@@ -562,13 +566,12 @@ namespace {
 
     if (!fm)
         return 0;
-    if (index >= 0 && index < fm->functionSpecs.count) {
-        FunctionSpec& shaping = fm->functionSpecs.data[index];
+    if (shaping) {
         if (shape) {
-            readyShape(m, *shape, shaping, code, dt);
-            shapeFunction(m, *fm, *fn, shaping, *shape, &shape->curve, x, dt, pass);
+            readyShape(m, *shape, *shaping, code, dt);
+            shapeFunction(m, *fm, *fn, *shaping, *shape, &shape->curve, x, dt, pass);
         } else {
-            shapeUnplanned(m, *fm, *fn, shaping, x, dt, pass);
+            shapeUnplanned(m, *fm, *fn, *shaping, x, dt, pass);
         }
     } else {
         shapeWithDefaults(m, *fm, *fn, x, dt, pass);
@@ -616,8 +619,11 @@ short Model::transformFunction(ModelFunction* fn, int index, short x, short dt)
                       shapingstep::PassRates(false), false};
     CyclePlan::FunctionShape* shape
         = index >= 0 && index < MAX_FUNCTIONS ? &cyclePlan.functionShapes[index] : nullptr;
+    FlightMode* fm = getActualFlightMode(false);
+    FunctionSpec* shaping
+        = fm && index >= 0 && index < fm->functionSpecs.count ? &fm->functionSpecs.data[index] : nullptr;
     readySteps(cyclePlan, dt);
-    return functionStep(*this, getActualFlightMode(false), fn, index, shape, x, dt, false, alone);
+    return functionStep(*this, fm, fn, shaping, shape, x, dt, false, alone);
 }
 
 void CyclePlan::FunctionShape::build(FunctionSpec& f, int16_t code, bool withCurve)
@@ -642,7 +648,7 @@ void CyclePlan::FunctionShape::makeSteps(int16_t dt)
     // The delays in the image: those of the setting it was made from.
     const uint8_t up = image[offsetof(FunctionSpec, delayPos) - FROM];
     const uint8_t down = image[offsetof(FunctionSpec, delayNeg) - FROM];
-    rise = up != 0 ? shapingstep::delayStep(dt, up) : 0;
-    fall = down != 0 ? shapingstep::delayStep(dt, down) : 0;
+    rise = shapingstep::moveLimit(up != 0 ? shapingstep::delayStep(dt, up) : 0);
+    fall = shapingstep::moveLimit(down != 0 ? shapingstep::delayStep(dt, down) : 0);
     slews = (up | down) != 0;
 }

@@ -53,6 +53,8 @@ public:
         RateSwitch reading;
         float expo[2] = {};  // the positive side, the negative side
         float rate[2] = {};
+        // Both rates within +-350 %: an output within +-125 % rated by them is inside 16 bits.
+        bool rateInRange = false;
     };
     // The same with this setting's curve made ready in `curve` (null: from the points); the
     // dual-rate switch as `rates` read it, read now (after the delay, as getValue) when unread.

@@ -39,14 +39,26 @@ inline int delayStep(short dt, uint8_t delay)
     return step < 1 ? 1 : step;
 }
 
+// A delay's step as a limit of one cycle's move: no delay (step 0) moves all the way.
+constexpr int moveLimit(int step)
+{
+    return step != 0 ? step : INT32_MAX;
+}
+
+// current moved toward target by at most `up` (1 or more) up and `down` down: the move clamped,
+// without a branch.
+[[gnu::always_inline]] inline short slewedWithin(short target, short current, int up, int down)
+{
+    int move = target - current;
+    move = move < up ? move : up;
+    move = move > -down ? move : -down;
+    return static_cast<short>(current + move);
+}
+
 // current moved toward target by the delays' steps, `rise` up and `fall` down; a step of 0 jumps.
 [[gnu::always_inline]] inline short slewedBy(short target, short current, int rise, int fall)
 {
-    if (target > current && rise != 0)
-        return static_cast<short>(current + (rise < target - current ? rise : target - current));
-    if (target < current && fall != 0)
-        return static_cast<short>(current - (fall < current - target ? fall : current - target));
-    return target;
+    return slewedWithin(target, current, moveLimit(rise), moveLimit(fall));
 }
 
 // Model::slew inline: current moved toward target at the speed of the delays; a delay of 0 jumps.
@@ -140,6 +152,7 @@ inline void takeRates(RatesInForce& in, const FunctionSpec& f)
     in.expo[1] = sideInForce(f.expos, true, in.reading);
     in.rate[0] = sideInForce(f.dualRate, false, in.reading);
     in.rate[1] = sideInForce(f.dualRate, true, in.reading);
+    in.rateInRange = std::fabs(in.rate[0]) <= 3.5f && std::fabs(in.rate[1]) <= 3.5f;
 }
 
 // The rates in force of the settings in one pass of the function stage: a setting whose switch
@@ -308,7 +321,9 @@ inline float expoCurve(float x, float e)
         *outPercent = static_cast<int8_t>(roundToNearest(y * 100));
     const float rated = symmetric ? y * in.rate[y > 0 ? 0 : 1]
                                   : FunctionSpec::applyDualRate(y, false, in.rate[1], in.rate[0]);
-    *out = roundTo16(rated * 4000);
+    // y within +-1.25 by rates within +-3.5 is within +-7.875, one-sided too ((pos - neg) / 2 +
+    // y (pos + neg) / 2): x 4000 inside 16 bits, and finite, so the rounding has no bounds to test.
+    *out = in.rateInRange ? static_cast<int16_t>(roundToNearest(rated * 4000)) : roundTo16(rated * 4000);
 }
 
 // The step itself; see FunctionSpec::shape.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "model/cycleplan.h"
 #include "model/model_shapingstep.h"
 #include "switchtest.h"
 
@@ -234,6 +235,36 @@ TEST_F(Shaping, ProportionalDualRateBlendsNeighbouringPositions)
     }
 }
 
+// A control read past its ends blends the rates past theirs: the output saturates in 16 bits,
+// also where the rates are past the range in which the step rounds without bounds.
+TEST_F(Shaping, ARateBlendedPastItsEndsSaturatesTheOutput)
+{
+    shaping.drSwitch = proportionalControl(4);
+    shaping.flags |= SPEC_SMOOTH_DR;
+    shaping.setRawDrExpo(127, 127, 0, 0, 0);
+    shaping.setRawDrExpo(0, 0, 0, 0, 1);
+    shaping.setRawDrExpo(127, 127, 0, 0, 2);
+    struct Case {
+        int16_t sw, input, out;
+    };
+    const Case cases[] = {
+        {8000, 4000, 10160},     // rate 254 %
+        {12000, 4000, 15240},    // 381 %
+        {12000, -4000, -15240},  //
+        {32000, 4000, 32767},    // 1016 %
+        {32000, -4000, -32768},  //
+        {-32000, 4000, 32767},   // past position 0
+        {-32000, -4000, -32768},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sw << " " << c.input);
+        setControl(4, c.sw);
+        int16_t out = 0, state = c.input;
+        shaping.getValue(c.input, 20, true, &out, &state, nullptr, nullptr, false);
+        EXPECT_EQ(out, c.out);
+    }
+}
+
 TEST_F(Shaping, StoredPercentsPerPosition)
 {
     shaping.setRawDrExpo(-11, 22, -33, 44, 2);
@@ -323,9 +354,9 @@ short delayBefore(const Model& m, short target, short current, uint8_t up, uint8
 
 }  // namespace
 
-// The delay the function and mix steps run inline, and Model::applyDelay, against the earlier
-// form: both directions, steps below one unit, the last step short of the target, a delay of 0
-// and a flight-mode change.
+// The delay the function and mix steps run inline, the function stage's with the steps its shape
+// keeps, and Model::applyDelay, against the earlier form: both directions, steps below one unit,
+// the last step short of the target, a delay of 0 and a flight-mode change.
 TEST(CycleDelay, InlineAndModelDelaysGiveWhatTheEarlierFormGave)
 {
     Model& m = config.model;
@@ -343,6 +374,18 @@ TEST(CycleDelay, InlineAndModelDelaysGiveWhatTheEarlierFormGave)
                     for (const uint8_t down : delays) {
                         for (const short dt : dts) {
                             const short expect = delayBefore(m, target, current, up, down, dt);
+                            if (!changed) {
+                                FunctionSpec f;
+                                f.delayPos = up;
+                                f.delayNeg = down;
+                                CyclePlan::FunctionShape shape;
+                                shape.build(f, FUNC_ELEVATOR, false);
+                                shape.makeSteps(dt);
+                                ASSERT_EQ(shapingstep::slewedWithin(target, current, shape.rise, shape.fall),
+                                          expect)
+                                    << target << " from " << current << " up " << int(up) << " down "
+                                    << int(down) << " dt " << dt << " by the shape's steps";
+                            }
                             ASSERT_EQ(shapingstep::delayed(m, target, current, up, down, dt), expect)
                                 << target << " from " << current << " up " << int(up) << " down " << int(down)
                                 << " dt " << dt << (changed ? " changed" : "");
