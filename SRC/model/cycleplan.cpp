@@ -159,7 +159,7 @@ static_assert(sizeof(TrimParams) == 8, "a trim's fields fill it without padding"
     // The trim values follow from the trims and the plan's functions alone: made again when a
     // trim changed (a trim step, another flight mode), not in every pass.
     const TrimParams* trims = m.flightModes[f].trims;
-    if (trimsKnown && std::memcmp(trims, summedTrims, sizeof summedTrims) == 0)
+    if (trimsKnown && sameBytes<sizeof summedTrims>(trims, summedTrims))
         return;
     std::memcpy(summedTrims, trims, sizeof summedTrims);
     trimsKnown = true;

@@ -269,7 +269,7 @@ private:
 
     // The trims the per-pass trim values were made from (trimsKnown): while they stay, so do those.
     bool trimsKnown = false;
-    TrimParams summedTrims[6];
+    alignas(16) TrimParams summedTrims[6];
 
     // The functions have distinct codes in sort order: the lookup by code finds every one.
     bool codesInOrder = false;

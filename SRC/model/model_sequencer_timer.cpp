@@ -135,13 +135,14 @@ int16_t Sequencer::interpolatePoints() const
 
 void Sequencer::run(int dt)
 {
+    // The switch first: the reading may be a call, and nothing of the step then waits across it.
+    const bool on = sw.getValue() > 0;
     const bool asymm = flags & SEQ_ASYMM;
     const bool cycle = flags & SEQ_CYCLE;
     const bool finish = flags & SEQ_FINISH;
     const unsigned n = forward.count < SEQ_MAX_POINTS ? forward.count : SEQ_MAX_POINTS;
     const unsigned nb = back.count < SEQ_MAX_POINTS ? back.count : SEQ_MAX_POINTS;
 
-    const bool on = sw.getValue() > 0;
     if (on && !(flags & SEQ_RUNNING))
         flags |= SEQ_ARMED;
     if (!on)
