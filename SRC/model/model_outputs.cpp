@@ -906,12 +906,15 @@ void fillServos(Model& m, Vector<short>& out, FlightMode& fm, bool modeChanged, 
                 source = lookUpSource(m, servo, &looked);
         }
         short value;
-        if (locked && throttle) {
-            value = servo.getLastValue();
-        } else if (!source.fn) {
-            // No function behind the servo: its stage still runs, with input 0.
-            value = Planned ? functionlessStage(m, i, servo, dt)
-                            : servo.getValue(&m, source.code, 0, dt, 0, false);
+        // A throttle lock holds a throttle servo where it is: the throttle's role operation holds
+        // those with a function.
+        if (!source.fn) {
+            if (locked && throttle)
+                value = servo.getLastValue();
+            else
+                // No function behind the servo: its stage still runs, with input 0.
+                value = Planned ? functionlessStage(m, i, servo, dt)
+                                : servo.getValue(&m, source.code, 0, dt, 0, false);
         } else {
             const FunctionSpec* settings
                 = static_cast<unsigned>(source.index) < specCount ? specs + source.index : nullptr;
