@@ -197,6 +197,21 @@ public:
     bool brakeCurveKnown = false;
     float brakeCurveValue = 0.0f;
 
+    // ---- the servo loop (model_outputs.cpp)
+    // The cycle time and the servo count of the last pass through the plan. While both stay, every
+    // servo entry's settings are made for that cycle time (a pass asks each entry otherwise).
+    struct ServoTiming {
+        int32_t dt = INT32_MIN;  // no cycle time before the first pass
+        uint32_t count = 0;
+        bool same(int16_t cycle, uint32_t servos) const { return cycle == dt && servos == count; }
+        void take(int16_t cycle, uint32_t servos)
+        {
+            dt = cycle;
+            count = servos;
+        }
+    };
+    ServoTiming servoTiming;
+
     // ---- the free mixes' shares in their slaves' servos (model_mixes.cpp)
     // Per pass, per function index: slaveMixes without the mixes whose results in the pass are both
     // 0 (their share in every servo is 0), an aileron's excepted (its differential reads controls).

@@ -879,6 +879,14 @@ void fillServos(Model& m, Vector<short>& out, FlightMode& fm, bool modeChanged, 
     // No role operation or stage moves the servos or the functions.
     ModelServo* const servos = m.servos.data;
     ModelFunction* const functions = m.functions.data;
+    // Every entry's settings are made for the cycle time of the plan's last pass while it and the
+    // servo count stay; otherwise each entry is asked, an idle one too (its stage at rest leaves
+    // it where it is all the same).
+    const bool retimed = Planned && !plan.servoTiming.same(dt, count);
+    if (retimed) {
+        for (unsigned i = 0; i < count; i++)
+            plan.servos[i].idle = false;
+    }
     for (unsigned i = 0; i < count; i++) {
         ModelServo& servo = servos[i];
         ServoSource source;
@@ -893,7 +901,8 @@ void fillServos(Model& m, Vector<short>& out, FlightMode& fm, bool modeChanged, 
                 continue;
             }
             // A servo whose code, output, settings or cycle time changed: its entry made again.
-            if (afresh || !entry.settingsImage.same(servo, dt) || entry.outputIndex != servo.outputIndex)
+            if (afresh || !entry.settingsImage.same(servo) || entry.outputIndex != servo.outputIndex
+                || (retimed && !entry.settingsImage.madeFor(dt)))
                 readyServo(m, i, dt, afresh);
             throttle = entry.throttle;
             twin = entry.twin;
@@ -906,12 +915,15 @@ void fillServos(Model& m, Vector<short>& out, FlightMode& fm, bool modeChanged, 
                 source = lookUpSource(m, servo, &looked);
         }
         short value;
-        if (locked && throttle) {
-            value = servo.getLastValue();
-        } else if (!source.fn) {
-            // No function behind the servo: its stage still runs, with input 0.
-            value = Planned ? functionlessStage(m, i, servo, dt)
-                            : servo.getValue(&m, source.code, 0, dt, 0, false);
+        // A throttle lock holds a throttle servo where it is: the throttle's role operation holds
+        // those with a function.
+        if (!source.fn) {
+            if (locked && throttle)
+                value = servo.getLastValue();
+            else
+                // No function behind the servo: its stage still runs, with input 0.
+                value = Planned ? functionlessStage(m, i, servo, dt)
+                                : servo.getValue(&m, source.code, 0, dt, 0, false);
         } else {
             const FunctionSpec* settings
                 = static_cast<unsigned>(source.index) < specCount ? specs + source.index : nullptr;
@@ -958,6 +970,8 @@ void fillServos(Model& m, Vector<short>& out, FlightMode& fm, bool modeChanged, 
         out.count = static_cast<uint16_t>(out.count + count);
         out.flags &= ~VECTOR_SORTED;
     }
+    if (Planned)
+        plan.servoTiming.take(dt, count);
 }
 
 }  // namespace

@@ -81,15 +81,14 @@ struct ServoSettings {
 };
 
 // The settings of a servo a ServoSettings was made from: its first 32 bytes (its code, travel,
-// limits, fail-safe, slow-down and balance points) and the cycle time, compared sixteen bytes at
-// a time. While they stay, so does what was made from them (a changed byte the stage does not
-// read only costs making it again).
+// limits, fail-safe, slow-down and balance points), compared sixteen bytes at a time, and the
+// cycle time, which the servo loop asks only in a pass whose cycle time is new. While they stay,
+// so does what was made from them (a changed byte the stage does not read only costs making it
+// again).
 class ServoSettingsImage {
 public:
-    bool same(const ModelServo& s, int16_t dt) const
-    {
-        return sameBytes<BYTES>(&s, image) && dt == cycleTime;
-    }
+    bool same(const ModelServo& s) const { return sameBytes<BYTES>(&s, image); }
+    bool madeFor(int16_t dt) const { return dt == cycleTime; }
     void take(const ModelServo& s, int16_t dt)
     {
         std::memcpy(image, &s, BYTES);

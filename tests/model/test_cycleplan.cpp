@@ -541,6 +541,35 @@ TEST(CyclePlan, TheSlowDownFollowsTheCycleTime)
     EXPECT_EQ(firstDifference(runs[0], runs[1]), -1);
 }
 
+TEST(CyclePlan, TheSlowDownFollowsTheCycleTimeOfServosThatSkippedPasses)
+{
+    // Servo 9 (a throttle) leaves the list while the cycle time changes and comes back with the
+    // same bytes; servo 12 (no function) rests through another change until an edit moves it. Each
+    // slows down by steps made for the cycle time of its own pass.
+    const Control controls = config.control;
+    CycleRun runs[2];
+    for (int afresh = 0; afresh < 2; afresh++) {
+        resetCycleInputs(controls);
+        buildAeroplane();
+        Model& m = config.model;
+        m.servos.data[9].delayPositive = m.servos.data[9].delayNegative = 7;
+        m.servos.data[12].delayPositive = m.servos.data[12].delayNegative = 9;
+        const uint16_t all = m.servos.count;
+        m.planAfresh = afresh != 0;
+        Vector<short> out;
+        for (int c = 0; c < 24; c++) {
+            sweep(c);
+            m.servos.count = c >= 6 && c < 12 ? 9 : all;
+            if (c == 20)
+                m.servos.data[12].valueBeforeCurve = 2000;
+            m.runCycle(c < 6 ? 20 : c < 18 ? 35 : 50, out);
+            runs[afresh].push_back(cycleDigest(m, out).value());
+        }
+        m.planAfresh = false;
+    }
+    EXPECT_EQ(firstDifference(runs[0], runs[1]), -1);
+}
+
 TEST(CyclePlan, ServosOfOneCodeReadASwitchOnAServoInTheirOwnTurn)
 {
     // Servo 10 takes the code of servo 0 or 6; servo 8, whose stage runs between them, moves with

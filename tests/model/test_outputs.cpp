@@ -312,6 +312,12 @@ TEST_F(OutputsTest, ThrottleLockFreezesOnlyTheThrottleServos)
     EXPECT_EQ(load({4}), std::vector<short>{1000});
     m.modelFlags &= ~MODEL_THROTTLE_LOCK;
     EXPECT_EQ(load({271, 257, 272}), (std::vector<short>{3000, 700, 3000}));
+    // So does a throttle servo without its function, which otherwise goes to the centre.
+    m.modelFlags |= MODEL_THROTTLE_LOCK;
+    m.deleteFunction(FUNC_THROTTLE);
+    EXPECT_EQ(load({271, 257, 272}), (std::vector<short>{3000, 700, 3000}));
+    m.modelFlags &= ~MODEL_THROTTLE_LOCK;
+    EXPECT_EQ(load({271, 257, 272}), (std::vector<short>{0, 700, 0}));
 }
 
 namespace {
