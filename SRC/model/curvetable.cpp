@@ -52,6 +52,11 @@ void CurveTable::build(int32_t t, const int8_t* xPoints, const int8_t* yPoints, 
         buildPieces();
 }
 
+bool CurveTable::sameLine(const Piece& a, const Piece& b)
+{
+    return a.x0 == b.x0 && a.width == b.width && a.y0 == b.y0 && a.rise == b.rise;
+}
+
 void CurveTable::buildPieces()
 {
     // Piece 0 below the first point, piece j (1..count-1) segment j-1 from above its first point
@@ -65,8 +70,8 @@ void CurveTable::buildPieces()
         p.y0 = py[i];
         p.rise = py[i + 1] - py[i];
         p.width = widths[i];
-        p.form = p.width == 0.0f ? LEVEL : smoothed && between ? SPLINE : LINE;
-        if (p.form == SPLINE) {
+        const Form form = p.width == 0.0f ? LEVEL : smoothed && between ? SPLINE : LINE;
+        if (form == SPLINE) {
             const float p0 = i == 0 ? 2 * py[i] - py[i + 1] : py[i - 1];
             const float p3 = i + 2 == count ? 2 * py[i + 1] - py[i] : py[i + 2];
             p.spline = Spline::of(p0, py[i], py[i + 1], p3);
@@ -76,11 +81,12 @@ void CurveTable::buildPieces()
             : j == count         ? std::numeric_limits<float>::infinity()
                                  : px[j];
         // The same line (or level) as the piece before: that piece runs on.
-        const bool same = n > 0 && p.form != SPLINE && pieces[n - 1].form == p.form
-            && pieces[n - 1].x0 == p.x0 && pieces[n - 1].width == p.width && pieces[n - 1].y0 == p.y0
-            && pieces[n - 1].rise == p.rise;
-        if (!same)
-            pieces[n++] = p;
+        const bool same = n > 0 && form != SPLINE && pieceForms[n - 1] == form && sameLine(pieces[n - 1], p);
+        if (!same) {
+            pieces[n] = p;
+            pieceForms[n] = form;
+            n++;
+        }
         pieceEnds[n - 1] = end;
     }
 }

@@ -81,9 +81,9 @@ private:
         while (x > pieceEnds[k])
             k++;
         const Piece& p = pieces[k];
-        if (p.form == SPLINE)
+        if (pieceForms[k] == SPLINE)
             return p.spline.at((x - p.x0) / p.width);
-        if (p.form == LINE)
+        if (pieceForms[k] == LINE)
             return p.y0 + (x - p.x0) * p.rise / p.width;
         return p.y0;
     }
@@ -101,8 +101,8 @@ private:
     // one segment; below the first point and above the last the segment beside them runs on as a
     // line. A piece is what the segment the walk would stop in gives for every x in it (without
     // the tests for where x lies that the walk makes): its spline between the points when
-    // smoothed, else its line, and its first y where its two x points are equal. Neighbours that
-    // compute alike are one piece.
+    // smoothed, else its line, and its first y where its two x points are equal (its form).
+    // Neighbours that compute alike are one piece.
     enum Form : uint8_t { SPLINE, LINE, LEVEL };
     struct Piece {
         float x0 = 0.0f;  // the segment's first point
@@ -110,9 +110,9 @@ private:
         float rise = 0.0f;   // y1 - y0
         float width = 0.0f;  // x1 - x0
         Spline spline = {};
-        uint8_t form = LEVEL;
     };
     void buildPieces();
+    static bool sameLine(const Piece& a, const Piece& b);
     // Points in order with offsets (the gyro and governor curves): only x's own segment is moved
     // by its offsets.
     float offsetSegment(float x, const float* offsets, bool keepSign) const;
@@ -137,6 +137,7 @@ private:
     // Where each piece ends (its last x), the last at infinity; and the pieces.
     float pieceEnds[10] = {};
     Piece pieces[10];
+    uint8_t pieceForms[10] = {};
 };
 
 // A servo's balance curve: 13 points at -6000, -5000, ..., 6000 (percent, x 40 in value units)

@@ -281,13 +281,12 @@ inline float expoCurve(float x, float e)
 {
     if (e == 0.0f)
         return x;
-    if (x <= -1.0f)
-        return -1.0f;
-    if (x >= 1.0f)
-        return 1.0f;
+    // From -1 and 1 on, -1 and 1: one test of the size.
     const float a = std::fabs(x);
     float r;
-    if (e > 0) {
+    if (a >= 1.0f) {
+        r = 1.0f;
+    } else if (e > 0) {
         r = e * a * a * a + (1 - e) * a;
     } else {
         const float u = 1 - a;
