@@ -130,8 +130,7 @@ public:
     uint8_t mixServoCounts[MAX_FUNCTIONS] = {};
 
     // The curves, each made again when its points changed (the functions' with their settings,
-    // functionShapes).
-    CurveTable mixCurves[MAX_MIXES];
+    // functionShapes; the mixes' with theirs, mixShapes).
     CurveTable brakeElevatorCurve;
     BalanceCurve balanceCurves[SERVOS];
 
@@ -201,6 +200,29 @@ public:
     // Per pass, per function index: slaveMixes without the mixes whose results in the pass are both
     // 0 (their share in every servo is 0), an aileron's excepted (its differential reads controls).
     uint32_t sharingMixes[MAX_FUNCTIONS] = {};
+
+    // ---- the free mixes' settings (model_mixes.cpp)
+    // Per mix: the bytes of its setting in the pass's flight mode before the switch (the intensity,
+    // delays, bits and curve the step reads, and the servo shares) and the cycle time, with the
+    // delays' steps for that time and the curve made ready; the stage makes it again when any of
+    // them differs.
+    struct MixShape {
+        // Up to the switch, with the padding after the shares and the last curve point: a copy of
+        // the setting that changes those only makes the shape again.
+        static constexpr int BYTES = 40;
+        alignas(16) unsigned char image[BYTES] = {};
+        int32_t dt = INT32_MIN;  // no cycle time: never made
+        MixDelaySteps steps;
+        CurveTable curve;
+
+        bool matches(const FunctionMix& mix, int16_t cycleTime) const
+        {
+            static_assert(offsetof(FunctionMix, sw) == BYTES, "the setting's bytes before its switch");
+            return sameBytes<BYTES>(&mix, image) && dt == cycleTime;
+        }
+        void build(const FunctionMix& mix, int16_t cycleTime);
+    };
+    MixShape mixShapes[MAX_MIXES];
 
     // ---- the function stage's settings (model_cycle.cpp)
     // Per function index: the bytes of its shaping setting that the step reads (the expos, the

@@ -492,14 +492,14 @@ public:
         return cyclePlan.trimOf(static_cast<unsigned>(fn - functions.data), mirrored, mode);
     }
     short cycleAirbrakeValue(FlightMode& fm, short index);
-    // The prepared curve of mix `index`'s settings (a function's comes with its step's settings,
-    // CyclePlan::FunctionShape).
-    const CurveTable* mixCurve(int index, const FunctionMix& mix)
+    // Mix k's (below MAX_MIXES) settings `mix` prepared for cycles of dt ms: its delays' steps and
+    // its curve, made again when they changed (every time with planAfresh).
+    const CyclePlan::MixShape& mixShape(unsigned k, const FunctionMix& mix, int16_t dt)
     {
-        if (index < 0 || index >= MAX_MIXES)
-            return nullptr;
-        return readyCurve(cyclePlan.mixCurves[index], mix.curveType, mix.pointsIn, mix.pointsOut,
-                          mix.smoothCurve != 0);
+        CyclePlan::MixShape& shape = cyclePlan.mixShapes[k];
+        if (planAfresh || !shape.matches(mix, dt))
+            shape.build(mix, dt);
+        return shape;
     }
     // The table made from these points, made again when they changed (every time with planAfresh).
     const CurveTable* readyCurve(CurveTable& table, int32_t type, const int8_t* xs, const int8_t* ys,

@@ -21,6 +21,15 @@ enum : uint8_t {
 
 class FunctionMixDest;
 
+// The per-cycle steps of a mix's delays (shapingstep::delayStep) for some cycle time: its switch
+// share's and its master's, each side's; 0 for no delay (a jump).
+struct MixDelaySteps {
+    int32_t switchRise = 0;
+    int32_t switchFall = 0;
+    int32_t rise = 0;
+    int32_t fall = 0;
+};
+
 // The settings of one free mix in one flight mode.
 class FunctionMix {
 public:

@@ -1,6 +1,8 @@
 // The model's free mixes: the connections in mixesMain and, index-parallel
 // to them, one setting per mix in every flight mode in use.
 
+#include <cstring>
+
 #include "model/model.h"
 #include "model/model_mixstep.h"
 
@@ -14,6 +16,14 @@ void dropLastSettings(FlightMode* modes, int count)
 }
 
 }  // namespace
+
+void CyclePlan::MixShape::build(const FunctionMix& mix, int16_t cycleTime)
+{
+    std::memcpy(image, &mix, BYTES);
+    dt = cycleTime;
+    steps = mixstep::delayStepsOf(mix, cycleTime);
+    curve.build(mix.curveType, mix.pointsIn, mix.pointsOut, mix.smoothCurve != 0);
+}
 
 int Model::addMix(const FunctionMix& settings, short master, short slave, bool b)
 {

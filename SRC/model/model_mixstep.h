@@ -54,11 +54,30 @@ inline int truncToInt(float v)
         *cl = FunctionSpec::applyDualRate(*cl, symmetric, neg, pos);
 }
 
-// The step itself; see FunctionMix::evaluate.
-[[gnu::always_inline]] inline void step(FunctionMix& mix, int16_t dt, FunctionMixDest& dest, Model* model,
-                                        ModelFunction* slave, int slaveIndex, ModelFunction* master,
-                                        const CurveTable* curve, bool planned)
+// The delays' steps of settings `mix` for cycles of dt ms.
+inline MixDelaySteps delayStepsOf(const FunctionMix& mix, int16_t dt)
 {
+    auto stepOf = [dt](uint8_t delay) { return delay ? shapingstep::delayStep(dt, delay) : 0; };
+    MixDelaySteps s;
+    s.switchRise = stepOf(mix.delaySwP);
+    s.switchFall = stepOf(mix.delaySwN);
+    s.rise = stepOf(mix.delayP);
+    s.fall = stepOf(mix.delayN);
+    return s;
+}
+
+// The step itself, with the delays' steps of the settings for dt; see FunctionMix::evaluate.
+[[gnu::always_inline]] inline void step(FunctionMix& mix, const MixDelaySteps& steps, FunctionMixDest& dest,
+                                        Model* model, ModelFunction* slave, int slaveIndex,
+                                        ModelFunction* master, const CurveTable* curve, bool planned)
+{
+    // A flight-mode change jumps every state to its target (Model::applyDelay), as no delays do.
+    static constexpr MixDelaySteps jumps{};
+    const MixDelaySteps& delays = model->actualFlightMode == model->previousFlightMode ? steps : jumps;
+    auto delayed = [](int64_t target, int16_t current, int rise, int fall) -> int16_t {
+        return shapingstep::slewedBy(static_cast<int16_t>(target), current, rise, fall);
+    };
+
     // The switch share, faded by the switch delays.
     int s = 4000;
     if (mix.sw.isAssigned()) {
@@ -66,8 +85,7 @@ inline int truncToInt(float v)
         if (s <= 0 && !(mix.sw.flags & SWITCH_PROPORTIONAL))
             s = 0;
     }
-    dest.switchState = shapingstep::delayed(*model, static_cast<int16_t>(s), dest.switchState, mix.delaySwP,
-                                            mix.delaySwN, dt);
+    dest.switchState = delayed(s, dest.switchState, delays.switchRise, delays.switchFall);
     const int k = mix.intensity * dest.switchState / 100;
 
     const uint8_t bits = mix.bits;
@@ -119,11 +137,8 @@ inline int truncToInt(float v)
     // sides agree) stay alike: the mirrored side takes the first one's state, curve value and
     // result. Not in a plan made afresh, the oracle of this shortcut.
     const bool oneSide = m == l && dest.mirrorState == dest.masterState && !model->planAfresh;
-    dest.masterState
-        = shapingstep::delayed(*model, static_cast<int16_t>(m), dest.masterState, mix.delayP, mix.delayN, dt);
-    dest.mirrorState = oneSide
-        ? dest.masterState
-        : shapingstep::delayed(*model, static_cast<int16_t>(l), dest.mirrorState, mix.delayP, mix.delayN, dt);
+    dest.masterState = delayed(m, dest.masterState, delays.rise, delays.fall);
+    dest.mirrorState = oneSide ? dest.masterState : delayed(l, dest.mirrorState, delays.rise, delays.fall);
     const float xm = dest.masterState / 4000.0f;
     const float xl = dest.mirrorState / 4000.0f;
     float cm = 0.0f, cl = 0.0f;
@@ -152,8 +167,16 @@ inline int truncToInt(float v)
     }
 }
 
+// The same for cycles of dt ms, the delays' steps taken from the settings.
+[[gnu::always_inline]] inline void step(FunctionMix& mix, int16_t dt, FunctionMixDest& dest, Model* model,
+                                        ModelFunction* slave, int slaveIndex, ModelFunction* master,
+                                        const CurveTable* curve, bool planned)
+{
+    step(mix, delayStepsOf(mix, dt), dest, model, slave, slaveIndex, master, curve, planned);
+}
+
 // Mix k's step with what the model's valid plan found for it: its functions (in `functions`, the
-// model's) and its curve; `dest` its connection.
+// model's) and its settings prepared; `dest` its connection.
 [[gnu::always_inline]] inline void plannedStep(Model& model, unsigned k, FunctionMix& mix,
                                                FunctionMixDest& dest, ModelFunction* functions, int16_t dt)
 {
@@ -161,8 +184,9 @@ inline int truncToInt(float v)
     if (planned.slaveIndex < 0)
         return;
     ModelFunction* master = planned.masterIndex >= 0 ? &functions[planned.masterIndex] : nullptr;
-    step(mix, dt, dest, &model, &functions[planned.slaveIndex], planned.slaveIndex, master,
-         model.mixCurve(static_cast<int>(k), mix), true);
+    const CyclePlan::MixShape& shape = model.mixShape(k, mix, dt);
+    step(mix, shape.steps, dest, &model, &functions[planned.slaveIndex], planned.slaveIndex, master,
+         &shape.curve, true);
 }
 
 // The same with the model's lists.
