@@ -217,11 +217,14 @@ public:
     uint32_t sharingMixes[MAX_FUNCTIONS] = {};
 
     // ---- the free mixes' settings (model_mixes.cpp)
-    // Per mix: the bytes of its setting in the pass's flight mode that the step reads besides the
-    // switch (intensity, delays, bits, shares, curve) and the cycle time, with the delays' steps for
-    // that time and the curve made ready; the stage makes it again when any of them differs.
+    // Per mix: the bytes of its setting in the pass's flight mode before the switch (the intensity,
+    // delays, bits and curve the step reads, and the servo shares) and the cycle time, with the
+    // delays' steps for that time and the curve made ready; the stage makes it again when any of
+    // them differs.
     struct MixShape {
-        static constexpr int BYTES = 40;  // up to the switch: the last curve point and its padding
+        // Up to the switch, with the padding after the shares and the last curve point: a copy of
+        // the setting that changes those only makes the shape again.
+        static constexpr int BYTES = 40;
         alignas(16) unsigned char image[BYTES] = {};
         int32_t dt = INT32_MIN;  // no cycle time: never made
         MixDelaySteps steps;

@@ -35,23 +35,30 @@ inline int truncToInt(float v)
     return int64_t(sum) + master->getTrimValue();
 }
 
-// S-DR: both curve values by the slave's dual rate in force (cl null: the first alone). Out of
-// the step's line: few mixes take it.
-[[gnu::noinline]] inline void slaveRated(Model& model, const ModelFunction& slave, int slaveIndex, float* cm,
-                                         float* cl)
+// Both curve values of a mix.
+struct CurveValues {
+    float first;
+    float mirrored;
+};
+
+// S-DR: both curve values by the slave's dual rate in force (with `both` false the first alone,
+// the mirrored one kept). Out of the step's line: few mixes take it.
+[[gnu::noinline]] inline CurveValues slaveRated(Model& model, const ModelFunction& slave, int slaveIndex,
+                                                CurveValues c, bool both)
 {
     FlightMode* fm = model.getActualFlightMode(false);
     if (!fm || slaveIndex < 0 || slaveIndex >= fm->functionSpecs.count)
-        return;
+        return c;
     FunctionSpec& shaping = fm->functionSpecs.data[slaveIndex];
     const bool symmetric
         = !(slave.code == FUNC_THROTTLE && (model.modelFlags & MODEL_MOTOR_SINGLE_DIRECTION));
     // One reading of the slave's dual-rate switch serves both sides.
     float neg = 0, pos = 0;
     shapingstep::valuesInForce(shaping, shaping.dualRate, &neg, &pos, false);
-    *cm = FunctionSpec::applyDualRate(*cm, symmetric, neg, pos);
-    if (cl)
-        *cl = FunctionSpec::applyDualRate(*cl, symmetric, neg, pos);
+    c.first = FunctionSpec::applyDualRate(c.first, symmetric, neg, pos);
+    if (both)
+        c.mirrored = FunctionSpec::applyDualRate(c.mirrored, symmetric, neg, pos);
+    return c;
 }
 
 // The delays' steps of settings `mix` for cycles of dt ms.
@@ -153,8 +160,11 @@ inline MixDelaySteps delayStepsOf(const FunctionMix& mix, int16_t dt)
         cl = dest.mirrorState == dest.masterState ? cm : curve->value(xl, nullptr, false);
     }
 
-    if (bits & MIX_S_DR)
-        slaveRated(*model, *slave, slaveIndex, &cm, oneSide ? nullptr : &cl);
+    if (bits & MIX_S_DR) {
+        const CurveValues rated = slaveRated(*model, *slave, slaveIndex, {cm, cl}, !oneSide);
+        cm = rated.first;
+        cl = rated.mirrored;
+    }
 
     dest.result = static_cast<int16_t>(truncToInt(k * cm));
     dest.mirrorResult = oneSide ? dest.result : static_cast<int16_t>(truncToInt(k * cl));
