@@ -41,10 +41,10 @@ public:
     // Label emptied, switch reset, settings and run-time state cleared.
     void clear();
 
-    // One step of dt ms; without a switch the sequencer rests at 0.
+    // One step of dt ms; without a switch the sequencer rests at 0 (most of a model's ten).
     void update(int dt)
     {
-        if (sw.isAssigned()) {
+        if (sw.isAssignedRarely()) {
             run(dt);
         } else {
             time = 0;

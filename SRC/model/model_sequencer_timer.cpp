@@ -384,7 +384,8 @@ void Timer::updateTime(int dt, bool frozen)
 
 bool Timer::isReset()
 {
-    return resetSwitch.isOn();
+    // Asked in every cycle; most timers have no reset switch.
+    return resetSwitch.isOnRarely();
 }
 
 void Timer::checkReset()

@@ -91,8 +91,16 @@ public:
     }
 
     bool isAssigned() const { return id > 0 || sourceKind >= 0; }
+    // isAssigned with each test expected false, for a slot asked in every cycle that mostly stays
+    // unassigned: its rest is then the straight path.
+    bool isAssignedRarely() const
+    {
+        return __builtin_expect(id > 0, 0) || __builtin_expect(sourceKind >= 0, 0);
+    }
     // Assigned and reading above 0.
     bool isOn() { return isAssigned() && getValue() > 0; }
+    // isOn through isAssignedRarely.
+    bool isOnRarely() { return isAssignedRarely() && getValue() > 0; }
 
     // Stores a switch parsed from a file; the control index of a physical
     // control is looked up by its id.
