@@ -880,12 +880,15 @@ void fillServos(Model& m, Vector<short>& out, FlightMode& fm, bool modeChanged, 
     ModelServo* const servos = m.servos.data;
     ModelFunction* const functions = m.functions.data;
     // Every entry's settings are made for the cycle time of the plan's last pass while it and the
-    // servo count stay; otherwise each entry is asked, an idle one too (its stage at rest leaves
-    // it where it is all the same).
-    const bool retimed = Planned && !plan.servoTiming.same(dt, count);
-    if (retimed) {
-        for (unsigned i = 0; i < count; i++)
-            plan.servos[i].idle = false;
+    // servo count stay. Otherwise every entry is made ready first, an idle one too (what an entry
+    // is made from does not change in a pass).
+    if (Planned && !plan.servoTiming.same(dt, count)) {
+        for (unsigned i = 0; i < count; i++) {
+            const CyclePlan::Servo& entry = plan.servos[i];
+            if (!entry.settingsImage.madeFor(dt) || !entry.settingsImage.same(servos[i])
+                || entry.outputIndex != servos[i].outputIndex)
+                readyServo(m, i, dt, false);
+        }
     }
     for (unsigned i = 0; i < count; i++) {
         ModelServo& servo = servos[i];
@@ -900,9 +903,9 @@ void fillServos(Model& m, Vector<short>& out, FlightMode& fm, bool modeChanged, 
                 put(i, servo.lastValue);
                 continue;
             }
-            // A servo whose code, output, settings or cycle time changed: its entry made again.
-            if (afresh || !entry.settingsImage.same(servo) || entry.outputIndex != servo.outputIndex
-                || (retimed && !entry.settingsImage.madeFor(dt)))
+            // A servo whose code, output or settings changed: its entry made again (for a new
+            // cycle time, above).
+            if (afresh || !entry.settingsImage.same(servo) || entry.outputIndex != servo.outputIndex)
                 readyServo(m, i, dt, afresh);
             throttle = entry.throttle;
             twin = entry.twin;
