@@ -885,8 +885,7 @@ void fillServos(Model& m, Vector<short>& out, FlightMode& fm, bool modeChanged, 
     if (Planned && !plan.servoTiming.same(dt, count)) {
         for (unsigned i = 0; i < count; i++) {
             const CyclePlan::Servo& entry = plan.servos[i];
-            if (!entry.settingsImage.madeFor(dt) || !entry.settingsImage.same(servos[i])
-                || entry.outputIndex != servos[i].outputIndex)
+            if (!entry.settingsImage.madeFor(dt) || !entry.settingsImage.same(servos[i]))
                 readyServo(m, i, dt, false);
         }
     }
@@ -905,7 +904,7 @@ void fillServos(Model& m, Vector<short>& out, FlightMode& fm, bool modeChanged, 
             }
             // A servo whose code, output or settings changed: its entry made again (for a new
             // cycle time, above).
-            if (afresh || !entry.settingsImage.same(servo) || entry.outputIndex != servo.outputIndex)
+            if (afresh || !entry.settingsImage.same(servo))
                 readyServo(m, i, dt, afresh);
             throttle = entry.throttle;
             twin = entry.twin;
