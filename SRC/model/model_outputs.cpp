@@ -226,7 +226,7 @@ template<bool Planned> inline short brakeSlot(Model& m, FlightMode& fm, const Pa
     CyclePlan::Servo& entry = plan.servos[i];
     if (entry.servoCode != servo.servoCode || entry.outputIndex != servo.outputIndex)
         plan.planServo(m, i);
-    BalanceCurve& balance = plan.balanceCurves[i];
+    BalanceCurve& balance = entry.balance;
     if (afresh || !balance.matches(servo.curve)) {
         balance.build(servo.curve);
         entry.rest.forget();
@@ -250,7 +250,7 @@ template<typename FadeTime>
         return servo.lastValue;
     const int16_t before = servo.valueBeforeCurve;
     const int16_t result = runServoStage(servo, planned.settings, value, dt, fadeTime, modeChanged,
-                                         planned.sharedFade, &plan.balanceCurves[i]);
+                                         planned.sharedFade, &planned.balance);
     if (modeChanged || afresh)
         planned.rest.forget();
     else
