@@ -892,7 +892,6 @@ void fillServos(Model& m, Vector<short>& out, FlightMode& fm, bool modeChanged, 
     for (unsigned i = 0; i < count; i++) {
         ModelServo& servo = servos[i];
         ServoSource source;
-        bool throttle;
         int twin = -1;
         if (Planned) {
             CyclePlan::Servo& entry = plan.servos[i];
@@ -906,21 +905,22 @@ void fillServos(Model& m, Vector<short>& out, FlightMode& fm, bool modeChanged, 
             // cycle time, above).
             if (afresh || !entry.settingsImage.same(servo))
                 readyServo(m, i, dt, afresh);
-            throttle = entry.throttle;
             twin = entry.twin;
             source.index = entry.function;
             source.fn = source.index >= 0 ? &functions[source.index] : nullptr;
             source.part = &entry.role;
-        } else {
-            throttle = servo.servoCode >= SERVO_THR_FIRST && servo.servoCode <= SERVO_THR_LAST;
-            if (!(locked && throttle))
-                source = lookUpSource(m, servo, &looked);
         }
+        const auto throttle = [&] {
+            return Planned ? plan.servos[i].throttle
+                           : servo.servoCode >= SERVO_THR_FIRST && servo.servoCode <= SERVO_THR_LAST;
+        };
+        if (!Planned && !(locked && throttle()))
+            source = lookUpSource(m, servo, &looked);
         short value;
         // A throttle lock holds a throttle servo where it is: the throttle's role operation holds
-        // those with a function.
+        // those with a function, and only a servo without one is asked.
         if (!source.fn) {
-            if (locked && throttle)
+            if (locked && throttle())
                 value = servo.getLastValue();
             else
                 // No function behind the servo: its stage still runs, with input 0.
