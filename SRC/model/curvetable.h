@@ -187,6 +187,7 @@ private:
     // The segment of x and the position t in it.
     static int locate(int16_t x, float* t);
     static int16_t shifted(const Segment& segment, int16_t x, float t);
+    // Inline in the servo loop, which runs it for most servos in most passes.
     int16_t applyCurved(int16_t x) const;
 
     int8_t points[13] = {};
@@ -195,3 +196,35 @@ private:
     int16_t curvedTo = -1;
     Cubic cubics[SEGMENTS] = {};
 };
+
+inline int16_t BalanceCurve::applyCurved(int16_t x) const
+{
+    // The segment and the position k / 1000 in it that locate() gives: below the points the start
+    // of the first segment, above them the end of the last.
+    int s, k;
+    if (x <= -6000) {
+        s = 0;
+        k = 0;
+    } else if (x >= 6000) {
+        s = SEGMENTS - 1;
+        k = 1000;
+    } else {
+        s = (x + 6000) / 1000;
+        k = x + 6000 - s * 1000;
+    }
+    // 2e10 times the shift; below 2^48.
+    const Cubic& g = cubics[s];
+    constexpr int64_t SCALE = 20000000000;
+    const int64_t n = ((g.k3 * k + g.k2) * k + g.k1) * k + g.k0;
+    const int64_t whole = n / SCALE;
+    const int64_t rest = n % SCALE;
+    // Twice the part past the whole units, against SCALE: below it rounds toward zero, above it
+    // away. The float form's roundings put it off the exact value by less than 0.006 (bounded
+    // from the terms' size; 0.0003 seen); within 1/128 of a half the float form decides.
+    const int64_t twice = 2 * (rest < 0 ? -rest : rest);
+    constexpr int64_t GUARD = SCALE / 64;
+    if (twice > SCALE - GUARD && twice < SCALE + GUARD)
+        return apply(points, x);
+    const int64_t shift = twice < SCALE ? whole : n < 0 ? whole - 1 : whole + 1;
+    return saturate16(int64_t(x) + shift);
+}

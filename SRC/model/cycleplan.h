@@ -106,6 +106,8 @@ public:
         // were made for: made again (and the entry checked) when any of them changed.
         ServoSettings settings;
         ServoSettingsImage settingsImage;
+        // The servo's balance curve, made again when its points changed.
+        BalanceCurve balance;
     };
 
     struct Mix {
@@ -132,7 +134,6 @@ public:
     // The curves, each made again when its points changed (the functions' with their settings,
     // functionShapes; the mixes' with theirs, mixShapes).
     CurveTable brakeElevatorCurve;
-    BalanceCurve balanceCurves[SERVOS];
 
     // Per pass, for the active flight mode: per function index, bit t: trim t acts on the function;
     // the trims' sum on each side (Model::getTrimByFunction) and the mode of the first of them.

@@ -226,7 +226,7 @@ template<bool Planned> inline short brakeSlot(Model& m, FlightMode& fm, const Pa
     CyclePlan::Servo& entry = plan.servos[i];
     if (entry.servoCode != servo.servoCode || entry.outputIndex != servo.outputIndex)
         plan.planServo(m, i);
-    BalanceCurve& balance = plan.balanceCurves[i];
+    BalanceCurve& balance = entry.balance;
     if (afresh || !balance.matches(servo.curve)) {
         balance.build(servo.curve);
         entry.rest.forget();
@@ -250,7 +250,7 @@ template<typename FadeTime>
         return servo.lastValue;
     const int16_t before = servo.valueBeforeCurve;
     const int16_t result = runServoStage(servo, planned.settings, value, dt, fadeTime, modeChanged,
-                                         planned.sharedFade, &plan.balanceCurves[i]);
+                                         planned.sharedFade, &planned.balance);
     if (modeChanged || afresh)
         planned.rest.forget();
     else
@@ -880,17 +880,18 @@ void fillServos(Model& m, Vector<short>& out, FlightMode& fm, bool modeChanged, 
     ModelServo* const servos = m.servos.data;
     ModelFunction* const functions = m.functions.data;
     // Every entry's settings are made for the cycle time of the plan's last pass while it and the
-    // servo count stay; otherwise each entry is asked, an idle one too (its stage at rest leaves
-    // it where it is all the same).
-    const bool retimed = Planned && !plan.servoTiming.same(dt, count);
-    if (retimed) {
-        for (unsigned i = 0; i < count; i++)
-            plan.servos[i].idle = false;
+    // servo count stay. Otherwise every entry is made ready first, an idle one too (what an entry
+    // is made from does not change in a pass).
+    if (Planned && !plan.servoTiming.same(dt, count)) {
+        for (unsigned i = 0; i < count; i++) {
+            const CyclePlan::Servo& entry = plan.servos[i];
+            if (!entry.settingsImage.madeFor(dt) || !entry.settingsImage.same(servos[i]))
+                readyServo(m, i, dt, false);
+        }
     }
     for (unsigned i = 0; i < count; i++) {
         ModelServo& servo = servos[i];
         ServoSource source;
-        bool throttle;
         int twin = -1;
         if (Planned) {
             CyclePlan::Servo& entry = plan.servos[i];
@@ -900,25 +901,26 @@ void fillServos(Model& m, Vector<short>& out, FlightMode& fm, bool modeChanged, 
                 put(i, servo.lastValue);
                 continue;
             }
-            // A servo whose code, output, settings or cycle time changed: its entry made again.
-            if (afresh || !entry.settingsImage.same(servo) || entry.outputIndex != servo.outputIndex
-                || (retimed && !entry.settingsImage.madeFor(dt)))
+            // A servo whose code, output or settings changed: its entry made again (for a new
+            // cycle time, above).
+            if (afresh || !entry.settingsImage.same(servo))
                 readyServo(m, i, dt, afresh);
-            throttle = entry.throttle;
             twin = entry.twin;
             source.index = entry.function;
             source.fn = source.index >= 0 ? &functions[source.index] : nullptr;
             source.part = &entry.role;
-        } else {
-            throttle = servo.servoCode >= SERVO_THR_FIRST && servo.servoCode <= SERVO_THR_LAST;
-            if (!(locked && throttle))
-                source = lookUpSource(m, servo, &looked);
         }
+        const auto throttle = [&] {
+            return Planned ? plan.servos[i].throttle
+                           : servo.servoCode >= SERVO_THR_FIRST && servo.servoCode <= SERVO_THR_LAST;
+        };
+        if (!Planned && !(locked && throttle()))
+            source = lookUpSource(m, servo, &looked);
         short value;
         // A throttle lock holds a throttle servo where it is: the throttle's role operation holds
-        // those with a function.
+        // those with a function, and only a servo without one is asked.
         if (!source.fn) {
-            if (locked && throttle)
+            if (locked && throttle())
                 value = servo.getLastValue();
             else
                 // No function behind the servo: its stage still runs, with input 0.

@@ -30,14 +30,17 @@ public:
     int16_t delayPositive = 0;
     int16_t delayNegative = 0;
     int8_t curve[13] = {};  // "Curve"
-    int16_t offset = 0;     // "Offset"
+    // Channel 0..23, kept by init; in the byte after the curve, among the bytes the cycle plan
+    // compares to know the servo's entry still holds.
+    uint8_t outputIndex = 0;
+    int16_t offset = 0;  // "Offset"
     int16_t testCycle = 0;
     uint8_t flags = SERVO_SWEEP_UP;
     // Run time.
     int16_t sweepPosition = 0;  // test sweep position, or the remaining fade
     int16_t fadeStep = 0;
-    uint8_t outputIndex = 0;  // channel 0..23; kept by init
-    int16_t lastValue = 0;
+    // Aligned as trimMode: the last values and the trims are one block without padding.
+    alignas(int32_t) int16_t lastValue = 0;
     int16_t valueBeforeCurve = 0;
     int16_t trimOffset = 0;
     int16_t trimValue = 0;
@@ -81,10 +84,10 @@ struct ServoSettings {
 };
 
 // The settings of a servo a ServoSettings was made from: its first 32 bytes (its code, travel,
-// limits, fail-safe, slow-down and balance points), compared sixteen bytes at a time, and the
-// cycle time, which the servo loop asks only in a pass whose cycle time is new. While they stay,
-// so does what was made from them (a changed byte the stage does not read only costs making it
-// again).
+// limits, fail-safe, slow-down, balance points and output), compared sixteen bytes at a time,
+// and the cycle time, which the servo loop asks only in a pass whose cycle time is new. While
+// they stay, so does what was made from them (a changed byte the stage does not read only costs
+// making it again).
 class ServoSettingsImage {
 public:
     bool same(const ModelServo& s) const { return sameBytes<BYTES>(&s, image); }
@@ -99,8 +102,8 @@ public:
 
 private:
     static constexpr size_t BYTES = 32;
-    static_assert(BYTES >= offsetof(ModelServo, curve) + sizeof ModelServo::curve,
-                  "the code, travel, limits, slow-down and balance points");
+    static_assert(BYTES >= offsetof(ModelServo, outputIndex) + sizeof ModelServo::outputIndex,
+                  "the code, travel, limits, slow-down, balance points and output");
 
     // Outside every cycle time: matches none.
     static constexpr int32_t NONE = INT32_MIN;

@@ -570,6 +570,30 @@ TEST(CyclePlan, TheSlowDownFollowsTheCycleTimeOfServosThatSkippedPasses)
     EXPECT_EQ(firstDifference(runs[0], runs[1]), -1);
 }
 
+TEST(CyclePlan, AServoTakesTheSequencerOfTheOutputItMovesTo)
+{
+    // Servo 2 moves to the output a sequencer overrides and back, its code and settings as they
+    // were: the sequencer drives it exactly while it is there.
+    const Control controls = config.control;
+    CycleRun runs[2];
+    for (int afresh = 0; afresh < 2; afresh++) {
+        resetCycleInputs(controls);
+        buildAeroplane();
+        Model& m = config.model;
+        m.sequence[0].override = 12;  // output 11
+        m.planAfresh = afresh != 0;
+        Vector<short> out;
+        for (int c = 0; c < 12; c++) {
+            sweep(c);
+            m.servos.data[2].outputIndex = c / 3 % 2 ? 11 : 2;
+            m.runCycle(20, out);
+            runs[afresh].push_back(cycleDigest(m, out).value());
+        }
+        m.planAfresh = false;
+    }
+    EXPECT_EQ(firstDifference(runs[0], runs[1]), -1);
+}
+
 TEST(CyclePlan, ServosOfOneCodeReadASwitchOnAServoInTheirOwnTurn)
 {
     // Servo 10 takes the code of servo 0 or 6; servo 8, whose stage runs between them, moves with
