@@ -518,27 +518,42 @@ TEST(CyclePlan, AMovingServoFollowsEveryEditOfItsStageSettings)
     EXPECT_FALSE(modelEditing);
 }
 
-TEST(CyclePlan, TheSlowDownFollowsTheCycleTime)
+// The aeroplane as `setup` leaves it, `cycles` cycles run with a plan and with one built afresh
+// in every pass: before cycle c (the sticks swept), `before` makes the cycle's changes and gives
+// its cycle time. The two runs compute alike.
+template<typename Setup, typename Before> void expectCyclesAsAfresh(int cycles, Setup setup, Before before)
 {
-    // The slow-down's steps are made for a cycle time: a pass with another one makes them again.
-    const Control controls = config.control;
-    const short times[] = {20, 20, 35, 35, 8, 8, 20, 50};
+    const Control controls = config.control;  // both runs start from them
     CycleRun runs[2];
     for (int afresh = 0; afresh < 2; afresh++) {
         resetCycleInputs(controls);
         buildAeroplane();
-        config.model.servos.data[0].delayPositive = 6;
-        config.model.servos.data[0].delayNegative = 9;
-        config.model.planAfresh = afresh != 0;
+        Model& m = config.model;
+        setup(m);
+        m.planAfresh = afresh != 0;
         Vector<short> out;
-        for (int c = 0; c < 16; c++) {
+        for (int c = 0; c < cycles; c++) {
             sweep(c);
-            config.model.runCycle(times[c % 8], out);
-            runs[afresh].push_back(cycleDigest(config.model, out).value());
+            const short dt = before(m, c);
+            m.runCycle(dt, out);
+            runs[afresh].push_back(cycleDigest(m, out).value());
         }
-        config.model.planAfresh = false;
+        m.planAfresh = false;
     }
     EXPECT_EQ(firstDifference(runs[0], runs[1]), -1);
+}
+
+TEST(CyclePlan, TheSlowDownFollowsTheCycleTime)
+{
+    // The slow-down's steps are made for a cycle time: a pass with another one makes them again.
+    const short times[] = {20, 20, 35, 35, 8, 8, 20, 50};
+    expectCyclesAsAfresh(
+        16,
+        [](Model& m) {
+            m.servos.data[0].delayPositive = 6;
+            m.servos.data[0].delayNegative = 9;
+        },
+        [&times](Model&, int c) { return times[c % 8]; });
 }
 
 TEST(CyclePlan, TheSlowDownFollowsTheCycleTimeOfServosThatSkippedPasses)
@@ -546,52 +561,32 @@ TEST(CyclePlan, TheSlowDownFollowsTheCycleTimeOfServosThatSkippedPasses)
     // Servo 9 (a throttle) leaves the list while the cycle time changes and comes back with the
     // same bytes; servo 12 (no function) rests through another change until an edit moves it. Each
     // slows down by steps made for the cycle time of its own pass.
-    const Control controls = config.control;
-    CycleRun runs[2];
-    for (int afresh = 0; afresh < 2; afresh++) {
-        resetCycleInputs(controls);
-        buildAeroplane();
-        Model& m = config.model;
-        m.servos.data[9].delayPositive = m.servos.data[9].delayNegative = 7;
-        m.servos.data[12].delayPositive = m.servos.data[12].delayNegative = 9;
-        const uint16_t all = m.servos.count;
-        m.planAfresh = afresh != 0;
-        Vector<short> out;
-        for (int c = 0; c < 24; c++) {
-            sweep(c);
+    uint16_t all = 0;
+    expectCyclesAsAfresh(
+        24,
+        [&all](Model& m) {
+            m.servos.data[9].delayPositive = m.servos.data[9].delayNegative = 7;
+            m.servos.data[12].delayPositive = m.servos.data[12].delayNegative = 9;
+            all = m.servos.count;
+        },
+        [&all](Model& m, int c) -> short {
             m.servos.count = c >= 6 && c < 12 ? 9 : all;
             if (c == 20)
                 m.servos.data[12].valueBeforeCurve = 2000;
-            m.runCycle(c < 6 ? 20 : c < 18 ? 35 : 50, out);
-            runs[afresh].push_back(cycleDigest(m, out).value());
-        }
-        m.planAfresh = false;
-    }
-    EXPECT_EQ(firstDifference(runs[0], runs[1]), -1);
+            return c < 6 ? 20 : c < 18 ? 35 : 50;
+        });
 }
 
 TEST(CyclePlan, AServoTakesTheSequencerOfTheOutputItMovesTo)
 {
     // Servo 2 moves to the output a sequencer overrides and back, its code and settings as they
     // were: the sequencer drives it exactly while it is there.
-    const Control controls = config.control;
-    CycleRun runs[2];
-    for (int afresh = 0; afresh < 2; afresh++) {
-        resetCycleInputs(controls);
-        buildAeroplane();
-        Model& m = config.model;
-        m.sequence[0].override = 12;  // output 11
-        m.planAfresh = afresh != 0;
-        Vector<short> out;
-        for (int c = 0; c < 12; c++) {
-            sweep(c);
+    expectCyclesAsAfresh(
+        12, [](Model& m) { m.sequence[0].override = 12; },  // output 11
+        [](Model& m, int c) -> short {
             m.servos.data[2].outputIndex = c / 3 % 2 ? 11 : 2;
-            m.runCycle(20, out);
-            runs[afresh].push_back(cycleDigest(m, out).value());
-        }
-        m.planAfresh = false;
-    }
-    EXPECT_EQ(firstDifference(runs[0], runs[1]), -1);
+            return 20;
+        });
 }
 
 TEST(CyclePlan, ServosOfOneCodeReadASwitchOnAServoInTheirOwnTurn)
