@@ -424,9 +424,11 @@ template<bool Planned> [[gnu::always_inline]] inline short throttle(Role<Planned
     Model& m = r.m;
     ModelFunction& fn = r.fn;
     FlightMode& fm = r.fm;
-    // A throttle lock freezes the motors where they are.
-    if (m.modelFlags & MODEL_THROTTLE_LOCK)
+    // A throttle lock freezes the motors where they are, without trims.
+    if (m.modelFlags & MODEL_THROTTLE_LOCK) {
+        r.servo.clearTrims();
         return r.servo.getLastValue();
+    }
     const int k = r.shape.k;
     const bool first = r.shape.first;
     int64_t physical = r.physicalTrim(k);
@@ -920,6 +922,8 @@ void fillServos(Model& m, Vector<short>& out, FlightMode& fm, bool modeChanged, 
         // A throttle lock holds a throttle servo where it is: the throttle's role operation holds
         // those with a function, and only a servo without one is asked.
         if (!source.fn) {
+            // Without a function a servo has no trims.
+            servo.clearTrims();
             if (locked && throttle())
                 value = servo.getLastValue();
             else
