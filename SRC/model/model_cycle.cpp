@@ -278,10 +278,8 @@ void Model::transform(Vector<short>& out, short dt)
         // (data may be null when the list is empty).
         if (mode == TRAINER_STUDENT || runState == 0) {
             ModelServo* servo = servos.data;
-            for (unsigned n = servos.count; n; n--, servo++) {
-                servo->trimOffset = 0;
-                servo->trimValue = 0;
-            }
+            for (unsigned n = servos.count; n; n--, servo++)
+                servo->clearTrims();
             return;
         }
 

@@ -130,14 +130,12 @@ template<bool Planned>
     return saturate16(sum);
 }
 
-// The plan's shares of `mixes` in a servo of fn, the function at `index`.
+// The plan's shares of `mixes` (those the flight mode has settings for, settleShares) in a
+// servo of fn, the function at `index`.
 [[gnu::noinline]] short plannedMixOutput(Model& m, ModelFunction& fn, int index, FlightMode& fm, uint8_t role,
                                          bool firstSide, uint32_t mixes)
 {
     const uint8_t count = m.cyclePlan.mixServoCounts[index];
-    // Only the mixes the flight mode has settings for.
-    if (fm.mixValues.count < 32)
-        mixes &= (1u << fm.mixValues.count) - 1;
     if (fn.code == FUNC_AILERON)
         return aileronMixOutput(m, fn, count, fm, role, firstSide, mixes);
     // Other slaves' shares are the mixes' own (FunctionMix::getValue), with what every mix takes
@@ -843,6 +841,14 @@ bool rolesRepeat(const Model& m, const FlightMode& fm)
     return true;
 }
 
+// The pass's mix shares (CyclePlan::sharingMixes) of the first `settled` mixes alone, in the
+// first `functions` functions.
+[[gnu::noinline]] void settleShares(CyclePlan& plan, unsigned settled, unsigned functions)
+{
+    for (unsigned j = 0; j < functions && j < MAX_FUNCTIONS; j++)
+        plan.sharingMixes[j] &= (1u << settled) - 1;
+}
+
 // The servos' values of a pass in fm, through the plan (`Planned`, the plan valid: it stays so
 // through the pass) or looked up afresh; one loop for each, so neither asks the plan again.
 // `Steady`: the flight mode did not change, so no fade starts, and the plan is not made afresh
@@ -881,6 +887,10 @@ void fillServos(Model& m, Vector<short>& out, FlightMode& fm, bool modeChanged, 
     // No role operation or stage moves the servos or the functions.
     ModelServo* const servos = m.servos.data;
     ModelFunction* const functions = m.functions.data;
+    // The mixes share only where fm has their settings: in a pass of the mix stage, which gives fm
+    // settings for every mix, all of them.
+    if (Planned && fm.mixValues.count < m.mixesMain.count)
+        settleShares(plan, fm.mixValues.count, m.functions.count);
     // Every entry's settings are made for the cycle time of the plan's last pass while it and the
     // servo count stay. Otherwise every entry is made ready first, an idle one too (what an entry
     // is made from does not change in a pass).
