@@ -197,8 +197,7 @@ PassShares passSharesOf(const Model& m, const FlightMode& fm)
     return p;
 }
 
-// The airbrake share of slot `index` (Model::cycleAirbrakeValue): the pass's copy, once made,
-// without a call.
+// The airbrake share of slot `index` (Model::getAirbrakeValue), through the pass's values.
 template<bool Planned> inline short brakeSlot(Model& m, FlightMode& fm, const PassShares& pass, short index)
 {
     // The aileron and flap slots (0..7) are a few products of the brake values, asked directly:
@@ -209,10 +208,10 @@ template<bool Planned> inline short brakeSlot(Model& m, FlightMode& fm, const Pa
         const int64_t adjust = index < WING_BRAKE_SLOTS / 2 ? pass.brakeAdjustAileron : pass.brakeAdjustFlap;
         return wingBrakeShare(m.airbrakeValue, fm.brakeMix[index], adjust);
     }
-    const CyclePlan& plan = m.cyclePlan;
-    if (Planned && index >= 0 && index < 12 && ((plan.brakeSharesKnown >> index) & 1u))
-        return plan.brakeShares[index];
-    return m.cycleAirbrakeValue(fm, index);
+    // The elevator slots (8..11): the brake curve's value, once a pass, times the slot's share.
+    if (Planned && index >= WING_BRAKE_SLOTS && index < 12)
+        return elevatorBrakeShare(fm, m.airbrakeValue2, index, m.brakeCurveValue(fm));
+    return m.getAirbrakeValue(fm, index);
 }
 
 // Servo i's entry in the plan made ready for its bytes and the cycle time dt: its code and output,
