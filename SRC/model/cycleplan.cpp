@@ -143,7 +143,6 @@ static_assert(sizeof(TrimParams) == 8, "a trim's fields fill it without padding"
 [[gnu::always_inline]] inline void CyclePlan::startPass(const Model& m)
 {
     aileronDiffRead = false;
-    brakeSharesKnown = 0;
     brakeCurveKnown = false;
     cyclicKnown = false;
     swashTrims[0].known = false;

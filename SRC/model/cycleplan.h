@@ -190,9 +190,6 @@ public:
     int64_t collectiveInput = 0;
     int64_t collectivePhysical = 0;
     int64_t collectiveDigital = 0;
-    // Per pass: the airbrake shares of slots 0..11, bit s set once slot s is known.
-    uint16_t brakeSharesKnown = 0;
-    int16_t brakeShares[12] = {};
     // Per pass: the elevator curve's value at the brake value, the same for every elevator slot.
     bool brakeCurveKnown = false;
     float brakeCurveValue = 0.0f;

@@ -491,7 +491,11 @@ public:
             return getTrimByFunction(fn, mirrored, mode);
         return cyclePlan.trimOf(static_cast<unsigned>(fn - functions.data), mirrored, mode);
     }
-    short cycleAirbrakeValue(FlightMode& fm, short index);
+    // The airbrake's elevator curve at the brake value of the pass, computed once a pass.
+    float brakeCurveValue(const FlightMode& fm)
+    {
+        return cyclePlan.brakeCurveKnown ? cyclePlan.brakeCurveValue : takeBrakeCurveValue(fm);
+    }
     // Mix k's (below MAX_MIXES) settings `mix` prepared for cycles of dt ms: its delays' steps and
     // its curve, made again when they changed (every time with planAfresh).
     const CyclePlan::MixShape& mixShape(unsigned k, const FunctionMix& mix, int16_t dt)
@@ -775,10 +779,8 @@ private:
     void selectFlightMode();
     // loadOutputs with the plan already refreshed.
     void fillOutputs(Vector<short>& out, FlightMode* fm, bool changed, short dt);
-    // cycleAirbrakeValue of a slot not yet known in the pass.
-    short brakeShare(FlightMode& fm, short index);
-    // The airbrake share of elevator slot `index` (8..11) at curve value y.
-    short elevatorBrakeShare(const FlightMode& fm, short index, float y) const;
+    // brakeCurveValue when the pass has not computed it yet.
+    float takeBrakeCurveValue(const FlightMode& fm);
     int16_t highestFlightModeId(int count) const;
     // Pieces of parseTelemetry; `q` is the packet (unscrambled), `n` its length.
     bool telemetryPairing() const;

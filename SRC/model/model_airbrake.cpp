@@ -54,50 +54,19 @@ short Model::getAirbrakeValue(FlightMode& fm, short index)
         const CurveData& c = fm.brakeElevCurve;
         const float y = GetCurve(static_cast<float>(b) / 4000.0f, c.pointsIn, static_cast<CurveType>(c.type),
                                  c.pointsOut, nullptr, false, fm.brakeSmooth != 0);
-        return elevatorBrakeShare(fm, index, y);
+        return elevatorBrakeShare(fm, airbrakeValue2, index, y);
     }
     return 0;
 }
 
-short Model::cycleAirbrakeValue(FlightMode& fm, short index)
+float Model::takeBrakeCurveValue(const FlightMode& fm)
 {
-    if (!cyclePlan.valid || index < 0 || index >= 12)
-        return getAirbrakeValue(fm, index);
-    // The same through the pass: once per slot.
-    const uint16_t bit = static_cast<uint16_t>(1u << index);
-    if (!(cyclePlan.brakeSharesKnown & bit)) {
-        cyclePlan.brakeShares[index] = brakeShare(fm, index);
-        cyclePlan.brakeSharesKnown |= bit;
-    }
-    return cyclePlan.brakeShares[index];
-}
-
-short Model::brakeShare(FlightMode& fm, short index)
-{
-    if (index < BRAKE_ELEVATOR_SLOTS)
-        return getAirbrakeValue(fm, index);
-    if (!cyclePlan.brakeCurveKnown) {
-        const CurveData& c = fm.brakeElevCurve;
-        const CurveTable* table
-            = readyCurve(cyclePlan.brakeElevatorCurve, c.type, c.pointsIn, c.pointsOut, fm.brakeSmooth != 0);
-        cyclePlan.brakeCurveValue = table->value(static_cast<float>(airbrakeValue) / 4000.0f, nullptr, false);
-        cyclePlan.brakeCurveKnown = true;
-    }
-    return elevatorBrakeShare(fm, index, cyclePlan.brakeCurveValue);
-}
-
-// Asked from this file only, once per slot and pass: in the callers' line.
-inline short Model::elevatorBrakeShare(const FlightMode& fm, short index, float y) const
-{
-    const int64_t j = airbrakeValue2;
-    const float share
-        = static_cast<float>(fm.brakeMix[index] * 40 + j * fm.brakeAdjust[ADJUST_ELEVATOR] / 100);
-    const float r = y * share;
-    if (!(r > -8000.0f))
-        return r != r ? 0 : -8000;
-    if (!(r < 8000.0f))
-        return 8000;
-    return static_cast<short>(roundToNearest(r));
+    const CurveData& c = fm.brakeElevCurve;
+    const CurveTable* table
+        = readyCurve(cyclePlan.brakeElevatorCurve, c.type, c.pointsIn, c.pointsOut, fm.brakeSmooth != 0);
+    cyclePlan.brakeCurveValue = table->value(static_cast<float>(airbrakeValue) / 4000.0f, nullptr, false);
+    cyclePlan.brakeCurveKnown = true;
+    return cyclePlan.brakeCurveValue;
 }
 
 bool Model::applyAirbrakeAdjust(int mode)

@@ -220,14 +220,6 @@ void Model::transform(Vector<short>& out, short dt)
 
     for (;;) {
         emptyOutputs(out);
-        // By pointer, the count taken once (data may be null when the list is empty); four a turn,
-        // as a model has up to 24 servos and each takes only one store.
-        ModelServo* servo = servos.data;
-#pragma GCC unroll 4
-        for (unsigned n = servos.count; n; n--, servo++) {
-            servo->trimOffset = 0;
-            servo->trimValue = 0;
-        }
         const int32_t mode = config.trainerMode;
 
         // A student sends its raw controls: the trainer entries, then the functions below.
@@ -281,9 +273,15 @@ void Model::transform(Vector<short>& out, short dt)
             cycleoutputs::putsInPlace(out, functions.count);
         TeacherActive = teacher;
 
-        // A student or a model that is not running computes no outputs.
-        if (mode == TRAINER_STUDENT || runState == 0)
+        // A student or a model that is not running computes no outputs, and its servos no trims
+        // (the servo stage sets every servo's trims otherwise). By pointer, the count taken once
+        // (data may be null when the list is empty).
+        if (mode == TRAINER_STUDENT || runState == 0) {
+            ModelServo* servo = servos.data;
+            for (unsigned n = servos.count; n; n--, servo++)
+                servo->clearTrims();
             return;
+        }
 
         if (runState == 1)
             runState = 2;

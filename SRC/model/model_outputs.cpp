@@ -130,14 +130,12 @@ template<bool Planned>
     return saturate16(sum);
 }
 
-// The plan's shares of `mixes` in a servo of fn, the function at `index`.
+// The plan's shares of `mixes` (those the flight mode has settings for, settleShares) in a
+// servo of fn, the function at `index`.
 [[gnu::noinline]] short plannedMixOutput(Model& m, ModelFunction& fn, int index, FlightMode& fm, uint8_t role,
                                          bool firstSide, uint32_t mixes)
 {
     const uint8_t count = m.cyclePlan.mixServoCounts[index];
-    // Only the mixes the flight mode has settings for.
-    if (fm.mixValues.count < 32)
-        mixes &= (1u << fm.mixValues.count) - 1;
     if (fn.code == FUNC_AILERON)
         return aileronMixOutput(m, fn, count, fm, role, firstSide, mixes);
     // Other slaves' shares are the mixes' own (FunctionMix::getValue), with what every mix takes
@@ -199,8 +197,7 @@ PassShares passSharesOf(const Model& m, const FlightMode& fm)
     return p;
 }
 
-// The airbrake share of slot `index` (Model::cycleAirbrakeValue): the pass's copy, once made,
-// without a call.
+// The airbrake share of slot `index` (Model::getAirbrakeValue), through the pass's values.
 template<bool Planned> inline short brakeSlot(Model& m, FlightMode& fm, const PassShares& pass, short index)
 {
     // The aileron and flap slots (0..7) are a few products of the brake values, asked directly:
@@ -211,10 +208,10 @@ template<bool Planned> inline short brakeSlot(Model& m, FlightMode& fm, const Pa
         const int64_t adjust = index < WING_BRAKE_SLOTS / 2 ? pass.brakeAdjustAileron : pass.brakeAdjustFlap;
         return wingBrakeShare(m.airbrakeValue, fm.brakeMix[index], adjust);
     }
-    const CyclePlan& plan = m.cyclePlan;
-    if (Planned && index >= 0 && index < 12 && ((plan.brakeSharesKnown >> index) & 1u))
-        return plan.brakeShares[index];
-    return m.cycleAirbrakeValue(fm, index);
+    // The elevator slots (8..11): the brake curve's value, once a pass, times the slot's share.
+    if (Planned && index >= WING_BRAKE_SLOTS && index < 12)
+        return elevatorBrakeShare(fm, m.airbrakeValue2, index, m.brakeCurveValue(fm));
+    return m.getAirbrakeValue(fm, index);
 }
 
 // Servo i's entry in the plan made ready for its bytes and the cycle time dt: its code and output,
@@ -424,9 +421,11 @@ template<bool Planned> [[gnu::always_inline]] inline short throttle(Role<Planned
     Model& m = r.m;
     ModelFunction& fn = r.fn;
     FlightMode& fm = r.fm;
-    // A throttle lock freezes the motors where they are.
-    if (m.modelFlags & MODEL_THROTTLE_LOCK)
+    // A throttle lock freezes the motors where they are, without trims.
+    if (m.modelFlags & MODEL_THROTTLE_LOCK) {
+        r.servo.clearTrims();
         return r.servo.getLastValue();
+    }
     const int k = r.shape.k;
     const bool first = r.shape.first;
     int64_t physical = r.physicalTrim(k);
@@ -841,6 +840,14 @@ bool rolesRepeat(const Model& m, const FlightMode& fm)
     return true;
 }
 
+// The pass's mix shares (CyclePlan::sharingMixes) of the first `settled` mixes alone, in the
+// first `functions` functions.
+[[gnu::noinline]] void settleShares(CyclePlan& plan, unsigned settled, unsigned functions)
+{
+    for (unsigned j = 0; j < functions && j < MAX_FUNCTIONS; j++)
+        plan.sharingMixes[j] &= (1u << settled) - 1;
+}
+
 // The servos' values of a pass in fm, through the plan (`Planned`, the plan valid: it stays so
 // through the pass) or looked up afresh; one loop for each, so neither asks the plan again.
 // `Steady`: the flight mode did not change, so no fade starts, and the plan is not made afresh
@@ -879,6 +886,10 @@ void fillServos(Model& m, Vector<short>& out, FlightMode& fm, bool modeChanged, 
     // No role operation or stage moves the servos or the functions.
     ModelServo* const servos = m.servos.data;
     ModelFunction* const functions = m.functions.data;
+    // The mixes share only where fm has their settings: in a pass of the mix stage, which gives fm
+    // settings for every mix, all of them.
+    if (Planned && fm.mixValues.count < m.mixesMain.count)
+        settleShares(plan, fm.mixValues.count, m.functions.count);
     // Every entry's settings are made for the cycle time of the plan's last pass while it and the
     // servo count stay. Otherwise every entry is made ready first, an idle one too (what an entry
     // is made from does not change in a pass).
@@ -920,6 +931,8 @@ void fillServos(Model& m, Vector<short>& out, FlightMode& fm, bool modeChanged, 
         // A throttle lock holds a throttle servo where it is: the throttle's role operation holds
         // those with a function, and only a servo without one is asked.
         if (!source.fn) {
+            // Without a function a servo has no trims.
+            servo.clearTrims();
             if (locked && throttle())
                 value = servo.getLastValue();
             else

@@ -48,6 +48,12 @@ public:
 
     ModelServo() { init(); }
     void init();
+    // The trims of a pass without a function's (or under a throttle lock).
+    void clearTrims()
+    {
+        trimOffset = 0;
+        trimValue = 0;
+    }
 
     // (model_servo.cpp) The channel value for the input `value` (a function's value plus its
     // mixes): sequencer override, test sweep, travel and trims by trim mode, reverse, middle,

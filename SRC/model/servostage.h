@@ -94,6 +94,20 @@ inline int16_t wingBrakeShare(int64_t b, int16_t mix, int64_t adjustTerm)
     return saturate16((sum < -800099 ? -800099 : sum > 800099 ? 800099 : sum) / 100);
 }
 
+// The airbrake share of elevator slot `index` (8..11) at the brake curve's value y, with the
+// adjust control's value j.
+inline int16_t elevatorBrakeShare(const FlightMode& fm, int64_t j, int index, float y)
+{
+    // The adjust amount 3 is the elevator's.
+    const float share = static_cast<float>(fm.brakeMix[index] * 40 + j * fm.brakeAdjust[3] / 100);
+    const float r = y * share;
+    if (!(r > -8000.0f))
+        return r != r ? 0 : -8000;
+    if (!(r < 8000.0f))
+        return 8000;
+    return static_cast<int16_t>(roundToNearest(r));
+}
+
 // The butterfly's term in the aileron differential, the same for every aileron servo: brake value
 // b times adjust value k times the differential's adjust amount.
 inline int64_t differentialBrakeTerm(int64_t b, int64_t k, const FlightMode& fm)

@@ -652,6 +652,34 @@ TEST_F(CycleTest, ModelTypePicksTheAirbrakeOrTheThrottleLimiter)
     EXPECT_EQ(thr.output, 1000);
 }
 
+// A servo's trims are those its function gave in the last pass: none where the pass gives none.
+TEST_F(CycleTest, ServoTrimsLeftFromAnEarlierPassAreCleared)
+{
+    struct Case {
+        const char* name;
+        void (*set)(Model&);
+    };
+    const Case cases[] = {
+        {"a throttle lock holds the servo", [](Model& m) { m.modelFlags |= MODEL_THROTTLE_LOCK; }},
+        {"the model is not running", [](Model& m) { m.runState = 0; }},
+        {"a student computes no outputs", [](Model&) { config.trainerMode = TRAINER_STUDENT; }},
+    };
+    addFunction(FUNC_THROTTLE, 2);
+    m.servos.data[0].servoCode = SERVO_THR_FIRST;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m.runState = 4;
+        m.modelFlags &= ~MODEL_THROTTLE_LOCK;
+        config.trainerMode = TRAINER_OFF;
+        c.set(m);
+        m.servos.data[0].trimValue = 5;
+        m.servos.data[0].trimOffset = 7;
+        cycle();
+        EXPECT_EQ(m.servos.data[0].trimValue, 0);
+        EXPECT_EQ(m.servos.data[0].trimOffset, 0);
+    }
+}
+
 TEST_F(CycleTest, CycleStepsDoNothingOutsideTheModelAccess)
 {
     m.logSwitches.data[0].input1 = derivedSource(SOURCE_MAX);

@@ -477,6 +477,25 @@ TEST_F(OutputsTest, MixSumsSaturateAndTheAileronMixesPassTheDifferential)
     EXPECT_EQ(m.getMixOutput(ail, fm(), 0, true), 0);
 }
 
+TEST_F(OutputsTest, AFlightModeShortOfMixSettingsSharesOnlyTheMixesItHas)
+{
+    // U1 the slave of mixes 0 and 2, the aileron of mix 1, without S-Diff.
+    functions({{FUNC_AILERON, 0, 0}, {FUNC_ELEVATOR, 0, 0}, {FUNC_USER_FIRST, 0, 0}});
+    for (int16_t slave : {FUNC_USER_FIRST, FUNC_AILERON, FUNC_USER_FIRST})
+        ASSERT_EQ(m.addMix(FunctionMix(), FUNC_ELEVATOR, slave, false), 0);
+    const int16_t results[] = {300, 200, 400};
+    for (unsigned k = 0; k < 3; k++) {
+        fm().mixValues.data[k].bits &= ~MIX_S_DIFF;
+        m.mixesMain.data[k].result = m.mixesMain.data[k].mirrorResult = results[k];
+    }
+    EXPECT_EQ(load({SERVO_USER_FIRST, SERVO_AIL_FIRST}), (std::vector<short>{700, 200}));
+    // The output stage runs here without the mix stage, which would give the mode the settings.
+    fm().mixValues.removeLast();
+    EXPECT_EQ(load({SERVO_USER_FIRST, SERVO_AIL_FIRST}), (std::vector<short>{300, 200}));
+    fm().mixValues.removeLast();
+    EXPECT_EQ(load({SERVO_USER_FIRST, SERVO_AIL_FIRST}), (std::vector<short>{300, 0}));
+}
+
 TEST_F(OutputsTest, AVectorThatCannotTakeEveryValueDropsTheRestAndSaysSo)
 {
     functions({{FUNC_AILERON, 1000, -1000}});
