@@ -248,7 +248,7 @@ void Model::transform(Vector<short>& out, short dt)
         const bool idle = autotrimIdle(*this);
         readySteps(cyclePlan, dt);
         PassShaping pass{config.model.actualFlightMode == config.model.previousFlightMode,
-                         shapingstep::PassRates(!planAfresh && !TeacherActive),
+                         shapingstep::PassRates(!planAfresh && !TeacherActive, &cyclePlan.stageRates),
                          runState == 4 && throttleStartCount <= 0};
         // The settings of the functions in the mode, taken once: a pass edits no list.
         FunctionSpec* const specs = fm->functionSpecs.data;
