@@ -487,6 +487,52 @@ TEST(CyclePlan, AnSDRMixRatesItsSlaveAsAFreshReadingOfTheSlavesSwitchGives)
     expectEachAsAfresh(cases, run);
 }
 
+TEST(CyclePlan, AnSDRMixAfterAPassThatTookTheStudentReadsTheSlavesSwitchAsTheStudentSends)
+{
+    // A trainer switch on the rudder's output turns on within the pass: the functions before the
+    // rudder shape on the flap control, those after it take the student. The mixes then read the
+    // slaves' switch (the flap, which a trainer entry carries) as the student sends it.
+    const Control controls = config.control;
+    const int32_t trainerMode = config.trainerMode;
+    const auto run = [&controls](bool afresh) {
+        Model& m = aeroplaneWithSettings(controls, [](FunctionSpec& s, unsigned) {
+            s.drSwitch = proportionalControl(IN_FLP);
+            s.flags |= SPEC_SMOOTH_DR;
+            setOwnRates(s);
+        });
+        for (int f = 0; f < m.flightModeCount; f++) {
+            for (unsigned k = 0; k < m.flightModes[f].mixValues.count; k++)
+                m.flightModes[f].mixValues.data[k].bits |= MIX_S_DR;
+        }
+        config.trainerMode = TRAINER_TEACHER;
+        packetTimeout2 = 100;
+        m.trainerSwitch = derivedSource(SOURCE_FUNCTION, FUNC_RUDDER, 0);
+        m.trSwitches[0].sw = proportionalControl(IN_FLP);
+        m.trSwitches[0].channel = 1;
+        m.planAfresh = afresh;
+        Vector<short> out;
+        CycleRun cycles;
+        bool tookTheStudent = false;
+        for (int c = 0; c < 16; c++) {
+            sweep(c);
+            // The rudder's output changes sign every cycle; the student's flap stays apart.
+            setHostPosition(IN_RUD, static_cast<int16_t>(c % 2 ? 3000 : -3000));
+            setHostPosition(IN_FLP, static_cast<int16_t>(250 * c - 2000));
+            studentInputs[0] = static_cast<int16_t>(1500 - 300 * c);
+            const bool before = TeacherActive;
+            m.runCycle(20, out);
+            tookTheStudent |= !before && TeacherActive;
+            cycles.push_back(cycleDigest(m, out).value());
+        }
+        m.planAfresh = false;
+        EXPECT_TRUE(tookTheStudent);
+        return cycles;
+    };
+    EXPECT_EQ(firstDifference(run(false), run(true)), -1);
+    config.trainerMode = trainerMode;
+    TeacherActive = false;
+}
+
 TEST(CyclePlan, AServoAtRestFollowsEveryEditOfItsTravel)
 {
     // With the sticks held every servo's stage comes to rest and is left out; a travel setting
