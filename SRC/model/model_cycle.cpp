@@ -255,8 +255,11 @@ void Model::transform(Vector<short>& out, short dt)
         const unsigned specCount = fm->functionSpecs.count;
         // The link's timeout is read for every function, as it may run out within the pass.
         const bool linkMode = mode == TRAINER_TEACHER || mode == TRAINER_TEACHER_PPM;
-        for (unsigned i = 0; i < functions.count; i++) {
-            ModelFunction* fn = &functions.data[i];
+        // The list keeps its place and count through the pass (a reading may sort it in place).
+        ModelFunction* const fns = functions.data;
+        const unsigned fnCount = functions.count;
+        for (unsigned i = 0; i < fnCount; i++) {
+            ModelFunction* fn = &fns[i];
             const bool linkUp = linkMode
                 && ((mode == TRAINER_TEACHER && packetTimeout2.load() <= 1999)
                     || mode == TRAINER_TEACHER_PPM);
