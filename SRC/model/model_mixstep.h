@@ -58,6 +58,21 @@ inline const shapingstep::RatesInForce* stageRatesOf(const Model& model, int sla
     return kept.id != 0 && kept.id == shape.ratesId && !TeacherActive ? &kept.in : nullptr;
 }
 
+// A slave's rates in force, the negative side's and the positive side's.
+struct SlaveRates {
+    float neg;
+    float pos;
+};
+
+// The rates in force by a reading of the slave's switch now; out of S-DR's line, which then needs
+// no frame.
+[[gnu::noinline]] inline SlaveRates freshRates(FunctionSpec& shaping)
+{
+    SlaveRates r{0, 0};
+    shapingstep::valuesInForce(shaping, shaping.dualRate, &r.neg, &r.pos, false);
+    return r;
+}
+
 // S-DR: both curve values by the slave's dual rate in force (with `both` false the first alone,
 // the mirrored one kept). Out of the step's line: few mixes take it.
 [[gnu::noinline]] inline CurveValues slaveRated(Model& model, const ModelFunction& slave, int slaveIndex,
@@ -76,7 +91,9 @@ inline const shapingstep::RatesInForce* stageRatesOf(const Model& model, int sla
         pos = in->rate[0];
         neg = in->rate[1];
     } else {
-        shapingstep::valuesInForce(shaping, shaping.dualRate, &neg, &pos, false);
+        const SlaveRates fresh = freshRates(shaping);
+        pos = fresh.pos;
+        neg = fresh.neg;
     }
     c.first = FunctionSpec::applyDualRate(c.first, symmetric, neg, pos);
     if (both)
