@@ -494,6 +494,7 @@ TEST(CyclePlan, AnSDRMixAfterAPassThatTookTheStudentReadsTheSlavesSwitchAsTheStu
     // slaves' switch (the flap, which a trainer entry carries) as the student sends it.
     const Control controls = config.control;
     const int32_t trainerMode = config.trainerMode;
+    const uint16_t silentFor = packetTimeout2;
     const auto run = [&controls](bool afresh) {
         Model& m = aeroplaneWithSettings(controls, [](FunctionSpec& s, unsigned) {
             s.drSwitch = proportionalControl(IN_FLP);
@@ -530,6 +531,7 @@ TEST(CyclePlan, AnSDRMixAfterAPassThatTookTheStudentReadsTheSlavesSwitchAsTheStu
     };
     EXPECT_EQ(firstDifference(run(false), run(true)), -1);
     config.trainerMode = trainerMode;
+    packetTimeout2 = silentFor;
     TeacherActive = false;
 }
 
