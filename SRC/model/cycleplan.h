@@ -289,6 +289,16 @@ public:
     // The last rates id given out.
     uint64_t lastRatesId = 0;
 
+    // ---- the function stage's rates for the mixes' S-DR (model_shapingstep.h, model_mixstep.h)
+    // The last rates in force that the function stage of the pass kept (shapingstep::PassRates: a
+    // reading that stays until the controls are read again) and their id; id 0 from the pass's
+    // start until one is kept.
+    struct KeptRates {
+        uint64_t id = 0;
+        FunctionSpec::RatesInForce in;
+    };
+    KeptRates stageRates;
+
     // True when the model has the structure the plan was built from. Inline in cycleplan.cpp, like
     // startPass: Model::refreshCyclePlan is their one caller.
     bool matches(const Model& m) const;

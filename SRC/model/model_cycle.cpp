@@ -240,34 +240,44 @@ void Model::transform(Vector<short>& out, short dt)
         const bool idle = autotrimIdle(*this);
         readySteps(cyclePlan, dt);
         PassShaping pass{config.model.actualFlightMode == config.model.previousFlightMode,
-                         shapingstep::PassRates(!planAfresh && !TeacherActive),
+                         shapingstep::PassRates(!planAfresh && !TeacherActive, &cyclePlan.stageRates),
                          runState == 4 && throttleStartCount <= 0};
         // The settings of the functions in the mode, taken once: a pass edits no list.
         FunctionSpec* const specs = fm->functionSpecs.data;
         const unsigned specCount = fm->functionSpecs.count;
         // The link's timeout is read for every function, as it may run out within the pass.
         const bool linkMode = mode == TRAINER_TEACHER || mode == TRAINER_TEACHER_PPM;
-        for (unsigned i = 0; i < functions.count; i++) {
-            ModelFunction* fn = &functions.data[i];
-            const bool linkUp = linkMode
-                && ((mode == TRAINER_TEACHER && packetTimeout2.load() <= 1999)
-                    || mode == TRAINER_TEACHER_PPM);
-            if (linkUp && trainerSwitch.isOn()) {
-                const int16_t s = fn->trainerChannel >= 1
-                    ? Control::getStudentInput(static_cast<uint8_t>(fn->trainerChannel - 1))
-                    : 0;
-                putOutput(out, i, transformFunction(fn, static_cast<int>(i), fn->updateTrainerInputs(s), dt));
-                teacher = true;
-            } else if (mode == TRAINER_STUDENT) {
-                if (fn->trainerChannel >= 1)
-                    putOutput(out, static_cast<unsigned>(fn->trainerChannel - 1), fn->updateInputs());
-            } else {
-                const short value = functionStep(*this, fm, fn, i < specCount ? &specs[i] : nullptr,
-                                                 i < MAX_FUNCTIONS ? &cyclePlan.functionShapes[i] : nullptr,
-                                                 fn->updateInputs(), dt, idle, pass);
-                if (valuesKept)
-                    putOutput(out, i, value);
+        // The list keeps its place and count through the pass (a reading may sort it in place).
+        ModelFunction* const fns = functions.data;
+        const unsigned fnCount = functions.count;
+        // Outside a trainer link every function takes its own step: one test a function.
+        const bool ownSteps = !linkMode && mode != TRAINER_STUDENT;
+        for (unsigned i = 0; i < fnCount; i++) {
+            ModelFunction* fn = &fns[i];
+            if (!ownSteps) {
+                const bool linkUp = linkMode
+                    && ((mode == TRAINER_TEACHER && packetTimeout2.load() <= 1999)
+                        || mode == TRAINER_TEACHER_PPM);
+                if (linkUp && trainerSwitch.isOn()) {
+                    const int16_t s = fn->trainerChannel >= 1
+                        ? Control::getStudentInput(static_cast<uint8_t>(fn->trainerChannel - 1))
+                        : 0;
+                    putOutput(out, i,
+                              transformFunction(fn, static_cast<int>(i), fn->updateTrainerInputs(s), dt));
+                    teacher = true;
+                    continue;
+                }
+                if (mode == TRAINER_STUDENT) {
+                    if (fn->trainerChannel >= 1)
+                        putOutput(out, static_cast<unsigned>(fn->trainerChannel - 1), fn->updateInputs());
+                    continue;
+                }
             }
+            const short value = functionStep(*this, fm, fn, i < specCount ? &specs[i] : nullptr,
+                                             i < MAX_FUNCTIONS ? &cyclePlan.functionShapes[i] : nullptr,
+                                             fn->updateInputs(), dt, idle, pass);
+            if (valuesKept)
+                putOutput(out, i, value);
         }
         if (!valuesKept)
             cycleoutputs::putsInPlace(out, functions.count);

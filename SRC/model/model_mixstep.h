@@ -41,6 +41,38 @@ struct CurveValues {
     float mirrored;
 };
 
+// The rates in force that the function stage of this pass found for the setting of the function at
+// `slaveIndex` (below the flight mode's count), else null (always afresh). The stage runs before the
+// mixes and makes the shape of every such index from its setting (readyShape); that shape holds them
+// for an unassigned switch, or names the key of the reading the stage kept last, which a reading now
+// repeats unless a student's values are taken since.
+inline const shapingstep::RatesInForce* stageRatesOf(const Model& model, int slaveIndex)
+{
+    if (model.planAfresh || slaveIndex >= MAX_FUNCTIONS)
+        return nullptr;
+    const CyclePlan& plan = model.cyclePlan;
+    const CyclePlan::FunctionShape& shape = plan.functionShapes[slaveIndex];
+    if (shape.fixedRates)
+        return &shape.rates;
+    const CyclePlan::KeptRates& kept = plan.stageRates;
+    return kept.id != 0 && kept.id == shape.ratesId && !TeacherActive ? &kept.in : nullptr;
+}
+
+// A slave's rates in force, the negative side's and the positive side's.
+struct SlaveRates {
+    float neg;
+    float pos;
+};
+
+// The rates in force by a reading of the slave's switch now; out of S-DR's line, which then needs
+// no frame.
+[[gnu::noinline]] inline SlaveRates freshRates(FunctionSpec& shaping)
+{
+    SlaveRates r{0, 0};
+    shapingstep::valuesInForce(shaping, shaping.dualRate, &r.neg, &r.pos, false);
+    return r;
+}
+
 // S-DR: both curve values by the slave's dual rate in force (with `both` false the first alone,
 // the mirrored one kept). Out of the step's line: few mixes take it.
 [[gnu::noinline]] inline CurveValues slaveRated(Model& model, const ModelFunction& slave, int slaveIndex,
@@ -52,9 +84,17 @@ struct CurveValues {
     FunctionSpec& shaping = fm->functionSpecs.data[slaveIndex];
     const bool symmetric
         = !(slave.code == FUNC_THROTTLE && (model.modelFlags & MODEL_MOTOR_SINGLE_DIRECTION));
-    // One reading of the slave's dual-rate switch serves both sides.
+    // One reading of the slave's dual-rate switch serves both sides: the function stage's when it
+    // has one.
     float neg = 0, pos = 0;
-    shapingstep::valuesInForce(shaping, shaping.dualRate, &neg, &pos, false);
+    if (const shapingstep::RatesInForce* in = stageRatesOf(model, slaveIndex)) {
+        pos = in->rate[0];
+        neg = in->rate[1];
+    } else {
+        const SlaveRates fresh = freshRates(shaping);
+        pos = fresh.pos;
+        neg = fresh.neg;
+    }
     c.first = FunctionSpec::applyDualRate(c.first, symmetric, neg, pos);
     if (both)
         c.mirrored = FunctionSpec::applyDualRate(c.mirrored, symmetric, neg, pos);

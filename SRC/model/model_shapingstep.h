@@ -162,7 +162,12 @@ inline void takeRates(RatesInForce& in, const FunctionSpec& f)
 // only in Control::getValues. Not afresh, and not in a trainer link (students' values).
 class PassRates {
 public:
-    explicit PassRates(bool shares) : shares(shares) {}
+    // With `record`, each reading kept is also left there for the rest of the pass (the mixes' S-DR).
+    explicit PassRates(bool shares, CyclePlan::KeptRates* record = nullptr) : shares(shares), record(record)
+    {
+        if (record)
+            record->id = 0;
+    }
 
     // What the reading and the values in force depend on, as three words of the setting's bytes:
     // the expos and rates (bytes 6..17), the switch's seven (18..24) and SmthDR (in byte 28).
@@ -216,9 +221,12 @@ private:
         // Kept where the next reading would give the same.
         const bool kept = shares && (!sw.isAssigned() || readsAlikeAgain(sw));
         lastId = kept && id != NO_ID ? id : 0;
+        if (record && lastId != 0)
+            *record = {lastId, last};
     }
 
     bool shares;
+    CyclePlan::KeptRates* record;
     uint64_t lastId = 0;  // the id of the setting `last` was read for while kept, else 0
     RatesInForce last;
 };

@@ -446,6 +446,95 @@ TEST(CyclePlan, ADualRateReadingServesTheNextFunctionOnlyWhereAFreshOneGivesTheS
     expectEachAsAfresh(cases, run);
 }
 
+TEST(CyclePlan, AnSDRMixRatesItsSlaveAsAFreshReadingOfTheSlavesSwitchGives)
+{
+    // Every mix rates its result by its slave's rates in force (S-DR). The function stage read the
+    // slaves' switches earlier in the pass: what it kept serves a slave only for the same setting's
+    // key, an unassigned switch's rates only their own setting.
+    const Control controls = config.control;
+    const FlapReadings r;
+    const SwitchItem none(true, false);
+    struct Case {
+        const char* name;
+        SwitchItem slaves, others;  // the mixes' slaves' switch, the other functions'
+        bool ownRates;              // each function its own rates past position 0
+    };
+    const Case cases[] = {
+        {"one control and rates for all", r.flap, r.flap, false},
+        {"one control, rates of their own", r.flap, r.flap, true},
+        {"slaves unassigned, the others on the control", none, r.flap, true},
+        {"slaves on a switch, the others on the control", r.band, r.flap, false},
+        {"slaves on the control reversed", r.reversed, r.flap, false},
+    };
+    const auto run = [&controls](const Case& c, bool afresh) {
+        Model& m = aeroplaneWithSettings(controls, [&c](FunctionSpec& s, unsigned i) {
+            const bool slave = i == 1 || i == 2 || i == 3;
+            s.drSwitch = slave ? c.slaves : c.others;
+            s.flags |= SPEC_SMOOTH_DR;
+            setOwnRates(s);
+            if (c.ownRates)
+                s.dualRate[2 + i % 4] = static_cast<int8_t>(25 + 9 * i);
+        });
+        EXPECT_EQ(m.getFunctionIndexById(FUNC_ELEVATOR), 1);
+        EXPECT_EQ(m.getFunctionIndexById(FUNC_RUDDER), 2);
+        EXPECT_EQ(m.getFunctionIndexById(FUNC_THROTTLE), 3);
+        for (int f = 0; f < m.flightModeCount; f++) {
+            for (unsigned k = 0; k < m.flightModes[f].mixValues.count; k++)
+                m.flightModes[f].mixValues.data[k].bits |= MIX_S_DR;
+        }
+        return flapSweep(m, afresh, 400, 60, [](Digest&) {});
+    };
+    expectEachAsAfresh(cases, run);
+}
+
+TEST(CyclePlan, AnSDRMixAfterAPassThatTookTheStudentReadsTheSlavesSwitchAsTheStudentSends)
+{
+    // A trainer switch on the rudder's output turns on within the pass: the functions before the
+    // rudder shape on the flap control, those after it take the student. The mixes then read the
+    // slaves' switch (the flap, which a trainer entry carries) as the student sends it.
+    const Control controls = config.control;
+    const int32_t trainerMode = config.trainerMode;
+    const uint16_t silentFor = packetTimeout2;
+    const auto run = [&controls](bool afresh) {
+        Model& m = aeroplaneWithSettings(controls, [](FunctionSpec& s, unsigned) {
+            s.drSwitch = proportionalControl(IN_FLP);
+            s.flags |= SPEC_SMOOTH_DR;
+            setOwnRates(s);
+        });
+        for (int f = 0; f < m.flightModeCount; f++) {
+            for (unsigned k = 0; k < m.flightModes[f].mixValues.count; k++)
+                m.flightModes[f].mixValues.data[k].bits |= MIX_S_DR;
+        }
+        config.trainerMode = TRAINER_TEACHER;
+        packetTimeout2 = 100;
+        m.trainerSwitch = derivedSource(SOURCE_FUNCTION, FUNC_RUDDER, 0);
+        m.trSwitches[0].sw = proportionalControl(IN_FLP);
+        m.trSwitches[0].channel = 1;
+        m.planAfresh = afresh;
+        Vector<short> out;
+        CycleRun cycles;
+        bool tookTheStudent = false;
+        for (int c = 0; c < 16; c++) {
+            sweep(c);
+            // The rudder's output changes sign every cycle; the student's flap stays apart.
+            setHostPosition(IN_RUD, static_cast<int16_t>(c % 2 ? 3000 : -3000));
+            setHostPosition(IN_FLP, static_cast<int16_t>(250 * c - 2000));
+            studentInputs[0] = static_cast<int16_t>(1500 - 300 * c);
+            const bool before = TeacherActive;
+            m.runCycle(20, out);
+            tookTheStudent |= !before && TeacherActive;
+            cycles.push_back(cycleDigest(m, out).value());
+        }
+        m.planAfresh = false;
+        EXPECT_TRUE(tookTheStudent);
+        return cycles;
+    };
+    EXPECT_EQ(firstDifference(run(false), run(true)), -1);
+    config.trainerMode = trainerMode;
+    packetTimeout2 = silentFor;
+    TeacherActive = false;
+}
+
 TEST(CyclePlan, AServoAtRestFollowsEveryEditOfItsTravel)
 {
     // With the sticks held every servo's stage comes to rest and is left out; a travel setting
