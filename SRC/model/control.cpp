@@ -280,22 +280,40 @@ static_assert(HOST_POSITION_COUNT <= CONTROL_COUNT && HOST_POSITION_COUNT > 6,
 
 namespace {
 
-// Control::getValues' conversions, with the check fixed so that each loop has its own copy: one
+// Control::getValues' conversions, with the check fixed so that each form has its own copy: one
 // reading of the window's positions into raw; the controls past them read 0. Each position stands
 // alone, so relaxed loads do. The window's controls follow the types (which a conversion leaves
 // as they are), also while the boot and later forms change them; each type stands alone, so
 // relaxed stores do.
-template<bool check> [[gnu::always_inline]] inline bool convertAll(ControlItem* items, int16_t* raw)
+template<bool check> [[gnu::always_inline]] inline bool convertHost(ControlItem* items, int16_t* raw, int i)
+{
+    raw[i] = hostPositions[i].load(std::memory_order_relaxed);
+    const bool in = items[i].setValue(raw[i], check);
+    hostControlTypes[i].store(items[i].type, std::memory_order_relaxed);
+    return in;
+}
+
+// The pre-flight check's form (rarely run).
+bool convertChecked(ControlItem* items, int16_t* raw)
 {
     bool all = true;
-    for (int i = 0; i < HOST_POSITION_COUNT; i++) {
-        raw[i] = hostPositions[i].load(std::memory_order_relaxed);
-        all = items[i].setValue(raw[i], check) && all;
-        hostControlTypes[i].store(items[i].type, std::memory_order_relaxed);
-    }
+    for (int i = 0; i < HOST_POSITION_COUNT; i++)
+        all = convertHost<true>(items, raw, i) && all;
     for (int i = HOST_POSITION_COUNT; i < CONTROL_COUNT; i++)
-        all = items[i].setValue(0, check) && all;
+        all = items[i].setValue(0, true) && all;
     return all;
+}
+
+// The cycle's form, unrolled: with the index fixed in each copy the loop's counting and
+// addressing go, about four instructions a control.
+[[gnu::always_inline]] inline void convertInCycle(ControlItem* items, int16_t* raw)
+{
+#pragma GCC unroll 20
+    for (int i = 0; i < HOST_POSITION_COUNT; i++)
+        convertHost<false>(items, raw, i);
+#pragma GCC unroll 6
+    for (int i = HOST_POSITION_COUNT; i < CONTROL_COUNT; i++)
+        items[i].setValue(0, false);
 }
 
 }  // namespace
@@ -304,7 +322,11 @@ template<bool check> [[gnu::always_inline]] inline bool convertAll(ControlItem* 
 [[gnu::flatten]] bool Control::getValues(bool check)
 {
     int16_t raw[HOST_POSITION_COUNT];
-    const bool all = check ? convertAll<true>(items, raw) : convertAll<false>(items, raw);
+    bool all = true;
+    if (check)
+        all = convertChecked(items, raw);
+    else
+        convertInCycle(items, raw);
     accelInputs[0] = raw[0];
     accelInputs[1] = raw[1];
     accelInputs[2] = -2000;

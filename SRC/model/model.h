@@ -394,10 +394,32 @@ public:
     int addDeviceCommand(const DeviceControlCommand& c);
     int deleteDeviceCommand(int index);
 
-    // Receivers and pairing (model_devices.cpp).
-    bool isReceiver1Different();
-    bool isReceiver2Different();
-    bool isReceiver900Different();
+    // Receivers and pairing (model_devices.cpp). The tests of a receiver not being the model's are
+    // inline: the radio modules ask them in every cycle.
+    bool isDualReceiver() const { return (modelFlags & MODEL_HF_DOUBLE) != 0; }
+    bool isReceiver1Different() const
+    {
+        return isReceiverDifferent(ALARM_PAIRING_RX1, receiverId1, receiverId2);
+    }
+    bool isReceiver2Different() const
+    {
+        return isReceiverDifferent(ALARM_PAIRING_RX2, receiverId2, receiverId1);
+    }
+    bool isReceiver900Different() const
+    {
+        if (radioFlags & RADIO_PAIRING900)
+            return true;
+        return (radioFlags & RADIO_RX900) && rxId900 == 0;
+    }
+    // A 2.4 GHz receiver pairing or without an id; with two receivers, dual modes 0 and 3 need
+    // both, so there also the other one without an id.
+    bool isReceiverDifferent(uint8_t pairing, uint32_t id, uint32_t otherId) const
+    {
+        if ((alarmFlags & pairing) || id == 0)
+            return true;
+        const unsigned mode = mixModeFlags & MIXMODE_DBL_MODE;
+        return isDualReceiver() && (mode == 0 || mode == 3) && otherId == 0;
+    }
     bool isNewReceiverDetected(uint8_t* flags, uint32_t* id1, uint32_t* id2);
     void clearReceiverDifferent(uint32_t id1, uint32_t id2);
     void bind();

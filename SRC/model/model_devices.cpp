@@ -134,49 +134,10 @@ int Model::deleteDeviceCommand(int index)
 
 uint8_t receiverDifferent = 0;
 
-namespace {
-
-bool isDualReceiver(const Model& m)
-{
-    return (m.modelFlags & MODEL_HF_DOUBLE) != 0;
-}
-
-// Dual-receiver modes 0 and 3 need both receivers; 1 and 2 either one.
-bool needsBothReceivers(const Model& m)
-{
-    uint8_t mode = m.mixModeFlags & MIXMODE_DBL_MODE;
-    return mode == 0 || mode == 3;
-}
-
-}  // namespace
-
-bool Model::isReceiver1Different()
-{
-    if ((alarmFlags & ALARM_PAIRING_RX1) || receiverId1 == 0)
-        return true;
-    return isDualReceiver(*this) && needsBothReceivers(*this) && receiverId2 == 0;
-}
-
-bool Model::isReceiver2Different()
-{
-    if ((alarmFlags & ALARM_PAIRING_RX2) || receiverId2 == 0)
-        return true;
-    return isDualReceiver(*this) && needsBothReceivers(*this) && receiverId1 == 0;
-}
-
-bool Model::isReceiver900Different()
-{
-    if (radioFlags & RADIO_PAIRING900)
-        return true;
-    if (!(radioFlags & RADIO_RX900))
-        return false;
-    return rxId900 == 0;
-}
-
 void Model::bind()
 {
     alarmFlags |= ALARM_PAIRING_RX1;
-    if (isDualReceiver(*this))
+    if (isDualReceiver())
         alarmFlags |= ALARM_PAIRING_RX2;
     if (radioFlags & RADIO_RX900)
         radioFlags |= RADIO_PAIRING900;
@@ -213,7 +174,7 @@ void Model::restartPairingTX900()
 
 void Model::clearReceiverDifferent(uint32_t id1, uint32_t id2)
 {
-    if (isDualReceiver(*this)) {
+    if (isDualReceiver()) {
         if (id1) {
             alarmFlags &= ~ALARM_PAIRING_RX1;
             receiverId1 = id1;
@@ -240,7 +201,7 @@ bool Model::isNewReceiverDetected(uint8_t* flags, uint32_t* out1, uint32_t* out2
     const uint32_t n2 = rxIdentifier2;
     const uint32_t n900 = rxIdentifier900;
     const uint32_t n3 = rxIdentifier3;
-    const bool dual = isDualReceiver(*this);
+    const bool dual = isDualReceiver();
     const bool noBindCheck = config.noBindCheck != 0;
     const int32_t trainer = config.trainerMode;
     auto pairing1 = [this] { return (alarmFlags & ALARM_PAIRING_RX1) != 0; };

@@ -217,12 +217,9 @@ int16_t SwitchItem::applyPropAndCenter(int16_t value, bool hysteresis)
 [[gnu::noinline]] int16_t SwitchItem::readControl()
 {
     const bool reversed = (flags & SWITCH_REVERSED) != 0;
-    const unsigned position = indexIfFlags(SWITCH_PROPORTIONAL | SWITCH_THREE_STATE, 0);
-    if (position < CONTROL_COUNT) {
-        // The threshold names the position.
-        const int v = config.control.items[position].getValue(false) == threshold ? 4000 : -4000;
-        return static_cast<int16_t>(reversed ? -v : v);
-    }
+    const unsigned position = positionIndex();
+    if (position < CONTROL_COUNT)
+        return positionValue(position);
     if (controlIndex >= CONTROL_COUNT)
         return 0;
     ControlItem& item = config.control.items[controlIndex];

@@ -118,14 +118,18 @@ public:
 
     // The source's value -4000..4000 (above 0 = on); 0 when unassigned or of
     // an unknown kind. Takes the model access when nobody holds it. The
-    // commonest reading, a physical control read over the full range outside a
-    // trainer link, is inline: the cycle reads some forty sources.
+    // commonest readings of a physical control outside a trainer link, over the
+    // full range and at a switch position, are inline: the cycle reads some forty
+    // sources.
     int16_t getValue()
     {
         if (sourceKind < 0 && !TeacherActive) {
             const unsigned index = fullRangeIndex();
             if (index < CONTROL_COUNT)
                 return controlItems[index].value;
+            const unsigned position = positionIndex();
+            if (position < CONTROL_COUNT)
+                return positionValue(position);
             return readControl();
         }
         return readOther();
@@ -154,7 +158,16 @@ private:
         constexpr unsigned FULL = SWITCH_PROPORTIONAL | SWITCH_FULL_RANGE;
         return indexIfFlags(FULL | SWITCH_REVERSED, FULL);
     }
-    // getValue of a physical control outside a trainer link but for the inline reading.
+    // Read as a switch at a position (not proportional, the threshold naming the position): the
+    // control's index, else 26 or more.
+    unsigned positionIndex() const { return indexIfFlags(SWITCH_PROPORTIONAL | SWITCH_THREE_STATE, 0); }
+    // 4000 while the control at that index is at the position, else -4000 (reversed: negated).
+    int16_t positionValue(unsigned position)
+    {
+        const int v = controlItems[position].getValue(false) == threshold ? 4000 : -4000;
+        return static_cast<int16_t>((flags & SWITCH_REVERSED) ? -v : v);
+    }
+    // getValue of a physical control outside a trainer link but for the inline readings.
     int16_t readControl();
     // The trainer entry's reading of this source while a teacher follows the student; false
     // when no entry carries it.

@@ -200,6 +200,30 @@ TEST(Control, GetValuesReadsTheHostPositions)
     resetHostPositions();
 }
 
+// Both forms of getValues (the cycle's and the pre-flight check's) take every control, the
+// last window position and the controls past the window too.
+TEST(Control, GetValuesConvertsEveryControlInBothForms)
+{
+    for (const bool check : {false, true}) {
+        Control c;
+        for (int i = 0; i < HOST_POSITION_COUNT; i++)
+            setHostPosition(i, static_cast<int16_t>(i * 10 + 5));
+        for (ControlItem& item : c.items) {
+            item.type = CONTROL_PROPORTIONAL;
+            item.raw = item.value = 1234;
+        }
+        c.getValues(check);
+        for (int i = 0; i < CONTROL_COUNT; i++) {
+            const int16_t raw = i < HOST_POSITION_COUNT ? static_cast<int16_t>(i * 10 + 5) : 0;
+            EXPECT_EQ(c.items[i].raw, raw) << "check " << check << " control " << i;
+            EXPECT_EQ(c.items[i].value, raw) << "check " << check << " control " << i;
+            if (i < HOST_POSITION_COUNT)
+                EXPECT_EQ(hostControlTypes[i].load(), CONTROL_PROPORTIONAL) << "control " << i;
+        }
+        resetHostPositions();
+    }
+}
+
 TEST(Control, DetectControlsTakesTheHardwareTypesOnce)
 {
     int32_t savedTypes[12];
