@@ -95,8 +95,6 @@ float CurveTable::other(float x, const float* offsets, bool keepSign) const
 {
     if (count == 0)
         return 0.0f;
-    if (type == CURVE_STANDARD)
-        return py[0] + x;
     if (type == CURVE_CONSTANT)
         return py[0];
     return walk(x, offsets, keepSign);

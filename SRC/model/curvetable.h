@@ -118,7 +118,7 @@ private:
     float offsetSegment(float x, const float* offsets, bool keepSign) const;
     // Segment i's value at x, its points moved by the offsets.
     float segmentValue(int i, float x, const float* offsets, bool keepSign) const;
-    // No points, the standard and the constant curve, and the walk.
+    // No points, the constant curve, and the walk (value takes the standard curve itself).
     float other(float x, const float* offsets, bool keepSign) const;
     // GetCurve's walk through the segments, for points out of order and for offsets.
     float walk(float x, const float* offsets, bool keepSign) const;

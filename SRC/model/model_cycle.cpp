@@ -656,7 +656,7 @@ void CyclePlan::FunctionShape::makeSteps(int16_t dt)
     // The delays in the image: those of the setting it was made from.
     const uint8_t up = image[offsetof(FunctionSpec, delayPos) - FROM];
     const uint8_t down = image[offsetof(FunctionSpec, delayNeg) - FROM];
-    rise = shapingstep::moveLimit(up != 0 ? shapingstep::delayStep(dt, up) : 0);
-    fall = shapingstep::moveLimit(down != 0 ? shapingstep::delayStep(dt, down) : 0);
+    rise = shapingstep::moveLimit(shapingstep::delayStep(dt, up));
+    fall = shapingstep::moveLimit(shapingstep::delayStep(dt, down));
     slews = (up | down) != 0;
 }

@@ -104,12 +104,11 @@ struct SlaveRates {
 // The delays' steps of settings `mix` for cycles of dt ms.
 inline MixDelaySteps delayStepsOf(const FunctionMix& mix, int16_t dt)
 {
-    auto stepOf = [dt](uint8_t delay) { return delay ? shapingstep::delayStep(dt, delay) : 0; };
     MixDelaySteps s;
-    s.switchRise = stepOf(mix.delaySwP);
-    s.switchFall = stepOf(mix.delaySwN);
-    s.rise = stepOf(mix.delayP);
-    s.fall = stepOf(mix.delayN);
+    s.switchRise = shapingstep::delayStep(dt, mix.delaySwP);
+    s.switchFall = shapingstep::delayStep(dt, mix.delaySwN);
+    s.rise = shapingstep::delayStep(dt, mix.delayP);
+    s.fall = shapingstep::delayStep(dt, mix.delayN);
     return s;
 }
 

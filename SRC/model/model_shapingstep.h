@@ -31,10 +31,12 @@ inline int16_t roundTo16(float v)
     return static_cast<int16_t>(roundToNearest(v));
 }
 
-// The per-cycle step of a delay of `delay` (not 0) tenths of a second over a cycle of dt ms, at
-// least 1.
+// The per-cycle step of a delay of `delay` tenths of a second over a cycle of dt ms, at least 1;
+// 0 for no delay (a jump).
 inline int delayStep(short dt, uint8_t delay)
 {
+    if (delay == 0)
+        return 0;
     const int step = dt * 8000 / (delay * 100);
     return step < 1 ? 1 : step;
 }

@@ -213,13 +213,9 @@ int16_t SwitchItem::applyPropAndCenter(int16_t value, bool hysteresis)
     return propAndCenter(*this, value, hysteresis);
 }
 
-// A position of a switch first, the next commonest reading.
 [[gnu::noinline]] int16_t SwitchItem::readControl()
 {
     const bool reversed = (flags & SWITCH_REVERSED) != 0;
-    const unsigned position = positionIndex();
-    if (position < CONTROL_COUNT)
-        return positionValue(position);
     if (controlIndex >= CONTROL_COUNT)
         return 0;
     ControlItem& item = config.control.items[controlIndex];
@@ -255,8 +251,10 @@ int16_t SwitchItem::applyPropAndCenter(int16_t value, bool hysteresis)
     if (TeacherActive && readStudent(&student))
         return student;
     // A physical control is read without the model.
-    if (sourceKind < 0)
-        return readControl();
+    if (sourceKind < 0) {
+        const unsigned position = positionIndex();
+        return position < CONTROL_COUNT ? positionValue(position) : readControl();
+    }
     if (sourceKind <= SOURCE_LOGIC_LAST && modelEditing)
         return logicValue(*this);
     return getSourceValue();

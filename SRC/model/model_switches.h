@@ -167,7 +167,8 @@ private:
         const int v = controlItems[position].getValue(false) == threshold ? 4000 : -4000;
         return static_cast<int16_t>((flags & SWITCH_REVERSED) ? -v : v);
     }
-    // getValue of a physical control outside a trainer link but for the inline readings.
+    // The reading of a physical control not read at a switch position (positionIndex), which its
+    // callers take first.
     int16_t readControl();
     // The trainer entry's reading of this source while a teacher follows the student; false
     // when no entry carries it.
