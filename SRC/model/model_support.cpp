@@ -310,6 +310,17 @@ inline void restAtZero(LogicSwitch& ls)
     std::memcpy(&ls.nextOutput, &zero, sizeof zero);
 }
 
+// A logical switch's step and its publication.
+[[gnu::always_inline]] inline void stepAndPublish(LogicSwitch& ls, int16_t dt)
+{
+    if (ls.flags & LOGIC_ENABLED) {
+        ls.updateValue(dt);
+        ls.output = ls.nextOutput;
+    } else {
+        restAtZero(ls);
+    }
+}
+
 }  // namespace
 
 // Beside the logical switch's step, so that the step runs inline in the cycle's loop.
@@ -317,24 +328,36 @@ inline void restAtZero(LogicSwitch& ls)
 {
     if (!modelEditing)
         return;
-    // The steps change no list: each list is taken once (its data may be null when empty).
-    // Four a turn: most slots are idle, and an idle slot takes one test and its stores.
+    // The steps change no list: each list is taken once (its data may be null when empty). Most
+    // slots are idle: four of them at a time take one test of their flags together, and their
+    // stores.
     TelemetryControl* t = telemControls.data;
-#pragma GCC unroll 4
-    for (unsigned n = telemControls.count; n; n--, t++)
+    unsigned n = telemControls.count;
+    for (; n >= 4; n -= 4, t += 4) {
+        if (((t[0].flags | t[1].flags | t[2].flags | t[3].flags) & TELCTRL_ENABLED) == 0) {
+            t[0].output = t[1].output = t[2].output = t[3].output = 0;
+            continue;
+        }
+        for (int i = 0; i < 4; i++)
+            t[i].updateValue(this, dt);
+    }
+    for (; n; n--, t++)
         t->updateValue(this, dt);
     // Published one by one: a logical switch sees the lower ones of this cycle and the higher
     // ones of the last.
     LogicSwitch* ls = logSwitches.data;
-#pragma GCC unroll 4
-    for (unsigned n = logSwitches.count; n; n--, ls++) {
-        if (ls->flags & LOGIC_ENABLED) {
-            ls->updateValue(dt);
-            ls->output = ls->nextOutput;
-        } else {
-            restAtZero(*ls);
+    n = logSwitches.count;
+    for (; n >= 4; n -= 4, ls += 4) {
+        if (((ls[0].flags | ls[1].flags | ls[2].flags | ls[3].flags) & LOGIC_ENABLED) == 0) {
+            for (int i = 0; i < 4; i++)
+                restAtZero(ls[i]);
+            continue;
         }
+        for (int i = 0; i < 4; i++)
+            stepAndPublish(ls[i], dt);
     }
+    for (; n; n--, ls++)
+        stepAndPublish(*ls, dt);
 }
 
 bool LogicSwitch::isProportionalView() const

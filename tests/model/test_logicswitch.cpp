@@ -318,6 +318,29 @@ TEST(LogicSwitch, ModelStepRestsDisabledSwitchesAndChainsTheOthers)
     EXPECT_EQ(list.data[7].output, 0);
 }
 
+TEST(LogicSwitch, ModelStepFindsTheOneEnabledSwitchAtEveryPlaceInTheList)
+{
+    // Idle slots are passed over several at a time: whichever slot alone is enabled, it steps, and
+    // every other one (each holding a stale output) rests at 0.
+    Vector<LogicSwitch>& list = config.model.logSwitches;
+    setControl(P1, 2500);
+    for (unsigned on = 0; on < list.count; on++) {
+        SCOPED_TRACE(on);
+        for (unsigned i = 0; i < list.count; i++) {
+            list.data[i].reset();
+            list.data[i].output = list.data[i].nextOutput = 1234;
+        }
+        prepare(static_cast<int>(on), LOGSW_LINEAR, LOGSW_LINEAR, LOGSW_PASS);
+
+        Model::startEditing();
+        config.model.updateSwitches(20);
+        config.model.finishEditing(false);
+
+        for (unsigned i = 0; i < list.count; i++)
+            EXPECT_EQ(list.data[i].output, i == on ? 2500 : 0) << "L" << i + 1;
+    }
+}
+
 TEST(LogicSwitch, ReadsItsOwnPreviousOutput)
 {
     // L1 = OR(L1, P2): once P2 has been high it holds itself on.

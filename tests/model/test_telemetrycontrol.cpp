@@ -186,6 +186,25 @@ TEST_F(TelemetryControlTest, MissingOrDisabledGivesTheDefault)
     }
 }
 
+TEST_F(TelemetryControlTest, TheOneEnabledControlStepsAtEveryPlaceInTheList)
+{
+    // Idle slots are passed over several at a time: whichever slot alone is enabled (here without
+    // a sensor, so at its default), it steps, and every other one goes from its stale output to 0.
+    Vector<TelemetryControl>& list = m.telemControls;
+    for (unsigned on = 0; on < list.count; on++) {
+        SCOPED_TRACE(on);
+        for (unsigned i = 0; i < list.count; i++) {
+            list.data[i].reset();
+            list.data[i].output = 123;
+        }
+        list.data[on].flags = TELCTRL_ENABLED;
+        list.data[on].defaultValue = -30;
+        cycle();
+        for (unsigned i = 0; i < list.count; i++)
+            EXPECT_EQ(list.data[i].output, i == on ? -1200 : 0) << "slot " << i;
+    }
+}
+
 TEST_F(TelemetryControlTest, LinkValuesNeedTheLinkUp)
 {
     tc().sensorId = 0;
