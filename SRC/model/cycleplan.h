@@ -217,7 +217,7 @@ public:
     // ---- the free mixes' settings (model_mixes.cpp)
     // Per mix: the bytes of its setting in the pass's flight mode before the switch (the intensity,
     // delays, bits and curve the step reads, and the servo shares) and the cycle time, with the
-    // delays' steps for that time and the curve made ready; the stage makes it again when any of
+    // delays' limits for that time and the curve made ready; the stage makes it again when any of
     // them differs.
     struct MixShape {
         // Up to the switch, with the padding after the shares and the last curve point: a copy of
@@ -225,7 +225,7 @@ public:
         static constexpr int BYTES = 40;
         alignas(16) unsigned char image[BYTES] = {};
         int32_t dt = INT32_MIN;  // no cycle time: never made
-        MixDelaySteps steps;
+        MixDelayLimits limits;
         CurveTable curve;
 
         bool matches(const FunctionMix& mix, int16_t cycleTime) const

@@ -21,13 +21,14 @@ enum : uint8_t {
 
 class FunctionMixDest;
 
-// The per-cycle steps of a mix's delays (shapingstep::delayStep) for some cycle time: its switch
-// share's and its master's, each side's; 0 for no delay (a jump).
-struct MixDelaySteps {
-    int32_t switchRise = 0;
-    int32_t switchFall = 0;
-    int32_t rise = 0;
-    int32_t fall = 0;
+// How far a mix's delays let its states move in one cycle of some cycle time: its switch share's
+// and its master's, each side's (shapingstep::moveLimit of the delay's step); INT32_MAX for no
+// delay (a jump). Made with the mix's shape, so that a step only clamps.
+struct MixDelayLimits {
+    int32_t switchRise = INT32_MAX;
+    int32_t switchFall = INT32_MAX;
+    int32_t rise = INT32_MAX;
+    int32_t fall = INT32_MAX;
 };
 
 // The settings of one free mix in one flight mode.

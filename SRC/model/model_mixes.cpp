@@ -21,7 +21,7 @@ void CyclePlan::MixShape::build(const FunctionMix& mix, int16_t cycleTime)
 {
     std::memcpy(image, &mix, BYTES);
     dt = cycleTime;
-    steps = mixstep::delayStepsOf(mix, cycleTime);
+    limits = mixstep::delayLimitsOf(mix, cycleTime);
     curve.build(mix.curveType, mix.pointsIn, mix.pointsOut, mix.smoothCurve != 0);
 }
 

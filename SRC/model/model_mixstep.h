@@ -101,27 +101,29 @@ struct SlaveRates {
     return c;
 }
 
-// The delays' steps of settings `mix` for cycles of dt ms.
-inline MixDelaySteps delayStepsOf(const FunctionMix& mix, int16_t dt)
+// The delays' limits of settings `mix` for cycles of dt ms.
+inline MixDelayLimits delayLimitsOf(const FunctionMix& mix, int16_t dt)
 {
-    MixDelaySteps s;
-    s.switchRise = shapingstep::delayStep(dt, mix.delaySwP);
-    s.switchFall = shapingstep::delayStep(dt, mix.delaySwN);
-    s.rise = shapingstep::delayStep(dt, mix.delayP);
-    s.fall = shapingstep::delayStep(dt, mix.delayN);
+    using shapingstep::delayStep;
+    using shapingstep::moveLimit;
+    MixDelayLimits s;
+    s.switchRise = moveLimit(delayStep(dt, mix.delaySwP));
+    s.switchFall = moveLimit(delayStep(dt, mix.delaySwN));
+    s.rise = moveLimit(delayStep(dt, mix.delayP));
+    s.fall = moveLimit(delayStep(dt, mix.delayN));
     return s;
 }
 
-// The step itself, with the delays' steps of the settings for dt; see FunctionMix::evaluate.
-[[gnu::always_inline]] inline void step(FunctionMix& mix, const MixDelaySteps& steps, FunctionMixDest& dest,
+// The step itself, with the delays' limits of the settings for dt; see FunctionMix::evaluate.
+[[gnu::always_inline]] inline void step(FunctionMix& mix, const MixDelayLimits& limits, FunctionMixDest& dest,
                                         Model* model, ModelFunction* slave, int slaveIndex,
                                         ModelFunction* master, const CurveTable* curve, bool planned)
 {
     // A flight-mode change jumps every state to its target (Model::applyDelay), as no delays do.
-    static constexpr MixDelaySteps jumps{};
-    const MixDelaySteps& delays = model->actualFlightMode == model->previousFlightMode ? steps : jumps;
+    static constexpr MixDelayLimits jumps{};
+    const MixDelayLimits& delays = model->actualFlightMode == model->previousFlightMode ? limits : jumps;
     auto delayed = [](int64_t target, int16_t current, int rise, int fall) -> int16_t {
-        return shapingstep::slewedBy(static_cast<int16_t>(target), current, rise, fall);
+        return shapingstep::slewedWithin(static_cast<int16_t>(target), current, rise, fall);
     };
 
     // The switch share, faded by the switch delays.
@@ -216,12 +218,12 @@ inline MixDelaySteps delayStepsOf(const FunctionMix& mix, int16_t dt)
     }
 }
 
-// The same for cycles of dt ms, the delays' steps taken from the settings.
+// The same for cycles of dt ms, the delays' limits taken from the settings.
 [[gnu::always_inline]] inline void step(FunctionMix& mix, int16_t dt, FunctionMixDest& dest, Model* model,
                                         ModelFunction* slave, int slaveIndex, ModelFunction* master,
                                         const CurveTable* curve, bool planned)
 {
-    step(mix, delayStepsOf(mix, dt), dest, model, slave, slaveIndex, master, curve, planned);
+    step(mix, delayLimitsOf(mix, dt), dest, model, slave, slaveIndex, master, curve, planned);
 }
 
 // Mix k's step with what the model's valid plan found for it: its functions (in `functions`, the
@@ -234,7 +236,7 @@ inline MixDelaySteps delayStepsOf(const FunctionMix& mix, int16_t dt)
         return;
     ModelFunction* master = planned.masterIndex >= 0 ? &functions[planned.masterIndex] : nullptr;
     const CyclePlan::MixShape& shape = model.mixShape(k, mix, dt);
-    step(mix, shape.steps, dest, &model, &functions[planned.slaveIndex], planned.slaveIndex, master,
+    step(mix, shape.limits, dest, &model, &functions[planned.slaveIndex], planned.slaveIndex, master,
          &shape.curve, true);
 }
 
