@@ -518,7 +518,7 @@ public:
     {
         return cyclePlan.brakeCurveKnown ? cyclePlan.brakeCurveValue : takeBrakeCurveValue(fm);
     }
-    // Mix k's (below MAX_MIXES) settings `mix` prepared for cycles of dt ms: its delays' steps and
+    // Mix k's (below MAX_MIXES) settings `mix` prepared for cycles of dt ms: its delays' limits and
     // its curve, made again when they changed (every time with planAfresh).
     const CyclePlan::MixShape& mixShape(unsigned k, const FunctionMix& mix, int16_t dt)
     {
