@@ -39,8 +39,9 @@ public:
     }
     void build(int32_t type, const int8_t* xPoints, const int8_t* yPoints, bool smooth);
 
-    // The curve's value at fraction x (1.0 = 100 %), as GetCurve defines it.
-    float value(float x, const float* offsets, bool keepSign) const
+    // The curve's value at fraction x (1.0 = 100 %), as GetCurve defines it. `Finite`: the caller
+    // never hands a NaN (its x is made from whole numbers), so the test for one goes.
+    template<bool Finite = false> float value(float x, const float* offsets, bool keepSign) const
     {
         // Every type but the standard and the constant curve has two points or more. The standard
         // curve, offsets or none, is x moved by its first point: inline, as a function or mix
@@ -49,7 +50,7 @@ public:
             return type == CURVE_STANDARD ? py[0] + x : other(x, offsets, keepSign);
         if (offsets)
             return offsetSegment(x, offsets, keepSign);
-        return ordered(x);
+        return ordered<Finite>(x);
     }
     // Without offsets the value is x itself (+0 for -0): a standard curve moved by nothing.
     bool passesInput() const { return passes; }
@@ -72,9 +73,9 @@ private:
     using Spline = CatmullSegment;
 
     // Points in order and no offsets, the commonest case, inline: the walk stops in x's piece.
-    float ordered(float x) const
+    template<bool Finite> float ordered(float x) const
     {
-        if (x != x)
+        if (!Finite && x != x)
             return 0.0f;
         int k = 0;
 #pragma GCC unroll 10

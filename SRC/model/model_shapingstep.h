@@ -318,7 +318,8 @@ inline float expoCurve(float x, float e)
     const float x = c * 0.00025f;
     const float e = symmetric ? expoCurve(x, in.expo[x > 0 ? 0 : 1])
                               : FunctionSpec::applyExpo(x, false, 0.0f, in.expo[0]);
-    float y = curve ? curve->value(e, offsets, keepSign)
+    // e is finite (from a whole number, by finite expos): the curve need not test it for a NaN.
+    float y = curve ? curve->value<true>(e, offsets, keepSign)
                     : GetCurve(e, f.pointsIn, static_cast<CurveType>(f.curveType), f.pointsOut, offsets,
                                keepSign, (f.flags & SPEC_SMOOTH_CURVE) != 0);
     if (y < -1.25f)
