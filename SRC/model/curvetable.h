@@ -201,10 +201,18 @@ inline int16_t BalanceCurve::applyCurved(int16_t x) const
 {
     // The segment and the position k / 1000 in it that locate() gives: below the points the start
     // of the first segment, above them the end of the last.
-    // Clamped and selected rather than branched on: x follows the sticks.
-    const unsigned u = static_cast<unsigned>((x < -6000 ? -6000 : x > 6000 ? 6000 : x) + 6000);
-    const unsigned s = u / 1000 < SEGMENTS - 1 ? u / 1000 : SEGMENTS - 1;
-    const int k = static_cast<int>(u - s * 1000);
+    unsigned s, k;
+    if (x <= -6000) {
+        s = 0;
+        k = 0;
+    } else if (x >= 6000) {
+        s = SEGMENTS - 1;
+        k = 1000;
+    } else {
+        const unsigned u = static_cast<unsigned>(x + 6000);
+        s = u / 1000;
+        k = u - s * 1000;
+    }
     // 2e10 times the shift; below 2^48.
     const Cubic& g = cubics[s];
     constexpr int64_t SCALE = 20000000000;
