@@ -202,7 +202,7 @@ inline int16_t BalanceCurve::applyCurved(int16_t x) const
 {
     // The segment and the position k / 1000 in it that locate() gives: below the points the start
     // of the first segment, above them the end of the last.
-    int s, k;
+    unsigned s, k;
     if (x <= -6000) {
         s = 0;
         k = 0;
@@ -210,8 +210,9 @@ inline int16_t BalanceCurve::applyCurved(int16_t x) const
         s = SEGMENTS - 1;
         k = 1000;
     } else {
-        s = (x + 6000) / 1000;
-        k = x + 6000 - s * 1000;
+        const unsigned u = static_cast<unsigned>(x + 6000);
+        s = u / 1000;
+        k = u - s * 1000;
     }
     // 2e10 times the shift; below 2^48.
     const Cubic& g = cubics[s];
@@ -226,6 +227,6 @@ inline int16_t BalanceCurve::applyCurved(int16_t x) const
     constexpr int64_t GUARD = SCALE / 64;
     if (twice > SCALE - GUARD && twice < SCALE + GUARD)
         return apply(points, x);
-    const int64_t shift = twice < SCALE ? whole : n < 0 ? whole - 1 : whole + 1;
-    return saturate16(int64_t(x) + shift);
+    const int64_t away = n < 0 ? -1 : 1;
+    return saturate16(int64_t(x) + whole + (twice < SCALE ? 0 : away));
 }

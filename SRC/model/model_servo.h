@@ -85,8 +85,12 @@ struct ServoSettings {
     int32_t middle = 0;  // the centre, x 20
     int32_t upper = 0;   // the limits, x 40, held within a channel value
     int32_t lower = 0;
-    int32_t rise = 0;  // the slow-down's step per cycle each way, 0 for none
-    int32_t fall = 0;
+    // The slow-down's step per cycle each way; NO_SLOW_DOWN for none: from the last value before
+    // the curve, a channel value, it reaches past every channel value, so it holds back no value
+    // that the saturation would keep.
+    static constexpr int32_t NO_SLOW_DOWN = INT32_MAX;
+    int32_t rise = NO_SLOW_DOWN;
+    int32_t fall = NO_SLOW_DOWN;
 };
 
 // The settings of a servo a ServoSettings was made from: its first 32 bytes (its code, travel,

@@ -9,12 +9,12 @@
 #include "model/model.h"
 #include "runtime/utils.h"
 
-// The slow-down's step per cycle of dt for a delay in 0.1 s, at least 1; 0 without a delay. Below
-// 2^22 for every dt and delay, so it fits its field.
+// The slow-down's step per cycle of dt for a delay in 0.1 s, at least 1; NO_SLOW_DOWN without a
+// delay. Below 2^22 for every dt and delay, so it fits its field.
 inline int32_t slowDownStep(int16_t dt, int16_t delay)
 {
     if (delay <= 0)
-        return 0;
+        return ServoSettings::NO_SLOW_DOWN;
     const int64_t step = int64_t(dt) * 8000 / (delay * 100);
     return static_cast<int32_t>(step < 1 ? 1 : step);
 }
@@ -45,13 +45,11 @@ inline int64_t servoTravel(int mode, int64_t v, int64_t t, int64_t m, const Serv
     int64_t out;
     if (mode == TRIM_CENTERED) {
         // The trim moves the centre; the end points stay. Nearly every servo's mode, asked first.
+        // The side's span is selected, not branched on: the sign follows the stick.
         if (v > 4000 || v < -4000)
             t = 0;
-        if (v >= 0)
-            out = t + v * (M - t > 0 ? M - t : 0) / 4000;
-        else
-            out = t + v * (t - N > 0 ? t - N : 0) / 4000;
-        return out + m;
+        const int64_t span = v >= 0 ? M - t : t - N;
+        return t + v * (span > 0 ? span : 0) / 4000 + m;
     }
     switch (mode) {
     case TRIM_LINEAR:
@@ -222,14 +220,10 @@ template<typename FadeTime>
             out -= r;
         }
 
-        // The slow-down, from the value before the curve.
-        if (out > p && k.rise > 0) {
-            if (out > p + k.rise)
-                out = p + k.rise;
-        } else if (out < p && k.fall > 0) {
-            if (out < p - k.fall)
-                out = p - k.fall;
-        }
+        // The slow-down, from the value before the curve: a clamp around it (the steps of a
+        // side without a delay reach past every value).
+        out = out < p + k.rise ? out : p + k.rise;
+        out = out > p - k.fall ? out : p - k.fall;
     }
     s.valueBeforeCurve = saturate16(out);
 
