@@ -6,6 +6,7 @@
 // values.
 
 #include "gui/form.h"
+#include "model/model_flightmode.h"
 
 #include <cstdint>
 
@@ -16,8 +17,8 @@ class String;
 
 namespace airbrake {
 
-// The adjust amounts in a flight mode (the model file lists them in another order).
-enum AdjustAmount : uint8_t { ADJUST_DIFF = 0, ADJUST_AILERON = 1, ADJUST_FLAP = 2, ADJUST_ELEVATOR = 3 };
+// The adjust amounts in a flight mode.
+using AdjustAmount = BrakeAdjustAmount;
 
 // First entries of each kind of servo in a flight mode's butterfly mix.
 constexpr int AILERON_ENTRY = 0;

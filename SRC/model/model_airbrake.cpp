@@ -17,10 +17,6 @@ int64_t clampTo(int64_t v, int64_t lo, int64_t hi)
     return v < lo ? lo : v > hi ? hi : v;
 }
 
-// The adjust amounts of a flight mode: byte 0 the differential share, then aileron, flap,
-// elevator.
-enum { ADJUST_DIFF = 0, ADJUST_AILERON = 1, ADJUST_FLAP = 2, ADJUST_ELEVATOR = 3 };
-
 constexpr int BRAKE_FLAP_SLOTS = 4;
 constexpr int BRAKE_ELEVATOR_SLOTS = 8;
 

@@ -101,6 +101,15 @@ public:
 
 constexpr uint8_t MAX_FLIGHT_MODES = 10;
 
+// The airbrake's adjust amounts in a flight mode (FlightMode::brakeAdjust; the model file lists
+// them in another order).
+enum BrakeAdjustAmount : uint8_t {
+    ADJUST_DIFF = 0,
+    ADJUST_AILERON = 1,
+    ADJUST_FLAP = 2,
+    ADJUST_ELEVATOR = 3
+};
+
 class FlightMode {
 public:
     int16_t id = 0;                                           // "ID"
@@ -133,7 +142,7 @@ public:
     uint8_t brakeSmooth = 0;       // "BkSmth"
     CurveData brakeElevCurve;      // "BrakeElevCurve"
     SwitchItem brakeAdjustSwitch;  // "BkAdjustSwitch"
-    int8_t brakeAdjust[4] = {};    // byte 0 the differential share, then aileron, flap, elevator
+    int8_t brakeAdjust[4] = {};    // by BrakeAdjustAmount
     SnapRoll snapRoll;
     SwitchItem gyroControls[9];  // three per gyro function Gy1, Gy2, Gy3
     SwitchItem governorControls[3];

@@ -335,7 +335,10 @@ inline void restAtZero(LogicSwitch& ls)
     unsigned n = telemControls.count;
     for (; n >= 4; n -= 4, t += 4) {
         if (((t[0].flags | t[1].flags | t[2].flags | t[3].flags) & TELCTRL_ENABLED) == 0) {
-            t[0].output = t[1].output = t[2].output = t[3].output = 0;
+            t[0].rest();
+            t[1].rest();
+            t[2].rest();
+            t[3].rest();
             continue;
         }
         for (int i = 0; i < 4; i++)

@@ -49,8 +49,10 @@ public:
         if (flags & TELCTRL_ENABLED)
             updateEnabled(model, dt);
         else
-            output = 0;
+            rest();
     }
+    // The update of a disabled control: its output at 0.
+    void rest() { output = 0; }
 
 private:
     void updateEnabled(Model* model, int16_t dt);

@@ -81,7 +81,7 @@ constexpr int WING_BRAKE_SLOTS = 8;
 // flap slots (from slot 4): the same for every slot of the side.
 inline int64_t wingBrakeAdjust(const Model& m, const FlightMode& fm, int firstSlot)
 {
-    const int64_t adjust = fm.brakeAdjust[firstSlot < WING_BRAKE_SLOTS / 2 ? 1 : 2];
+    const int64_t adjust = fm.brakeAdjust[firstSlot < WING_BRAKE_SLOTS / 2 ? ADJUST_AILERON : ADJUST_FLAP];
     return int64_t(m.airbrakeValue) * m.airbrakeValue2 * adjust / 4000;
 }
 
@@ -96,8 +96,8 @@ inline int16_t wingBrakeShare(int64_t b, int16_t mix, int64_t adjustTerm)
 // adjust control's value j.
 inline int16_t elevatorBrakeShare(const FlightMode& fm, int64_t j, int index, float y)
 {
-    // The adjust amount 3 is the elevator's.
-    const float share = static_cast<float>(fm.brakeMix[index] * 40 + j * fm.brakeAdjust[3] / 100);
+    const float share
+        = static_cast<float>(fm.brakeMix[index] * 40 + j * fm.brakeAdjust[ADJUST_ELEVATOR] / 100);
     const float r = y * share;
     if (!(r > -8000.0f))
         return r != r ? 0 : -8000;
@@ -110,7 +110,7 @@ inline int16_t elevatorBrakeShare(const FlightMode& fm, int64_t j, int index, fl
 // b times adjust value k times the differential's adjust amount.
 inline int64_t differentialBrakeTerm(int64_t b, int64_t k, const FlightMode& fm)
 {
-    return b * k * fm.brakeAdjust[0] / 4000;
+    return b * k * fm.brakeAdjust[ADJUST_DIFF] / 4000;
 }
 
 // FlightMode::aileronDiffered of aileron servo 0..3 for brake value b and the butterfly's term.
