@@ -14,11 +14,13 @@ within every round, in an order rotated from round to round (none is always firs
 keeps the fastest of three short repetitions; and the ratios are formed within a round. Give the
 base twice (BASE BASE OTHER) to see the noise: the base's copy should come out at 1.00.
 
-The size of a program's environment and of its path moves its stack, and with it the time by a few
-percent (loads that alias earlier stores 4 KB apart, a frame across a cache line). So every
-program runs from a copy under a name of the same length in one folder, and every round pads the
-environment by a random length, the same for all programs of the round: the alignment changes from
-round to round and averages out instead of favouring one program.
+Where a program sits moves its time by a few percent: the size of its environment and of its path
+moves its stack (loads that alias earlier stores 4 KB apart, a frame across a cache line), and the
+pages of memory its file is cached in place its code in the caches, which are indexed by those
+pages' addresses (two identical copies of one file ran 2.6 % apart over 40 rounds). So every round
+runs every program from a fresh copy, under a name of the same length in one folder, with the
+environment padded by a random length, the same for all programs of the round: the placement
+changes from round to round and averages out instead of favouring one program.
 """
 
 import argparse
@@ -59,6 +61,13 @@ def run_once(program, name, cpu, case_filter, pad):
     return fastest
 
 
+def fresh_copy(program, copy):
+    """A new copy of program at copy, in pages of memory of its own."""
+    if os.path.exists(copy):
+        os.remove(copy)
+    shutil.copy2(program, copy)
+
+
 def quartiles(values):
     if len(values) < 2:
         return values[0], values[0]
@@ -78,19 +87,18 @@ def main():
 
     folder = tempfile.mkdtemp(prefix="bench-compare-")
     try:
-        width = len(str(len(opts.programs)))
-        copies = []
-        for i, program in enumerate(opts.programs):
+        for program in opts.programs:
             if not os.path.isfile(program) or not os.access(program, os.X_OK):
                 sys.exit("%s is not a program file" % program)
-            copy = os.path.join(folder, "p%0*d" % (width, i))
-            shutil.copy2(program, copy)
-            copies.append(copy)
+        width = len(str(len(opts.programs)))
+        copies = [os.path.join(folder, "p%0*d" % (width, i)) for i in range(len(opts.programs))]
 
         times = [dict() for _ in copies]  # per program: case -> [time per round]
         ratios = [dict() for _ in copies]
         for r in range(opts.rounds):
             pad = random.randrange(4096)
+            for program, copy in zip(opts.programs, copies):
+                fresh_copy(program, copy)
             got = [None] * len(copies)
             for j in range(len(copies)):
                 k = (j + r) % len(copies)
