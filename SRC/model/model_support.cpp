@@ -321,6 +321,24 @@ inline void restAtZero(LogicSwitch& ls)
     }
 }
 
+// Steps the n slots from p in order. Most slots are idle: four of them at a time take one test
+// of their flags together (none with `enabled`), and rest.
+template<typename Slot, typename Rest, typename Step>
+[[gnu::always_inline]] inline void stepSlots(Slot* p, unsigned n, unsigned enabled, Rest rest, Step step)
+{
+    for (; n >= 4; n -= 4, p += 4) {
+        if (((p[0].flags | p[1].flags | p[2].flags | p[3].flags) & enabled) == 0) {
+            for (int i = 0; i < 4; i++)
+                rest(p[i]);
+            continue;
+        }
+        for (int i = 0; i < 4; i++)
+            step(p[i]);
+    }
+    for (; n; n--, p++)
+        step(*p);
+}
+
 }  // namespace
 
 // Beside the logical switch's step, so that the step runs inline in the cycle's loop.
@@ -328,39 +346,15 @@ inline void restAtZero(LogicSwitch& ls)
 {
     if (!modelEditing)
         return;
-    // The steps change no list: each list is taken once (its data may be null when empty). Most
-    // slots are idle: four of them at a time take one test of their flags together, and their
-    // stores.
-    TelemetryControl* t = telemControls.data;
-    unsigned n = telemControls.count;
-    for (; n >= 4; n -= 4, t += 4) {
-        if (((t[0].flags | t[1].flags | t[2].flags | t[3].flags) & TELCTRL_ENABLED) == 0) {
-            t[0].rest();
-            t[1].rest();
-            t[2].rest();
-            t[3].rest();
-            continue;
-        }
-        for (int i = 0; i < 4; i++)
-            t[i].updateValue(this, dt);
-    }
-    for (; n; n--, t++)
-        t->updateValue(this, dt);
+    // The steps change no list: each list is taken once (its data may be null when empty).
+    stepSlots(
+        telemControls.data, telemControls.count, TELCTRL_ENABLED, [](TelemetryControl& t) { t.rest(); },
+        [this, dt](TelemetryControl& t) { t.updateValue(this, dt); });
     // Published one by one: a logical switch sees the lower ones of this cycle and the higher
     // ones of the last.
-    LogicSwitch* ls = logSwitches.data;
-    n = logSwitches.count;
-    for (; n >= 4; n -= 4, ls += 4) {
-        if (((ls[0].flags | ls[1].flags | ls[2].flags | ls[3].flags) & LOGIC_ENABLED) == 0) {
-            for (int i = 0; i < 4; i++)
-                restAtZero(ls[i]);
-            continue;
-        }
-        for (int i = 0; i < 4; i++)
-            stepAndPublish(ls[i], dt);
-    }
-    for (; n; n--, ls++)
-        stepAndPublish(*ls, dt);
+    stepSlots(
+        logSwitches.data, logSwitches.count, LOGIC_ENABLED, [](LogicSwitch& ls) { restAtZero(ls); },
+        [dt](LogicSwitch& ls) { stepAndPublish(ls, dt); });
 }
 
 bool LogicSwitch::isProportionalView() const
