@@ -34,6 +34,10 @@ import sys
 import tempfile
 
 
+# A run of three short repetitions takes seconds; one far longer hangs.
+RUN_SECONDS = 600
+
+
 def run_once(program, name, cpu, case_filter, pad):
     """The fastest real time (ns) of each case in three short repetitions."""
     env = dict(os.environ)
@@ -41,9 +45,14 @@ def run_once(program, name, cpu, case_filter, pad):
     args = [program, "--benchmark_format=json", "--benchmark_min_time=0.05", "--benchmark_repetitions=3"]
     if case_filter:
         args.append("--benchmark_filter=" + case_filter)
-    out = subprocess.run(args, env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                         preexec_fn=(lambda: os.sched_setaffinity(0, {cpu})) if cpu is not None else None,
-                         check=False)
+    try:
+        out = subprocess.run(args, env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                             preexec_fn=(lambda: os.sched_setaffinity(0, {cpu})) if cpu is not None else None,
+                             timeout=RUN_SECONDS, check=False)
+    except subprocess.TimeoutExpired:
+        sys.exit("%s ran past %d s" % (name, RUN_SECONDS))
+    except OSError as e:
+        sys.exit("%s cannot run: %s" % (name, e.strerror))
     try:
         report = json.loads(out.stdout) if out.returncode == 0 else None
     except ValueError:
