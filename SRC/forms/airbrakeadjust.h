@@ -6,7 +6,6 @@
 // values.
 
 #include "gui/form.h"
-#include "model/model_flightmode.h"
 
 #include <cstdint>
 
@@ -16,9 +15,6 @@ class Spacer;
 class String;
 
 namespace airbrake {
-
-// The adjust amounts in a flight mode.
-using AdjustAmount = BrakeAdjustAmount;
 
 // First entries of each kind of servo in a flight mode's butterfly mix.
 constexpr int AILERON_ENTRY = 0;

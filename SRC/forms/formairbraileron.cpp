@@ -216,7 +216,7 @@ void FormAirbrAileron::printForm(DisplayAdapter* adapter)
         common = (model->commonFlags & COMMON_G_ABRAKE) != 0;
         FlightMode* active = model->getActualFlightMode(false);
         if (active) {
-            const AdjustAmount kinds[ROWS] = {ADJUST_AILERON, ADJUST_FLAP, ADJUST_DIFF};
+            const BrakeAdjustAmount kinds[ROWS] = {ADJUST_AILERON, ADJUST_FLAP, ADJUST_DIFF};
             for (int r = 0; r < ROWS; r++) {
                 amounts[r] = active->brakeAdjust[kinds[r]];
                 shares[r] = liveShare(*active, amounts[r]);
