@@ -240,7 +240,8 @@ bool FormDifferential::timerCallback()
 
 int FormDifferential::butterflyShare(const FlightMode& mode, int amount, int adjust, int k)
 {
-    return (amount * adjust * mode.brakeAdjust[3] / FULL_SCALE + amount * mode.brakeDiff[k]) / FULL_SCALE;
+    return (amount * adjust * mode.brakeAdjust[ADJUST_ELEVATOR] / FULL_SCALE + amount * mode.brakeDiff[k])
+        / FULL_SCALE;
 }
 
 int FormDifferential::upEffect(int up, int adj, int share)
