@@ -240,7 +240,8 @@ bool FormDifferential::timerCallback()
 
 int FormDifferential::butterflyShare(const FlightMode& mode, int amount, int adjust, int k)
 {
-    return (amount * adjust * mode.brakeAdjust[ADJUST_ELEVATOR] / FULL_SCALE + amount * mode.brakeDiff[k])
+    // The differential's own adjust amount, the one the aileron servos take.
+    return (amount * adjust * mode.brakeAdjust[ADJUST_DIFF] / FULL_SCALE + amount * mode.brakeDiff[k])
         / FULL_SCALE;
 }
 

@@ -299,8 +299,10 @@ TEST(FormDifferential, EffectValuesAddTheAdjustmentAndTheButterflyShareOfItsSign
         EXPECT_EQ(FormDifferential::downEffect(c.down, c.adj, c.share), c.downShown);
     }
     // b = (E x F x A / 4000 + E x D) / 4000, each division truncating toward zero.
+    // A is the differential's adjust amount; the elevator's beside it must not count.
     FlightMode mode;
-    mode.brakeAdjust[3] = 50;
+    mode.brakeAdjust[ADJUST_DIFF] = 50;
+    mode.brakeAdjust[ADJUST_ELEVATOR] = -90;
     mode.brakeDiff[0] = 30;
     mode.brakeDiff[1] = -30;
     EXPECT_EQ(FormDifferential::butterflyShare(mode, 4000, 4000, 0), 80);
