@@ -338,9 +338,10 @@ void FormServoParams::updateReadout()
     if (!pointSelected())
         return;
     readout->text.append('(');
-    appendTenths(readout->text, int(std::lround(balance->points[balance->selected] * 10.0f)));
+    // The points are kept in tenths of a percent, as the servo stage takes them.
+    appendTenths(readout->text, int(std::lround(balance->points[balance->selected])));
     readout->text.append(", ");
-    appendTenths(readout->text, balance->markerValue * 10);
+    appendTenths(readout->text, balance->markerValue);
     readout->text.append(')');
 }
 

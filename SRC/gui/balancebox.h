@@ -34,7 +34,7 @@ public:
 
     float points[POINTS];
     int16_t markerY;      // graph pixels, 40 = 0
-    int16_t markerValue;  // the curve at the input, percent
+    int16_t markerValue;  // the curve at the input, in the points' tenths of a percent
     int16_t input;
     int16_t markerInput;
     Font_Enum font;

@@ -273,4 +273,34 @@ TEST(ServoParams, ABalancePointTurnsTheSoftKeysToOptionsAndHoldOtherwiseReceiver
     EXPECT_EQ(FormManager::instance()->returnValue, 0);
 }
 
+// The balance points are kept in tenths of a percent: the read-out of a selected point and of the
+// curve at the marker gives them in percent with one decimal.
+TEST(ServoParams, TheBalanceReadoutGivesTenthsOfAPercent)
+{
+    const struct {
+        int8_t point;
+        const char* shown;
+    } cases[] = {{10, "( 1.0%,  1.0%)"}, {-25, "(-2.5%, -2.5%)"}, {100, "(10.0%, 10.0%)"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        Harness h;
+        Model& m = servoModel();
+        // A flat curve: every point and the curve at any marker read alike.
+        for (int8_t& point : m.servos.data[0].curve)
+            point = c.point;
+        FormServoParams* form = new FormServoParams(nullptr);
+        std::string shown;
+        // The balance curve (one stop back from the first); Enter selects a point.
+        const uint32_t at = tap(h, 400, {KEY_DOWN, KEY_ENTER});
+        const uint32_t selected = at + 100;
+        h.onPause = [&]() {
+            if (h.now() == selected)
+                shown = form->balanceReadout()->text.text;
+        };
+        h.run(form, int(selected / Harness::TICK_MS) + 10);
+        EXPECT_EQ(shown, c.shown);
+        h.closeAll();
+    }
+}
+
 }  // namespace test_formservoparams
