@@ -111,6 +111,14 @@ const int32_t* receiverRange(uint8_t param)
     }
 }
 
+// The model's record of a sensor value, as the control reads it at run time: a VKM slot's too,
+// which the sensor list does not hold. False without one.
+bool findRecord(Model* model, uint32_t id, uint8_t param, Telemetry* out)
+{
+    *out = model->getTelemetryById(id, param);
+    return out->id != 0 || out->param != 0;
+}
+
 }  // namespace
 
 FormTelemetryControlEdit::FormTelemetryControlEdit(Model* m, short index) : model(m), controlIndex(index)
@@ -339,10 +347,11 @@ void FormTelemetryControlEdit::setUnitLabels()
 {
     String unit;
     if (control->sensorId != 0) {
-        if (const Telemetry* t = model->getTelemetryByIdPtr(control->sensorId, control->param, nullptr)) {
-            char text[sizeof t->unit + 1] = {};  // a unit may fill its slot without a terminator
-            std::memcpy(text, t->unit, sizeof t->unit);
-            appendStringFromVandrel(unit, text, (t->flags & TEXT_UTF8) != 0);
+        Telemetry t;
+        if (findRecord(model, control->sensorId, control->param, &t)) {
+            char text[sizeof t.unit + 1] = {};  // a unit may fill its slot without a terminator
+            std::memcpy(text, t.unit, sizeof t.unit);
+            appendStringFromVandrel(unit, text, (t.flags & TEXT_UTF8) != 0);
         } else
             unit.assign(msg(MSG_ELLIPSIS));
     } else if (control->param == RX_VOLTAGE) {
@@ -481,13 +490,14 @@ void FormTelemetryControlEdit::storeSensor()
         control->decimals = control->param == RX_VOLTAGE ? RX_VOLTAGE_DECIMALS : 0;
         setRangeBoxes(control->param == RX_VOLTAGE ? RX_VOLTAGE_RANGE : NO_RANGE);
     } else if (control->param == 0) {
-        const Telemetry* t = model->getTelemetryByIdPtr(control->sensorId, 0, nullptr);
-        control->decimals = t ? t->decimals : 0;
+        Telemetry t;
+        control->decimals = findRecord(model, control->sensorId, 0, &t) ? t.decimals : 0;
     } else {
-        const Telemetry* t = model->getTelemetryByIdPtr(control->sensorId, control->param, nullptr);
+        Telemetry t;
+        const bool recorded = findRecord(model, control->sensorId, control->param, &t);
         const bool known = tableRange(control->sensorId, control->param, range);
-        if (t)
-            control->decimals = t->decimals;
+        if (recorded)
+            control->decimals = t.decimals;
         else
             control->decimals
                 = known ? uint8_t(ID_pointrange(ID_indextab(control->sensorId), control->param - 1)) : 0;

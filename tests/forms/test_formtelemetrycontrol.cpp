@@ -352,6 +352,10 @@ TEST(FormTelemetryControlEdit, ChosenSensorGivesDecimalsRangeAndUnit)
          "\xC2\xB0"
          "C"},
         {"a sensor nowhere", "Temp [", true, PLAIN_SENSOR, 1, 0, start, "..."},
+        // Not in the sensor list: the model's VKM slot 2 answers for it, in UTF-8.
+        {"a VKM slot", " ... ", false, 14, 2, 2, start,
+         "\xC2\xB5"
+         "A"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -362,6 +366,15 @@ TEST(FormTelemetryControlEdit, ChosenSensorGivesDecimalsRangeAndUnit)
                   "\xB0"
                   "C");
         std::strcpy(config.model.telemDetect.data[1].label, "Temp");
+        VKMParam& slot = config.model.vkmData[1];
+        slot.reset();
+        slot.deviceId = 0x11223344;
+        slot.pin = 2;
+        slot.decimals = 2;
+        std::strcpy(slot.label, "Current");
+        std::strcpy(slot.unit,
+                    "\xC2\xB5"
+                    "A");
         // Enabled, proportional, following the table sensor: its unit shows first.
         makeProportional(control(0), start);
         control(0).sensorId = TABLE_SENSOR;
