@@ -131,11 +131,11 @@ void announceTime(VoiceAnnouncement& a, const Timer& timer, signed char lap, boo
 void announceValue(VoiceAnnouncement& a, const Telemetry& t)
 {
     if (t.dataType == TYPE_TIME_OF_DAY && t.decimals == 0) {
+        // Sent as bytes, not as a count: seconds low, minutes next, hours in the third's low bits.
         a.kind = VoiceAnnouncement::TIME;
-        const int s = t.value < 0 ? 0 : t.value;
-        a.time.hour = static_cast<uint8_t>(s / 3600 % 100);
-        a.time.minute = static_cast<uint8_t>(s / 60 % 60);
-        a.time.second = static_cast<uint8_t>(s % 60);
+        a.time.hour = static_cast<uint8_t>((t.value >> 16) & 0x1F);
+        a.time.minute = static_cast<uint8_t>((t.value >> 8) & 0xFF);
+        a.time.second = static_cast<uint8_t>(t.value & 0xFF);
         a.time.reservedWord = 0;
         copyString(a.label, labelOr(t.label, "T"), sizeof a.label - 1);
         return;

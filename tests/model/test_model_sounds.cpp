@@ -757,6 +757,31 @@ TEST_F(VoiceOutput, TimeIsSpokenInHoursMinutesAndSeconds)
     }
 }
 
+// A time-of-day sensor sends its time as bytes: hours, minutes, seconds from the third byte down.
+TEST_F(VoiceOutput, TimeOfDaySensorIsSpokenFromItsBytes)
+{
+    const struct {
+        int32_t value;
+        std::vector<int32_t> values;
+    } cases[] = {
+        {12 << 16 | 34 << 8 | 56, {12, 34, 56}},
+        {1 << 8 | 5, {1, 5}},
+        {0xE0 << 16 | 23 << 16 | 59 << 8 | 1, {23, 59, 1}},  // the hours' spare bits ignored
+    };
+    Telemetry& t = sensor(1, 0, 0, "Clock", "");
+    t.flags |= 0x08;
+    t.dataType = 5;
+    for (const auto& c : cases) {
+        t.value = c.value;
+        control(2, -4000);
+        tick();
+        SoundRecord::clear();
+        trigger();
+        tick();
+        EXPECT_EQ(spoken(), c.values) << std::hex << c.value;
+    }
+}
+
 TEST_F(VoiceOutput, VoiceItemIsAnnouncedOncePerOnPhaseOfItsSwitch)
 {
     control(4, 4000);
