@@ -48,11 +48,11 @@ Telemetry builtinValue(int value, uint8_t decimals, const char* label, const cha
     return t;
 }
 
-// The receiver's own signal level, read from the link quality it reports.
+// The level of the signal the receiver reports receiving (A2), 0..9.
 uint8_t receiverSignal()
 {
-    const int8_t q = txPercent1.load(std::memory_order_relaxed);
-    return getSignalFromRaw(static_cast<uint8_t>(q < 0 ? 0 : q));
+    const int8_t raw = rxRecvIntensity.load(std::memory_order_relaxed);
+    return getSignalFromRaw(static_cast<uint8_t>(raw < 0 ? 0 : raw));
 }
 
 void speak(Telemetry& value)

@@ -68,6 +68,8 @@ protected:
         resetHostPositions();
         config.soundProfile = profile;
         rxVoltage1 = 0;
+        txPercent1 = 0;
+        rxRecvIntensity = 0;
         alarmSoundTimeout = 0;
         alarmSoundIndex = 0;
         lastMorse = 0;
@@ -678,6 +680,26 @@ TEST_F(VoiceOutput, BuiltInItemsComeFirstAtEqualPriority)
     ASSERT_EQ(said.size(), 3u);
     EXPECT_EQ(said[0], 480);
     EXPECT_EQ(said[2], 11);
+}
+
+// A2 is the signal the receiver receives, as a bar level, whatever the link quality.
+TEST_F(VoiceOutput, A2SpeaksTheReceiversSignalLevel)
+{
+    m.voice.builtinMarks = 0x40;  // A2 "Trig"
+    txPercent1 = 100;
+    const struct {
+        int8_t raw;
+        int32_t level;
+    } cases[] = {{20, 6}, {1, 0}, {-5, 0}, {40, 9}};
+    for (const auto& c : cases) {
+        rxRecvIntensity = c.raw;
+        control(2, -4000);
+        tick();
+        SoundRecord::clear();
+        trigger();
+        tick();
+        EXPECT_EQ(spoken(), std::vector<int32_t>{c.level}) << int(c.raw);
+    }
 }
 
 TEST_F(VoiceOutput, PeriodicItemsRepeatTimeoutSecondsAfterEachSequence)
