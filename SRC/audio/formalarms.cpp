@@ -59,9 +59,10 @@ void describe(Model& m, const AlarmSound& a, String& label, String& condition)
         label.assign(Locale::get(MSG_ELLIPSIS)->text);
         return;
     }
+    // A sensor's texts come in the terminal set; a VKM value's are UTF-8 already.
     String unit;
-    loadStringFromVandrel(unit, t.unit);
-    appendStringFromVandrel(label, t.label);
+    appendStringFromVandrel(unit, t.unit, t.textIsUtf8());
+    appendStringFromVandrel(label, t.label, t.textIsUtf8());
     condition.assign(a.settings & ALARM_VAR_GREATER ? "X > " : "X <= ");
     condition.int2string(a.threshold, a.decimals, 0, '.', false);
     condition.append(unit);

@@ -18,13 +18,12 @@ constexpr int PANEL_RADIUS = 5;
 constexpr int LEFT = 10;
 constexpr int TOP = 15;
 constexpr int LINE_FONT = 1;
-constexpr uint8_t TEXT_UTF8 = 0x20;  // Telemetry::flags: label and unit are UTF-8 already
 
 // Label and unit of a sensor value come in the terminal set unless already converted.
 void appendText(String& s, const char* text, const AlarmSound& a, const Telemetry& t)
 {
     if ((a.settings & ALARM_TYPE_MASK) == ALARM_TYPE_TERMINAL)
-        appendStringFromVandrel(s, text, (t.flags & TEXT_UTF8) != 0);
+        appendStringFromVandrel(s, text, t.textIsUtf8());
     else
         s.append(text);
 }

@@ -40,7 +40,6 @@ constexpr int32_t RX_ANTENNA_RANGE[3] = {0, 5, 9};
 constexpr int32_t RX_QUALITY_RANGE[3] = {0, 50, 100};
 constexpr int32_t NO_RANGE[3] = {0, 0, 0};
 constexpr uint8_t RX_VOLTAGE_DECIMALS = 2;
-constexpr uint8_t TEXT_UTF8 = 0x20;  // Telemetry::flags: the unit is already converted
 
 constexpr short SPACE_HEIGHT = 10;
 constexpr short CAPTION_WIDTH = 96;
@@ -351,7 +350,7 @@ void FormTelemetryControlEdit::setUnitLabels()
         if (findRecord(model, control->sensorId, control->param, &t)) {
             char text[sizeof t.unit + 1] = {};  // a unit may fill its slot without a terminator
             std::memcpy(text, t.unit, sizeof t.unit);
-            appendStringFromVandrel(unit, text, (t.flags & TEXT_UTF8) != 0);
+            appendStringFromVandrel(unit, text, t.textIsUtf8());
         } else
             unit.assign(msg(MSG_ELLIPSIS));
     } else if (control->param == RX_VOLTAGE) {

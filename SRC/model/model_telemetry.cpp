@@ -13,7 +13,7 @@ namespace {
 constexpr uint8_t FLAG_LOGGED = 0x01;
 constexpr uint8_t FLAG_HAS_VALUE = 0x02;
 constexpr uint8_t FLAG_NEW_VALUE = 0x04;
-constexpr uint8_t FLAG_UTF8 = 0x20;
+constexpr uint8_t FLAG_UTF8 = Telemetry::TEXT_UTF8;
 constexpr uint8_t TYPE_TIME = 5;
 constexpr uint8_t TYPE_GPS = 9;
 

@@ -23,8 +23,13 @@ struct Telemetry {
     uint8_t age = 255;       // 20 ms steps since the last value; 255 = no valid value
     uint8_t unitIndex = 0;   // chosen display unit: 0 = as sent, 1..4 the family's others
 
+    static constexpr uint8_t TEXT_UTF8 = 0x20;  // flags: label and unit are UTF-8 already
+
     Telemetry() = default;
     Telemetry(unsigned int deviceId, unsigned char parameter) : id(deviceId), param(parameter) {}
+
+    // The label and unit need no conversion from the terminal set (a VKM value's, say).
+    bool textIsUtf8() const { return (flags & TEXT_UTF8) != 0; }
 
     // Forgets the values for a new flight (a GPS position, type 9, keeps them); age 255.
     void reset();

@@ -146,6 +146,36 @@ TEST_F(Alarms, RowsShowEachKindOfAlarm)
     h.saveFrame("alarms_list");
 }
 
+// A sensor's label and unit come in the terminal set, a VKM value's in UTF-8: both show "°C".
+TEST_F(Alarms, RowsShowTerminalAndVkmTextsAlike)
+{
+    sensor(2, 1, "Temp\xB0",
+           "\xB0"
+           "C");
+    VKMParam& slot = m.vkmData[0];
+    slot.deviceId = 0x11223344;
+    slot.pin = 1;
+    slot.decimals = 1;
+    std::strcpy(slot.label, "Motor\xC2\xB0");
+    std::strcpy(slot.unit,
+                "\xC2\xB0"
+                "C");
+    alarm(SENSOR, 2, 250, 1, true);
+    alarm(INNER_DEVICE_VKM, 1, 300, 1, true).settings = 3 | ALARM_VAR_GREATER;
+    playAndProbe(h, new FormAlarms(), "", [&] {
+        auto* f = static_cast<FormAlarms*>(Harness::top());
+        ASSERT_EQ(f->componentCount(), 2 + 3);
+        EXPECT_EQ(labelText(*f, 3, 1), "Temp\xC2\xB0");
+        EXPECT_EQ(labelText(*f, 3, 2),
+                  "X > 25.0\xC2\xB0"
+                  "C");
+        EXPECT_EQ(labelText(*f, 4, 1), "Motor\xC2\xB0");
+        EXPECT_EQ(labelText(*f, 4, 2),
+                  "X > 30.0\xC2\xB0"
+                  "C");
+    });
+}
+
 TEST_F(Alarms, AddOpensTheEditorAndDeleteSparesTheReceiverAlarm)
 {
     bool editorOpened = false;
