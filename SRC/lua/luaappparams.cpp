@@ -205,8 +205,10 @@ DynamicParam* jsonToElement(uint32_t appID, const char* name, int kind, JsonValu
             ? DynamicParam::fromString(appID, name, static_cast<String*>(value->payload)->text)
             : nullptr;
     case PARAM_SWITCH: {
-        SwitchItem item;
-        if (value->kind != JSON_STRING || !Model::loadSwitch(static_cast<String*>(value->payload), item))
+        // Made as an app's switches are; whether it may be proportional comes with the text.
+        SwitchItem item(false, true);
+        if (value->kind != JSON_STRING
+            || !Model::loadSwitch(static_cast<String*>(value->payload), item, true))
             return nullptr;
         return DynamicParam::fromSwitch(appID, name, &item);
     }

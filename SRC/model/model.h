@@ -687,8 +687,9 @@ public:
     // The reader's select callback; `model` is the Model being loaded.
     static bool parseJsonCallback(JsonValue* value, int* result, void* parse);
     // A switch text of eight comma-separated integers: true when it was one
-    // (the item is unassigned otherwise).
-    static bool loadSwitch(String* text, SwitchItem& item);
+    // (the item is unassigned otherwise). A model's slot decides itself whether it may be
+    // proportional; `slotFromText` takes that from the text too, for a switch without a slot.
+    static bool loadSwitch(String* text, SwitchItem& item, bool slotFromText = false);
     // Writes the switch text as the current value.
     static void saveSwitch(Json& json, const SwitchItem& item, bool unassignedBySlot = true);
 

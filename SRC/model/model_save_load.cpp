@@ -380,7 +380,7 @@ int Model::save(bool force)
 
 // ---- switch texts ---------------------------------------------------------------------------
 
-bool Model::loadSwitch(String* text, SwitchItem& item)
+bool Model::loadSwitch(String* text, SwitchItem& item, bool slotFromText)
 {
     item.reset();
     if (!text)
@@ -418,6 +418,9 @@ bool Model::loadSwitch(String* text, SwitchItem& item)
     if (count < 8)
         return false;
 
+    if (slotFromText)
+        item.flags = static_cast<uint8_t>((item.flags & ~SWITCH_PROP_ALLOWED)
+                                          | (numbers[3] != 0 ? SWITCH_PROP_ALLOWED : 0));
     const int8_t kind = static_cast<int8_t>(numbers[6] < 0         ? SOURCE_CONTROL
                                                 : numbers[6] > 127 ? 127
                                                                    : numbers[6]);

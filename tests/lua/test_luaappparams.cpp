@@ -127,6 +127,24 @@ TEST_F(SavedValues, EveryKindLoadsSavesAndLoadsAgainByteForByte)
     EXPECT_EQ(modelFile("apps.jsn"), first);
 }
 
+// An app's switch has no model slot to say whether it may be proportional: its text says so, and a
+// proportional one comes back proportional.
+TEST_F(SavedValues, ASwitchKeepsItsProportionalUseThroughTheFile)
+{
+    const char lua[] = R"("Lua":[{"Type":"Lua-Props","appID":9,"data":["stick",2,"3,0,1,1,1,0,-1,0",)"
+                       R"("arm",2,"17,1,0,0,1,2000,-1,0"]},{"Type":"Lua-Props","appID":5,"data":[]}])";
+    Model m(24);
+    const std::string first = loadAndSave(m, lua);
+    ASSERT_EQ(m.lua.count, 2u);
+    const Lua::DynamicParam* stick = m.lua.data[0].params;
+    ASSERT_NE(stick, nullptr);
+    ASSERT_NE(stick->next, nullptr);
+    const uint8_t bits = SWITCH_PROPORTIONAL | SWITCH_PROP_ALLOWED;
+    EXPECT_EQ(stick->value.sw->flags & bits, bits);
+    EXPECT_EQ(stick->next->value.sw->flags & bits, 0);
+    EXPECT_EQ(luaMember(first), lua);
+}
+
 TEST_F(SavedValues, ABadObjectStopsTheLoadAndABadTripletIsSkipped)
 {
     struct Case {
