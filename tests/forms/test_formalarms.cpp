@@ -152,14 +152,9 @@ TEST_F(Alarms, RowsShowTerminalAndVkmTextsAlike)
     sensor(2, 1, "Temp\xB0",
            "\xB0"
            "C");
-    VKMParam& slot = m.vkmData[0];
-    slot.deviceId = 0x11223344;
-    slot.pin = 1;
-    slot.decimals = 1;
-    std::strcpy(slot.label, "Motor\xC2\xB0");
-    std::strcpy(slot.unit,
-                "\xC2\xB0"
-                "C");
+    telemetrytest::vkmSlot(m, 0, 1, 1, "Motor\xC2\xB0",
+                           "\xC2\xB0"
+                           "C");
     alarm(SENSOR, 2, 250, 1, true);
     alarm(INNER_DEVICE_VKM, 1, 300, 1, true).settings = 3 | ALARM_VAR_GREATER;
     playAndProbe(h, new FormAlarms(), "", [&] {

@@ -21,6 +21,8 @@
 #include "runtime/telemetry.h"
 #include "screentext.h"
 
+#include "../model/telemetrytest.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -366,15 +368,9 @@ TEST(FormTelemetryControlEdit, ChosenSensorGivesDecimalsRangeAndUnit)
                   "\xB0"
                   "C");
         std::strcpy(config.model.telemDetect.data[1].label, "Temp");
-        VKMParam& slot = config.model.vkmData[1];
-        slot.reset();
-        slot.deviceId = 0x11223344;
-        slot.pin = 2;
-        slot.decimals = 2;
-        std::strcpy(slot.label, "Current");
-        std::strcpy(slot.unit,
-                    "\xC2\xB5"
-                    "A");
+        telemetrytest::vkmSlot(config.model, 1, 2, 2, "Current",
+                               "\xC2\xB5"
+                               "A");
         // Enabled, proportional, following the table sensor: its unit shows first.
         makeProportional(control(0), start);
         control(0).sensorId = TABLE_SENSOR;

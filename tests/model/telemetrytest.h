@@ -3,6 +3,7 @@
 // scrambling, and a guard that puts back the globals the parser writes.
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,20 @@ inline bool sortedAndBounded(const Model& m)
             return false;
     }
     return true;
+}
+
+// Fills the model's VKM slot `index` as a picked device value: its pin, decimals and UTF-8 texts.
+inline VKMParam& vkmSlot(Model& m, int index, uint8_t pin, uint8_t decimals, const char* label,
+                         const char* unit)
+{
+    VKMParam& slot = m.vkmData[index];
+    slot.reset();
+    slot.deviceId = 0x11223344;
+    slot.pin = pin;
+    slot.decimals = decimals;
+    std::strncpy(slot.label, label, sizeof slot.label - 1);
+    std::strncpy(slot.unit, unit, sizeof slot.unit - 1);
+    return slot;
 }
 
 }  // namespace telemetrytest
