@@ -245,8 +245,9 @@ bool DeviceFTP::dataBlock(const uint8_t* p, uint8_t n)
 {
     if (isEndBlock(p, n)) {
         state = STATE_WAITING_FINISHED;
-        if (operation == FTP_READ || operation == FTP_WRITE)
-            closeTransfer(true);
+        // The close writes a read file's last buffered bytes: a file cut short is no success.
+        if ((operation == FTP_READ || operation == FTP_WRITE) && !closeTransfer(true))
+            return fail();
         return true;
     }
     if (operation == FTP_LIST)
@@ -430,14 +431,15 @@ void DeviceFTP::cleanUp()
     closeTransfer(false);
 }
 
-void DeviceFTP::closeTransfer(bool keepPartial)
+bool DeviceFTP::closeTransfer(bool keepPartial)
 {
     blockNumber = 0;
     setAutoPoll(true);
     delete list;
     list = nullptr;
+    bool closed = true;
     if (record) {
-        closeFile(&record->file);
+        closed = closeFile(&record->file) == 0;
         delete record;
         record = nullptr;
     }
@@ -446,4 +448,5 @@ void DeviceFTP::closeTransfer(bool keepPartial)
         partialPath.clear();
         targetPath.clear();
     }
+    return closed;
 }

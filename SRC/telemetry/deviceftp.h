@@ -119,7 +119,8 @@ private:
     bool queueRequest(uint8_t type, uint32_t id, uint8_t retries);
     bool takeAnswer(uint8_t type, uint32_t id, uint8_t* out, uint8_t* length);
     bool fail();
-    void closeTransfer(bool keepPartial);
+    // False when the local file's last bytes could not be written.
+    bool closeTransfer(bool keepPartial);
     bool dataBlock(const uint8_t* p, uint8_t n);
     bool listEntry(const uint8_t* p, uint8_t n);
     bool readBlock(const uint8_t* p, uint8_t n);

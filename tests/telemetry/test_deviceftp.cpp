@@ -2,6 +2,7 @@
 // against a scripted file store, the finish poll, the answer time-out, refusals at the start,
 // cancelling, and devices that misbehave (wrong numbers, refusals, garbage, more than they list).
 
+#include "filesizelimit.h"
 #include "ftpdevice.h"
 #include "ringview.h"
 #include "runtime/ioc.h"
@@ -237,6 +238,30 @@ TEST(DeviceFTP, MisbehavingDevicesFailTheOperation)
         b.ftp.resetOperation();
         EXPECT_TRUE(b.ftp.operationFinished(&op));
         EXPECT_EQ(op, 0);
+    }
+}
+
+// A disk that fills while a device file comes in: a small file's bytes wait in the stream's buffer
+// until the close, a large one's fail on the way. Either fails, and the older file stays.
+TEST(DeviceFTP, AFullDiskFailsTheReadAndKeepsTheOlderFile)
+{
+    for (const size_t bytes : {size_t(1000), size_t(70001)}) {
+        SCOPED_TRACE(bytes);
+        Bench b;
+        makeExport();
+        b.device.entries = {{"data.bin", pattern(bytes)}};
+        b.dir.writeFile("Export/data.bin", "older");
+        ASSERT_EQ(b.ftp.receiveFile("data.bin", "./Export/data.bin", ID, int(bytes)), 0);
+        int state = 0;
+        {
+            FileSizeLimit full(100);
+            state = b.run();
+        }
+        EXPECT_EQ(state, DeviceFTP::STATE_FAILED);
+        EXPECT_EQ(b.dir.readFile("Export/data.bin"), "older");
+        FileFolder info;
+        EXPECT_EQ(fileInfo(tempFileName("./Export/data.bin.tmp").c_str(), &info), 0);
+        EXPECT_TRUE(b.link.autoPoll);
     }
 }
 
