@@ -308,9 +308,13 @@ void runFunctions(Operation& op, AppFunctions which, int value)
 {
     for (int p = 0; p < luaScriptData.count; p++) {
         op.setCurrent(short(p));
-        // The budget of this operation is spent: the rest wait for the next one.
-        if (stopped)
-            break;
+        // A stop ends the call it stopped, not the others: the applications after it are still
+        // called (an init or destroy missed is never made up), each within a budget of its own.
+        if (stopped) {
+            stopped = false;
+            instructionsPercent = 0;
+            installHook(false);
+        }
         AppData& app = luaScriptData.data[p];
         const int32_t ref = *app.functionRef(which);
         if (ref != NO_REF && app.status == APP_RUNNING) {

@@ -191,6 +191,44 @@ TEST_F(LuaEngine, TheBudgetIsSharedByTheAppsOfOneStep)
     }
 }
 
+// A stopped call ends only its own application's turn: the ones after it in the same step are
+// still called, within a budget of their own, so none misses its init or its destroy.
+TEST_F(LuaEngine, AppsAfterAStoppedOneAreStillCalled)
+{
+    // Three names in the order the engine calls them, by id.
+    std::vector<std::string> names = {"a", "b", "c", "d"};
+    std::sort(names.begin(), names.end(), [](const std::string& x, const std::string& y) {
+        return Lua::getIdFromString((x + ".lua").c_str()) < Lua::getIdFromString((y + ".lua").c_str());
+    });
+    const auto file = [&names](int i) { return names[size_t(i)] + ".lua"; };
+    const uint32_t stuckInit = app(file(0).c_str(), "return { init = function() while true do end end }");
+    app(file(1).c_str(), "return { destroy = function() while true do end end }");
+    const uint32_t late = app(file(2).c_str(),
+                              "return { init = function() ready = 1 end,"
+                              " loop = function() ticks = (ticks or 0) + 1 end,"
+                              " destroy = function() print('bye') end }");
+    ASSERT_EQ(start(), 0);
+    EXPECT_EQ(Lua::getAppById(stuckInit)->status, Lua::APP_KILLED);
+    EXPECT_EQ(Lua::getAppById(late)->status, Lua::APP_RUNNING);
+    EXPECT_EQ(global("ready"), "1");
+    Lua::runStep(Lua::APP_LOOP, 0);
+    EXPECT_EQ(global("ticks"), "1");
+    Lua::clearTextLines();
+    Lua::close();
+    EXPECT_EQ(console(), (std::vector<std::string>{"E:Error in " + names[1] + ": Script killed", "bye"}));
+
+    // Both ask for more than the budget in one step: each is stopped on its own.
+    list.clear();
+    const uint32_t first = app(file(0).c_str(), "return { loop = function() " + busyLoop(150) + " end }");
+    const uint32_t second
+        = app(file(3).c_str(), "return { loop = function() " + busyLoop(60) + " ran = 1 end }");
+    ASSERT_EQ(start(), 0);
+    Lua::runStep(Lua::APP_LOOP, 0);
+    EXPECT_EQ(Lua::getAppById(first)->status, Lua::APP_KILLED);
+    EXPECT_EQ(Lua::getAppById(second)->status, Lua::APP_RUNNING);
+    EXPECT_EQ(global("ran"), "1");
+}
+
 TEST_F(LuaEngine, EveryWayAroundTheBudgetIsStopped)
 {
     struct Case {
