@@ -134,7 +134,9 @@ bool FormDeviceEdit::readPass(bool missing)
                 wanted = false;
             }
         } else {
-            wanted = (p->flags & PARAM_READ_REQUESTED) && !(p->flags & PARAM_C);
+            // A description may set C itself: given up is C with reading and writing cleared.
+            const bool givenUp = (p->flags & PARAM_C) && !(p->flags & (PARAM_READABLE | PARAM_WRITABLE));
+            wanted = (p->flags & PARAM_READ_REQUESTED) && !givenUp;
         }
         if (!wanted) {
             i++;

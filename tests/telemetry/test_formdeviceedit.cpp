@@ -286,13 +286,17 @@ TEST(FormDeviceEditExchange, CommandsPushTheirPageOrReloadWhenAnswered)
 
 TEST(FormDeviceEditExchange, ARefreshedItemIsReadAgainEveryPeriod)
 {
-    Screen s(
-        describe({{1, 16, 1, "RW"}, {2, 20, 1, "R"}},
-                 INT_ITEM + R"(, {"itemType": "int", "paramId": 2, "min": 0, "max": 9, "refresh": 500})"));
-    s.run("", 2600);
-    EXPECT_EQ(readsOf(s.line, 16), 1);
-    EXPECT_GE(readsOf(s.line, 20), 5);
-    EXPECT_LE(readsOf(s.line, 20), 6);
+    // A C in the description's spec is the description's own letter, not a value given up.
+    for (const char* spec : {"R", "RC", "RWC"}) {
+        SCOPED_TRACE(spec);
+        Screen s(describe(
+            {{1, 16, 1, "RW"}, {2, 20, 1, spec}},
+            INT_ITEM + R"(, {"itemType": "int", "paramId": 2, "min": 0, "max": 9, "refresh": 500})"));
+        s.run("", 2600);
+        EXPECT_EQ(readsOf(s.line, 16), 1);
+        EXPECT_GE(readsOf(s.line, 20), 5);
+        EXPECT_LE(readsOf(s.line, 20), 6);
+    }
 }
 
 TEST(FormDeviceEditExchange, AFocusedFailSafeValueGoesOutLiveWhileApplyIsOn)
