@@ -60,6 +60,9 @@ struct DevParam {
     // The value as rules, expressions and exports read it: 0 while not valid; by size the
     // signed 8-bit, 16-bit or 32-bit value, a float truncated toward zero.
     int32_t currentValue() const;
+    // Stores an integer the way currentValue reads it back, by size first (a float of 3 or 4
+    // bytes takes it as a float), and marks the value modified.
+    void storeInt(int32_t v);
 };
 
 // One entry of the parameter index: a parameter id and its position in `params`.

@@ -84,21 +84,6 @@ JsonError writeSettings(Json& json, void* context)
     return json.error;
 }
 
-// Stores an imported value by the parameter's size into its low bytes; a float parameter takes
-// the integer as a float.
-void storeValue(DevParam& p, int32_t v)
-{
-    if (p.flags & PARAM_FLOAT)
-        p.value.f = static_cast<float>(v);
-    else if (p.size == 1)
-        p.value.i8 = static_cast<int8_t>(v);
-    else if (p.size == 2)
-        p.value.i16 = static_cast<int16_t>(v);
-    else
-        p.value.i32 = v;
-    p.flags |= PARAM_MODIFIED;
-}
-
 // Applies the pairs of "Data" in order until the first element that is not a pair.
 JsonError importPairs(DeviceSettings& s, Vector<JsonValue*>* data)
 {
@@ -114,7 +99,7 @@ JsonError importPairs(DeviceSettings& s, Vector<JsonValue*>* data)
         if (*addr < 0 || *addr > 0xFFFF)
             continue;
         if (DevParam* p = s.getDeviceParamByAddr(static_cast<unsigned short>(*addr)))
-            storeValue(*p, *value);
+            p->storeInt(*value);
     }
     return JSON_OK;
 }

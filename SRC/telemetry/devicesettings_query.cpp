@@ -93,6 +93,19 @@ int32_t DevParam::currentValue() const
     return static_cast<int32_t>(f);
 }
 
+void DevParam::storeInt(int32_t v)
+{
+    if (size == 1)
+        value.i8 = static_cast<int8_t>(v);
+    else if (size == 2)
+        value.i16 = static_cast<int16_t>(v);
+    else if (flags & PARAM_FLOAT)
+        value.f = static_cast<float>(v);
+    else
+        value.i32 = v;
+    flags |= PARAM_MODIFIED;
+}
+
 // ---- lookups ----------------------------------------------------------------------------------
 
 GuiParam* DeviceSettings::getGuiParam(int index)

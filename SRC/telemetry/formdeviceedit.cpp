@@ -589,17 +589,8 @@ GuiParam* FormDeviceEdit::itemOf(FormComponent* component)
 
 void FormDeviceEdit::storeValue(DevParam* param, int32_t value)
 {
-    if (!param)
-        return;
-    if (param->size == 1)
-        param->value.i8 = int8_t(value);
-    else if (param->size == 2)
-        param->value.i16 = int16_t(value);
-    else if (param->flags & PARAM_FLOAT)
-        param->value.f = float(value);
-    else
-        param->value.i32 = value;
-    param->flags |= PARAM_MODIFIED;
+    if (param)
+        param->storeInt(value);
 }
 
 void FormDeviceEdit::boxChanged(FormComponent* component)

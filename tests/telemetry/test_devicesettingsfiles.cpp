@@ -138,6 +138,29 @@ TEST(DeviceSettingsFiles, ExportWritesBlocksOf128ByteForByte)
     }
 }
 
+// A value goes out and comes back as the parameter reads it: by size first, so the F letter of a
+// 1- or 2-byte parameter changes nothing, and only a 4-byte one holds a float.
+TEST(DeviceSettingsFiles, AFloatLetterOnASmallParameterRoundTripsItsInteger)
+{
+    TempUserDir dir;
+    DeviceSettings s;
+    describe(s, 0);
+    addParam(s, 16, 1, RW | PARAM_VALID | PARAM_FLOAT, 0xFB);  // -5 in its byte
+    addParam(s, 18, 2, RW | PARAM_VALID | PARAM_FLOAT, 300);
+    addParam(s, 20, 4, RW | PARAM_VALID | PARAM_FLOAT);
+    s.params.data[2].value.f = -7.0f;
+    s.updateParamMapIndexes();
+    ASSERT_EQ(s.exportDevice("Set.jsn", "x"), 0);
+    for (unsigned i = 0; i < s.params.count; i++)
+        s.params.data[i].value.i32 = 0x55555555;
+    ASSERT_EQ(s.importDevice("Set.jsn"), 0);
+    EXPECT_EQ(s.params.data[0].value.i8, -5);
+    EXPECT_EQ(s.params.data[1].value.i16, 300);
+    EXPECT_EQ(s.params.data[2].value.f, -7.0f);
+    for (unsigned i = 0; i < s.params.count; i++)
+        EXPECT_EQ(s.params.data[i].currentValue(), i == 0 ? -5 : i == 1 ? 300 : -7) << i;
+}
+
 TEST(DeviceSettingsFiles, ExportValuesAndEdges)
 {
     TempUserDir dir;
