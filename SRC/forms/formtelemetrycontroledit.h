@@ -60,8 +60,8 @@ public:
     TelemetrySelectBox* sensorBox = nullptr;
     String* typeOptions[2] = {};
     Selectbox* typeBox = nullptr;
-    Vector<String*> sensorTexts{8};
-    Vector<TimerTelemList> sensorEntries{8};
+    Vector<String*> sensorTexts;  // every choice: grows as the model's sensors need
+    Vector<TimerTelemList> sensorEntries;
     Row* rangeRow = nullptr;
     Row* markerRow = nullptr;
     Row* filterRow = nullptr;

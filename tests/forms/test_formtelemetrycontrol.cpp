@@ -410,6 +410,33 @@ TEST(FormTelemetryControlEdit, ChosenSensorGivesDecimalsRangeAndUnit)
     }
 }
 
+// Every sensor of the model is a choice, and an edit keeps the sensor a control follows, however
+// far down the list it is.
+TEST(FormTelemetryControlEdit, AControlOnALateSensorKeepsItThroughAnEdit)
+{
+    Harness h;
+    for (uint8_t p = 1; p <= 12; p++)
+        addRecord(PLAIN_SENSOR, p, 1, "V");
+    makeProportional(control(0), {0, 50, 100});
+    control(0).sensorId = PLAIN_SENSOR;
+    control(0).param = 12;
+    control(0).decimals = 1;
+    int entries = 0;
+    uint8_t shownParam = 0;
+    runEditor(
+        h, 0, [](FormTelemetryControlEdit& f) { setKind(f, 1); },  // an edit of another field
+        [&](FormTelemetryControlEdit& f) {
+            entries = int(f.sensorEntries.count);
+            if (f.sensorBox->index >= 0 && f.sensorBox->index < entries)
+                shownParam = f.sensorEntries.data[f.sensorBox->index].param;
+        });
+    EXPECT_GE(entries, 12);
+    EXPECT_EQ(shownParam, 12);
+    EXPECT_EQ(control(0).sensorId, PLAIN_SENSOR);
+    EXPECT_EQ(control(0).param, 12);
+    EXPECT_EQ(control(0).decimals, 1);
+}
+
 TEST(FormTelemetryControlEdit, ASwitchOpensWithItsSensorsRangeInTheHiddenBoxes)
 {
     struct Case {
