@@ -214,8 +214,8 @@ bool operator==(const Telemetry& t, const SensorKey& k)
 
 // The copies one query works on, made under the model access.
 struct SensorCopies {
-    Vector<Telemetry> sensors{4};
-    Vector<DeviceName> devices{4};
+    Vector<Telemetry> sensors;
+    Vector<DeviceName> devices{MAX_DEVICES};
     VKMParam slots[VKM_SLOTS];
     bool slotUsed[VKM_SLOTS] = {};
 };

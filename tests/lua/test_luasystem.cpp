@@ -136,6 +136,13 @@ TEST_F(LuaSystem, SensorTablesOfPlainDecimalDateTimeAndGpsRecords)
     sensor(0x100, 1, "Time", 5, 0, 10 | 20 << 8 | 0x2C << 16);
     sensor(0x300, 1, "Pos", 9, 0, -12345);
     config.model.telemDetect.data[3].age = 255;  // no value yet
+    // The named device comes sixth in the device list.
+    for (uint32_t i = 1; i <= 5; i++) {
+        Device other;
+        other.id = 0x400 + i;
+        std::snprintf(other.name, sizeof other.name, "D%u", unsigned(i));
+        config.model.getDeviceStruct()->devices.append(other);
+    }
     Device gps;
     gps.id = 0x300;
     std::strcpy(gps.name, "GPS");
