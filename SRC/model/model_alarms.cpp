@@ -13,6 +13,7 @@
 #include "runtime/messageids.h"
 #include "runtime/radiolink.h"
 #include "runtime/statusline.h"
+#include "runtime/telemetry_units.h"
 
 int alarmSoundTimeout = 0;
 int16_t alarmSoundIndex = 0;
@@ -62,7 +63,7 @@ void appendAlarmPrefix(String& s)
 void appendText(String& s, const char* text, bool terminal)
 {
     if (terminal)
-        s.appendFromAscii(text);
+        appendStringFromVandrel(s, text);
     else
         s.append(text);
 }

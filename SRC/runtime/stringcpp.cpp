@@ -646,33 +646,6 @@ int transliterate(int codePoint, char replacement)
 
 }  // namespace
 
-int String::appendFromAscii(const char* text)
-{
-    int r = 0;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p && r == 0; p++) {
-        int codePoint = *p < 128 ? *p : '?';
-        for (int i = 0; *p >= 128 && i < STRING_ASCII_COUNT; i++) {
-            if (string_ascii[i] == *p) {
-                codePoint = string_utfIndexes[i];
-                break;
-            }
-        }
-        if (codePoint < 0x80) {
-            r = append(static_cast<char>(codePoint));
-        } else if (codePoint < 0x800) {
-            const char bytes[3]
-                = {static_cast<char>(0xC0 | codePoint >> 6), static_cast<char>(0x80 | (codePoint & 0x3F)), 0};
-            r = append(bytes);
-        } else {
-            const char bytes[4] = {static_cast<char>(0xE0 | codePoint >> 12),
-                                   static_cast<char>(0x80 | (codePoint >> 6 & 0x3F)),
-                                   static_cast<char>(0x80 | (codePoint & 0x3F)), 0};
-            r = append(bytes);
-        }
-    }
-    return r;
-}
-
 void String::toAscii(String& src, String* dst, char replacement)
 {
     if (!dst)

@@ -99,9 +99,6 @@ public:
     // Transliteration of src (read through its cursor) into the terminal set.
     static void toAscii(String& src, String* dst, char replacement);
     static void toAscii(String& src, char* buf, char replacement, int maxChars);
-    // The other way: appends terminal-set text as UTF-8; a byte the set does not define
-    // becomes '?'. The result of the last append.
-    int appendFromAscii(const char* text);
 
 private:
     void release();  // frees the owned storage

@@ -212,6 +212,21 @@ TEST_F(ModelSounds, LoadedLowAlarmWaitsForTheValueToCrossItsThreshold)
     EXPECT_EQ(alarmSoundTimeout, 1000);
 }
 
+// A sensor's label and unit come in the terminal set: its degree and guillemet bytes show as such.
+TEST_F(ModelSounds, RaisedAlarmShowsTheTerminalSetsSigns)
+{
+    sensor(1, 20, 1, "Temp\x7E",
+           "\xDF"
+           "C");
+    alarm(1, 25, 1, true);
+    tick();
+    setValue(1, 30);
+    tick();
+    EXPECT_EQ(status(),
+              "Alarm: Temp\xC2\xBB > 2.5\xC2\xB0"
+              "C");
+}
+
 TEST_F(ModelSounds, RaisedAlarmAndDueEventSoundLeaveTheirFilesInTheSoundRecord)
 {
     sensor(1, 340, 2);
