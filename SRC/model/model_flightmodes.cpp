@@ -83,6 +83,9 @@ void Model::resetFlightModes()
     alarmFlags |= ALARM_G_SNAPR;
     for (unsigned i = 0; i < functions.count; i++)
         functions.data[i].flags |= FUNCTION_G_TRIM | FUNCTION_G_CURVE | FUNCTION_G_DR;
+    // The free mixes too: their settings are alike in every mode now, and edits should keep them so.
+    for (unsigned i = 0; i < mixesMain.count; i++)
+        mixesMain.data[i].flags |= MIXDEST_COMMON;
 }
 
 void Model::swapFlightModes(int a, int b)

@@ -165,6 +165,7 @@ TEST(ModelFlightModes, ResetCopiesModeOneIntoEveryModeKeepingIdsAndLabels)
     m.commonFlags = 0;
     m.alarmFlags = 0;
     m.functions.data[1].flags = 0;
+    m.mixesMain.data[0].flags = 0;  // the mix set for one mode only
     m.resetFlightModes();
     EXPECT_EQ(ids(m), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(text(m.flightModes[2].label), "Landing");
@@ -176,6 +177,7 @@ TEST(ModelFlightModes, ResetCopiesModeOneIntoEveryModeKeepingIdsAndLabels)
     EXPECT_EQ(m.commonFlags, 0xFF);
     EXPECT_EQ(m.alarmFlags, ALARM_G_SNAPR);
     EXPECT_EQ(m.functions.data[1].flags, FUNCTION_G_TRIM | FUNCTION_G_CURVE | FUNCTION_G_DR);
+    EXPECT_EQ(m.mixesMain.data[0].flags & MIXDEST_COMMON, MIXDEST_COMMON);
 }
 
 TEST(ModelFlightModes, SwapExchangesModesWithTheirIdsAndLabels)
