@@ -87,7 +87,8 @@ void AccelerometerSetting::setRollPitchYaw(float x, float y, float z)
     const float r2 = static_cast<float>(axes[2].rate) / 100.0f;
     const float zIn = unwrapHeading(z, r2);
     const float xIn = applyDeadZone(x * r0, axes[0].deadZone);
-    const float yIn = applyDeadZone(y * r1 + static_cast<float>(axes[1].neutral), axes[1].deadZone);
+    // The pitch offset is kept in the first axis's neutral, as the settings screen stores it.
+    const float yIn = applyDeadZone(y * r1 + static_cast<float>(axes[0].neutral), axes[1].deadZone);
     const float zDz = applyDeadZone(zIn, axes[2].deadZone);
     angleX = clampf(smooth(angleX, xIn, axes[0].filter), TILT_LIMIT);
     angleY = clampf(smooth(angleY, yIn, axes[1].filter), TILT_LIMIT);

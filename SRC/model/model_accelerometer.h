@@ -10,7 +10,7 @@ struct AccelAxis {
     uint8_t filter = 1;    // "Filter", 0..10
     uint16_t rate = 100;   // "Rate", percent 0..400
     uint8_t deadZone = 0;  // "DeadZ", 0..100
-    int8_t neutral = 0;    // "NeutrZ", -90..90
+    int8_t neutral = 0;    // "NeutrZ", -90..90; the first axis's is the pitch offset, the rest unused
 };
 
 class AccelerometerSetting {
