@@ -89,7 +89,7 @@ void FormVoiceCommand::addCommandRow(int n)
     const Font_Enum font = Font::getFont(UI_FONT_REGULAR);
     Row* row = new Row();
     row->addComponent(soundform::caption(VOICECMD_NAMES[n], false, UI_FONT_BOLD, false, TAG_PADDING));
-    Textbox* label = new Textbox(String(""), VoiceRecognitionData::LABEL_MAX, font, false);
+    Textbox* label = new Textbox(String(""), VoiceRecognitionData::LABEL_CHARS, font, false);
     label->focusFlags |= FormComponent::FOCUS_STRETCH;
     label->onChange(this, &FormVoiceCommand::selectedIndexChanged);
     row->addComponent(label);
@@ -140,11 +140,11 @@ void FormVoiceCommand::storeLabel(int n)
 {
     const String& text = labelBoxes.data[n - 1]->text;
     char* label = commands().labels[n];
-    const size_t length = utf8CutLength(text.text, text.length, VoiceRecognitionData::LABEL_MAX);
+    const size_t length = VoiceRecognitionData::labelLength(text.text, text.length);
     if (std::strlen(label) == length && std::memcmp(label, text.text, length) == 0)
         return;
     std::memcpy(label, text.text, length);
-    std::memset(label + length, 0, VoiceRecognitionData::LABEL_MAX + 1 - length);
+    std::memset(label + length, 0, VoiceRecognitionData::LABEL_BYTES + 1 - length);
     config.dirty = true;
 }
 

@@ -7,6 +7,12 @@
 #include "runtime/stringcpp.h"
 #include "runtime/utils.h"
 
+size_t VoiceRecognitionData::labelLength(const char* text, size_t length)
+{
+    // A stray continuation byte counts with the character before it: the room still bounds it.
+    return utf8CutLength(text, utf8CharsLength(text, length, LABEL_CHARS), LABEL_BYTES);
+}
+
 int VoiceRecognitionData::load(Vector<JsonKeyValue*>* members)
 {
     if (const int* v = Json::findInt("VoiceSens", members)) {
@@ -24,7 +30,7 @@ int VoiceRecognitionData::load(Vector<JsonKeyValue*>* members)
         const String* label = Json::findString(i, list);
         if (!label)
             break;
-        const size_t n = utf8CutLength(label->text, label->length, LABEL_MAX);
+        const size_t n = labelLength(label->text, label->length);
         std::memcpy(labels[i], label->text, n);
         std::memset(labels[i] + n, 0, sizeof labels[i] - n);
     }

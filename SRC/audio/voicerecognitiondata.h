@@ -6,6 +6,7 @@
 // Nothing matches a word to the templates: the templates, the waiting flag, the distances and
 // the last match stay as they are made, and the forms show what they hold.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "audio/voicerecognition.h"
@@ -13,14 +14,18 @@
 
 class VoiceRecognitionData {
 public:
-    static constexpr int COMMANDS = 16;   // the keyword and V01..V15
-    static constexpr int SAMPLES = 3;     // templates per command
-    static constexpr int LABEL_MAX = 15;  // bytes of a label
+    static constexpr int COMMANDS = 16;                  // the keyword and V01..V15
+    static constexpr int SAMPLES = 3;                    // templates per command
+    static constexpr int LABEL_CHARS = 15;               // characters of a label
+    static constexpr int LABEL_BYTES = LABEL_CHARS * 4;  // room for them in UTF-8
+
+    // The bytes of `text` a label keeps: its first 15 characters, within the label's room.
+    static size_t labelLength(const char* text, size_t length);
 
     // The command the last recognition gave, read by the voice-command switch sources and the
     // command screen's key 1; nothing recognises, so it stays 0, which no command matches.
     int32_t recognised = 0;
-    char labels[COMMANDS][LABEL_MAX + 1] = {};
+    char labels[COMMANDS][LABEL_BYTES + 1] = {};
     TimeSeries templates[COMMANDS][SAMPLES];
     float distances[COMMANDS][SAMPLES] = {};
     uint8_t loaded = 0;   // the settings were read from the file
@@ -36,7 +41,7 @@ public:
 
     // Reads "VoiceSens", "VoiceVol" (each clamped 0..255, when present) and
     // the labels from "VoiceRec" up to the first element that is no string
-    // (a label is cut at 15 bytes, before a partial UTF-8 character); marks
+    // (a label is cut at 15 characters); marks
     // the set loaded; 0.
     int load(Vector<JsonKeyValue*>* members);
     // Writes the three keys as members of the open object; the writer's result.

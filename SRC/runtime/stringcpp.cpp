@@ -426,6 +426,16 @@ size_t utf8CutLength(const char* text, size_t length, size_t max)
     return n;
 }
 
+size_t utf8CharsLength(const char* text, size_t length, size_t chars)
+{
+    size_t n = 0;
+    for (size_t started = 0; n < length; n++) {
+        if (!isContinuation(text[n]) && started++ == chars)
+            break;
+    }
+    return n;
+}
+
 const char* String::utf8_decode(const char* p, int* codePoint)
 {
     // The smallest value each sequence length may carry is one above these.

@@ -13,6 +13,8 @@ enum : uint8_t {
 // How many bytes of `text` (`length` bytes long) fit in `max` bytes without cutting a UTF-8
 // character in two: `length` when it fits, else `max` less a partial character's bytes.
 size_t utf8CutLength(const char* text, size_t length, size_t max);
+// How many bytes of `text` (`length` bytes long) its first `chars` UTF-8 characters take.
+size_t utf8CharsLength(const char* text, size_t length, size_t chars);
 
 // Transliteration into the terminal device's 8-bit character set: a sorted
 // table of code points and, at the same index, the byte each becomes.

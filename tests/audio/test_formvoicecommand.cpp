@@ -165,6 +165,10 @@ TEST(FormVoiceCommand, EnableAndLabelMarkTheModelAndTheConfigurationChanged)
             form->btnClicked(form->enableBoxes.data[2]);
             form->labelBoxes.data[4]->text.assign("flaps down");
             form->selectedIndexChanged(form->labelBoxes.data[4]);
+            // Fifteen characters stay whole, whatever their bytes.
+            form->labelBoxes.data[5]->text.assign("Schlie\xC3\x9F"
+                                                  "e T\xC3\xBCren!");
+            form->selectedIndexChanged(form->labelBoxes.data[5]);
         }
     };
     tap(h, 300, {KEY_5});
@@ -172,6 +176,9 @@ TEST(FormVoiceCommand, EnableAndLabelMarkTheModelAndTheConfigurationChanged)
     EXPECT_EQ(config.model.voiceRec.active, 1u << 3);
     EXPECT_NE(config.model.modelChanged, 0);
     EXPECT_STREQ(config.voiceRecognition.labels[5], "flaps down");
+    EXPECT_STREQ(config.voiceRecognition.labels[6],
+                 "Schlie\xC3\x9F"
+                 "e T\xC3\xBCren!");
     EXPECT_TRUE(config.dirty);
 }
 

@@ -283,6 +283,19 @@ TEST_F(ConfigFile, LoggingOffResetsTheSensorValuesOnLoad)
     }
 }
 
+// A voice command's label keeps 15 characters, however many bytes they take.
+TEST_F(ConfigFile, VoiceCommandLabelsKeepFifteenCharacters)
+{
+    const std::string german = "Schlie\xC3\x9F"
+                               "e T\xC3\xBCren!";
+    const std::string russian = "\xD0\xA2\xD0\xBE\xD1\x80\xD0\xBC\xD0\xBE\xD0\xB7 "
+                                "\xD0\xB2\xD0\xBA\xD0\xBB\xD1\x8E\xD1\x87\xD0\xB8\xD1\x82\xD1\x8C";
+    ASSERT_EQ(load("\"VoiceRec\":[\"\",\"" + german + "\",\"" + russian + "\",\"abcdefghijklmnopq\"]"), 0);
+    EXPECT_EQ(std::string(c->voiceRecognition.labels[1]), german);
+    EXPECT_EQ(std::string(c->voiceRecognition.labels[2]), russian);
+    EXPECT_STREQ(c->voiceRecognition.labels[3], "abcdefghijklmno");
+}
+
 TEST_F(ConfigFile, LoadFinishesWithVoiceListsControlsAndLanguage)
 {
     StandInLog::clear();
