@@ -158,8 +158,10 @@ void FormConvertSwitches::buildMenu2()
     list->clearComponents();
     rowTotal = 0;
     for (int p = 0; p < CONTROL_COUNT; p++) {
+        // A control this transmitter lacks gets its row too: the model's uses of it move only
+        // through one.
         const ControlItem& c = controls->items[controlAt(p)];
-        if (c.isAbsent() || c.id <= 0)
+        if (c.id <= 0)
             continue;
         if (controlUsed(c.id) || hasRequiredPosition(c.id))
             addRow(c);

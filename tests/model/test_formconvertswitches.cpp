@@ -289,6 +289,23 @@ void choose(FormConvertSwitches& form, int16_t control, int16_t target)
     ADD_FAILURE() << "no row for control " << control;
 }
 
+// A use of a control this transmitter lacks gets a row (starting at "...") and moves with it.
+TEST(FormConvertSwitches, AControlThisTransmitterLacksCanBeGivenAnother)
+{
+    constexpr int16_t ABSENT = 21;  // an auxiliary control slot no variant here fills
+    ASSERT_TRUE(config.control.getItemById(ABSENT)->isAbsent());
+    Harness h;
+    Model& m = freshModel();
+    m.trainerSwitch = onSwitch(ABSENT);
+    {
+        FormConvertSwitches form(&m);
+        EXPECT_EQ(rowsOf(form), (std::vector<RowShown>{{ABSENT, 0}}));
+    }
+    applyWith(h, m, [](FormConvertSwitches& form) { choose(form, ABSENT, SA); });
+    EXPECT_EQ(m.trainerSwitch.id, SA);
+    EXPECT_EQ(m.trainerSwitch.controlIndex, SA - 1);
+}
+
 TEST(FormConvertSwitches, SwappedSticksTakeTheirTrimsInEveryFlightMode)
 {
     struct Case {
