@@ -284,6 +284,137 @@ static void readDebug(Reader* r, Proto* f)
         f->upvalues[i].name = readString(r, f);
 }
 
+/* The interpreter trusts every operand: a register within the frame, a constant, upvalue or
+   nested function that exists, a jump into the code, and the instruction an operation takes
+   along after it (a compare's jump, an extra argument). Code the compiler made always passes. */
+typedef struct CodeCheck {
+    const Proto* f;
+    int pc;
+} CodeCheck;
+
+static int regOk(const CodeCheck* c, int reg)
+{
+    return reg >= 0 && reg < c->f->maxstacksize;
+}
+
+static int rkOk(const CodeCheck* c, int x)
+{
+    return ISK(x) ? INDEXK(x) < c->f->sizek : regOk(c, x);
+}
+
+static int upvalOk(const CodeCheck* c, int index)
+{
+    return index < c->f->sizeupvalues;
+}
+
+static int targetOk(const CodeCheck* c, int from, int offset)
+{
+    long target = (long)from + 1 + offset;
+    return target >= 0 && target < c->f->sizecode;
+}
+
+/* The instruction after pc has opcode op. */
+static int nextIs(const CodeCheck* c, OpCode op)
+{
+    return c->pc + 1 < c->f->sizecode && GET_OPCODE(c->f->code[c->pc + 1]) == op;
+}
+
+static int instructionOk(const CodeCheck* c, Instruction i)
+{
+    const int a = GETARG_A(i), b = GETARG_B(i), cc = GETARG_C(i);
+    switch (GET_OPCODE(i)) {
+    case OP_MOVE:
+    case OP_UNM:
+    case OP_BNOT:
+    case OP_NOT:
+    case OP_LEN:
+        return regOk(c, a) && regOk(c, b);
+    case OP_LOADK:
+        return regOk(c, a) && GETARG_Bx(i) < c->f->sizek;
+    case OP_LOADKX:
+        return regOk(c, a) && nextIs(c, OP_EXTRAARG) && GETARG_Ax(c->f->code[c->pc + 1]) < c->f->sizek;
+    case OP_LOADBOOL:
+        return regOk(c, a) && (cc == 0 || c->pc + 2 < c->f->sizecode);
+    case OP_LOADNIL:
+        return regOk(c, a + b);
+    case OP_GETUPVAL:
+        return regOk(c, a) && upvalOk(c, b);
+    case OP_GETTABUP:
+        return regOk(c, a) && upvalOk(c, b) && rkOk(c, cc);
+    case OP_GETTABLE:
+        return regOk(c, a) && regOk(c, b) && rkOk(c, cc);
+    case OP_SETTABUP:
+        return upvalOk(c, a) && rkOk(c, b) && rkOk(c, cc);
+    case OP_SETUPVAL:
+        return regOk(c, a) && upvalOk(c, b);
+    case OP_SETTABLE:
+        return regOk(c, a) && rkOk(c, b) && rkOk(c, cc);
+    case OP_NEWTABLE:
+        return regOk(c, a);
+    case OP_SELF:
+        return regOk(c, a + 1) && regOk(c, b) && rkOk(c, cc);
+    case OP_ADD:
+    case OP_SUB:
+    case OP_MUL:
+    case OP_MOD:
+    case OP_POW:
+    case OP_DIV:
+    case OP_IDIV:
+    case OP_BAND:
+    case OP_BOR:
+    case OP_BXOR:
+    case OP_SHL:
+    case OP_SHR:
+        return regOk(c, a) && rkOk(c, b) && rkOk(c, cc);
+    case OP_CONCAT:
+        return regOk(c, a) && b <= cc && regOk(c, b) && regOk(c, cc);
+    case OP_JMP:
+        /* A > 0 closes the upvalues from register A - 1 up */
+        return a <= c->f->maxstacksize && targetOk(c, c->pc, GETARG_sBx(i));
+    case OP_EQ:
+    case OP_LT:
+    case OP_LE:
+        return rkOk(c, b) && rkOk(c, cc) && nextIs(c, OP_JMP);
+    case OP_TEST:
+        return regOk(c, a) && nextIs(c, OP_JMP);
+    case OP_TESTSET:
+        return regOk(c, a) && regOk(c, b) && nextIs(c, OP_JMP);
+    case OP_CALL:
+    case OP_TAILCALL:
+        return regOk(c, a) && (b == 0 || regOk(c, a + b - 1)) && (cc < 2 || regOk(c, a + cc - 2));
+    case OP_RETURN:
+        /* B 1 returns nothing (A is the first free register then, which may be past the last) */
+        return b == 1 || (b == 0 ? a <= c->f->maxstacksize : regOk(c, a + b - 2));
+    case OP_FORLOOP:
+    case OP_FORPREP:
+        return regOk(c, a + 3) && targetOk(c, c->pc, GETARG_sBx(i));
+    case OP_TFORCALL:
+        return regOk(c, a + 2 + (cc > 0 ? cc : 1)) && nextIs(c, OP_TFORLOOP);
+    case OP_TFORLOOP:
+        return regOk(c, a + 1) && targetOk(c, c->pc, GETARG_sBx(i));
+    case OP_SETLIST:
+        return regOk(c, a) && (b == 0 || regOk(c, a + b)) && (cc != 0 || nextIs(c, OP_EXTRAARG));
+    case OP_CLOSURE:
+        return regOk(c, a) && GETARG_Bx(i) < c->f->sizep;
+    case OP_VARARG:
+        return regOk(c, a) && (b < 2 || regOk(c, a + b - 2));
+    case OP_EXTRAARG: /* the argument of the instruction before; run on its own it does nothing */
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+static void checkCode(Reader* r, const Proto* f)
+{
+    CodeCheck c;
+    c.f = f;
+    for (c.pc = 0; c.pc < f->sizecode; c.pc++) {
+        if (!instructionOk(&c, f->code[c.pc]))
+            refuse(r, "malformed");
+    }
+}
+
 static void readFunction(Reader* r, Proto* f, TString* parentSource, const Proto* parent)
 {
     if (++r->nesting > MAX_NESTING)
@@ -302,6 +433,7 @@ static void readFunction(Reader* r, Proto* f, TString* parentSource, const Proto
     readConstants(r, f);
     readUpvalues(r, f, parent);
     readNested(r, f);
+    checkCode(r, f);
     readDebug(r, f);
     r->nesting--;
 }

@@ -296,6 +296,87 @@ TEST(ChunkFormat, DamagedAndForeignChunksAreRefused)
     EXPECT_EQ(lua.eval(good), "abcdef") << "the state still works";
 }
 
+// An instruction that would take the interpreter outside the function (a constant, register,
+// jump target or companion instruction that is not there) is refused on loading, never run.
+TEST(ChunkFormat, InstructionsReachingOutsideTheirFunctionAreRefused)
+{
+    LuaState lua;
+    // Opcode in bits 0-5, A in 6-13, C in 14-22, B in 23-31; Bx and sBx (offset 131071) from 14.
+    const auto abx = [](uint32_t op, uint32_t a, uint32_t bx) { return op | a << 6 | bx << 14; };
+    const auto abc
+        = [](uint32_t op, uint32_t a, uint32_t b, uint32_t c) { return op | a << 6 | c << 14 | b << 23; };
+    const auto jump = [](uint32_t op, uint32_t a, int32_t offset) {
+        return op | a << 6 | uint32_t(offset + 131071) << 14;
+    };
+    struct Case {
+        const char* what;
+        const char* source;
+        uint32_t first;  // the main function's first instruction, replaced
+    };
+    const Case cases[] = {
+        {"a constant past the function's", "return 'abc'", abx(1, 0, 5000)},    // LOADK
+        {"a register past the frame", "local a = 1 return a", abx(1, 250, 0)},  // LOADK
+        {"a jump past the code", "return 1", jump(30, 0, 100000)},              // JMP
+        {"a jump before the code", "return 1", jump(30, 0, -2)},                // JMP
+        {"a compare without its jump", "return 1", abc(31, 0, 0, 0)},           // EQ
+        {"an upvalue past the function's", "return x", abc(6, 0, 40, 0x100)},   // GETTABUP
+        {"a nested function past the list", "return 1", abx(44, 0, 3)},         // CLOSURE
+        {"a constant of an extra argument", "return 1", abx(2, 0, 0)},          // LOADKX
+        {"an opcode past the last", "return 1", abc(60, 0, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string chunk = dump(lua, c.source, true);
+        const Function f = ChunkWalker(chunk).main();
+        std::string word(4, '\0');
+        for (int i = 0; i < 4; i++)
+            word[size_t(i)] = static_cast<char>(c.first >> (8 * i));
+        overwrite(chunk, f.codeCountAt + 4, word);
+        EXPECT_EQ(lua.run(chunk, "=bad"), "bad: malformed precompiled chunk");
+    }
+    EXPECT_EQ(lua.eval("return 6 * 7"), "42") << "the state still works";
+}
+
+// Everything the compiler writes passes the instruction checks: a program using every kind of
+// instruction gives the same results from its chunk as from its source.
+TEST(ChunkFormat, CompiledCodeOfEveryKindPassesTheChecks)
+{
+    LuaState lua;
+    const std::string program = R"(
+local t = {}
+for i = 1, 120 do t[i] = i end
+local list = {1, 2, 3, table.unpack(t)}
+local s = 0
+for _, v in ipairs(t) do s = s + v end
+local function va(...) local a, b = ... return select('#', ...), a, b, ... end
+local o = {n = 2}
+function o:m(x) return self.n * x end
+local up = 0
+local function inc() up = up + 1 return up end
+inc() inc()
+local x = (s > 10) and 1 or 2
+local y = not (s == 3)
+local z = {-s, #t, ~s, s // 3, s % 7, s ^ 2, s & 3, s | 4, s ~ 5, s << 1, s >> 1, s / 2, s * 3, s - 1}
+while up < 5 do up = up + 1 end
+repeat up = up - 1 until up <= 0
+for i = 10, 1, -3 do up = up + i end
+local function tail(n) if n == 0 then return 'done' end return tail(n - 1) end
+local k = 'a' .. 'b' .. tostring(s) .. (y and 'y' or 'n')
+local big = {x = 1, y = 2, [3] = 3, 'one', 'two'}
+local r = {}
+for w in string.gmatch('a b c', '%a') do r[#r + 1] = w end
+goto skip
+r = nil
+::skip::
+return s, #list, table.concat({va(1, 2, 3)}, '/'), o:m(3), k, x, y, tail(5), table.concat(z, '/'),
+  up, big.x + big[3], #big, table.concat(r), G_UNSET, 2^53, 0.1
+)";
+    const std::string fromSource = lua.eval(program);
+    ASSERT_EQ(fromSource.find("error"), std::string::npos) << fromSource;
+    EXPECT_EQ(lua.eval(dump(lua, program)), fromSource);
+    EXPECT_EQ(lua.eval(dump(lua, program, true)), fromSource);
+}
+
 // Every prefix of a chunk is refused as truncated, never read past.
 TEST(ChunkFormat, EveryPrefixOfAChunkIsTruncated)
 {
