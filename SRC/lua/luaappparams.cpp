@@ -300,7 +300,8 @@ void backupAppParams(Vector<LuaAppCfg>* list)
 int saveJson(Json& json, const Vector<LuaAppCfg>* list)
 {
     json.openArray();
-    if (L) {
+    // A disabled engine gives no values: the list still holds them as they were loaded.
+    if (L && luaState != DISABLED) {
         // Ascending ids without sorting the records: a save may run inside an application's call.
         uint32_t last = 0;
         for (int written = 0; written < luaScriptData.count; written++) {

@@ -299,6 +299,10 @@ void appendPlaceholders(Vector<LuaAppCfg>* list)
             placeholder.savedRef = dynamicToLuaTable(cfg.params);
             luaScriptData.append(placeholder);
         }
+        // The values moved into the engine; one that cannot take them (disabled by a fault)
+        // leaves them in the list, which a save then writes back as they came.
+        if (!L || luaState == DISABLED)
+            continue;
         DynamicParam::destroyList(cfg.params);
         cfg.params = nullptr;
     }

@@ -12,6 +12,7 @@
 #include "../model/test_modelfile_fixture.h"
 #include "../model/test_modelfile_support.h"
 #include "lua/luaengine.h"
+#include "lua/luaoperation.h"
 #include "luaengine_fixture.h"
 
 namespace test_luaappparams {
@@ -229,6 +230,23 @@ TEST_F(SavedValues, ClosedEngineWritesTheListInItsOrderOpenEngineInIdOrderWithPl
         + R"({"Type":"Lua-Props","appID":)" + std::to_string(running) + R"(,"data":["a",0,1]},)"
         + R"({"Type":"Lua-Props","appID":)" + std::to_string(missing) + R"(,"data":["b",1,"x"]}])";
     EXPECT_EQ(luaMember(modelFile("apps.jsn")), open);
+}
+
+// An engine disabled by a fault takes no values: the model saves them back as they came.
+TEST_F(SavedValues, ADisabledEngineLeavesTheValuesToTheModel)
+{
+    const uint32_t id = writeApp("keep.lua", "return { init = function() end }");
+    const std::string lua = R"("Lua":[{"Type":"Lua-Props","appID":)" + std::to_string(id)
+        + R"(,"data":["gain",0,-7,"label",1,"Glider"]},{"Type":"Lua-Props","appID":5,"data":["x",0,1]}])";
+    Model m(24);
+    ASSERT_EQ(luaMember(loadAndSave(m, lua)), lua);
+    const uint8_t was = Lua::luaState;
+    Lua::luaState = Lua::DISABLED;  // as a panic leaves it
+    Lua::loadApps(&m.lua, false);
+    const int saved = m.save(true);
+    Lua::luaState = was;
+    ASSERT_EQ(saved, 0);
+    EXPECT_EQ(luaMember(modelFile("apps.jsn")), lua);
 }
 
 TEST_F(SavedValues, FailedAndMissingAppsKeepTheirValuesThroughReloadBackupAndSave)
