@@ -347,12 +347,11 @@ static int instructionOk(const CodeCheck* c, Instruction i)
         return upvalOk(c, a) && rkOk(c, b) && rkOk(c, cc);
     case OP_SETUPVAL:
         return regOk(c, a) && upvalOk(c, b);
-    case OP_SETTABLE:
-        return regOk(c, a) && rkOk(c, b) && rkOk(c, cc);
     case OP_NEWTABLE:
         return regOk(c, a);
     case OP_SELF:
         return regOk(c, a + 1) && regOk(c, b) && rkOk(c, cc);
+    case OP_SETTABLE:
     case OP_ADD:
     case OP_SUB:
     case OP_MUL:
