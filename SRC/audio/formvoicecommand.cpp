@@ -14,8 +14,6 @@
 #include "model/model_switches.h"
 #include "runtime/stringcpp.h"
 
-#include <cstring>
-
 namespace {
 
 constexpr uint8_t HELP_PAGE = 89;
@@ -139,13 +137,8 @@ void FormVoiceCommand::setValues()
 void FormVoiceCommand::storeLabel(int n)
 {
     const String& text = labelBoxes.data[n - 1]->text;
-    char* label = commands().labels[n];
-    const size_t length = VoiceRecognitionData::labelLength(text.text, text.length);
-    if (std::strlen(label) == length && std::memcmp(label, text.text, length) == 0)
-        return;
-    std::memcpy(label, text.text, length);
-    std::memset(label + length, 0, VoiceRecognitionData::LABEL_BYTES + 1 - length);
-    config.dirty = true;
+    if (commands().setLabel(n, text.text, text.length))
+        config.dirty = true;
 }
 
 void FormVoiceCommand::selectedIndexChanged(FormComponent* component)

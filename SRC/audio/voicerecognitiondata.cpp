@@ -7,10 +7,16 @@
 #include "runtime/stringcpp.h"
 #include "runtime/utils.h"
 
-size_t VoiceRecognitionData::labelLength(const char* text, size_t length)
+bool VoiceRecognitionData::setLabel(int k, const char* text, size_t length)
 {
     // A stray continuation byte counts with the character before it: the room still bounds it.
-    return utf8CutLength(text, utf8CharsLength(text, length, LABEL_CHARS), LABEL_BYTES);
+    const size_t n = utf8CutLength(text, utf8CharsLength(text, length, LABEL_CHARS), LABEL_BYTES);
+    char* label = labels[k];
+    if (std::strlen(label) == n && std::memcmp(label, text, n) == 0)
+        return false;
+    std::memcpy(label, text, n);
+    std::memset(label + n, 0, sizeof labels[k] - n);
+    return true;
 }
 
 int VoiceRecognitionData::load(Vector<JsonKeyValue*>* members)
@@ -30,9 +36,7 @@ int VoiceRecognitionData::load(Vector<JsonKeyValue*>* members)
         const String* label = Json::findString(i, list);
         if (!label)
             break;
-        const size_t n = labelLength(label->text, label->length);
-        std::memcpy(labels[i], label->text, n);
-        std::memset(labels[i] + n, 0, sizeof labels[i] - n);
+        setLabel(i, label->text, label->length);
     }
     loaded = 1;
     return 0;

@@ -19,8 +19,8 @@ public:
     static constexpr int LABEL_CHARS = 15;               // characters of a label
     static constexpr int LABEL_BYTES = LABEL_CHARS * 4;  // room for them in UTF-8
 
-    // The bytes of `text` a label keeps: its first 15 characters, within the label's room.
-    static size_t labelLength(const char* text, size_t length);
+    // Sets command k's label to the first 15 characters of `text`; true when that changed it.
+    bool setLabel(int k, const char* text, size_t length);
 
     // The command the last recognition gave, read by the voice-command switch sources and the
     // command screen's key 1; nothing recognises, so it stays 0, which no command matches.

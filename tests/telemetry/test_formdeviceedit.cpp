@@ -286,11 +286,11 @@ TEST(FormDeviceEditExchange, CommandsPushTheirPageOrReloadWhenAnswered)
 
 TEST(FormDeviceEditExchange, ARefreshedItemIsReadAgainEveryPeriod)
 {
-    // A C in the description's spec is the description's own letter, not a value given up.
-    for (const char* spec : {"R", "RC", "RWC"}) {
-        SCOPED_TRACE(spec);
+    // A C among a parameter's letters comes from its description, not from a value given up.
+    for (const char* letters : {"R", "RC", "RWC"}) {
+        SCOPED_TRACE(letters);
         Screen s(describe(
-            {{1, 16, 1, "RW"}, {2, 20, 1, spec}},
+            {{1, 16, 1, "RW"}, {2, 20, 1, letters}},
             INT_ITEM + R"(, {"itemType": "int", "paramId": 2, "min": 0, "max": 9, "refresh": 500})"));
         s.run("", 2600);
         EXPECT_EQ(readsOf(s.line, 16), 1);
