@@ -67,7 +67,6 @@ void FormVoiceCommand::buildMenu()
     addComponent(pttRow);
 
     keywordLink = new LinkSmall(Locale::get(MSG_KEYWORD_SETTINGS)->text, false, CAPTION_PADDING, font);
-    keywordLink->checkLinks();
     keywordLink->onChange(this, &FormVoiceCommand::linkClicked);
     addComponent(keywordLink);
     addComponent(new Spacer(-1, short(Font::getFontHeight(font) / 2)));
@@ -97,7 +96,6 @@ void FormVoiceCommand::addCommandRow(int n)
     String learn(Locale::get(MSG_LEARN)->text);
     learn.append(" >>");
     LinkSmall* link = new LinkSmall(learn, false, CAPTION_PADDING, font);
-    link->checkLinks();
     link->onChange(this, &FormVoiceCommand::linkClicked);
     row->addComponent(link, LEARN_WIDTH);
     addComponent(row);
@@ -174,6 +172,8 @@ void FormVoiceCommand::btnClicked(FormComponent* component)
         Buttonbox* box = enableBoxes.data[n - 1];
         if (box != component)
             continue;
+        // A push button, not a toggle: left pressed, the next Enter would change nothing.
+        box->checked = 0;
         Model::startEditing();
         uint32_t& active = model->voiceRec.active;
         active ^= 1u << n;

@@ -11,6 +11,7 @@
 #include "audio/voicerecognition.h"
 #include "cwdfiles.h"
 #include "formharness.h"
+#include "gui/buttonbox.h"
 #include "gui/formyesno.h"
 #include "gui/intbox32.h"
 #include "gui/link.h"
@@ -22,6 +23,7 @@
 #include "runtime/sdram_allocator.h"
 #include "screentext.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -180,6 +182,43 @@ TEST(FormVoiceCommand, EnableAndLabelMarkTheModelAndTheConfigurationChanged)
                  "Schlie\xC3\x9F"
                  "e T\xC3\xBCren!");
     EXPECT_TRUE(config.dirty);
+}
+
+TEST(FormVoiceCommand, EnterOnACommandsBoxTurnsItOnAndOffAgain)
+{
+    Harness h;
+    config.model.voiceRec.mode = 1;
+    config.model.voiceRec.active = 0;
+    FormVoiceCommand* form = new FormVoiceCommand();
+    std::vector<uint32_t> active;
+    bool released = true;
+    h.onPause = [&] {
+        if (h.now() == 100 || h.now() == 200) {
+            Buttonbox* box = form->enableBoxes.data[2];
+            box->buttonClicked(KEY_ENTER, 0);
+            active.push_back(config.model.voiceRec.active);
+            released = released && box->checked == 0;
+        }
+    };
+    tap(h, 300, {KEY_5});
+    h.run(form, 100);
+    EXPECT_EQ(active, (std::vector<uint32_t>{1u << 3, 0u}));
+    EXPECT_TRUE(released);
+}
+
+// Each link that leads on ends in its arrow.
+TEST(FormVoiceCommand, KeywordAndLearnLinksShowTheirArrows)
+{
+    Harness h;
+    config.model.voiceRec.mode = 1;
+    std::unique_ptr<FormVoiceCommand> form(new FormVoiceCommand());
+    const std::vector<LinkSmall*> links = formharness::widgetsOf<LinkSmall>(form.get());
+    ASSERT_EQ(links.size(), size_t(FormVoiceCommand::COMMAND_ROWS + 1));
+    for (LinkSmall* link : links) {
+        SCOPED_TRACE(link->text.text);
+        EXPECT_TRUE(link->flags & LinkSmall::FLAG_ARROW);
+        EXPECT_EQ(std::string(link->text.text).find(">>"), std::string::npos);
+    }
 }
 
 TEST(FormVoiceCommandSettings, StatusLineShowsRecordingWaitingAndTheBlinkingSample)

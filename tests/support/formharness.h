@@ -215,4 +215,18 @@ inline std::vector<uint32_t> passphraseKeys(int code)
     return keys;
 }
 
+// Every widget of type W in the tree under `root` (itself included), in component order.
+template<class W> std::vector<W*> widgetsOf(FormComponent* root)
+{
+    std::vector<W*> found;
+    if (!root)
+        return found;
+    if (W* w = dynamic_cast<W*>(root))
+        found.push_back(w);
+    for (int i = 0; i < root->componentCount(); ++i)
+        for (W* w : widgetsOf<W>(root->getComponent(i)))
+            found.push_back(w);
+    return found;
+}
+
 }  // namespace formharness
