@@ -91,13 +91,11 @@ void FormVoiceOutput::buildMenu()
     String sensors(Locale::get(MSG_SENSORS_VARIABLES)->text);
     sensors.append(" >>");
     sensorsLink = new LinkSmall(sensors, false, CAPTION_PADDING, Font::getFont(UI_FONT_BOLD));
-    sensorsLink->checkLinks();
     sensorsLink->onChange(this, &FormVoiceOutput::Link1Clicked);
     addComponent(sensorsLink);
     addComponent(new Spacer(-1, LINK_GAP));
     singleLink = new LinkSmall(Locale::get(MSG_SINGLE_VOICE_ANNOUNCEMENTS)->text, false, CAPTION_PADDING,
                                Font::getFont(UI_FONT_BOLD));
-    singleLink->checkLinks();
     singleLink->onChange(this, &FormVoiceOutput::LinkClicked);
     addComponent(singleLink);
 }

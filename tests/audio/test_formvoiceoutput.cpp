@@ -13,6 +13,7 @@
 #include "gui/image.h"
 #include "gui/intbox32.h"
 #include "gui/label.h"
+#include "gui/link.h"
 #include "gui/row.h"
 #include "gui/selectbox.h"
 #include "model/config.h"
@@ -24,6 +25,7 @@
 #include "soundformfiles.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -129,6 +131,20 @@ TEST(FormVoiceOutput, ALapTimerShowsReportPreviousLapOnScreen)
     tap(h, 300, {KEY_5});
     h.run(form, 50);
     EXPECT_TRUE(shown);
+}
+
+TEST(FormVoiceOutput, BothLinksShowTheirArrows)
+{
+    Harness h;
+    seedTimers();
+    std::unique_ptr<FormVoiceOutput> form(new FormVoiceOutput());
+    const std::vector<LinkSmall*> links = formharness::widgetsOf<LinkSmall>(form.get());
+    ASSERT_EQ(links.size(), 2u);
+    for (LinkSmall* link : links) {
+        SCOPED_TRACE(link->text.text);
+        EXPECT_TRUE(link->flags & LinkSmall::FLAG_ARROW);
+        EXPECT_EQ(std::string(link->text.text).find(">>"), std::string::npos);
+    }
 }
 
 TEST(FormVoiceOutput, APeriodOver120IsKeptUntilThePeriodItselfIsEdited)
