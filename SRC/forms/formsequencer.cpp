@@ -114,7 +114,6 @@ void FormSequencer::buildMenu()
     Row* linkRow = new Row();
     auto* link = new LinkSmall(Locale::get(MSG_ADVANCED_LINK)->text, false, TEXT_PADDING,
                                Font::getFont(UI_FONT_BOLD));
-    link->checkLinks();
     linkRow->addComponent(link);
     addComponent(linkRow);
 }

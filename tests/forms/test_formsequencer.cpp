@@ -9,6 +9,7 @@
 #include "forms/formsequencer.h"
 #include "gui/image.h"
 #include "gui/intbox32.h"
+#include "gui/link.h"
 #include "keyschedule.h"
 #include "model/config.h"
 #include "model/inputbox.h"
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace test_formsequencer {
 
@@ -130,6 +132,15 @@ TEST(Sequencer, SoftKeysDimByPositionPathAndCursor)
         EXPECT_EQ(b.dimmed(3), c.remove);
         EXPECT_EQ(b.form->selectedPoint, c.selected);
     }
+}
+
+TEST(Sequencer, TheAdvancedLinkShowsItsArrow)
+{
+    Built b;
+    const std::vector<LinkSmall*> links = formharness::widgetsOf<LinkSmall>(b.form);
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_TRUE(links[0]->flags & LinkSmall::FLAG_ARROW);
+    EXPECT_EQ(std::string(links[0]->text.text).find(">>"), std::string::npos);
 }
 
 TEST(Sequencer, TheCursorPicksTheNearestPointAndTheValueEditsTheShownPathOnly)
