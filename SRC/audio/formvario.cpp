@@ -221,15 +221,16 @@ void FormVario::buildMenu()
     rows[5]->addComponent(
         new Spacer(1, static_cast<short>(Font::getFontHeight(Font::getFont(UI_FONT_REGULAR)) / 2)));
 
-    // Sink on the left, climb on the right: the scale over the bar.
-    rows[6]->addComponent(new Spacer(RANGE_LABEL_WIDTH, 1));
+    // Sink on the left, climb on the right: the scale over the bar. The gaps hold their columns
+    // (a spacer alone would stretch), so the scale's middle stands over the bar's zero.
+    rows[6]->addComponent(new Spacer(RANGE_LABEL_WIDTH, 1), RANGE_LABEL_WIDTH);
     rows[6]->addComponent(new Label("\u276E \u276E \u276E \u276E", false, 0, Font::getFont(UI_FONT_SMALL)));
     Label* middle = new Label("\u2758 \u2759 \u2758", false, 0, Font::getFont(UI_FONT_SMALL));
     middle->alignment = Label::ALIGN_CENTRE;
     middle->focusFlags |= FormComponent::FOCUS_STRETCH;
     rows[6]->addComponent(middle);
     rows[6]->addComponent(new Label("\u276F \u276F \u276F \u276F", true, 0, Font::getFont(UI_FONT_SMALL)));
-    rows[6]->addComponent(new Spacer(UNIT_WIDTH, 1));
+    rows[6]->addComponent(new Spacer(UNIT_WIDTH, 1), UNIT_WIDTH);
 
     liveText = fixedLabel("", false, RANGE_LABEL_WIDTH, UI_FONT_SMALL);
     bar = new Intbox32(-100, 100, 0, 1, 0, nullptr, Font::getFont(UI_FONT_REGULAR));
@@ -238,7 +239,7 @@ void FormVario::buildMenu()
     bar->focusFlags |= FormComponent::FOCUS_STRETCH;
     rows[7]->addComponent(liveText);
     rows[7]->addComponent(bar);
-    rows[7]->addComponent(new Spacer(UNIT_WIDTH, 1));
+    rows[7]->addComponent(new Spacer(UNIT_WIDTH, 1), UNIT_WIDTH);
 
     rows[6]->disableFocus(true);
     rows[7]->disableFocus(true);

@@ -7,6 +7,7 @@
 #include "formharness.h"
 #include "gui/buttonbox.h"
 #include "gui/intbox32.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "gui/selectbox.h"
 #include "keyschedule.h"
@@ -24,6 +25,7 @@
 
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace test_formvario {
@@ -138,6 +140,41 @@ TEST_F(Vario, EachModeShowsItsRowsAndSoftKeyOne)
         EXPECT_TRUE(screentext::showsRow(frame, "Mode", modes[c.mode], screentext::FORM_BODY));
         EXPECT_EQ(bool(screentext::showsText(frame, MSG_ZT_PARAMETER, screentext::FORM_BODY)), c.rows[2]);
     }
+}
+
+// The live bar grows from under the scale's middle mark: its zero line stands below the mark's
+// centre.
+TEST_F(Vario, TheBarsZeroStandsUnderTheScalesMiddle)
+{
+    m.vario.mode = VARIO_LETTERS;
+    m.vario.settings[0].enabled = 1;
+    QImage frame;
+    int value = -1;
+    probe([&](FormVario& f) {
+        value = f.liveBar()->value;
+        frame = h.frame();
+        h.saveFrame("vario_scale");
+    });
+    ASSERT_EQ(value, 0);  // only the bar's zero line below the scale
+    const Font_Enum small = Font::getFont(UI_FONT_SMALL);
+    const char* middle = "\u2758 \u2759 \u2758";
+    const std::optional<QPoint> mark = screentext::find(frame, middle, screentext::FORM_BODY, {small});
+    ASSERT_TRUE(mark);
+    const int centre = mark->x() + Font::getTextWidth(small, middle) / 2;
+    // The zero line: the column below the scale drawn over the most rows.
+    const uint32_t background = frame.pixel(5, mark->y() + 60) & 0xFFFFFFu;
+    int line = -1, longest = 0;
+    for (int x = 0; x < frame.width(); ++x) {
+        int run = 0;
+        for (int y = mark->y() + Font::getFontHeight(small); y < mark->y() + 80; ++y)
+            run += (frame.pixel(x, y) & 0xFFFFFFu) != background;
+        if (run > longest) {
+            longest = run;
+            line = x;
+        }
+    }
+    ASSERT_GT(longest, 5);
+    EXPECT_NEAR(line, centre, 2);
 }
 
 TEST_F(Vario, SensorModePresetsTheFirstClimbSensorWithItsOwnDecimals)
