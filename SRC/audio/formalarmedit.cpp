@@ -200,6 +200,8 @@ void FormAlarmEdit::buildMenu()
     file = new FileSelectbox(fileList.pointers.data, fileList.pointers.count, Font::getFont(UI_FONT_REGULAR));
     file->setIndex(fileList.indexOf(a->file));
     file->onChange(this, &FormAlarmEdit::selectedIndexChanged);
+    // The box has no width of its own: beside the stretching caption it needs its share.
+    file->focusFlags |= FormComponent::FOCUS_STRETCH;
     addComponent(captionRow(MSG_FILE, UI_FONT_REGULAR, file));
 
     activation = new Inputbox(&a->sw, Font::getFont(UI_FONT_REGULAR));

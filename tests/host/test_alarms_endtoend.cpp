@@ -116,7 +116,7 @@ TEST(AlarmsEndToEnd, PreflightListFollowsTheLinkAndF3ClosesItForGood)
         + driverrun::telemetry(value(CLIMB, 50, 2)) + heightFor(120, 1500) + png("one", 0)
         + "key 3 60; wait 400; png %DIR%/ask.png; key 5 60; " + heightFor(130, 3000) + png("closed", 0);
     DriverRun run("en", nullptr, script, seedPreflight);
-    run.keepForReview("alarms", {"early.png", "list.png", "one.png", "ask.png", "closed.png"});
+    run.keepForReview("preflightalarms", {"early.png", "list.png", "one.png", "ask.png", "closed.png"});
     ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
     const driverrun::Reference reference("en");
     EXPECT_TRUE(driverrun::showsMainScreen(run.frame("early.png")));
@@ -168,6 +168,7 @@ TEST(AlarmsEndToEnd, EditorMorseAndVarioEditsAreKeptMemberByMember)
     EXPECT_TRUE(showsText(run.frame("asked.png"), MSG_APPLY_CHANGES));
     EXPECT_TRUE(showsTitle(edited, MSG_ALARM));
     EXPECT_TRUE(showsRow(edited, MSG_LOGIC_CONDITION, "1.50m/s", BODY));
+    EXPECT_TRUE(showsRow(edited, MSG_FILE, MSG_ELLIPSIS, BODY));
     EXPECT_TRUE(showsRow(edited, MSG_REPEAT, "3x", BODY));
     EXPECT_TRUE(showsRow(edited, MSG_VIBRATION_ALARM, "Left (1x long)", BODY));
     EXPECT_TRUE(showsText(edited, "Sc", BODY));
