@@ -247,7 +247,8 @@ void FormAccelerometer::printAttitudeView(DisplayAdapter* adapter)
                            Control::getGyroInput(2)};
     for (int i = 0; i < 4; i++) {
         setColor(adapter, COLOR_TEXT);
-        drawText(adapter, PLOT_LEFT + BAR_OFFSETS[i], PLOT_TOP - LABEL_HEIGHT, names[i], font);
+        // A whole line above the bar, so that no glyph reaches its frame.
+        drawText(adapter, PLOT_LEFT + BAR_OFFSETS[i], PLOT_TOP - Font::getFontHeight(font), names[i], font);
         DisplayAdapter bar(adapter);
         placeArea(bar, PLOT_LEFT + BAR_OFFSETS[i], PLOT_TOP, BAR_WIDTH, PLOT_SIZE);
         printControl1D(values[i], &bar);

@@ -146,6 +146,9 @@ TEST(FormAccelerometer, AttitudeViewHidesTheRowsAndPlotsTheRawInput)
             const QImage f = h.frame();
             EXPECT_FALSE(screentext::find(f, "-0.00\xC2\xB0", screentext::SCREEN, {Font::getFont(0)}));
             EXPECT_TRUE(screentext::showsText(f, "0.00\xC2\xB0 0.000"));
+            // The bars' names stand clear of their frames.
+            for (const char* name : {"Z", "dX", "dY", "dZ"})
+                EXPECT_TRUE(screentext::find(f, name, screentext::FORM_BODY, {Font::getFont(0)})) << name;
             EXPECT_TRUE(h.saveFrame("formaccelerometer_attitude"));
             setHostPosition(0, 4000);  // full positive accelerometer x
         }
