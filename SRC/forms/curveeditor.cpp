@@ -106,6 +106,9 @@ void CurveEditor::setLocked(bool on)
     typeChoice->disableFocus(on);
     curveBox->disableFocus(on);
     smoothToggle->disableFocus(on);
+    // Their rows too: an empty row would take the focus and look editable.
+    typeChoice->parent->disableFocus(on);
+    smoothToggle->parent->disableFocus(on);
     if (on)
         typeChoice->setIndex(-1);
 }

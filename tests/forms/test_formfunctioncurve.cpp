@@ -47,6 +47,7 @@ struct Shown {
     int count = -1;
     int32_t keys[4] = {-1, -1, -1, -1};
     bool typeFocusable = true, boxFocusable = true, toggleFocusable = true;
+    bool anythingFocused = true;  // the focus on some component of the form
     const Image* smooth = nullptr;
     int8_t y1 = 0;
     bool open = false;
@@ -63,6 +64,7 @@ Shown read(CurveEditor& form)
     s.typeFocusable = form.typeChoice->isFocusable();
     s.boxFocusable = form.curveBox->isFocusable();
     s.toggleFocusable = form.smoothToggle->isFocusable();
+    s.anythingFocused = form.getFocusedComponent() != nullptr && form.getFocusedComponent() != &form;
     s.smooth = form.smoothToggle->image;
     s.y1 = form.curveBox->y[1];
     s.open = true;
@@ -240,6 +242,7 @@ TEST(FunctionCurveEditor, AKind12CurveIsShownLockedAndNeverRewritten)
         EXPECT_FALSE(s.typeFocusable);
         EXPECT_FALSE(s.boxFocusable);
         EXPECT_FALSE(s.toggleFocusable);
+        EXPECT_FALSE(s.anythingFocused);
         EXPECT_TRUE(Fixture::sameSpec(before, Fixture::spec(0, 0)));
         EXPECT_NE(Fixture::spec(1, 0).curveType, CURVE_GYRO);
         EXPECT_EQ(Harness::top(), nullptr);  // Esc closed it
@@ -390,6 +393,7 @@ TEST(MixerCurveEditor, AKind12MixCurveIsLockedAndNeverRewritten)
     const Shown s = runEditor(f, new FormMixerEdit(nullptr, 0), "E U E U E");
     EXPECT_EQ(s.typeIndex, -1);
     EXPECT_FALSE(s.boxFocusable);
+    EXPECT_FALSE(s.anythingFocused);
     EXPECT_TRUE(Fixture::sameMix(before, config.model.flightModes[0].mixValues[0]));
     EXPECT_EQ(modelAccessErrors, 0);
 }
