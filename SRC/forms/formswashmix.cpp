@@ -62,10 +62,7 @@ FormSwashMix::FormSwashMix(Model* edited) : model(edited ? edited : &config.mode
     Row* ring = new Row();
     ring->addComponent(stretchLabel(Locale::get(MSG_SWASH_RING)->text));
     ringButton = new Buttonbox(nullptr, ringImage(ringOn), Font::getFont(UI_FONT_REGULAR));
-    ringButton->toggle = 1;
-    // A change notice alone does nothing: only the click below sets the flag it reads.
     ringButton->onChange(this, &FormSwashMix::enabledIndexChanged);
-    ringButton->clicked = Delegate<void()>::fromMember<FormSwashMix, &FormSwashMix::ringButtonPressed>(this);
     ring->addComponent(ringButton);
     addComponent(ring);
 
@@ -113,17 +110,13 @@ void FormSwashMix::selectedIndexChanged(FormComponent*)
     m.swashRingValue = uint8_t(ringValue->value);
 }
 
-void FormSwashMix::ringButtonPressed()
-{
-    ringClicked = true;
-    enabledIndexChanged(ringButton);
-}
-
 void FormSwashMix::enabledIndexChanged(FormComponent*)
 {
-    if (!ringClicked)
+    // Only a press acts, and it is taken back at once: the button is not left looking pressed and
+    // the next press notifies again.
+    if (!ringButton->checked)
         return;
-    ringClicked = false;
+    ringButton->checked = 0;
     ModelAccessGuard access(model);
     access.markChanged();
     Model& m = *model;

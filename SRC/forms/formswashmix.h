@@ -56,10 +56,7 @@ private:
     Intbox32* ringValue = nullptr;
     Buttonbox* ringButton = nullptr;
     Row* ringRow = nullptr;
-    // The ring button was pressed; read and cleared by enabledIndexChanged.
-    bool ringClicked = false;
 
     Intbox32* addMixRow(int16_t function, LocaleMessages fallback, int value);
-    void ringButtonPressed();
     void printPicture(DisplayAdapter* adapter);
 };

@@ -74,6 +74,7 @@ TEST(SwashMix, KeysWriteTheMixesAndTheRingButtonActsOnlyOnAClick)
         bool valueRow;
         const Image* image;
         uint8_t ring;
+        bool pressedLook;  // the button still drawn pressed
     };
     std::vector<Seen> seen;
     // Roll three up; pitch one down; to the ring: on; the value row five up; back to the ring: off.
@@ -88,7 +89,7 @@ TEST(SwashMix, KeysWriteTheMixesAndTheRingButtonActsOnlyOnAClick)
     h.onPause = [&]() {
         if (h.now() == ringOn || h.now() == ringOff) {
             seen.push_back({form->ringValueRowOf()->isVisible(), form->ringButtonOf()->image,
-                            uint8_t(m.gyroFlags & GYRO_SW_RING)});
+                            uint8_t(m.gyroFlags & GYRO_SW_RING), form->ringButtonOf()->checked != 0});
         }
         if (h.now() == ringOn + 20) {
             // A change notice without a click changes nothing.
@@ -110,6 +111,8 @@ TEST(SwashMix, KeysWriteTheMixesAndTheRingButtonActsOnlyOnAClick)
     EXPECT_FALSE(seen[1].valueRow);
     EXPECT_EQ(seen[1].image, &Images::RejectSmall);
     EXPECT_EQ(seen[1].ring, 0);
+    EXPECT_FALSE(seen[0].pressedLook);
+    EXPECT_FALSE(seen[1].pressedLook);
     EXPECT_TRUE(noticeIgnored);
     EXPECT_EQ(FormManager::instance()->returnValue, 0);
 }
