@@ -26,6 +26,7 @@
 namespace {
 
 constexpr int INSET = 5;  // text from the tile's edges
+constexpr int HEADING_FONT = 0;
 constexpr uint8_t RUN_STATE_NORMAL = 4;
 constexpr uint8_t DATA_TYPE_TIME = 5;  // a time or, with decimals, a date
 constexpr uint8_t DATA_TYPE_GPS = 9;
@@ -98,7 +99,7 @@ void fill(DisplayAdapter* a, int x, int y, int w, int h)
 
 void drawHeading(DisplayAdapter* a, const char* s)
 {
-    drawText(a, INSET, INSET, s, 0);
+    drawText(a, INSET, INSET, s, HEADING_FONT);
 }
 
 const char* msg(LocaleMessages id)
@@ -387,7 +388,8 @@ void FormMainPage::printTelemetryHeading(DisplayAdapter* adapter, const Telemetr
     if (named)
         text.append(": ");
     text.append(valuePart);
-    if (width(3, text.text) >= adapter->getWidth() - 9) {
+    // Measured in the font it is drawn in: a heading that would be cut shows one part at a time.
+    if (width(HEADING_FONT, text.text) >= adapter->getWidth() - 9) {
         const bool showDevice = (Config::getTimestamp() & 2) == 0 && named;
         text.assign(showDevice ? devicePart : valuePart);
     }

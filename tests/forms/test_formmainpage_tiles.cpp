@@ -207,6 +207,25 @@ const TileCase tileCases[] = {
      [](int) {
          return std::vector<Text>{{5, 5, "Value label", 0}};
      }},
+    // Narrow enough in the small font, too wide in the heading's own.
+    {"a heading wider than the tile shows the device part while bit 1 is clear", SENSOR_TILE, false,
+     [] {
+         EXPECT_LT(width(3, "Rx: Motor Temperature"), W - 9);
+         EXPECT_GE(width(0, "Rx: Motor Temperature"), W - 9);
+         addSensor(512, 2, 1, "V", "Motor Temperature");
+         Config::setTimestampSource(secondEven);
+     },
+     [](int) {
+         return std::vector<Text>{{5, 5, "Rx", 0}};
+     }},
+    {"... and the whole value label while it is set", SENSOR_TILE, false,
+     [] {
+         addSensor(512, 2, 1, "V", "Motor Temperature");
+         Config::setTimestampSource(secondBit1);
+     },
+     [](int) {
+         return std::vector<Text>{{5, 5, "Motor Temperature", 0}};
+     }},
     {"model time in hours, minutes and seconds", fixed(10), false,
      [] { config.model.modelTime = uint64_t(3725) * 1000 + 999; },
      [](int h) {
