@@ -277,8 +277,9 @@ void FormDifferential::printEffects(DisplayAdapter* adapter)
     const int column = width * 10 / (10 * columns + 15);
     const int percentWidth
         = Font::getTextWidth(Font::getFont(UI_FONT_REGULAR), Locale::get(MSG_PERCENT)->text);
-    const int upTop = padding + getComponentsTop(UP_EFFECTS) - scrollPosition;
-    const int downTop = padding + getComponentsTop(DOWN_ROW + 1) - scrollPosition;
+    // A child's top already counts the form's padding.
+    const int upTop = getComponentsTop(UP_EFFECTS) - scrollPosition;
+    const int downTop = getComponentsTop(DOWN_ROW + 1) - scrollPosition;
     const DisplayAdapter::PositionOffset at = adapter->origin();
     Current_Color = EFFECT_COLOUR;
     for (int k = 0; k < columns; k++) {

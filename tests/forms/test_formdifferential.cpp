@@ -323,7 +323,7 @@ TEST(FormDifferential, EffectTextsFollowTheControlWithoutAKey)
     auto upInk = [&](const char* text) {
         const QImage frame = Harness::printInto(*form, 0, 0, 460, 375);
         const int percent = Font::getTextWidth(Font::getFont(0), "%");
-        const int top = form->padding + form->getComponentsTop(6);
+        const int top = form->getComponentsTop(6);  // the spacer under the up row
         const uint32_t background = frame.pixel(2, top + 2) & 0xFFFFFF;
         return Harness::inkMismatch(frame, 460 - percent - Font::getTextWidth(font, text), top, text, font,
                                     0xFF777777, background);
