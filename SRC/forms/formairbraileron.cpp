@@ -223,14 +223,14 @@ void FormAirbrAileron::printForm(DisplayAdapter* adapter)
             }
         }
     }
+    // Each child's top already counts the form's padding.
     const int tops[ROWS] = {getComponentsTop(UNDER_AILERONS), getComponentsTop(UNDER_FLAPS),
                             getComponentsTop(UNDER_DIFFERENTIAL)};
     Current_Color = LIVE_COLOUR;
     for (int r = 0; r < ROWS; r++)
-        printLiveRow(adapter, r, padding + tops[r] - scrollPosition, shares[r], amounts[r]);
+        printLiveRow(adapter, r, tops[r] - scrollPosition, shares[r], amounts[r]);
     const Image& scope = common ? Images::Global : Images::Single;
-    const int scopeTop
-        = padding + tops[ROW_FLAP] - scrollPosition + Font::getFontHeight(Font::getFont(LIVE_FONT));
+    const int scopeTop = tops[ROW_FLAP] - scrollPosition + Font::getFontHeight(Font::getFont(LIVE_FONT));
     adapter->drawBitmap(scope.data, 5, scopeTop, scope.width, scope.height, FONT_STD, scope.bpp);
 }
 

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <optional>
 
 namespace test_formairbraileron {
 
@@ -275,16 +276,23 @@ TEST(FormAirbrAileron, LiveValuesFollowTheAdjustControlAndApplyFoldsThem)
         auto* form = new FormAirbrAileron(nullptr);
         QImage frame;
         int style = -1;
+        std::optional<QPoint> live;
         f.h.onPause = [&] {
             if (f.h.now() == 300) {
                 frame = f.h.frame();
                 style = form->softButtons[2].type;
+                // In the spacer under the aileron row, not on the row after it.
+                const QImage drawn = Harness::printInto(*form, 0, 0, 460, 375);
+                live = screentext::find(drawn, c.s1Text, QRect(0, 0, 460, 375));
+                if (live)
+                    EXPECT_EQ(live->y(), form->getComponentsTop(2));
             }
         };
         f.h.run(form, ticksFor(schedule(f.h, "3 5", 400)));
         ASSERT_FALSE(frame.isNull());
         EXPECT_TRUE(screentext::showsTitle(frame, MSG_AILERON_FLAP_ADJUSTMENT));
         EXPECT_TRUE(screentext::showsText(frame, c.s1Text, screentext::FORM_BODY));
+        EXPECT_TRUE(live);
         EXPECT_EQ(style, c.applyStyle);
         EXPECT_EQ(entries(0, 0), c.ailAfter);
         EXPECT_EQ(diffs(0), c.diffAfter);
