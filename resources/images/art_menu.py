@@ -516,34 +516,98 @@ def _logo(c, n):
         c.fill(rect(4, 47, 210, 3), BLUE)
 
 
-def transmitter(c, handheld):
-    w, h = c.w, c.h
-    if handheld:
-        c.fill(rrect(24, 40, 400, 300, 70), DARK)
-        c.fill(rrect(30, 46, 388, 288, 64), (62, 68, 78))
-        c.fill(rrect(60, 300, 80, 60, 30), DARK).fill(rrect(308, 300, 80, 60, 30), DARK)   # grips
-        c.fill(stroke([(60, 44), (40, 4)], 8), MID).fill(stroke([(388, 44), (408, 4)], 8), MID)  # antennas
-    else:
-        c.fill(rrect(8, 60, 432, 300, 24), DARK)
-        c.fill(rrect(14, 66, 420, 288, 20), (62, 68, 78))
-        c.fill(stroke([(380, 62), (420, 6)], 8), MID)
-    c.fill(rrect(164, 80, 120, 120, 6), (20, 22, 26)).fill(rect(170, 86, 108, 108), (30, 70, 130))   # screen
-    for cx in (100, 348):
-        c.fill(circle(cx, 220, 58), (30, 33, 39)).fill(circle(cx, 220, 52), (50, 54, 62))
-        c.fill(circle(cx, 220, 14), MID).fill(circle(cx, 220, 8), LIGHT)
-        c.fill(rect(cx - 60, 218, 120, 4), (30, 33, 39)).fill(rect(cx - 2, 160, 4, 120), (30, 33, 39))
+# The transmitter pictures behind the pre-flight and controls-layout warnings. Those screens mark a
+# control by a rectangle at fixed picture coordinates, so every control is drawn centred under its
+# mark, in the light tones (MID, LIGHT); the case, its wells and the screen stay darker.
+CASE = (62, 68, 78)
+WELL = (30, 33, 39)
+GIMBAL = (50, 54, 62)
+
+
+def handheld_case(c):
+    c.fill(rrect(14, 40, 420, 296, 36), DARK)
+    c.fill(rrect(20, 46, 408, 284, 30), CASE)
+    c.fill(rrect(60, 300, 80, 60, 30), DARK).fill(rrect(308, 300, 80, 60, 30), DARK)   # grips
+    c.fill(stroke([(132, 44), (120, 4)], 8), MID).fill(stroke([(316, 44), (328, 4)], 8), MID)  # antennas
+
+
+def desk_case(c):
+    c.fill(rrect(8, 60, 432, 300, 24), DARK)
+    c.fill(rrect(14, 66, 420, 288, 20), CASE)
+    c.fill(stroke([(380, 62), (420, 6)], 8), MID)  # antenna
+
+
+class Layout:
+    """One transmitter line: its case, and where its controls sit (centres in picture pixels)."""
+
+    def __init__(self, case, rotary, sticks, gimbal, sliders, knobs, switches):
+        self.case = case          # draws the case
+        self.rotary = rotary      # y of the rotary selector below the screen
+        self.sticks = sticks      # the two sticks; their tops are the stick buttons
+        self.gimbal = gimbal      # outer radius of a stick's well
+        self.sliders = sliders    # the side sliders, on the case's left and right edges
+        self.knobs = knobs        # the two pots on the front
+        self.switches = switches  # the toggle switches
+
+
+HANDHELD = Layout(handheld_case, rotary=284, sticks=((98, 200), (352, 200)), gimbal=58,
+                  sliders=((12, 136), (436, 136)), knobs=((268, 244), (180, 244)),
+                  switches=((30, 68), (50, 60), (59, 96), (87, 86),
+                            (362, 86), (390, 96), (399, 60), (419, 68)))
+DESK = Layout(desk_case, rotary=262, sticks=((368, 205), (83, 205)), gimbal=54,
+              sliders=((443, 148), (5, 148)), knobs=((336, 139), (113, 139)),
+              switches=((34, 104), (57, 123), (80, 123), (118, 104), (152, 251),
+                        (296, 251), (330, 104), (368, 123), (391, 123), (414, 104)))
+
+
+def console(c, rotary_y):
+    """The screen, the five keys below it and the rotary selector."""
+    c.fill(rrect(164, 80, 120, 120, 6), (20, 22, 26)).fill(rect(170, 86, 108, 108), (30, 70, 130))
     for i in range(5):
         c.fill(rrect(170 + i * 22, 212, 18, 10, 3), MID)
-    for x in (60, 110, 338, 388):
-        c.fill(rect(x - 3, 70, 6, 26), LIGHT).fill(circle(x, 70, 6), LIGHT)
-    c.fill(circle(224, 262, 20), (30, 33, 39)).fill(circle(224, 262, 15), MID)
+    c.fill(circle(224, rotary_y, 18), WELL).fill(circle(224, rotary_y, 13), MID)
+
+
+def stick(c, cx, cy, r):
+    c.fill(circle(cx, cy, r), WELL).fill(circle(cx, cy, r - 6), GIMBAL)
+    c.fill(rect(cx - r - 2, cy - 2, 2 * r + 4, 4), WELL).fill(rect(cx - 2, cy - r - 2, 4, 2 * r + 4), WELL)
+    c.fill(circle(cx, cy, 14), MID).fill(circle(cx, cy, 8), LIGHT)
+
+
+def slider(c, cx, cy):
+    c.fill(rrect(cx - 7, cy - 26, 14, 52, 5), DARK).fill(rrect(cx - 2, cy - 22, 4, 44, 2), WELL)
+    c.fill(rrect(cx - 6, cy - 6, 12, 12, 3), LIGHT)
+
+
+def knob(c, cx, cy):
+    c.fill(circle(cx, cy, 13), WELL).fill(circle(cx, cy, 10), MID)
+    c.fill(stroke([(cx, cy), (cx, cy - 8)], 3), LIGHT)
+
+
+def toggle(c, cx, cy):
+    """A toggle switch from the front: its nut, and the lever standing up from the centre."""
+    c.fill(circle(cx, cy, 7), WELL)
+    c.fill(stroke([(cx, cy), (cx, cy - 7)], 4), LIGHT).fill(circle(cx, cy - 7, 3.5), LIGHT)
+
+
+def transmitter(c, layout):
+    layout.case(c)
+    console(c, layout.rotary)
+    for cx, cy in layout.sticks:
+        stick(c, cx, cy, layout.gimbal)
+    for cx, cy in layout.sliders:
+        slider(c, cx, cy)
+    for cx, cy in layout.knobs:
+        knob(c, cx, cy)
+    for cx, cy in layout.switches:
+        toggle(c, cx, cy)
 
 
 @art("Device")
 def _device(c, n):
-    transmitter(c, False)
+    transmitter(c, DESK)
 
 
 @art("DeviceTB")
 def _device_tb(c, n):
-    transmitter(c, True)
+    transmitter(c, HANDHELD)

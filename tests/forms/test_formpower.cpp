@@ -8,6 +8,7 @@
 #include "forms/formmainpage.h"
 #include "forms/formpower.h"
 #include "gui/formmanager.h"
+#include "gui/image.h"
 #include "lcdhost.h"
 #include "lua/luaengine.h"
 #include "luaprobe.h"
@@ -20,10 +21,13 @@
 #include "runtime/standinlog.h"
 #include "testcomponents.h"
 
+#include <QPainter>
+
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -441,6 +445,50 @@ TEST(FormViolated, MarksBlinkOverThePictureAtTheTablePositions)
     const int16_t* table = FormViolated::getPositions(&n);
     EXPECT_EQ(n, 20);
     EXPECT_EQ(table, &TBXX_POSITION[0][0]);
+}
+
+TEST(FormViolated, EveryMarkLiesOnADrawnControl)
+{
+    // The pictures draw their controls in light greys (each channel 100 or more); the case, its
+    // wells, the screen and the background around the case all have a darker channel. So the
+    // centre of each mark must be light, or the mark points at nothing.
+    struct Case {
+        const char* name;
+        const Image& picture;
+        const int16_t (*table)[4];
+    };
+    const Case cases[] = {
+        {"handheld", Images::DeviceTB, TBXX_POSITION},
+        {"desk", Images::Device, TAXX_POSITION},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.picture.bpp, 24);
+        QImage picture(c.picture.width, c.picture.height, QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const uint8_t* bgr = c.picture.data + (size_t(y) * picture.width() + x) * 3;
+                picture.setPixel(x, y, qRgb(bgr[2], bgr[1], bgr[0]));
+            }
+        QImage marked = picture;
+        QPainter outline(&marked);
+        outline.setPen(Qt::red);
+        for (int id = 1; id <= VIOLATED_POSITION_COUNT; ++id) {
+            const int16_t* m = c.table[id - 1];
+            const int x = m[0] + m[2] / 2;
+            const int y = m[1] + m[3] / 2;
+            SCOPED_TRACE("id " + std::to_string(id));
+            ASSERT_TRUE(picture.rect().contains(x, y));
+            const QRgb p = picture.pixel(x, y);
+            EXPECT_GE(std::min({qRed(p), qGreen(p), qBlue(p)}), 100) << x << "," << y;
+            outline.drawRect(m[0], m[1], m[2] - 1, m[3] - 1);
+        }
+        outline.end();
+        // For review: the picture with every mark outlined.
+        const char* folder = std::getenv("ORVA_TEST_FRAMES");
+        if (folder && *folder)
+            marked.save(QString("%1/formviolated_marks_%2.png").arg(folder, c.name));
+    }
 }
 
 TEST(FormViolated, NamesOfTheFurtherControlsInTheBottomBand)

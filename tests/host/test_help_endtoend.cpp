@@ -59,6 +59,19 @@ testing::AssertionResult showsPage(const QImage& frame, const QString& page)
     return showsText(frame, text.c_str(), QRect(PAGE.x(), PAGE.y(), PAGE.width(), 50));
 }
 
+// Pixels of the page's 4-pixel left margin (clear of its rounded corners) that differ from the
+// paper. Nothing is laid out there: ink means, say, a list bullet set so far left that the edge cuts it.
+int inkInLeftMargin(const QImage& frame)
+{
+    const QRect margin(PAGE.x(), PAGE.y() + 8, 4, PAGE.height() - 16);
+    const QRgb paper = frame.pixel(margin.topLeft()) & 0xFFFFFF;
+    int ink = 0;
+    for (int y = margin.top(); y <= margin.bottom(); ++y)
+        for (int x = margin.left(); x <= margin.right(); ++x)
+            ink += (frame.pixel(x, y) & 0xFFFFFF) != paper;
+    return ink;
+}
+
 }  // namespace
 
 TEST(HelpEndToEnd, ApplicationsHelpShowsTheIndexAndWalksItsLinks)
@@ -89,6 +102,8 @@ TEST(HelpEndToEnd, ApplicationsHelpShowsTheIndexAndWalksItsLinks)
     // Esc: the index again with its link marked, centred where it can be; F2 takes it to the top.
     EXPECT_FALSE(showsPage(back, "index.htm"));
     EXPECT_TRUE(showsText(back, pageText("index.htm", "<a href=[^>]*>([^<]*)</a>").c_str(), PAGE));
+    for (const QImage* page : {&index, &back})  // both show the list of pages with its bullets
+        EXPECT_EQ(inkInLeftMargin(*page), 0);
     EXPECT_EQ(differing(cursor, top, SCREEN), 0);
     EXPECT_TRUE(showsTitle(closed, APPLICATIONS));
     EXPECT_EQ(differing(menu, closed, SCREEN), 0);  // F5: back in the menu as it was
