@@ -79,13 +79,15 @@ void FormFlightModeOptions::build(const FlightMode& mode)
     addAction(ACTION_RESET, MSG_RESET_FLIGHT_MODES, true);
 }
 
+// Each caption stands in a row of its own: only a row draws the focus bar.
 void FormFlightModeOptions::addAction(int slot, LocaleMessages text, bool shown)
 {
-    auto* label = new Label(Locale::get(text)->text, false, TEXT_PADDING, Font::getFont(UI_FONT_REGULAR));
-    label->disableFocus(false);
-    label->setVisible(shown);
-    actions[slot] = label;
-    addComponent(label);
+    Row* row = new Row();
+    row->addComponent(
+        new Label(Locale::get(text)->text, false, TEXT_PADDING, Font::getFont(UI_FONT_REGULAR)));
+    row->setVisible(shown);
+    actions[slot] = row;
+    addComponent(row);
 }
 
 int FormFlightModeOptions::focusedAction()
@@ -158,7 +160,7 @@ void FormFlightModeOptions::runAction(int action)
 
 bool FormFlightModeOptions::buttonClicked(ButtonCode code, int repeat)
 {
-    // The action rows are plain captions, which would take Enter for themselves.
+    // Enter on an action row runs its action; the row holds nothing to edit.
     if (code == KEY_ENTER && focusedAction() >= 0) {
         // Hidden rows take no focus, so the first two are only reached for another flight mode.
         runAction(focusedAction());

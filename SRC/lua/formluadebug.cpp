@@ -95,13 +95,15 @@ long FormLuaDebug::returnValue()
 
 void FormLuaDebug::printForm(DisplayAdapter* adapter)
 {
+    // The positions are the form area's; the drawing calls take screen coordinates.
+    const DisplayAdapter::PositionOffset at = adapter->origin();
     setColor(adapter, COLOR_TEXT);
-    adapter->hLineOrdered(3, adapter->getWidth() - 3, SEPARATOR_Y);
+    adapter->hLineOrdered(at.x + 3, at.x + adapter->getWidth() - 3, at.y + SEPARATOR_Y);
     const Font_Enum font = Font::getFont(3);
     int y = SEPARATOR_Y - 1;
     for (int age = Lua::CONSOLE_LINES - 1; age >= 0; age--) {
         setColor(adapter, Lua::isErrorLine(age) ? COLOR_ALERT : COLOR_TEXT);
-        adapter->string(TEXT_X, y, Lua::getTextLine(age), font);
+        adapter->string(at.x + TEXT_X, at.y + y, Lua::getTextLine(age), font);
         y -= Font::getFontHeight(font);
     }
 }

@@ -99,7 +99,6 @@ void FormFileTransferDialog::showResult(int code)
 
 void FormFileTransferDialog::buildMenu()
 {
-    const int remembered = focusRow;
     clearComponents();
     for (unsigned i = 0; i < files.count; i++) {
         const FileFolder& f = files.data[i];
@@ -114,11 +113,16 @@ void FormFileTransferDialog::buildMenu()
         row->addComponent(new Label(size.text, true, LABEL_PADDING, Font::getFont(0)));
         addComponent(row);
     }
-    // The focus stays on its row, or on the last one when the list got shorter.
-    if (files.count)
-        focusFront(unsigned(remembered) < files.count ? remembered : files.count - 1);
-    jumpScroll();
+    focusRemembered();
     checkButtons();
+}
+
+// The focus goes back to its row, or to the last one when the list got shorter.
+void FormFileTransferDialog::focusRemembered()
+{
+    if (files.count)
+        focusFront(unsigned(focusRow) < files.count ? focusRow : files.count - 1);
+    jumpScroll();
 }
 
 void FormFileTransferDialog::checkButtons()
@@ -130,6 +134,9 @@ void FormFileTransferDialog::checkButtons()
         focusRow = focusedIndex;
     for (int i = 0; i < componentCount(); i++)
         getComponent(i)->setVisible(!busy);
+    // Hidden rows gave the focus away; a failed or cancelled operation brings them back.
+    if (!busy && focusedIndex < 0 && componentCount() > 0)
+        focusRemembered();
     const bool row = !busy && focusedEntry() != nullptr;
     softKey(F2).type = row ? SOFTKEY_ICON_ALT : SOFTKEY_IMAGE;
     softKey(F3).type = busy ? SOFTKEY_IMAGE : SOFTKEY_ICON_ALT;

@@ -54,6 +54,7 @@ private:
     void setQuestion(bool on);
     void startList();
     void showResult(int code);
+    void focusRemembered();
     void seeFinished(uint8_t operation);
     void seeFailed(uint8_t operation);
     bool deviceActive();

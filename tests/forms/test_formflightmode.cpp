@@ -13,6 +13,7 @@
 #include "gui/image.h"
 #include "gui/intbox32.h"
 #include "gui/label.h"
+#include "gui/metrics.h"
 #include "gui/row.h"
 #include "gui/textbox.h"
 #include "keyschedule.h"
@@ -21,6 +22,8 @@
 #include "model/model.h"
 #include "runtime/localecpp.h"
 #include "runtime/messageids.h"
+#include "screentext.h"
+#include "testcomponents.h"
 
 #include <gtest/gtest.h>
 
@@ -312,6 +315,33 @@ TEST(FlightModeOptions, ActionsAskFirstAndChangeTheListOnlyOnYes)
         EXPECT_EQ(config.model.timers.data[0].modeBinding, c.count == 2 ? 0 : 12);
         EXPECT_EQ(modelAccessErrors, 0);
     }
+}
+
+TEST(FlightModeOptions, TheFocusedActionRowShowsItsBarAndEnterRunsIt)
+{
+    Fixture f(2);
+    QImage frame;
+    // Up twice from the opening focus: onto "Delete flight mode"; then Enter and Yes delete.
+    playAndProbe(
+        f.h, new FormFlightModeOptions(nullptr, 1), "UU",
+        [&] {
+            frame = f.h.frame();
+            f.h.saveFrame(frameName("flightmodeoptions"));
+        },
+        "E 5");
+    EXPECT_EQ(config.model.flightModeCount, 1);
+
+    // The focus bar fills the focused row around its caption, and only that row.
+    const int height = Font::getFontHeight(Font::getFont(UI_FONT_REGULAR));
+    const uint32_t focus = testgui::roleRgb(COLOR_FOCUS);
+    const auto bar = [&](LocaleMessages caption) {
+        const std::optional<QPoint> at
+            = screentext::find(frame, screentext::text(caption), screentext::FORM_BODY);
+        return at ? Harness::matching(frame, 0, at->y(), 480, height, focus) : -1;
+    };
+    EXPECT_GT(bar(MSG_DELETE_FLIGHT_MODE), 200 * height);
+    EXPECT_EQ(bar(MSG_SET_DEFAULT_FLIGHT_MODE), 0);
+    EXPECT_EQ(bar(MSG_RESET_FLIGHT_MODES), 0);
 }
 
 TEST(FlightModeOptions, SoundAndAnnouncementSwitchAreStoredWhereTheyBelong)

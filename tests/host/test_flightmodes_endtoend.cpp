@@ -23,6 +23,7 @@
 #include <QStringList>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,15 @@ TEST(FlightModesEndToEnd, EditMoveAddSetDefaultAndDeleteThroughTheList)
     EXPECT_TRUE(showsText(run.frame("setdefault.png"), MSG_APPLY_CHANGES, BODY));
     EXPECT_TRUE(showsText(run.frame("delete.png"), MSG_REALLY_DELETE, BODY));
     EXPECT_TRUE(showsText(run.frame("kept.png"), MSG_DELETE_FLIGHT_MODE, BODY));
+    // The deletion's row, where the focus stayed, shows the focus bar behind its caption.
+    const QImage keptFrame = run.frame("kept.png");
+    const std::optional<QPoint> deleteAt
+        = screentext::find(keptFrame, screentext::text(MSG_DELETE_FLIGHT_MODE), BODY);
+    const int lineHeight = Font::getFontHeight(Font::getFont(0));
+    EXPECT_GT(deleteAt ? formharness::Harness::matching(keptFrame, 0, deleteAt->y(), 480, lineHeight,
+                                                        testgui::roleRgb(COLOR_FOCUS))
+                       : -1,
+              200 * lineHeight);
     EXPECT_TRUE(showsRow(run.frame("kept.png"), MSG_SWITCH, "Sb", BODY));
     EXPECT_FALSE(showsText(run.frame("deleted.png"), "3", ROW_NUMBERS));
     EXPECT_TRUE(showsText(run.frame("deleted.png"), "Climbab", QRect(0, 145, 480, 33)));  // now the first

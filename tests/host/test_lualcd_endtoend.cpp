@@ -263,6 +263,9 @@ TEST(LuaLcdEndToEnd, WrongDrawingArgumentsStopOnlyTheirApplicationAndPictureLimi
     const QImage console = run.frame("console.png");
     EXPECT_TRUE(screentext::showsTitle(console, "Console"));
     EXPECT_TRUE(screentext::showsText(console, "Error in bad: ./Apps/bad.lua:16: bad argument #1 to"));
+    // The older lines of the ring stand above it in the form, none hidden under the title.
+    for (const char* older : {"outside fine", "small: 30x20"})
+        EXPECT_TRUE(screentext::showsText(console, older, screentext::FORM_BODY)) << older;
     const QByteArray failed = readFileBytes(run.path("failed.txt"));
     EXPECT_TRUE(failed.contains("1\tError in bad: ./Apps/bad.lua:16: bad argument #1 to 'drawLi\n"
                                 "1\tne' (number expected, got string)\n"))

@@ -92,13 +92,16 @@ TEST_F(LuaScreens, ErrorLinesAreDrawnInTheAlertColour)
 {
     Lua::writeError("%s\n", "WWWWWWWW");
     FormLuaDebug console;
-    const QImage frame = Harness::printInto(console, 10, 50, 460, 375);
-    // The newest complete line sits one line height above the separator.
+    const int areaX = 10, areaY = 50;
+    const QImage frame = Harness::printInto(console, areaX, areaY, 460, 375);
+    // The newest complete line sits one line height above the separator, both placed within the
+    // form's area.
     const int height = Font::getFontHeight(Font::getFont(3));
     EXPECT_TRUE(screentext::showsText(frame, "WWWWWWWW"));
     const uint32_t abgr = GetColor(COLOR_ALERT);
     const uint32_t rgb = ((abgr & 0xFF) << 16) | (abgr & 0xFF00) | ((abgr >> 16) & 0xFF);
-    EXPECT_GT(Harness::closeTo(frame, 0, FormLuaDebug::SEPARATOR_Y - height, 200, height, rgb), 20);
+    EXPECT_GT(Harness::closeTo(frame, areaX, areaY + FormLuaDebug::SEPARATOR_Y - height, 200, height, rgb),
+              20);
 }
 
 TEST_F(LuaScreens, TheTraceKeyShowsTheSwitchWhichOutlivesTheConsole)

@@ -243,6 +243,43 @@ TEST(FormFileTransferDialog, CancellingAReadKeepsTheOlderFileAndShowsTheFailure)
     EXPECT_FALSE(exists(tempFileName("./Export/big.bin.tmp")));
 }
 
+TEST(FormFileTransferDialog, AfterACancelledOrFailedReadTheFocusIsBackOnItsRow)
+{
+    struct Case {
+        const char* name;
+        bool refuse;  // the device refuses the read; else F5 and Yes cancel it
+    };
+    const Case cases[] = {{"cancelled", false}, {"refused", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Screen s;
+        s.line.device.entries = {{"a.bin", pattern(10)}, {"b.bin", pattern(4000)}};
+        s.line.device.refuse = c.refuse;
+        // Down onto b.bin, then Enter, Yes, accept the path: reading.
+        schedule(s.h, "D E5 5", 600);
+        if (!c.refuse)
+            schedule(s.h, "5 5", 1800);
+        int focused = -1;
+        bool rowsBack = false;
+        int32_t f2 = -1, f4 = -1;
+        std::string status;
+        s.at(2200, [&] {
+            status = formharness::statusText();
+            focused = dialog()->focusedIndex;
+            rowsBack = rowsVisible(*dialog());
+            f2 = dialog()->softKey(Form::F2).type;
+            f4 = dialog()->softKey(Form::F4).type;
+            s.h.saveFrame(std::string("filetransfer_focusback_") + c.name);
+        });
+        s.h.run(new FormFileTransferDialog(&config.model, &s.line.link, ID), 2400 / Harness::TICK_MS);
+        EXPECT_TRUE(rowsBack);
+        EXPECT_EQ(focused, 1);
+        EXPECT_EQ(f2, SOFTKEY_ICON_ALT);
+        EXPECT_EQ(f4, SOFTKEY_ICON_ALT);
+        EXPECT_EQ(status, Locale::get(MSG_UNABLE_TO_READ_PARAMETERS)->text);
+    }
+}
+
 TEST(FormFileTransferDialog, DeletingReloadsTheListAndALostDeviceClosesTheDialog)
 {
     Screen s;
