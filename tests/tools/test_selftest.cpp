@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QEventLoop>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 
 namespace test_selftest {
