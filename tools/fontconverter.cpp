@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QFontMetrics>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QSettings>
 
@@ -40,7 +41,11 @@ FontConverter::FontConverter(QWidget* parent) : QDialog(parent), ui(new Ui::Font
     QFont initial(QStringLiteral("Consolas"), 14, QFont::Normal);
     initial.setKerning(false);
     initial.setStyleStrategy(QFont::NoAntialias);
+    // The box is narrower than most names: it shows a name from its start, not its end.
+    connect(ui->fontComboBox, &QFontComboBox::currentFontChanged, this,
+            [this] { ui->fontComboBox->lineEdit()->setCursorPosition(0); });
     ui->fontComboBox->setCurrentFont(initial);
+    ui->fontComboBox->lineEdit()->setCursorPosition(0);
     connect(ui->groupAdvanced, &QGroupBox::toggled, this, &FontConverter::updateArea);
     connect(ui->sldSmooth, &QSlider::valueChanged, this, &FontConverter::smoothChanged);
     connect(ui->btnAnalyze, &QPushButton::clicked, this, &FontConverter::analyzeFile);

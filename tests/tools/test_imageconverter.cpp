@@ -87,7 +87,8 @@ protected:
 TEST_F(ImageTool, OpensModalFromTheToolsMenuAndClosingHides)
 {
     EXPECT_EQ(tool->windowTitle(), "Image Converter");
-    EXPECT_EQ(tool->size(), QSize(733, 476));
+    // Its own size, or as much more as its controls need in the fonts at hand.
+    EXPECT_EQ(tool->size(), QSize(733, 476).expandedTo(tool->minimumSizeHint()));
     EXPECT_EQ(tool->parent(), session.window);
     EXPECT_TRUE(tool->isModal());
     EXPECT_TRUE(tool->isVisible());
