@@ -43,4 +43,6 @@ void HelpWindow::fitToText()
     const int height = layout()->totalHeightForWidth(width());
     if (height > this->height())
         resize(width(), height);
+    // The keys' box is fitted to this width: narrower or lower, the text would not fit.
+    setMinimumSize(width(), qMax(height, this->height()));
 }

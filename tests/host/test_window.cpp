@@ -644,6 +644,17 @@ TEST(HostWindow, AboutWindowShowsAllOfItsText)
     auto* box = about->findChild<QTextEdit*>("textEdit");
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->verticalScrollBar()->maximum(), 0) << "the last lines of the controls are cut";
+    // Shrunk as far as it goes, everything still fits and the button stays below the controls.
+    about->resize(1, 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+    for (QLabel* label : about->findChildren<QLabel*>())
+        EXPECT_GE(label->height(), label->heightForWidth(label->width()))
+            << "shrunk: " << label->objectName().toStdString();
+    auto* buttons = about->findChild<QWidget*>("buttonBox");
+    ASSERT_NE(buttons, nullptr);
+    EXPECT_LE(box->geometry().bottom(), buttons->geometry().top()) << "shrunk";
+    EXPECT_LE(buttons->geometry().bottom(), about->height()) << "shrunk";
     about->close();
 }
 
