@@ -49,8 +49,15 @@ FormSystemSound::~FormSystemSound()
     soundform::saveConfigOnClose();
 }
 
+bool FormSystemSound::hasValue(SystemSounds slot)
+{
+    return slot == SOUND_LOW_TX_VOLTAGE || slot == SOUND_LOW_SIGNAL || slot == SOUND_INACTIVITY;
+}
+
 FormComponent* FormSystemSound::valueColumn(SystemSounds slot)
 {
+    if (!hasValue(slot))
+        return new Spacer(SPACER_WIDTH, 1);
     const Font_Enum font = Font::getFont(UI_FONT_REGULAR);
     Intbox32* box = nullptr;
     if (slot == SOUND_LOW_TX_VOLTAGE) {
@@ -61,13 +68,11 @@ FormComponent* FormSystemSound::valueColumn(SystemSounds slot)
     } else if (slot == SOUND_LOW_SIGNAL) {
         box = signalBox = new Intbox32(0, 3, 1, 1, 3, nullptr, font);
         box->setValue(config.getWarningSignal(), true);
-    } else if (slot == SOUND_INACTIVITY) {
+    } else {
         box = inactivityBox = new Intbox32(0, 60, 5, 1, 2, nullptr, font);
         box->setToAppend(Locale::get(MSG_MIN));
         box->flags |= Intbox32::FLAG_ZERO_IS_OFF;
         box->setValue(config.getInactivityValue(), true);
-    } else {
-        return new Spacer(SPACER_WIDTH, 1);
     }
     box->onChange(this, &FormSystemSound::selectedIndexChanged);
     return box;
@@ -90,7 +95,9 @@ void FormSystemSound::buildMenu()
         box->onChange(this, &FormSystemSound::selectedIndexChanged);
         fileBoxes[slot] = box;
         row->addComponent(box, FILE_WIDTH);
-        row->addComponent(valueColumn(slot));
+        // The spacer holds its column: alone it would stretch, and move the file box by the length
+        // of the label.
+        row->addComponent(valueColumn(slot), hasValue(slot) ? short(-1) : SPACER_WIDTH);
         row->setVisible(rowShown(slot));
         list->addComponent(row);
     }

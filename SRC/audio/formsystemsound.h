@@ -44,6 +44,8 @@ public:
     Intbox32* inactivityBox = nullptr;
 
 private:
+    // The slot has a number box in the value column; the others a spacer.
+    static bool hasValue(SystemSounds slot);
     FormComponent* valueColumn(SystemSounds slot);
     // The focused row's file box; null when no row has the focus.
     FileSelectbox* focusedFileBox();

@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace test_formsystemsound {
@@ -37,9 +38,24 @@ TEST(FormSystemSound, RowsFollowTheSoundsTableWithTheirValueBoxes)
             const QImage frame = h.frame();
             h.saveFrame("systemsound");
             using namespace screentext;
-            shown = showsTitle(frame, MSG_SYSTEM_SOUND) && showsRow(frame, MSG_SOUND_STARTUP, "...")
-                && showsRow(frame, MSG_LOW_TX_VOLTAGE, "3.30V") && showsText(frame, "Low Signal: A1/2")
-                && showsRow(frame, MSG_SWITCHED_TO_BACKUP, "...");
+            EXPECT_TRUE(showsTitle(frame, MSG_SYSTEM_SOUND));
+            EXPECT_TRUE(showsRow(frame, MSG_SOUND_STARTUP, "..."));
+            EXPECT_TRUE(showsRow(frame, MSG_LOW_TX_VOLTAGE, "3.30V"));
+            EXPECT_TRUE(showsText(frame, "Low Signal: A1/2"));
+            EXPECT_TRUE(showsRow(frame, MSG_SWITCHED_TO_BACKUP, "..."));
+            // Rows without a value show their file boxes in one column, whatever their labels.
+            auto fileAt = [&frame](LocaleMessages label) {
+                const std::optional<QPoint> row = find(frame, text(label));
+                const std::optional<QPoint> file
+                    = row ? find(frame, "...", QRect(row->x() + 1, row->y() - 5, 400, 40)) : std::nullopt;
+                return file ? file->x() : -1;
+            };
+            const int column = fileAt(MSG_RECEIVER_BOUND);
+            EXPECT_GT(column, 0);
+            for (LocaleMessages label :
+                 {MSG_TELEMETRY_LOSS, MSG_SWITCHED_TO_BACKUP, MSG_RECEIVER_REBOOT_SOUND})
+                EXPECT_EQ(fileAt(label), column) << text(label);
+            shown = true;
         }
     };
     // Slots 4 and 8 have no row.
