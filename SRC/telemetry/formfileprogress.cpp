@@ -112,7 +112,7 @@ void FormFileProgress::printRight(DisplayAdapter* adapter, const char* text, int
     adapter->string(o.x + adapter->getClipWidth() - RIGHT_MARGIN - w, o.y + y, text, font);
 }
 
-bool FormFileProgress::printProgress(DisplayAdapter* adapter, DeviceFTP& ftp)
+bool FormFileProgress::printProgress(DisplayAdapter* adapter, DeviceFTP& ftp, bool withCount)
 {
     unsigned done = 0;
     unsigned total = 0;
@@ -143,8 +143,10 @@ bool FormFileProgress::printProgress(DisplayAdapter* adapter, DeviceFTP& ftp)
         adapter->drawBitmap(wait.data, (w - wait.width) / 2, (adapter->getClipHeight() - wait.height) / 2,
                             wait.width, wait.height, uint8_t(255), wait.bpp);
     }
-    setColor(adapter, COLOR_TEXT);
-    printRight(adapter, count.text, COUNT_Y, Font::getFont(0));
+    if (withCount) {
+        setColor(adapter, COLOR_TEXT);
+        printRight(adapter, count.text, COUNT_Y, Font::getFont(0));
+    }
     return true;
 }
 
@@ -167,7 +169,8 @@ void FormFileProgress::printForm(DisplayAdapter* adapter)
         removeForm();
         return;
     }
-    if (!printProgress(adapter, *ftp)) {
+    // The count is one of the progress texts, which the question replaces.
+    if (!printProgress(adapter, *ftp, !question)) {
         const bool writing = ftp->operation == DeviceFTP::FTP_WRITE;
         setStatusMessage(
             Locale::get(writing ? MSG_UNABLE_TO_WRITE_PARAMETERS : MSG_UNABLE_TO_READ_PARAMETERS),

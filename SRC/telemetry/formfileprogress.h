@@ -34,9 +34,9 @@ public:
     void checkButtons();
 
     // The progress of `ftp` as both transfer screens draw it: the bar (or the wait image without a
-    // total) and the count, right-aligned at the progress line. False when the operation failed,
-    // was cancelled or its device is gone.
-    static bool printProgress(DisplayAdapter* adapter, DeviceFTP& ftp);
+    // total) and, `withCount`, the count right-aligned at the progress line. False when the
+    // operation failed, was cancelled or its device is gone.
+    static bool printProgress(DisplayAdapter* adapter, DeviceFTP& ftp, bool withCount);
     // The bar's filled width for a track of `track` pixels: done clamped to total, in 64 bits.
     static int barWidth(int track, uint32_t done, uint32_t total);
     // The text drawn right-aligned `RIGHT_MARGIN` px from the right edge at row y.

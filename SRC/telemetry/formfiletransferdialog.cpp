@@ -384,7 +384,7 @@ void FormFileTransferDialog::printForm(DisplayAdapter* adapter)
     Form::printForm(adapter);
     if (running()) {
         // The question takes the path's place, as in the progress screen: both would overlap.
-        if (FormFileProgress::printProgress(adapter, ftp) && localPath.length && !question)
+        if (FormFileProgress::printProgress(adapter, ftp, true) && localPath.length && !question)
             FormFileProgress::printRight(adapter, localPath.text, FormFileProgress::NAME_Y, Font::getFont(1));
     }
     if (question)

@@ -507,6 +507,10 @@ TEST(FormFileProgress, TheQuestionTogglesAndItsYesCancels)
             << c.what;
         // No total: no bar (a few pixels of the wait image share its colour).
         EXPECT_LT(Harness::matching(waiting, 10, 90, 460, 300, testgui::roleRgb(COLOR_EDIT)), 100) << c.what;
+        // The count, right-aligned under the bar, gives way to the question with the other texts.
+        const uint32_t text = testgui::roleRgb(COLOR_TEXT);
+        EXPECT_GT(Harness::matching(waiting, 300, 225, 170, 45, text), 0) << c.what;
+        EXPECT_EQ(Harness::matching(asked, 300, 225, 170, 45, text), 0) << c.what;
         s.h.saveFrame("file_progress_wait");
         ftp.resetOperation();
     }
