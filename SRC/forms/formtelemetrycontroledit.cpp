@@ -49,7 +49,6 @@ constexpr short RANGE_BOX_WIDTH = 72;  // a 6-digit value with its sign, point a
 constexpr int FILTER_MAX = 10;
 constexpr int DURATION_MAX = 250;
 constexpr int DEFAULT_LIMIT = 100;
-constexpr uint32_t SEPARATOR_COLOUR = 0xFF000000;
 
 const char* const CONDITIONS[3] = {"X < ", "X > ", "X = "};
 
@@ -204,9 +203,10 @@ void FormTelemetryControlEdit::buildHeadRows()
 
     addComponent(new Spacer(1, SPACE_HEIGHT));
     Frame* separator = new Frame(-1, 0, false, false);
-    separator->frameStyle = Frame::STYLE_RECTANGLE;
-    separator->borderColor = SEPARATOR_COLOUR;
-    separator->fillColor = SEPARATOR_COLOUR;
+    // In the text's colour, whatever the profile.
+    separator->frameStyle = Frame::STYLE_RECTANGLE | Frame::STYLE_BORDER_ROLE | Frame::STYLE_FILL_ROLE;
+    separator->borderColor = COLOR_TEXT;
+    separator->fillColor = COLOR_TEXT;
     separator->addComponent(new Spacer(1, 1));
     addComponent(separator);
     addComponent(new Spacer(1, SPACE_HEIGHT));

@@ -13,6 +13,7 @@
 #include "gui/selectbox.h"
 #include "gui/telemetryselectbox.h"
 #include "gui/textbox.h"
+#include "gui/theme.h"
 #include "keyschedule.h"
 #include "model/config.h"
 #include "model/model.h"
@@ -20,6 +21,7 @@
 #include "runtime/messageids.h"
 #include "runtime/telemetry.h"
 #include "screentext.h"
+#include "testcomponents.h"
 
 #include "../model/telemetrytest.h"
 
@@ -286,6 +288,26 @@ TEST(FormTelemetryControlEdit, ShowsRowsByEnabledAndKind)
         EXPECT_EQ(screentext::showsText(frame, MSG_TYPE_OF_CONTROL, screentext::FORM_BODY).operator bool(),
                   c.flags != 0);
     }
+}
+
+// The separator under the first row is a line in the text's colour, in a dark profile too.
+TEST(FormTelemetryControlEdit, TheSeparatorTakesTheProfilesTextColour)
+{
+    using E = FormTelemetryControlEdit;
+    Harness h;
+    const ColorProfile* before = CurrentProfile;
+    ASSERT_NE(SetColorProfile(22), nullptr);  // "Dark": white text on dark grey
+    control(0).flags = TELCTRL_ENABLED;
+    uint32_t line = 0;
+    runEditor(
+        h, 0, [](E&) {},
+        [&](E& f) {
+            const QImage drawn = Harness::printInto(f, 0, 0, 460, 375);
+            line = drawn.pixel(100, f.getComponentsTop(E::ROW_SEPARATOR)) & 0xFFFFFF;
+        });
+    const uint32_t text = testgui::roleRgb(COLOR_TEXT);
+    CurrentProfile = before;
+    EXPECT_EQ(line, text);
 }
 
 TEST(FormTelemetryControlEdit, KeepsTheRangeOrderedByTheBoxThatMoved)
