@@ -86,7 +86,7 @@ TEST(ColorProfile, TableCellsByRole)
         {17, COLOR_KEY_ALT_TEXT, 0xFF00AC21}, {18, COLOR_EDIT, 0xFF63FF7E},
         {15, COLOR_ALERT, 0xFF1B11DB},        {16, COLOR_EDIT, 0xFF7178FF},
         {19, COLOR_ALERT, 0xFFFE5A3D},        {20, COLOR_EDIT, 0xFF9FE1FF},
-        {21, COLOR_BACKGROUND, 0xFF7E7E7E},   {22, COLOR_KEY_TEXT, 0x50000000},
+        {21, COLOR_BACKGROUND, 0xFF7E7E7E},   {22, COLOR_KEY_TEXT, 0x50FFFFFF},
         {14, COLOR_KEY_TEXT, 0x50FFFFFF},     {22, COLOR_FOCUS, 0xFF909090},
         {19, COLOR_TRANSPARENT, 0x00000000},
     };
@@ -96,6 +96,24 @@ TEST(ColorProfile, TableCellsByRole)
         EXPECT_EQ(GetColor(int(c.role)), c.colour);
     }
     EXPECT_EQ(GetColor(17), 0u);  // past the roles: transparent, never past the record
+    SetColorProfile(13);
+}
+
+// In every profile the soft keys' captions, drawn translucent over the panel, stand out from it.
+TEST(ColorProfile, KeyCaptionsStandOutFromThePanel)
+{
+    // Grey level (0..255) of 0xAABBGGRR, and of `over` drawn with its alpha onto `under`.
+    auto grey = [](uint32_t c) { return ((c & 0xFF) + ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF)) / 3; };
+    auto blend = [&](uint32_t over, uint32_t under) {
+        const uint32_t a = over >> 24;
+        return (grey(over) * a + grey(under) * (255 - a)) / 255;
+    };
+    for (const ColorProfile& p : COLOR_PROFILES) {
+        SetColorProfile(p.id);
+        const int panel = int(grey(GetColor(COLOR_PANEL)));
+        const int caption = int(blend(GetColor(COLOR_KEY_TEXT), GetColor(COLOR_PANEL)));
+        EXPECT_GE(std::abs(caption - panel), 40) << "profile " << int(p.id);
+    }
     SetColorProfile(13);
 }
 
