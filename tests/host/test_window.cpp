@@ -646,8 +646,7 @@ TEST(HostWindow, AboutWindowShowsAllOfItsText)
     EXPECT_EQ(box->verticalScrollBar()->maximum(), 0) << "the last lines of the controls are cut";
     // Shrunk as far as it goes, everything still fits and the button stays below the controls.
     about->resize(1, 1);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QCoreApplication::processEvents();
+    HostDriver::settleLayouts();
     for (QLabel* label : about->findChildren<QLabel*>())
         EXPECT_GE(label->height(), label->heightForWidth(label->width()))
             << "shrunk: " << label->objectName().toStdString();

@@ -35,13 +35,6 @@ std::string cutCaptions(QWidget* tool)
     return cut;
 }
 
-// Lays the shown windows out at the sizes they have now.
-void settle()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QCoreApplication::processEvents();
-}
-
 }  // namespace
 
 TEST(ToolWindows, ButtonsKeepTheirCaptionsAsOpenedAndShrunk)
@@ -64,10 +57,10 @@ TEST(ToolWindows, ButtonsKeepTheirCaptionsAsOpenedAndShrunk)
         QWidget* tool = c.open(session);
         ASSERT_NE(tool, nullptr);
         tool->show();
-        settle();
+        HostDriver::settleLayouts();
         EXPECT_EQ(cutCaptions(tool), "") << "as opened";
         tool->resize(1, 1);
-        settle();
+        HostDriver::settleLayouts();
         EXPECT_EQ(cutCaptions(tool), "") << "shrunk to " << tool->width() << "x" << tool->height();
         tool->close();
     }
@@ -80,13 +73,13 @@ TEST(ToolWindows, TheFontBoxShowsTheStartOfItsFontsName)
     FontConverter* tool = session.open<FontConverter>("actionFont_converter");
     ASSERT_NE(tool, nullptr);
     tool->show();
-    settle();
+    HostDriver::settleLayouts();
     auto* box = tool->findChild<QFontComboBox*>("fontComboBox");
     ASSERT_NE(box, nullptr);
     ASSERT_NE(box->lineEdit(), nullptr);
     EXPECT_EQ(box->lineEdit()->cursorPosition(), 0) << box->currentText().toStdString();
     box->setCurrentIndex(box->count() - 1);
-    settle();
+    HostDriver::settleLayouts();
     EXPECT_EQ(box->lineEdit()->cursorPosition(), 0) << box->currentText().toStdString();
 }
 

@@ -638,6 +638,12 @@ void HostDriver::processEvents(int ms)
     }
 }
 
+void HostDriver::settleLayouts()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+}
+
 bool HostDriver::waitUntil(const std::function<bool()>& done, int timeoutMs)
 {
     return runUntil(done, timeoutMs);

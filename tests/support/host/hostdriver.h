@@ -123,6 +123,8 @@ public:
     // Runs the event loop until done() or timeoutMs pass (of the firmware's clock with emulated
     // time, which it moves on); true when done() held.
     bool waitUntil(const std::function<bool()>& done, int timeoutMs);
+    // Lays the shown windows out at the sizes they have now (after a resize, say).
+    static void settleLayouts();
 
     // Keys through the window's handlers. Names: Enter, Esc, Menu (Space), Up, Down, Left, Right,
     // 1..5, A..J; "Shift+A" moves a switch left.
