@@ -74,11 +74,16 @@ void installQuitSignals()
     sigaction(SIGINT, &action, nullptr);
 }
 
+void useCNumberFormat()
+{
+    if (QLocale() != QLocale::c())
+        QLocale::setDefault(QLocale::c());
+}
+
 int runEmulator()
 {
     installQuitSignals();
-    // Toolkit number formatting never uses a national decimal separator.
-    QLocale::setDefault(QLocale::c());
+    useCNumberFormat();
     MainWindow mainWindow;
     traceStartupStep("window");
     if (const int refused = mainWindow.startupError())

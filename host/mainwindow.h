@@ -259,6 +259,11 @@ extern MainWindow* window;
 // loop. The exit code; non-zero without a folder of its own.
 int runEmulator();
 
+// Toolkit number formatting never uses a national decimal separator. Qt's default locale is not
+// guarded against threads that read it, so this comes before the host starts its first thread
+// (startUserDataFolder calls it); a later call with the C locale in place changes nothing.
+void useCNumberFormat();
+
 // SIGTERM and SIGINT become the firmware's power-off with its saves, after which the window ends
 // the program with exit code 0 (runEmulator installs them; so does the headless driver).
 void installQuitSignals();

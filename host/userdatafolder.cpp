@@ -192,6 +192,8 @@ QString MainWindow::userDataFolder()
 void MainWindow::startUserDataFolder()
 {
     initHostResources();
+    // The folder's thread formats with the default locale too.
+    useCNumberFormat();
     startedFolder = std::async(std::launch::async, makeFolderReady);
 }
 

@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QLockFile>
 
 #include "runtime/localecpp.h"
@@ -37,8 +38,13 @@ TEST(UserDataFolder, FirstStartInstallsEverythingAndBecomesCurrentDirectory)
         ASSERT_FALSE(QDir(folder).exists());
         EXPECT_EQ(MainWindow::userDataFolder(), folder);
 
-        if (startedEarly)
+        if (startedEarly) {
+            // The folder's thread reads the default locale: it must be the C locale before the
+            // thread starts, since changing it while another thread reads it is a race.
+            QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
             MainWindow::startUserDataFolder();
+            EXPECT_EQ(QLocale().name(), QLocale::c().name());
+        }
         ASSERT_EQ(driver.prepareFolder(), 0);
 
         EXPECT_EQ(QDir::currentPath(), QDir(folder).canonicalPath());
