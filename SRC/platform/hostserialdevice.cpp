@@ -30,6 +30,8 @@ public:
 
     bool write(const uint8_t* bytes, size_t n) override
     {
+        if (n > SERIAL_WRITE_BACKLOG || size_t(port.bytesToWrite()) > SERIAL_WRITE_BACKLOG - n)
+            return false;
         return port.write(reinterpret_cast<const char*>(bytes), qint64(n)) == qint64(n);
     }
     bool failed() const override

@@ -9,6 +9,10 @@
 #include <cstddef>
 #include <cstdint>
 
+// The bytes a port holds written but not yet sent; a write that would pass it is refused, so a
+// line whose far end stopped reading cannot pile up frames for as long as the program runs.
+constexpr size_t SERIAL_WRITE_BACKLOG = 64 * 1024;
+
 class SerialDevice {
 public:
     virtual ~SerialDevice() = default;
@@ -22,6 +26,8 @@ public:
     virtual bool setNoParity() = 0;
     virtual bool setNoFlowControl() = 0;
     virtual bool setBreakOff() = 0;
+    // Queues the bytes to be sent; false when the port is closed or the bytes would take it past
+    // SERIAL_WRITE_BACKLOG (nothing is queued then).
     virtual bool write(const uint8_t* bytes, size_t n) = 0;
     virtual bool failed() const = 0;
     // The last error as the host words it, UTF-8; valid until the next call.
