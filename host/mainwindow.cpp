@@ -320,6 +320,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
 
     // A click gives the log pane the focus; the transmitter's keys must still reach the LCD.
     ui->dbgText->installEventFilter(this);
+    // A bounded pane, which also keeps no undo history of the inserted text.
+    ui->dbgText->document()->setMaximumBlockCount(LOG_PANE_LINES);
     // Printed Lua text reaches the log pane through queued calls of appendLog.
     hostSetLogWindow(this);
 

@@ -149,6 +149,10 @@ public:
     // window's; the first tick calls it otherwise.
     void startFirmware();
 
+    // Lines the log pane keeps: an application that prints every step would otherwise fill the
+    // pane (and the memory) for as long as the program runs. The oldest lines go first.
+    static constexpr int LOG_PANE_LINES = 2000;
+
 public slots:
     void tickEvent();
     void appendLog(const QString& text);

@@ -501,6 +501,30 @@ TEST(HostWindow, LogPaneAppendsQueuedTextInOrderAndClears)
     EXPECT_TRUE(pane->toPlainText().isEmpty());
 }
 
+// An application printing every step for hours: the pane keeps its newest lines only, with no
+// undo history of them, before and after a Clear.
+TEST(HostWindow, LogPaneKeepsABoundedNumberOfTheNewestLines)
+{
+    HostDriver driver;
+    MainWindow& w = driver.start();
+    auto* pane = w.findChild<QTextBrowser*>("dbgText");
+    ASSERT_NE(pane, nullptr);
+    const int lines = MainWindow::LOG_PANE_LINES + MainWindow::LOG_PANE_LINES / 4;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        for (int i = 0; i < lines; ++i)
+            w.appendLog(QStringLiteral("line %1\n").arg(i));
+        // The last line break leaves an empty block after the newest line.
+        EXPECT_LE(pane->document()->blockCount(), MainWindow::LOG_PANE_LINES + 1);
+        EXPECT_GE(pane->document()->blockCount(), MainWindow::LOG_PANE_LINES - 1);
+        EXPECT_TRUE(pane->toPlainText().endsWith(QStringLiteral("line %1\n").arg(lines - 1)));
+        EXPECT_FALSE(pane->toPlainText().startsWith(QStringLiteral("line 0\n")));
+        EXPECT_FALSE(pane->document()->isUndoAvailable());
+        w.findChild<QAbstractButton*>("pushButton_20")->click();
+        EXPECT_TRUE(pane->toPlainText().isEmpty());
+    }
+}
+
 TEST(HostWindow, PrintedLuaTextAndEngineErrorsReachTheLogPane)
 {
     HostDriver driver;
