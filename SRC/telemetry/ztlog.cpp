@@ -59,7 +59,14 @@ void zt_log_append(const uint8_t* packet, uint8_t length)
     std::memcpy(line, zt_log_mnemonic(length > 1 ? packet[1] : 0), 4);
     char* end = putHex(line + 4, line + sizeof line - 1, packet, length);
     *end++ = '\n';
-    writeFile(line, int(end - line), &zt_log_file);
+    const uint32_t bytes = uint32_t(end - line);
+    if (fTell(&zt_log_file) + bytes > ZT_LOG_LIMIT) {
+        zt_log_finish();
+        zt_log_init();
+        if (!zt_log_file)
+            return;
+    }
+    writeFile(line, int(bytes), &zt_log_file);
 }
 
 void zt_log_finish()

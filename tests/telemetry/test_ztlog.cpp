@@ -2,6 +2,7 @@
 
 #include "debuglines.h"
 #include "devicetest.h"
+#include "runtime/ioc.h"
 #include "telemetry/ztlog.h"
 #include "tempuserdir.h"
 
@@ -10,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 namespace test_ztlog {
@@ -102,6 +104,40 @@ TEST(PacketTrace, ATraceThatCannotBeOpenedLeavesTheLinkWorking)
     Quiet d;
     ASSERT_TRUE(d.addBuffer(plain(1, ':').data(), 3, 1));
     EXPECT_EQ(next(d), plain(1, ':'));
+}
+
+TEST(PacketTrace, ATraceLeftOpenStaysWithinItsLimitAndKeepsTheNewestLines)
+{
+    TempUserDir dir;
+    zt_log_init();
+    ASSERT_NE(zt_log_file, nullptr);
+    // Twice the limit of 30-byte packets, each numbered in its first bytes.
+    Bytes packet(30, 0xAB);
+    const std::string lineOf30 = "??? " + std::string(30 * 3, ' ') + "\n";
+    const uint32_t lines = 2 * ZT_LOG_LIMIT / uint32_t(lineOf30.size());
+    uint32_t largest = 0;
+    for (uint32_t i = 0; i < lines; i++) {
+        packet[0] = uint8_t(i >> 16);
+        packet[2] = uint8_t(i >> 8);
+        packet[3] = uint8_t(i);
+        append(packet);
+        ASSERT_NE(zt_log_file, nullptr);
+        const uint32_t at = fTell(&zt_log_file);
+        largest = at > largest ? at : largest;
+    }
+    zt_log_finish();
+    EXPECT_LE(largest, ZT_LOG_LIMIT);
+    EXPECT_GT(largest, ZT_LOG_LIMIT - lineOf30.size());
+    const std::string trace = dir.readFile("zt.log");
+    EXPECT_LE(trace.size(), ZT_LOG_LIMIT);
+    EXPECT_EQ(trace.rfind(HEADER, 0), 0u);
+    EXPECT_EQ(trace.find(HEADER, 1), std::string::npos);
+    // The last packet is the trace's last line.
+    const uint32_t last = lines - 1;
+    char tail[16];
+    std::snprintf(tail, sizeof tail, "%02X AB %02X %02X ", unsigned(uint8_t(last >> 16)),
+                  unsigned(uint8_t(last >> 8)), unsigned(uint8_t(last)));
+    EXPECT_EQ(trace.substr(trace.size() - lineOf30.size(), 4 + 12), std::string("??? ") + tail);
 }
 
 TEST(PacketTrace, TheRingTracesWhatItHandsOutAndTheAnswersCollected)
