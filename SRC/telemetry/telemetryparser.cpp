@@ -417,7 +417,9 @@ int TelemetryParser::findOrigin(uint32_t start, uint32_t origin, FILE** file, Bu
         }
         if (!found)
             break;
-        const uint32_t offset = time > origin ? time - origin : 0;
+        // The log's times are the clock's low 32 bits, so a long log may pass its wrap: the offset
+        // is the difference, taken while it is positive. Time 0 (a description row) reads as 0.
+        const uint32_t offset = time != 0 && int32_t(time - origin) > 0 ? time - origin : 0;
         if (offset < start)
             advance += half;
         half /= 2;

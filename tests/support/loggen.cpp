@@ -55,7 +55,7 @@ Log& Log::alarm(uint32_t time, const std::string& text)
     return line(prefix(time, TX) + "15;16;00;" + text);
 }
 
-uint32_t largeLog(const std::string& path, uint32_t bytes, uint32_t periodMs)
+uint32_t largeLog(const std::string& path, uint32_t bytes, uint32_t periodMs, uint32_t firstMs)
 {
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
@@ -68,7 +68,7 @@ uint32_t largeLog(const std::string& path, uint32_t bytes, uint32_t periodMs)
     std::fputs(head.text().c_str(), f);
     uint32_t written = uint32_t(head.text().size());
     uint32_t rows = 0;
-    for (uint32_t t = 1000; written < bytes; t += periodMs, ++rows) {
+    for (uint32_t t = firstMs; written < bytes; t += periodMs, ++rows) {
         Log r;
         r.row(t, SENSOR, {{1, 1, 1, int32_t(rows % 1000)}, {2, 1, 0, int32_t(rows % 200)}});
         if (t % 60000 == 0)

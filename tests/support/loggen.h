@@ -39,9 +39,9 @@ private:
 };
 
 // A flight log of one sensor device (SENSOR, parameters 1 "Altitude" m and 2 "Speed" km/h) and the
-// transmitter: rows every `periodMs` from time 1000 carrying both values (altitude i % 1000 in
-// decimetres, speed i % 200), an alarm "Low battery" every 60 s. Written to `path` until it holds
-// at least `bytes` bytes; the number of data rows.
-uint32_t largeLog(const std::string& path, uint32_t bytes, uint32_t periodMs = 100);
+// transmitter: rows every `periodMs` from time `firstMs` carrying both values (altitude i % 1000 in
+// decimetres, speed i % 200), an alarm "Low battery" every 60 s. The times wrap past 2^32 ms as the
+// clock's do. Written to `path` until it holds at least `bytes` bytes; the number of data rows.
+uint32_t largeLog(const std::string& path, uint32_t bytes, uint32_t periodMs = 100, uint32_t firstMs = 1000);
 
 }  // namespace loggen

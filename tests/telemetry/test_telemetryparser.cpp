@@ -445,30 +445,35 @@ TEST(TelemetryParserFiles, HostileFilesNeverCrashTheReader)
 
 TEST(TelemetryParserFiles, ALargeLogIsReadBySeekingAtAnyWindow)
 {
-    TempUserDir dir;
-    const uint32_t rows = loggen::largeLog(PATH, 20u * 1024 * 1024);
-    ASSERT_GT(rows, 300000u);
-    const uint32_t lastMs = (rows - 1) * 100;
-    TelemetryParser p;
-    const std::vector<Telemetry> s = sensorsOf(p);
-    ASSERT_EQ(s.size(), 4u);
-    const Telemetry altitude = s[1];
-    ASSERT_EQ(altitude.param, 1);
-    for (uint32_t window : {5u, 60u, 600u}) {
-        for (uint32_t start : {0u, lastMs / 2000, lastMs / 1000 - window}) {
-            SCOPED_TRACE("window " + std::to_string(window) + " s at " + std::to_string(start) + " s");
-            const Read r = pointsOf(p, altitude, start * 1000, (start + window) * 1000);
-            EXPECT_EQ(r.result, 0);
-            ASSERT_GE(r.points.size(), 40u);
-            EXPECT_LE(r.points.size(), 128u);
-            EXPECT_GE(r.points.front().time, start * 1000);
-            EXPECT_LT(r.points.front().time, start * 1000 + 2 * window * 1000 / 128);  // the first bucket
-            EXPECT_LE(r.points.back().time, (start + window) * 1000 + 10000);
-            // Row i carries altitude i % 1000 decimetres at 100 ms per row from the origin.
-            for (const Coord& c : r.points)
-                EXPECT_FLOAT_EQ(c.value, float((c.time / 100) % 1000) / 10.0f) << c.time;
-            EXPECT_LT(r.linesRead, rows / 50) << "a small fraction of the log";
-            EXPECT_EQ(r.largestStep > 0, window > 60);
+    // The second log starts 600,050 ms before the clock's 32-bit wrap: its times pass 0 ten
+    // minutes in, and no row is stamped 0.
+    for (const uint32_t firstMs : {1000u, 4294367246u}) {
+        SCOPED_TRACE("first row at " + std::to_string(firstMs) + " ms");
+        TempUserDir dir;
+        const uint32_t rows = loggen::largeLog(PATH, 20u * 1024 * 1024, 100, firstMs);
+        ASSERT_GT(rows, 300000u);
+        const uint32_t lastMs = (rows - 1) * 100;
+        TelemetryParser p;
+        const std::vector<Telemetry> s = sensorsOf(p);
+        ASSERT_EQ(s.size(), 4u);
+        const Telemetry altitude = s[1];
+        ASSERT_EQ(altitude.param, 1);
+        for (uint32_t window : {5u, 60u, 600u}) {
+            for (uint32_t start : {0u, lastMs / 2000, lastMs / 1000 - window}) {
+                SCOPED_TRACE("window " + std::to_string(window) + " s at " + std::to_string(start) + " s");
+                const Read r = pointsOf(p, altitude, start * 1000, (start + window) * 1000);
+                EXPECT_EQ(r.result, 0);
+                ASSERT_GE(r.points.size(), 40u);
+                EXPECT_LE(r.points.size(), 128u);
+                EXPECT_GE(r.points.front().time, start * 1000);
+                EXPECT_LT(r.points.front().time, start * 1000 + 2 * window * 1000 / 128);  // the first bucket
+                EXPECT_LE(r.points.back().time, (start + window) * 1000 + 10000);
+                // Row i carries altitude i % 1000 decimetres at 100 ms per row from the origin.
+                for (const Coord& c : r.points)
+                    EXPECT_FLOAT_EQ(c.value, float((c.time / 100) % 1000) / 10.0f) << c.time;
+                EXPECT_LT(r.linesRead, rows / 50) << "a small fraction of the log";
+                EXPECT_EQ(r.largestStep > 0, window > 60);
+            }
         }
     }
 }
