@@ -1,5 +1,6 @@
 #include "telemetry/telemetryparser.h"
 
+#include "platform/firmware_clock.h"
 #include "runtime/system.h"
 
 #include <cstring>
@@ -417,9 +418,9 @@ int TelemetryParser::findOrigin(uint32_t start, uint32_t origin, FILE** file, Bu
         }
         if (!found)
             break;
-        // The log's times are the clock's low 32 bits, so a long log may pass its wrap: the offset
-        // is the difference, taken while it is positive. Time 0 (a description row) reads as 0.
-        const uint32_t offset = time != 0 && int32_t(time - origin) > 0 ? time - origin : 0;
+        // The log's times are the clock's low 32 bits, so a long log may pass its wrap: a row after
+        // the origin is told as the clock tells it. Time 0 (a description row) reads as 0.
+        const uint32_t offset = time != 0 && !txTimeReached(origin, time) ? time - origin : 0;
         if (offset < start)
             advance += half;
         half /= 2;
