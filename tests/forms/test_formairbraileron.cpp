@@ -284,8 +284,9 @@ TEST(FormAirbrAileron, LiveValuesFollowTheAdjustControlAndApplyFoldsThem)
                 // In the spacer under the aileron row, not on the row after it.
                 const QImage drawn = Harness::printInto(*form, 0, 0, 460, 375);
                 live = screentext::find(drawn, c.s1Text, QRect(0, 0, 460, 375));
-                if (live)
+                if (live) {
                     EXPECT_EQ(live->y(), form->getComponentsTop(2));
+                }
             }
         };
         f.h.run(form, ticksFor(schedule(f.h, "3 5", 400)));

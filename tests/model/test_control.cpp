@@ -217,8 +217,9 @@ TEST(Control, GetValuesConvertsEveryControlInBothForms)
             const int16_t raw = i < HOST_POSITION_COUNT ? static_cast<int16_t>(i * 10 + 5) : 0;
             EXPECT_EQ(c.items[i].raw, raw) << "check " << check << " control " << i;
             EXPECT_EQ(c.items[i].value, raw) << "check " << check << " control " << i;
-            if (i < HOST_POSITION_COUNT)
+            if (i < HOST_POSITION_COUNT) {
                 EXPECT_EQ(hostControlTypes[i].load(), CONTROL_PROPORTIONAL) << "control " << i;
+            }
         }
         resetHostPositions();
     }
