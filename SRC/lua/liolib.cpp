@@ -90,6 +90,31 @@ bool validMode(const char* mode)
     return false;
 }
 
+// The open(2) flags of an accepted mode, as fopen takes them.
+int openFlags(const char* mode)
+{
+    const int access = std::strchr(mode, '+') ? O_RDWR : mode[0] == 'r' ? O_RDONLY : O_WRONLY;
+    if (mode[0] == 'w')
+        return access | O_CREAT | O_TRUNC;
+    return mode[0] == 'a' ? access | O_CREAT | O_APPEND : access;
+}
+
+// fopen without its wait for a peer: a FIFO opened for writing with no reader fails at once, and
+// reads of one with no writer, or no data yet, give what is there. The firmware thread never blocks.
+FILE* openNonBlocking(const char* path, const char* mode)
+{
+    const int fd = open(path, openFlags(mode) | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return nullptr;
+    FILE* stream = fdopen(fd, mode);
+    if (!stream) {
+        const int error = errno;
+        close(fd);
+        errno = error;
+    }
+    return stream;
+}
+
 int io_open(lua_State* L)
 {
     const char* path = luaL_checkstring(L, 1);
@@ -102,7 +127,7 @@ int io_open(lua_State* L)
     if (!std::strchr(mode, 'b'))
         mode[length] = 'b';
     luaL_argcheck(L, validMode(mode), 2, "invalid mode");
-    *file = std::fopen(path, mode);
+    *file = openNonBlocking(path, mode);
     return *file ? 1 : luaL_fileresult(L, 0, path);
 }
 

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "cwdfiles.h"
 #include "luatest.h"
@@ -144,6 +149,40 @@ TEST_F(LuaIo, ClosedFilesRaiseAndCollectedFilesClose)
     EXPECT_EQ(lua.eval("for i = 1, 1000 do local f = io.open('a.txt') collectgarbage() end return 'done'"),
               "done");
     EXPECT_EQ(openDescriptors(), before);
+}
+
+// Opening a FIFO never waits for its other end: a writer without a reader fails at once, a reader
+// without a writer reads nothing. Should an open still block, a watchdog opens the FIFO itself
+// after a while so that the test fails instead of hanging.
+TEST_F(LuaIo, AFifoWithoutItsOtherEndNeverBlocks)
+{
+    ASSERT_EQ(mkfifo("fifo", 0644), 0);
+    std::mutex lock;
+    std::condition_variable done;
+    bool finished = false;
+    bool blocked = false;
+    std::thread watchdog([&] {
+        std::unique_lock<std::mutex> hold(lock);
+        if (done.wait_for(hold, std::chrono::seconds(10), [&] { return finished; }))
+            return;
+        blocked = true;
+        const int fd = open("fifo", O_RDWR | O_NONBLOCK);  // both ends at once: the open returns
+        done.wait(hold, [&] { return finished; });
+        close(fd);
+    });
+    expectAll({
+        {"return io.open('fifo', 'w')", "nil, fifo: No such device or address, 6"},
+        {"return io.open('fifo', 'a')", "nil, fifo: No such device or address, 6"},
+        {"local f = io.open('fifo', 'r') return io.read(f, 10), select('#', io.readline(f)), io.close(f)",
+         ", 0, true"},
+    });
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        finished = true;
+    }
+    done.notify_all();
+    watchdog.join();
+    EXPECT_FALSE(blocked);
 }
 
 // Paths go to the C library unchanged: ".." leaves the current folder as for any program.
