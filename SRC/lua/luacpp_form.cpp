@@ -610,12 +610,16 @@ int question(lua_State* L)
         lua_pushinteger(L, -1);
         return 1;
     }
-    String title(luaL_checkstring(L, 1));
-    String line1(luaL_optstring(L, 2, ""));
-    String line2(luaL_optstring(L, 3, ""));
+    const char* titleText = luaL_checkstring(L, 1);
+    const char* text1 = luaL_optstring(L, 2, "");
+    const char* text2 = luaL_optstring(L, 3, "");
     const int16_t timeout = milliseconds16(luaL_optinteger(L, 4, 0));
     const bool okOnly = lua_toboolean(L, 5) != 0;
     const int16_t keyDelay = milliseconds16(luaL_optinteger(L, 6, 0));
+    // Made once every argument is read: an argument error jumps over their destructors.
+    String title(titleText);
+    String line1(text1);
+    String line2(text2);
     // The dialog's loop runs inside this call: the engine's reload waits, and a second question
     // asked meanwhile (from the application's loop) gets -1.
     formDisabled = true;

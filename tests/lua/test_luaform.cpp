@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
@@ -537,6 +539,18 @@ TEST_F(LuaFormLib, QuestionsAnswerAndANestedOneGetsMinusOne)
     Lua::close();
     const std::vector<std::string> console = luaprobe::consoleLines();
     EXPECT_NE(std::find(console.begin(), console.end(), "bye -1"), console.end());
+}
+
+// A question refused for its arguments keeps nothing of them, however often an application asks it.
+TEST_F(LuaFormLib, AQuestionWithABadArgumentLeavesNothingBehind)
+{
+    launch("form.addLabel({label = 'Body'})");
+    const size_t before = mallinfo2().uordblks;
+    ASSERT_EQ(luaL_dostring(Lua::L,
+                            "for i = 1, 1000 do "
+                            "assert(not pcall(form.question, string.rep('t', 200), 'line', {})) end"),
+              LUA_OK);
+    EXPECT_LT(mallinfo2().uordblks, before + 16384);
 }
 
 TEST_F(LuaFormLib, TheFocusMovesByRowAndARebuildKeepsIt)
