@@ -564,11 +564,15 @@ int closeForm(lua_State* L)
     if (!form)
         return 0;
     // A screen opened over the form (the console, a question) is not the application's to close:
-    // the form then closes itself once it is on top again.
-    bool covered = false;
-    for (unsigned i = 0; i + 1 < formVec.count; i++)
-        covered = covered || formVec.data[i] == form;
-    if (covered)
+    // the form then closes itself once it is on top again. A form no longer stacked is closing
+    // already (its close callback runs): a request now would close the screen below it.
+    int at = -1;
+    for (unsigned i = 0; i < formVec.count; i++)
+        if (formVec.data[i] == form)
+            at = int(i);
+    if (at < 0)
+        return 0;
+    if (unsigned(at) + 1 < formVec.count)
         form->closeRequest = 1;
     else
         Form::removeForm();

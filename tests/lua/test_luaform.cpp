@@ -620,4 +620,38 @@ TEST_F(LuaFormLib, ClosingUnderTheConsoleClosesTheFormOnlyOnceItIsBackOnTop)
     EXPECT_EQ(Harness::openForm(serial), nullptr);
 }
 
+// A close callback that closes its form again (as a shared exit helper would) finds it closing
+// already: the screen below stays.
+TEST_F(LuaFormLib, FormCloseInsideTheCloseCallbackLeavesTheScreenBelow)
+{
+    id = app("form.lua",
+             std::string(PRELUDE)
+                 + "return { init = function() system.registerForm(1, MENU_APPS, 'Tuning',"
+                   " function() form.addLabel({label = 'Body'}) end, nil, nil,"
+                   " function() note('closed') form.close() end) end }");
+    start();
+    auto* below = new formharness::ProbeForm(100);
+    bool belowDeleted = false;
+    below->deleted = &belowDeleted;
+    bool opened = false;
+    below->onTimer = [&] {
+        if (!opened) {
+            opened = true;
+            FormManager::instance()->addForm(open(), true);
+        }
+        return false;
+    };
+    h.press(KEY_ESC, 500, 40);
+    h.onPause = [&] {
+        if (h.now() > 1500)
+            h.stop();
+    };
+    h.run(below, 200);
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(log(), "closed;");
+    EXPECT_FALSE(belowDeleted);
+    EXPECT_EQ(Harness::top(), below);
+    h.closeAll();  // while the flag it sets still lives
+}
+
 }  // namespace test_luaform
