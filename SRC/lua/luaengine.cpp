@@ -431,12 +431,21 @@ int positionOf(const AppData* app)
 
 void hook(lua_State* L, lua_Debug* ar)
 {
+    if (stopped || ar->event == LUA_HOOKCOUNT)
+        countBudgetStep(L);
+}
+
+void countBudgetStep(lua_State* L)
+{
+    // Only code the engine runs counts: the budget's hook is on this thread.
+    if (lua_gethook(L) != hook)
+        return;
     if (stopped) {
         // Whatever caught the stop, the call ends: every event raises it again, on every thread.
         lua_sethook(L, hook, LUA_MASKLINE | LUA_MASKCOUNT, HOOK_COUNT);
         luaL_error(L, "");
     }
-    if (ar->event != LUA_HOOKCOUNT || instructionsPercent > 100)
+    if (instructionsPercent > 100)
         return;
     if (++instructionsPercent != 100 || !limitActive())
         return;

@@ -18,6 +18,9 @@ struct Budget {
 };
 
 bool budgetStopped();
+// One step of the instruction budget, as the count hook takes it (a long pattern match takes them
+// too); raises the budget stop. Nothing unless the budget's hook is on L's thread.
+void countBudgetStep(lua_State* L);
 
 extern bool stopped;       // the budget stop fired in the running operation
 extern int nesting;        // operations running, innermost last

@@ -1,6 +1,7 @@
 #include "lua/luaport.h"
 
 #include "lua/luaengine.h"
+#include "lua/luaoperation.h"
 #include "runtime/sdram_allocator.h"
 
 // The runtime's print: the text ends at its first zero byte.
@@ -17,6 +18,11 @@ void lua_writeline(void)
 void lua_writestringerror(const char* format, const char* text)
 {
     Lua::writeError(format, text);
+}
+
+void luaport_matchsteps(lua_State* L)
+{
+    Lua::countBudgetStep(L);
 }
 
 void* luaport_heap_malloc(size_t size)

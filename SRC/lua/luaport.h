@@ -27,6 +27,10 @@ void lua_writestring(const char* text, size_t length);
 void lua_writeline(void);
 void lua_writestringerror(const char* format, const char* text);
 
+/* A long run of the pattern matcher, told to the instruction budget as one step of code: it may
+   end the call as the budget's count hook does. */
+void luaport_matchsteps(struct lua_State* L);
+
 /* tlsf_malloc, tlsf_realloc and tlsf_free on sdram_heap, for C callers. */
 void* luaport_heap_malloc(size_t size);
 void* luaport_heap_realloc(void* block, size_t size);

@@ -250,6 +250,8 @@ TEST_F(LuaEngine, EveryWayAroundTheBudgetIsStopped)
          "debug.sethook(co) end,"
          " loop = function() assert(coroutine.resume(co)) end }"},
         {"the hook removed", "return { loop = function() debug.sethook() while true do end end }"},
+        {"a pattern that backtracks without end",
+         "return { loop = function() string.find(string.rep('a', 40), string.rep('a*', 20) .. 'b') end }"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
