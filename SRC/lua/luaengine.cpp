@@ -269,7 +269,8 @@ int loadListedFiles(Vector<LuaAppCfg>* list)
         LuaAppCfg* cfg = listEntry(list, id);
         if (!cfg || getAppById(id))
             continue;
-        String path(64);
+        // Room for any name the listing gives but the longest few (a String holds 254 bytes).
+        String path(String::MAX_LENGTH + 1);
         path.append("./Apps/");
         if (path.append(name))
             continue;

@@ -66,6 +66,19 @@ TEST_F(LuaEngine, LoadsTheListedAppsInIdOrder)
     EXPECT_EQ(Lua::getIdFromString("123456789"), 0x2189);
 }
 
+// A file name as long as the folder listing gives loads like any other; its record keeps 14 bytes.
+TEST_F(LuaEngine, AnAppWithALongFileNameLoads)
+{
+    const std::string name = std::string(200, 'n') + ".lua";
+    const uint32_t id = app(name.c_str(), "return { name = 'Long' }");
+    ASSERT_EQ(start(), 0);
+    const Lua::AppData* loaded = Lua::getAppById(id);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->status, Lua::APP_RUNNING);
+    EXPECT_STREQ(loaded->name, "Long");
+    EXPECT_EQ(std::string(loaded->fileName), std::string(14, 'n'));
+}
+
 TEST_F(LuaEngine, AMissingAppsFolderIsCreatedAndEveryListedAppIsAPlaceholder)
 {
     listId(1);
