@@ -265,6 +265,8 @@ TEST_F(LuaEngine, EveryWayAroundTheBudgetIsStopped)
         {"the hook removed", "return { loop = function() debug.sethook() while true do end end }"},
         {"a pattern that backtracks without end",
          "return { loop = function() string.find(string.rep('a', 40), string.rep('a*', 20) .. 'b') end }"},
+        {"an empty text repeated the most times",
+         "return { loop = function() while true do string.rep('', math.maxinteger) end end }"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
