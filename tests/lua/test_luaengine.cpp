@@ -265,6 +265,9 @@ TEST_F(LuaEngine, EveryWayAroundTheBudgetIsStopped)
         {"the hook removed", "return { loop = function() debug.sethook() while true do end end }"},
         {"a pattern that backtracks without end",
          "return { loop = function() string.find(string.rep('a', 40), string.rep('a*', 20) .. 'b') end }"},
+        {"a plain search that almost matches everywhere",
+         "return { loop = function() local s, p = string.rep('a', 400000), string.rep('a', 200000) .. 'b'"
+         " while true do string.find(s, p, 1, true) end end }"},
         {"an empty text repeated the most times",
          "return { loop = function() while true do string.rep('', math.maxinteger) end end }"},
     };
