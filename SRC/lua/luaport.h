@@ -28,7 +28,9 @@ void lua_writeline(void);
 void lua_writestringerror(const char* format, const char* text);
 
 /* A long run of the pattern matcher, told to the instruction budget as one step of code: it may
-   end the call as the budget's count hook does. */
+   end the call as the budget's count hook does. Declared here at file scope: a C file includes
+   this header before lua.h, and a first mention inside the parameter list would name another type. */
+struct lua_State;
 void luaport_matchsteps(struct lua_State* L);
 
 /* tlsf_malloc, tlsf_realloc and tlsf_free on sdram_heap, for C callers. */
