@@ -139,7 +139,7 @@ void FontConverter::analyzeFile()
     const QString path
         = chooseFile(this, tr("Open language file"), tr("Language files (*.jsn);;All files(*.*)"), false);
     QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+    if (path.isEmpty() || !openToolInput(file))
         return;
     ui->characterWidget->appendChars(QString::fromUtf8(file.read(MAX_LANGUAGE_FILE)));
 }

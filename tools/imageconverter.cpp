@@ -4,6 +4,7 @@
 #include "toolfiles.h"
 #include "ui_imageconverter.h"
 
+#include <QFile>
 #include <QImageReader>
 #include <QMessageBox>
 
@@ -123,7 +124,13 @@ void ImageConverter::on_openBtn_clicked()
     if (path.isEmpty())
         return;
     ui->pictureWidget->setAutoFillBackground(true);
-    QImageReader reader(path);
+    // Read through a file opened here: the reader would wait in the open of a FIFO.
+    QFile file(path);
+    if (!openToolInput(file)) {
+        warn(tr("Error loading picture"));
+        return;
+    }
+    QImageReader reader(&file);
     const QSize size = reader.size();
     QImage loaded;
     if (size.isValid() && qint64(size.width()) * size.height() <= MAX_PIXELS)

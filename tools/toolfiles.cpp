@@ -6,6 +6,10 @@
 
 #include <cstring>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 int ToolFile::open()
 {
     // QSaveFile itself would follow a link and replace its target.
@@ -28,6 +32,21 @@ int ToolFile::commit()
         return 2;
     }
     return file.commit() ? 0 : 2;
+}
+
+bool openToolInput(QFile& file)
+{
+    // Not blocking, so that a FIFO without a writer opens at once and can be turned away.
+    const int fd = ::open(QFile::encodeName(file.fileName()).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fcntl(fd, F_SETFL, 0) != 0
+        || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
 }
 
 int saveToolFile(const QString& path, const QByteArray& bytes)
@@ -89,7 +108,7 @@ int readToolJson(const QString& path, Json& json, JsonSelectCallback select, voi
 {
     MemoryInput input;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > MAX_TOOL_JSON) {
+    if (!openToolInput(file) || file.size() > MAX_TOOL_JSON) {
         json.line = 1;
         return JSON_ERR_IO;
     }

@@ -2,6 +2,7 @@
 // Writing a desktop tool's output file whole or not at all.
 
 #include <QByteArray>
+#include <QFile>
 #include <QSaveFile>
 #include <QString>
 
@@ -29,6 +30,10 @@ private:
     QSaveFile file;
     bool failed = false;
 };
+
+// Opens `file` for reading when its name is a regular file (or a link to one), else false: a FIFO
+// would block the window in open and a device would never end.
+bool openToolInput(QFile& file);
 
 // The whole file in one go: ToolFile's open, write and commit; 0, 5 or 2 as they give.
 int saveToolFile(const QString& path, const QByteArray& bytes);

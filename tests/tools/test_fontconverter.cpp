@@ -508,6 +508,13 @@ TEST_F(FontTool, AnalysingAddsEveryUnitOnceSortedAndRandomBytesAddReplacements)
     control<QPushButton>("btnAnalyze")->click();
     session.answer(session.path("missing.jsn"));
     control<QPushButton>("btnAnalyze")->click();
+    {
+        // A FIFO is no language file: nothing waits for its writer, nothing is taken from it.
+        FifoFeed fifo(session.path("pipe.jsn"), QString::fromUtf8("\"漢\"").toUtf8());
+        ASSERT_TRUE(fifo.made);
+        session.answer(session.path("pipe.jsn"));
+        control<QPushButton>("btnAnalyze")->click();
+    }
     EXPECT_EQ(glyphs().size(), count);
     EXPECT_TRUE(session.boxes.isEmpty());
 }

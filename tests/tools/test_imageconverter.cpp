@@ -236,6 +236,17 @@ TEST_F(ImageTool, HostilePicturesAreRefusedAndThePreviousPictureStays)
         EXPECT_EQ(control<QWidget>("pictureWidget")->size(), QSize(2, 2));
         EXPECT_EQ(save("before.h"), before);
     }
+    // A FIFO is no picture file, whatever its writer would give: nothing waits for that writer.
+    session.boxes.clear();
+    {
+        const std::string png = encodePng(patternRgba(4, 4), 4, 4, LCT_RGBA);
+        FifoFeed fifo(session.path("pipe.png"), QByteArray::fromStdString(png));
+        ASSERT_TRUE(fifo.made);
+        session.answer(session.path("pipe.png"));
+        control<QPushButton>("openBtn")->click();
+    }
+    EXPECT_EQ(session.boxes, QStringList("Error operation: Error loading picture"));
+    EXPECT_EQ(control<QWidget>("pictureWidget")->size(), QSize(2, 2));
 }
 
 TEST_F(ImageTool, UnwritableOrPlantedOutputsAreRefusedAndNothingIsWritten)

@@ -6,12 +6,18 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QMessageBox>
 #include <QSettings>
 #include <QStringList>
 #include <QTimer>
 
 #include <deque>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 class ToolSession {
 public:
@@ -86,4 +92,39 @@ public:
 private:
     QTimer* poll = nullptr;
     std::deque<QString> answers;
+};
+
+// A FIFO whose writer hands `content` to the first reader and ends; whatever is left waiting is
+// released and the FIFO removed when the feed goes.
+class FifoFeed {
+public:
+    FifoFeed(const QString& path, const QByteArray& content) : name(QFile::encodeName(path))
+    {
+        made = mkfifo(name.constData(), 0666) == 0;
+        if (made)
+            writer = std::thread([this, content] {
+                const int fd = ::open(name.constData(), O_WRONLY);
+                if (fd < 0)
+                    return;
+                [[maybe_unused]] const ssize_t written
+                    = ::write(fd, content.constData(), size_t(content.size()));
+                ::close(fd);
+            });
+    }
+    ~FifoFeed()
+    {
+        if (!made)
+            return;
+        const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK);
+        writer.join();
+        if (fd >= 0)
+            ::close(fd);
+        ::unlink(name.constData());
+    }
+
+    bool made = false;
+
+private:
+    QByteArray name;
+    std::thread writer;
 };
