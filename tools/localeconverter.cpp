@@ -329,7 +329,7 @@ void Localeconverter::on_pushButton_5_clicked()
     if (path.isEmpty())
         return;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > MAX_CSV_FILE)
+    if (!openToolInput(file) || file.size() > MAX_CSV_FILE)
         return fail(tr("Unable to read the CSV file."));
     const CsvImport csv = parseLocaleCsv(file.read(MAX_CSV_FILE), MESSAGE_COUNT);
     if (csv.errorLine)

@@ -314,6 +314,35 @@ TEST_F(LocaleTool, HostileCsvFilesShowTheirErrorAndChangeNothing)
     EXPECT_EQ(table->item(759, 0)->text(), "line 9760");
 }
 
+// A FIFO would hold the window until some writer came; a folder has nothing to read.
+TEST_F(LocaleTool, OpeningWhatIsNoRegularFileShowsAnErrorAndChangesNothing)
+{
+    struct Case {
+        const char* button;
+        QByteArray content;
+        const char* box;
+    };
+    const Case cases[] = {
+        {"pushButton", R"([{"id":1, "text":"from the pipe"}])",
+         "Error operation: Unable to read the language file. Line: 1"},
+        {"pushButton_5", "1;a;from the pipe\n", "Error operation: Unable to read the CSV file."},
+    };
+    QDir().mkpath(session.path("folder"));
+    const QStringList before = cells();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        session.boxes.clear();
+        {
+            FifoFeed fifo(session.path("pipe"), c.content);
+            ASSERT_TRUE(fifo.made);
+            click(c.button, session.path("pipe"));
+        }
+        click(c.button, session.path("folder"));
+        EXPECT_EQ(session.boxes, QStringList({c.box, c.box}));
+        EXPECT_EQ(cells(), before);
+    }
+}
+
 TEST_F(LocaleTool, HeaderCompilesWithTheCellsEscaped)
 {
     const QStringList texts = sample();
