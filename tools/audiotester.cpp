@@ -1,6 +1,7 @@
 #include "audiotester.h"
 
 #include "mainwindow.h"
+#include "toolfiles.h"
 #include "ui_audiotester.h"
 
 #include <QDebug>
@@ -75,13 +76,13 @@ void AudioTester::on_pushButton_2_clicked()
 
 // The header is skipped unchecked but for one warning: the data is fed as 16-bit mono samples
 // at 11,025 Hz whatever it says. A file that cannot be opened reads as empty: one block of no
-// samples.
+// samples; so does what is no regular file (a device or FIFO would never end).
 void AudioTester::runPass(const QString& path)
 {
     lastPath = path;
     frameCounter = 0;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!openToolInput(file))
         qDebug().noquote() << QStringLiteral("Cannot open %1").arg(path);
     const QByteArray header = file.read(HEADER_BYTES);
     if (!isRecogniserFormat(header))

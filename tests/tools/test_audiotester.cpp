@@ -187,9 +187,19 @@ TEST_F(AudioTool, HostileFilesEachCompleteTheirPassWithTheWarning)
         EXPECT_EQ(starting(lines, "Frame ").size(), c.frames) << c.name;
         EXPECT_EQ(starting(lines, "Not a 16-bit mono 11025 Hz PCM file").size(), 1) << c.name;
     }
-    // A file that cannot be opened reads as empty: one block of no samples.
+    // A file that cannot be opened reads as empty: one block of no samples. A device or a FIFO
+    // is turned away the same way, without waiting for its end.
     const QStringList missing = pass(session.path("missing.wav"));
     EXPECT_EQ(starting(missing, "Frame ").size(), 1);
+    FifoFeed fifo(session.path("pipe.wav"), wav(1, 11025, 16, tone));
+    ASSERT_TRUE(fifo.made);
+    for (const QString& path : {session.path("pipe.wav"), QStringLiteral("/dev/zero")}) {
+        if (!QFile::exists(path))
+            continue;
+        const QStringList lines = pass(path);
+        EXPECT_EQ(starting(lines, "Cannot open ").size(), 1) << path.toStdString();
+        EXPECT_EQ(starting(lines, "Frame ").size(), 1) << path.toStdString();
+    }
 }
 
 }  // namespace test_audiotester
