@@ -79,6 +79,9 @@ XSim::~XSim()
 bool XSim::socketAddress(int port, sockaddr_storage& out, socklen_t& length) const
 {
     out = {};
+    // A hand-edited settings file may hold any int: one past 16 bits would wrap to another port.
+    if (port < 0 || port > 65535)
+        return false;
     const QByteArray text = address.trimmed().toLatin1();
     auto* v4 = reinterpret_cast<sockaddr_in*>(&out);
     if (inet_pton(AF_INET, text.constData(), &v4->sin_addr) == 1) {
@@ -159,7 +162,8 @@ void XSim::setupUdpPorts(const QString& address, int receivePort, int)
     socklen_t length = 0;
     const bool known = socketAddress(receivePort, local, length);
     if (!known)
-        qDebug().noquote() << "Not an IP address for X-Plane: " + address;
+        qDebug().noquote() << "Not an IP address and port for X-Plane: " + address + " UDP port "
+                + QString::number(receivePort);
     const int family = known ? local.ss_family : AF_INET;
     if (sendSocket < 0)
         sendSocket = datagramSocket(family);
@@ -209,7 +213,7 @@ void XSim::send(const QByteArray& packet)
     }
     status.sendErrors++;
     qDebug().noquote() << "Error sending UDP packet to XPlane: "
-            + QString::fromLocal8Bit(known ? std::strerror(errno) : "no IP address") + "\n";
+            + QString::fromLocal8Bit(known ? std::strerror(errno) : "no IP address and port") + "\n";
 }
 
 void XSim::transmitUpdate()

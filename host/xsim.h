@@ -61,7 +61,7 @@ public:
 private:
     void send(const QByteArray& packet);
     // The simulator's address and a port as a socket address; false when the address is no
-    // numeric IPv4 or IPv6 address.
+    // numeric IPv4 or IPv6 address or the port is outside 0..65535.
     bool socketAddress(int port, sockaddr_storage& out, socklen_t& length) const;
     // Whether a datagram's sender is the simulator's host (an IPv4 address also in its IPv6 form).
     bool fromSimulator(const sockaddr_storage& sender) const;

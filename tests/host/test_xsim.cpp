@@ -133,6 +133,22 @@ TEST_F(XSimLink, APairGoesOutAtMostEveryFiftyMilliseconds)
     }
 }
 
+// A port past 16 bits (a hand-edited settings file) names no port: the link neither sends to nor
+// binds the port it would wrap to, and both failures show.
+TEST_F(XSimLink, PortsOutsideSixteenBitsAreRefusedNotWrapped)
+{
+    Peer peer;
+    const int rx = freePort();
+    XSim sim(LOOPBACK, rx + 65536, peer.port() + 65536, true);
+    clockNow += 50;
+    sim.updateSim();
+    EXPECT_TRUE(XSim::status.bindFailed);
+    EXPECT_EQ(XSim::status.sent, 0u);
+    EXPECT_EQ(XSim::status.sendErrors, 2u);
+    QUdpSocket probe;
+    EXPECT_TRUE(probe.bind(QHostAddress::LocalHost, quint16(rx)));
+}
+
 TEST_F(XSimLink, DisabledLinkMakesNoSocketAndSendsNothing)
 {
     Peer peer;
