@@ -156,23 +156,6 @@ bool staysInside(const char* path)
     }
 }
 
-// Opens `path` without waiting on it (a FIFO or a device could block the
-// firmware thread for ever) and keeps it only when it is a regular file: a
-// folder, FIFO or device is no file here, as on the card. -1 otherwise.
-int openRegular(const char* path, int flags)
-{
-    const int fd = open(path, flags | O_NONBLOCK, 0666);
-    if (fd < 0)
-        return -1;
-    struct stat st;
-    // Blocking again once it is known to be a file: reads and writes wait as usual.
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fcntl(fd, F_SETFL, 0) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 // Wraps an open descriptor in a stream; 0, or 5 with the descriptor closed.
 int openStream(int fd, const char* mode, const char* path, FILE** handle)
 {
@@ -224,6 +207,23 @@ bool emptyFolder(int dirFd)
 }
 
 }  // namespace
+
+// Opens without waiting (a FIFO or a device could block the thread for ever)
+// and keeps only a regular file: a folder, FIFO or device is no file here, as
+// on the card.
+int openRegular(const char* path, int flags)
+{
+    const int fd = open(path, flags | O_NONBLOCK, 0666);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    // Blocking again once it is known to be a file: reads and writes wait as usual.
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fcntl(fd, F_SETFL, 0) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
 
 void setFileLogSink(FileLogSink sink)
 {

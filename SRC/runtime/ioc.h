@@ -48,6 +48,9 @@ void setFileLogSink(FileLogSink sink);
 
 // Files. The handle is passed by reference and owned by the caller until
 // closeFile, which clears it (a second close is a no-op).
+// The descriptor of `path` opened with open(2) `flags` when it is a regular file, blocking as usual
+// from then on; -1 otherwise, at once.
+int openRegular(const char* path, int flags);
 // Only regular files open; a folder, FIFO or device gives 5 at once, never a wait.
 // A relative path is read only inside the user-data folder, never through a symbolic link (5);
 // an absolute one (the host's file dialog) is read as chosen.
