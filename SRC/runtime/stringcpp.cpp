@@ -395,23 +395,20 @@ int String::appendf(float value, uint8_t decimals, char separator, uint8_t width
     if (wholeWidth < 0)
         wholeWidth = 0;
 
-    // A value that prints as all zeros carries no sign.
-    if (whole == 0 && value < 0) {
-        float least = 1.0f;
-        for (int i = 0; i < decimals; i++)
-            least /= 10.0f;
-        if (std::fabs(fraction) > least && append('-'))
-            return 1;
-    }
+    // The fraction's digits, truncated, not rounded.
+    for (int i = 0; i < decimals; i++)
+        fraction *= 10.0f;
+    const int digits = truncateToInt(std::fabs(fraction));
+    // A value that prints as all zeros carries no sign; one with a digit keeps it (-0.1 with one
+    // decimal is no zero, though its fraction is exactly the least one the decimals show).
+    if (whole == 0 && value < 0 && digits != 0 && append('-'))
+        return 1;
     int r = int2string(whole, 0, static_cast<uint8_t>(wholeWidth), separator, zeroPad);
     if (r != 0 || decimals == 0)
         return r;
     if (append(separator))
         return 1;
-    for (int i = 0; i < decimals; i++)
-        fraction *= 10.0f;
-    // Truncated, not rounded.
-    return int2string(truncateToInt(std::fabs(fraction)), 0, decimals, separator, true);
+    return int2string(digits, 0, decimals, separator, true);
 }
 
 // --- UTF-8 -----------------------------------------------------------------

@@ -415,6 +415,7 @@ TEST(String, AppendfTruncatesAndDropsSignOfZero)
         {-0.05f, 1, '.', 0, false, "0.0"},    {-1.5f, 1, '.', 0, false, "-1.5"},
         {2.25f, 1, '.', 0, false, "2.2"},  // truncated, not rounded
         {-0.5f, 1, '.', 0, false, "-0.5"},    {3.75f, 2, ',', 0, false, "3,75"},
+        {-0.1f, 1, '.', 0, false, "-0.1"},    {-0.1f, 1, '.', 5, true, "-000.1"},  // least fraction shown
         {0.25f, 3, '.', 0, false, "0.250"},   {1.5f, 0, '.', 0, false, "1"},
         {-2.5f, 0, '.', 0, false, "-2"},      {-0.5f, 0, '.', 0, false, "0"},
         {12.5f, 1, '.', 7, true, "00012.5"},  // separator place taken from the width
