@@ -119,8 +119,16 @@ void FormDeviceEdit::importSettings()
         true);
     if (manager->returnValue != 1)
         return;
+    // A file that fails part-way has stored the pairs before its fault, marked to be written: they
+    // are taken back, so that an import reported as failed changes nothing on the device.
+    const Vector<DevParam> before(settings.params);
+    if (before.count != settings.params.count) {
+        showResult(1);  // "Low on memory"
+        return;
+    }
     const int r = settings.importDevice(path.text);
     if (r != 0) {
+        settings.params = before;
         showResult(r);
         return;
     }

@@ -771,6 +771,65 @@ TEST(FormDeviceOptions, WritesTheFirmwareInHexadecimalAndTheConfigurationDate)
     EXPECT_STREQ(text, "1980/00/00 | Version  FW 12.03, CFG 0");
 }
 
+// Import through the device menu: a good file is written to the device; a file that fails part-way
+// (cut after its first block, a later block of other hardware, a bad pair) shows its code and
+// writes nothing, although the pairs before the fault were read.
+TEST(FormDeviceEditMenu, AnImportThatFailsPartWayWritesNothingToTheDevice)
+{
+    constexpr int COUNT = 130;  // two blocks of the file
+    auto pairs = [](int from, int to, const std::string& bad = "") {
+        std::string out;
+        for (int i = from; i < to; i++)
+            out += std::string(i > from ? "," : "") + "[" + std::to_string(100 + i) + ",9]";
+        return out + bad;
+    };
+    auto block = [](const std::string& hw, const std::string& data) {
+        return "{\"Type\":\"DevConfig\",\"HW\":[" + hw + "],\"Protocol\":[1],\"Name\":\"Vario\",\"Data\":["
+            + data + "]}";
+    };
+    struct Case {
+        const char* what;
+        std::string file;
+        int code;  // 0: imported
+    };
+    const Case cases[] = {
+        {"whole", "[" + block("4660", pairs(0, 128)) + "," + block("4660", pairs(128, COUNT)) + "]", 0},
+        {"cut after the first block", "[" + block("4660", pairs(0, 128)) + ",{\"Type\":\"DevConfig\",\"HW",
+         6},
+        {"second block of other hardware",
+         "[" + block("4660", pairs(0, 128)) + "," + block("999", pairs(128, COUNT)) + "]", 2},
+        {"a bad pair", block("4660", pairs(0, 50, ",[150,\"x\"]")), 6},
+    };
+    std::vector<Param> params;
+    for (int i = 0; i < COUNT; i++)
+        params.push_back({i + 1, 100 + i, 1, "RW"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Screen s(describe(params, INT_ITEM));
+        for (int i = 0; i < COUNT; i++)
+            s.line.device.memory[uint16_t(100 + i)] = 1;
+        createDir("./Export");
+        std::ofstream("./Export/Saved.jsn") << c.file;
+        // F2, Import; the file (below "None" and ".."); Yes.
+        schedule(s.h, "2DE", 600);
+        schedule(s.h, "DE", 1100);
+        schedule(s.h, "5", 1500);
+        std::string status;
+        s.at(1700, [&] { status = formharness::statusText(); });
+        s.run("", 4000, 4000);
+        int nines = 0;
+        for (int i = 0; i < COUNT; i++)
+            nines += s.line.device.at(uint16_t(100 + i)) == 9;
+        if (c.code == 0) {
+            EXPECT_EQ(nines, COUNT);
+            continue;
+        }
+        EXPECT_EQ(status, Locale::get(LocaleMessages(MSG_RESULT_BASE + c.code))->text);
+        EXPECT_EQ(nines, 0);
+        EXPECT_TRUE(s.line.of('T').empty());
+    }
+}
+
 TEST(FormDeviceEditMenu, TypedExportNamesThatCouldLeaveTheFolderCountAsNone)
 {
     struct Case {
