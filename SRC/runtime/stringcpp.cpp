@@ -32,6 +32,19 @@ int truncateToInt(float f)
     return static_cast<int>(f);
 }
 
+// A float two units in the last place short of a decimal stands for that decimal: a log's 99998
+// with one decimal, divided by ten, is 9999.7998, which truncated would show 9999.7. Only where
+// two units are less than half the last decimal shown: a coarser float has no such digit to mend.
+float nudgedToDecimal(float value, uint8_t decimals)
+{
+    const float away = value < 0 ? -HUGE_VALF : HUGE_VALF;
+    const float nudged = std::nextafter(std::nextafter(value, away), away);
+    float step = std::fabs(nudged - value);
+    for (int i = 0; i < decimals && step < 1.0f; i++)
+        step *= 10.0f;
+    return step < 0.5f ? nudged : value;
+}
+
 }  // namespace
 
 // Code points above 127 and their bytes in the terminal character set. The
@@ -388,6 +401,7 @@ int String::hex2string(unsigned value, uint8_t width, bool zeroPad)
 
 int String::appendf(float value, uint8_t decimals, char separator, uint8_t width, bool zeroPad)
 {
+    value = nudgedToDecimal(value, decimals);
     float wholePart;
     float fraction = std::modf(value, &wholePart);
     int whole = truncateToInt(wholePart);

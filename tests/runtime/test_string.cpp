@@ -438,6 +438,37 @@ TEST(String, AppendfTruncatesAndDropsSignOfZero)
     EXPECT_STREQ(nan.text, "0.00");
 }
 
+// A logged value is its integer divided by ten per decimal, in floats; shown with those decimals it
+// must read as the log wrote it, not one less in the last digit.
+TEST(String, AppendfShowsALoggedValueWithItsOwnDigits)
+{
+    for (int decimals = 1; decimals <= 3; decimals++) {
+        for (int raw = -100000; raw <= 100000; raw += 7) {
+            float value = static_cast<float>(raw);
+            for (int i = 0; i < decimals; i++)
+                value /= 10.0f;
+            String want;
+            want.int2string(raw, static_cast<uint8_t>(decimals), 0, '.', false);
+            String shown;
+            shown.appendf(value, static_cast<uint8_t>(decimals), '.', 0, false);
+            ASSERT_STREQ(shown.text, want.text) << raw << " with " << decimals << " decimals";
+        }
+    }
+    // Floats too coarse for their decimals keep the digits they hold.
+    struct Case {
+        float value;
+        int decimals;
+        const char* text;
+    };
+    const Case coarse[]
+        = {{10000000.0f, 0, "10000000"}, {16777215.0f, 1, "16777215.0"}, {-8388607.5f, 0, "-8388607"}};
+    for (const Case& c : coarse) {
+        String shown;
+        shown.appendf(c.value, static_cast<uint8_t>(c.decimals), '.', 0, false);
+        EXPECT_STREQ(shown.text, c.text);
+    }
+}
+
 // --- UTF-8 ---------------------------------------------------------------------
 
 TEST(String, Utf8DecodeAcceptsValidAndRejectsOverlongOrTooLong)
