@@ -291,4 +291,37 @@ TEST(FormDataGraph, GapsBreakTheLineOnlyInShortWindows)
     }
 }
 
+TEST(FormDataGraph, CursorAndScaleShowTheLoggedValuesDigitForDigit)
+{
+    // Values whose decimal text has no exact binary form: 3.85 V is no 3.84 V on the screen.
+    struct Case {
+        int32_t raw;
+        uint32_t decimals;
+        const char* text;
+    };
+    const Case cases[] = {
+        {385, 2, "3.85"},
+        {1006, 1, "100.6"},
+        {-385, 2, "-3.85"},
+        {129, 2, "1.29"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Log log;
+        log.header("G").deviceName(SENSOR, "Rx").describe(SENSOR, 1, "Volt", "V");
+        for (uint32_t s = 0; s <= 20; ++s)
+            log.row(1000 + s * 1000, SENSOR, {{1, 1, c.decimals, c.raw}});
+        Harness h;
+        h.folder().writeFile(PATH, log.text());
+        Graph g(1);
+        runKeys(h, g.form, "UUU");
+        ASSERT_EQ(g.form->cursorIndex, 3);
+        const QImage frame = h.frame();
+        EXPECT_TRUE(showsText(frame, (std::string(c.text) + " V").c_str())) << "the cursor's value";
+        if (c.raw > 0) {
+            EXPECT_TRUE(showsText(frame, c.text)) << "the top of the scale";
+        }
+    }
+}
+
 }  // namespace test_formdatagraph
