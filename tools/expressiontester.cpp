@@ -61,6 +61,9 @@ QString exprTokenListing(const QByteArray& text, bool* lexError)
 
 QString exprValue(const QByteArray& text)
 {
+    // A String keeps the first 254 bytes only: the value of a cut text is not the typed one's.
+    if (text.size() > String::MAX_LENGTH)
+        return QStringLiteral("Error");
     String input(text.constData());
     Expr expr(parseId, nullptr);
     const int value = expr.parseString(&input);

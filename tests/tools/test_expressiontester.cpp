@@ -103,8 +103,9 @@ TEST_F(ExpressionTool, UnknownNamesAreLoggedAndGiveZero)
 
 TEST_F(ExpressionTool, TextsAtTheEvaluatorsEdgesGiveAListingAndAValueOrError)
 {
+    // 126 ones and a number: as long as a firmware String holds, and one byte longer.
     QString sum = "1";
-    while (sum.size() < 400)
+    while (sum.size() < 251)
         sum += "+1";
     const QString nested = QString(40, '(') + "7" + QString(40, ')');
     struct Case {
@@ -112,7 +113,8 @@ TEST_F(ExpressionTool, TextsAtTheEvaluatorsEdgesGiveAListingAndAValueOrError)
         const char* value;  // null: a value or "Error", whichever the evaluator gives
     };
     const Case cases[] = {
-        {sum, nullptr},  // cut to what a firmware String holds
+        {sum + "+10", "136"},
+        {sum + "+100", "Error"},  // cut to "+10" the value would be another text's
         {nested, "7"},
         {"(0 - 2147483647 - 1) / -1", nullptr},
         {"(0 - 2147483647 - 1) * -1", nullptr},
