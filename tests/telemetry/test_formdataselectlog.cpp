@@ -25,6 +25,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -355,6 +356,26 @@ TEST(FormDataSelectLog, HostileEntriesAreNeverListedFollowedOrDeleted)
     EXPECT_EQ(f->pageOffset, 10);
     EXPECT_EQ(f->matching, 1000);
     EXPECT_TRUE(showsText(h.frame(), "00:16:20  Many"));
+}
+
+TEST(FormDataSelectLog, AHugeFileWithoutLineEndsIsListedWithoutBeingReadThrough)
+{
+    // One line of 4 GiB less a byte (sparse: it takes no room on the disk). Reading its first line
+    // through to a line end would hold the firmware thread for half a minute while the page builds.
+    Harness h;
+    put(h, "Log/20260307/12-30-05.log", "# Glider\n");
+    put(h, "Log/20260307/12-30-06.log", "# Huge");
+    ASSERT_EQ(truncate("Log/20260307/12-30-06.log", off_t(0xFFFFFFFFu)), 0);
+    const std::clock_t before = std::clock();
+    String path;
+    FormDataSelectLog* f = chooser(h, path, "U E");
+    const double seconds = double(std::clock() - before) / CLOCKS_PER_SEC;
+    const std::vector<std::string> shown = rows(f);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].substr(0, 14), "12:30:06  Huge");
+    EXPECT_EQ(shown[1], "12:30:05  Glider | 0.0KB");
+    EXPECT_TRUE(showsText(h.frame(), "12:30:06  Huge"));
+    EXPECT_LT(seconds, 5.0) << "processor time to list the folder";
 }
 
 }  // namespace test_formdataselectlog
