@@ -1,7 +1,9 @@
 #include "runtime/expr.h"
 
-#include <cstdlib>
+#include <charconv>
+#include <cmath>
 #include <cstring>
+#include <system_error>
 
 #include "runtime/stringcpp.h"
 
@@ -282,7 +284,12 @@ int Expr::lexExponent(TokenData& t)
 
 int Expr::finishFloat(TokenData& t)
 {
-    const float f = float(std::strtod(t.text, nullptr));
+    // Read as the language writes it, whatever the desktop's locale: under one that writes decimals
+    // with a comma, strtod would read "1.5" as 1.
+    double value = 0;
+    if (std::from_chars(t.text, t.text + t.length, value).ec == std::errc::result_out_of_range)
+        value = std::strchr(t.text, '-') ? 0.0 : HUGE_VAL;  // only an exponent has a sign
+    const float f = float(value);
     t.kind = TOKEN_FLOAT;
     std::memset(t.text, 0, sizeof t.text);
     t.number = f;

@@ -5,13 +5,20 @@
 #include "runtime/expr.h"
 #include "runtime/stringcpp.h"
 
+#include "childprocess.h"
+#include "tempuserdir.h"
+
 #include <gtest/gtest.h>
 
 #include <pthread.h>
 
 #include <climits>
+#include <clocale>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <random>
 #include <string>
 
@@ -211,6 +218,53 @@ TEST(Expr, TextsGiveTokensValuesAndErrors)
         EXPECT_EQ(e.error, r.error) << r.text;
         EXPECT_EQ(calls, r.calls) << r.text;
     }
+}
+
+// A numeric locale that writes decimals with a comma, compiled into the folder: null when the
+// system cannot make one (no localedef).
+locale_t commaDecimalLocale(const std::string& folder)
+{
+    std::ofstream(folder + "/comma.src") << "LC_NUMERIC\ndecimal_point \",\"\nthousands_sep \"\"\n"
+                                            "grouping -1\nEND LC_NUMERIC\n";
+    ChildProcess localedef;
+    if (!localedef.start("localedef",
+                         {"-c", "-i", folder + "/comma.src", "-f", "ANSI_X3.4-1968", folder + "/xx_XX"})
+        || !localedef.waitForFinished())
+        return nullptr;
+    const char* old = std::getenv("LOCPATH");
+    const std::string saved = old ? old : "";
+    setenv("LOCPATH", folder.c_str(), 1);
+    locale_t comma = newlocale(LC_NUMERIC_MASK, "xx_XX", nullptr);
+    if (old)
+        setenv("LOCPATH", saved.c_str(), 1);
+    else
+        unsetenv("LOCPATH");
+    return comma;
+}
+
+// The desktop's language may write decimals with a comma; the expression language does not.
+TEST(Expr, FloatConstantsReadTheSameUnderACommaDecimalLocale)
+{
+    TempUserDir dir;
+    const locale_t comma = commaDecimalLocale(dir.path());
+    if (!comma)
+        GTEST_SKIP() << "no localedef to make a comma-decimal locale";
+    const char* const texts[] = {"1.5", "2.5e10", "0.25", "5.", "1e400", "1e-400"};
+    const float values[] = {1.5f, 2.5e10f, 0.25f, 5.0f, HUGE_VALF, 0.0f};
+    float read[6] = {};
+    const locale_t previous = uselocale(comma);  // this thread only
+    for (int i = 0; i < 6; i++) {
+        String text(texts[i]);
+        Expr e(callback, nullptr);
+        e.reset(&text);
+        TokenData t;
+        if (e.getToken(t) == EXPR_CONST_FLOAT)
+            read[i] = t.number;
+    }
+    uselocale(previous);
+    freelocale(comma);
+    for (int i = 0; i < 6; i++)
+        EXPECT_EQ(read[i], values[i]) << texts[i];
 }
 
 TEST(Expr, WithoutCallbackNamesFailAndTheObjectStartsOverOnEachText)
