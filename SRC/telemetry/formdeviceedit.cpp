@@ -305,7 +305,8 @@ FormComponent* FormDeviceEdit::buildWidget(GuiParam& item)
         return chart;
     }
     case ITEM_TEXT: {
-        auto* box = new Textbox(String(""), item.values(), item.font, false);
+        // One byte per parameter: the entry counts bytes, so no character is cut at the end.
+        auto* box = new Textbox(String(""), item.values(), item.font, true);
         box->onChange(this, &FormDeviceEdit::boxChanged);
         return box;
     }

@@ -10,6 +10,7 @@
 #include "gui/buttonbox.h"
 #include "gui/datebox.h"
 #include "gui/formmanager.h"
+#include "gui/formtextboxbase.h"
 #include "gui/image.h"
 #include "gui/intbox32.h"
 #include "gui/label.h"
@@ -488,6 +489,43 @@ TEST(FormDeviceEditPages, WidgetsShowTheDevicesValuesConverted)
     EXPECT_EQ(s.line.device.at(18), 70);
     EXPECT_EQ(s.line.device.at(20), 0x05);
     EXPECT_EQ(s.line.device.at(34) | s.line.device.at(35) << 8, 0x585D);
+}
+
+// A "text" item keeps one byte per parameter: the entry counts bytes, so a typed text that does not
+// fit is refused whole instead of reaching the device cut inside a character.
+TEST(FormDeviceEditPages, ATextTooLongInBytesIsRefusedInsteadOfCutInsideACharacter)
+{
+    struct Case {
+        const char* typed;
+        Bytes stored;  // the device's bytes at 30..34 afterwards
+    };
+    const Case cases[] = {
+        {"Hallo", {'H', 'a', 'l', 'l', 'o'}},
+        {"H\xC3\xB6", {'H', 0xC3, 0xB6, 0, 0}},
+        {"Hall\xC3\xB6", {'O', 'l', 'd', 0, 0}},  // five characters, six bytes
+    };
+    std::vector<Param> chain;
+    for (int i = 0; i < 5; i++)
+        chain.push_back({i + 1, 30 + i, 1, "RW"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Screen s(describe(chain, R"({"itemType": "text", "paramId": 1, "values": 5})"));
+        s.line.device.memory = {{30, 'O'}, {31, 'l'}, {32, 'd'}, {33, 0}, {34, 0}};
+        // Enter opens the entry, which is given the text; F5 accepts it; Esc leaves a refused one.
+        schedule(s.h, "E", 600);
+        s.at(800, [&] {
+            auto* entry = dynamic_cast<FormTextboxBase*>(Harness::top());
+            ASSERT_NE(entry, nullptr);
+            entry->editText = c.typed;
+        });
+        schedule(s.h, "5", 900);
+        schedule(s.h, "X", 1200);
+        s.run("", 2000);
+        Bytes stored;
+        for (uint16_t a = 30; a < 35; a++)
+            stored.push_back(s.line.device.at(a));
+        EXPECT_EQ(stored, c.stored);
+    }
 }
 
 TEST(FormDeviceEditPages, AMissingPageOrAFileOutsideTheFolderShowsTheErrorRows)
