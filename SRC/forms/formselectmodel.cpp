@@ -143,8 +143,9 @@ bool FormSelectModel::isCurrent(const ModelListItem& item)
 
 void FormSelectModel::buildMenu()
 {
-    if (firstBuild && fromMenu)
-        saveAll();
+    // saveAll shows its own failure: it must outlive the "Loading..." cleared below, or the user
+    // would go on to load another model without knowing the edited one was not written.
+    const bool saveFailed = firstBuild && fromMenu && saveAll() != 0;
     const int remembered = list->focusedIndex;
     list->clearComponents();
     models.reset(getModels(pageStart, &modelCount, &itemBefore, &itemAfter, listOption));
@@ -169,7 +170,8 @@ void FormSelectModel::buildMenu()
     placeFocus(remembered, currentRow);
     list->jumpScroll();
     checkButtons();
-    StatusLine::clearStatusMessage();
+    if (!saveFailed)
+        StatusLine::clearStatusMessage();
     firstBuild = false;
 }
 

@@ -5,6 +5,7 @@
 // temporary user-data folder.
 
 #include "cwdfiles.h"
+#include "filesizelimit.h"
 #include "formharness.h"
 #include "forms/formselectmodel.h"
 #include "forms/formviolatedinputs.h"
@@ -759,6 +760,22 @@ TEST_F(SelectModelLoad, ABaseNameOfAnotherModelGetsAFreeName)
     requests = 0;
     load(cwd() + "/Model/../Model/0001Twin.jsn");
     EXPECT_STREQ(config.model.filename, "0001Twin.jsn");
+}
+
+TEST_F(SelectModelLoad, ASaveFailingOnTheWayInStaysShownAndKeepsTheFile)
+{
+    // The edit that the save from the menus could not write: the user must learn of it before
+    // loading another model drops it.
+    config.model.name.assign("Edited");
+    const std::string before = readFile("Model/0001Test.jsn");
+    {
+        FileSizeLimit limit(64);
+        open(true, 15);
+    }
+    ASSERT_NE(open_(), nullptr);
+    EXPECT_EQ(list.builds(), 1);
+    EXPECT_EQ(readFile("Model/0001Test.jsn"), before);
+    EXPECT_EQ(statusText(), message(313 + 20));
 }
 
 }  // namespace
