@@ -2,6 +2,8 @@
 
 #include "mainwindow.h"
 
+#include "runtime/ioc.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QDirIterator>
@@ -35,9 +37,17 @@ bool needsDefaults(const QString& folder)
 {
     if (!QDir(folder).exists())
         return true;
-    QFile file(folder + QStringLiteral("/Config.jsn"));
-    if (!file.open(QIODevice::ReadOnly))
+    // Only a regular file: a FIFO would hold the start until something writes into it, and a
+    // device would never end.
+    QFile file;
+    const int fd = openRegular(QFile::encodeName(folder + QStringLiteral("/Config.jsn")).constData(),
+                               O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return true;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return true;
+    }
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
     // A broken configuration is left to the firmware's own reader.
     if (!document.isObject())

@@ -18,11 +18,64 @@
 #include "runtime/localecpp.h"
 #include "runtime/messages.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 namespace test_userdata {
 
 namespace {
 
 const char* const CODES[] = {"cz", "jp", "en", "de", "fr", "it", "es", "pt", "se", "zh"};
+
+// Opens the FIFO at `path` for writing after a while unless cancelled first, which lets a reader
+// blocked in its open go on. Nothing happens for an empty path.
+class FifoRescue {
+public:
+    explicit FifoRescue(const QString& path)
+    {
+        if (path.isEmpty())
+            return;
+        const QByteArray name = QFile::encodeName(path);
+        rescuer = std::thread([this, name] {
+            std::unique_lock<std::mutex> lock(mutex);
+            if (done.wait_for(lock, std::chrono::seconds(10), [this] { return cancelled; }))
+                return;
+            // Succeeds only while a reader waits in its open.
+            const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                rescued = true;
+                ::close(fd);
+            }
+        });
+    }
+    ~FifoRescue() { cancel(); }
+    // Stops the rescuer; true when it had to open the FIFO.
+    bool cancel()
+    {
+        if (rescuer.joinable()) {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                cancelled = true;
+            }
+            done.notify_one();
+            rescuer.join();
+        }
+        return rescued;
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable done;
+    bool cancelled = false;
+    bool rescued = false;
+    std::thread rescuer;
+};
 
 }  // namespace
 
@@ -70,10 +123,12 @@ TEST(UserDataFolder, FirstStartInstallsEverythingAndBecomesCurrentDirectory)
 
 TEST(UserDataFolder, InstallDecisionFollowsTheStoredConfiguration)
 {
+    // What holds the name ./Config.jsn when no text is given.
+    enum Node { NOTHING, FOLDER, FIFO };
     struct Case {
         const char* name;
-        const char* config;  // null: no ./Config.jsn
-        bool configIsFolder;
+        const char* config;  // null: no file ./Config.jsn
+        Node node;
         bool installs;
         QStringList debug;
     };
@@ -82,26 +137,28 @@ TEST(UserDataFolder, InstallDecisionFollowsTheStoredConfiguration)
     const Case cases[] = {
         {"current version",
          R"({"version":"6.03","language":"de"})",
-         false,
+         NOTHING,
          false,
          {"Version detected: 6.03"}},
         {"built-in version",
          R"({"version":"4.24","language":"de"})",
-         false,
+         NOTHING,
          true,
          {"Version detected: 4.24", mismatch}},
-        {"no version member", R"({"language":"de"})", false, true, {"Version detected: ", mismatch}},
-        {"version not a string", R"({"version":603})", false, true, {"Version detected: ", mismatch}},
+        {"no version member", R"({"language":"de"})", NOTHING, true, {"Version detected: ", mismatch}},
+        {"version not a string", R"({"version":603})", NOTHING, true, {"Version detected: ", mismatch}},
         {"not strict JSON",
          R"({"version":"4.24", // comment
 })",
-         false,
+         NOTHING,
          false,
          {}},
-        {"an array", R"(["version","4.24"])", false, false, {}},
-        {"empty file", "", false, false, {}},
-        {"missing", nullptr, false, true, {}},
-        {"unreadable", nullptr, true, true, {}},
+        {"an array", R"(["version","4.24"])", NOTHING, false, {}},
+        {"empty file", "", NOTHING, false, {}},
+        {"missing", nullptr, NOTHING, true, {}},
+        {"unreadable", nullptr, FOLDER, true, {}},
+        // Nothing to read the version from; the start must not wait for a writer.
+        {"a FIFO", nullptr, FIFO, true, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -109,17 +166,23 @@ TEST(UserDataFolder, InstallDecisionFollowsTheStoredConfiguration)
         const QString folder = driver.userFolder();
         const QByteArray userCalib = "[{\"control-Id\":1,\"Min\":-1,\"Max\":1,\"Center\":0}]";
         ASSERT_TRUE(writeFileBytes(folder + "/Calib.jsn", userCalib));
-        if (c.configIsFolder) {
-            QDir().mkpath(folder + "/Config.jsn");
+        const QString config = folder + "/Config.jsn";
+        if (c.node == FOLDER) {
+            QDir().mkpath(config);
+        } else if (c.node == FIFO) {
+            ASSERT_EQ(mkfifo(QFile::encodeName(config).constData(), 0600), 0);
         } else if (c.config) {
-            ASSERT_TRUE(writeFileBytes(folder + "/Config.jsn", c.config));
+            ASSERT_TRUE(writeFileBytes(config, c.config));
         }
 
         DebugLines::clear();
         {
+            // Should the start wait for a writer after all, one comes, so the test ends.
+            FifoRescue rescue(c.node == FIFO ? config : QString());
             DebugLines capture;
             ASSERT_EQ(driver.prepareFolder(), 0);
             EXPECT_EQ(capture.lines(), c.debug);
+            EXPECT_FALSE(rescue.cancel()) << "the start waited on the FIFO";
         }
 
         EXPECT_EQ(QDir::currentPath(), QDir(folder).canonicalPath());
@@ -129,7 +192,7 @@ TEST(UserDataFolder, InstallDecisionFollowsTheStoredConfiguration)
         // An existing configuration is never replaced.
         if (c.config) {
             EXPECT_EQ(readFileBytes(folder + "/Config.jsn"), QByteArray(c.config));
-        } else if (!c.configIsFolder) {
+        } else if (c.node == NOTHING) {
             EXPECT_EQ(readFileBytes(folder + "/Config.jsn"), readFileBytes(":/Resources/Config.jsn"));
         }
     }
