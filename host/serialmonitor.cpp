@@ -60,7 +60,9 @@ void SerialComboBox::fillPortsInfo()
 
 void SerialComboBox::setSerialPort()
 {
-    DeviceSimulate::choosePort(currentData().toString());
+    const QString name = currentData().toString();
+    if (DeviceSimulate::choosePort(name))
+        emit portChosen(name);
 }
 
 SerialMonitor::SerialMonitor(QWidget* parent)
@@ -76,6 +78,8 @@ SerialMonitor::SerialMonitor(QWidget* parent)
     layout->setContentsMargins(2, 0, 2, 0);
     layout->addWidget(combo);
     layout->addWidget(icon);
+    connect(combo, &SerialComboBox::portChosen, this,
+            [this](const QString& name) { choicePending = !name.isEmpty(); });
     connect(&timer, &QTimer::timeout, this, &SerialMonitor::step);
     timer.start(STEP_MS);
 }
@@ -163,7 +167,12 @@ void SerialMonitor::updateToolTip(const LinkStatus& link)
                    .arg(c.refused.load())
                    .arg(error.isEmpty() ? tr("none") : error)
                + joystickText(link) + simulatorText(link));
-    if (error != lastError) {
+    // The link forgets a port it could not open or keep: the choice has failed.
+    const bool refused = !link.open && link.portName.isEmpty();
+    const bool choiceRefused = choicePending && refused;
+    if (link.open || refused)
+        choicePending = false;
+    if (error != lastError || choiceRefused) {
         lastError = error;
         if (auto* bar = qobject_cast<QStatusBar*>(parentWidget()); bar && !error.isEmpty())
             bar->showMessage(QString(error).replace("<b>", "").replace("</b>", "").replace("<br>", " "),

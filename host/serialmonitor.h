@@ -24,6 +24,10 @@ public slots:
     void fillPortsInfo();
     // The user's choice, stored when it differs from the stored name.
     void setSerialPort();
+
+signals:
+    // The user chose a port (empty: "None") and the link took the choice.
+    void portChosen(const QString& name);
 };
 
 class SerialMonitor : public QWidget {
@@ -51,4 +55,7 @@ private:
     QLabel* icon = nullptr;
     bool connected = false;
     QString lastError;  // the error text already shown
+    // The user chose a port the link has not opened or refused yet: a refusal is shown even when
+    // its text is the one shown before (the same port tried again).
+    bool choicePending = false;
 };

@@ -152,6 +152,28 @@ TEST_F(Monitor, AnOpenFailureShowsNoneAndTheErrorInTheStatusBar)
     EXPECT_TRUE(bar->currentMessage().startsWith("Unable to open serial port"));
 }
 
+TEST_F(Monitor, APortThatFailsAgainWhenChosenAgainShowsItsErrorAgain)
+{
+    const QString gone = "/nonexistent/ttyGONE";
+    DeviceSimulate link;
+    SerialComboBox* combo = monitor->comboBox();
+    for (int attempt = 1; attempt <= 2; attempt++) {
+        SCOPED_TRACE(attempt);
+        bar->clearMessage();
+        // The user picks the port (the list had it when the popup opened).
+        combo->addItem(gone, gone);
+        combo->setCurrentIndex(combo->count() - 1);
+        combo->setSerialPort();
+        monitor->step();  // the link has not tried yet
+        EXPECT_TRUE(bar->currentMessage().isEmpty());
+        link.run(20);
+        monitor->step();
+        EXPECT_TRUE(bar->currentMessage().startsWith("Unable to open serial port /nonexistent/ttyGONE."))
+            << bar->currentMessage().toStdString();
+        EXPECT_EQ(combo->currentText(), "None");
+    }
+}
+
 TEST_F(Monitor, ThePeerHangingUpClosesThePortAndForgetsIt)
 {
     auto peer = std::make_unique<PtyPeer>();
