@@ -16,6 +16,12 @@ namespace {
 constexpr int STEP_MS = 100;
 constexpr int ERROR_MS = 5000;
 
+// The link's error as plain text: the tooltip and the status bar show text, not markup.
+QString plainError(const QString& error)
+{
+    return QString(error).replace("<b>", "").replace("</b>", "").replace("<br>", " ");
+}
+
 }  // namespace
 
 SerialComboBox::SerialComboBox(QWidget* parent) : QComboBox(parent)
@@ -165,7 +171,7 @@ void SerialMonitor::updateToolTip(const LinkStatus& link)
                    .arg(c.abandoned.load())
                    .arg(c.answeredLocally.load())
                    .arg(c.refused.load())
-                   .arg(error.isEmpty() ? tr("none") : error)
+                   .arg(error.isEmpty() ? tr("none") : plainError(error))
                + joystickText(link) + simulatorText(link));
     // The link forgets a port it could not open or keep: the choice has failed.
     const bool refused = !link.open && link.portName.isEmpty();
@@ -175,7 +181,6 @@ void SerialMonitor::updateToolTip(const LinkStatus& link)
     if (error != lastError || choiceRefused) {
         lastError = error;
         if (auto* bar = qobject_cast<QStatusBar*>(parentWidget()); bar && !error.isEmpty())
-            bar->showMessage(QString(error).replace("<b>", "").replace("</b>", "").replace("<br>", " "),
-                             ERROR_MS);
+            bar->showMessage(plainError(error), ERROR_MS);
     }
 }

@@ -190,7 +190,10 @@ TEST_F(Monitor, ThePeerHangingUpClosesThePortAndForgetsIt)
     EXPECT_EQ(link.getParameters()->portName(), QString());
     EXPECT_EQ(monitor->comboBox()->currentText(), "None");
     EXPECT_FALSE(monitor->showsConnected());
-    EXPECT_TRUE(monitor->toolTip().contains("Serial port error"));
+    // Plain text, as the status bar shows it.
+    EXPECT_TRUE(monitor->toolTip().contains("Last error: Serial port error: "))
+        << monitor->toolTip().toStdString();
+    EXPECT_TRUE(bar->currentMessage().startsWith("Serial port error: "));
 }
 
 }  // namespace test_serialmonitor
