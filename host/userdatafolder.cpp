@@ -2,6 +2,7 @@
 
 #include "mainwindow.h"
 
+#include "runtime/hostcontrols.h"
 #include "runtime/ioc.h"
 
 #include <QDebug>
@@ -14,6 +15,7 @@
 #include <QLockFile>
 #include <QMessageBox>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -132,11 +134,22 @@ bool writeThenReplace(const QByteArray& bytes, const QString& destination)
     return ok;
 }
 
+// How often the refusal looks for Ctrl+C or a TERM.
+constexpr int QUIT_POLL_MS = 100;
+
 // Tells the user why the emulator cannot run over the folder; the exit code of the program.
 int refuseFolder(const QString& text, const QString& folder)
 {
     QMessageBox box(QMessageBox::Warning, QObject::tr("Error"), text, QMessageBox::Ok);
     box.setInformativeText(QDir::toNativeSeparators(folder));
+    // The program's signal handlers only ask the firmware to switch off, and none runs yet: Ctrl+C
+    // or a TERM ends the program here.
+    QTimer quit;
+    QObject::connect(&quit, &QTimer::timeout, &box, [&box] {
+        if (hostQuitRequested())
+            box.reject();
+    });
+    quit.start(QUIT_POLL_MS);
     box.exec();
     return EXIT_FAILURE;
 }

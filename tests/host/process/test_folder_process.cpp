@@ -20,6 +20,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <thread>
 
@@ -31,21 +32,25 @@ const char* const CHILD_MODE = "ORVA_PROCESS_CHILD";
 const int CHILD_MS = 60000;  // a sanitizer build on a loaded machine starts slowly
 
 // The emulator as main runs it. Message boxes are printed ("box: title | text | informative")
-// and answered; "firmware running" is printed once the firmware thread runs, and with `quit` the
-// program then ends as "Close immediately" ends it.
-int runChild(int argc, char** argv, bool quit)
+// and answered, unless `answer` is false; "firmware running" is printed once the firmware thread
+// runs, and with `quit` the program then ends as "Close immediately" ends it.
+int runChild(int argc, char** argv, bool quit, bool answer)
 {
     MainWindow::startUserDataFolder();
     QApplication application(argc, argv);
     QTimer watch;
     bool running = false;
-    QObject::connect(&watch, &QTimer::timeout, [&running, quit] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+    QMessageBox* shown = nullptr;
+    QObject::connect(&watch, &QTimer::timeout, [&running, &shown, quit, answer] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box && box != shown) {
             std::printf("box: %s | %s | %s\n", qPrintable(box->windowTitle()), qPrintable(box->text()),
                         qPrintable(box->informativeText()));
             std::fflush(stdout);
-            box->accept();
         }
+        shown = box;
+        if (box && answer)
+            box->accept();
         if (!running && window && window->firmwareRunning()) {
             running = true;
             std::printf("firmware running\n");
@@ -155,6 +160,32 @@ TEST(UserDataFolderProcess, SecondEmulatorIsRefusedWhileTheFirstKeepsSaving)
     EXPECT_EQ(entries(work.path()), QStringList());
 }
 
+// Nobody answers the refusal: Ctrl+C or a TERM still ends the program, as there is no firmware to
+// switch off.
+TEST(UserDataFolderProcess, RefusalEndsOnCtrlCOrTerm)
+{
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        QTemporaryDir root;
+        const QString home = root.path() + "/home";
+        ASSERT_TRUE(QDir().mkpath(home));
+        {
+            QFile inTheWay(home + "/ORVA-Tessaro");
+            ASSERT_TRUE(inTheWay.open(QIODevice::WriteOnly));
+        }
+        ChildProcess child;
+        startEmulator(child, "unanswered", home, root.path());
+        const QString shown = waitForLine(child, "box: Error | Error creating user data");
+        ASSERT_TRUE(shown.contains("box: Error")) << shown.toStdString();
+        child.signal(signal);
+        const QString out = finish(child);
+        ASSERT_FALSE(child.running()) << out.toStdString();
+        EXPECT_TRUE(child.normalExit());
+        EXPECT_NE(child.exitCode(), 0);
+        EXPECT_FALSE(out.contains("firmware running"));
+    }
+}
+
 TEST(UserDataFolderProcess, KilledEmulatorDoesNotBlockTheNextStart)
 {
     QTemporaryDir home;
@@ -205,7 +236,7 @@ int main(int argc, char** argv)
 {
     const QByteArray mode = qgetenv(test_folder_process::CHILD_MODE);
     if (!mode.isEmpty())
-        return test_folder_process::runChild(argc, argv, mode == "quit");
+        return test_folder_process::runChild(argc, argv, mode == "quit", mode != "unanswered");
     testing::InitGoogleTest(&argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
