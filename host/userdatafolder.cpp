@@ -5,6 +5,7 @@
 #include "runtime/hostcontrols.h"
 #include "runtime/ioc.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QDirIterator>
@@ -157,13 +158,41 @@ int refuseFolder(const QString& text, const QString& folder)
 // Why a folder cannot be used; the window tells the user.
 enum FolderRefusal { FOLDER_READY, FOLDER_NOT_MADE, FOLDER_IN_USE };
 
+// An emulator writes its process into the lock as it makes it; a lock that names none after this
+// long was left half-written (a crash of the machine leaves a new file empty).
+constexpr qint64 LOCK_WRITE_MS = 5000;
+
+// The lock names no process, and has not for a while: no emulator holds it.
+bool lockIsUnreadable(const QLockFile& lock, const QString& path)
+{
+    qint64 pid = 0;
+    QString host, application;
+    if (lock.getLockInfo(&pid, &host, &application))
+        return false;
+    const QDateTime written = QFileInfo(path).lastModified();
+    return written.isValid() && qAbs(written.msecsTo(QDateTime::currentDateTime())) > LOCK_WRITE_MS;
+}
+
+// Removes a lock that names no process; under a lock of its own, so two emulators starting over
+// the same left-over lock cannot remove the one the first of them has just made.
+bool removeUnreadableLock(QLockFile& lock, const QString& path)
+{
+    QLockFile removal(path + QStringLiteral(".rmlock"));
+    if (!removal.tryLock(0))
+        return false;
+    return lockIsUnreadable(lock, path) && lock.removeStaleLockFile();
+}
+
 // One emulator per folder: two would write each other's files. A lock left by a process that
-// no longer runs is taken over.
+// no longer runs, or one that names no process, is taken over.
 FolderRefusal lockFolder(const QString& folder, std::unique_ptr<QLockFile>& lock)
 {
-    lock = std::make_unique<QLockFile>(QDir(folder).absoluteFilePath(LOCK_FILE));
+    const QString path = QDir(folder).absoluteFilePath(LOCK_FILE);
+    lock = std::make_unique<QLockFile>(path);
     lock->setStaleLockTime(0);  // a live emulator's lock never ages
     if (lock->tryLock(0))
+        return FOLDER_READY;
+    if (lock->error() == QLockFile::LockFailedError && removeUnreadableLock(*lock, path) && lock->tryLock(0))
         return FOLDER_READY;
     const bool inUse = lock->error() == QLockFile::LockFailedError;
     lock.reset();

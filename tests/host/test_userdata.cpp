@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +15,7 @@
 #include <QJsonObject>
 #include <QLocale>
 #include <QLockFile>
+#include <QMessageBox>
 
 #include "runtime/localecpp.h"
 #include "runtime/messages.h"
@@ -195,6 +197,56 @@ TEST(UserDataFolder, InstallDecisionFollowsTheStoredConfiguration)
         } else if (c.node == NOTHING) {
             EXPECT_EQ(readFileBytes(folder + "/Config.jsn"), readFileBytes(":/Resources/Config.jsn"));
         }
+    }
+}
+
+// A lock that names no process (left empty or broken by a crash of the machine) keeps no one out
+// once it is older than an emulator takes to write its own; a fresh one may be another emulator
+// in the middle of writing it.
+TEST(UserDataFolder, LockThatNamesNoProcessIsTakenOverOnceItIsOld)
+{
+    struct Case {
+        const char* name;
+        QByteArray content;
+        int ageSeconds;
+        bool ready;
+    };
+    const Case cases[] = {
+        {"empty, old", "", 60, true},
+        {"broken, old", "not a lock\n", 60, true},
+        {"empty, fresh", "", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostDriver driver;
+        const QString lockPath = driver.userFolder() + "/.Emulator.lock";
+        ASSERT_TRUE(writeFileBytes(lockPath, c.content));
+        {
+            QFile lockFile(lockPath);
+            ASSERT_TRUE(lockFile.open(QIODevice::ReadWrite));
+            const QDateTime written = QDateTime::currentDateTime().addSecs(-c.ageSeconds);
+            ASSERT_TRUE(lockFile.setFileTime(written, QFileDevice::FileModificationTime));
+        }
+        QObject owner;
+        QString refusal;
+        answerNextModalWidget<QMessageBox>(&owner, [&refusal](QMessageBox* box) {
+            refusal = box->text();
+            box->accept();
+        });
+        EXPECT_EQ(driver.prepareFolder() == 0, c.ready);
+        if (c.ready) {
+            EXPECT_TRUE(refusal.isEmpty());
+            QLockFile other(lockPath);
+            EXPECT_FALSE(other.tryLock(0));
+            qint64 pid = 0;
+            QString host, application;
+            ASSERT_TRUE(other.getLockInfo(&pid, &host, &application));
+            EXPECT_EQ(pid, QCoreApplication::applicationPid());
+        } else {
+            EXPECT_TRUE(refusal.startsWith("Another emulator is running")) << refusal.toStdString();
+            EXPECT_EQ(readFileBytes(lockPath), c.content);
+        }
+        EXPECT_FALSE(QFile::exists(lockPath + ".rmlock"));
     }
 }
 
