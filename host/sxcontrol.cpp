@@ -81,8 +81,13 @@ void SxControl::release()
 
 bool SxControl::eventFilter(QObject* object, QEvent* event)
 {
-    // A momentary button springs back when the mouse lets go; the slider still sees the event.
-    if (object == m_slider && event->type() == QEvent::MouseButtonRelease && controlType == CONTROL_BUTTON)
-        m_slider->setValue(0);
+    if (object == m_slider && controlType == CONTROL_BUTTON) {
+        // A momentary button springs back when the mouse lets go; the slider still sees the event.
+        if (event->type() == QEvent::MouseButtonRelease)
+            m_slider->setValue(0);
+        // The wheel would press it with nothing to let it go.
+        if (event->type() == QEvent::Wheel)
+            return true;
+    }
     return QWidget::eventFilter(object, event);
 }

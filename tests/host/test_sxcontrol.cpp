@@ -8,6 +8,7 @@
 
 #include <QMouseEvent>
 #include <QSlider>
+#include <QWheelEvent>
 
 namespace test_sxcontrol {
 
@@ -105,6 +106,27 @@ TEST(SxControl, MomentarySpringsBackOnMouseReleaseOnly)
     QMouseEvent again(QEvent::MouseButtonRelease, at, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(f.sx.slider(), &again);
     EXPECT_EQ(f.sx.slider()->value(), 1);
+}
+
+// A momentary button is pressed only while held: a turn of the mouse wheel over it, which moves a
+// slider and never lets go, must not leave it pressed. The latching switches still follow the wheel.
+TEST(SxControl, TheWheelMovesLatchingSwitchesButNeverPressesAMomentaryOne)
+{
+    const struct {
+        ControlType type;
+        int value;
+    } cases[] = {{CONTROL_BUTTON, 0}, {CONTROL_SWITCH2, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.type));
+        SwitchFixture f;
+        f.sx.setType(c.type);
+        f.sx.resize(100, 40);
+        const QPointF at(20, 30);
+        QWheelEvent wheel(at, at, QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                          false);
+        QCoreApplication::sendEvent(f.sx.slider(), &wheel);
+        EXPECT_EQ(f.sx.slider()->value(), c.value);
+    }
 }
 
 }  // namespace test_sxcontrol
