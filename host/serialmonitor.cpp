@@ -10,6 +10,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QWheelEvent>
 
 namespace {
 
@@ -39,6 +40,11 @@ void SerialComboBox::showPopup()
 {
     fillPortsInfo();
     QComboBox::showPopup();
+}
+
+void SerialComboBox::wheelEvent(QWheelEvent* event)
+{
+    event->ignore();
 }
 
 void SerialComboBox::fillPortsInfo()

@@ -18,6 +18,10 @@ public:
     explicit SerialComboBox(QWidget* parent);
     void showPopup() override;
 
+protected:
+    // Ignored: a turn of the wheel over the status bar would open or close a port.
+    void wheelEvent(QWheelEvent* event) override;
+
 public slots:
     // "None" and the ports the system lists now; the stored port becomes current (a stored port
     // the system does not list, such as a pseudo-terminal, is added while it is open).

@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QSettings>
 #include <QStatusBar>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -172,6 +173,30 @@ TEST_F(Monitor, APortThatFailsAgainWhenChosenAgainShowsItsErrorAgain)
             << bar->currentMessage().toStdString();
         EXPECT_EQ(combo->currentText(), "None");
     }
+}
+
+// A port is chosen by a click in the list: a turn of the wheel over the status bar must not open
+// one (and send frames to whatever is attached there) or close the one in use.
+TEST_F(Monitor, TheWheelOverTheChooserChoosesNoPort)
+{
+    PtyPeer peer;
+    ASSERT_TRUE(peer.ok());
+    const QString path = QString::fromStdString(peer.path());
+    DeviceSimulate link;
+    link.run(20);
+    SerialComboBox* combo = monitor->comboBox();
+    combo->addItem(path, path);  // listed when the popup last opened
+    combo->resize(100, 20);
+    const QPointF at(10, 10);
+    QWheelEvent wheel(at, at, QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                      false);
+    QCoreApplication::sendEvent(combo, &wheel);
+    link.run(20);
+    monitor->step();
+    EXPECT_EQ(link.getParameters()->portName(), QString());
+    EXPECT_FALSE(link.getParameters()->isOpen());
+    EXPECT_EQ(combo->currentText(), "None");
+    EXPECT_TRUE(peer.drain().empty());
 }
 
 TEST_F(Monitor, ThePeerHangingUpClosesThePortAndForgetsIt)
