@@ -30,6 +30,9 @@ namespace {
 // The version the firmware writes into ./Config.jsn; another one asks for the default files.
 const QString CONFIG_VERSION = QStringLiteral("6.03");
 
+// The most of ./Config.jsn the version check reads.
+constexpr qint64 CONFIG_READ_MAX = 1024 * 1024;
+
 const char* const LANGUAGE_CODES[] = {"cz", "jp", "en", "de", "fr", "it", "es", "pt", "se", "zh"};
 
 // Held by the running emulator; the system lets go of it with the process.
@@ -51,7 +54,11 @@ bool needsDefaults(const QString& folder)
         ::close(fd);
         return true;
     }
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    // A configuration is a few kilobytes; a bigger file is none the firmware wrote, and read whole
+    // it could take all the memory there is.
+    const QByteArray text = file.read(CONFIG_READ_MAX + 1);
+    const QJsonDocument document
+        = text.size() > CONFIG_READ_MAX ? QJsonDocument() : QJsonDocument::fromJson(text);
     // A broken configuration is left to the firmware's own reader.
     if (!document.isObject())
         return false;

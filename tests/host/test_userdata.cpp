@@ -126,7 +126,7 @@ TEST(UserDataFolder, FirstStartInstallsEverythingAndBecomesCurrentDirectory)
 TEST(UserDataFolder, InstallDecisionFollowsTheStoredConfiguration)
 {
     // What holds the name ./Config.jsn when no text is given.
-    enum Node { NOTHING, FOLDER, FIFO };
+    enum Node { NOTHING, FOLDER, FIFO, HUGE_FILE };
     struct Case {
         const char* name;
         const char* config;  // null: no file ./Config.jsn
@@ -157,6 +157,8 @@ TEST(UserDataFolder, InstallDecisionFollowsTheStoredConfiguration)
          {}},
         {"an array", R"(["version","4.24"])", NOTHING, false, {}},
         {"empty file", "", NOTHING, false, {}},
+        // No configuration the firmware wrote; its reader decides.
+        {"over a megabyte", nullptr, HUGE_FILE, false, {}},
         {"missing", nullptr, NOTHING, true, {}},
         {"unreadable", nullptr, FOLDER, true, {}},
         // Nothing to read the version from; the start must not wait for a writer.
@@ -173,6 +175,9 @@ TEST(UserDataFolder, InstallDecisionFollowsTheStoredConfiguration)
             QDir().mkpath(config);
         } else if (c.node == FIFO) {
             ASSERT_EQ(mkfifo(QFile::encodeName(config).constData(), 0600), 0);
+        } else if (c.node == HUGE_FILE) {
+            // An old version, so that reading it whole would install.
+            ASSERT_TRUE(writeFileBytes(config, R"({"version":"4.24"})" + QByteArray(1024 * 1024, ' ')));
         } else if (c.config) {
             ASSERT_TRUE(writeFileBytes(config, c.config));
         }
