@@ -8,8 +8,9 @@ class QObject;
 // A printf format and its arguments; the line break is added.
 void txDebug(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Queues the window's slot appendLog with the UTF-8 text, from any thread; nothing while no
-// window is registered.
+// Hands the UTF-8 text to the window's slot appendLog, from any thread, in the order of the
+// calls: text printed before the window takes it goes in one call. Nothing while no window is
+// registered.
 void hostAppendLog(const char* text);
 // The object whose appendLog(QString) gets the text; null unregisters. Called by the window.
 void hostSetLogWindow(QObject* window);

@@ -10,6 +10,7 @@
 #include "platform/driver_display.h"
 #include "platform/firmware_clock.h"
 #include "platform/hostfiles.h"
+#include "platform/hostlog.h"
 #include "runtime/globals.h"
 #include "runtime/hostcontrols.h"
 #include "sxcontrol.h"
@@ -543,6 +544,49 @@ TEST(HostWindow, PrintedLuaTextAndEngineErrorsReachTheLogPane)
     EXPECT_TRUE(driver.waitUntil([pane, &expect] { return pane->toPlainText().endsWith(expect); }, 5000))
         << pane->toPlainText().toStdString();
     Lua::clearTextLines();
+}
+
+// Counts the queued calls the watched object receives.
+class QueuedCalls : public QObject {
+public:
+    explicit QueuedCalls(QObject* watched) : watched(watched) { watched->installEventFilter(this); }
+    ~QueuedCalls() override { watched->removeEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        count += event->type() == QEvent::MetaCall;
+        return QObject::eventFilter(object, event);
+    }
+
+private:
+    QObject* watched;
+};
+
+// A full pane drops its oldest line on every insert, which costs the window's thread about a
+// millisecond: an application printing line by line faster than that must not get one insert
+// per line, or the window falls behind and its event queue grows without end.
+TEST(HostWindow, PrintedLinesReachTheLogPaneInOrderAndTogether)
+{
+    HostDriver driver;
+    MainWindow& w = driver.start();
+    auto* pane = w.findChild<QTextBrowser*>("dbgText");
+    ASSERT_NE(pane, nullptr);
+    QueuedCalls calls(&w);
+    const int lines = 1000;
+    std::thread firmware([] {
+        for (int i = 0; i < lines; i++)
+            hostAppendLog(QStringLiteral("line %1\n").arg(i).toUtf8().constData());
+    });
+    firmware.join();
+    const QString last = QStringLiteral("line %1\n").arg(lines - 1);
+    ASSERT_TRUE(driver.waitUntil([pane, &last] { return pane->toPlainText().endsWith(last); }, 5000));
+    const QStringList shown = pane->toPlainText().split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(shown.size(), lines);
+    for (int i = 0; i < lines; i += 111)
+        EXPECT_EQ(shown[i], QStringLiteral("line %1").arg(i));
+    EXPECT_LT(calls.count, 10);  // one per pass of the window's loop, not one per line
 }
 
 TEST(HostWindow, TransmitterKeysReachTheLcdAfterAClickIntoTheLogPane)

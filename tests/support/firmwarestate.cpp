@@ -252,6 +252,10 @@ const char* const NOT_STATE[] = {
     "Lua::publishedLine",
     "Lua::publishedLock",
     "logWindow",
+    // Printed text on its way to that window: taken by it on its next pass, dropped when another
+    // window registers.
+    "pending",
+    "pendingLock",
     "s_fontFileRelease",
     "EmbeddedFonts::Fonts",
     // The kana key tables, built from the generated texts at program start and only read after.
