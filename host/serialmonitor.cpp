@@ -91,7 +91,7 @@ SerialMonitor::SerialMonitor(QWidget* parent)
     layout->addWidget(combo);
     layout->addWidget(icon);
     connect(combo, &SerialComboBox::portChosen, this,
-            [this](const QString& name) { choicePending = !name.isEmpty(); });
+            [this](const QString& name) { portExpected = !name.isEmpty(); });
     connect(&timer, &QTimer::timeout, this, &SerialMonitor::step);
     timer.start(STEP_MS);
 }
@@ -162,6 +162,7 @@ void SerialMonitor::updateToolTip(const LinkStatus& link)
 {
     if (!link.exists) {
         setToolTip(tr("No serial link"));
+        portExpected = false;
         return;
     }
     const LinkCounters& c = DeviceSimulate::counters;
@@ -179,12 +180,14 @@ void SerialMonitor::updateToolTip(const LinkStatus& link)
                    .arg(c.refused.load())
                    .arg(error.isEmpty() ? tr("none") : plainError(error))
                + joystickText(link) + simulatorText(link));
-    // The link forgets a port it could not open or keep: the choice has failed.
+    // The link forgets a port it could not open or keep.
     const bool refused = !link.open && link.portName.isEmpty();
-    const bool choiceRefused = choicePending && refused;
-    if (link.open || refused)
-        choicePending = false;
-    if (error != lastError || choiceRefused) {
+    const bool lost = portExpected && refused;
+    if (link.open)
+        portExpected = true;
+    else if (refused)
+        portExpected = false;
+    if (error != lastError || lost) {
         lastError = error;
         if (auto* bar = qobject_cast<QStatusBar*>(parentWidget()); bar && !error.isEmpty())
             bar->showMessage(plainError(error), ERROR_MS);

@@ -59,7 +59,7 @@ private:
     QLabel* icon = nullptr;
     bool connected = false;
     QString lastError;  // the error text already shown
-    // The user chose a port the link has not opened or refused yet: a refusal is shown even when
-    // its text is the one shown before (the same port tried again).
-    bool choicePending = false;
+    // A port is open, or chosen and not yet opened or refused: its loss or refusal is shown even
+    // when the error's text is the one shown before (the same port tried again, a second unplug).
+    bool portExpected = false;
 };

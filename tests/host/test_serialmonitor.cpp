@@ -177,6 +177,46 @@ TEST_F(Monitor, APortThatFailsAgainWhenChosenAgainShowsItsErrorAgain)
 
 // A port is chosen by a click in the list: a turn of the wheel over the status bar must not open
 // one (and send frames to whatever is attached there) or close the one in use.
+TEST_F(Monitor, EveryHangUpOfAChosenPortShowsItsError)
+{
+    DeviceSimulate link;
+    SerialComboBox* combo = monitor->comboBox();
+    for (int round = 1; round <= 2; round++) {
+        SCOPED_TRACE(round);
+        auto peer = std::make_unique<PtyPeer>();
+        ASSERT_TRUE(peer->ok());
+        const QString path = QString::fromStdString(peer->path());
+        combo->addItem(path, path);
+        combo->setCurrentIndex(combo->count() - 1);
+        combo->setSerialPort();
+        link.run(20);
+        monitor->step();
+        ASSERT_TRUE(link.getParameters()->isOpen());
+        bar->clearMessage();
+        peer.reset();  // the line hangs up the same way each time
+        for (int i = 0; i < 3 && link.getParameters()->isOpen(); i++)
+            link.run(20);
+        monitor->step();
+        EXPECT_TRUE(bar->currentMessage().startsWith("Serial port error: "))
+            << bar->currentMessage().toStdString();
+    }
+    // Closed by the user's "None": no error is news.
+    PtyPeer peer;
+    combo->addItem(QString::fromStdString(peer.path()), QString::fromStdString(peer.path()));
+    combo->setCurrentIndex(combo->count() - 1);
+    combo->setSerialPort();
+    link.run(20);
+    monitor->step();
+    ASSERT_TRUE(link.getParameters()->isOpen());
+    bar->clearMessage();
+    combo->setCurrentIndex(0);
+    combo->setSerialPort();
+    link.run(20);
+    monitor->step();
+    EXPECT_FALSE(link.getParameters()->isOpen());
+    EXPECT_TRUE(bar->currentMessage().isEmpty()) << bar->currentMessage().toStdString();
+}
+
 TEST_F(Monitor, TheWheelOverTheChooserChoosesNoPort)
 {
     PtyPeer peer;
