@@ -50,6 +50,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <clocale>
 #include <csignal>
 
 MainWindow* window = nullptr;
@@ -78,6 +79,10 @@ void useCNumberFormat()
 {
     if (QLocale() != QLocale::c())
         QLocale::setDefault(QLocale::c());
+    // The application object sets the C library's locale from the desktop's language, whose
+    // decimal comma would reach the firmware's printf and strtod: Lua's numbers, the screens'
+    // texts and what the files store.
+    std::setlocale(LC_NUMERIC, "C");
 }
 
 int runEmulator()

@@ -263,9 +263,11 @@ extern MainWindow* window;
 // loop. The exit code; non-zero without a folder of its own.
 int runEmulator();
 
-// Toolkit number formatting never uses a national decimal separator. Qt's default locale is not
-// guarded against threads that read it, so this comes before the host starts its first thread
-// (startUserDataFolder calls it); a later call with the C locale in place changes nothing.
+// Number formatting never uses a national decimal separator, neither the toolkit's nor the C
+// library's. Qt's default locale is not guarded against threads that read it, so this comes before
+// the host starts its first thread (startUserDataFolder calls it); a later call with the C locale
+// in place changes nothing of it. The application object sets the C library's from the desktop,
+// so runEmulator calls this again after it is made, before the firmware's thread starts.
 void useCNumberFormat();
 
 // SIGTERM and SIGINT become the firmware's power-off with its saves, after which the window ends

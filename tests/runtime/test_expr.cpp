@@ -5,7 +5,7 @@
 #include "runtime/expr.h"
 #include "runtime/stringcpp.h"
 
-#include "childprocess.h"
+#include "commalocale.h"
 #include "tempuserdir.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +18,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <random>
 #include <string>
 
@@ -220,21 +219,15 @@ TEST(Expr, TextsGiveTokensValuesAndErrors)
     }
 }
 
-// A numeric locale that writes decimals with a comma, compiled into the folder: null when the
-// system cannot make one (no localedef).
+// The comma-decimal locale compiled into the folder: null when the system cannot make one.
 locale_t commaDecimalLocale(const std::string& folder)
 {
-    std::ofstream(folder + "/comma.src") << "LC_NUMERIC\ndecimal_point \",\"\nthousands_sep \"\"\n"
-                                            "grouping -1\nEND LC_NUMERIC\n";
-    ChildProcess localedef;
-    if (!localedef.start("localedef",
-                         {"-c", "-i", folder + "/comma.src", "-f", "ANSI_X3.4-1968", folder + "/xx_XX"})
-        || !localedef.waitForFinished())
+    if (!compileCommaDecimalLocale(folder))
         return nullptr;
     const char* old = std::getenv("LOCPATH");
     const std::string saved = old ? old : "";
     setenv("LOCPATH", folder.c_str(), 1);
-    locale_t comma = newlocale(LC_NUMERIC_MASK, "xx_XX", nullptr);
+    locale_t comma = newlocale(LC_NUMERIC_MASK, COMMA_LOCALE, nullptr);
     if (old)
         setenv("LOCPATH", saved.c_str(), 1);
     else

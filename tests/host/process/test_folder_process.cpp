@@ -6,6 +6,7 @@
 #include "hostdriver.h"  // first: the window's header takes Qt's application header before the firmware
 
 #include "childprocess.h"
+#include "commalocale.h"
 #include "model/config.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,9 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace test_folder_process {
 
@@ -53,7 +56,8 @@ int runChild(int argc, char** argv, bool quit, bool answer)
             box->accept();
         if (!running && window && window->firmwareRunning()) {
             running = true;
-            std::printf("firmware running\n");
+            // As the firmware's printf writes a number now: with the desktop's decimal comma, or not.
+            std::printf("firmware running\nnumbers: %.1f\n", 1.5);
             std::fflush(stdout);
             if (quit)
                 QCoreApplication::exit(0);
@@ -63,13 +67,15 @@ int runChild(int argc, char** argv, bool quit, bool answer)
     return runEmulator();
 }
 
-// Starts this program as an emulator over the configuration home `home`, in the folder `work`.
-void startEmulator(ChildProcess& child, const char* mode, const QString& home, const QString& work)
+// Starts this program as an emulator over the configuration home `home`, in the folder `work`,
+// with `more` set over the environment too.
+void startEmulator(ChildProcess& child, const char* mode, const QString& home, const QString& work,
+                   const std::vector<std::string>& more = {})
 {
-    child.start(QCoreApplication::applicationFilePath().toStdString(), {},
-                {std::string(CHILD_MODE) + "=" + mode, "XDG_CONFIG_HOME=" + home.toStdString(),
-                 "QT_QPA_PLATFORM=offscreen"},
-                work.toStdString());
+    std::vector<std::string> env{std::string(CHILD_MODE) + "=" + mode,
+                                 "XDG_CONFIG_HOME=" + home.toStdString(), "QT_QPA_PLATFORM=offscreen"};
+    env.insert(env.end(), more.begin(), more.end());
+    child.start(QCoreApplication::applicationFilePath().toStdString(), {}, env, work.toStdString());
 }
 
 // Reads the child's output until it holds `line` or the child ends; the output read.
@@ -228,6 +234,26 @@ TEST(EmulatorProcess, UnansweredStartUpEndsTheProgramWithZero)
     EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
     EXPECT_GE(clock.elapsed(), 9500);  // the countdown's 10 s, from a screen opened after the start
     EXPECT_FALSE(out.contains("box: ")) << out.toStdString();
+}
+
+// A desktop whose language writes decimals with a comma: the application object takes its
+// locale, but the firmware still writes and reads its numbers with a point (Lua's numbers, the
+// screens' texts, what its files store).
+TEST(EmulatorProcess, FirmwareNumbersKeepTheirPointUnderACommaDecimalDesktop)
+{
+    QTemporaryDir home;
+    QTemporaryDir work;
+    QTemporaryDir locales;
+    if (!compileCommaDecimalLocale(locales.path().toStdString()))
+        GTEST_SKIP() << "no localedef to make a comma-decimal locale";
+    ChildProcess child;
+    startEmulator(child, "quit", home.path(), work.path(),
+                  {"LOCPATH=" + locales.path().toStdString(),
+                   "LC_ALL=", "LANG=", std::string("LC_NUMERIC=") + COMMA_LOCALE});
+    const QString out = finish(child);
+    ASSERT_FALSE(child.running()) << out.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("numbers: 1.5\n")) << out.toStdString();
 }
 
 }  // namespace test_folder_process
