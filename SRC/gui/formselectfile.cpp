@@ -401,8 +401,13 @@ void FormSelectFile::enterRow(int row)
         return;
     const FileEntry entry = fileList.data[i];
     if (!entry.isFolder()) {
+        // A name that the caller's String cannot take after the folder is no choice: the caller
+        // would get the folder's path as the file's.
+        if (buildPath(i == 0 ? "/" : entry.entryName) != 0) {
+            setStatusMessage(Locale::get(MSG_ERROR_OPENING_FILE) /* "Error opening file" */, 2);
+            return;
+        }
         result = 1;
-        buildPath(i == 0 ? "/" : entry.entryName);
         removeForm();
         return;
     }

@@ -467,6 +467,50 @@ TEST(FormSelectFile, StaysInsideTheUserDataFolder)
     ::unlink(canary.c_str());
 }
 
+// 17 folders deep the folder's path takes 253 of the String's 254 bytes: a file there has no
+// path to give, and choosing it must not hand the caller the folder as the chosen file.
+TEST(FormSelectFile, AFileWhosePathDoesNotFitIsNotChosen)
+{
+    Harness h;
+    std::string folder;
+    for (int i = 0; i < 17; ++i) {
+        folder += (i ? "/" : "") + std::string(i < 16 ? "D0123456789ab" : "E012345678ab") + char('a' + i);
+        makeDir(folder);
+    }
+    ASSERT_EQ(folder.size(), 253u);
+    put(folder + "/a.png", 4);
+    put(folder.substr(0, folder.rfind('/')) + "/a.png", 4);
+    String path(folder.c_str());
+    FormSelectFile* f = open(path, PICTURES);
+    ASSERT_EQ(listed(f), "...|..|a.png");
+    // Enter on a.png leaves the chooser open, says so, and keeps the folder; one level up the
+    // same picture's path fits and is chosen.
+    const uint32_t refused = schedule(h, "UU E");
+    schedule(h, "X U E", refused + 200);
+    bool stayed = false;
+    long result = -1;
+    std::string shown, status, focus;
+    h.onPause = [&] {
+        if (h.now() != refused + 100)
+            return;
+        stayed = isOpen(f);
+        result = long(f->result);
+        shown = path.text;
+        status = Form::statusMessage.text;
+        focus = focusedName(f);
+    };
+    h.run(f, ticksFor(refused + 1000));
+    h.onPause = nullptr;
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(shown, folder);
+    EXPECT_EQ(status, Locale::get(MSG_ERROR_OPENING_FILE)->text);
+    EXPECT_EQ(focus, "a.png");
+    EXPECT_FALSE(isOpen(f));
+    EXPECT_EQ(h.manager().returnValue, 1);
+    EXPECT_EQ(std::string(path.text), folder.substr(0, folder.rfind('/')) + "/a.png");
+}
+
 TEST(FormSelectFile, StopsReadingAt500Entries)
 {
     Harness h;
