@@ -1,6 +1,7 @@
 #include "forms/htmlshape.h"
 
 #include <gumbo.h>
+#include <litehtml/litehtml.h>
 
 #include <strings.h>
 
@@ -156,6 +157,38 @@ bool measureTree(const char* text, size_t length, uint32_t* deepest, uint32_t* n
     return true;  // the tree goes with `blocks`
 }
 
+// How often an element is laid out for each layout of its parent.
+uint64_t layoutsPerParentLayout(const litehtml::element& el)
+{
+    switch (el.get_display()) {
+    case litehtml::display_table:
+    case litehtml::display_inline_table:
+        return 3;
+    case litehtml::display_inline_block:
+        return 2;
+    default:
+        return el.get_float() != litehtml::float_none ? 2 : 1;
+    }
+}
+
+// Adds the extra layouts of `el` and of everything in it, when its parent is laid out `times`
+// times, to *extra; false as soon as they pass the budget. The recursion is as deep as the tree,
+// which the page's shape check has bounded.
+bool addExtraLayouts(const litehtml::element& el, uint64_t times, uint64_t budget, uint64_t* extra)
+{
+    times = std::min(times * layoutsPerParentLayout(el), budget + 1);
+    *extra += times - 1;
+    if (*extra > budget)
+        return false;
+    const size_t n = el.get_children_count();
+    for (size_t i = 0; i < n; ++i) {
+        const litehtml::element::ptr child = el.get_child(int(i));
+        if (child && !addExtraLayouts(*child, times, budget, extra))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool htmlShapeWithin(const char* text, size_t length, uint32_t maxDepth, uint32_t maxNodes)
@@ -165,4 +198,10 @@ bool htmlShapeWithin(const char* text, size_t length, uint32_t maxDepth, uint32_
     uint32_t depth = 0;
     uint32_t nodes = 0;
     return measureTree(text, length, &depth, &nodes) && depth <= maxDepth && nodes <= maxNodes;
+}
+
+bool htmlLayoutWithin(const litehtml::element* root, uint64_t budget)
+{
+    uint64_t extra = 0;
+    return !root || addExtraLayouts(*root, 1, budget, &extra);
 }

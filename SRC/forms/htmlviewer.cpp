@@ -141,6 +141,8 @@ bool HTMLViewer::createDocument(const char* text)
         m_document = litehtml::document::createFromUTF8(text, this, &m_context, &m_theme);
         if (scope.failed())
             m_document.reset();
+        if (m_document && !htmlLayoutWithin(m_document->root().get(), MAX_EXTRA_LAYOUTS))
+            m_document.reset();
     } catch (...) {
         // The engine's own memory is the process heap's; a failure there is no document either.
         m_document.reset();

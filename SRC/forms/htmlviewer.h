@@ -35,6 +35,9 @@ public:
     // node (time).
     static constexpr uint32_t MAX_NESTING = 400;
     static constexpr uint32_t MAX_NODES = 40000;
+    // A styled page whose nested tables, inline blocks and floats would have the engine lay its
+    // elements out more often than this beyond once each is refused too (time).
+    static constexpr uint64_t MAX_EXTRA_LAYOUTS = 2000000;
 
     HTMLViewer();
     virtual ~HTMLViewer();

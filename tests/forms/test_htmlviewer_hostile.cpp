@@ -139,6 +139,48 @@ TEST_F(HtmlViewerTest, HostilePagesGiveACleanResult)
     }
 }
 
+// Nested tables, inline blocks and floats multiply the engine's layouts (each level two or three
+// times the one inside): a page of a few hundred bytes would hold the firmware for hours. Such a
+// page is refused; a page with a few nested tables around much text still shows.
+TEST_F(HtmlViewerTest, NestedBoxesThatMultiplyTheLayoutAreRefused)
+{
+    auto nest = [](const std::string& open, int n, const std::string& inside) {
+        std::string page = "<html><head><style>.f{float:left}</style></head><body>";
+        for (int i = 0; i < n; ++i)
+            page += open;
+        return page + inside;
+    };
+    std::string text;
+    for (int i = 0; i < 1500; ++i)
+        text += "<p>Paragraph " + std::to_string(i) + " with <b>bold</b> and <a href=x.htm>a link</a>.</p>";
+    struct Case {
+        const char* what;
+        std::string page;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"tables", nest("<table><tr><td>x</td><td>", 13, "deep"), false},
+        {"table cells", nest("<div style=\"display:table-cell\">x ", 13, "deep"), false},
+        {"inline tables", nest("<span style=\"display:inline-table\">x ", 13, "deep"), false},
+        {"inline blocks", nest("<div style=\"display:inline-block\">x ", 21, "deep"), false},
+        {"floats by a style sheet", nest("<div class=f>x ", 21, "deep"), false},
+        {"floats in tables", nest("<table><tr><td><div class=f>x ", 8, "deep"), false},
+        {"three tables around much text", nest("<table><tr><td>x</td><td>", 3, text), true},
+        {"ten floats", nest("<div class=f>x ", 10, "deep"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        put("nested.htm", c.page);
+        HTMLViewer viewer;
+        EXPECT_EQ(viewer.loadHtml("nested.htm", -1, 0), c.loads);
+        EXPECT_EQ(viewer.hasDocument(), c.loads);
+        if (!c.loads)
+            continue;  // a page that wrongly loaded would take minutes to lay out
+        view.draw(viewer);
+        EXPECT_GT(viewer.documentHeight(), 0);
+    }
+}
+
 TEST_F(HtmlViewerTest, RandomAndMutatedPagesNeverCrash)
 {
     writeSite();
