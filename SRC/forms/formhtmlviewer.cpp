@@ -138,11 +138,10 @@ void FormHtmlViewer::printSlider(DisplayAdapter* adapter)
     adapter->drawLine(w - 3, SLIDER_WIDTH, w - 3, h - 5, 1, false);
 
     // The thumb travels h - 28 pixels while the page moves by d - h; rounded to the nearer pixel.
-    const int range = d - h;
-    const int travel = int16_t(h - THUMB_TRAVEL_LESS);
-    const int quotient = (-viewer.current * travel) / range;
-    const int remainder = (-viewer.current * travel) % range;
-    const int y = THUMB_TOP + quotient + (remainder > range / 2 ? 1 : 0);
+    // In 64 bits: millions of pixels down a long text, the product passes 32 bits.
+    const int64_t range = d - h;
+    const int64_t moved = -int64_t(viewer.current) * int16_t(h - THUMB_TRAVEL_LESS);
+    const int y = int(THUMB_TOP + moved / range + (moved % range > range / 2 ? 1 : 0));
     Current_Color = GetColor(COLOR_FOCUS);
     adapter->filledRectangle(o.x + x, o.y + y, SLIDER_WIDTH, THUMB_HEIGHT);
 }

@@ -257,20 +257,23 @@ TEST(FormHtmlViewer, SliderThumbFollowsTheScrollPositionOnlyOnLongPages)
 {
     struct Case {
         const char* name;
-        int paragraphs;
+        std::string body;
         uint32_t key;  // pressed at 100 ms
         bool thumb;
     };
+    // Millions of pixels down, the thumb's position still comes out on its track.
+    const std::string tall = "<div style=\"height:9000000px\">tall</div>";
     const Case cases[] = {
-        {"long page at the top", 60, 0, true},
-        {"long page at the end", 60, KEY_1, true},
-        {"long page two lines down", 60, KEY_UP, true},
-        {"short page", 1, 0, false},
+        {"long page at the top", lines(60), 0, true},
+        {"long page at the end", lines(60), KEY_1, true},
+        {"long page two lines down", lines(60), KEY_UP, true},
+        {"short page", lines(1), 0, false},
+        {"very tall page at the end", tall, KEY_1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Harness h;
-        h.folder().writeFile("Help/en/long.htm", "<html><body>" + lines(c.paragraphs) + "</body></html>");
+        h.folder().writeFile("Help/en/long.htm", "<html><body>" + c.body + "</body></html>");
         FormHtmlViewer* form = new FormHtmlViewer("Help/en/long.htm");
         if (c.key)
             h.press(c.key, 100, 40);
@@ -299,7 +302,8 @@ TEST(FormHtmlViewer, SliderThumbFollowsTheScrollPositionOnlyOnLongPages)
         ASSERT_GT(docHeight, viewHeight);
         const int range = docHeight - viewHeight;
         const int travel = viewHeight - 28;
-        const int y = 4 + (-current * travel) / range + ((-current * travel) % range > range / 2 ? 1 : 0);
+        const int64_t moved = -int64_t(current) * travel;
+        const int y = int(4 + moved / range + (moved % range > range / 2 ? 1 : 0));
         EXPECT_EQ(first, AREA_Y + y);
         EXPECT_EQ(count, THUMB_HEIGHT);
         if (c.key == KEY_1) {
