@@ -8,9 +8,20 @@
 
 namespace {
 
-int compareName(const char* name, ImageCache::MediaNamedImage* const& entry)
+// The first entry whose name is not before `name`: where the name is, or where it belongs. The
+// entries are kept in this order as they are added, so that neither a look-up nor an addition
+// walks the whole list (a page may name tens of thousands of pictures).
+uint64_t lowerBound(const VectorLong<ImageCache::MediaNamedImage*>& entries, const char* name)
 {
-    return std::strcmp(name, entry->name.c_str());
+    uint64_t lo = 0, hi = entries.count();
+    while (lo < hi) {
+        const uint64_t mid = lo + (hi - lo) / 2;
+        if (std::strcmp(entries.data()[mid]->name.c_str(), name) < 0)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
 }
 
 }  // namespace
@@ -28,8 +39,9 @@ ImageCache::MediaNamedImage* ImageCache::getImage(const char* name)
 {
     if (!name || m_entries.count() == 0)
         return nullptr;
-    const uint64_t i = m_entries.find(name, compareName);
-    return i == uint64_t(-1) ? nullptr : m_entries.data()[i];
+    const uint64_t i = lowerBound(m_entries, name);
+    MediaNamedImage* entry = i < m_entries.count() ? m_entries.data()[i] : nullptr;
+    return entry && std::strcmp(entry->name.c_str(), name) == 0 ? entry : nullptr;
 }
 
 bool ImageCache::addImage(const char* name)
@@ -41,14 +53,17 @@ bool ImageCache::addImage(const char* name)
         return false;
     auto* entry = new (memory) MediaNamedImage();
     entry->name.constructString(name, std::strlen(name), 0);
+    const uint64_t at = entry->name.error ? 0 : lowerBound(m_entries, entry->name.c_str());
     if (entry->name.error || !m_entries.append(entry)) {
         entry->~MediaNamedImage();
         html_free(memory);
         return false;
     }
-    m_entries.sort([](MediaNamedImage* a, MediaNamedImage* b) {
-        return std::strcmp(a->name.c_str(), b->name.c_str()) < 0;
-    });
+    // Moved from the end into its place; the order stays sorted.
+    MediaNamedImage** items = m_entries.data();
+    std::memmove(static_cast<void*>(items + at + 1), items + at,
+                 sizeof(MediaNamedImage*) * size_t(m_entries.count() - 1 - at));
+    items[at] = entry;
     return true;
 }
 

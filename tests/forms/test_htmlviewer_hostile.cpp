@@ -8,6 +8,7 @@
 #include "htmlviewscreen.h"
 #include "runtime/ioc.h"
 
+#include <ctime>
 #include <random>
 #include <vector>
 
@@ -179,6 +180,31 @@ TEST_F(HtmlViewerTest, NestedBoxesThatMultiplyTheLayoutAreRefused)
         view.draw(viewer);
         EXPECT_GT(viewer.documentHeight(), 0);
     }
+}
+
+// A page may name tens of thousands of pictures (each an element of its own). Registering them
+// must not walk the whole list per name: loading such a page costs about what loading the same
+// page costs when every element names one picture, not a hundred times that (half a minute).
+// Processor time of this process, so that a loaded machine does not count.
+TEST_F(HtmlViewerTest, APageNamingThousandsOfPicturesLoadsWithoutStalling)
+{
+    constexpr int PICTURES = 30000;
+    auto loadSeconds = [&](bool distinct) {
+        std::string page = "<html><body>";
+        for (int i = 0; i < PICTURES; ++i)
+            page += "<img src=\"p" + (distinct ? std::to_string(i * 7919 % PICTURES) : std::string())
+                + ".png\">";
+        put("pictures.htm", page);
+        HTMLViewer viewer;
+        const std::clock_t start = std::clock();
+        EXPECT_TRUE(viewer.loadHtml("pictures.htm", -1, 0));
+        const double seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
+        EXPECT_EQ(viewer.images().count(), distinct ? uint64_t(PICTURES) : 1u);
+        return seconds;
+    };
+    const double one = loadSeconds(false);
+    const double many = loadSeconds(true);
+    EXPECT_LT(many, 8 * one + 0.5) << many << " s against " << one << " s";
 }
 
 TEST_F(HtmlViewerTest, RandomAndMutatedPagesNeverCrash)
