@@ -138,6 +138,7 @@ bool HTMLViewer::createDocument(const char* text)
         return false;
     try {
         HtmlCreationScope scope;
+        m_imports = 0;
         m_document = litehtml::document::createFromUTF8(text, this, &m_context, &m_theme);
         if (scope.failed())
             m_document.reset();

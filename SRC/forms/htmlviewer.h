@@ -38,6 +38,10 @@ public:
     // A styled page whose nested tables, inline blocks and floats would have the engine lay its
     // elements out more often than this beyond once each is refused too (time).
     static constexpr uint64_t MAX_EXTRA_LAYOUTS = 2000000;
+    // Style sheets a page may bring in, by its links and by @import in any sheet: the engine
+    // parses an imported sheet inside the one that imports it, so a sheet that imports itself
+    // would recurse until the stack ran out.
+    static constexpr uint32_t MAX_IMPORTS = 32;
 
     HTMLViewer();
     virtual ~HTMLViewer();
@@ -145,6 +149,7 @@ private:
     VectorLong<PageStack::PageData*> m_history{HISTORY_SIZE};
     DisplayAdapter* m_adapter = nullptr;  // the adapter of the draw in progress
     uint32_t m_layouts = 0;               // renders since construction
+    uint32_t m_imports = 0;               // style sheets asked for by the document being built
 };
 
 // Case change of the engine's text-transform over one- and two-byte UTF-8 characters

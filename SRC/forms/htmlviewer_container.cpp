@@ -313,8 +313,9 @@ void HTMLViewer::transform_text(litehtml::tstring& text, litehtml::text_transfor
 void HTMLViewer::import_css(litehtml::tstring& text, const litehtml::tstring& url, litehtml::tstring&)
 {
     String2 path;
-    if (url.empty() || !htmlJoinPath(m_baseUrl.c_str(), url.c_str(), path))
+    if (url.empty() || m_imports >= MAX_IMPORTS || !htmlJoinPath(m_baseUrl.c_str(), url.c_str(), path))
         return;
+    ++m_imports;
     FILE* file = nullptr;
     if (openFileRead(path.c_str(), &file) != 0)
         return;

@@ -207,6 +207,38 @@ TEST_F(HtmlViewerTest, APageNamingThousandsOfPicturesLoadsWithoutStalling)
     EXPECT_LT(many, 8 * one + 0.5) << many << " s against " << one << " s";
 }
 
+// Style sheets that import themselves, directly or round a cycle, and pages that link one sheet
+// again and again: the page shows in the sheets' colours, and the engine's nested parsing of
+// imported sheets stops long before the stack would run out.
+TEST_F(HtmlViewerTest, StyleSheetsThatImportThemselvesStillShowThePage)
+{
+    put("self.css", "@import url(self.css);\np{color:#ff0000}");
+    put("a.css", "@import \"b.css\";\np{color:#ff0000}");
+    put("b.css", "@import \"a.css\";");
+    put("outer.css", "@import url(inner.css);");
+    put("inner.css", "p{color:#ff0000}");
+    std::string links;
+    for (int i = 0; i < 2000; ++i)
+        links += "<link rel=stylesheet href=inner.css>";
+    const struct {
+        const char* what;
+        std::string head;
+    } cases[] = {
+        {"a linked sheet importing itself", "<link rel=stylesheet href=self.css>"},
+        {"a style importing a cycle", "<style>@import url(a.css);</style>"},
+        {"a sheet imported by a sheet", "<link rel=stylesheet href=outer.css>"},
+        {"one sheet linked 2000 times", links},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        put("styled.htm", "<html><head>" + c.head + "</head><body><p>Red text here</p></body></html>");
+        HTMLViewer viewer;
+        ASSERT_TRUE(viewer.loadHtml("styled.htm", -1, 0));
+        view.draw(viewer);
+        EXPECT_GT(countColour(0xFF0000FFu, 0, 0, VIEW_W, VIEW_H), 20);
+    }
+}
+
 TEST_F(HtmlViewerTest, RandomAndMutatedPagesNeverCrash)
 {
     writeSite();
