@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -124,10 +125,124 @@ bool textNestingExceeds(const char* text, size_t length, uint32_t limit)
     return false;
 }
 
-// The parsed tree's depth and node count; false when the parser gave no tree.
-bool measureTree(const char* text, size_t length, uint32_t* deepest, uint32_t* nodes)
+constexpr int CSS_MAX_NESTING = 16;
+constexpr int CSS_MAX_PARTS = 64;
+
+// C(n, k), as a floating value: the counts only need to be compared with a budget.
+double choose(uint32_t n, uint32_t k)
+{
+    if (k > n)
+        return 0;
+    double r = 1;
+    for (uint32_t i = 1; i <= k; ++i)
+        r = r * double(n - k + i) / double(i);
+    return r;
+}
+
+// Past the comment or string that starts at text[i]; i itself when none starts there.
+size_t skipCommentOrString(const char* text, size_t n, size_t i)
+{
+    if (text[i] == '/' && i + 1 < n && text[i + 1] == '*') {
+        const char* end = nullptr;
+        for (size_t j = i + 2; j + 1 < n && !end; ++j)
+            if (text[j] == '*' && text[j + 1] == '/')
+                end = text + j + 2;
+        return end ? size_t(end - text) : n;
+    }
+    if (text[i] == '"' || text[i] == '\'') {
+        size_t j = i + 1;
+        while (j < n && text[j] != text[i])
+            j += text[j] == '\\' ? 2 : 1;
+        return std::min(j + 1, n);
+    }
+    return i;
+}
+
+// The element tests of one selector (text[0..n)) over the page; negative when it has too many
+// parts or brackets nested too deep. With `strings`, quoted text is passed over whole.
+double selectorCost(const char* text, size_t n, const HtmlDepths& depths, bool strings)
+{
+    int parts = 0, searching = 0, brackets = 0;
+    bool inPart = false, space = false, combinator = false;
+    for (size_t i = 0; i < n; ++i) {
+        const char c = text[i];
+        const bool quoted = strings && (c == '"' || c == '\'');
+        if (brackets == 0 && (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f')) {
+            space = space || inPart;
+            inPart = false;
+            continue;
+        }
+        if (brackets == 0 && (c == '>' || c == '+' || c == '~')) {
+            searching += c == '~';
+            combinator = true;
+            space = inPart = false;
+            continue;
+        }
+        if (brackets == 0 && !inPart) {
+            if (++parts > CSS_MAX_PARTS)
+                return -1;
+            searching += space && !combinator;
+            space = combinator = false;
+            inPart = true;
+        }
+        if (quoted) {
+            i = skipCommentOrString(text, n, i) - 1;
+        } else if (c == '(' || c == '[') {
+            if (++brackets > CSS_MAX_NESTING)
+                return -1;
+        } else if ((c == ')' || c == ']') && brackets > 0) {
+            --brackets;
+        }
+    }
+    double cost = 0;
+    for (uint32_t d = 0; d < HtmlDepths::SIZE; ++d)
+        if (depths.nodes[d])
+            cost += double(depths.nodes[d]) * (searching ? choose(d, uint32_t(searching)) : 1);
+    return cost;
+}
+
+// Adds the selectors of one rule's prelude (text[0..n), split at commas outside brackets).
+bool addPrelude(const char* text, size_t n, const HtmlDepths& depths, bool strings, double* total)
+{
+    size_t start = 0;
+    int brackets = 0;
+    for (size_t i = 0; i <= n; ++i) {
+        const char c = i < n ? text[i] : ',';
+        if (strings && (c == '"' || c == '\'')) {
+            i = skipCommentOrString(text, n, i) - 1;
+            continue;
+        }
+        brackets += (c == '(' || c == '[') - (c == ')' || c == ']');
+        if (c != ',' || (brackets > 0 && i < n))
+            continue;
+        const double cost = selectorCost(text + start, i - start, depths, strings);
+        if (cost < 0)
+            return false;
+        *total += cost;
+        start = i + 1;
+    }
+    return true;
+}
+
+// Whether an at-rule's block holds rules (@media and the like) rather than declarations.
+bool holdsRules(const char* prelude, size_t n)
+{
+    for (const char* name : {"@media", "@supports", "@document"}) {
+        const size_t k = std::strlen(name);
+        if (n >= k && strncasecmp(prelude, name, k) == 0)
+            return true;
+    }
+    return false;
+}
+
+// The depths and node count of the parsed tree, and the cost of its style elements; false when
+// the parser gave no tree or a style element fails `cssWithin`.
+bool measureTree(const char* text, size_t length, uint32_t* deepest, uint32_t* nodes, HtmlDepths* depths,
+                 uint64_t cssBudget, uint64_t* cssCost)
 {
     *deepest = *nodes = 0;
+    std::fill(std::begin(depths->nodes), std::end(depths->nodes), 0u);
+    *cssCost = 0;
     Blocks blocks;
     GumboOptions options = kGumboDefaultOptions;
     options.allocator = takeBlock;
@@ -137,22 +252,34 @@ bool measureTree(const char* text, size_t length, uint32_t* deepest, uint32_t* n
     const GumboOutput* output = gumbo_parse_with_options(&options, text, length);
     if (!output)
         return false;
-    // Depth first through the parent links: no recursion and no stack to grow.
-    const GumboNode* node = output->document;
-    uint32_t depth = 0;
-    while (node) {
-        ++*nodes;
-        *deepest = std::max(*deepest, depth);
-        if (const GumboNode* child = firstChild(node)) {
-            node = child;
-            ++depth;
-            continue;
+    // Depth first through the parent links: no recursion and no stack to grow. The style
+    // elements are weighed in a second walk, against the depths of the whole page.
+    for (int walk = 0; walk < 2; ++walk) {
+        const GumboNode* node = output->document;
+        uint32_t depth = 0;
+        while (node) {
+            if (walk == 0) {
+                ++*nodes;
+                *deepest = std::max(*deepest, depth);
+                ++depths->nodes[std::min(depth, HtmlDepths::SIZE - 1)];
+            } else if (node->type == GUMBO_NODE_TEXT && node->parent
+                       && node->parent->type == GUMBO_NODE_ELEMENT
+                       && node->parent->v.element.tag == GUMBO_TAG_STYLE
+                       && !cssWithin(node->v.text.text, std::strlen(node->v.text.text), *depths, cssBudget,
+                                     cssCost)) {
+                return false;
+            }
+            if (const GumboNode* child = firstChild(node)) {
+                node = child;
+                ++depth;
+                continue;
+            }
+            while (node && node != output->document && !nextSibling(node)) {
+                node = node->parent;
+                --depth;
+            }
+            node = node && node != output->document ? nextSibling(node) : nullptr;
         }
-        while (node && node != output->document && !nextSibling(node)) {
-            node = node->parent;
-            --depth;
-        }
-        node = node && node != output->document ? nextSibling(node) : nullptr;
     }
     return true;  // the tree goes with `blocks`
 }
@@ -189,15 +316,67 @@ bool addExtraLayouts(const litehtml::element& el, uint64_t times, uint64_t budge
     return true;
 }
 
+// One reading of the sheet for cssWithin: with `strings`, quoted text hides braces and commas,
+// without, it does not; the engine's reading is one of the two.
+double cssCost(const char* css, size_t length, const HtmlDepths& depths, bool strings)
+{
+    // Each open block: whether it holds rules (the sheet itself, @media) or declarations.
+    bool rules[CSS_MAX_NESTING + 1] = {true};
+    int level = 0;
+    double total = 0;
+    size_t prelude = 0;
+    for (size_t i = 0; i < length; ++i) {
+        const size_t next = skipCommentOrString(css, length, i);
+        if (next != i && (strings || css[i] == '/')) {
+            i = next - 1;
+            continue;
+        }
+        const char c = css[i];
+        if (c == '{') {
+            if (++level > CSS_MAX_NESTING)
+                return -1;
+            rules[level] = false;
+            if (rules[level - 1]) {
+                while (prelude < i && std::isspace(static_cast<unsigned char>(css[prelude])))
+                    ++prelude;
+                if (css[prelude] == '@')
+                    rules[level] = holdsRules(css + prelude, i - prelude);
+                else if (!addPrelude(css + prelude, i - prelude, depths, strings, &total))
+                    return -1;
+            }
+            prelude = i + 1;
+        } else if (c == '}') {
+            level = level > 0 ? level - 1 : 0;
+            prelude = i + 1;
+        } else if (c == ';' && rules[level]) {
+            prelude = i + 1;
+        }
+    }
+    return total;
+}
+
 }  // namespace
 
-bool htmlShapeWithin(const char* text, size_t length, uint32_t maxDepth, uint32_t maxNodes)
+bool htmlShapeWithin(const char* text, size_t length, uint32_t maxDepth, uint32_t maxNodes,
+                     HtmlDepths* depths, uint64_t cssBudget, uint64_t* cssCost)
 {
     if (textNestingExceeds(text, length, maxDepth))
         return false;
     uint32_t depth = 0;
     uint32_t nodes = 0;
-    return measureTree(text, length, &depth, &nodes) && depth <= maxDepth && nodes <= maxNodes;
+    return measureTree(text, length, &depth, &nodes, depths, cssBudget, cssCost) && depth <= maxDepth
+        && nodes <= maxNodes;
+}
+
+bool cssWithin(const char* css, size_t length, const HtmlDepths& depths, uint64_t budget, uint64_t* cost)
+{
+    const double quoted = cssCost(css, length, depths, true);
+    const double plain = cssCost(css, length, depths, false);
+    const double total = double(*cost) + std::max(quoted, plain);
+    if (quoted < 0 || plain < 0 || total > double(budget))
+        return false;
+    *cost = uint64_t(total);
+    return true;
 }
 
 bool htmlLayoutWithin(const litehtml::element* root, uint64_t budget)

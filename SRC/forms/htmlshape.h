@@ -11,9 +11,27 @@ namespace litehtml {
 class element;
 }
 
-// True when the parsed page nests at most `maxDepth` deep and holds at most `maxNodes`
-// elements, texts and comments.
-bool htmlShapeWithin(const char* text, size_t length, uint32_t maxDepth, uint32_t maxNodes);
+// The number of a page's nodes at each depth of its tree (deeper ones at the last).
+struct HtmlDepths {
+    static constexpr uint32_t SIZE = 512;
+    uint32_t nodes[SIZE];
+};
+
+// True when the parsed page nests at most `maxDepth` deep, holds at most `maxNodes` elements,
+// texts and comments, and its own style sheets (the style elements) pass `cssWithin` against
+// `cssBudget`. The page's depths are written to *depths and the sheets' cost to *cssCost, for
+// the sheets the page brings in later.
+bool htmlShapeWithin(const char* text, size_t length, uint32_t maxDepth, uint32_t maxNodes,
+                     HtmlDepths* depths, uint64_t cssBudget, uint64_t* cssCost);
+
+// Adds to *cost what matching the selectors of the style sheet `css` against a page of these
+// depths costs the engine, in element tests: every element is tested against every selector, and
+// a descendant (" ") or general-sibling ("~") combinator has it search the ancestors, again for
+// each of them when the rest fails, so that a selector with k of these can take C(d, k) tests at
+// depth d. False, with *cost unchanged, when the total passes `budget`, or when the sheet nests
+// its blocks or brackets more than 16 deep or a selector has more than 64 parts (the engine
+// parses both recursively).
+bool cssWithin(const char* css, size_t length, const HtmlDepths& depths, uint64_t budget, uint64_t* cost);
 
 // True when laying out the styled tree under `root` (none: true) costs the engine at most
 // `budget` layouts of an element beyond the one each element needs. A table is laid out about

@@ -134,7 +134,8 @@ void HTMLViewer::buildTheme()
 
 bool HTMLViewer::createDocument(const char* text)
 {
-    if (!htmlShapeWithin(text, std::strlen(text), MAX_NESTING, MAX_NODES))
+    if (!htmlShapeWithin(text, std::strlen(text), MAX_NESTING, MAX_NODES, &m_depths, MAX_STYLE_TESTS,
+                         &m_styleTests))
         return false;
     try {
         HtmlCreationScope scope;

@@ -6,6 +6,7 @@
 // cursor moved by the rotary keys, following links and a short history. Nothing is read from
 // outside the user-data folder and nothing from the network; no scripts run.
 
+#include "forms/htmlshape.h"
 #include "forms/imagecache.h"
 #include "forms/string2.h"
 #include "forms/vectordef.h"
@@ -42,6 +43,9 @@ public:
     // parses an imported sheet inside the one that imports it, so a sheet that imports itself
     // would recurse until the stack ran out.
     static constexpr uint32_t MAX_IMPORTS = 32;
+    // Element tests that matching the page's style sheets may take (see cssWithin): a page
+    // whose own sheets would pass it is refused, a sheet it brings in that would is left out.
+    static constexpr uint64_t MAX_STYLE_TESTS = 50000000;
 
     HTMLViewer();
     virtual ~HTMLViewer();
@@ -150,6 +154,8 @@ private:
     DisplayAdapter* m_adapter = nullptr;  // the adapter of the draw in progress
     uint32_t m_layouts = 0;               // renders since construction
     uint32_t m_imports = 0;               // style sheets asked for by the document being built
+    uint64_t m_styleTests = 0;            // and the element tests of its sheets so far
+    HtmlDepths m_depths{};                // its nodes at each depth
 };
 
 // Case change of the engine's text-transform over one- and two-byte UTF-8 characters

@@ -322,7 +322,9 @@ void HTMLViewer::import_css(litehtml::tstring& text, const litehtml::tstring& ur
     const uint32_t n = fSize(&file);
     char* buffer = n <= MAX_STYLE_SHEET ? static_cast<char*>(html_malloc(uint64_t(n) + 1)) : nullptr;
     int got = 0;
-    if (buffer && (n == 0 || (readFile(buffer, int(n), &file, &got) == 0 && uint32_t(got) == n)))
+    // A sheet whose selectors would take too long over this page is left out, as a missing one.
+    if (buffer && (n == 0 || (readFile(buffer, int(n), &file, &got) == 0 && uint32_t(got) == n))
+        && cssWithin(buffer, n, m_depths, MAX_STYLE_TESTS, &m_styleTests))
         text.assign(buffer, n);
     html_free(buffer);
     closeFile(&file);

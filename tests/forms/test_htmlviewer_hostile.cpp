@@ -239,6 +239,61 @@ TEST_F(HtmlViewerTest, StyleSheetsThatImportThemselvesStillShowThePage)
     }
 }
 
+// Style sheets that the engine would take minutes or all of the stack over: selectors of many
+// parts or with several descendant combinators over deep pages (every failing match searches the
+// ancestors again), deeply nested brackets and blocks. A page's own such sheet refuses it; a
+// linked one is left out and the page shows without it. Everyday sheets still apply.
+TEST_F(HtmlViewerTest, StyleSheetsTooCostlyToMatchAreKeptAway)
+{
+    auto repeat = [](const std::string& piece, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i)
+            out += piece;
+        return out;
+    };
+    const std::string deep = repeat("<div>", 100) + "<p>Red text here</p>";
+    const std::string everyday
+        = "body{margin:0} div.content ul li a:hover, table td p > b{color:#ff0000} h1 + p{x:y}"
+          " div p span{color:blue} @media screen { .a .b .c{color:green} }"
+          " a[href$=\".htm\"]:not(.x) ~ b{c:d} p{color:#ff0000}";
+    put("costly.css", "span div div div div div{color:blue} p{color:#0000ff}");
+    struct Case {
+        const char* what;
+        std::string page;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"descendant combinators over a deep page",
+         "<style>span" + repeat(" div", 5) + "{color:blue}</style>" + deep, false},
+        {"the same behind quotes",
+         "<style>a[x=\"}\"] span" + repeat(" div", 5) + ", a[y=','] span" + repeat(" div", 5)
+             + "{color:blue}</style>" + deep,
+         false},
+        {"a selector of 1000 parts", "<style>" + repeat("p ", 1000) + "{color:blue}</style><p>x</p>", false},
+        {"nested :not()",
+         "<style>p" + repeat(":not(", 50000) + "a" + repeat(")", 50000) + "{color:blue}</style>", false},
+        {"nested @media",
+         "<style>" + repeat("@media screen {", 1000) + "p{color:blue}" + repeat("}", 1000) + "</style>",
+         false},
+        {"a costly linked sheet is left out",
+         "<style>p{color:#ff0000}</style><link rel=stylesheet href=costly.css><p>Red text here</p>" + deep,
+         true},
+        {"an everyday sheet",
+         "<style>" + everyday + "</style>" + repeat("<div class=content><p>Red text here</p></div>", 500),
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        put("costly.htm", "<html><body>" + c.page + "</body></html>");
+        HTMLViewer viewer;
+        EXPECT_EQ(viewer.loadHtml("costly.htm", -1, 0), c.loads);
+        if (!viewer.hasDocument())
+            continue;
+        view.draw(viewer);
+        EXPECT_GT(countColour(0xFF0000FFu, 0, 0, VIEW_W, VIEW_H), 20);  // red, not blue
+    }
+}
+
 TEST_F(HtmlViewerTest, RandomAndMutatedPagesNeverCrash)
 {
     writeSite();
