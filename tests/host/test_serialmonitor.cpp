@@ -37,6 +37,15 @@ protected:
     }
     void TearDown() override { deviceSettings.reset(true); }
 
+    // The user picks `path` (the list had it when the popup opened).
+    void choose(const QString& path)
+    {
+        SerialComboBox* combo = monitor->comboBox();
+        combo->addItem(path, path);
+        combo->setCurrentIndex(combo->count() - 1);
+        combo->setSerialPort();
+    }
+
     void storePort(const QString& name)
     {
         auto s = serialSettings();
@@ -161,10 +170,7 @@ TEST_F(Monitor, APortThatFailsAgainWhenChosenAgainShowsItsErrorAgain)
     for (int attempt = 1; attempt <= 2; attempt++) {
         SCOPED_TRACE(attempt);
         bar->clearMessage();
-        // The user picks the port (the list had it when the popup opened).
-        combo->addItem(gone, gone);
-        combo->setCurrentIndex(combo->count() - 1);
-        combo->setSerialPort();
+        choose(gone);
         monitor->step();  // the link has not tried yet
         EXPECT_TRUE(bar->currentMessage().isEmpty());
         link.run(20);
@@ -175,8 +181,6 @@ TEST_F(Monitor, APortThatFailsAgainWhenChosenAgainShowsItsErrorAgain)
     }
 }
 
-// A port is chosen by a click in the list: a turn of the wheel over the status bar must not open
-// one (and send frames to whatever is attached there) or close the one in use.
 TEST_F(Monitor, EveryHangUpOfAChosenPortShowsItsError)
 {
     DeviceSimulate link;
@@ -185,10 +189,7 @@ TEST_F(Monitor, EveryHangUpOfAChosenPortShowsItsError)
         SCOPED_TRACE(round);
         auto peer = std::make_unique<PtyPeer>();
         ASSERT_TRUE(peer->ok());
-        const QString path = QString::fromStdString(peer->path());
-        combo->addItem(path, path);
-        combo->setCurrentIndex(combo->count() - 1);
-        combo->setSerialPort();
+        choose(QString::fromStdString(peer->path()));
         link.run(20);
         monitor->step();
         ASSERT_TRUE(link.getParameters()->isOpen());
@@ -202,9 +203,7 @@ TEST_F(Monitor, EveryHangUpOfAChosenPortShowsItsError)
     }
     // Closed by the user's "None": no error is news.
     PtyPeer peer;
-    combo->addItem(QString::fromStdString(peer.path()), QString::fromStdString(peer.path()));
-    combo->setCurrentIndex(combo->count() - 1);
-    combo->setSerialPort();
+    choose(QString::fromStdString(peer.path()));
     link.run(20);
     monitor->step();
     ASSERT_TRUE(link.getParameters()->isOpen());
@@ -217,6 +216,8 @@ TEST_F(Monitor, EveryHangUpOfAChosenPortShowsItsError)
     EXPECT_TRUE(bar->currentMessage().isEmpty()) << bar->currentMessage().toStdString();
 }
 
+// A port is chosen by a click in the list: a turn of the wheel over the status bar must not open
+// one (and send frames to whatever is attached there) or close the one in use.
 TEST_F(Monitor, TheWheelOverTheChooserChoosesNoPort)
 {
     PtyPeer peer;
