@@ -81,6 +81,10 @@ bool FormYesNo::buttonClicked(ButtonCode code, int repeat)
 
 bool FormYesNo::timerCallback()
 {
+    // A key answered in this tick: the time-out running out in the same tick must not turn that
+    // answer into a "No".
+    if (FormManager::instance()->closeRequested)
+        return false;
     // The key delay runs out before the time-out starts counting.
     if (keyDelay > 0) {
         keyDelay = int16_t(keyDelay - TIMER_PERIOD);

@@ -125,6 +125,26 @@ TEST(FormYesNo, TimeOutClosesAfterItsTime)
     EXPECT_EQ(runDialog(h, new FormYesNo(&question, nullptr, nullptr, 0, true, 0)).answer, -1);
 }
 
+TEST(FormYesNo, AKeyInTheLastTickKeepsItsAnswer)
+{
+    // The 1 s time-out runs out in the tick at 980 ms; a key seen in that same tick answers.
+    struct Case {
+        ButtonCode key;
+        uint32_t at;
+        int64_t answer;
+    };
+    const Case cases[] = {{KEY_5, 960, 1}, {KEY_5, 980, 1}, {KEY_ENTER, 980, 1}, {KEY_1, 980, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        SCOPED_TRACE(c.at);
+        Harness h;
+        h.press(c.key, c.at, 40);
+        const Outcome o = runDialog(h, new FormYesNo(&question, nullptr, nullptr, 1000, false, 0));
+        EXPECT_EQ(o.answer, c.answer);
+        EXPECT_EQ(o.closedAt, c.at);
+    }
+}
+
 TEST(FormYesNo, KeyDelayHidesTheKeysAndRefusesAnswers)
 {
     Harness h;
