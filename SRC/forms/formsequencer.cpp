@@ -249,11 +249,13 @@ void FormSequencer::deletePoint()
     Sequencer* seq = model->getSequencer(sequencerIndex);
     if (!seq)
         return;
-    // selectedPoint keeps its number: the next update selects the nearest point again.
     if (showsReturnPath(*seq))
         seq->deletePointBack(selectedPoint);
     else
         seq->deletePoint(selectedPoint);
+    // The next point moves into the deleted one's number: unselected, the next update selects the
+    // nearest point and loads its value, else the value field keeps the deleted point's value.
+    selectedPoint = -1;
     access.markChanged();
 }
 

@@ -205,6 +205,41 @@ TEST(Sequencer, AddAndDeleteChangeTheShownPath)
     }
 }
 
+TEST(Sequencer, AfterADeleteTheValueFieldShowsAndEditsThePointNowNearest)
+{
+    struct Case {
+        const char* name;
+        int cursor;               // tenths
+        std::vector<int> values;  // of the path left, after the value box's +1
+    };
+    // After the delete the point at 1.4 s is nearest: under the deleted point's number, or under
+    // another.
+    const Case cases[] = {
+        {"the next point takes the deleted one's number", 12, {10, 51, -40}},
+        {"the last point: the one before becomes nearest", 30, {10, 20, 51}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        setPath(Fixture::seq().forward, {{0, 10}, {10, 20}, {14, 50}, {30, -40}});
+        auto* form = new FormSequencer();
+        int32_t shown = 0;
+        const std::string keys = "E U E " + ups(c.cursor) + " E 4";
+        const uint32_t end = schedule(f.h, keys.c_str());
+        f.h.onPause = [&] {
+            if (f.h.now() > end + 100 && Harness::top() == form && shown == 0)
+                shown = form->valueBox->value;
+        };
+        schedule(f.h, "U E U E", end + 200);
+        f.h.run(form, ticksFor(end + 1000));
+        EXPECT_EQ(shown, 50) << "the value of the point at 1.4 s";
+        const SequencerCurve& path = Fixture::seq().forward;
+        ASSERT_EQ(path.count, 3);
+        for (int i = 0; i < 3; i++)
+            EXPECT_EQ(path.values[i], c.values[i]) << i;
+    }
+}
+
 TEST(Sequencer, AFullPathTakesNoPointWhenAddIsPressedAnyway)
 {
     Fixture f;
