@@ -18,6 +18,8 @@
 #include "runtime/messageids.h"
 #include "runtime/utils.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr uint8_t HELP_PAGE = 79;
@@ -33,6 +35,16 @@ Font_Enum regular()
 const char* text(LocaleMessages id)
 {
     return Locale::get(id)->text;
+}
+
+// A box's time within the +-99 h a timer counts in; the box reaches 99:59:59, and a timer set
+// beyond would jump back to 99:00:00 at its first count. The box shows what is stored.
+int limitedTime(Timebox& box)
+{
+    const int ms = std::clamp(box.getValue(), -TIMER_LIMIT, TIMER_LIMIT);
+    if (ms != box.getValue())
+        box.setValue(ms);
+    return ms;
 }
 
 }  // namespace
@@ -227,7 +239,7 @@ void FormTimersEdit::writeBack(FormComponent*)
         return;
     char label[LABEL_BYTES];
     copyCut(label, sizeof label, labelBox->text.text);
-    timer->setValues(String(label), initialBox->getValue(), targetBox->getValue(),
+    timer->setValues(String(label), limitedTime(*initialBox), limitedTime(*targetBox),
                      static_cast<TimerType>(typeChoice.value(*typeBox)),
                      static_cast<ReportType>(reportChoice.value(*reportBox)), startBox->item,
                      static_cast<ResetType>(resetChoice.value(*resetTypeBox)),

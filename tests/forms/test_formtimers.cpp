@@ -301,6 +301,40 @@ TEST(TimerEditor, ALabelEditIsCutAtFifteenCharactersOnCharacterBoundaries)
     }
 }
 
+TEST(TimerEditor, TimesPastNinetyNineHoursAreStoredAndShownAtTheTimersLimit)
+{
+    struct Case {
+        int32_t typed, stored;  // ms, into both time boxes
+    };
+    constexpr int32_t MAX_BOX = 99 * 3600000 + 59 * 60000 + 59000;  // 99:59:59
+    const Case cases[] = {
+        {MAX_BOX, TIMER_LIMIT},     {-MAX_BOX, -TIMER_LIMIT},
+        {TIMER_LIMIT, TIMER_LIMIT}, {-(TIMER_LIMIT - 1000), -(TIMER_LIMIT - 1000)},
+        {3600000, 3600000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Harness h;
+        makeTimers(1);
+        config.model.runState = 0;
+        auto* form = new FormTimersEdit(nullptr, 0);
+        EditorView v;
+        playAndProbe(h, form, "", [&] {
+            form->initialBox->setValue(c.typed);
+            form->changedCallback(form->initialBox);
+            form->targetBox->setValue(c.typed);
+            form->changedCallback(form->targetBox);
+            v = read(*form);
+        });
+        const Timer& t = config.model.timers.data[0];
+        EXPECT_EQ(t.initTime, c.stored);
+        EXPECT_EQ(t.destTime, c.stored);
+        EXPECT_EQ(t.time, c.stored);
+        EXPECT_EQ(v.initial, c.stored);
+        EXPECT_EQ(v.target, c.stored);
+    }
+}
+
 TEST(TimerEditor, TheVibrationRowShowsOnlyForAListWithAVibrationPattern)
 {
     struct Case {
