@@ -394,7 +394,8 @@ void FormSwitches::keepInModelRecord(const ControlItem& item)
         ControlSuplement added;
         added.controlId = item.id;
         added.conType = item.type;
-        if (records.append(added) < 0)
+        // A full list has no room: taking its last record would overwrite another control's.
+        if (records.append(added) != 0)
             return;
         record = &records[records.count - 1];
     }

@@ -252,6 +252,35 @@ TEST(SwitchesSetup, AModelWithControlRecordsGetsTheEditToo)
     EXPECT_EQ(items()[8].flags & CONTROL_REQUIRED_MASK, REQUIRED_HIGH);
 }
 
+TEST(SwitchesSetup, AFullListOfControlRecordsKeepsTheOtherControlsRecords)
+{
+    // A model file may repeat a control's record: 26 of them fill the list without one for Sa.
+    Harness h;
+    presentControls();
+    Model& m = config.model;
+    m.controls.clear();
+    for (int i = 0; i < 26; i++) {
+        ControlSuplement stick;
+        stick.controlId = 1;
+        stick.conType = 1;
+        stick.swOn = 1000;
+        stick.swOff = -1000;
+        ASSERT_EQ(m.controls.append(stick), 0);
+    }
+    FormSwitches form(8);
+    form.requiredPosition->setIndex(REQUIRED_CENTRE);
+    form.buttonChangeCallback(form.requiredPosition);
+    EXPECT_EQ(items()[8].flags & CONTROL_REQUIRED_MASK, REQUIRED_CENTRE);  // the control takes it
+    ASSERT_EQ(int(m.controls.count), 26);
+    for (int i = 0; i < 26; i++) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(m.controls[unsigned(i)].controlId, 1);
+        EXPECT_EQ(m.controls[unsigned(i)].flags, 0);
+        EXPECT_EQ(m.controls[unsigned(i)].swOn, 1000);
+        EXPECT_EQ(m.controls[unsigned(i)].swOff, -1000);
+    }
+}
+
 TEST(SwitchesSetup, KeysStepThroughThePresentControlsAndEditTheType)
 {
     Harness h;
