@@ -163,7 +163,7 @@ void FormPowerSwitchSetting::changed(FormComponent* component)
     else if (component == polarityButton)
         togglePolarity();
     else
-        storeSwitchAndSounds();
+        storeSwitchAndSounds(component);
 }
 
 // "Apply changes?", asked outside the model access.
@@ -218,14 +218,18 @@ void FormPowerSwitchSetting::togglePolarity()
     setValues();
 }
 
-void FormPowerSwitchSetting::storeSwitchAndSounds()
+// Only the box the user chose in writes its name: a stored name the list lacks shows as "..."
+// and would otherwise be lost with every other edit.
+void FormPowerSwitchSetting::storeSwitchAndSounds(FormComponent* changed)
 {
     Model::startEditing();
     model->rcSwitch = switchBox->item;
-    copyString(model->rcSwitchText1, onFileBox->index > 0 ? onFileBox->selectedValue() : "",
-               SOUND_NAME_CHARS);
-    copyString(model->rcSwitchText2, offFileBox->index > 0 ? offFileBox->selectedValue() : "",
-               SOUND_NAME_CHARS);
+    if (changed == onFileBox)
+        copyString(model->rcSwitchText1, onFileBox->index > 0 ? onFileBox->selectedValue() : "",
+                   SOUND_NAME_CHARS);
+    if (changed == offFileBox)
+        copyString(model->rcSwitchText2, offFileBox->index > 0 ? offFileBox->selectedValue() : "",
+                   SOUND_NAME_CHARS);
     model->finishEditing(true);
 }
 

@@ -53,7 +53,7 @@ private:
     void toggleEnabled();
     void startPairing();
     void togglePolarity();
-    void storeSwitchAndSounds();
+    void storeSwitchAndSounds(FormComponent* changed);
     bool confirmed();
     void selectFile(FileSelectbox* box, const char* name);
     void setIndicator();

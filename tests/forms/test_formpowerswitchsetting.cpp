@@ -174,6 +174,25 @@ TEST(FormPowerSwitchSetting, IdLineIndicatorAndUnknownSoundNames)
     EXPECT_STREQ(config.model.rcSwitchText1, "");
 }
 
+TEST(FormPowerSwitchSetting, AnEditKeepsTheSoundNamesOfTheBoxesNotChosenIn)
+{
+    // Names the list lacks (it holds only "..." here) show as "..."; neither a new control switch
+    // nor a choice in the other box may write that back over them.
+    Harness h;
+    enabledAndPaired();
+    std::strcpy(config.model.rcSwitchText1, "Motor.wav");
+    std::strcpy(config.model.rcSwitchText2, "Stop.wav");
+    FormPowerSwitchSetting form;
+    form.switchBox->item.setSwitchFunc(9, config.control.items[9].id, 4000);
+    form.selectedIndexChanged(form.switchBox);
+    EXPECT_EQ(config.model.rcSwitch.id, config.control.items[9].id);
+    EXPECT_STREQ(config.model.rcSwitchText1, "Motor.wav");
+    EXPECT_STREQ(config.model.rcSwitchText2, "Stop.wav");
+    form.selectedIndexChanged(form.offFileBox);
+    EXPECT_STREQ(config.model.rcSwitchText1, "Motor.wav");
+    EXPECT_STREQ(config.model.rcSwitchText2, "");
+}
+
 TEST(FormPowerSwitchSetting, LeavingDuringAPairingGivesItUpAndClearsTheMessage)
 {
     Harness h;
