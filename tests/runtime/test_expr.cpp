@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <pthread.h>
 
 #include <climits>
@@ -227,6 +231,10 @@ locale_t commaDecimalLocale(const std::string& folder)
     const char* old = std::getenv("LOCPATH");
     const std::string saved = old ? old : "";
     setenv("LOCPATH", folder.c_str(), 1);
+#if defined(__SANITIZE_ADDRESS__)
+    // The C library's newlocale keeps its list of locale folders for good once LOCPATH is set.
+    __lsan::ScopedDisabler keptByTheLibrary;
+#endif
     locale_t comma = newlocale(LC_NUMERIC_MASK, COMMA_LOCALE, nullptr);
     if (old)
         setenv("LOCPATH", saved.c_str(), 1);

@@ -15,7 +15,10 @@
 #include <deque>
 #include <thread>
 
+#include <csignal>
+
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -103,6 +106,12 @@ public:
         made = mkfifo(name.constData(), 0666) == 0;
         if (made)
             writer = std::thread([this, content] {
+                // A tool that refuses the FIFO opens and closes it at once: the write then finds
+                // no reader, which must fail this thread's write, not end the test program.
+                sigset_t pipe;
+                sigemptyset(&pipe);
+                sigaddset(&pipe, SIGPIPE);
+                pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
                 const int fd = ::open(name.constData(), O_WRONLY);
                 if (fd < 0)
                     return;
