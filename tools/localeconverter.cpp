@@ -45,9 +45,12 @@ QByteArray cLiteral(const QByteArray& text)
     return out;
 }
 
+// Quoted when it holds a separator, a quote or a line break, or begins or ends with white space:
+// the import trims a field that is not quoted ("Product " would lose its blank).
 QByteArray csvField(const QByteArray& text)
 {
-    if (!text.contains(';') && !text.contains('"') && !text.contains('\n') && !text.contains('\r'))
+    if (!text.contains(';') && !text.contains('"') && !text.contains('\n') && !text.contains('\r')
+        && text == text.trimmed())
         return text;
     QByteArray quoted = text;
     quoted.replace("\"", "\"\"");

@@ -17,7 +17,8 @@ class Localeconverter;
 // line feed.
 QByteArray localeHeaderText(const QList<QByteArray>& texts);
 // One CSV line per text: id (from 1), the built-in English text and the text, ';' between them.
-// A field holding ';', '"' or a line break is quoted, quotes doubled.
+// A field holding ';', '"' or a line break, or beginning or ending with white space, is quoted,
+// quotes doubled.
 QByteArray localeCsvText(const QList<QByteArray>& texts);
 
 // The translations of a CSV file, as the importer takes them.

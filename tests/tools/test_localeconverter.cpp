@@ -30,7 +30,8 @@ constexpr int WAIT_MS = 60000;
 
 // Every character the file forms have to carry.
 const QString TRICKY[] = {
-    "say \"hi\"", "back\\slash", "tab\there", "semi;colon", "line\nbreak", "%1 of %2", "\"",
+    "say \"hi\"", "back\\slash", "tab\there", "semi;colon", "line\nbreak",
+    "%1 of %2",   "\"",          "Product ",  " - Delay +", "\tboth ends ",
 };
 
 class LocaleTool : public ::testing::Test {
@@ -220,6 +221,7 @@ TEST_F(LocaleTool, CsvExportAndImportGiveTheSameCells)
     EXPECT_TRUE(csv.startsWith("ID;Original;Translation\n1;"));
     EXPECT_TRUE(csv.contains(QByteArray(";\"semi;colon\"\n")));
     EXPECT_TRUE(csv.contains(QByteArray(";\"say \"\"hi\"\"\"\n")));
+    EXPECT_TRUE(csv.contains(QByteArray(";\"Product \"\n")));
     EXPECT_TRUE(csv.contains(QByteArray("\n21;") + Locale::getDefault(20) + ";\n"));
 
     setCells(QStringList(ROWS, "other"));
