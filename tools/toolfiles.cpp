@@ -27,6 +27,10 @@ void ToolFile::write(const QByteArray& bytes)
 
 int ToolFile::commit()
 {
+    // The file is buffered: a write the disk refused part of shows only here, and commit itself
+    // would rename the short file into place without a word.
+    if (!failed && !file.flush())
+        failed = true;
     if (failed) {
         file.cancelWriting();
         file.commit();  // removes the temporary file

@@ -7,6 +7,7 @@
 #include "../../tools/localeconverter.h"
 #include "../../tools/toolfiles.h"
 #include "childprocess.h"
+#include "filesizelimit.h"
 #include "runtime/localecpp.h"
 
 #include <gtest/gtest.h>
@@ -164,6 +165,37 @@ TEST_F(LocaleTool, JsonSaveOfEmptyCellsWritesAnEmptyArray)
     setCells(QStringList(ROWS, QString()));
     click("pushButton_2", session.path("empty.jsn"));
     EXPECT_EQ(readFileBytes(session.path("empty.jsn")), "[\n]\n");
+}
+
+// A disk that takes only part of a file: every save says so and the old file stays whole, also
+// for files small enough to sit in the write buffer until the end.
+TEST_F(LocaleTool, SavesTheDiskCutsShortAreReportedAndTheOldFileStays)
+{
+    QStringList texts(ROWS, QString());
+    for (int i = 0; i < 40; ++i)
+        texts[i] = QString("text %1").arg(i);
+    setCells(texts);
+    struct Case {
+        const char* button;
+        const char* box;
+    };
+    const Case cases[] = {
+        {"pushButton_2", "Error operation: Unable to save the language file."},
+        {"pushButton_4", "Error: Unable to save CSV"},
+        {"pushButton_6", "Error operation: Unable to save the header file."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        session.boxes.clear();
+        ASSERT_TRUE(writeFileBytes(session.path("old"), "old"));
+        {
+            FileSizeLimit limit(1000);
+            click(c.button, session.path("old"));
+        }
+        EXPECT_EQ(session.boxes, QStringList({c.box}));
+        EXPECT_EQ(readFileBytes(session.path("old")), "old");
+        EXPECT_EQ(QDir(session.path("")).entryList(QDir::Files | QDir::Hidden), QStringList({"old"}));
+    }
 }
 
 TEST_F(LocaleTool, HostileJsonFilesShowTheirErrorAndChangeNothing)
