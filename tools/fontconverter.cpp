@@ -8,6 +8,7 @@
 #include "ui_fontconverter.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -157,7 +158,13 @@ void FontConverter::on_saveBtn_clicked()
         warn(tr("Error font header: Unable to open file"));
         return;
     }
-    writeBinary(binaryFileName(path), values, settings);
+    const QString binary = binaryFileName(path);
+    // A header named "x.bin" would be replaced by the binary file written after it.
+    if (QFileInfo(binary) == QFileInfo(path)) {
+        warn(tr("Error font binary: the binary file would replace the header file"));
+        return;
+    }
+    writeBinary(binary, values, settings);
 }
 
 FontExportSettings FontConverter::exportSettings(const QString& path) const

@@ -646,6 +646,8 @@ TEST_F(FontTool, UnwritableOrPlantedOutputsAreRefusedWithTheirBoxAndNothingPartl
          "Error operation: Error font binary: Unable to open file", true},
         {"folder at the binary", out + "dir.h", [&] { QDir().mkpath(out + "dir.bin"); },
          "Error operation: Error font binary: Unable to open file", true},
+        {"header named as its binary", out + "font.bin", [] {},
+         "Error operation: Error font binary: the binary file would replace the header file", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -655,10 +657,13 @@ TEST_F(FontTool, UnwritableOrPlantedOutputsAreRefusedWithTheirBoxAndNothingPartl
         EXPECT_EQ(session.boxes, QStringList(c.box));
         EXPECT_EQ(readFileBytes(target), "keep me");
         EXPECT_EQ(QFileInfo(c.chosen).isFile() && !QFileInfo(c.chosen).isSymLink(), c.headerWritten);
+        if (c.headerWritten) {
+            EXPECT_TRUE(readFileBytes(c.chosen).startsWith("/* File "));
+        }
     }
     // Only the files written whole: no temporary file is left beside them.
     EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::System | QDir::Hidden, QDir::Name),
-              QStringList({"dir.h", "half.bin", "half.h", "linked.h", "victim.txt"}));
+              QStringList({"dir.h", "font.bin", "half.bin", "half.h", "linked.h", "victim.txt"}));
 }
 
 TEST_F(FontTool, BinaryIsRefusedWithoutAValidKeyAndTheHeaderStays)
