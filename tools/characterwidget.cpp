@@ -32,8 +32,17 @@ CharacterWidget::CharacterWidget(QWidget* parent) : QWidget(parent)
 
 void CharacterWidget::appendChars(const QString& text)
 {
-    for (QChar unit : text)
+    // Only units not in the list yet: a glyph made for every character of a file of megabytes
+    // held the window for seconds and took gigabytes before the duplicates went.
+    std::vector<bool> present(0x10000, false);
+    for (const BitmapChar2& glyph : glyphList)
+        present[glyph.code] = true;
+    for (QChar unit : text) {
+        if (present[unit.unicode()])
+            continue;
+        present[unit.unicode()] = true;
         glyphList.emplace_back(&config, unit.unicode());
+    }
     sortGlyphs();
     relayout();
 }

@@ -490,6 +490,10 @@ TEST_F(FontTool, AnalysingAddsEveryUnitOnceSortedAndRandomBytesAddReplacements)
     EXPECT_EQ(glyphs()[244].code, 0x20AC);
     analyze(QString::fromUtf8("{\"x\":\"Ðé€\"}\n").toUtf8());
     EXPECT_EQ(glyphs().size(), 245u);
+    // A file of megabytes makes no glyph for each of its characters on the way.
+    analyze(QString::fromUtf8("aÐé€\n").toUtf8().repeated(1 << 20));
+    EXPECT_EQ(glyphs().size(), 245u);
+    EXPECT_LT(glyphs().capacity(), 1000u);
 
     QByteArray noise(4096, '\0');
     QRandomGenerator generator(99);
