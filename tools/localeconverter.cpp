@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QMessageBox>
+#include <QStringDecoder>
 #include <QTimer>
 
 namespace {
@@ -126,6 +127,14 @@ private:
     int position = 0;
 };
 
+// A file saved in a legacy code page would come in with its accented letters replaced.
+bool isUtf8(const QByteArray& text)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = decoder(text);
+    return !decoder.hasError();
+}
+
 }  // namespace
 
 QByteArray localeHeaderText(const QList<QByteArray>& texts)
@@ -150,14 +159,18 @@ CsvImport parseLocaleCsv(const QByteArray& text, int rows)
     CsvImport result;
     CsvReader reader(text);
     CsvRecord record;
-    while (reader.next(record)) {
+    for (int line = reader.line; reader.next(record); line = reader.line) {
         if (record.fields.size() < 2)
             continue;
         ++result.records;
         bool ok = false;
         const int id = record.fields.first().toInt(&ok, 10);
         const QByteArray last = record.lastQuoted ? record.fields.last() : record.fields.last().trimmed();
-        if (!ok || id <= 0 || id > rows || QString::fromUtf8(last).toUcs4().size() > MAX_CSV_CHARS)
+        if (!ok || id <= 0 || id > rows)
+            continue;
+        if (!isUtf8(last) && result.notUtf8Line == 0)
+            result.notUtf8Line = line;
+        if (QString::fromUtf8(last).toUcs4().size() > MAX_CSV_CHARS)
             continue;
         result.ids << id;
         result.texts << last;
@@ -337,6 +350,8 @@ void Localeconverter::on_pushButton_5_clicked()
     const CsvImport csv = parseLocaleCsv(file.read(MAX_CSV_FILE), MESSAGE_COUNT);
     if (csv.errorLine)
         return fail(tr("Unterminated quote in the CSV file. Line: %1").arg(csv.errorLine));
+    if (csv.notUtf8Line)
+        return fail(tr("The CSV file is not UTF-8 text. Line: %1").arg(csv.notUtf8Line));
     if (csv.records == 0)
         return fail(tr("The CSV file holds no line of the form id;original;translation."));
     for (int i = 0; i < csv.ids.size(); ++i)

@@ -27,6 +27,7 @@ struct CsvImport {
     QList<QByteArray> texts;  // beside ids
     int errorLine = 0;        // the line of an unterminated quote; 0 when the file reads whole
     int records = 0;          // lines with at least one ';'
+    int notUtf8Line = 0;      // the line of the first translation that is not UTF-8; 0 when none
 };
 // Reads CSV text: the first field as a decimal id, the last field as the translation (an unquoted
 // field trimmed, a quoted one as it stands), kept for ids 1..`rows` and at most 40 characters.

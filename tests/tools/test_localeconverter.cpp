@@ -303,6 +303,7 @@ TEST(LocaleCsv, ImportTakesTheLastFieldOfALineWithAnIdInRange)
         {"heading, id 0, 761", "ID;Original;Translation\n0;a;T\n761;a;T\n760;a;T\n", {760}, {"T"}},
         {"quoted fields across lines", "3;\"a;b\";\"x\ny;\"\"z\"\"\"\n4;a;b\n", {3, 4}, {"x\ny;\"z\"", "b"}},
         {"a quoted field stays as it is", "5;a;\" t \"\n", {5}, {" t "}},
+        {"a legacy byte in the original only", "7;caf\xe9;T\n", {7}, {"T"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -310,6 +311,7 @@ TEST(LocaleCsv, ImportTakesTheLastFieldOfALineWithAnIdInRange)
         EXPECT_EQ(csv.ids, c.ids);
         EXPECT_EQ(csv.texts, c.texts);
         EXPECT_EQ(csv.errorLine, 0);
+        EXPECT_EQ(csv.notUtf8Line, 0);
     }
 }
 
@@ -325,6 +327,8 @@ TEST_F(LocaleTool, HostileCsvFilesShowTheirErrorAndChangeNothing)
          "Error operation: Unterminated quote in the CSV file. Line: 2"},
         {"no ';'", "1\n2\n3 a b\n",
          "Error operation: The CSV file holds no line of the form id;original;translation."},
+        {"a translation in a legacy code page", "1;a;b\n2;Power on;Zapnut\xed\n",
+         "Error operation: The CSV file is not UTF-8 text. Line: 2"},
     };
     const QStringList before = cells();
     for (const Case& c : cases) {
