@@ -154,6 +154,14 @@ void FontConverter::on_saveBtn_clicked()
     const FontExportSettings settings = exportSettings(path);
     std::vector<BitmapChar2>& glyphs = ui->characterWidget->glyphs();
     const FontExportValues values = renderGlyphs(glyphs, settings);
+    // Both files keep a glyph's width in one byte: a wider glyph would come out with the wrong
+    // width, and every reader would then walk its bitmap wrongly.
+    if (values.maxWidth > MAX_GLYPH_WIDTH) {
+        warn(tr("Error font: a character is %1 pixels wide, more than %2; choose a smaller font height")
+                 .arg(values.maxWidth)
+                 .arg(MAX_GLYPH_WIDTH));
+        return;
+    }
     if (saveToolFile(path, fontHeaderText(glyphs, values, settings)) != 0) {
         warn(tr("Error font header: Unable to open file"));
         return;

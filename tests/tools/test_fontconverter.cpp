@@ -574,6 +574,39 @@ TEST_F(FontTool, ExportWritesTheHeaderAndTheEncipheredBinaryByteForByte)
     }
 }
 
+// Both files keep a glyph's width in one byte. U+FDFD, one wide ligature, is 715 pixels wide at
+// height 99: such a font is refused whole instead of written with a width that wrapped.
+TEST_F(FontTool, AGlyphWiderThanAByteCanSayIsRefusedAndNothingIsWritten)
+{
+    analyze(QString::fromUtf8("\uFDFD").toUtf8());
+    struct Case {
+        int height;
+        bool written;
+    };
+    for (const Case& c : {Case{99, false}, Case{30, true}}) {
+        SCOPED_TRACE(c.height);
+        session.boxes.clear();
+        control<QSpinBox>("fontHeightSpin")->setValue(c.height);
+        const QString header = session.path(QStringLiteral("wide%1.h").arg(c.height));
+        save(header);
+        int widest = 0;
+        for (const BitmapChar2& glyph : glyphs())
+            widest = std::max(widest, glyph.image.width());
+        if (widest == 0 || (c.height == 99 && widest <= 255))
+            GTEST_SKIP() << "the test font has no wide U+FDFD";
+        EXPECT_EQ(widest > 255, !c.written) << widest;
+        EXPECT_EQ(QFileInfo::exists(header), c.written);
+        EXPECT_EQ(QFileInfo::exists(session.path(QStringLiteral("wide%1.bin").arg(c.height))), c.written);
+        if (c.written) {
+            EXPECT_TRUE(session.boxes.isEmpty()) << session.boxes.join("\n").toStdString();
+        } else {
+            EXPECT_EQ(session.boxes.size(), 1);
+            EXPECT_TRUE(session.boxes.join("").contains("more than 255"))
+                << session.boxes.join("\n").toStdString();
+        }
+    }
+}
+
 TEST_F(FontTool, BuiltInSetAloneGivesA16ByteBinaryAndNamesFollowTheFileName)
 {
     struct Case {
