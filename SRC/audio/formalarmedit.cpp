@@ -293,7 +293,9 @@ void FormAlarmEdit::selectedIndexChanged(FormComponent* sender)
         a->settings |= ALARM_VAR_GREATER;
     else
         a->settings &= static_cast<uint8_t>(~ALARM_VAR_GREATER);
-    a->threshold = value->value;
+    // The box reads 0 while the watched value is missing: only its own edit or a new sensor stores it.
+    if (sender == value || sender == sensor)
+        a->threshold = value->value;
     a->sw = activation->item;
     if (sender == file) {
         const char* name = file->index > 0 ? file->name(file->index) : nullptr;

@@ -1,7 +1,7 @@
 // The alarm list and the alarm editor in the harness: the rows by kind of alarm, F2/F3/F4 and the
 // soft-key states, the receiver alarm's own editor, what disabling hides, the throttle-idle
 // question, the repeat cycle, a new sensor's decimals, and the fields an edit leaves alone (the
-// receiver alarm's file in the saved model).
+// receiver alarm's file, a missing sensor's threshold, both in the saved model).
 
 #include "audio/formalarmedit.h"
 #include "audio/formalarms.h"
@@ -18,6 +18,7 @@
 #include "gui/telemetryselectbox.h"
 #include "keyschedule.h"
 #include "model/config.h"
+#include "model/inputbox.h"
 #include "model/model.h"
 #include "runtime/messageids.h"
 #include "screentext.h"
@@ -302,6 +303,41 @@ TEST_F(Alarms, ANewSensorReadsTheKeptNumberWithItsDecimals)
     f.fileBox()->setIndex(0);
     f.selectedIndexChanged(f.fileBox());  // "..." chosen: no file
     EXPECT_STREQ(a.file, "");
+}
+
+TEST_F(Alarms, EditsOfOtherFieldsKeepTheThresholdOfAMissingSensorInTheSavedModel)
+{
+    // The alarm watches a value the model has not detected: the editor shows "..." and 0.
+    alarm(SENSOR, 3, 355, 1, true);
+    std::strcpy(m.filename, "missing.jsn");
+    {
+        FormAlarmEdit f(1);
+        ASSERT_EQ(f.sensorBox()->index, 0);
+        EXPECT_EQ(f.valueBox()->value, 0);
+        f.vibrationBox()->setValue(3);
+        f.selectedIndexChanged(f.vibrationBox());
+        f.conditionBox()->setIndex(0);
+        f.selectedIndexChanged(f.conditionBox());
+        f.selectedIndexChanged(f.fileBox());
+        f.selectedIndexChanged(f.switchBox());
+    }
+    m.runState = 4;
+    ASSERT_EQ(m.save(true), 0);
+    Model loaded(24);
+    ASSERT_EQ(loaded.load("missing.jsn", false), 0);
+    ASSERT_EQ(loaded.alarms.count, 2);
+    const AlarmSound& a = loaded.alarms.data[1];
+    EXPECT_EQ(a.sensorId, SENSOR);
+    EXPECT_EQ(a.sensorParam, 3);
+    EXPECT_EQ(a.threshold, 355);
+    EXPECT_EQ(a.decimals, 1);
+    EXPECT_EQ(a.vibration, 3);
+    EXPECT_FALSE(a.settings & ALARM_VAR_GREATER);
+
+    // Its own edit still stores the number typed.
+    FormAlarmEdit f(1);
+    f.valueBox()->setValue(12, true);  // tells the editor itself
+    EXPECT_EQ(m.alarms.data[1].threshold, 12);
 }
 
 }  // namespace test_formalarms
