@@ -82,6 +82,9 @@ const int32_t* rangeTriple(int entry, int k)
 // A reading in another unit: rounded to nearest, halves away from zero, held in 32 bits.
 int32_t scaled(int32_t reading, float factor)
 {
+    // The sensor's own unit: as a float, a reading past 2^24 would lose its last digits.
+    if (factor == 1.0f)
+        return reading;
     const float x = static_cast<float>(reading) * factor;
     if (!(std::fabs(x) < 9.0e18f))
         return x < 0 ? INT32_MIN : INT32_MAX;

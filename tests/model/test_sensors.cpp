@@ -190,6 +190,10 @@ TEST(SensorUnits, ValuesConvertIntoTheDisplayUnit)
         {"mlM", 3, 0, 100000, 0, "gpm", 26, 3},
         {"mlM", 4, 0, 5, 0, "ml/m", 5, 0},
         {"m/s", 1, 0, 2000000000, 0, "km/h", INT32_MAX, 1},  // held in 32 bits
+        // In its own unit a value keeps every digit, also past the 24 bits a float holds exactly.
+        {"m", 0, 0, 16777217, 0, "m", 16777217, 0},
+        {"ml", 0, 0, -2147483647, 1, "ml", -2147483647, 0},
+        {"mlM", 4, 0, 123456789, 0, "ml/m", 123456789, 0},
         {"\xB0"
          "C",
          0, 1, 250, 1, "F", 770, 0},
