@@ -1,5 +1,6 @@
 #include "telemetry/formdeviceedit.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -48,6 +49,9 @@ int8_t wizardByte(const GuiParam& item)
 {
     return int8_t(item.wizard() == 127 ? 0xFF : uint8_t(item.wizard() << 1));
 }
+
+// The longest time a time box shows, 99:59:59.
+constexpr int64_t LONGEST_TIME_MS = (99 * 3600 + 59 * 60 + 59) * 1000LL;
 
 // Milliseconds per stored unit of a "time" item.
 int32_t timeScale(uint8_t decimals)
@@ -485,9 +489,14 @@ void FormDeviceEdit::fillWidget(GuiParam& item, FormComponent* widget, DevParam*
         }
         break;
     }
-    case ITEM_TIME:
-        static_cast<Timebox*>(widget)->setValue(int(value * timeScale(item.decimals())));
+    case ITEM_TIME: {
+        // In 64 bits: a device's count of seconds past 24 days passes 32 bits as milliseconds. No time
+        // box shows more than 99:59:59: a longer time is handed over as that, not wrapped.
+        const int64_t ms = int64_t(value) * timeScale(item.decimals());
+        static_cast<Timebox*>(widget)->setValue(
+            int(std::clamp<int64_t>(ms, -LONGEST_TIME_MS, LONGEST_TIME_MS)));
         break;
+    }
     case ITEM_DATE: {
         uint16_t year = 0;
         uint8_t month = 0;

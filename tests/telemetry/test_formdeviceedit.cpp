@@ -491,6 +491,39 @@ TEST(FormDeviceEditPages, WidgetsShowTheDevicesValuesConverted)
     EXPECT_EQ(s.line.device.at(34) | s.line.device.at(35) << 8, 0x585D);
 }
 
+// A device counts a "time" item in whole seconds (or tenths, hundredths) in up to four bytes, which
+// past 24 days is more milliseconds than 32 bits hold. The item's box is a clock: it shows a longer
+// time as its last minute of the day, as it shows 25 hours, not as a time that wrapped.
+TEST(FormDeviceEditPages, ATimeLongerThanTheBoxShowsIsShownAsItsLongest)
+{
+    struct Case {
+        uint32_t stored;
+        uint8_t decimals;
+        int shownMs;
+    };
+    const int lastSecond = (23 * 3600 + 59 * 60 + 59) * 1000;
+    const Case cases[] = {
+        {90000, 0, 23 * 3600 * 1000},  // 25 h: the hours held at 23
+        {3000000, 0, lastSecond},      // 34 days
+        {2000000000, 1, lastSecond},   // 6 years in tenths
+        {4294967295u, 0, 0},           // -1 s: a clock has no time before midnight
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        Screen s(describe({{1, 40, 4, "RW"}},
+                          R"({"itemType": "time", "paramId": 1, "decimals": )" + std::to_string(c.decimals)
+                              + "}"));
+        s.line.device.memory = {{40, uint8_t(c.stored)},
+                                {41, uint8_t(c.stored >> 8)},
+                                {42, uint8_t(c.stored >> 16)},
+                                {43, uint8_t(c.stored >> 24)}};
+        int shown = -1;
+        s.at(500, [&shown] { shown = static_cast<Timebox*>(editor()->widgets.data[0])->getValue(); });
+        s.run("", 600);
+        EXPECT_EQ(shown, c.shownMs);
+    }
+}
+
 // A "text" item keeps one byte per parameter: the entry counts bytes, so a typed text that does not
 // fit is refused whole instead of reaching the device cut inside a character.
 TEST(FormDeviceEditPages, ATextTooLongInBytesIsRefusedInsteadOfCutInsideACharacter)
