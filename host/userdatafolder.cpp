@@ -2,8 +2,8 @@
 
 #include "mainwindow.h"
 
+#include "../tools/toolfiles.h"
 #include "runtime/hostcontrols.h"
-#include "runtime/ioc.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -45,15 +45,9 @@ bool needsDefaults(const QString& folder)
         return true;
     // Only a regular file: a FIFO would hold the start until something writes into it, and a
     // device would never end.
-    QFile file;
-    const int fd = openRegular(QFile::encodeName(folder + QStringLiteral("/Config.jsn")).constData(),
-                               O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    QFile file(folder + QStringLiteral("/Config.jsn"));
+    if (!openToolInput(file))
         return true;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return true;
-    }
     // A configuration is a few kilobytes; a bigger file is none the firmware wrote, and read whole
     // it could take all the memory there is.
     const QByteArray text = file.read(CONFIG_READ_MAX + 1);

@@ -76,29 +76,6 @@ void appendFolderText(String& text, const char* name)
     text.append(plain);
 }
 
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
-}
-
-// The log's first line from no more than a row's bytes: a file named like a log but without line
-// ends (hundreds of megabytes, say) is never read through while the page is built.
-void readHeaderLine(const char* path, String& line)
-{
-    FILE* file = nullptr;
-    if (openFileRead(path, &file) != 0)
-        return;
-    char bytes[LINE_BYTES];
-    int count = 0;
-    readFile(bytes, LINE_BYTES - 1, &file, &count);
-    closeFile(&file);
-    int i = 0;
-    while (i < count && isBlank(bytes[i]))
-        ++i;
-    for (; i < count && bytes[i] != '\n' && bytes[i] != '\r'; ++i)
-        line.append(bytes[i]);
-}
-
 void setKey(FormDataSelectLog::PageKey& key, const FileFolder& entry)
 {
     key.name.assign(entry.name);
@@ -208,8 +185,14 @@ void FormDataSelectLog::appendLogText(String& text, const FileFolder& entry)
     path.append('/');
     if (path.append(entry.name) != 0)
         return;
+    FILE* file = nullptr;
+    if (openFileRead(path.text, &file) != 0)
+        return;
+    // Only what a row can show: a file named like a log but without line ends (hundreds of
+    // megabytes, say) is never read through while the page is built.
     String line(LINE_BYTES);
-    readHeaderLine(path.text, line);
+    readLine(&line, &file, nullptr, true, LINE_BYTES - 1);
+    closeFile(&file);
     if (line.length > 0 && line.text[0] == '#') {
         text.append(' ');
         text.append(line.text + 1);

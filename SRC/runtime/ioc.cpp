@@ -448,7 +448,7 @@ uint16_t createFATDate(uint16_t year, uint8_t month, uint8_t day)
 
 // --- lines ---------------------------------------------------------------------
 
-int readLine(String* line, FILE** handle, bool* atEnd, bool trim)
+int readLine(String* line, FILE** handle, bool* atEnd, bool trim, int maxBytes)
 {
     if (!line || !handle || !*handle)
         return 1;
@@ -456,7 +456,7 @@ int readLine(String* line, FILE** handle, bool* atEnd, bool trim)
     if (atEnd)
         *atEnd = false;
     LineBuilder b{line, trim};
-    for (;;) {
+    for (int n = 0; maxBytes < 0 || n < maxBytes; n++) {
         int c = std::fgetc(*handle);
         if (c == EOF) {
             if (atEnd)

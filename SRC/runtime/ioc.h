@@ -96,8 +96,10 @@ uint16_t createFATDate(uint16_t year, uint8_t month, uint8_t day);
 
 // Lines end at '\n' or '\r' (not stored), so CR LF gives an extra empty line.
 // With `trim`, blanks (tab, vertical tab, form feed, space) at both ends go.
-// readLine: 0, 1 for a null line or handle; *atEnd (optional) set at the end of the file.
-int readLine(String* line, FILE** handle, bool* atEnd, bool trim);
+// readLine: 0, 1 for a null line or handle; *atEnd (optional) set at the end of the file. With
+// `maxBytes` at 0 or more it reads no more than that many bytes (a file without line ends may be
+// huge; only the start of its line is wanted), and the rest of the line is left unread.
+int readLine(String* line, FILE** handle, bool* atEnd, bool trim, int maxBytes = -1);
 // Through the caller's read-ahead buffer (start it empty; clear position and
 // length after a seek): 0 with a line, 5 when no line is left, 1 for a null argument.
 int readLineBuffered(String* line, FILE** handle, Buffer128* buf, bool trim);
