@@ -296,6 +296,10 @@ bool FormMainPage::buttonClicked(ButtonCode code, int repeat)
 void FormMainPage::showModal(Form* form, bool ignoreHeld)
 {
     FormManager::instance()->addForm(form, ignoreHeld);
+    // The screen may have changed a setting the open quick-settings rows show; their next change
+    // writes every row back, so they must not keep the old values.
+    if (quickMenuShown)
+        setValues();
 }
 
 bool FormMainPage::controlsOutOfPlace() const

@@ -597,6 +597,38 @@ TEST(MainScreenQuickMenu, SetValuesDoesNotWriteBackAndTheLanguageRebuildKeepsThe
     EXPECT_FALSE(config.dirty);
 }
 
+TEST(MainScreenQuickMenu, ASettingChangedThroughTheMenuShowsAndSurvivesTheNextQuickChange)
+{
+    Fixture f;
+    TResetMenu();  // the menus open on their first rows
+    const int32_t runState = config.model.runState;
+    config.model.runState = 1;  // an aeroplane: System is the sixth row of the main menu
+    config.model.modelType = MODEL_AERO;
+    config.mainVolumeSwitch = SwitchItem(true, false);  // the volume is set by hand
+    config.soundVolume = 10;
+    config.soundEnabled = true;
+    config.backlightMode = 0;
+    // F1 opens the quick settings and Menu the main menu over them; System, Sound Volume, the
+    // volume two steps down, out to the main screen; the backlight type one step on; F1 saves.
+    const uint32_t back = schedule(f.h, "1 M UUUUU E UUUUU E EEDDE XX X X", 100);
+    const uint32_t end = schedule(f.h, "UUU EUE 1", back + 200);
+    int shownOnReturn = -1;
+    f.h.onPause = [&] {
+        if (f.h.now() == back + 100 && formVec.count == 1)
+            shownOnReturn = static_cast<FormMainPage*>(Harness::top())->volumeBox->value;
+    };
+    FormMainPage* page = runPage(f, ticksFor(end));
+    EXPECT_EQ(shownOnReturn, 8);
+    EXPECT_EQ(config.backlightMode, 1);
+    EXPECT_EQ(config.soundVolume, 8);
+    EXPECT_EQ(page->quickMenuShown, 0);
+    QFile file(QStringLiteral("Config.jsn"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("\"sound-Volume\":8"));
+    config.model.runState = runState;
+    TResetMenu();
+}
+
 TEST(MainScreenQuickMenu, VolumeSetBySwitchIsNotEditableAndShowsTheSwitch)
 {
     Fixture f;
