@@ -97,7 +97,12 @@ int VKMTelemetry::loadVKTelemetryProperties()
     if (!isUserDataPath(TELEM_FILE))
         return LOAD_FAILED;  // reached through a link: it may lie anywhere
     Json json;
-    return json.Parse(ReadChunk, LoadCallback, TELEM_FILE, this) == JSON_OK ? 0 : LOAD_FAILED;
+    const int result = json.Parse(ReadChunk, LoadCallback, TELEM_FILE, this) == JSON_OK ? 0 : LOAD_FAILED;
+    // The servo screen lists the table as it stands and maps its rows to entries by position: a
+    // later lookup must not reorder entries it has already shown.
+    if (params && !(params->flags & VECTOR_SORTED))
+        params->sort();
+    return result;
 }
 
 bool VKMTelemetry::LoadCallback(JsonValue* value, JsonError* error, void* decoder)

@@ -247,6 +247,36 @@ TEST(FormVKMTelemetry, WaitsListsTheServosShowsOnesValuesLiveAndPicksOne)
     h.saveFrame("vkm_picked");
 }
 
+// A servo that reports without values joins the list between two reports of the others; Enter on
+// the row the screen shows picks that row's servo, whatever order the list is kept in.
+TEST(FormVKMTelemetry, EnterPicksTheServoOfTheRowShownAfterAServoWithoutValuesJoined)
+{
+    Harness h;
+    h.folder().writeFile("Devices/TELEM.jsn", TELEM);
+    deviceSettings.addDevice(HUB, 0, 0x0E1, 0, 0, 1, 0, "Hub", 0, 1, 0);
+    std::vector<std::string> before;
+    uint32_t selectedId = 0;
+    uint8_t selectedPin = 0;
+    pressFromTheSlotList(h, {});
+    h.onPause = [&] {
+        if (h.now() == 1100) {
+            const uint8_t p[] = {6, 0, 'j', 7, 0x01, 0x00, 0xE1, 0x00, 1, 1, 0};  // no values
+            config.model.parseTelemetry(p, sizeof p);
+        }
+        if (h.now() == 1580)
+            before = discoveryRows();
+        if (h.now() == 1700) {
+            selectedId = vkmtelemetrydb.selectedId;
+            selectedPin = vkmtelemetrydb.selectedPin;
+        }
+    };
+    h.run(new FormVKMTelemetryModel(), ticksFor(1800));
+    ASSERT_EQ(before.size(), 3u);
+    // The focused first row names the servo that Enter chose.
+    const std::string chosen = selectedId == HUB ? "Hub: " : selectedId == SAMPLE ? " ... : " : "?: ";
+    EXPECT_EQ(before[0], chosen + std::to_string(selectedPin) + "|Servo X  >>");
+}
+
 TEST(FormVKMTelemetry, EscLeavesTheServoThenTheScreenF1RefillsAndAHeldValueStaysPicked)
 {
     Harness h;
