@@ -124,7 +124,8 @@ void FormVKMTelemetryModel::addSlotRow(uint8_t slot)
     auto* box = new Intbox32(-VALUE_LIMIT, VALUE_LIMIT, 0, 1, VALUE_DIGITS, nullptr, regular);
     box->setDecimals(p.decimals);
     box->setToAppend(p.unit);
-    box->flags |= Intbox32::FLAG_NO_ARROW;
+    // Only shown, never edited: a value past the edit range reads as the servo sent it.
+    box->flags |= Intbox32::FLAG_NO_ARROW | Intbox32::FLAG_UNCLAMPED_REFERENCE;
     box->disableFocus(true);
     row->addComponent(box);
     list->addComponent(row);

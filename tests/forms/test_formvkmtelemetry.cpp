@@ -22,6 +22,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -186,6 +187,44 @@ TEST(FormVKMTelemetryModel, F3ClearsTheFocusedSlotEvenAnEmptyOne)
     EXPECT_EQ(probes[1].changed, 1);
     EXPECT_EQ(probes[2].f3, SOFTKEY_IMAGE);
     EXPECT_EQ(probes[2].changed, 1);  // the greyed key acted too
+}
+
+TEST(FormVKMTelemetryModel, ShowsValuesAtTheLimitsOfTheirWidthUnchanged)
+{
+    Harness h;
+    struct Case {
+        uint8_t width, decimals;
+        uint32_t raw;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {1, 0, 0x80, "-128s"},
+        {2, 0, 0x7FFF, "32767s"},
+        {2, 0, 0x8000, "-32768s"},
+        {2, 1, 0x8001, "-3276.7s"},
+        {4, 0, 100000, "100000s"},
+        {4, 2, 0x7FFFFFFF, "21474836.47s"},
+        {4, 0, 0x80000000, "-2147483648s"},
+    };
+    uint8_t slot = 0;
+    for (const Case& c : cases) {
+        VKMParam p = slotRecord(HUB, uint8_t(slot + 1), "Runtime", "s", c.decimals);
+        p.flags = c.width;
+        for (int i = 0; i < 4; i++)
+            p.value[i] = uint8_t(c.raw >> (8 * i));
+        p.dataMarker = 0;
+        config.model.setVKMTelemetryParam(slot++, p);
+    }
+    std::vector<std::string> shown;
+    playAndProbe(h, new FormVKMTelemetryModel(), "", [&] {
+        FormVKMTelemetryModel* f = slotList();
+        ASSERT_NE(f, nullptr);
+        for (unsigned i = 0; i < slot; i++)
+            shown.push_back(boxText(*f->valueBoxes.data[i]));
+    });
+    ASSERT_EQ(shown.size(), std::size(cases));
+    for (unsigned i = 0; i < shown.size(); i++)
+        EXPECT_EQ(shown[i], cases[i].shown) << "slot " << i + 1;
 }
 
 TEST(FormVKMTelemetry, WaitsListsTheServosShowsOnesValuesLiveAndPicksOne)
