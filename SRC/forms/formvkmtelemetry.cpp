@@ -198,6 +198,12 @@ bool FormVKMTelemetry::back()
 
 bool FormVKMTelemetry::selectDevice()
 {
+    // A servo that joined since the rows were built may stand at the focused row's position now:
+    // show the list as it is instead of opening a servo the row does not show.
+    if (decoder->paramCount() != uint16_t(shownCount)) {
+        buildMenu();
+        return true;
+    }
     const int row = list->focusedIndex;
     if (deviceSelected || row < 0 || row >= decoder->paramCount() || pickButtons.data[row])
         return true;

@@ -316,6 +316,46 @@ TEST(FormVKMTelemetry, EnterPicksTheServoOfTheRowShownAfterAServoWithoutValuesJo
     EXPECT_EQ(before[0], chosen + std::to_string(selectedPin) + "|Servo X  >>");
 }
 
+// Enter within a timer period after a servo joined the list, before the rows show it: it opens
+// the servo of the focused row or, while the rows are behind the list, none.
+TEST(FormVKMTelemetry, EnterRightAfterAServoJoinedOpensNoServoButTheOneShown)
+{
+    int opened = 0;  // presses that came after the rows had caught up
+    for (uint32_t inject = 1400; inject < 1560; inject += 20) {
+        for (uint32_t delay : {20u, 40u}) {
+            Harness h;
+            h.folder().writeFile("Devices/TELEM.jsn", TELEM);
+            deviceSettings.addDevice(HUB, 0, 0x0E1, 0, 0, 1, 0, "Hub", 0, 1, 0);
+            std::vector<std::string> shown;
+            uint32_t selectedId = 0;
+            uint8_t selectedPin = 0;
+            h.press(KEY_ENTER, 100, 40);
+            h.press(KEY_ENTER, inject + delay, 20);
+            h.onPause = [&] {
+                if (h.now() == inject) {
+                    const uint8_t p[] = {6, 0, 'j', 9, 0x01, 0x00, 0xE1, 0x00, 1, 1, 0, 5, 5};
+                    config.model.parseTelemetry(p, sizeof p);
+                }
+                if (h.now() == inject + delay)
+                    shown = discoveryRows();
+                if (h.now() == inject + delay + 100) {
+                    selectedId = vkmtelemetrydb.selectedId;
+                    selectedPin = vkmtelemetrydb.selectedPin;
+                }
+            };
+            h.run(new FormVKMTelemetryModel(), ticksFor(inject + delay + 200));
+            ASSERT_FALSE(shown.empty()) << inject << "+" << delay;
+            if (selectedId == 0)
+                continue;
+            opened++;
+            const std::string name = selectedId == HUB ? "Hub: " : selectedId == SAMPLE ? " ... : " : "?: ";
+            EXPECT_EQ(shown[0], name + std::to_string(selectedPin) + "|Servo X  >>")
+                << inject << "+" << delay;
+        }
+    }
+    EXPECT_GT(opened, 0);
+}
+
 TEST(FormVKMTelemetry, EscLeavesTheServoThenTheScreenF1RefillsAndAHeldValueStaysPicked)
 {
     Harness h;
