@@ -80,15 +80,16 @@ void TelemetryControl::updateEnabled(Model* model, int16_t dt)
 
 float TelemetryControl::mapProportional(float x, float scale) const
 {
+    // The spans are taken in 64 bits: a model file may set the points up to 2^31 apart.
     const float c = static_cast<float>(prop.centre) / scale;
     if (x >= c) {
         if (prop.high == prop.centre)
             return FULL;
-        return FULL * (x - c) / (static_cast<float>(prop.high - prop.centre) / scale);
+        return FULL * (x - c) / (static_cast<float>(int64_t(prop.high) - prop.centre) / scale);
     }
     if (prop.low == prop.centre)
         return -FULL;
-    return FULL * (x - c) / (static_cast<float>(prop.centre - prop.low) / scale);
+    return FULL * (x - c) / (static_cast<float>(int64_t(prop.centre) - prop.low) / scale);
 }
 
 void TelemetryControl::updateProportional(bool valid, bool active, float x, float scale)

@@ -83,6 +83,9 @@ TEST_F(TelemetryControlTest, ProportionalMapsThroughTheThreeReferencePoints)
         {"high equal to the centre", 0, 50, 50, 60, 4000},
         {"low equal to the centre", 50, 50, 100, 40, -4000},
         {"falling scale", 100, 50, 0, 75, -2000},
+        // Reference points as far apart as a model file can set them: spans past 32 bits.
+        {"span above the centre past 32 bits", -2100000000, -2000000000, 2000000000, 0, 2000},
+        {"span below the centre past 32 bits", -2000000000, 2000000000, 2100000000, 0, -2000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
