@@ -15,8 +15,6 @@ using namespace ModelFile;
 
 namespace {
 
-constexpr int CONTROL_SK = 18;
-constexpr int CONTROL_SL = 19;
 constexpr int USER_MENU_LAST_ROW = 56;
 
 // Bits of the model's flag bytes, paired with the key that stores each.

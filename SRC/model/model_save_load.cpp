@@ -288,6 +288,11 @@ bool Model::parseJsonCallback(JsonValue* value, int* result, void* user)
 int Model::load(const char* name, bool fullPath)
 {
     resetForLoad(*this);
+    // A rejected file must not leave the transmitter's Sk and Sl retyped by its "Common".
+    ControlItem& sk = config.control.items[ModelFile::CONTROL_SK];
+    ControlItem& sl = config.control.items[ModelFile::CONTROL_SL];
+    const int32_t skType = sk.type;
+    const int32_t slType = sl.type;
 
     char path[300];
     int r = JSON_ERR_IO;
@@ -321,8 +326,11 @@ int Model::load(const char* name, bool fullPath)
         if (flightModeCount > 0 && !flightModeListsMatch(*this))
             r = 1;
     }
-    if (r != JSON_OK)
+    if (r != JSON_OK) {
+        sk.type = skType;
+        sl.type = slType;
         resetForLoad(*this);
+    }
 
     if (flightModeCount == 0)
         addDefaultFlightMode(*this);

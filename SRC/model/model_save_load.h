@@ -34,6 +34,10 @@ int curvePointCount(int32_t type);
 
 namespace ModelFile {
 
+// The transmitter's switches Sk and Sl (control indices): "Common" sets their types as it is read.
+constexpr int CONTROL_SK = 18;
+constexpr int CONTROL_SL = 19;
+
 // The model's file name; a name longer than 14 characters keeps its last 14.
 void recordFilename(Model& model, const char* name);
 // A model read from `loadedPath` (Model::load with a full path) becomes the current one. It keeps

@@ -78,13 +78,29 @@ TEST_F(ModelFileLoad, RejectedFilesGive21AndADefaultModel)
         {"string over 127 bytes", R"("Desc":"A test model")", R"("Desc":")" + longText(128) + "\""},
         {"cut short", R"(-2500},{"ID":9,"Con-Type":0,"Req-Pos":2}]}})", R"(-2500},{"ID":9,"Con-Type":0,)"},
     };
+    // The file's "Control-K" 3 and "Control-L" 4 would retype the transmitter's Sk and Sl; a
+    // rejected file must leave them as they were, also when it fails after its "Common".
+    ControlItem& sk = config.control.items[ModelFile::CONTROL_SK];
+    ControlItem& sl = config.control.items[ModelFile::CONTROL_SL];
+    const int32_t skBefore = sk.type, slBefore = sl.type;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        sk.type = CONTROL_SWITCH3;
+        sl.type = CONTROL_PROPORTIONAL;
         Model m(24);
         EXPECT_EQ(loadText(m, "reject.jsn", replaceOnce(aeroDocument(), c.from, c.to)), MODEL_LOAD_FAILED);
         expectDefaultModel(m);
+        EXPECT_EQ(sk.type, CONTROL_SWITCH3);
+        EXPECT_EQ(sl.type, CONTROL_PROPORTIONAL);
         EXPECT_EQ(m.save(true), 0);  // a model in run state 0 is never written
     }
+    // An accepted file does retype them.
+    Model accepted(24);
+    EXPECT_EQ(loadText(accepted, "accept.jsn", aeroDocument()), 0);
+    EXPECT_EQ(sk.type, CONTROL_SWITCH2);
+    EXPECT_EQ(sl.type, CONTROL_SWITCH3);
+    sk.type = skBefore;
+    sl.type = slBefore;
     Model missing(24);
     EXPECT_EQ(missing.load("none.jsn", false), MODEL_LOAD_FAILED);
     expectDefaultModel(missing);
