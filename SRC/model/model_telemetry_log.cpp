@@ -280,11 +280,13 @@ void writeCycle(short elapsedMs)
 {
     if (txAlmTimeout >= LUA_ROW_PERIOD) {
         txAlmTimeout -= LUA_ROW_PERIOD;
-        if (Lua::runSaveLogfile(telemetryBuffer, &telemFile, txGetTime()) > 3) {
+        const int r = Lua::runSaveLogfile(telemetryBuffer, &telemFile, txGetTime());
+        telemetryBuffer.clear();
+        // Out at once: the analyzer may read the log while it grows, and finds whole rows only.
+        if (r > 3 || flushFile(&telemFile) != 0) {
             failWrite();
             return;
         }
-        telemetryBuffer.clear();
     } else {
         txAlmTimeout += elapsedMs;
     }

@@ -1,6 +1,6 @@
 // The log the emulator itself writes, read back by the log reader: the model's writer over a model
 // with logging on (a logged control, a sensor described on the link) and a Lua log variable; the
-// reader lists the header's sensors and plots the variable's value.
+// reader lists the header's sensors and plots the variable's value, also while the log grows.
 
 #include <gtest/gtest.h>
 
@@ -31,39 +31,66 @@ constexpr uint64_t CALENDAR = 826189530;
 const char* const LOG = "Log/20260307/09-05-30.log";
 constexpr uint32_t VARIO = 0x00120021;
 
-}  // namespace
-
-TEST(TelemetryParserWriter, ReadsBackTheSensorsAndValuesTheWritersWrote)
-{
+// A model that logs while its timers run, with the probe application loaded to add log variables.
+class WrittenLog : public ::testing::Test {
+protected:
     TelemetryGuard telemetryGuard;
     Harness h;
     Model& m = config.model;
-    const uint8_t lock = config.lockCode;
-    const bool suppressed = config.loggingSuppressed;
-    h.run(new ProbeForm(), 1);
-    h.setCalendar(CALENDAR);
-    m.init(true);
-    m.name = "Glider";
-    m.modelFlags &= uint8_t(~MODEL_LOG_RX);
-    stopPairing(m);
-    config.loggingStatus = LOGGING_ON;
-    config.loggingSuppressed = false;
-    config.lockCode = 255;
-    config.setOnline(true);
-    Lua::init();
+    uint8_t lock = config.lockCode;
+    bool suppressed = config.loggingSuppressed;
+    uint32_t app = 0;
+
+    void SetUp() override
+    {
+        h.run(new ProbeForm(), 1);
+        h.setCalendar(CALENDAR);
+        m.init(true);
+        m.name = "Glider";
+        m.modelFlags &= uint8_t(~MODEL_LOG_RX);
+        stopPairing(m);
+        config.loggingStatus = LOGGING_ON;
+        config.loggingSuppressed = false;
+        config.lockCode = 255;
+        config.setOnline(true);
+        Lua::init();
+        app = luaprobe::installProbe(m);
+        Lua::loadApps(&m.lua, false);
+        Lua::runStep(Lua::APP_INIT, 1);
+    }
+    void TearDown() override
+    {
+        h.closeAll();
+        closeFile(&telemFile);
+        telemOpened = 0;
+        telemWriteFailed = 0;
+        timerButtonState = 0;
+        config.lockCode = lock;
+        config.loggingSuppressed = suppressed;
+        Lua::close();
+        m.init(true);
+    }
+
+    void run(int cycles)
+    {
+        for (int i = 0; i < cycles; i++) {
+            h.advance(20);
+            h.manager().tick(true);
+        }
+    }
+};
+
+}  // namespace
+
+TEST_F(WrittenLog, ReadsBackTheSensorsAndValuesTheWritersWrote)
+{
     std::strcpy(config.control.items[2].name, "P3");
     m.saveCtrl[0].setProportionalFunc(2, config.control.items[2].id);
     feed(m, description(VARIO, 0, "Vario", ""));
     feed(m, description(VARIO, 1, "Climb", "m/s"));
-    const uint32_t app = luaprobe::installProbe(m);
-    Lua::loadApps(&m.lua, false);
-    Lua::runStep(Lua::APP_INIT, 1);
     ASSERT_EQ(luaprobe::addLogVariable(app, "Speed", "km", "return -123, 1"), 1);
     timerButtonState = 1;
-    for (int i = 0; i < 42; i++) {
-        h.advance(20);
-        h.manager().tick(true);
-    }
+    run(42);
     m.stopTelemetry();
 
     TelemetryParser parser;
@@ -100,16 +127,33 @@ TEST(TelemetryParserWriter, ReadsBackTheSensorsAndValuesTheWritersWrote)
     ASSERT_GE(count, 1);
     EXPECT_EQ(points[0].time, 0u);
     EXPECT_FLOAT_EQ(points[0].value, -12.3f);  // written as its unsigned 32-bit form
+}
 
-    h.closeAll();
-    closeFile(&telemFile);
-    telemOpened = 0;
-    telemWriteFailed = 0;
-    timerButtonState = 0;
-    config.lockCode = lock;
-    config.loggingSuppressed = suppressed;
-    Lua::close();
-    m.init(true);
+// A log read while the writer is still at it: whatever the reader finds on disk is whole rows up
+// to the latest one, so every point has the value written.
+TEST_F(WrittenLog, ALogReadWhileItGrowsHoldsEveryRowWholeSoFar)
+{
+    ASSERT_EQ(luaprobe::addLogVariable(app, "Speed", "km", "return 1234567, 2"), 1);
+    timerButtonState = 1;
+    run(2000);
+    ASSERT_EQ(telemOpened, 1);
+    const std::string seen = h.folder().readFile(LOG);
+
+    TelemetryParser parser;
+    Vector<Telemetry> sensors(8);
+    ASSERT_EQ(parser.getSensors(LOG, &sensors), 0);
+    ASSERT_EQ(sensors.count, 2u);
+    Telemetry speed = sensors.data[1];
+    Coord points[128];
+    int count = 128;
+    Buffer128 buffer;
+    Vector<AlarmCoord> alarms(20, true);
+    EXPECT_EQ(parser.getCoordinates(LOG, points, &count, 0, 60000, &speed, &buffer, alarms), 0);
+    ASSERT_GE(count, 2);
+    for (int i = 0; i < count; i++)
+        EXPECT_FLOAT_EQ(points[i].value, 12345.67f) << "point " << i << " at " << points[i].time << " ms";
+    m.stopTelemetry();
+    EXPECT_EQ(seen, h.folder().readFile(LOG));  // nothing was held back
 }
 
 }  // namespace test_telemetryparser_writer
