@@ -3,8 +3,8 @@
 // value rows come from the Lua applications.
 //
 // A log is never overwritten: each file is created exclusively (a name that exists waits for the
-// next second), every row is one checked write, and after a failed write the file is closed with
-// the bytes it holds and no new log opens until the trigger drops and rises again.
+// next second), every batch of rows is one checked write, and after a failed write the file is
+// closed with the whole rows it holds and no new log opens until the trigger drops and rises again.
 
 #include "audio/voice.h"
 #include "lua/luaengine.h"
@@ -77,16 +77,25 @@ void closeLog()
     telemOpened = 0;
 }
 
+// Rows reach the disk whole: each batch goes out at once, and one that the disk took only in part
+// is cut back to the rows before it (`start`), as a torn row would read as a wrong sample.
+int commitRows(uint32_t start, int written)
+{
+    if (written == 0 && flushFile(&telemFile) == 0)
+        return 0;
+    cutFile(start, &telemFile);
+    return 2;
+}
+
 // The row in telemetryBuffer, ended by a line feed, as one checked write: a full disk shows at
 // this row, and the file keeps every row before it.
 int writeRow()
 {
+    const uint32_t start = fTell(&telemFile);
     telemetryBuffer.append('\n');
-    int r = writeFile(telemetryBuffer.text, telemetryBuffer.length, &telemFile);
-    if (r == 0)
-        r = flushFile(&telemFile);
+    const int r = writeFile(telemetryBuffer.text, telemetryBuffer.length, &telemFile);
     telemetryBuffer.clear();
-    return r;
+    return commitRows(start, r);
 }
 
 void failWrite()
@@ -231,9 +240,11 @@ int writeHeader(Model& model)
     telemetryBuffer.append("0;Tx; ");
     if (writeRow() || writeControlRows(model))
         return 2;
-    if (Lua::runSaveLogfileHeader(telemetryBuffer, &telemFile))
-        return 2;
+    const uint32_t start = fTell(&telemFile);
+    const int lua = Lua::runSaveLogfileHeader(telemetryBuffer, &telemFile);
     telemetryBuffer.clear();
+    if (commitRows(start, lua))
+        return 2;
     if (writeAllReceiverRows(model) || writeVKMRows(model) || writeSensorRows(model))
         return 2;
     return 0;
@@ -280,10 +291,11 @@ void writeCycle(short elapsedMs)
 {
     if (txAlmTimeout >= LUA_ROW_PERIOD) {
         txAlmTimeout -= LUA_ROW_PERIOD;
+        const uint32_t start = fTell(&telemFile);
         const int r = Lua::runSaveLogfile(telemetryBuffer, &telemFile, txGetTime());
         telemetryBuffer.clear();
         // Out at once: the analyzer may read the log while it grows, and finds whole rows only.
-        if (r > 3 || flushFile(&telemFile) != 0) {
+        if (commitRows(start, r > 3 ? 2 : 0)) {
             failWrite();
             return;
         }

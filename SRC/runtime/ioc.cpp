@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <stdio_ext.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -327,6 +328,18 @@ int flushFile(FILE** handle)
     if (!handle || !*handle)
         return 1;
     return std::fflush(*handle) == 0 ? 0 : 2;
+}
+
+int cutFile(uint32_t size, FILE** handle)
+{
+    if (!handle || !*handle)
+        return 1;
+    // Held bytes would otherwise go out on closing, past the cut.
+    __fpurge(*handle);
+    clearerr(*handle);
+    if (ftruncate(fileno(*handle), off_t(size)) != 0)
+        return 2;
+    return fseeko(*handle, off_t(size), SEEK_SET) == 0 ? 0 : 2;
 }
 
 int fSeek(uint32_t offset, FILE** handle)

@@ -68,12 +68,15 @@ int closeFile(FILE** handle);                         // 0, 2 when the final flu
 int readFile(void* buf, int n, FILE** handle, int* count);
 int writeFile(const void* data, int n, FILE** handle);  // 0, 2 on a short write
 int flushFile(FILE** handle);                           // hands the buffered bytes on; 0, 2 when that failed
-int fSeek(uint32_t offset, FILE** handle);              // absolute; 0, 6 when refused
-uint32_t fTell(FILE** handle);                          // 0 when it cannot be told
-uint32_t fSize(FILE** handle);                          // the position is kept
-int isEOF(FILE** handle);                               // 1 when the position is at the end
-int moveFile(const char* from, const char* to);         // replaces `to` in one step; 0, 2, 5
-int unlinkFile(const char* path);                       // 0, 2, 5
+// Drops the bytes the stream still holds and cuts the file to its first `size` bytes, the
+// position then; for a write that the disk took only in part. 0, 2 when refused.
+int cutFile(uint32_t size, FILE** handle);
+int fSeek(uint32_t offset, FILE** handle);       // absolute; 0, 6 when refused
+uint32_t fTell(FILE** handle);                   // 0 when it cannot be told
+uint32_t fSize(FILE** handle);                   // the position is kept
+int isEOF(FILE** handle);                        // 1 when the position is at the end
+int moveFile(const char* from, const char* to);  // replaces `to` in one step; 0, 2, 5
+int unlinkFile(const char* path);                // 0, 2, 5
 // 1 when `path` exists, with size, date and attributes filled (not name); 0 when not.
 int fileInfo(const char* path, FileFolder* folder);
 // Whether a path that a settings file names may be read: relative, without a "." or ".."

@@ -318,8 +318,7 @@ TEST_F(TelemetryLog, AFailedWriteKeepsTheBytesAndWaitsForTheTriggerToRiseAgain)
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
     EXPECT_EQ(telemOpened, 0);
     EXPECT_STREQ(Form::statusMessage.text, "File corrupted");
-    EXPECT_EQ(log().size(), 50u);
-    EXPECT_EQ(log().substr(0, 9), "# Glider\n");
+    EXPECT_EQ(log(), "# Glider\n" + txPrefix() + "0;Tx; \n");  // the torn row is cut off
     tick(1000);
     EXPECT_EQ(telemOpened, 0);  // the trigger still holds: no new log
     EXPECT_FALSE(exists("09-05-31.log"));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "../model/telemetrytest.h"
+#include "filesizelimit.h"
 #include "formharness.h"
 #include "gui/formmanager.h"
 #include "lua/luaengine.h"
@@ -16,6 +17,7 @@
 #include "telemetry/telemetryparser.h"
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace test_telemetryparser_writer {
@@ -129,31 +131,52 @@ TEST_F(WrittenLog, ReadsBackTheSensorsAndValuesTheWritersWrote)
     EXPECT_FLOAT_EQ(points[0].value, -12.3f);  // written as its unsigned 32-bit form
 }
 
-// A log read while the writer is still at it: whatever the reader finds on disk is whole rows up
-// to the latest one, so every point has the value written.
-TEST_F(WrittenLog, ALogReadWhileItGrowsHoldsEveryRowWholeSoFar)
+// Whatever the reader finds on disk is whole rows, so every point has the value written: in a log
+// read while the writer is still at it, and in one that a full disk ended.
+TEST_F(WrittenLog, TheReaderFindsWholeRowsWhileTheLogGrowsAndAfterTheDiskFilled)
 {
+    struct Case {
+        const char* name;
+        rlim_t room;  // bytes left after the header; 0 for a disk that does not fill
+    };
+    const Case cases[] = {{"growing", 0}, {"disk full", 3000}};
     ASSERT_EQ(luaprobe::addLogVariable(app, "Speed", "km", "return 1234567, 2"), 1);
-    timerButtonState = 1;
-    run(2000);
-    ASSERT_EQ(telemOpened, 1);
-    const std::string seen = h.folder().readFile(LOG);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        unlinkFile(LOG);
+        h.setCalendar(CALENDAR);
+        timerButtonState = 1;
+        run(2);
+        ASSERT_EQ(telemOpened, 1);
+        {
+            std::optional<FileSizeLimit> limit;
+            if (c.room > 0)
+                limit.emplace(fTell(&telemFile) + c.room);
+            run(2000);
+        }
+        EXPECT_EQ(telemOpened, c.room > 0 ? 0 : 1);
+        const std::string seen = h.folder().readFile(LOG);
+        ASSERT_FALSE(seen.empty());
+        EXPECT_EQ(seen.back(), '\n');
 
-    TelemetryParser parser;
-    Vector<Telemetry> sensors(8);
-    ASSERT_EQ(parser.getSensors(LOG, &sensors), 0);
-    ASSERT_EQ(sensors.count, 2u);
-    Telemetry speed = sensors.data[1];
-    Coord points[128];
-    int count = 128;
-    Buffer128 buffer;
-    Vector<AlarmCoord> alarms(20, true);
-    EXPECT_EQ(parser.getCoordinates(LOG, points, &count, 0, 60000, &speed, &buffer, alarms), 0);
-    ASSERT_GE(count, 2);
-    for (int i = 0; i < count; i++)
-        EXPECT_FLOAT_EQ(points[i].value, 12345.67f) << "point " << i << " at " << points[i].time << " ms";
-    m.stopTelemetry();
-    EXPECT_EQ(seen, h.folder().readFile(LOG));  // nothing was held back
+        TelemetryParser parser;
+        Vector<Telemetry> sensors(8);
+        ASSERT_EQ(parser.getSensors(LOG, &sensors), 0);
+        ASSERT_EQ(sensors.count, 2u);
+        Telemetry speed = sensors.data[1];
+        Coord points[128];
+        int count = 128;
+        Buffer128 buffer;
+        Vector<AlarmCoord> alarms(20, true);
+        EXPECT_EQ(parser.getCoordinates(LOG, points, &count, 0, 60000, &speed, &buffer, alarms), 0);
+        EXPECT_GE(count, 2);
+        for (int i = 0; i < count; i++)
+            EXPECT_FLOAT_EQ(points[i].value, 12345.67f) << "point " << i << " at " << points[i].time << " ms";
+        m.stopTelemetry();
+        EXPECT_EQ(seen, h.folder().readFile(LOG));  // nothing was held back
+        timerButtonState = 0;
+        run(1);
+    }
 }
 
 }  // namespace test_telemetryparser_writer
