@@ -192,12 +192,12 @@ int runSaveLogfileHeader(String& buffer, FILE** file)
         appendLogRowHeader(buffer, 0, LOG_DEVICE_LOW, LOG_DEVICE_HIGH);
         buffer.int2string(LOG_FIRST_PARAMETER + p, 0, 0, '.', false);
         buffer.append(';');
-        String text(var.name);
-        String::toAscii(text, &buffer, '?');
+        String name(var.name);
+        appendLogAsciiField(buffer, name);
         buffer.append(';');
         if (var.unit[0]) {
             String unit(var.unit);
-            String::toAscii(unit, &buffer, '?');
+            appendLogAsciiField(buffer, unit);
         } else {
             buffer.append(' ');
         }

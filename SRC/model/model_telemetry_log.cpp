@@ -38,30 +38,13 @@ uint8_t agedBy(uint8_t age, int steps)
     return static_cast<uint8_t>(a > 255 ? 255 : a);
 }
 
-// Keeps a row parseable: the field separator inside a text becomes '_', control bytes '?'.
-void appendField(String& s, const char* text, size_t maxBytes)
-{
-    for (size_t i = 0; i < maxBytes && text[i]; i++) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        s.append(c == ';' ? '_' : c < 32 || c == 127 ? '?' : static_cast<char>(c));
-    }
-}
-
-// A text converted into the terminal character set ("?" for what it lacks), then appended as a field.
-void appendAsciiField(String& s, String& text)
-{
-    char ascii[64];
-    String::toAscii(text, ascii, '?', sizeof ascii - 1);
-    appendField(s, ascii, sizeof ascii);
-}
-
-// The same for a fixed slot of n bytes that need not be terminated.
+// A fixed slot of n bytes that need not be terminated, as a field in the terminal character set.
 template<size_t N> void appendAsciiField(String& s, const char (&slot)[N])
 {
     char text[N + 1] = {};
     std::memcpy(text, slot, N);
     String src(text);
-    appendAsciiField(s, src);
+    appendLogAsciiField(s, src);
 }
 
 void showFileCorrupted()
@@ -120,9 +103,9 @@ int writeControlRows(Model& model)
         appendTxRow(telemetryBuffer);
         telemetryBuffer.int2string(j + 1, 0, 0, '.', false);
         telemetryBuffer.append(';');
-        appendAsciiField(telemetryBuffer, *Locale::get(MSG_CONTROL) /* "Control" */);
+        appendLogAsciiField(telemetryBuffer, *Locale::get(MSG_CONTROL) /* "Control" */);
         telemetryBuffer.append(' ');
-        appendField(telemetryBuffer, item.getLabel(), 44);
+        appendLogField(telemetryBuffer, item.getLabel(), 44);
         telemetryBuffer.append("; ");
         if (writeRow())
             return 2;
@@ -155,7 +138,7 @@ int writeReceiverRows(Model& model, uint32_t id, const ReceiverSet& set)
             telemetryBuffer.append("0;");
             telemetryBuffer.append(set.name);
             telemetryBuffer.append(' ');
-            appendField(telemetryBuffer, deviceName, sizeof deviceName);
+            appendLogField(telemetryBuffer, deviceName, sizeof deviceName);
             telemetryBuffer.append("; ");
         } else {
             telemetryBuffer.append(row == 4 ? "4;Q;%" : rows[row]);
@@ -219,9 +202,9 @@ int writeSensorRows(Model& model)
         appendLogRowHeader(telemetryBuffer, 0, t.id);
         telemetryBuffer.uint2string(t.param, 0, 0, '.', false);
         telemetryBuffer.append(';');
-        appendField(telemetryBuffer, t.label, sizeof t.label);
+        appendLogField(telemetryBuffer, t.label, sizeof t.label);
         telemetryBuffer.append(';');
-        appendField(telemetryBuffer, t.unit, sizeof t.unit);
+        appendLogField(telemetryBuffer, t.unit, sizeof t.unit);
         if (writeRow())
             return 2;
     }
@@ -233,7 +216,7 @@ int writeHeader(Model& model)
     FixedString<61> name = model.name;
     model.finishEditing(false);
     telemetryBuffer.append("# ");
-    appendField(telemetryBuffer, name.text, 61);
+    appendLogField(telemetryBuffer, name.text, 61);
     if (writeRow())
         return 2;
     appendTxRow(telemetryBuffer);

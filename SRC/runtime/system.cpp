@@ -30,6 +30,21 @@ void appendLogRowHeader(String& s, uint32_t time, uint32_t id)
     appendLogRowHeader(s, time, static_cast<uint16_t>(id & 0xFFFFu), static_cast<uint16_t>(id >> 16));
 }
 
+void appendLogField(String& s, const char* text, size_t maxBytes)
+{
+    for (size_t i = 0; i < maxBytes && text[i]; i++) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        s.append(c == ';' ? '_' : c < 32 || c == 127 ? '?' : static_cast<char>(c));
+    }
+}
+
+void appendLogAsciiField(String& s, String& text)
+{
+    char ascii[64];
+    String::toAscii(text, ascii, '?', sizeof ascii - 1);
+    appendLogField(s, ascii, sizeof ascii);
+}
+
 void fillExtRam(String& s, const char* label)
 {
     s.clear();

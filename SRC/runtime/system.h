@@ -3,6 +3,7 @@
 // Identification texts, memory status and the predicates that say which transmitter variant
 // and radio region the firmware is built for.
 
+#include <cstddef>
 #include <cstdint>
 
 class String;
@@ -15,6 +16,11 @@ void appendID(String& s, uint32_t id);
 void appendLogRowHeader(String& s, uint32_t time, uint16_t a, uint16_t b);
 // The same with the low and then the high 16 bits of id.
 void appendLogRowHeader(String& s, uint32_t time, uint32_t id);
+// Appends at most maxBytes of text as one field of a log row: ';' becomes '_' and a control byte
+// '?', so that the text can neither split its field nor end its row.
+void appendLogField(String& s, const char* text, size_t maxBytes);
+// Appends text converted into the terminal character set ('?' for what it lacks) as such a field.
+void appendLogAsciiField(String& s, String& text);
 
 // s := label, bytes in use of the large-buffer heap, " / ", their peak.
 void fillExtRam(String& s, const char* label);

@@ -131,6 +131,28 @@ TEST_F(WrittenLog, ReadsBackTheSensorsAndValuesTheWritersWrote)
     EXPECT_FLOAT_EQ(points[0].value, -12.3f);  // written as its unsigned 32-bit form
 }
 
+// The texts of an application's column are the application's own: a field separator or a line
+// end in them stays inside the column's one header row.
+TEST_F(WrittenLog, AColumnsNameAndUnitCannotSplitItsHeaderRow)
+{
+    ASSERT_EQ(luaprobe::addLogVariable(app, "Cell;1", "V;x", "return 1"), 1);
+    ASSERT_EQ(luaprobe::addLogVariable(app, "Two\rrows", "A", "return 2"), 2);
+    timerButtonState = 1;
+    run(2);
+    m.stopTelemetry();
+
+    TelemetryParser parser;
+    Vector<Telemetry> sensors(8);
+    ASSERT_EQ(parser.getSensors(LOG, &sensors), 0);
+    ASSERT_EQ(sensors.count, 3u) << h.folder().readFile(LOG);
+    EXPECT_EQ(sensors.data[1].param, 51);
+    EXPECT_STREQ(sensors.data[1].label, "Cell_1");
+    EXPECT_STREQ(sensors.data[1].unit, "V_x");
+    EXPECT_EQ(sensors.data[2].param, 52);
+    EXPECT_STREQ(sensors.data[2].label, "Two?rows");
+    EXPECT_STREQ(sensors.data[2].unit, "A");
+}
+
 // Whatever the reader finds on disk is whole rows, so every point has the value written: in a log
 // read while the writer is still at it, and in one that a full disk ended.
 TEST_F(WrittenLog, TheReaderFindsWholeRowsWhileTheLogGrowsAndAfterTheDiskFilled)
