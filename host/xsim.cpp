@@ -228,7 +228,7 @@ void XSim::receiveUpdate()
     if (receiveSocket < 0 || status.bindFailed)
         return;
     QByteArray datagram(int(MAX_DATAGRAM), Qt::Uninitialized);
-    for (;;) {
+    for (int taken = 0; taken < MAX_DATAGRAMS_PER_STEP; taken++) {
         sockaddr_storage sender{};
         socklen_t senderLength = sizeof sender;
         // A longer datagram is cut to the buffer (and then fails the check).

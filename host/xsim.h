@@ -32,6 +32,9 @@ public:
     static constexpr int PACKET_SIZE = 41;
     static constexpr int RECORD_SIZE = 36;        // a received record: set index and eight values
     static constexpr qint64 MAX_DATAGRAM = 8192;  // longer datagrams are cut (and then fail the check)
+    // Datagrams taken in one step; more wait in the socket for the next steps, so a peer that
+    // keeps sending cannot hold the firmware tick.
+    static constexpr int MAX_DATAGRAMS_PER_STEP = 32;
     static constexpr uint32_t SEND_INTERVAL_MS = 50;
     static constexpr uint32_t LINK_TIMEOUT_MS = 8000;
     static constexpr float UNCHANGED = -999.0f;  // leaves a simulator quantity as it is

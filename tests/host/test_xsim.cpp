@@ -221,6 +221,30 @@ TEST_F(XSimLink, DatagramsFromAnotherHostAreDropped)
     EXPECT_FALSE(sim.isLinkUp());
 }
 
+// A peer that keeps sending (a flood of bad-length datagrams, each one logged, is slower to take
+// than to send) must not hold the firmware tick: a step takes a bounded share of what waits, and
+// the following steps take the rest.
+TEST_F(XSimLink, AStepTakesABoundedShareOfWaitingDatagramsAndLosesNone)
+{
+    Peer simulator;
+    const int rx = freePort();
+    XSim sim(LOOPBACK, rx, simulator.port(), true);
+    sim.updateSim();
+    ASSERT_FALSE(XSim::status.bindFailed);
+    const uint32_t waiting = 3 * XSim::MAX_DATAGRAMS_PER_STEP;
+    const QByteArray datagram = QByteArray("DATA*") + QByteArray(70, 1);
+    for (uint32_t i = 0; i < waiting; i++)
+        ASSERT_EQ(simulator.socket.writeDatagram(datagram, QHostAddress::LocalHost, quint16(rx)),
+                  datagram.size());
+    sim.updateSim();
+    EXPECT_GT(XSim::status.received, 0u);
+    EXPECT_LT(XSim::status.received, waiting);
+    for (int i = 0; i < 1000 && XSim::status.received < waiting; i++)
+        sim.updateSim();
+    EXPECT_EQ(XSim::status.received, waiting);
+    EXPECT_EQ(XSim::status.bad, waiting);
+}
+
 TEST_F(XSimLink, TheSerialLinkSendsTheModelFunctionsFromItsSettings)
 {
     SettingsHome home;
