@@ -62,7 +62,9 @@ JoystickVector SDLJoystick::scan()
     // SDL would otherwise turn SIGTERM and SIGINT into a quit event nobody reads; the program
     // handles them itself.
     sdl->setHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (sdl->init(SDL_INIT_JOYSTICK) != 0) {
+    // Once only: SDL counts its inits in eight bits, and after 256 it reads as down (so nothing is
+    // read from an open device) and starts its joystick layer over the running one.
+    if (!joystickInitialised() && sdl->init(SDL_INIT_JOYSTICK) != 0) {
         qCritical() << "SDL_INIT_JOYSTICK is fail";
         return list;
     }

@@ -112,6 +112,32 @@ TEST_F(JoystickTest, AxesFillTheChannelsAndAnUnpluggedStickFallsBackToTwo)
     stick.reset();
 }
 
+// A stick unplugged and plugged in again many times, with looks in between that find nothing, is
+// read every time it is back (a look that brings the joystick layer up again must not leave it
+// counted as down).
+TEST_F(JoystickTest, AStickPluggedInAgainAndAgainIsReadEveryTime)
+{
+    SDLJoystick joystick;
+    auto stick = std::make_unique<VirtualJoystick>("Gamepad plugged again", 1);
+    ASSERT_TRUE(stick->attached()) << SDL_GetError();
+    joystick.setJoystick(stick->guid());
+    ASSERT_TRUE(joystick.isOpen());
+    // Three inits a round reach every count of SDL's 8-bit reference counter within 256 rounds.
+    for (int round = 0; round < 256; round++) {
+        stick->unplug();
+        joystick.processEvent();
+        ASSERT_FALSE(joystick.isOpen()) << "round " << round;
+        joystick.scan();  // nothing there
+        stick = std::make_unique<VirtualJoystick>("Gamepad plugged again", 1);
+        joystick.scan();  // the remembered stick is current again
+        ASSERT_TRUE(joystick.isOpen()) << "round " << round;
+        const int16_t position = int16_t(round * 100 + 1);
+        stick->setAxis(0, position);
+        joystick.processEvent();
+        ASSERT_EQ(joystick.getCurrentAxes().value(0), position) << "round " << round;
+    }
+}
+
 }  // namespace
 
 }  // namespace test_joystick
