@@ -106,6 +106,9 @@ bool JoystickWatch::nodesChanged()
             const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
             if (event->wd == inputWatch || (event->mask & IN_Q_OVERFLOW)) {
                 changed = true;
+                // The folder went with its last device: watch <dev> for the next one again.
+                if (event->wd == inputWatch && (event->mask & IN_IGNORED))
+                    inputWatch = -1;
             } else if (inputWatch < 0 && event->len > 0 && std::strcmp(event->name, "input") == 0) {
                 watchInputFolder();
                 changed = true;

@@ -103,6 +103,21 @@ TEST(JoystickWatch, FindsTheInputFolderMadeAfterItsStart)
     EXPECT_TRUE(bare.shouldLook());
 }
 
+// The kernel removes the input folder with the last device in it and makes it again with the next.
+TEST(JoystickWatch, FindsTheInputFolderMadeAgainAfterItWent)
+{
+    Folders folders;
+    folders.makeInputFolder();
+    JoystickWatch watch(folders.dev(), folders.sys());
+    EXPECT_FALSE(watch.shouldLook());
+    ASSERT_TRUE(QDir(QString::fromStdString(folders.dev() + "/input")).removeRecursively());
+    EXPECT_FALSE(watch.shouldLook());
+    folders.makeInputFolder();
+    EXPECT_FALSE(watch.shouldLook());
+    folders.addDevice("event0", GAMEPAD);
+    EXPECT_TRUE(watch.shouldLook());
+}
+
 TEST(JoystickWatch, LooksOnceForAnAnnouncedDeviceOrWhenAskedAgain)
 {
     Folders folders;
