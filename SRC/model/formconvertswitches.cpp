@@ -289,15 +289,31 @@ void FormConvertSwitches::moveRequiredPositions()
     }
 }
 
-// The model's per-control records follow, so the next save keeps the moved positions.
+// The model's per-control records follow, so the next save keeps the moved positions. A model
+// without records saves the transmitter's settings; one that has records only writes those, so a
+// position moved onto a control without a record gets one.
 void FormConvertSwitches::storeRequiredPositions()
 {
-    for (unsigned i = 0; i < model->controls.count; i++) {
+    const unsigned held = model->controls.count;
+    for (unsigned i = 0; i < held; i++) {
         ControlSuplement& s = model->controls.data[i];
         const ControlItem* c = controls->getItemById(s.controlId);
         const uint8_t position = c ? uint8_t(c->flags & CONTROL_REQUIRED_MASK) : uint8_t(REQUIRED_NONE);
         s.flags = uint8_t((s.flags & ~CONTROLSUP_REQ_POS) | position);
     }
+    for (int i = 0; held > 0 && i < CONTROL_COUNT; i++) {
+        const ControlItem& c = controls->items[i];
+        if (!c.isAbsent() && (c.flags & CONTROL_REQUIRED_MASK) != REQUIRED_NONE && !hasRecord(c.id))
+            model->controls.append(Model::transmitterControlRecord(i));
+    }
+}
+
+bool FormConvertSwitches::hasRecord(int16_t controlId) const
+{
+    for (unsigned i = 0; i < model->controls.count; i++)
+        if (model->controls.data[i].controlId == controlId)
+            return true;
+    return false;
 }
 
 // --- drawing -----------------------------------------------------------------------------------

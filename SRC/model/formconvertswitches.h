@@ -86,6 +86,7 @@ private:
     void moveUses();
     void moveRequiredPositions();
     void storeRequiredPositions();
+    bool hasRecord(int16_t controlId) const;
 
     void printHeader(DisplayAdapter* adapter, int height);
     void printUses(DisplayAdapter* adapter);

@@ -716,6 +716,8 @@ public:
     void saveCommon(Json& json) const;
     void saveControls(Json& json) const;
     static void saveControl(Json& json, const ControlSuplement& c);
+    // The record of the transmitter's control `index` as the transmitter's settings give it.
+    static ControlSuplement transmitterControlRecord(int index);
     void saveUserMenu(Json& json) const;
     void saveAccelerometer(Json& json) const;
     void saveAudioSettings(Json& json) const;

@@ -595,20 +595,24 @@ void Model::saveControls(Json& json) const
     } else {
         // A model that never held records stores the transmitter's settings.
         for (int i = 0; i < CONTROL_COUNT; i++) {
-            const ControlItem& item = config.control.items[i];
-            if (item.isAbsent())
-                continue;
-            ControlSuplement c;
-            c.controlId = item.id;
-            c.conType = configuredControlType(i);
-            c.flags = static_cast<uint8_t>((item.flags & CONTROL_REQUIRED_MASK)
-                                           | ((item.flags & CONTROL_TOGGLE) ? CONTROLSUP_BUTT_MEM : 0));
-            c.swOn = item.onThreshold;
-            c.swOff = item.offThreshold;
-            saveControl(json, c);
+            if (!config.control.items[i].isAbsent())
+                saveControl(json, transmitterControlRecord(i));
         }
     }
     endSection(json);
+}
+
+ControlSuplement Model::transmitterControlRecord(int index)
+{
+    const ControlItem& item = config.control.items[index];
+    ControlSuplement c;
+    c.controlId = item.id;
+    c.conType = configuredControlType(index);
+    c.flags = static_cast<uint8_t>((item.flags & CONTROL_REQUIRED_MASK)
+                                   | ((item.flags & CONTROL_TOGGLE) ? CONTROLSUP_BUTT_MEM : 0));
+    c.swOn = item.onThreshold;
+    c.swOff = item.offThreshold;
+    return c;
 }
 
 // ---- "User-Menu" ----------------------------------------------------------------------------

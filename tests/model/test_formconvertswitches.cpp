@@ -400,4 +400,36 @@ TEST(FormConvertSwitches, RequiredPositionsFollowTheirControls)
     }
 }
 
+// A model read from a file that lists only some controls: a required position moved onto a control
+// without a record of its own is in the saved file too.
+TEST(FormConvertSwitches, MovedRequiredPositionIsSaved)
+{
+    Harness h;
+    Model& m = freshModel();
+    m.trainerSwitch = onSwitch(SA);
+    setRequired(SA, REQUIRED_HIGH);
+    ControlSuplement record;  // the only record: Sa's
+    record.controlId = SA;
+    record.flags = REQUIRED_HIGH;
+    m.controls.append(record);
+    applyWith(h, m, [](FormConvertSwitches& form) { choose(form, SA, SC); });
+    ASSERT_EQ(requiredOf(SC), REQUIRED_HIGH);
+    m.runState = 1;  // a model still in its start-up checks is not written
+    EXPECT_FALSE(savedAs(m, "moved.jsn").empty());
+
+    Model loaded(24);
+    ASSERT_EQ(loaded.load("moved.jsn", false), 0);
+    int saPosition = -1;
+    int scPosition = -1;
+    for (unsigned i = 0; i < loaded.controls.count; i++) {
+        const ControlSuplement& c = loaded.controls.data[i];
+        if (c.controlId == SA)
+            saPosition = c.flags & CONTROLSUP_REQ_POS;
+        if (c.controlId == SC)
+            scPosition = c.flags & CONTROLSUP_REQ_POS;
+    }
+    EXPECT_EQ(saPosition, REQUIRED_NONE);
+    EXPECT_EQ(scPosition, REQUIRED_HIGH);
+}
+
 }  // namespace test_formconvertswitches
