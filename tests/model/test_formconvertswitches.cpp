@@ -228,9 +228,12 @@ TEST(FormConvertSwitches, NoToApplyChangesLeavesTheModelAsItWas)
     Harness h;
     Model& m = freshModel(LAYOUT_TB12);
     m.functions.append(function(1, "Aileron", STICK1));
+    m.flightModes[0].functionSpecs.append(FunctionSpec());  // a model the writer accepts
     m.trainerSwitch = onSwitch(SB);
     setRequired(SB, REQUIRED_LOW);
+    m.runState = 1;  // a model still in its start-up checks is not written
     const std::string before = savedAs(m, "before.jsn");
+    EXPECT_NE(before.find("\"Trainer-Switch\""), std::string::npos);
     auto* form = new FormConvertSwitches(nullptr);  // the current model's form always asks
     bool asked = false;
     h.onPause = [&] {
