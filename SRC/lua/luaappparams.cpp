@@ -155,7 +155,8 @@ void writeList(Json& json, const DynamicParam* list)
     }
 }
 
-void writeRecord(Json& json, uint32_t appID, const DynamicParam* list)
+// One "Lua-Props" object; writeData fills its "data" array.
+template<class WriteData> void writeRecord(Json& json, uint32_t appID, WriteData writeData)
 {
     json.openObject();
     json.openObjectVar("Type");
@@ -166,10 +167,77 @@ void writeRecord(Json& json, uint32_t appID, const DynamicParam* list)
     json.closeObjectVar();
     json.openObjectVar("data");
     json.openArray();
-    writeList(json, list);
+    writeData();
     json.closeArray();
     json.closeObjectVar();
     json.closeObject();
+}
+
+// Calls visit(key) for every entry of the application's saved table with a string key, its value
+// at the stack top; 0 when the engine failed during the walk. Failed applications and
+// placeholders keep their table: their values outlive the failure.
+template<class Visit> int walkSaved(const AppData& app, Visit visit)
+{
+    if (app.savedRef == NO_REF || !L || luaState == DISABLED)
+        return 0;
+    const int top = lua_gettop(L);
+    const int ok = underRecoveryPoint(0, [&] {
+        if (lua_rawgeti(L, LUA_REGISTRYINDEX, app.savedRef) != LUA_TTABLE)
+            return 1;
+        lua_pushnil(L);
+        while (lua_next(L, -2)) {
+            // Only string keys: lua_tostring on a number key would confuse lua_next.
+            if (lua_type(L, -2) == LUA_TSTRING)
+                visit(lua_tostring(L, -2));
+            lua_pop(L, 1);
+        }
+        return 1;
+    });
+    if (ok)
+        lua_settop(L, top);
+    return ok;
+}
+
+// The array at the stack top: its integers and strings in key order.
+void writeArray(Json& json)
+{
+    json.openArray();
+    const lua_Integer n = lua_Integer(lua_rawlen(L, -1));
+    for (lua_Integer i = 1; i <= n; i++) {
+        const int type = lua_rawgeti(L, -1, i);
+        if (type == LUA_TNUMBER)
+            json.addInt(integerOf(L, -1));
+        else if (type == LUA_TSTRING)
+            json.addString(lua_tostring(L, -1));
+        lua_pop(L, 1);
+    }
+    json.closeArray();
+}
+
+// The saved value at the stack top as the triplet `key`, kind, value; nothing for a type that is
+// not saved.
+void writeValue(Json& json, const char* key)
+{
+    const int type = lua_type(L, -1);
+    const auto* item = type == LUA_TUSERDATA
+        ? static_cast<const SwitchItem*>(luaL_testudata(L, -1, SWITCH_METATABLE))
+        : nullptr;
+    if (type != LUA_TNUMBER && type != LUA_TSTRING && type != LUA_TTABLE && !item)
+        return;
+    json.addString(key);
+    if (type == LUA_TNUMBER) {
+        json.addInt(PARAM_INTEGER);
+        json.addInt(integerOf(L, -1));
+    } else if (type == LUA_TSTRING) {
+        json.addInt(PARAM_STRING);
+        json.addString(lua_tostring(L, -1));
+    } else if (type == LUA_TTABLE) {
+        json.addInt(PARAM_ARRAY);
+        writeArray(json);
+    } else {
+        json.addInt(PARAM_SWITCH);
+        Model::saveSwitch(json, *item);
+    }
 }
 
 // A "data" array's child elements for kind 3: integers and strings up to the first other element.
@@ -230,26 +298,11 @@ DynamicParam* jsonToElement(uint32_t appID, const char* name, int kind, JsonValu
 
 DynamicParam* appDataToDynamic(AppData& app)
 {
-    // Failed applications and placeholders keep their table: their values outlive the failure.
-    if (app.savedRef == NO_REF || !L || luaState == DISABLED)
-        return nullptr;
-    const int top = lua_gettop(L);
     building = nullptr;
-    const int ok = underRecoveryPoint(0, [&] {
-        if (lua_rawgeti(L, LUA_REGISTRYINDEX, app.savedRef) != LUA_TTABLE)
-            return 1;
-        DynamicParam** tail = &building;
-        lua_pushnil(L);
-        while (lua_next(L, -2)) {
-            // Only string keys: lua_tostring on a number key would confuse lua_next.
-            if (lua_type(L, -2) == LUA_TSTRING) {
-                DynamicParam* e = valueToElement(app.appID, lua_tostring(L, -2));
-                if (e)
-                    append(tail, e);
-            }
-            lua_pop(L, 1);
-        }
-        return 1;
+    DynamicParam** tail = &building;
+    const int ok = walkSaved(app, [&](const char* key) {
+        if (DynamicParam* e = valueToElement(app.appID, key))
+            append(tail, e);
     });
     DynamicParam* head = building;
     building = nullptr;
@@ -257,7 +310,6 @@ DynamicParam* appDataToDynamic(AppData& app)
         DynamicParam::destroyList(head);
         return nullptr;
     }
-    lua_settop(L, top);
     return head;
 }
 
@@ -279,9 +331,8 @@ int dynamicToLuaTable(const DynamicParam* list)
 
 void saveAppData(Json& json, AppData& app)
 {
-    DynamicParam* list = appDataToDynamic(app);
-    writeList(json, list);
-    DynamicParam::destroyList(list);
+    // Straight from the table: a copy would need heap room, and a full heap would drop values.
+    walkSaved(app, [&](const char* key) { writeValue(json, key); });
 }
 
 void backupAppParams(Vector<LuaAppCfg>* list)
@@ -314,13 +365,11 @@ int saveJson(Json& json, const Vector<LuaAppCfg>* list)
             if (!next)
                 break;
             last = next->appID;
-            DynamicParam* values = appDataToDynamic(*next);
-            writeRecord(json, next->appID, values);
-            DynamicParam::destroyList(values);
+            writeRecord(json, next->appID, [&] { saveAppData(json, *next); });
         }
     } else {
         for (unsigned i = 0; list && i < list->count; i++)
-            writeRecord(json, uint32_t(list->data[i].appID), list->data[i].params);
+            writeRecord(json, uint32_t(list->data[i].appID), [&] { writeList(json, list->data[i].params); });
     }
     return json.closeArray();
 }

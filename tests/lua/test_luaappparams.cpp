@@ -290,6 +290,34 @@ TEST_F(SavedValues, FailedAndMissingAppsKeepTheirValuesThroughReloadBackupAndSav
     EXPECT_EQ(luaMember(modelFile("apps.jsn")), expected);
 }
 
+// Other applications may hold the whole heap: a model save needs none of it for the values.
+TEST_F(SavedValues, AModelSaveWithTheHeapFullWritesEveryValue)
+{
+    const uint32_t id = writeApp("keep.lua", "return { }");
+    const char* const triplets[] = {R"("gain",0,-7)", R"("label",1,"Glider")",
+                                    R"("arm",2,"17,1,0,0,1,2000,-1,0")", R"("steps",3,[1,"a",-3])"};
+    std::string lua = R"("Lua":[{"Type":"Lua-Props","appID":)" + std::to_string(id) + R"(,"data":[)";
+    for (const char* t : triplets)
+        lua += std::string(t) + (t == triplets[3] ? "" : ",");
+    lua += "]}]";
+    Model m(24);
+    ASSERT_EQ(luaMember(loadAndSave(m, lua)), lua);
+    ASSERT_EQ(Lua::loadApps(&m.lua, false), 0);
+    std::vector<void*> blocks;
+    for (size_t size = size_t(1) << 20; size >= 8; size /= 2)
+        while (void* b = tlsf_malloc(size, sdram_heap))
+            blocks.push_back(b);
+    const int saved = m.save(true);
+    for (void* b : blocks)
+        tlsf_free(b, sdram_heap);
+    ASSERT_EQ(saved, 0);
+    // In the table's order.
+    const std::string written = luaMember(modelFile("apps.jsn"));
+    EXPECT_EQ(written.size(), lua.size()) << written;
+    for (const char* t : triplets)
+        EXPECT_NE(written.find(t), std::string::npos) << t;
+}
+
 TEST_F(SavedValues, ASavedTableKeepsIntegersStringsSwitchesAndFlatArrays)
 {
     const uint32_t id = writeApp("keep.lua", "return { }");
