@@ -1,6 +1,8 @@
 // The applications' saved values in their three forms: the saved table of a running application,
 // the model's list while the engine is closed, and the model file's "Lua-Props" records.
 
+#include <cstdint>
+
 #include <lauxlib.h>
 #include <lua.h>
 
@@ -15,6 +17,10 @@ namespace {
 
 constexpr char SWITCH_METATABLE[] = "SwitchItem";
 constexpr char PROPS_TYPE[] = "Lua-Props";
+// The reader keeps at most 65535 items of one array (its lists count them in 16 bits). A record
+// writes no more into "data", nor an array value more elements, so that the model loads again.
+constexpr int MAX_WRITTEN_ITEMS = UINT16_MAX;
+constexpr int MAX_WRITTEN_VALUES = MAX_WRITTEN_ITEMS / 3;
 
 // The list appDataToDynamic is building: in memory, so a panic's jump cannot lose it.
 DynamicParam* building = nullptr;
@@ -126,9 +132,11 @@ void pushList(const DynamicParam* list)
 // The triplets of a list into the open "data" array.
 void writeList(Json& json, const DynamicParam* list)
 {
-    for (const DynamicParam* e = list; e; e = e->next) {
+    int values = 0;
+    for (const DynamicParam* e = list; e && values < MAX_WRITTEN_VALUES; e = e->next) {
         if (!e->name || e->type > PARAM_ARRAY)
             continue;
+        values++;
         json.addString(e->name);
         json.addInt(e->type);
         switch (e->type) {
@@ -143,11 +151,15 @@ void writeList(Json& json, const DynamicParam* list)
             break;
         default:
             json.openArray();
-            for (const DynamicParam* c = e->value.child; c; c = c->next) {
+            int items = 0;
+            for (const DynamicParam* c = e->value.child; c && items < MAX_WRITTEN_ITEMS; c = c->next) {
                 if (c->type == PARAM_INTEGER)
                     json.addInt(c->value.integer);
                 else if (c->type == PARAM_STRING)
                     json.addString(c->value.text);
+                else
+                    continue;
+                items++;
             }
             json.closeArray();
             break;
@@ -203,27 +215,30 @@ void writeArray(Json& json)
 {
     json.openArray();
     const lua_Integer n = lua_Integer(lua_rawlen(L, -1));
-    for (lua_Integer i = 1; i <= n; i++) {
+    int items = 0;
+    for (lua_Integer i = 1; i <= n && items < MAX_WRITTEN_ITEMS; i++) {
         const int type = lua_rawgeti(L, -1, i);
         if (type == LUA_TNUMBER)
             json.addInt(integerOf(L, -1));
         else if (type == LUA_TSTRING)
             json.addString(lua_tostring(L, -1));
+        if (type == LUA_TNUMBER || type == LUA_TSTRING)
+            items++;
         lua_pop(L, 1);
     }
     json.closeArray();
 }
 
-// The saved value at the stack top as the triplet `key`, kind, value; nothing for a type that is
-// not saved.
-void writeValue(Json& json, const char* key)
+// The saved value at the stack top as the triplet `key`, kind, value; false, and nothing written,
+// for a type that is not saved.
+bool writeValue(Json& json, const char* key)
 {
     const int type = lua_type(L, -1);
     const auto* item = type == LUA_TUSERDATA
         ? static_cast<const SwitchItem*>(luaL_testudata(L, -1, SWITCH_METATABLE))
         : nullptr;
     if (type != LUA_TNUMBER && type != LUA_TSTRING && type != LUA_TTABLE && !item)
-        return;
+        return false;
     json.addString(key);
     if (type == LUA_TNUMBER) {
         json.addInt(PARAM_INTEGER);
@@ -238,6 +253,7 @@ void writeValue(Json& json, const char* key)
         json.addInt(PARAM_SWITCH);
         Model::saveSwitch(json, *item);
     }
+    return true;
 }
 
 // A "data" array's child elements for kind 3: integers and strings up to the first other element.
@@ -332,7 +348,11 @@ int dynamicToLuaTable(const DynamicParam* list)
 void saveAppData(Json& json, AppData& app)
 {
     // Straight from the table: a copy would need heap room, and a full heap would drop values.
-    walkSaved(app, [&](const char* key) { writeValue(json, key); });
+    int values = 0;
+    walkSaved(app, [&](const char* key) {
+        if (values < MAX_WRITTEN_VALUES && writeValue(json, key))
+            values++;
+    });
 }
 
 void backupAppParams(Vector<LuaAppCfg>* list)

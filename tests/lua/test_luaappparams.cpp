@@ -318,6 +318,85 @@ TEST_F(SavedValues, AModelSaveWithTheHeapFullWritesEveryValue)
         EXPECT_NE(written.find(t), std::string::npos) << t;
 }
 
+// The reader takes back at most 65535 items of one array: a file with more would not load at all,
+// and the whole model would be lost with it.
+TEST_F(SavedValues, AModelWithMoreValuesThanTheReaderTakesStillLoads)
+{
+    const uint32_t id = writeApp("keep.lua", "return { }");
+    const std::string lua = R"("Lua":[{"Type":"Lua-Props","appID":)" + std::to_string(id) + R"(,"data":[]}])";
+    // Saves `m` and reads the file back: its number of values and of elements of the array "a".
+    const auto savedAndReadBack = [&](Model& m) {
+        EXPECT_EQ(m.save(true), 0);
+        Lua::close();
+        Lua::DynamicParam::destroyList(m.lua.data[0].params);  // room on the heap for the reading
+        m.lua.data[0].params = nullptr;
+        Model again(24);
+        EXPECT_EQ(again.load("apps.jsn", false), 0);
+        std::pair<int, int> counts{0, -1};
+        for (const Lua::DynamicParam* p = again.lua.count ? again.lua.data[0].params : nullptr; p;
+             p = p->next) {
+            counts.first++;
+            if (std::string(p->name) != "a")
+                continue;
+            counts.second = 0;
+            for (const Lua::DynamicParam* e = p->value.child; e; e = e->next)
+                counts.second++;
+        }
+        return counts;
+    };
+
+    config.luaLimit = 0;  // the tables are made in one go
+    const struct {
+        const char* table;
+        std::pair<int, int> counts;
+    } cases[] = {
+        // An array that pSave took and the application kept appending to.
+        {"(function() local a = {} for i = 1, 70000 do a[i] = i end return { a = a, n = 5 } end)()",
+         {2, 65535}},
+        {"(function() local t = {} for i = 1, 22000 do t['k' .. i] = i end return t end)()", {21845, -1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        Model m(24);
+        ASSERT_EQ(loadText(m, "apps.jsn", document(lua)), 0);
+        ASSERT_EQ(Lua::loadApps(&m.lua, false), 0);
+        setSaved(id, c.table);
+        EXPECT_EQ(savedAndReadBack(m), c.counts);
+    }
+
+    // The engine closed: the model's list is written.
+    const struct {
+        int values;
+        int elements;  // of "a" in front of the values, none when negative
+        std::pair<int, int> counts;
+    } lists[] = {{22000, -1, {21845, -1}}, {1, 66000, {2, 65535}}};
+    for (const auto& c : lists) {
+        SCOPED_TRACE(c.values);
+        Model m(24);
+        ASSERT_EQ(loadText(m, "apps.jsn", document(lua)), 0);
+        Lua::DynamicParam*& list = m.lua.data[0].params;
+        for (int i = 0; i < c.values; i++) {
+            Lua::DynamicParam* e = Lua::DynamicParam::fromInt(id, ("k" + std::to_string(i)).c_str(), i);
+            ASSERT_NE(e, nullptr);
+            e->next = list;
+            list = e;
+        }
+        if (c.elements >= 0) {
+            Lua::DynamicParam* array = Lua::DynamicParam::fromArray(id, "a", nullptr);
+            ASSERT_NE(array, nullptr);
+            array->next = list;
+            list = array;
+            for (int i = 0; i < c.elements; i++) {
+                Lua::DynamicParam* e = Lua::DynamicParam::fromInt(id, nullptr, i);
+                ASSERT_NE(e, nullptr);
+                e->next = array->value.child;
+                array->value.child = e;
+            }
+        }
+        EXPECT_EQ(savedAndReadBack(m), c.counts);
+    }
+}
+
 TEST_F(SavedValues, ASavedTableKeepsIntegersStringsSwitchesAndFlatArrays)
 {
     const uint32_t id = writeApp("keep.lua", "return { }");
