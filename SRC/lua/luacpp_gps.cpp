@@ -2,6 +2,7 @@
 // telemetry or given as numbers or text, the distance, bearing and destination on a sphere, and
 // offsets on a slippy map. Lua numbers are single precision; text keeps the full value.
 
+#include <cfloat>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -191,8 +192,9 @@ int gpsVal(lua_State* L)
 int gpsValString(lua_State* L)
 {
     const GpsPoint* p = checkPoint(L, 1);
-    char lat[64];
-    char lon[64];
+    // Room for "%.8f" of any double: a sign, 309 digits, the point and 8 decimals.
+    char lat[1 + DBL_MAX_10_EXP + 1 + 1 + 8 + 1];
+    char lon[sizeof lat];
     const locale_t previous = uselocale(cLocale());
     std::snprintf(lat, sizeof lat, "%.8f", p->latitude);
     std::snprintf(lon, sizeof lon, "%.8f", p->longitude);

@@ -192,6 +192,10 @@ TEST(LuaGps, HostileArgumentsGiveErrorsOrValuesNeverACrash)
         s.eval("local lat, lon = gps.getStrig(gps.newPoint(0/0, 1)) return lat:find('nan') ~= nil, lon"),
         "true, 1.00000000");
     EXPECT_EQ(s.eval("return gps.getLcdXY(gps.newPoint(0/0, 0), gps.newPoint(0, 0), 5) ~= nil"), "true");
+    // Text beyond any map keeps every digit.
+    char huge[400];
+    std::snprintf(huge, sizeof huge, "%.8f, %.8f", -1e300, 1e60);
+    EXPECT_EQ(s.eval("return gps.getStrig(gps.newPoint('-1e300', '1e60'))"), huge);
     for (const char* call :
          {"gps.getLL(1, 1, gps.newPoint(90, 0), 0)", "gps.getLL(1, 1, gps.newPoint(-90, 0), 99)",
           "gps.m2px(gps.newPoint(90, 0), 1, 1, 21)", "gps.getBearing(gps.newPoint(90, 0), -90, 0)",
