@@ -201,7 +201,12 @@ bool isSavableArray(lua_State* L, int index)
     lua_Integer expected = 1;
     lua_pushnil(L);
     while (lua_next(L, index)) {
-        const lua_Integer key = luaL_checkinteger(L, lua_gettop(L) - 1);
+        // The key is no argument of the call: an error names the array's argument.
+        if (!lua_isinteger(L, -2))
+            luaL_argerror(
+                L, index,
+                lua_pushfstring(L, "keys 1, 2, 3 ... expected, got a %s key", luaL_typename(L, -2)));
+        const lua_Integer key = lua_tointeger(L, -2);
         const int type = lua_type(L, -1);
         const bool ok = key == expected && expected <= MAX_SAVED_ELEMENTS
             && (type == LUA_TNUMBER || (type == LUA_TSTRING && passesTextTest(L, -1)));

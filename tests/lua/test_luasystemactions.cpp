@@ -313,6 +313,18 @@ TEST_F(SystemActions, CaseScriptPrintsWhatEachCallReturnsRaisesOrPlays)
     EXPECT_EQ(sounds[3].substr(0, 17), "file Audio/a.wav ") << sounds[3];
 }
 
+// A key of a saved array that is no integer: the error names the argument the array came in.
+TEST_F(SystemActions, ASavedArrayWithAKeyThatIsNoIntegerNamesTheArraysArgument)
+{
+    const std::string out = runCases("for _, t in ipairs({ {a = 1}, {[1.5] = 1}, {1, [2.5] = 2} }) do\n"
+                                     "  print(select(2, pcall(system.pSave, 'k', t)))\n"
+                                     "end");
+    const std::string start = "bad argument #2 to 'system.pSave' (keys 1, 2, 3 ... expected, got a ";
+    EXPECT_EQ(
+        linesOf(out),
+        (std::vector<std::string>{start + "string key)", start + "number key)", start + "number key)"}));
+}
+
 TEST_F(SystemActions, PropertiesAreClampedAndReadBack)
 {
     struct Case {
