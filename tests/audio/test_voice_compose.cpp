@@ -339,4 +339,36 @@ TEST_F(VoiceCompose, TheShippedEnglishRulesSpeakTheBuiltInAnnouncements)
     }
 }
 
+// Values past four digits (an rpm, a capacity in mAh) keep their number, up to the six digits
+// the digit positions reach.
+TEST_F(VoiceCompose, TheShippedEnglishRulesSpeakValuesUpToSixDigits)
+{
+    ASSERT_EQ(voice.setLocaleFile(englishRules().c_str()), 0) << voice.errorLine;
+    struct Case {
+        int32_t value;
+        Files number;
+    };
+    const Case cases[] = {
+        {10000, {"10.wav", "thousand.wav"}},
+        {12345, {"12.wav", "thousand.wav", "3.wav", "hundred.wav", "40.wav", "5.wav"}},
+        {20015, {"20.wav", "thousand.wav", "15.wav"}},
+        {32767, {"30.wav", "2.wav", "thousand.wav", "7.wav", "hundred.wav", "60.wav", "7.wav"}},
+        {-32768, {"minus.wav", "30.wav", "2.wav", "thousand.wav", "7.wav", "hundred.wav", "60.wav", "8.wav"}},
+        {65535, {"60.wav", "5.wav", "thousand.wav", "5.wav", "hundred.wav", "30.wav", "5.wav"}},
+        {100000, {"1.wav", "hundred.wav", "thousand.wav"}},
+        {100005, {"1.wav", "hundred.wav", "thousand.wav", "5.wav"}},
+        {150000, {"1.wav", "hundred.wav", "50.wav", "thousand.wav"}},
+        {999999,
+         {"9.wav", "hundred.wav", "90.wav", "9.wav", "thousand.wav", "9.wav", "hundred.wav", "90.wav",
+          "9.wav"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        Files expected = {"RPM.wav"};
+        expected.insert(expected.end(), c.number.begin(), c.number.end());
+        expected.push_back("rpm.wav");
+        EXPECT_EQ(compose("RPM", "rpm", c.value, 0), expected);
+    }
+}
+
 }  // namespace test_voice_compose
