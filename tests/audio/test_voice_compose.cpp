@@ -371,4 +371,33 @@ TEST_F(VoiceCompose, TheShippedEnglishRulesSpeakValuesUpToSixDigits)
     }
 }
 
+// A value shown in another unit of its family is spoken in that unit, by the unit text the
+// conversion gives it.
+TEST_F(VoiceCompose, TheShippedEnglishRulesNameTheConvertedUnits)
+{
+    ASSERT_EQ(voice.setLocaleFile(englishRules().c_str()), 0) << voice.errorLine;
+    struct Case {
+        const char* unit;
+        uint8_t unitIndex;
+        int32_t value;
+        const char* spokenUnit;
+    };
+    const Case cases[] = {
+        {"m", 1, 1000, "kilometer.wav"}, {"m", 2, 100, "feet.wav"}, {"m", 3, 1000, "yards.wav"},
+        {"m", 4, 1609, "mile.wav"},      {"m/s", 2, 10, "fps.wav"}, {"m/s", 3, 10, "mph.wav"},
+        {"m/s", 4, 10, "knots.wav"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.unit) + " " + std::to_string(c.unitIndex));
+        Telemetry t;
+        std::strncpy(t.unit, c.unit, sizeof t.unit - 1);
+        t.unitIndex = c.unitIndex;
+        t.value = c.value;
+        Vector<Filestr> files(0, false);
+        ASSERT_EQ(voice.processVoiceOutput(&t, files), 0);
+        ASSERT_GT(files.count, 1u);
+        EXPECT_STREQ(files.data[files.count - 1].name, c.spokenUnit);
+    }
+}
+
 }  // namespace test_voice_compose
