@@ -128,7 +128,7 @@ void Curvebox::setValues(CurveType t, const signed char* xs, const signed char* 
     if (selected >= count) {
         if (hasFocus())
             returnFocus();
-        selected = -1;
+        endPointEditing();
     }
     flags |= FLAG_REBUILD;
     changed();
@@ -173,7 +173,7 @@ bool Curvebox::setFocus(bool focus)
 {
     if (focus)
         return FormComponent::setFocus();
-    selected = -1;
+    endPointEditing();
     clearFocus();
     return true;
 }
@@ -189,10 +189,15 @@ void Curvebox::pointEdited()
     changed();
 }
 
-void Curvebox::leave()
+void Curvebox::endPointEditing()
 {
     flags &= uint8_t(~FLAG_COARSE);
     selected = -1;
+}
+
+void Curvebox::leave()
+{
+    endPointEditing();
     returnFocus();
 }
 

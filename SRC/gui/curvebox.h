@@ -68,6 +68,8 @@ private:
     void setDefaults(CurveType t, bool reset);
     void changed();
     void pointEdited();
+    // Point editing ends: no point selected, and the next one starts in fine steps.
+    void endPointEditing();
     void leave();
     bool moveX(int direction, int step);
     bool moveY(int delta);

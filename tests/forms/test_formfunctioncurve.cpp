@@ -277,6 +277,51 @@ TEST(FunctionCurveEditor, FollowsTheActiveFlightModeAndAnEarlierEditStaysInTheSh
     EXPECT_EQ(modelAccessErrors, 0);
 }
 
+// Coarse steps belong to one spell of point editing: when a flight-mode change ends it (the new
+// curve lacks the point), the next point picked moves in fine steps.
+TEST(FunctionCurveEditor, AFlightModeChangeThatEndsPointEditingEndsCoarseSteps)
+{
+    struct Case {
+        const char* name;
+        CurveType second;       // the second flight mode's curve
+        bool back;              // return to the first flight mode before picking again
+        int mode;               // the flight mode edited afterwards
+        std::vector<int8_t> y;  // its points after point 2 got one Up
+    };
+    const Case cases[] = {
+        {"the new curve lacks the point", CURVE_3_POINT, false, 1, {-100, 11, 100}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f({{FUNC_AILERON, "Aileron"}}, 2, false);
+        FunctionSpec& first = Fixture::spec(0, 0);
+        first.curveType = CURVE_5_POINT;
+        const int8_t five[9] = {-100, -50, 0, 50, 100};
+        std::memcpy(first.pointsIn, five, sizeof five);
+        std::memcpy(first.pointsOut, five, sizeof five);
+        Fixture::spec(1, 0).curveType = c.second;
+        auto* form = new FormFunctionCurve(nullptr, 0);
+        // Point 5 selected, coarse steps on; then the second flight mode comes in (and goes).
+        const uint32_t coarse = schedule(f.h, "UU EEEEE M");
+        bool backSent = false;
+        f.h.onPause = [&] {
+            if (f.h.now() >= coarse + 100 && f.h.now() < coarse + 300)
+                Fixture::switchToSecond();
+            if (c.back && f.h.now() >= coarse + 300 && !backSent) {
+                setHostPosition(curvetest::SA, -4000);
+                backSent = true;
+            }
+        };
+        // Point 2 picked afresh (after a lock nothing has the focus: Down reaches the curve box).
+        const uint32_t end = schedule(f.h, c.back ? "D E E U" : "E E U", coarse + 500);
+        f.h.press(KEY_5, end + 100, 40);
+        f.h.run(form, ticksFor(end + 300));
+        const int8_t* y = Fixture::spec(c.mode, 0).pointsOut;
+        EXPECT_EQ(std::vector<int8_t>(y, y + c.y.size()), c.y);
+        EXPECT_EQ(modelAccessErrors, 0);
+    }
+}
+
 TEST(FunctionCurveEditor, TheThrottleCurveIsShownInThrottlePercentAndStoredAsItIs)
 {
     for (int16_t code : {FUNC_THROTTLE, FUNC_AILERON}) {
