@@ -109,8 +109,11 @@ void CurveEditor::setLocked(bool on)
     // Their rows too: an empty row would take the focus and look editable.
     typeChoice->parent->disableFocus(on);
     smoothToggle->parent->disableFocus(on);
-    if (on)
+    if (on) {
         typeChoice->setIndex(-1);
+        // A point left selected would be edited by the first key once the box is focusable again.
+        curveBox->setFocus(false);
+    }
 }
 
 void CurveEditor::showCurve(const CurveFields& curve)

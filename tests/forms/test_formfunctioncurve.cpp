@@ -278,7 +278,7 @@ TEST(FunctionCurveEditor, FollowsTheActiveFlightModeAndAnEarlierEditStaysInTheSh
 }
 
 // Coarse steps belong to one spell of point editing: when a flight-mode change ends it (the new
-// curve lacks the point), the next point picked moves in fine steps.
+// curve lacks the point, or is a locked kind-12 one), the next point picked moves in fine steps.
 TEST(FunctionCurveEditor, AFlightModeChangeThatEndsPointEditingEndsCoarseSteps)
 {
     struct Case {
@@ -290,6 +290,7 @@ TEST(FunctionCurveEditor, AFlightModeChangeThatEndsPointEditingEndsCoarseSteps)
     };
     const Case cases[] = {
         {"the new curve lacks the point", CURVE_3_POINT, false, 1, {-100, 11, 100}},
+        {"the new curve is locked, then the first comes back", CURVE_GYRO, true, 0, {-100, -49, 0, 50, 100}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
