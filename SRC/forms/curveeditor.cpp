@@ -171,11 +171,13 @@ void CurveEditor::storeCurve()
         common = isCommon();
     }
     const Curvebox& box = *curveBox;
+    // Only the points the type uses: those past them may hold other settings (a gyro's gains).
     writeEdit(common, [&](FlightMode& mode) {
         CurveFields f = fields(mode);
-        *f.type = box.type;
-        std::memcpy(f.pointsIn, box.x, sizeof box.x);
-        std::memcpy(f.pointsOut, box.y, sizeof box.y);
+        CurveType type;
+        box.getValues(&type, reinterpret_cast<signed char*>(f.pointsIn),
+                      reinterpret_cast<signed char*>(f.pointsOut));
+        *f.type = type;
     });
 }
 

@@ -323,6 +323,29 @@ TEST(FunctionCurveEditor, AFlightModeChangeThatEndsPointEditingEndsCoarseSteps)
     }
 }
 
+// A gyro keeps its gains in output points 4 to 6; a 3-point curve read for it from a file is
+// editable, and an edit of its points must leave the gains alone in every flight mode it reaches.
+TEST(FunctionCurveEditor, AnEditKeepsThePointsPastTheCurvesOwn)
+{
+    for (bool common : {false, true}) {
+        SCOPED_TRACE(common ? "common" : "separate");
+        Fixture f({{FUNC_GYRO1, "Gyro"}}, 2, common);
+        for (int mode = 0; mode < 2; mode++) {
+            int8_t* gains = Fixture::spec(mode, 0).pointsOut + 3;
+            gains[0] = 40;
+            gains[1] = 50;
+            gains[2] = 60;
+        }
+        runEditor(f, new FormFunctionCurve(nullptr, 0), "UU E E U");
+        for (int mode = 0; mode < 2; mode++) {
+            const int8_t* y = Fixture::spec(mode, 0).pointsOut;
+            EXPECT_EQ(std::vector<int8_t>(y, y + 6),
+                      (std::vector<int8_t>{-100, int8_t(mode == 0 || common ? 1 : 10), 100, 40, 50, 60}))
+                << mode;
+        }
+    }
+}
+
 TEST(FunctionCurveEditor, TheThrottleCurveIsShownInThrottlePercentAndStoredAsItIs)
 {
     for (int16_t code : {FUNC_THROTTLE, FUNC_AILERON}) {
