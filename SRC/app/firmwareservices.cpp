@@ -1,6 +1,7 @@
 #include "app/firmwareservices.h"
 
 #include "forms/formimagedata.h"
+#include "forms/formload.h"
 #include "forms/formpower.h"
 #include "forms/menutables.h"
 #include "forms/pageviewer.h"
@@ -118,9 +119,14 @@ void FirmwareServices::keyDecoded(bool formShown)
 bool FirmwareServices::afterTick()
 {
     FormManager* manager = FormManager::instance();
-    // The desktop ends the program: switch off with the saves a power-off makes, no question.
-    if (hostQuitRequested() && !config.isTurningOff())
-        saveAllAndTurnOff();
+    // The desktop ends the program: switch off with the saves a power-off makes, no question;
+    // before the boot has read the configuration there is nothing of the user's to save.
+    if (hostQuitRequested() && !config.isTurningOff()) {
+        if (FormLoad::configurationTried)
+            saveAllAndTurnOff();
+        else
+            TurnOff();
+    }
     // The power-off form opens on the bottom form, once the power key has unwound the stack.
     const bool charging = shutDownWhenCharging() && (config.getPowerStatus() & 0x04);
     if ((charging || powerFormBtnPressed) && !powerFormDisabled) {

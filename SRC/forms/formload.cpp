@@ -56,8 +56,11 @@ long askStartup()
 
 }  // namespace
 
+bool FormLoad::configurationTried = false;
+
 FormLoad::FormLoad()
 {
+    configurationTried = false;
     powerFormDisabled = 1;
 }
 
@@ -101,7 +104,9 @@ void FormLoad::initSystem()
     long startup = 0;
     int calibration = 0;
     const int first = config.load();
-    if (first != 0 && config.load() != 0) {
+    const bool read = first == 0 || config.load() == 0;
+    configurationTried = true;
+    if (!read) {
         // No configuration was read: the constructor's defaults stay in use.
         if (first == CONFIG_READ_FAILED)
             Form::setStatusMessage(Locale::get(MSG_SD_CARD_ERROR), SD_CARD_SECONDS);

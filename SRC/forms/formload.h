@@ -20,6 +20,9 @@ public:
 
     // The start-up procedure; runs once per program run, from the first timer callback.
     static void initSystem();
+    // Whether the running boot has tried to read ./Config.jsn; until then the configuration in
+    // memory holds only the built-in defaults, and saving it would replace the user's file.
+    static bool configurationTried;
     // The start-up logos in the current colour: the logo picture at (0, 50) and the line's logo
     // beside it; the power-on screen shows them too.
     static void printLogos(DisplayAdapter* adapter);

@@ -6,6 +6,7 @@
 #include "driverrun.h"  // first: the window's header takes Qt's application header before the firmware
 
 #include "childprocess.h"
+#include "runtime/hostcontrols.h"
 #include "testpaths.h"
 
 #include <gtest/gtest.h>
@@ -59,6 +60,29 @@ TEST(QuitSignal, TermSwitchesOffWithTheSavesAndExitsWithZero)
         << readFileBytes(kept + "/Config.jsn").toStdString();
     // No frame was asked for, so none was left in the working folder.
     EXPECT_FALSE(QFile::exists(QDir::current().filePath("frame.png")));
+}
+
+// A quit that comes while the boot has not yet read the configuration (Ctrl+C right after the
+// start) ends the program without writing the defaults in memory over the user's files.
+TEST(QuitSignal, QuitBeforeTheBootReadsTheConfigurationKeepsTheStoredOne)
+{
+    QTemporaryDir seed;
+    const QByteArray stored
+        = R"({"user-Name":"Kept","version":"6.03","model-File":"Mine.jsn","language":"de","sound-Volume":3})";
+    ASSERT_TRUE(writeFileBytes(seed.path() + "/Config.jsn", stored));
+
+    HostDriver driver;
+    driver.setEmulatedTime(true);  // the waits count the firmware's clock, however loaded
+    ASSERT_TRUE(driver.seed(seed.path()));
+    hostQuitRequest.store(true);
+    MainWindow& w = driver.start();
+    const bool off = driver.waitUntil([&w] { return w.firmwareReturned(); }, 5000);
+    driver.finish();
+    hostQuitRequest.store(false);
+
+    EXPECT_TRUE(off);
+    EXPECT_EQ(readFileBytes(driver.userFolder() + "/Config.jsn").toStdString(), stored.toStdString());
+    EXPECT_FALSE(QFile::exists(driver.userFolder() + "/Model/Mine.jsn"));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "audio/voicerecognition.h"
 #include "forms/finetuning.h"
 #include "forms/formdevices.h"
+#include "forms/formload.h"
 #include "forms/menutables.h"
 #include "forms/string2.h"
 #include "gui/bformcomponent.h"
@@ -323,6 +324,7 @@ void keepRunTimeGlobals()
     KEEP(header);
     KEEP(displayTimeout);
     KEEP(powerFormDisabled);
+    KEEP(FormLoad::configurationTried);
     KEEP(powerFormBtnPressed);
     KEEP(powerFormRequest);
     KEEP(rejectTimeout);
