@@ -19,6 +19,7 @@
 #include "telemetry/formfileprogress.h"
 #include "telemetry/ztlog.h"
 
+#include <cstdint>
 #include <cstring>
 
 // The order of a device's listing: folders first, then names without regard to case.
@@ -97,20 +98,39 @@ void FormFileTransferDialog::showResult(int code)
         showCode(code);
 }
 
+namespace {
+
+Row* entryRow(const FileFolder& f)
+{
+    const bool folder = (f.attributes & FILE_ATTR_FOLDER) != 0;
+    Row* row = new Row();
+    Buttonbox* icon = new Buttonbox(nullptr, folder ? &Images::Folder : &Images::File, Font::getFont(0));
+    icon->disableFocus(true);
+    row->addComponent(icon);
+    row->addComponent(new Label(f.name.text, false, LABEL_PADDING, Font::getFont(0)));
+    String size;
+    appendFileSize(size, f.size);
+    row->addComponent(new Label(size.text, true, LABEL_PADDING, Font::getFont(0)));
+    return row;
+}
+
+}  // namespace
+
+// The form lays its rows out in 16-bit pixels: a longer list would wrap and show no row at all,
+// so the entries past that height are dropped.
 void FormFileTransferDialog::buildMenu()
 {
     clearComponents();
+    int height = 2 * padding;
     for (unsigned i = 0; i < files.count; i++) {
-        const FileFolder& f = files.data[i];
-        const bool folder = (f.attributes & FILE_ATTR_FOLDER) != 0;
-        Row* row = new Row();
-        Buttonbox* icon = new Buttonbox(nullptr, folder ? &Images::Folder : &Images::File, Font::getFont(0));
-        icon->disableFocus(true);
-        row->addComponent(icon);
-        row->addComponent(new Label(f.name.text, false, LABEL_PADDING, Font::getFont(0)));
-        String size;
-        appendFileSize(size, f.size);
-        row->addComponent(new Label(size.text, true, LABEL_PADDING, Font::getFont(0)));
+        Row* row = entryRow(files.data[i]);
+        height += row->layoutHeight();
+        if (height > INT16_MAX) {
+            delete row;
+            while (files.count > i)
+                files.removeLast();
+            break;
+        }
         addComponent(row);
     }
     focusRemembered();

@@ -53,6 +53,27 @@ struct Screen {
     }
 };
 
+// A screen whose device also answers the presence polls, so that it stays active through a long
+// listing.
+struct LiveScreen {
+    Harness h;
+    Line line;
+    timedprobes::TimedProbes probes{h, [this] { pump(); }};
+
+    void pump()
+    {
+        line.link.updateDevices(20);
+        const Bytes p = devicetest::next(line.link);
+        Bytes a;
+        if (p.size() >= 7 && p[1] == 'P' && devicetest::idOf(p) == ID)
+            a = devicetest::fullIdentification(p[0], ID, 0x0105, 0, "Store", 1, 0, 4);
+        else if (!p.empty() && !line.device.answer(p, a))
+            a.clear();
+        if (!a.empty())
+            devicetest::receive(line.link, a);
+    }
+};
+
 FormFileTransferDialog* dialog()
 {
     return dynamic_cast<FormFileTransferDialog*>(Harness::top());
@@ -383,6 +404,35 @@ TEST(FormFileTransferDialog, ProposesTheRemoteNamesLastComponentInExport)
         EXPECT_STREQ(out.text, c.proposed) << c.remote;
         EXPECT_TRUE(FormFileTransferDialog::acceptablePath(out.text)) << c.remote;
     }
+}
+
+TEST(FormFileTransferDialog, AListTallerThanTheFormCanLayOutShowsTheRowsThatFit)
+{
+    LiveScreen s;
+    const int total = 1000;
+    for (int i = 0; i < total; i++) {
+        char name[8];
+        std::snprintf(name, sizeof name, "f%04d", i);
+        s.line.device.entries.push_back({name, pattern(10)});
+    }
+    QImage top, bottom;
+    int rows = 0;
+    std::string last;
+    const uint32_t listed = 40000;  // a tick per entry, with room
+    s.probes.at(listed, [&] {
+        top = s.h.frame();
+        rows = dialog()->componentCount();
+        last = rowNames(*dialog()).back();
+    });
+    // To the last row, a key per row.
+    const uint32_t moved = schedule(s.h, std::string(size_t(total), 'U').c_str(), listed + 100);
+    s.probes.at(moved + 500, [&] { bottom = s.h.frame(); });
+    s.h.run(new FormFileTransferDialog(&config.model, &s.line.link, ID),
+            int((moved + 1000) / Harness::TICK_MS));
+    EXPECT_GT(rows, 900);
+    EXPECT_LE(rows, total);
+    EXPECT_TRUE(screentext::showsText(top, "f0000", screentext::FORM_BODY));
+    EXPECT_TRUE(screentext::showsText(bottom, last.c_str(), screentext::FORM_BODY));
 }
 
 TEST(FormFileProgress, BarStaysInsideItsFrame)
