@@ -21,6 +21,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <future>
@@ -229,6 +230,13 @@ ReadyFolder makeFolderReady()
     return ready;
 }
 
+// A write past the process's file-size limit then fails as on a full disk, where every save keeps
+// the old file, instead of ending the program with a file half written.
+void ignoreFileSizeSignal()
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
 // Started by startUserDataFolder, taken by the first prepareUserDataFolder after it.
 std::future<ReadyFolder> startedFolder;
 
@@ -244,6 +252,7 @@ QString MainWindow::userDataFolder()
 
 void MainWindow::startUserDataFolder()
 {
+    ignoreFileSizeSignal();
     initHostResources();
     // The folder's thread formats with the default locale too.
     useCNumberFormat();
@@ -252,6 +261,7 @@ void MainWindow::startUserDataFolder()
 
 int MainWindow::prepareUserDataFolder(std::unique_ptr<QLockFile>& lock)
 {
+    ignoreFileSizeSignal();
     initHostResources();
     ReadyFolder ready = startedFolder.valid() ? startedFolder.get() : makeFolderReady();
     lock = std::move(ready.lock);

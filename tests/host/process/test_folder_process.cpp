@@ -24,6 +24,7 @@
 #include <csignal>
 #include <cstdio>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
@@ -32,6 +33,7 @@ namespace test_folder_process {
 namespace {
 
 const char* const CHILD_MODE = "ORVA_PROCESS_CHILD";
+const char* const CHILD_FILE_LIMIT = "ORVA_PROCESS_FILE_LIMIT";
 const int CHILD_MS = 60000;  // a sanitizer build on a loaded machine starts slowly
 
 // The emulator as main runs it. Message boxes are printed ("box: title | text | informative")
@@ -65,6 +67,20 @@ int runChild(int argc, char** argv, bool quit, bool answer)
     });
     watch.start(10);
     return runEmulator();
+}
+
+// A child asked for it writes under a file-size limit of its own, with the signal such a write
+// raises as a new process has it (the test's own may ignore it, and the child would inherit that).
+void takeFileSizeLimit()
+{
+    const QByteArray bytes = qgetenv(CHILD_FILE_LIMIT);
+    if (bytes.isEmpty())
+        return;
+    std::signal(SIGXFSZ, SIG_DFL);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = bytes.toULongLong();
+    setrlimit(RLIMIT_FSIZE, &limit);
 }
 
 // Starts this program as an emulator over the configuration home `home`, in the folder `work`,
@@ -236,6 +252,22 @@ TEST(EmulatorProcess, UnansweredStartUpEndsTheProgramWithZero)
     EXPECT_FALSE(out.contains("box: ")) << out.toStdString();
 }
 
+// Writes past the process's file-size limit fail like writes to a full disk: the emulator ends
+// as it does then, and leaves no half-written file behind, instead of being killed mid-write.
+TEST(EmulatorProcess, WritesPastTheFileSizeLimitFailInsteadOfEndingTheProgram)
+{
+    QTemporaryDir home;
+    QTemporaryDir work;
+    ChildProcess child;
+    startEmulator(child, "quit", home.path(), work.path(), {std::string(CHILD_FILE_LIMIT) + "=1"});
+    const QString out = finish(child);
+    ASSERT_FALSE(child.running()) << out.toStdString();
+    EXPECT_TRUE(child.normalExit()) << out.toStdString();
+    const QString folder = home.path() + "/ORVA-Tessaro/Emulator";
+    for (const QString& name : entries(folder))
+        EXPECT_FALSE(name.contains(".tmp")) << name.toStdString();
+}
+
 // A desktop whose language writes decimals with a comma: the application object takes its
 // locale, but the firmware still writes and reads its numbers with a point (Lua's numbers, the
 // screens' texts, what its files store).
@@ -261,8 +293,10 @@ TEST(EmulatorProcess, FirmwareNumbersKeepTheirPointUnderACommaDecimalDesktop)
 int main(int argc, char** argv)
 {
     const QByteArray mode = qgetenv(test_folder_process::CHILD_MODE);
-    if (!mode.isEmpty())
+    if (!mode.isEmpty()) {
+        test_folder_process::takeFileSizeLimit();
         return test_folder_process::runChild(argc, argv, mode == "quit", mode != "unanswered");
+    }
     testing::InitGoogleTest(&argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
