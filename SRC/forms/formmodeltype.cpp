@@ -1,5 +1,6 @@
 #include "forms/formmodeltype.h"
 
+#include "forms/finetuning.h"
 #include "forms/formbasicproperties.h"
 #include "forms/formfunctionassignment.h"
 #include "forms/formimagesettings.h"
@@ -265,7 +266,11 @@ bool FormModelType::buttonClicked(ButtonCode code, int repeat)
 
 void FormModelType::runWizard()
 {
-    workModel->name.assign(nameBox->text.text);
+    // The box counts characters, the name's slot holds bytes: twenty wide characters do not fit,
+    // and a name refused whole would leave the model unnamed or named as in an earlier run.
+    char name[String::MAX_LENGTH + 1];
+    copyCut(name, workModel->name.capacity, nameBox->text.text);
+    workModel->name.assign(name);
     if (nameBox->text.length == 0)
         return;
     const int32_t type = checkedType();

@@ -477,6 +477,44 @@ TEST(FormModelType, CreationMakesTheModelCurrentSavesItAndReturnsToTheMainScreen
     }
 }
 
+// Twenty characters fit the box; in wide characters they do not fit the model's name. A first run
+// named "Glider" is left at the images step, then the name is retyped and the model created.
+TEST(FormModelType, ANameOfWideCharactersIsCutAtACharacterBoundaryToFitTheName)
+{
+    auto repeat = [](const char* c, int n) {
+        std::string s;
+        for (int i = 0; i < n; i++)
+            s += c;
+        return s;
+    };
+    struct Case {
+        const char* name;
+        std::string typed;
+        std::string kept;
+    };
+    const Case cases[] = {
+        {"four-byte characters: fifteen of them", repeat("\xF0\x9F\x98\x80", 20),
+         repeat("\xF0\x9F\x98\x80", 15)},
+        {"three-byte characters: all twenty", repeat("\xE6\x97\xA5", 20), repeat("\xE6\x97\xA5", 20)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Wizard w;
+        w.keys = {KEY_5, KEY_ESC, KEY_5, KEY_5, KEY_5, KEY_5, KEY_5, KEY_5, KEY_5};
+        w.onScreen = [&](const std::string& name) {
+            if (name == "Type" && w.screens.size() == 3)
+                w.form->nameBox->text.assign(c.typed.c_str());
+            return std::vector<uint32_t>();
+        };
+        w.run("Glider", MODEL_AERO);
+        ASSERT_EQ(w.screens.back(), "ServoSetup");
+        EXPECT_EQ(std::string(config.model.name.text), c.kept);
+        Model saved(24);
+        ASSERT_EQ(saved.load(config.model.filename, false), 0);
+        EXPECT_EQ(std::string(saved.name.text), c.kept);
+    }
+}
+
 TEST(FormModelType, AFailedSaveAfterTheCreationIsShownAndTheModelStaysCurrentAndChanged)
 {
     Wizard w;
