@@ -1,5 +1,6 @@
 #include "forms/formbasicproperties.h"
 
+#include "forms/finetuning.h"
 #include "forms/formfunctionassignment.h"
 #include "forms/formservoassignment.h"
 #include "forms/setupform.h"
@@ -488,10 +489,17 @@ void FormBasicProperties::writeGeneral()
 
 void FormBasicProperties::writeNames()
 {
-    if (name)
-        model->name.assign(name->text.text);
-    if (desc)
-        model->desc.assign(desc->text.text);
+    // The boxes count characters, the model's slots bytes: wide characters may not fit, and a
+    // text refused whole would leave the old one.
+    char text[String::MAX_LENGTH + 1];
+    if (name) {
+        copyCut(text, model->name.capacity, name->text.text);
+        model->name.assign(text);
+    }
+    if (desc) {
+        copyCut(text, model->desc.capacity, desc->text.text);
+        model->desc.assign(text);
+    }
 }
 
 // ---- leaving ---------------------------------------------------------------------------------------

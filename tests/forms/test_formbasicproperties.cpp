@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -199,6 +200,40 @@ TEST(BasicProperties, AnUnknownModelTypeGetsNoTypeSectionAndNoHelp)
     EXPECT_EQ(form.componentCount(), 1);  // the name section only
     EXPECT_EQ(form.wingBox(), nullptr);
     EXPECT_EQ(form.swashBox(), nullptr);
+}
+
+// The boxes take 20 and 32 characters; the name and the label keep 60 and 96 bytes. Wide
+// characters are cut at a character boundary to fit instead of the edit being dropped.
+TEST(BasicProperties, WideCharacterNamesAndLabelsAreCutToFitInsteadOfDropped)
+{
+    struct Case {
+        const char* name;
+        const char* character;    // typed until the box is full
+        int nameKept, labelKept;  // characters kept
+    };
+    const Case cases[] = {
+        {"four-byte characters", "\xF0\x9F\x98\x80", 15, 24},
+        {"three-byte characters, exactly full", "\xE3\x81\x82", 20, 32},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        Model& m = freshModel(MODEL_AERO, false);
+        m.desc.assign("Old label");
+        FormBasicProperties form(nullptr);
+        std::string name, label;
+        for (int i = 0; i < 20; i++)
+            name += c.character;
+        for (int i = 0; i < 32; i++)
+            label += c.character;
+        form.nameBox()->text.assign(name.c_str());
+        form.updateModel(form.nameBox());
+        form.labelBox()->text.assign(label.c_str());
+        form.updateModel(form.labelBox());
+        const size_t width = std::strlen(c.character);
+        EXPECT_EQ(std::string(m.name.text), name.substr(0, width * size_t(c.nameKept)));
+        EXPECT_EQ(std::string(m.desc.text), label.substr(0, width * size_t(c.labelKept)));
+    }
 }
 
 TEST(BasicProperties, LeavingTheMenuFormCompletesTheFunctionsAndAfterAChangeLeadsThroughTheAssignment)
