@@ -105,10 +105,12 @@ std::string savedAs(const char* name)
 {
     Model& m = config.model;
     std::snprintf(m.filename, sizeof m.filename, "%s", name);
+    m.runState = 1;  // a model that never ran is not written at all
     EXPECT_EQ(m.save(true), 0);
     std::ifstream in(std::string("Model/") + name, std::ios::binary);
     std::ostringstream bytes;
     bytes << in.rdbuf();
+    EXPECT_FALSE(bytes.str().empty()) << name;
     return bytes.str();
 }
 
