@@ -153,9 +153,19 @@ JsonError writeDocument(Json& json, void* context)
 
 // ---- file names ---------------------------------------------------------------------------
 
-// A name that stays inside ./Model.
+// Control bytes: Config.jsn stores them as '?', so the next start would look for another file.
+bool isControlByte(char c)
+{
+    const unsigned char b = static_cast<unsigned char>(c);
+    return b < 32 || b == 127;
+}
+
+// A name that stays inside ./Model and that Config.jsn gives back as it is.
 bool isPlainFileName(const char* name)
 {
+    for (const char* p = name; *p; p++)
+        if (isControlByte(*p))
+            return false;
     return name[0] != '\0' && std::strcmp(name, ".") != 0 && !std::strchr(name, '/')
         && !std::strstr(name, "..");
 }
@@ -163,8 +173,7 @@ bool isPlainFileName(const char* name)
 // Bytes that make no file name, or a path, on any of the systems the files travel to.
 char fileNameByte(char c)
 {
-    const unsigned char b = static_cast<unsigned char>(c);
-    if (b < 32 || b == 127 || std::strchr("/\\:*?\"<>|.", c))
+    if (isControlByte(c) || std::strchr("/\\:*?\"<>|.", c))
         return '_';
     return c;
 }

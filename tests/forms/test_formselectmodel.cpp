@@ -762,6 +762,43 @@ TEST_F(SelectModelLoad, ABaseNameOfAnotherModelGetsAFreeName)
     EXPECT_STREQ(config.model.filename, "0001Twin.jsn");
 }
 
+TEST_F(SelectModelLoad, AnOddFileNameComesBackAtTheNextStart)
+{
+    // Whatever name the file had, the one the configuration keeps must lead back to this model
+    // and to no other.
+    struct Case {
+        const char* name;
+        std::string file;
+    };
+    const Case cases[] = {
+        {"a control byte", "Odd\x01.jsn"},
+        {"an escape byte", "Odd\x1b.jsn"},
+        {"a cut wide character", "Mod\xc3\xa8le-long-1.jsn"},
+        {"a tab", "Odd\t.jsn"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        serial = 0;
+        requests = 0;
+        mkdir("Other", 0755);
+        writeModel("Glider", ("Other/" + c.file).c_str());
+        writeModel("Decoy", "Model/Odd?.jsn");
+        load(cwd() + "/Other/" + c.file);
+        ASSERT_STREQ(config.model.name.text, "Glider");
+        ASSERT_EQ(saveAll(), 0);
+
+        // The next start.
+        config.setModelFile("");
+        config.model.init(true);
+        ASSERT_EQ(config.load(), 0);
+        ASSERT_EQ(loadCurrentModel(), 0) << config.modelFile;
+        EXPECT_STREQ(config.model.name.text, "Glider") << config.modelFile;
+        std::remove(("Other/" + c.file).c_str());
+    }
+}
+
 TEST_F(SelectModelLoad, ASaveFailingOnTheWayInStaysShownAndKeepsTheFile)
 {
     // The edit that the save from the menus could not write: the user must learn of it before
