@@ -191,7 +191,8 @@ int Model::loadSoundOfControl(JsonObject* o)
             return LOAD_REJECTED;
         SoundOfControl& s = ctrlSound[i];
         Model::loadSwitch(control, s.control);
-        s.kind = *kind;
+        // Any other kind would show as none on the form and still beep at the centre.
+        s.kind = *kind < 0 ? 0 : *kind > 3 ? 3 : *kind;
         copyTextSlot(s.file, file->text);
     }
     return 0;

@@ -504,6 +504,10 @@ TEST_F(ModelFileTelemetrySound, IgnoredRecordsKeepTheRestOfTheFile)
          [](const Model& m) { EXPECT_EQ(m.ctrlSound[5].kind, 3); }},
         {"control sound with the file twice", R"(1,"beep.wav"])", R"(1,"beep.wav","beep.wav"])",
          [](const Model& m) { EXPECT_STREQ(m.ctrlSound[0].file, "beep.wav"); }},
+        {"control sound kind 9 clamped", R"(,3,"knob.wav"]]})", R"(,9,"knob.wav"]]})",
+         [](const Model& m) { EXPECT_EQ(m.ctrlSound[5].kind, 3); }},
+        {"control sound kind -1 clamped", R"(1,"beep.wav"])", R"(-1,"beep.wav"])",
+         [](const Model& m) { EXPECT_EQ(m.ctrlSound[0].kind, 0); }},
         {"control sounds end at one that is no array", R"(["6,0,0,1,1,2000,-1,-1",3,"knob.wav"])", "0",
          [](const Model& m) {
              EXPECT_EQ(m.ctrlSound[5].kind, 0);
