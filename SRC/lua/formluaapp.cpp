@@ -16,6 +16,7 @@
 #include "lua/formluadebug.h"
 #include "lua/luaengine.h"
 #include "lua/luaforms.h"
+#include "lua/luaoperation.h"
 #include "lua/luaselectbox.h"
 #include "model/inputbox.h"
 #include "model/model_switches.h"
@@ -447,7 +448,12 @@ void Lua::checkLuaImmediateForm()
     if (!immediateForm.index || !immediateAppID)
         return;
     const String title(immediateForm.label);
+    const uint32_t state = openings;
     FormManager::instance()->addForm(new FormLuaApp(immediateAppID, 0, title, 0), true);
+    // A reload while the form was open (from its console) leaves the record to the new state,
+    // whose applications may have asked for their form again: that request must still be shown.
+    if (openings != state)
+        return;
     immediateForm.index = 0;
     immediateAppID = 0;
 }

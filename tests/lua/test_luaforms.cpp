@@ -223,4 +223,40 @@ TEST_F(LuaForms, TheImmediateFormIsShownOnceAndThenCleared)
     lua_pop(Lua::L, 1);
 }
 
+// An application reloaded while its start-up form is open (from that form's console) asks for the
+// form again: the new request is shown once the old form has gone.
+TEST_F(LuaForms, AReloadUnderTheImmediateFormShowsTheReloadedApplicationsForm)
+{
+    app("now.lua",
+        "return { init = function() system.registerForm(0, MENU_NONE, 'Now',"
+        " function() end, nil, nil, nil) end }");
+    start();
+    std::vector<uint32_t> shown;
+    h.onPause = [&] {
+        const Form* top = Harness::top();
+        if (!top || !top->title || std::string(top->title->text) != "Now")
+            return;
+        const uint32_t serial = Harness::topSerial();
+        if (!shown.empty() && shown.back() == serial)
+            return;
+        shown.push_back(serial);
+        if (shown.size() == 1) {
+            Lua::loadApps(&config.model.lua, true);  // the old form closes at its next tick
+            Lua::runStep(Lua::APP_INIT, 0);
+        } else {
+            Form::removeForm();
+        }
+    };
+    auto* probe = new formharness::ProbeForm(20);
+    probe->onTimer = [] {
+        Lua::checkLuaImmediateForm();
+        return false;
+    };
+    h.press(KEY_ESC, 2000, 40);
+    h.run(probe, 150);
+    EXPECT_EQ(shown.size(), 2u);
+    EXPECT_EQ(Lua::immediateForm.index, 0);
+    EXPECT_EQ(Lua::immediateAppID, 0u);
+}
+
 }  // namespace test_luaforms
