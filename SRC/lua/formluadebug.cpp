@@ -19,6 +19,15 @@ void (*menuReset)() = nullptr;
 
 constexpr int STATUS_SECONDS = 3;
 
+// A line wraps at a byte count, so a character split there leaves its continuation bytes at the
+// start of the next line; they begin no character, and the drawing would stop at once.
+const char* skipSplitCharacter(const char* text)
+{
+    while ((uint8_t(*text) & 0xC0) == 0x80)
+        text++;
+    return text;
+}
+
 }  // namespace
 
 void setMenuReset(void (*reset)())
@@ -103,7 +112,7 @@ void FormLuaDebug::printForm(DisplayAdapter* adapter)
     int y = SEPARATOR_Y - 1;
     for (int age = Lua::CONSOLE_LINES - 1; age >= 0; age--) {
         setColor(adapter, Lua::isErrorLine(age) ? COLOR_ALERT : COLOR_TEXT);
-        adapter->string(at.x + TEXT_X, at.y + y, Lua::getTextLine(age), font);
+        adapter->string(at.x + TEXT_X, at.y + y, Lua::skipSplitCharacter(Lua::getTextLine(age)), font);
         y -= Font::getFontHeight(font);
     }
 }

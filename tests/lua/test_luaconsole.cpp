@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "formharness.h"
+#include "lua/formluadebug.h"
 #include "lua/luaconsole.h"
 #include "lua/luaengine.h"
 #include "lua/luaport.h"
@@ -116,6 +118,30 @@ TEST(LuaConsole, PrintFromAnAppReachesTheRing)
     ASSERT_EQ(luaL_dostring(L, "print('a', 1, nil)"), LUA_OK);
     lua_close(L);
     EXPECT_EQ(luaprobe::consoleLines(), std::vector<std::string>{"a\t1\tnil"});
+}
+
+// A line wraps at 59 bytes, so a two-byte character can be split there: the next line still shows
+// the characters after it.
+TEST(LuaConsole, TheLineAfterASplitCharacterIsShown)
+{
+    formharness::Harness h;
+    auto letters = [](int n) {
+        std::string text;
+        for (int i = 0; i < n; i++)
+            text += "\xd1\x8f";
+        return text;
+    };
+    auto shown = [] {
+        FormLuaDebug console;
+        return formharness::Harness::printInto(console, 10, 50, 460, 375);
+    };
+    Lua::clearTextLines();
+    Lua::writestring((letters(50) + "\n").c_str(), false);  // 29 letters and the split 30th
+    const QImage split = shown();
+    Lua::clearTextLines();
+    Lua::writestring((letters(29) + "\n" + letters(20) + "\n").c_str(), false);
+    EXPECT_EQ(split, shown());
+    Lua::clearTextLines();
 }
 
 }  // namespace test_luaconsole
