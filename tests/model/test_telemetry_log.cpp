@@ -13,6 +13,7 @@
 
 #include "formharness.h"
 #include "gui/formmanager.h"
+#include "loggingtest.h"
 #include "lua/luaengine.h"
 #include "luaprobe.h"
 #include "model/model_timer.h"
@@ -33,8 +34,6 @@ using namespace telemetrytest;
 
 namespace {
 
-// 2026-03-07 09:05:30 in seconds since 2000-01-01.
-constexpr uint64_t CALENDAR = 826189530;
 const char* const DAY = "Log/20260307/";
 
 std::string txPrefix()
@@ -51,48 +50,9 @@ std::string prefix(uint32_t id)
     return s.text;
 }
 
-class TelemetryLog : public ::testing::Test {
+class TelemetryLog : public LoggingModelTest {
 protected:
-    TelemetryGuard telemetryGuard;
-    Harness h;
     TempUserDir dir;
-    Model& m = config.model;
-    uint8_t lock = config.lockCode;
-    bool suppressed = config.loggingSuppressed;
-
-    void SetUp() override
-    {
-        h.run(new ProbeForm(), 1);
-        h.setCalendar(CALENDAR);
-        m.init(true);
-        m.name = "Glider";
-        m.modelFlags &= uint8_t(~MODEL_LOG_RX);
-        stopPairing(m);
-        config.loggingStatus = LOGGING_ON;
-        config.loggingSuppressed = false;
-        config.lockCode = 255;
-        config.setOnline(true);
-        Lua::init();
-        timerButtonState = 0;
-    }
-    void TearDown() override
-    {
-        h.closeAll();
-        closeFile(&telemFile);
-        telemOpened = 0;
-        telemWriteFailed = 0;
-        timerButtonState = 0;
-        config.lockCode = lock;
-        config.loggingSuppressed = suppressed;
-        Lua::close();
-        m.init(true);
-    }
-
-    void tick(int ms = 20)
-    {
-        h.advance(ms);
-        h.manager().tick(true);
-    }
 
     std::string log(const char* name = "09-05-30.log") { return dir.readFile(std::string(DAY) + name); }
     bool exists(const char* name = "09-05-30.log")

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../model/telemetrytest.h"
+#include "../model/loggingtest.h"
 #include "filesizelimit.h"
 #include "formharness.h"
 #include "gui/formmanager.h"
@@ -29,56 +29,35 @@ using namespace telemetrytest;
 namespace {
 
 // 2026-03-07 09:05:30 in seconds since 2000-01-01.
-constexpr uint64_t CALENDAR = 826189530;
 const char* const LOG = "Log/20260307/09-05-30.log";
 constexpr uint32_t VARIO = 0x00120021;
 
 // A model that logs while its timers run, with the probe application loaded to add log variables.
-class WrittenLog : public ::testing::Test {
+class WrittenLog : public LoggingModelTest {
 protected:
-    TelemetryGuard telemetryGuard;
-    Harness h;
-    Model& m = config.model;
-    uint8_t lock = config.lockCode;
-    bool suppressed = config.loggingSuppressed;
     uint32_t app = 0;
 
     void SetUp() override
     {
-        h.run(new ProbeForm(), 1);
-        h.setCalendar(CALENDAR);
-        m.init(true);
-        m.name = "Glider";
-        m.modelFlags &= uint8_t(~MODEL_LOG_RX);
-        stopPairing(m);
-        config.loggingStatus = LOGGING_ON;
-        config.loggingSuppressed = false;
-        config.lockCode = 255;
-        config.setOnline(true);
-        Lua::init();
+        LoggingModelTest::SetUp();
         app = luaprobe::installProbe(m);
         Lua::loadApps(&m.lua, false);
         Lua::runStep(Lua::APP_INIT, 1);
     }
-    void TearDown() override
-    {
-        h.closeAll();
-        closeFile(&telemFile);
-        telemOpened = 0;
-        telemWriteFailed = 0;
-        timerButtonState = 0;
-        config.lockCode = lock;
-        config.loggingSuppressed = suppressed;
-        Lua::close();
-        m.init(true);
-    }
 
     void run(int cycles)
     {
-        for (int i = 0; i < cycles; i++) {
-            h.advance(20);
-            h.manager().tick(true);
-        }
+        for (int i = 0; i < cycles; i++)
+            tick();
+    }
+
+    // The points of `sensor` in the log's first minute, into `points` (room for `*count`).
+    int readPoints(Telemetry sensor, Coord* points, int* count)
+    {
+        TelemetryParser parser;
+        Buffer128 buffer;
+        Vector<AlarmCoord> alarms(20, true);
+        return parser.getCoordinates(LOG, points, count, 0, 60000, &sensor, &buffer, alarms);
     }
 };
 
@@ -122,10 +101,7 @@ TEST_F(WrittenLog, ReadsBackTheSensorsAndValuesTheWritersWrote)
     }
     Coord points[128];
     int count = 128;
-    Buffer128 buffer;
-    Vector<AlarmCoord> alarms(20, true);
-    Telemetry speed = sensors.data[4];
-    EXPECT_EQ(parser.getCoordinates(LOG, points, &count, 0, 60000, &speed, &buffer, alarms), 0);
+    EXPECT_EQ(readPoints(sensors.data[4], points, &count), 0);
     ASSERT_GE(count, 1);
     EXPECT_EQ(points[0].time, 0u);
     EXPECT_FLOAT_EQ(points[0].value, -12.3f);  // written as its unsigned 32-bit form
@@ -166,7 +142,7 @@ TEST_F(WrittenLog, TheReaderFindsWholeRowsWhileTheLogGrowsAndAfterTheDiskFilled)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         unlinkFile(LOG);
-        h.setCalendar(CALENDAR);
+        h.setCalendar(LOG_CALENDAR);
         timerButtonState = 1;
         run(2);
         ASSERT_EQ(telemOpened, 1);
@@ -185,12 +161,9 @@ TEST_F(WrittenLog, TheReaderFindsWholeRowsWhileTheLogGrowsAndAfterTheDiskFilled)
         Vector<Telemetry> sensors(8);
         ASSERT_EQ(parser.getSensors(LOG, &sensors), 0);
         ASSERT_EQ(sensors.count, 2u);
-        Telemetry speed = sensors.data[1];
         Coord points[128];
         int count = 128;
-        Buffer128 buffer;
-        Vector<AlarmCoord> alarms(20, true);
-        EXPECT_EQ(parser.getCoordinates(LOG, points, &count, 0, 60000, &speed, &buffer, alarms), 0);
+        EXPECT_EQ(readPoints(sensors.data[1], points, &count), 0);
         EXPECT_GE(count, 2);
         for (int i = 0; i < count; i++)
             EXPECT_FLOAT_EQ(points[i].value, 12345.67f) << "point " << i << " at " << points[i].time << " ms";
