@@ -148,7 +148,9 @@ void DeviceStruct::processIdentification(const uint8_t* p, uint8_t length, const
     const uint8_t features = n >= 23 ? byteAt(p, length, 25) : 0;
     uint32_t parent = 0;
     uint8_t port = 0;
-    if (requestLength >= 8 && request[7] != 0 && readU32(request + 3) != id) {
+    // Only a presence poll carries a port in byte 7; in a read or write it is payload.
+    if (requestLength >= 8 && request[1] == DEVICE_PRESENCE && request[7] != 0
+        && readU32(request + 3) != id) {
         parent = readU32(request + 3);
         port = request[7];
     }

@@ -306,6 +306,50 @@ TEST(DeviceDiscovery, ADeviceWithPortsGetsItsEntriesAndTheirProbesFindTheChild)
     EXPECT_STREQ(d.devices.data[2].name, "Other");
 }
 
+// Byte 7 of a read or write is payload, not a port: an identification that answers one of them
+// must not put its device on a port of the request's target.
+TEST(DeviceDiscovery, OnlyAProbeOfAPortPlacesTheDeviceThatAnswersItOnThatPort)
+{
+    const uint8_t readItems[] = {0x02, 0x00, 0x01};  // address 2: byte 7 reads 2
+    const uint8_t writeItems[] = {0x10, 0x00, 0x01, 0x07};
+    const uint8_t fileName[] = {0x02, 'f'};
+    struct Case {
+        const char* name;
+        std::function<bool(DeviceStruct&)> queue;
+        bool onPort;  // the answering device takes the hub's port 2
+    };
+    const Case cases[] = {
+        {"a probe of port 2",
+         [](DeviceStruct& d) { return d.addBuffer(addressed(90, 'P', HUB, {2}).data(), 8, 3); }, true},
+        {"a read", [&](DeviceStruct& d) { return d.addReadBufferCommand(readItems, 3, HUB, 15); }, false},
+        {"a write of mode 2",
+         [&](DeviceStruct& d) { return d.addWriteBufferCommand(writeItems, 4, HUB, 15, 2, false); }, false},
+        {"a file request",
+         [&](DeviceStruct& d) { return d.addGeneralBufferCommand('b', fileName, 2, HUB, 15, 0); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Quiet d;
+        ASSERT_TRUE(d.addBuffer(plain(1, '@').data(), 3, 2));
+        identifyAs(d, next(d), HUB, 3, "Hub");
+        ASSERT_TRUE(d.addBuffer(addressed(2, 'P', HUB, {2}).data(), 8, 3));
+        identifyAs(d, next(d), CHILD, 0, "Child");
+        ASSERT_EQ(d.devices.data[2].id, CHILD);
+
+        ASSERT_TRUE(c.queue(d));
+        const Bytes request = next(d);
+        ASSERT_EQ(request.size() >= 8 ? request[7] : 0, 2);
+        identifyAs(d, request, OTHER, 0, "Other");
+
+        const Device* other = d.getDeviceById(OTHER);
+        ASSERT_NE(other, nullptr);
+        EXPECT_EQ(other->parent, c.onPort ? HUB : 0u);
+        EXPECT_EQ(other->port, c.onPort ? 2 : 0);
+        EXPECT_EQ(d.getDeviceById(CHILD) != nullptr, !c.onPort);
+        EXPECT_EQ(d.devices.count, c.onPort ? 4 : 5);
+    }
+}
+
 TEST(DeviceDiscovery, PortEntriesStopAtTheFirstRefusal)
 {
     Quiet d;
