@@ -57,6 +57,12 @@ bool hasSwitch(int slot)
     return slot < 8;                    // other variants stop at Sh
 }
 
+// The built-in type of an auxiliary control (index 20..25) on the running variant.
+ControlType auxiliaryType(int index)
+{
+    return isTBXX() && index >= 22 ? CONTROLS_AUXILIARY_TYPES[index - 20] : CONTROL_ABSENT;
+}
+
 }  // namespace
 
 ControlItem::ControlItem(ControlType t) : type(t)
@@ -224,7 +230,7 @@ Control::Control()
             switchName[1] = static_cast<char>('a' + i - 8);
             name = switchName;
         } else {
-            t = isTBXX() && i >= 22 ? CONTROLS_AUXILIARY_TYPES[i - 20] : CONTROL_ABSENT;
+            t = auxiliaryType(i);
             name = CONTROLS_AUXILIARY_NAMES[i - 20];
         }
         items[i] = ControlItem(t);
@@ -261,6 +267,9 @@ ControlType Control::setControlType(int index, ControlType t)
     }
     if (index >= 8 && index <= 17) {
         t = static_cast<ControlType>(inputTypes[index - 8]);
+    } else if (index >= 20) {
+        // Its own type, which the configuration's "keep the default" leaves it at every start.
+        t = item.isAbsent() ? CONTROL_NONE : auxiliaryType(index);
     } else if (index >= 18) {
         t = CONTROL_NONE;
     } else {

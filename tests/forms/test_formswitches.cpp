@@ -368,6 +368,44 @@ TEST(SwitchesSetup, TheStatusFollowsTheControl)
     }
 }
 
+TEST(SwitchesSetup, AutoGivesAnAuxiliarySwitchTheTypeItHasAfterTheNextStart)
+{
+    struct Case {
+        int place;
+        int32_t own;  // the switch's built-in type
+        const char* kind;
+    };
+    const Case cases[] = {{22, CONTROL_SWITCH2, "Std.   switch"}, {25, CONTROL_SWITCH3, "3-pos. switch"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.place);
+        Harness h;
+        config.control = Control();
+        config.control.detectControls();
+        ASSERT_EQ(items()[c.place].type, c.own);
+        auto* form = new FormSwitches(short(c.place));
+        const uint32_t openSerial = h.manager().formsOpened + 1;
+        // Down to the type choice, from the configured type back to Auto, and commit.
+        const uint32_t end = schedule(h, "U E D D D D E");
+        std::string kind;
+        h.onPause = [&] {
+            if (h.now() == end + 100)
+                if (auto* f = dynamic_cast<FormSwitches*>(Harness::openForm(openSerial)))
+                    kind = f->kindText->text.text;
+        };
+        h.press(KEY_5, end + 200, 40);
+        h.run(form, ticksFor(end + 300));
+        ASSERT_EQ(config.switchTypes[c.place - 8], CONTROL_HW_DEFAULT);
+        EXPECT_EQ(items()[c.place].type, c.own);
+        EXPECT_EQ(kind, c.kind);
+
+        // The next start reads the same setting into the same type.
+        ASSERT_EQ(config.save(), 0);
+        config.control = Control();
+        ASSERT_EQ(config.load(), 0);
+        EXPECT_EQ(items()[c.place].type, c.own);
+    }
+}
+
 TEST(SwitchesSetup, AShortMenuPressOpensItsHelpPage)
 {
     Harness h;

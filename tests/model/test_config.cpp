@@ -166,7 +166,7 @@ TEST(Control, SetControlTypeWithTheHardwareDefault)
         {9, CONTROL_HW_DEFAULT, CONTROL_SWITCH3, 4},          // inputTypes[1]
         {16, CONTROL_HW_DEFAULT, CONTROL_PROPORTIONAL2, -1},  // absent: inputTypes[8] given back
         {18, CONTROL_HW_DEFAULT, CONTROL_NONE, 0},
-        {23, CONTROL_HW_DEFAULT, CONTROL_NONE, 0},
+        {23, CONTROL_HW_DEFAULT, CONTROL_SWITCH2, 3},  // Sn's own type
         {21, CONTROL_HW_DEFAULT, CONTROL_NONE, -1},
         {4, CONTROL_HW_DEFAULT, CONTROL_PROPORTIONAL_DEAD, 7},
         {6, CONTROL_HW_DEFAULT, CONTROL_PROPORTIONAL2, 2},  // P7 from inputTypes[8]
