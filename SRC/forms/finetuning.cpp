@@ -67,12 +67,24 @@ FlightMode* FineTuningForm::shownFlightMode()
 
 bool FineTuningForm::timerCallback()
 {
+    // An edit that ended by Enter leaves nothing for a later Esc to put back.
+    const FormComponent* focused = getFocusedComponent();
+    if (!focused || focused != setBeforeEdit.box || !focused->isEditing())
+        setBeforeEdit.box = nullptr;
     const int active = activeFlightMode();
     if (active == flightModeIndex)
         return false;
     flightModeIndex = int16_t(active);
     setValues();
     return true;
+}
+
+const int32_t* FineTuningForm::valuesBeforeEdit(const FlightMode& mode) const
+{
+    const long index = &mode - model->flightModes;
+    return index >= 0 && index < model->flightModeCount && index < MAX_FLIGHT_MODES
+        ? setBeforeEdit.values[index]
+        : nullptr;
 }
 
 // ---- scope -----------------------------------------------------------------------------------------
@@ -95,11 +107,20 @@ bool FineTuningForm::writeSymmetric(bool common, SymmetricValue* values, int cou
     if (!acceptsEdits() || !shown || edited < 0 || edited >= count)
         return false;
     const bool symmetric = SymmetricDisplay;
+    // The sets hold at most four values; any past SetBeforeEdit's room would follow the rule on Esc.
+    const int kept = std::min(count, int(SetBeforeEdit::VALUES));
+    const bool escaped = escapedSetEdit(*values[edited].editor, [&](FlightMode& mode, int32_t* out) {
+        for (int i = 0; i < kept; i++)
+            out[i] = values[i].get(mode, values[i].tag);
+    });
     const int32_t delta = values[edited].editor->value - values[edited].get(*shown, values[edited].tag);
     auto write = [&](FlightMode& mode) {
+        const int32_t* before = symmetric && escaped ? valuesBeforeEdit(mode) : nullptr;
         for (int i = 0; i < count; i++) {
             const SymmetricValue& v = values[i];
-            const int32_t value = symmetric ? v.get(mode, v.tag) + delta : v.editor->value;
+            const int32_t value = before && i < kept ? before[i]
+                : symmetric                          ? v.get(mode, v.tag) + delta
+                                                     : v.editor->value;
             v.set(mode, v.tag, std::clamp(value, v.editor->min, v.editor->max));
         }
     };

@@ -21,6 +21,7 @@
 #include "audio/audiomessage.h"
 #include "forms/setupform.h"
 #include "gui/form.h"
+#include "gui/intbox32.h"
 #include "runtime/vector.h"
 
 #include <cstdint>
@@ -133,8 +134,43 @@ protected:
     // Stores an edit of values[edited] of a "Sym." set. With "Sym." off every value is written as
     // its editor shows it; with it on every value of the set moves by the edited editor's change
     // against the shown flight mode's stored value, in every flight mode written, each clamped to
-    // its own range, and the other editors show the shown flight mode's new values.
+    // its own range, and the other editors show the shown flight mode's new values. Esc puts the
+    // whole set back as it was when the edit began.
     bool writeSymmetric(bool common, SymmetricValue* values, int count, int edited);
+
+    // A "Sym." set's values in every flight mode as the edit of one of its boxes began. Esc gives
+    // the box back its own value only; moving the others by that difference would take them past
+    // where a limit stopped them on the way, so they come from here instead.
+    struct SetBeforeEdit {
+        static constexpr int VALUES = 8;
+        const Intbox32* box = nullptr;  // whose edit; only compared
+        int32_t reference = 0;          // that box's value before the edit
+        int32_t values[MAX_FLIGHT_MODES][VALUES] = {};
+    };
+    SetBeforeEdit setBeforeEdit;
+
+    // How a change of `box`, an editor of a "Sym." set, is stored: true when it is the box's Esc
+    // and the set goes back to setBeforeEdit; false otherwise, with setBeforeEdit taken first when
+    // the box's edit begins (take(mode, values) gives a flight mode's values of the set).
+    template<class Take> bool escapedSetEdit(const Intbox32& box, Take take)
+    {
+        SetBeforeEdit& before = setBeforeEdit;
+        const bool held = before.box == &box && before.reference == box.reference;
+        if (!box.isEditing()) {
+            before.box = nullptr;
+            return held;
+        }
+        if (!held) {
+            ModelAccessGuard access;
+            before.box = &box;
+            before.reference = box.reference;
+            for (int f = 0; f < model->flightModeCount && f < MAX_FLIGHT_MODES; f++)
+                take(model->flightModes[f], before.values[f]);
+        }
+        return false;
+    }
+    // The flight mode's row in setBeforeEdit, or null for a flight mode outside the model's.
+    const int32_t* valuesBeforeEdit(const FlightMode& mode) const;
 
     // Enter on the scope button of a group (the button has marked itself checked). Making the
     // group common asks "Apply changes?" first and copies the shown flight mode's values into

@@ -33,11 +33,22 @@ bool SymmetricRowsForm::writeRows(bool common, FormComponent* edited)
                 }
     }
     const bool symmetric = SymmetricDisplay;
+    static_assert(2 * MAX_COLUMNS <= SetBeforeEdit::VALUES, "both rows fit the values kept for Esc");
+    const auto* editedBox = static_cast<const Intbox32*>(edited);
+    const bool escaped
+        = editedColumn >= 0 && escapedSetEdit(*editedBox, [this](FlightMode& mode, int32_t* out) {
+              for (int k = 0; k < columns; k++)
+                  for (int r = 0; r < 2; r++)
+                      out[k * 2 + r] = stored(mode, r, k);
+          });
     auto write = [&](FlightMode& mode) {
+        const int32_t* before = symmetric && escaped ? valuesBeforeEdit(mode) : nullptr;
         for (int k = 0; k < columns; k++)
             for (int r = 0; r < 2; r++) {
                 const Intbox32& box = *rowBoxes[r][k];
-                const int32_t value = symmetric ? stored(mode, r, k) + delta[r] : box.value;
+                const int32_t value = before ? before[k * 2 + r]
+                    : symmetric              ? stored(mode, r, k) + delta[r]
+                                             : box.value;
                 stored(mode, r, k) = int8_t(std::clamp(value, box.min, box.max));
             }
     };
