@@ -25,10 +25,10 @@ struct FontExportSettings {
     QByteArray languageCode;  // the "Language code:" field in the local 8-bit encoding
 };
 
-// The values of one export, taken after every glyph has been rendered.
 // The widest glyph the files can describe: each keeps a glyph's width in one byte.
 constexpr int MAX_GLYPH_WIDTH = 255;
 
+// The values of one export, taken after every glyph has been rendered.
 struct FontExportValues {
     int maxWidth = 0;
     int height = 0;  // of the letter X (position 88); 0 when the font lacks it

@@ -71,7 +71,7 @@ struct Fixture {
         return a.curveType == b.curveType && std::memcmp(a.pointsIn, b.pointsIn, sizeof a.pointsIn) == 0
             && std::memcmp(a.pointsOut, b.pointsOut, sizeof a.pointsOut) == 0;
     }
-    static bool sameSpec(const FunctionSpec& a, const FunctionSpec& b)
+    static bool sameSettings(const FunctionSpec& a, const FunctionSpec& b)
     {
         return sameCurve(a, b) && a.flags == b.flags && a.delayPos == b.delayPos && a.delayNeg == b.delayNeg;
     }
@@ -80,7 +80,7 @@ struct Fixture {
         return sameCurve(a, b) && a.smoothCurve == b.smoothCurve;
     }
 
-    static FunctionSpec& spec(int mode, int function)
+    static FunctionSpec& settingsOf(int mode, int function)
     {
         return config.model.flightModes[mode].functionSpecs[unsigned(function)];
     }

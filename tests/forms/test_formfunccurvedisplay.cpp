@@ -68,7 +68,7 @@ void runList(Fixture& f, const char* keys, const std::function<void(FormFuncCurv
 
 bool fmDelay(int mode, int function)
 {
-    return (Fixture::spec(mode, function).flags & SPEC_FM_DELAY) != 0;
+    return (Fixture::settingsOf(mode, function).flags & SPEC_FM_DELAY) != 0;
 }
 
 }  // namespace
@@ -95,13 +95,13 @@ TEST(FunctionCurvesList, DelaysAndTheirScope)
         SCOPED_TRACE(c.name);
         Fixture f({{FUNC_AILERON, "Aileron"}, {FUNC_ELEVATOR, "Elevator"}}, 2, c.common);
         for (int m = 0; m < 2; m++)
-            Fixture::spec(m, 0).delayNeg = Fixture::spec(m, 0).delayPos = c.start;
+            Fixture::settingsOf(m, 0).delayNeg = Fixture::settingsOf(m, 0).delayPos = c.start;
         runList(f, c.keys);
-        EXPECT_EQ(Fixture::spec(0, 0).delayNeg, c.neg0);
-        EXPECT_EQ(Fixture::spec(0, 0).delayPos, c.pos0);
-        EXPECT_EQ(Fixture::spec(1, 0).delayNeg, c.neg1);
-        EXPECT_EQ(Fixture::spec(1, 0).delayPos, c.pos1);
-        EXPECT_EQ(Fixture::spec(0, 1).delayNeg, 0);  // the other row untouched
+        EXPECT_EQ(Fixture::settingsOf(0, 0).delayNeg, c.neg0);
+        EXPECT_EQ(Fixture::settingsOf(0, 0).delayPos, c.pos0);
+        EXPECT_EQ(Fixture::settingsOf(1, 0).delayNeg, c.neg1);
+        EXPECT_EQ(Fixture::settingsOf(1, 0).delayPos, c.pos1);
+        EXPECT_EQ(Fixture::settingsOf(0, 1).delayNeg, 0);  // the other row untouched
         EXPECT_EQ(modelAccessErrors, 0);
     }
 }
@@ -246,20 +246,20 @@ TEST(FunctionCurvesList, MakingACurveCommonCopiesFromTheActiveModeAndSeparateCop
         // A delta: Ail and Ele share their flight-mode delay flag.
         Fixture f({{c.firstCode, "Ail"}, {FUNC_ELEVATOR, "Ele"}}, 2, c.common);
         config.model.tailType = 4;
-        FunctionSpec& shown = Fixture::spec(0, 0);
+        FunctionSpec& shown = Fixture::settingsOf(0, 0);
         shown.curveType = c.firstType;
         shown.delayNeg = 7;
         shown.delayPos = 9;
         shown.flags = uint8_t((shown.flags | SPEC_SMOOTH_CURVE) & ~SPEC_FM_DELAY);
-        Fixture::spec(1, 1).flags |= SPEC_FM_DELAY;
-        const FunctionSpec second = Fixture::spec(1, 0);
+        Fixture::settingsOf(1, 1).flags |= SPEC_FM_DELAY;
+        const FunctionSpec second = Fixture::settingsOf(1, 0);
         const uint32_t opened = f.h.manager().formsOpened;
         const Image* scope = nullptr;
         runList(f, c.keys, [&](FormFuncCurveDisplay& form) { scope = form.scopeToggles.data[0]->image; });
         EXPECT_EQ(f.h.manager().formsOpened - opened, c.asked ? 2u : 1u);
         EXPECT_EQ((config.model.functions.data[0].flags & FUNCTION_G_CURVE) != 0, c.commonAfter);
         EXPECT_EQ(scope, c.commonAfter ? &Images::Global : &Images::Single);
-        const FunctionSpec& after = Fixture::spec(1, 0);
+        const FunctionSpec& after = Fixture::settingsOf(1, 0);
         if (c.copied) {
             EXPECT_EQ(after.delayNeg, 7);
             EXPECT_EQ(after.delayPos, 9);
@@ -271,7 +271,7 @@ TEST(FunctionCurvesList, MakingACurveCommonCopiesFromTheActiveModeAndSeparateCop
                 for (int r = 0; r < 2; r++)
                     EXPECT_FALSE(fmDelay(m, r)) << m << " " << r;
         } else {
-            EXPECT_TRUE(Fixture::sameSpec(after, second));
+            EXPECT_TRUE(Fixture::sameSettings(after, second));
             EXPECT_TRUE(fmDelay(1, 1));
         }
         EXPECT_EQ(modelAccessErrors, 0);
@@ -310,7 +310,7 @@ TEST(FunctionCurvesList, TheEditorOpensFromARowAndItsPreviewShowsTheEdit)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Fixture f({{FUNC_AILERON, "Ail"}, {FUNC_ELEVATOR, "Ele"}}, 1, false);
-        Fixture::spec(0, 1).curveType = c.type;
+        Fixture::settingsOf(0, 1).curveType = c.type;
         bool visible = !c.previewShown;
         int8_t shownY1 = -1;
         int editorType = -2;
@@ -330,7 +330,7 @@ TEST(FunctionCurvesList, TheEditorOpensFromARowAndItsPreviewShowsTheEdit)
         EXPECT_EQ(f.h.manager().formsOpened - opened, 2u);
         EXPECT_EQ(visible, c.previewShown);
         EXPECT_EQ(editorType, c.previewShown ? 2 : -1);
-        EXPECT_EQ(Fixture::spec(0, 1).pointsOut[1], c.y1);
+        EXPECT_EQ(Fixture::settingsOf(0, 1).pointsOut[1], c.y1);
         if (c.previewShown) {
             EXPECT_EQ(shownY1, c.y1);
         }
@@ -341,7 +341,7 @@ TEST(FunctionCurvesList, TheEditorOpensFromARowAndItsPreviewShowsTheEdit)
 TEST(FunctionCurvesList, FollowsTheActiveFlightModeAndSurvivesItsListsBeingMoved)
 {
     Fixture f({{FUNC_AILERON, "Ail"}, {FUNC_ELEVATOR, "Ele"}}, 2, false);
-    Fixture::spec(1, 0).delayNeg = 42;
+    Fixture::settingsOf(1, 0).delayNeg = 42;
     auto* form = new FormFuncCurveDisplay();
     int shownDelay = -1;
     int8_t shownY1 = -1;

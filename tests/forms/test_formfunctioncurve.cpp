@@ -151,12 +151,12 @@ TEST(FunctionCurveEditor, PicksPointsAndSmoothingGoWhereTheScopeSays)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Fixture f({{FUNC_AILERON, "Aileron"}, {FUNC_ELEVATOR, "Elevator"}}, 2, c.common);
-        const FunctionSpec second = Fixture::spec(1, 0);
+        const FunctionSpec second = Fixture::settingsOf(1, 0);
         runEditor(f, new FormFunctionCurve(nullptr, 0), c.keys);
-        const FunctionSpec& first = Fixture::spec(0, 0);
+        const FunctionSpec& first = Fixture::settingsOf(0, 0);
         EXPECT_EQ(first.curveType, c.type);
         EXPECT_EQ(std::vector<int8_t>(first.pointsOut, first.pointsOut + c.y0.size()), c.y0);
-        const FunctionSpec& after = Fixture::spec(1, 0);
+        const FunctionSpec& after = Fixture::settingsOf(1, 0);
         if (c.secondChanged) {
             EXPECT_EQ(after.curveType, first.curveType);
             EXPECT_EQ(0, std::memcmp(after.pointsOut, first.pointsOut, sizeof after.pointsOut));
@@ -170,7 +170,7 @@ TEST(FunctionCurveEditor, PicksPointsAndSmoothingGoWhereTheScopeSays)
         if (std::string(c.keys).find('2') != std::string::npos) {
             EXPECT_EQ(first.pointsIn[1], 100);  // equal x values are allowed
         }
-        EXPECT_EQ(Fixture::spec(0, 1).curveType, CURVE_3_POINT);  // the other function untouched
+        EXPECT_EQ(Fixture::settingsOf(0, 1).curveType, CURVE_3_POINT);  // the other function untouched
         EXPECT_EQ(modelAccessErrors, 0);
     }
 }
@@ -224,7 +224,7 @@ TEST(FunctionCurveEditor, ArrowKeysFollowTheSelectedPointAndF5ClosesAnyway)
             EXPECT_EQ(before.selected, c.selected);
         }
         EXPECT_EQ(std::vector<int32_t>(before.keys, before.keys + 4), c.keyStyles);
-        EXPECT_EQ(Fixture::spec(0, 0).pointsIn[0], c.x0);
+        EXPECT_EQ(Fixture::settingsOf(0, 0).pointsIn[0], c.x0);
         EXPECT_EQ(modelAccessErrors, 0);
     }
 }
@@ -234,8 +234,8 @@ TEST(FunctionCurveEditor, AKind12CurveIsShownLockedAndNeverRewritten)
     for (const char* keys : {"E U E", "U E", "UU E U", "D E E U"}) {
         SCOPED_TRACE(keys);
         Fixture f({{FUNC_AILERON, "Aileron"}}, 2, true);
-        Fixture::setCurve(Fixture::spec(0, 0), CURVE_GYRO, 33);
-        const FunctionSpec before = Fixture::spec(0, 0);
+        Fixture::setCurve(Fixture::settingsOf(0, 0), CURVE_GYRO, 33);
+        const FunctionSpec before = Fixture::settingsOf(0, 0);
         auto* form = new FormFunctionCurve(nullptr, 0);
         const Shown s = runEditor(f, form, keys, KEY_ESC);
         EXPECT_EQ(s.typeIndex, -1);
@@ -243,8 +243,8 @@ TEST(FunctionCurveEditor, AKind12CurveIsShownLockedAndNeverRewritten)
         EXPECT_FALSE(s.boxFocusable);
         EXPECT_FALSE(s.toggleFocusable);
         EXPECT_FALSE(s.anythingFocused);
-        EXPECT_TRUE(Fixture::sameSpec(before, Fixture::spec(0, 0)));
-        EXPECT_NE(Fixture::spec(1, 0).curveType, CURVE_GYRO);
+        EXPECT_TRUE(Fixture::sameSettings(before, Fixture::settingsOf(0, 0)));
+        EXPECT_NE(Fixture::settingsOf(1, 0).curveType, CURVE_GYRO);
         EXPECT_EQ(Harness::top(), nullptr);  // Esc closed it
         EXPECT_EQ(modelAccessErrors, 0);
     }
@@ -270,10 +270,10 @@ TEST(FunctionCurveEditor, FollowsTheActiveFlightModeAndAnEarlierEditStaysInTheSh
     };
     f.h.press(KEY_5, edit + 300, 40);
     f.h.run(form, ticksFor(edit + 500));
-    EXPECT_EQ(Fixture::spec(0, 0).pointsOut[1], 1);   // the edit went into the mode shown then
-    EXPECT_EQ(Fixture::spec(1, 0).pointsOut[1], 10);  // the second mode's own curve ...
-    EXPECT_EQ(shownAfter, 10);                        // ... is shown within 100 ms
-    EXPECT_EQ(selectedAfter, 1);                      // the new curve has that point too
+    EXPECT_EQ(Fixture::settingsOf(0, 0).pointsOut[1], 1);   // the edit went into the mode shown then
+    EXPECT_EQ(Fixture::settingsOf(1, 0).pointsOut[1], 10);  // the second mode's own curve ...
+    EXPECT_EQ(shownAfter, 10);                              // ... is shown within 100 ms
+    EXPECT_EQ(selectedAfter, 1);                            // the new curve has that point too
     EXPECT_EQ(modelAccessErrors, 0);
 }
 
@@ -295,12 +295,12 @@ TEST(FunctionCurveEditor, AFlightModeChangeThatEndsPointEditingEndsCoarseSteps)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Fixture f({{FUNC_AILERON, "Aileron"}}, 2, false);
-        FunctionSpec& first = Fixture::spec(0, 0);
+        FunctionSpec& first = Fixture::settingsOf(0, 0);
         first.curveType = CURVE_5_POINT;
         const int8_t five[9] = {-100, -50, 0, 50, 100};
         std::memcpy(first.pointsIn, five, sizeof five);
         std::memcpy(first.pointsOut, five, sizeof five);
-        Fixture::spec(1, 0).curveType = c.second;
+        Fixture::settingsOf(1, 0).curveType = c.second;
         auto* form = new FormFunctionCurve(nullptr, 0);
         // Point 5 selected, coarse steps on; then the second flight mode comes in (and goes).
         const uint32_t coarse = schedule(f.h, "UU EEEEE M");
@@ -317,7 +317,7 @@ TEST(FunctionCurveEditor, AFlightModeChangeThatEndsPointEditingEndsCoarseSteps)
         const uint32_t end = schedule(f.h, c.back ? "D E E U" : "E E U", coarse + 500);
         f.h.press(KEY_5, end + 100, 40);
         f.h.run(form, ticksFor(end + 300));
-        const int8_t* y = Fixture::spec(c.mode, 0).pointsOut;
+        const int8_t* y = Fixture::settingsOf(c.mode, 0).pointsOut;
         EXPECT_EQ(std::vector<int8_t>(y, y + c.y.size()), c.y);
         EXPECT_EQ(modelAccessErrors, 0);
     }
@@ -331,14 +331,14 @@ TEST(FunctionCurveEditor, AnEditKeepsThePointsPastTheCurvesOwn)
         SCOPED_TRACE(common ? "common" : "separate");
         Fixture f({{FUNC_GYRO1, "Gyro"}}, 2, common);
         for (int mode = 0; mode < 2; mode++) {
-            int8_t* gains = Fixture::spec(mode, 0).pointsOut + 3;
+            int8_t* gains = Fixture::settingsOf(mode, 0).pointsOut + 3;
             gains[0] = 40;
             gains[1] = 50;
             gains[2] = 60;
         }
         runEditor(f, new FormFunctionCurve(nullptr, 0), "UU E E U");
         for (int mode = 0; mode < 2; mode++) {
-            const int8_t* y = Fixture::spec(mode, 0).pointsOut;
+            const int8_t* y = Fixture::settingsOf(mode, 0).pointsOut;
             EXPECT_EQ(std::vector<int8_t>(y, y + 6),
                       (std::vector<int8_t>{-100, int8_t(mode == 0 || common ? 1 : 10), 100, 40, 50, 60}))
                 << mode;
@@ -353,8 +353,9 @@ TEST(FunctionCurveEditor, TheThrottleCurveIsShownInThrottlePercentAndStoredAsItI
         auto* form = new FormFunctionCurve(nullptr, 0);
         EXPECT_EQ((form->curveBox->flags & Curvebox::FLAG_THROTTLE) != 0, code == FUNC_THROTTLE);
         runEditor(f, form, "UU E E E");
-        EXPECT_EQ(std::vector<int8_t>(Fixture::spec(0, 0).pointsOut, Fixture::spec(0, 0).pointsOut + 3),
-                  (std::vector<int8_t>{-100, 0, 100}));
+        EXPECT_EQ(
+            std::vector<int8_t>(Fixture::settingsOf(0, 0).pointsOut, Fixture::settingsOf(0, 0).pointsOut + 3),
+            (std::vector<int8_t>{-100, 0, 100}));
     }
 }
 
@@ -479,7 +480,7 @@ TEST(CurveEditor, AFunctionOrMixTheModelLacksGetsNothingWritten)
         runEditor(f, form, "U E UU E E UUU E U E");
         const FlightMode& after = config.model.flightModes[0];
         for (int i = 0; i < 2; i++)
-            EXPECT_TRUE(Fixture::sameSpec(before.functionSpecs.data[i], after.functionSpecs.data[i]));
+            EXPECT_TRUE(Fixture::sameSettings(before.functionSpecs.data[i], after.functionSpecs.data[i]));
         EXPECT_TRUE(Fixture::sameMix(before.mixValues.data[0], after.mixValues.data[0]));
         EXPECT_EQ(modelAccessErrors, 0);
     }
