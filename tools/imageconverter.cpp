@@ -7,8 +7,10 @@
 #include <QFile>
 #include <QImageReader>
 #include <QMessageBox>
+#include <QtEndian>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -71,6 +73,39 @@ QByteArray rowValues(const QImage& image, int y, ImageLayout layout)
     return text;
 }
 
+uint32_t le32(const QByteArray& bytes, int at)
+{
+    return qFromLittleEndian<uint32_t>(bytes.constData() + at);
+}
+
+// Whether a BMP file holds every row its header announces. The toolkit's reader stops at the
+// end of a cut file without a word and hands out the picture with its missing rows unset.
+bool bmpComplete(const QByteArray& head, qint64 fileSize)
+{
+    if (head.size() < 26)
+        return false;
+    const uint32_t dataStart = le32(head, 10);
+    const uint32_t headerSize = le32(head, 14);
+    qint64 width = 0, height = 0, bits = 0, compression = 0, imageSize = 0;
+    if (headerSize == 12) {  // the old core header: 16-bit sizes
+        width = qFromLittleEndian<uint16_t>(head.constData() + 18);
+        height = qFromLittleEndian<uint16_t>(head.constData() + 20);
+        bits = qFromLittleEndian<uint16_t>(head.constData() + 24);
+    } else {
+        if (head.size() < 38)
+            return false;
+        width = qFromLittleEndian<int32_t>(head.constData() + 18);
+        height = std::abs(qint64(qFromLittleEndian<int32_t>(head.constData() + 22)));
+        bits = qFromLittleEndian<uint16_t>(head.constData() + 28);
+        compression = le32(head, 30);
+        imageSize = le32(head, 34);
+    }
+    // Run-length rows have no fixed size: the header's image size is all there is to go by.
+    const qint64 rows
+        = compression == 1 || compression == 2 ? imageSize : (width * bits + 31) / 32 * 4 * height;
+    return fileSize >= qint64(dataStart) + rows;
+}
+
 QByteArray fragmentComment(const QString& path, QSize area, ImageLayout layout)
 {
     return "/* File " + commentSafe(path).toLatin1()
@@ -130,10 +165,12 @@ void ImageConverter::on_openBtn_clicked()
         warn(tr("Error loading picture"));
         return;
     }
+    const QByteArray head = file.peek(38);
     QImageReader reader(&file);
     const QSize size = reader.size();
     QImage loaded;
-    if (size.isValid() && qint64(size.width()) * size.height() <= MAX_PIXELS)
+    if (size.isValid() && qint64(size.width()) * size.height() <= MAX_PIXELS
+        && (reader.format() != "bmp" || bmpComplete(head, file.size())))
         loaded = reader.read();
     if (loaded.isNull()) {
         warn(tr("Error loading picture"));

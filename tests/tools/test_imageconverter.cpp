@@ -213,6 +213,9 @@ TEST_F(ImageTool, HostilePicturesAreRefusedAndThePreviousPictureStays)
 {
     std::string truncated = encodePng(patternRgba(40, 40), 40, 40, LCT_RGBA);
     truncated.resize(truncated.size() / 2);
+    // The toolkit's BMP reader takes a file that ends inside its rows as a whole picture.
+    std::string cutBmp = bmpfile::solid(64, 64);
+    cutBmp.resize(cutBmp.size() - 100);
     struct Case {
         const char* name;
         const char* file;
@@ -220,6 +223,7 @@ TEST_F(ImageTool, HostilePicturesAreRefusedAndThePreviousPictureStays)
     };
     const Case cases[] = {
         {"truncated PNG", "cut.png", truncated},
+        {"truncated BMP", "cut.bmp", cutBmp},
         {"text named .png", "text.png", "just some words, no picture\n"},
         {"header announcing 30000 x 30000", "bomb.png", pngAnnouncing(30000, 30000)},
         {"header announcing 70000 x 70000", "huge.png", pngAnnouncing(70000, 70000)},
