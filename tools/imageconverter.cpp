@@ -17,6 +17,9 @@ namespace {
 // Pictures past this many pixels are refused: more than any firmware image holds, and their text
 // would run to gigabytes.
 constexpr qint64 MAX_PIXELS = 4096LL * 4096;
+// An image states its width and height in 16 bits; the picture area, whose size the comment
+// gives, cannot be wider or higher than 16777215 pixels either.
+constexpr int MAX_SIDE = 0xFFFF;
 
 const char* const layoutLines[] = {
     " * Format: 1-bit B/W.\n */\n",  " * Format: 8-bit Alpha.\n */\n", " * Format: 8-bit Alpha.\n */\n",
@@ -169,8 +172,8 @@ void ImageConverter::on_openBtn_clicked()
     QImageReader reader(&file);
     const QSize size = reader.size();
     QImage loaded;
-    if (size.isValid() && qint64(size.width()) * size.height() <= MAX_PIXELS
-        && (reader.format() != "bmp" || bmpComplete(head, file.size())))
+    if (size.isValid() && qint64(size.width()) * size.height() <= MAX_PIXELS && size.width() <= MAX_SIDE
+        && size.height() <= MAX_SIDE && (reader.format() != "bmp" || bmpComplete(head, file.size())))
         loaded = reader.read();
     if (loaded.isNull()) {
         warn(tr("Error loading picture"));

@@ -216,6 +216,9 @@ TEST_F(ImageTool, HostilePicturesAreRefusedAndThePreviousPictureStays)
     // The toolkit's BMP reader takes a file that ends inside its rows as a whole picture.
     std::string cutBmp = bmpfile::solid(64, 64);
     cutBmp.resize(cutBmp.size() - 100);
+    // One row wider than an image's 16-bit width, and wider than the picture area can be.
+    const std::string wide = bmpfile::solid(65536, 1);
+    const std::string wider = bmpfile::solid(16777216, 1);
     struct Case {
         const char* name;
         const char* file;
@@ -224,6 +227,8 @@ TEST_F(ImageTool, HostilePicturesAreRefusedAndThePreviousPictureStays)
     const Case cases[] = {
         {"truncated PNG", "cut.png", truncated},
         {"truncated BMP", "cut.bmp", cutBmp},
+        {"65536 pixels wide", "wide.bmp", wide},
+        {"16777216 pixels wide", "wider.bmp", wider},
         {"text named .png", "text.png", "just some words, no picture\n"},
         {"header announcing 30000 x 30000", "bomb.png", pngAnnouncing(30000, 30000)},
         {"header announcing 70000 x 70000", "huge.png", pngAnnouncing(70000, 70000)},
