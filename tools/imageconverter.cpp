@@ -82,7 +82,7 @@ uint32_t le32(const QByteArray& bytes, int at)
 }
 
 // Whether a BMP file holds every row its header announces. The toolkit's reader stops at the
-// end of a cut file without a word and hands out the picture with its missing rows unset.
+// end of a cut file and leaves the missing rows unset.
 bool bmpComplete(const QByteArray& head, qint64 fileSize)
 {
     if (head.size() < 26)
@@ -107,6 +107,67 @@ bool bmpComplete(const QByteArray& head, qint64 fileSize)
     const qint64 rows
         = compression == 1 || compression == 2 ? imageSize : (width * bits + 31) / 32 * 4 * height;
     return fileSize >= qint64(dataStart) + rows;
+}
+
+// Skips `n` bytes when the file holds them.
+bool skipBytes(QIODevice& file, qint64 n)
+{
+    return file.size() - file.pos() >= n && file.seek(file.pos() + n);
+}
+
+// Skips a colour table when `flags` (a GIF descriptor's packed byte) announce one.
+bool skipColourTable(QIODevice& file, uint8_t flags)
+{
+    return !(flags & 0x80) || skipBytes(file, 3LL << ((flags & 7) + 1));
+}
+
+// Skips a chain of GIF sub-blocks up to and with its empty end block.
+bool skipSubBlocks(QIODevice& file)
+{
+    for (char length = 0;;) {
+        if (!file.getChar(&length))
+            return false;
+        if (length == 0)
+            return true;
+        if (!skipBytes(file, uint8_t(length)))
+            return false;
+    }
+}
+
+// Whether a GIF file holds its first picture whole, to the end of its data. The toolkit's reader
+// shows what it decoded of a cut file and fills the rest with the background colour.
+bool gifComplete(QIODevice& file)
+{
+    const QByteArray screen = file.read(13);
+    if (screen.size() < 13 || !skipColourTable(file, uint8_t(screen[10])))
+        return false;
+    for (char kind = 0;;) {
+        if (!file.getChar(&kind))
+            return false;
+        if (kind == 0x21) {  // an extension: its label, then its sub-blocks
+            if (!skipBytes(file, 1) || !skipSubBlocks(file))
+                return false;
+            continue;
+        }
+        if (kind != 0x2C)
+            return false;
+        const QByteArray descriptor = file.read(9);
+        return descriptor.size() == 9 && skipColourTable(file, uint8_t(descriptor[8])) && skipBytes(file, 1)
+            && skipSubBlocks(file);
+    }
+}
+
+// Whether the file holds the whole picture, for the formats whose reader hands out a cut one
+// without a word. Leaves the file at its start.
+bool pictureComplete(QFile& file)
+{
+    const QByteArray head = file.peek(38);
+    bool complete = true;
+    if (head.startsWith("BM"))
+        complete = bmpComplete(head, file.size());
+    else if (head.startsWith("GIF8"))
+        complete = gifComplete(file);
+    return file.seek(0) && complete;
 }
 
 QByteArray fragmentComment(const QString& path, QSize area, ImageLayout layout)
@@ -168,12 +229,12 @@ void ImageConverter::on_openBtn_clicked()
         warn(tr("Error loading picture"));
         return;
     }
-    const QByteArray head = file.peek(38);
+    const bool complete = pictureComplete(file);
     QImageReader reader(&file);
     const QSize size = reader.size();
     QImage loaded;
     if (size.isValid() && qint64(size.width()) * size.height() <= MAX_PIXELS && size.width() <= MAX_SIDE
-        && size.height() <= MAX_SIDE && (reader.format() != "bmp" || bmpComplete(head, file.size())))
+        && size.height() <= MAX_SIDE && complete)
         loaded = reader.read();
     if (loaded.isNull()) {
         warn(tr("Error loading picture"));

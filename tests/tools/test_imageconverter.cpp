@@ -52,6 +52,35 @@ std::vector<uint8_t> patternRgba(unsigned w, unsigned h)
     return raw;
 }
 
+// A GIF of w x h in four colours; its codes stay 3 bits wide, a clear code before every pixel.
+std::string gifPicture(int w, int h)
+{
+    std::string codes;
+    uint32_t bits = 0;
+    int n = 0;
+    auto put = [&](uint32_t code) {
+        bits |= code << n;
+        for (n += 3; n >= 8; n -= 8, bits >>= 8)
+            codes += char(bits & 0xFF);
+    };
+    for (int i = 0; i < w * h; ++i) {
+        put(4);
+        put(uint32_t(i % 4));
+    }
+    put(5);
+    if (n > 0)
+        codes += char(bits & 0xFF);
+    std::string gif = "GIF89a";
+    gif += {char(w), 0, char(h), 0, char(0x81), 0, 0};
+    gif += std::string("\0\0\0\xFF\xFF\xFF\xFF\0\0\0\0\xFF", 12);
+    gif += {0x2C, 0, 0, 0, 0, char(w), 0, char(h), 0, 0, 2};
+    for (size_t i = 0; i < codes.size(); i += 255) {
+        const std::string block = codes.substr(i, 255);
+        gif += char(block.size()) + block;
+    }
+    return gif + std::string("\0;", 2);
+}
+
 class ImageTool : public ::testing::Test {
 protected:
     void SetUp() override
@@ -219,6 +248,9 @@ TEST_F(ImageTool, HostilePicturesAreRefusedAndThePreviousPictureStays)
     // One row wider than an image's 16-bit width, and wider than the picture area can be.
     const std::string wide = bmpfile::solid(65536, 1);
     const std::string wider = bmpfile::solid(16777216, 1);
+    // The GIF reader fills what a cut file lacks with the background colour.
+    std::string cutGif = gifPicture(12, 12);
+    cutGif.resize(cutGif.size() - 20);
     struct Case {
         const char* name;
         const char* file;
@@ -228,6 +260,7 @@ TEST_F(ImageTool, HostilePicturesAreRefusedAndThePreviousPictureStays)
         {"truncated PNG", "cut.png", truncated},
         {"truncated BMP", "cut.bmp", cutBmp},
         {"65536 pixels wide", "wide.bmp", wide},
+        {"truncated GIF", "cut.gif", cutGif},
         {"16777216 pixels wide", "wider.bmp", wider},
         {"text named .png", "text.png", "just some words, no picture\n"},
         {"header announcing 30000 x 30000", "bomb.png", pngAnnouncing(30000, 30000)},
@@ -245,6 +278,12 @@ TEST_F(ImageTool, HostilePicturesAreRefusedAndThePreviousPictureStays)
         EXPECT_EQ(control<QWidget>("pictureWidget")->size(), QSize(2, 2));
         EXPECT_EQ(save("before.h"), before);
     }
+    // The same GIF whole is a picture.
+    session.boxes.clear();
+    openPicture("whole.gif", gifPicture(12, 12));
+    EXPECT_TRUE(session.boxes.isEmpty()) << session.boxes.join("\n").toStdString();
+    EXPECT_EQ(control<QWidget>("pictureWidget")->size(), QSize(12, 12));
+    openPicture("good.png", encodePng({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 2, 2, LCT_RGB));
     // A FIFO is no picture file, whatever its writer would give: nothing waits for that writer.
     session.boxes.clear();
     {
