@@ -103,6 +103,9 @@ bool bmpComplete(const QByteArray& head, qint64 fileSize)
         compression = le32(head, 30);
         imageSize = le32(head, 34);
     }
+    // Sizes no image takes are refused by the size check; their row bytes would not fit 64 bits.
+    if (width <= 0 || width > MAX_SIDE || height > MAX_SIDE || bits > 64)
+        return true;
     // Run-length rows have no fixed size: the header's image size is all there is to go by.
     const qint64 rows
         = compression == 1 || compression == 2 ? imageSize : (width * bits + 31) / 32 * 4 * height;
