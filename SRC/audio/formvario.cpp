@@ -394,9 +394,12 @@ void FormVario::selectedIndexChanged(FormComponent* sender)
     VarioSettings& s = *vario->getSettings(shown);
     const bool sameSensor = id == s.sensorId && r.param == s.sensorParam;
     // A set whose sensor is not among the model's values shows "...": an edit of another widget
-    // keeps that sensor with its decimals and range; only the sensor choice replaces it.
+    // keeps that sensor with its decimals, and a range box stores what was typed into it; only the
+    // sensor choice replaces them.
     if (sameSensor) {
         s.decimals = decimalsOf(model, r, x);
+        storeRange(sender);
+    } else if (sender == minimum || sender == centre || sender == maximum) {
         storeRange(sender);
     } else if (sender == sensor) {
         s.decimals = decimalsOf(model, r, x);

@@ -284,7 +284,9 @@ TEST_F(Vario, ATableRangeIsCentredUnlessItCrossesZero)
     }
 }
 
-TEST_F(Vario, ASensorTheModelLacksSurvivesADeadZoneEdit)
+// Set up before the sensor is on the link: the set keeps its sensor, and the boxes keep what is
+// typed into them (a minimum above the centre still drags the centre along).
+TEST_F(Vario, ASensorTheModelLacksSurvivesDeadZoneAndRangeEdits)
 {
     m.vario.mode = VARIO_SENSOR;
     VarioSettings& s = m.vario.settings[0];
@@ -296,19 +298,26 @@ TEST_F(Vario, ASensorTheModelLacksSurvivesADeadZoneEdit)
     s.maximum = 450;
     s.decimals = 2;
     QImage frame;
+    int32_t shownMinimum = 0, shownCentre = 0;
     playAndProbe(h, new FormVario(), "", [&] {
         auto* f = static_cast<FormVario*>(Harness::top());
         EXPECT_EQ(f->sensorBox()->index, 0);
         f->box(FormVario::BOX_DEAD_POS)->setValue(3, true);
+        f->box(FormVario::BOX_MAXIMUM)->setValue(600, true);
+        f->box(FormVario::BOX_MINIMUM)->setValue(20, true);
+        shownMinimum = f->box(FormVario::BOX_MINIMUM)->value;
+        shownCentre = f->box(FormVario::BOX_CENTRE)->value;
         frame = h.frame();
     });
     EXPECT_EQ(s.sensorId, CLIMB);
     EXPECT_EQ(s.sensorParam, 2);
-    EXPECT_EQ(s.minimum, -150);
-    EXPECT_EQ(s.centre, 5);
-    EXPECT_EQ(s.maximum, 450);
+    EXPECT_EQ(s.minimum, 20);
+    EXPECT_EQ(s.centre, 20);
+    EXPECT_EQ(s.maximum, 600);
     EXPECT_EQ(s.decimals, 2);
     EXPECT_EQ(s.deadZonePos, 3);
+    EXPECT_EQ(shownMinimum, 20);
+    EXPECT_EQ(shownCentre, 20);
     EXPECT_TRUE(screentext::showsRow(frame, MSG_ZT_PARAMETER, MSG_ELLIPSIS, screentext::FORM_BODY));
 }
 
