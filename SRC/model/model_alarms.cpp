@@ -80,6 +80,17 @@ void showRaised(const AlarmSound& a, const Telemetry& t)
     StatusLine::setStatusMessage(&s, ALARM_MESSAGE_SECONDS);
 }
 
+// The receiver-voltage alarm: first in a list the firmware wrote, but a file from elsewhere may
+// hold it further down. -1 when there is none.
+int receiverAlarmIndex(Model& m)
+{
+    for (int i = 0; const AlarmSound* a = m.getAlarm(i); i++) {
+        if (isRxVoltageAlarm(*a))
+            return i;
+    }
+    return -1;
+}
+
 }  // namespace
 
 AlarmSound* Model::getAlarm(int index)
@@ -134,7 +145,7 @@ short Model::getRxVoltage() const
 
 bool Model::checkRxAlarm(short voltage, unsigned char status, bool)
 {
-    AlarmSound* a = getAlarm(0);
+    AlarmSound* a = getAlarm(receiverAlarmIndex(*this));
     if (!a || !(a->state & ALARM_ACTIVE))
         return false;
     const bool reported = (status & (RX_STATUS_LOW | RX_STATUS_RESTART)) != 0;
@@ -232,11 +243,12 @@ void Model::updateAlarmSounds(short elapsedMs)
     const uint8_t status = config.getRxVoltStatus();
     const short voltage = getRxVoltage();
     if (config.loggingStatus == LOGGING_OFF) {
-        AlarmSound* a = getAlarm(0);
-        if (a && isRxVoltageAlarm(*a) && checkRxAlarm(voltage, status, false)) {
+        const int receiver = receiverAlarmIndex(*this);
+        AlarmSound* a = getAlarm(receiver);
+        if (a && checkRxAlarm(voltage, status, false)) {
             recordSoundFile(a->file, a->vibration);
             alarmSoundTimeout = ALARM_HOLD_OFF_MS;
-            alarmSoundIndex = 0;
+            alarmSoundIndex = static_cast<int16_t>(receiver);
         }
         return;
     }

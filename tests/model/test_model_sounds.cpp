@@ -391,6 +391,34 @@ TEST_F(ModelSounds, ReceiverAlarmTellsAReportedLowVoltageOrRestart)
     EXPECT_FALSE(m.checkRxAlarm(300, 0x02, false));
 }
 
+// A model file from elsewhere may list the receiver alarm after a sensor alarm; the loader keeps
+// that order. The receiver voltage is still compared with the receiver alarm's own threshold.
+TEST_F(ModelSounds, ReceiverAlarmFurtherDownTheListKeepsItsOwnThreshold)
+{
+    sensor(1, 5000, 2, "Cap", "mAh");
+    alarm(1, 1200, 2, false);  // at or below 12.00: the sensor reads 50.00
+    std::swap(m.alarms.data[0], m.alarms.data[1]);
+    struct Case {
+        int32_t logging;
+        short voltage;
+        const char* shown;
+    } cases[] = {
+        {LOGGING_RECEIVE, 500, ""},
+        {LOGGING_RECEIVE, 440, "Alarm: Voltage Rx < 4.50V"},
+        {LOGGING_OFF, 440, "Alarm: Voltage Rx < 4.50V"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.logging << " " << c.voltage);
+        config.loggingStatus = c.logging;
+        rxVoltage1 = c.voltage;
+        alarmSoundTimeout = 0;
+        StatusLine::clearStatusMessage();
+        tick();
+        EXPECT_EQ(status(), c.shown);
+    }
+    EXPECT_EQ(alarmSoundIndex, 1);
+}
+
 TEST_F(ModelSounds, MorseLetterShowsOnlyWhenItAndMorseAlarmsAreEnabled)
 {
     struct Case {
