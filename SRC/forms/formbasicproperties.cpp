@@ -450,10 +450,11 @@ void FormBasicProperties::writeHeli()
 {
     model->heli = uint8_t(flybarlessIndex());
     if (model->heli == FLYBARLESS_SPIRIT) {
-        // The external unit mixes the swash itself: set without callbacks.
-        gyros[1]->index = 0;
-        gyros[2]->index = 0;
-        swash->index = SWASH_MECHANICAL;
+        // The external unit mixes the swash itself: set without callbacks, and as the value an
+        // edit of the box starts from, so that the box keeps showing what the model holds.
+        gyros[1]->setIndex(0);
+        gyros[2]->setIndex(0);
+        swash->setIndex(SWASH_MECHANICAL);
     }
     model->swashType = indexOf(swash);
     setBit(model->mixModeFlags, MIXMODE_SERVO_REAR, chosen(position));

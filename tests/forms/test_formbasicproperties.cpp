@@ -177,6 +177,50 @@ TEST(BasicProperties, HelicopterRowsFollowTheFlybarlessUnitAndTheSwashType)
     }
 }
 
+// The external unit sets the swash box to mechanical and gyros 2 and 3 to "No". Back on the
+// default unit those boxes show what the model holds, and opening one of them for editing and
+// closing it unchanged keeps that: the screen and the model stay alike.
+TEST(BasicProperties, BoxesTheExternalUnitSetKeepTheirValueWhenEditedAgain)
+{
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> keys;  // from the flybarless box: to the box, Enter, Enter
+    };
+    const Case cases[] = {
+        {"swash type", {KEY_UP, KEY_ENTER, KEY_ENTER}},
+        {"gyro 2", {KEY_UP, KEY_UP, KEY_UP, KEY_ENTER, KEY_ENTER}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        Model& m = freshModel(MODEL_HELI, true);
+        FormBasicProperties* form = new FormBasicProperties(nullptr);
+        auto* gyro2 = static_cast<Selectbox*>(form->gyroRowOf(1)->children[1]);
+        std::vector<uint32_t> keys = chooseKeys(0, 1);  // the external unit
+        for (uint32_t k : chooseKeys(0, -1))            // and back to the default one
+            keys.push_back(k);
+        keys.insert(keys.end(), c.keys.begin(), c.keys.end());
+        const uint32_t at = tap(h, 600, keys);
+        int shownSwash = -1, shownGyro2 = -1;
+        bool leversShown = true;
+        h.onPause = [&]() {
+            if (h.now() != at + 200)
+                return;
+            shownSwash = form->swashBox()->index;
+            shownGyro2 = gyro2->index;
+            leversShown = form->leverSectionOf()->isVisible();
+        };
+        h.run(form, int(at / Harness::TICK_MS) + 30);
+        EXPECT_EQ(m.heli, 0);
+        EXPECT_EQ(m.swashType, 2);
+        EXPECT_EQ(shownSwash, 2);
+        EXPECT_FALSE(leversShown);  // a mechanical swash has no levers
+        EXPECT_EQ(m.gyroFlags & GYRO_GYRO2, 0);
+        EXPECT_EQ(shownGyro2, 0);
+        h.closeAll();
+    }
+}
+
 TEST(BasicProperties, TheLeverHeadingTurnsFullWidthDigitsToo)
 {
     Harness h;
