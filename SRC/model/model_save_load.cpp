@@ -467,6 +467,17 @@ void joinNumbers(const int (&numbers)[8], char (&text)[96])
 
 }  // namespace
 
+namespace {
+
+// The last number: -1 for a three-state switch. A source other than a control always reads back
+// as one and keeps its switch point only with -1, so it is written so whatever the picker left.
+int threeStateMark(const SwitchItem& item)
+{
+    return (item.flags & SWITCH_THREE_STATE) || item.sourceKind != SOURCE_CONTROL ? -1 : 0;
+}
+
+}  // namespace
+
 void Model::saveSwitch(Json& json, const SwitchItem& item, bool unassignedBySlot)
 {
     const int allowed = (item.flags & SWITCH_PROP_ALLOWED) ? 1 : 0;
@@ -479,7 +490,7 @@ void Model::saveSwitch(Json& json, const SwitchItem& item, bool unassignedBySlot
                                  (item.flags & SWITCH_FULL_RANGE) ? 1 : 0,
                                  item.threshold,
                                  item.sourceKind,
-                                 (item.flags & SWITCH_THREE_STATE) ? -1 : 0};
+                                 threeStateMark(item)};
         std::memcpy(numbers, assigned, sizeof numbers);
     }
     char text[96];  // eight numbers of at most 11 characters, with their commas

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@
 #include "lcdhost.h"
 #include "model/config.h"
 #include "model/forminputbox2.h"
+#include "model/model.h"
 #include "runtime/hostcontrols.h"
 #include "runtime/localecpp.h"
 #include "runtime/messageids.h"
@@ -278,6 +280,29 @@ TEST(SwitchPicker, SoftKeysChangeHowTheSourceIsRead)
         EXPECT_EQ(item.flags & mask, c.flags);
         EXPECT_EQ(item.threshold, c.threshold);
     }
+}
+
+// F2 twice on a logical switch leaves it neither proportional nor three-state; its switch point
+// still decides, and must come back from the model file.
+TEST(SwitchPicker, ADerivedSourcesSwitchPointSurvivesTheModelFile)
+{
+    Harness h;
+    Model& m = config.model;
+    m.flightModeCount = 1;
+    m.modelType = MODEL_AERO;
+    m.runState = 1;
+    std::snprintf(m.filename, sizeof m.filename, "%s", "point.jsn");
+    SwitchItem& item = m.flightModes[0].gyroControls[0];
+    item = derivedSource(0, 0, 1200);
+    play(h, &item, "22 5");
+    ASSERT_EQ(item.threshold, 1200);
+    ASSERT_EQ(m.save(true), 0);
+    Model again(24);
+    ASSERT_EQ(again.load("point.jsn", false), 0);
+    const SwitchItem& back = again.flightModes[0].gyroControls[0];
+    EXPECT_EQ(back.sourceKind, item.sourceKind);
+    EXPECT_EQ(back.id, item.id);
+    EXPECT_EQ(back.threshold, 1200);
 }
 
 TEST(SwitchPicker, EscWritesBackOnlyAfterAYesToApplyChanges)

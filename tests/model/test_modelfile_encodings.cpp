@@ -184,7 +184,8 @@ TEST(ModelFileSwitch, DecodesEveryTextAsTheByteLoopDid)
 
 namespace {
 
-// The switch text as the formatted print wrote it before.
+// The switch text as the formatted print wrote it before, but with -1 last for every source other
+// than a control, which always reads back three-state.
 std::string printedSwitch(const SwitchItem& item, bool unassignedBySlot)
 {
     char text[64];
@@ -195,7 +196,7 @@ std::string printedSwitch(const SwitchItem& item, bool unassignedBySlot)
         std::snprintf(text, sizeof text, "\"%d,%d,%d,%d,%d,%d,%d,%d\"", item.id,
                       (item.flags & SWITCH_REVERSED) ? 1 : 0, (item.flags & SWITCH_PROPORTIONAL) ? 1 : 0,
                       allowed, (item.flags & SWITCH_FULL_RANGE) ? 1 : 0, item.threshold, item.sourceKind,
-                      (item.flags & SWITCH_THREE_STATE) ? -1 : 0);
+                      (item.flags & SWITCH_THREE_STATE) || item.sourceKind != SOURCE_CONTROL ? -1 : 0);
     }
     return text;
 }
