@@ -52,3 +52,12 @@ bool htmlJoinPath(const char* base, const char* reference, String2& out)
         out.constructString(nullptr, 0, 0);
     return ok;
 }
+
+bool htmlCleanPath(const char* path, String2& out)
+{
+    out.constructString(nullptr, 0, 0);
+    const bool ok = path && addParts(path, std::strlen(path), out) && !out.error && !out.empty();
+    if (!ok)
+        out.constructString(nullptr, 0, 0);
+    return ok;
+}

@@ -10,3 +10,8 @@
 // `out` := the joined path (no leading "./"); false, and `out` empty, when refused or when
 // memory ran out.
 bool htmlJoinPath(const char* base, const char* reference, String2& out);
+
+// A file's path (not a reference: "#", "?" and ":" are parts of its names) made lexical in the
+// same way, a leading slash naming the user-data folder; false, and `out` empty, when ".." climbs
+// above the folder, nothing is left or memory ran out.
+bool htmlCleanPath(const char* path, String2& out);

@@ -93,12 +93,10 @@ bool HTMLViewer::splitPath(const char* path)
     const char* slash = std::strrchr(path, '/');
     if ((slash && slash[1] == '\0') || (!slash && n <= 1))
         return false;
-    // The page must lie inside the user-data folder; a leading slash names that folder.
-    const char* relative = path;
-    while (*relative == '/')
-        ++relative;
+    // The page must lie inside the user-data folder; a leading slash names that folder. The path
+    // names a file as chosen: a "#" or "?" in it is part of a name, not a place in a page.
     String2 clean;
-    if (!htmlJoinPath("", relative, clean))
+    if (!htmlCleanPath(path, clean))
         return false;
     const uint64_t last = clean.find_last_of("/");
     if (last == String2::npos) {

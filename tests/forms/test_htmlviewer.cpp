@@ -289,6 +289,11 @@ TEST_F(HtmlViewerTest, LoadsByPathAndExtension)
     put("View/page.htm.txt", "text <b>bold</b>");
     put("bare.htm", "<html><body><a href=\"View/a.htm\">x</a></body></html>");
     put("x", "one character");
+    // Names a file may have: "#", "?" and ":" belong to them (and "notes" is another file).
+    put("View/notes#2.txt", "second notes");
+    put("View/notes", "other notes");
+    put("View/what?.txt", "question");
+    put("10:30.txt", "log");
     struct Case {
         const char* path;
         bool ok;
@@ -302,6 +307,9 @@ TEST_F(HtmlViewerTest, LoadsByPathAndExtension)
         {"View/c.Htm", true, HTMLViewer::MODE_HTML, "View/", "c.Htm"},
         {"View/page.htm.txt", true, HTMLViewer::MODE_TEXT, "View/", "page.htm.txt"},
         {"bare.htm", true, HTMLViewer::MODE_HTML, "", "bare.htm"},
+        {"View/notes#2.txt", true, HTMLViewer::MODE_TEXT, "View/", "notes#2.txt"},
+        {"View/what?.txt", true, HTMLViewer::MODE_TEXT, "View/", "what?.txt"},
+        {"10:30.txt", true, HTMLViewer::MODE_TEXT, "", "10:30.txt"},
         {"/bare.htm", true, HTMLViewer::MODE_HTML, "", "bare.htm"},
         {"View/", false, HTMLViewer::MODE_NONE, "View/", ""},
         {"x", false, HTMLViewer::MODE_NONE, "x", ""},
