@@ -13,6 +13,7 @@
 #include "runtime/messageids.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -29,13 +30,13 @@ FormHtmlViewer::FormHtmlViewer(const char* path)
 {
     setSoftKeys({iconKey(Images::ButtonDown), iconKey(Images::ButtonUp), NO_KEY, NO_KEY, textKey(MSG_OK)});
     if (path)
-        m_path.assign(path);
+        m_path.constructString(path, std::strlen(path), 0);
 
     // Parsing and laying out a page takes a moment: the wait picture stands meanwhile.
     FormManager::instance()->addForm(new FormWaitLoad(nullptr, nullptr), true);
 
     if (path) {
-        viewer.loadHtml(m_path.text, -1, 0);
+        viewer.loadHtml(path, -1, 0);
     } else {
         char language[4];
         TxHelp::languageCode(language);
@@ -119,7 +120,7 @@ void FormHtmlViewer::printForm(DisplayAdapter* adapter)
     const Font_Enum title = Font::getFont(1);
     adapter->string(o.x + NOTICE_X, o.y + NOTICE_Y, Locale::get(MSG_ERROR_OPENING_FILE)->text, title);
     adapter->string(o.x + NOTICE_X, o.y + NOTICE_Y + Font::getFontHeight(title),
-                    m_path.text[0] ? m_path.text : INDEX_NAME, Font::getFont(0));
+                    m_path.empty() ? INDEX_NAME : m_path.c_str(), Font::getFont(0));
 }
 
 void FormHtmlViewer::printSlider(DisplayAdapter* adapter)

@@ -6,8 +6,8 @@
 // and the top, F5 closes. A slider at the right edge shows the position in a long page.
 
 #include "forms/htmlviewer.h"
+#include "forms/string2.h"
 #include "gui/form.h"
-#include "runtime/stringcpp.h"
 
 #include <cstdint>
 
@@ -34,6 +34,6 @@ public:
     HTMLViewer viewer;
 
 private:
-    String m_path;  // empty: the help index
+    String2 m_path;  // empty: the help index; any length a caller may pass
     uint32_t m_lastDraw;
 };

@@ -366,6 +366,29 @@ TEST(FormHtmlViewer, PageThatDidNotLoadShowsTheErrorAndThePath)
     }
 }
 
+// An application may name a file by a path longer than the short strings of the forms hold.
+TEST(FormHtmlViewer, OpensAndNamesAPathOfAnyLength)
+{
+    Harness h;
+    const std::string folder = "Apps/" + std::string(120, 'd') + "/";
+    const std::string path = folder + std::string(125, 'f') + ".txt";  // 255 characters
+    h.folder().writeFile(path, "long path");
+    std::unique_ptr<FormHtmlViewer> form(new FormHtmlViewer(path.c_str()));
+    EXPECT_TRUE(form->viewer.hasDocument());
+    EXPECT_EQ(std::string(form->viewer.baseUrl().c_str()), folder);
+
+    // Missing: the notice names the path, in the part the screen shows.
+    const std::string missing = folder + std::string(125, 'm') + ".txt";
+    form.reset(new FormHtmlViewer(missing.c_str()));
+    ASSERT_FALSE(form->viewer.hasDocument());
+    const QImage frame = Harness::printInto(*form, AREA_X, AREA_Y, AREA_W, AREA_H);
+    const uint32_t panel = frame.pixel(AREA_X + 300, AREA_Y + 200) & 0xFFFFFF;
+    const int y = AREA_Y + 20 + Font::getFontHeight(Font::getFont(1));
+    EXPECT_EQ(Harness::inkMismatch(frame, AREA_X + 10, y, "Apps/ddddd", Font::getFont(0),
+                                   GetColor(COLOR_TEXT), panel),
+              0);
+}
+
 TEST(FormHtmlViewer, HelpIndexFallsBackToEnglish)
 {
     Harness h;
