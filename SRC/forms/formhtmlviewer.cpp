@@ -119,8 +119,10 @@ void FormHtmlViewer::printForm(DisplayAdapter* adapter)
     const DisplayAdapter::PositionOffset o = adapter->origin();
     const Font_Enum title = Font::getFont(1);
     adapter->string(o.x + NOTICE_X, o.y + NOTICE_Y, Locale::get(MSG_ERROR_OPENING_FILE)->text, title);
-    adapter->string(o.x + NOTICE_X, o.y + NOTICE_Y + Font::getFontHeight(title),
-                    m_path.empty() ? INDEX_NAME : m_path.c_str(), Font::getFont(0));
+    const char* path = m_path.empty() ? INDEX_NAME : m_path.c_str();
+    if (viewer.historyCount())
+        path = viewer.baseUrl().c_str();  // after a followed link: the link's page, which failed
+    adapter->string(o.x + NOTICE_X, o.y + NOTICE_Y + Font::getFontHeight(title), path, Font::getFont(0));
 }
 
 void FormHtmlViewer::printSlider(DisplayAdapter* adapter)

@@ -366,6 +366,34 @@ TEST(FormHtmlViewer, PageThatDidNotLoadShowsTheErrorAndThePath)
     }
 }
 
+// A followed link whose page is missing: the error names that page, not the one the link was on.
+TEST(FormHtmlViewer, LinkToAMissingPageNamesThatPage)
+{
+    Harness h;
+    h.folder().writeFile("Help/en/a.htm", pageWithLinks("A", {"sub/gone.htm"}));
+    FormHtmlViewer* form = new FormHtmlViewer("Help/en/a.htm");
+    QImage frame;
+    std::string back;
+    h.press(KEY_UP, 100, 40);
+    h.press(KEY_ENTER, 200, 40);
+    h.press(KEY_ESC, 500, 40);
+    h.onPause = [&] {
+        if (h.now() == 400 && shownViewer() == form && !form->viewer.hasDocument())
+            frame = h.frame();
+        if (h.now() == 700 && shownViewer() == form)
+            back = form->viewer.fileName().c_str();
+    };
+    h.run(form, 40);
+    h.onPause = nullptr;
+    ASSERT_FALSE(frame.isNull());
+    const uint32_t panel = frame.pixel(AREA_X + 300, AREA_Y + 200) & 0xFFFFFF;
+    const int y = AREA_Y + 20 + Font::getFontHeight(Font::getFont(1));
+    EXPECT_EQ(Harness::inkMismatch(frame, AREA_X + 10, y, "Help/en/sub/gone.htm", Font::getFont(0),
+                                   GetColor(COLOR_TEXT), panel),
+              0);
+    EXPECT_EQ(back, "a.htm");  // Esc went back to the page with the link
+}
+
 // An application may name a file by a path longer than the short strings of the forms hold.
 TEST(FormHtmlViewer, OpensAndNamesAPathOfAnyLength)
 {
