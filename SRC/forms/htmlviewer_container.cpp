@@ -209,9 +209,12 @@ void HTMLViewer::get_image_size(const litehtml::tchar_t* src, const litehtml::tc
     ImageCache::MediaNamedImage* entry = src ? m_images.getImage(src) : nullptr;
     if (!entry)
         return;
-    const bool loaded = !entry->image.isEmpty();
-    sz.width = loaded ? entry->image.width : 10;
-    sz.height = loaded ? entry->image.height : 10;
+    // A picture that arrived once keeps its size while its pixels are freed: the page is not
+    // laid out again when it is decoded anew, so a placeholder would leave it drawn over the
+    // text below.
+    const bool known = entry->width && entry->height;
+    sz.width = known ? entry->width : 10;
+    sz.height = known ? entry->height : 10;
 }
 
 void HTMLViewer::draw_background(litehtml::uint_ptr hdc, const litehtml::background_paint& bg)

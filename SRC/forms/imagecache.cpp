@@ -80,6 +80,8 @@ bool ImageCache::loadImageData(MediaNamedImage* entry)
         return false;
     }
     entry->state = uint8_t((entry->state & ~AGE_MASK) | 2);
+    entry->width = entry->image.width;
+    entry->height = entry->image.height;
     ++m_loads;
     return true;
 }

@@ -19,6 +19,10 @@ public:
         Media::MediaImage image;
         String2 name;       // the source text as the page gives it
         uint8_t state = 0;  // bits 0-1 age, REPORTED, TRIED
+        // The size the page was laid out with once the picture arrived; kept when its pixels
+        // are freed, so that the page keeps its room until the picture is drawn again.
+        uint16_t width = 0;
+        uint16_t height = 0;
         uint8_t age() const { return state & AGE_MASK; }
     };
 

@@ -279,6 +279,43 @@ TEST_F(HtmlViewerTest, PlacesPicturesAtTheirSizeAfterTheFirstDraw)
     EXPECT_EQ(viewer.images().tries(), 2u);  // the missing one was tried once
 }
 
+// Walking down a page of pictures a screen apart: each picture arrives (the page is laid out
+// again) and the first ones lose their pixels on the way. Back at the top the first picture keeps
+// its room: it is drawn once, above its text, not over it.
+TEST_F(HtmlViewerTest, PicturesKeepTheirRoomWhenTheirPixelsAreFreed)
+{
+    std::string page = "<html><body style=\"margin:0\">";
+    for (int i = 1; i <= 5; ++i) {
+        const std::string n = std::to_string(i);
+        put("View/p" + n + ".png", picture(60, 100, QColor(255, 0, 0), "PNG"));
+        page += "<img src=\"p" + n + ".png\"><p id=\"after" + n
+            + "\">after</p><div style=\"height:600px\"></div>";
+    }
+    put("View/p.htm", page + "</body></html>");
+    HTMLViewer viewer;
+    ASSERT_TRUE(viewer.loadHtml("View/p.htm", -1, 0));
+    auto settle = [&] {
+        for (int i = 0; i < 3; ++i)
+            view.draw(viewer, 100000);
+    };
+    settle();
+    int fullHeight = 0;
+    for (int step = 0; step < 200; ++step) {
+        viewer.scrollDown(2);
+        settle();
+        fullHeight = std::max(fullHeight, viewer.documentHeight());
+    }
+    EXPECT_GE(viewer.images().loads(), 5u);
+    EXPECT_TRUE(viewer.images().getImage("p1.png")->image.isEmpty());  // freed on the way
+    viewer.target = 0;
+    settle();
+    EXPECT_EQ(viewer.documentHeight(), fullHeight);
+    const litehtml::element::ptr after = viewer.document()->root()->select_one("#after1");
+    ASSERT_TRUE(after);
+    EXPECT_GE(after->get_placement().y, 100);
+    EXPECT_EQ(countColour(0xFF0000FFu, 0, 0, VIEW_W, VIEW_H), 60 * 100);
+}
+
 // ---- loading ---------------------------------------------------------------------------
 
 TEST_F(HtmlViewerTest, LoadsByPathAndExtension)
