@@ -28,14 +28,17 @@ constexpr int TIME_NAME = 12;  // HH-MM-SS.log
 constexpr int TIME_TEXT = 8;   // HH:MM:SS
 constexpr int LINE_BYTES = 128;
 
-// The list's order: a folder above a file, then names ignoring case.
+// The list's order: a folder above a file, then names ignoring case. Names alike but for letter
+// case (two entries on the host's disk) are told apart by their bytes: the pages are cut between
+// entries by this order, and two entries it held equal would leave one of them on no page.
 int compareEntries(uint8_t attrA, const char* a, uint8_t attrB, const char* b)
 {
     const bool folderA = (attrA & FILE_ATTR_FOLDER) != 0;
     const bool folderB = (attrB & FILE_ATTR_FOLDER) != 0;
     if (folderA != folderB)
         return folderA ? 1 : -1;
-    return strcasecmp(a, b);
+    const int c = strcasecmp(a, b);
+    return c != 0 ? c : std::strcmp(a, b);
 }
 
 int compareEntries(const FileFolder& a, const FileFolder& b)

@@ -358,6 +358,43 @@ TEST(FormDataSelectLog, HostileEntriesAreNeverListedFollowedOrDeleted)
     EXPECT_TRUE(showsText(h.frame(), "00:16:20  Many"));
 }
 
+// Names that differ only in letter case (possible on the host's disk) sort next to each other; a
+// page boundary between them must not hide one of them from every page.
+TEST(FormDataSelectLog, NamesAlikeButForLetterCaseAreEachOnAPage)
+{
+    struct Case {
+        const char* what;
+        const char* keys;  // at the log level of 20260312
+        std::vector<std::string> rows;
+    };
+    std::vector<std::string> first;
+    for (int i = 9; i >= 1; --i)
+        first.push_back("c" + std::to_string(i) + ".log  M");
+    first.push_back("b.log  Lower");
+    first.push_back(">>");
+    const std::vector<std::string> second = {"<<", "B.LOG  Upper", "a.log  Old"};
+    const Case cases[] = {
+        {"the first page ends with one of the two", "", first},
+        {"Next shows the other", "UUUUUUUUUUU E", second},
+        {"Back shows the first page again", "UUUUUUUUUUU E E", first},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Harness h;
+        for (int i = 1; i <= 9; ++i)
+            put(h, "Log/20260312/c" + std::to_string(i) + ".log", "# M\n");
+        put(h, "Log/20260312/b.log", "# Lower\n");
+        put(h, "Log/20260312/B.LOG", "# Upper\n");
+        put(h, "Log/20260312/a.log", "# Old\n");
+        String path;
+        FormDataSelectLog* f = chooser(h, path, (std::string("E ") + c.keys).c_str());
+        std::vector<std::string> shown;
+        for (const std::string& row : rows(f))
+            shown.push_back(row.substr(0, row.find(" | ")));
+        EXPECT_EQ(shown, c.rows);
+    }
+}
+
 TEST(FormDataSelectLog, AHugeFileWithoutLineEndsIsListedWithoutBeingReadThrough)
 {
     // One line of 4 GiB less a byte (sparse: it takes no room on the disk). Reading its first line
