@@ -484,7 +484,7 @@ int readLine(String* line, FILE** handle, bool* atEnd, bool trim, int maxBytes)
     return 0;
 }
 
-int readLineBuffered(String* line, FILE** handle, Buffer128* buf, bool trim)
+int readLineBuffered(String* line, FILE** handle, Buffer128* buf, bool trim, int maxBytes)
 {
     if (!line || !handle || !*handle || !buf)
         return 1;
@@ -497,7 +497,7 @@ int readLineBuffered(String* line, FILE** handle, Buffer128* buf, bool trim)
     line->clear();
     LineBuilder b{line, trim};
     bool taken = false;
-    for (;;) {
+    for (int n = 0; maxBytes < 0 || n < maxBytes; n++) {
         if (buf->position >= buf->length) {
             if (buf->eof)
                 break;
@@ -513,6 +513,7 @@ int readLineBuffered(String* line, FILE** handle, Buffer128* buf, bool trim)
                     return 5;
                 break;
             }
+            n--;  // a refill takes no byte
             continue;
         }
         uint8_t c = buf->data[buf->position++];

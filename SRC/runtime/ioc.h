@@ -105,7 +105,8 @@ uint16_t createFATDate(uint16_t year, uint8_t month, uint8_t day);
 int readLine(String* line, FILE** handle, bool* atEnd, bool trim, int maxBytes = -1);
 // Through the caller's read-ahead buffer (start it empty; clear position and
 // length after a seek): 0 with a line, 5 when no line is left, 1 for a null argument.
-int readLineBuffered(String* line, FILE** handle, Buffer128* buf, bool trim);
+// `maxBytes` bounds the bytes taken as readLine's does.
+int readLineBuffered(String* line, FILE** handle, Buffer128* buf, bool trim, int maxBytes = -1);
 
 // Folders.
 int createDir(const char* path);                            // one folder; 0, 5 when refused

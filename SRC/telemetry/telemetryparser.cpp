@@ -299,7 +299,8 @@ int TelemetryParser::getSensors(const char* path, Vector<Telemetry>* sensors)
     bool described = false;
     bool atEnd = false;
     while (!atEnd && fTell(&logFile) < HEADER_LIMIT) {
-        readLine(&line, &logFile, &atEnd, true);
+        // The limit holds inside a line too: a file without line ends is never read through.
+        readLine(&line, &logFile, &atEnd, true, int(HEADER_LIMIT - fTell(&logFile)) + LINE_BYTES);
         if (line.length == 0)
             continue;
         if (line.text[0] == '#') {
@@ -471,8 +472,12 @@ int TelemetryParser::getCoordinates(const char* path, Coord* points, int* count,
     String line(LINE_BYTES);
 
     for (;;) {
+        // Before the first sample the search limit holds inside a line too: a file without line
+        // ends is never read through.
+        const uint32_t at = readPosition(&logFile, buffer);
+        const int limit = originSet ? -1 : at > ORIGIN_SEARCH ? 0 : int(ORIGIN_SEARCH - at) + 1;
         const int r = seekOrigin ? findOrigin(start, origin, &logFile, buffer, &line)
-                                 : readLineBuffered(&line, &logFile, buffer, true);
+                                 : readLineBuffered(&line, &logFile, buffer, true, limit);
         seekOrigin = false;
         if (r != 0)
             break;

@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -588,6 +589,36 @@ TEST(FormDataAnalyzer, ALogLargerThanTheHeapListsItsSensors)
     FormDataAnalyzer* f = analyzer(h, "");
     EXPECT_EQ(options(f->sensorBox1).size(), 3u);
     EXPECT_EQ(f->logSensors.capacity, FormDataAnalyzer::MAX_SENSORS);
+}
+
+// A log whose description rows are followed by one line of 4 GiB (sparse: no room on the disk), as
+// a cut copy leaves it. Picking it and graphing its sensor read no more of it than the reader's
+// limits allow, instead of holding the firmware thread while that line is read through.
+TEST(FormDataAnalyzer, ALogEndingInAHugeLineIsPickedAndGraphedWithoutReadingItThrough)
+{
+    struct Case {
+        const char* what;
+        const char* keys;
+        bool graph;
+    };
+    const Case cases[] = {
+        {"picked: its sensors are listed", PICK_LOG, false},
+        {"graphed: the graph opens", "E E 5 U E U E 4", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Harness h;
+        Log log;
+        log.header("Huge").deviceName(GPS, "GPS").describe(GPS, 1, "Altitude", "m");
+        h.folder().writeFile(LOG_PATH.substr(2), log.text());
+        ASSERT_EQ(truncate(LOG_PATH.c_str(), off_t(0xFFFFFFFFu)), 0);
+        const std::clock_t before = std::clock();
+        FormDataAnalyzer* f = analyzer(h, c.keys);
+        const double seconds = double(std::clock() - before) / CLOCKS_PER_SEC;
+        EXPECT_LT(seconds, 5.0) << "processor time";
+        EXPECT_EQ(options(f->sensorBox1), (std::vector<std::string>{NONE, "GPS: Altitude  [m]"}));
+        EXPECT_EQ(dynamic_cast<FormDataGraph*>(Harness::top()) != nullptr, c.graph);
+    }
 }
 
 TEST(FormDataAnalyzer, AShortMenuPressOpensTheHelpPage)
