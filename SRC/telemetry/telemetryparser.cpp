@@ -3,6 +3,7 @@
 #include "platform/firmware_clock.h"
 #include "runtime/system.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -114,6 +115,18 @@ uint32_t readPosition(FILE** file, const Buffer128* buffer)
     return at > ahead ? at - ahead : 0;
 }
 
+// One line of at most `maxBytes` bytes through the read-ahead; a longer one reads as no further
+// line (5), so that it is never read through.
+int readRow(String* line, FILE** file, Buffer128* buffer, int maxBytes = TelemetryParser::LONGEST_LINE)
+{
+    const int r = readLineBuffered(line, file, buffer, true, maxBytes);
+    if (r != 0 || maxBytes <= 0 || buffer->position <= 0
+        || (buffer->eof && buffer->position >= buffer->length))
+        return r;
+    const uint8_t last = buffer->data[buffer->position - 1];
+    return last == '\n' || last == '\r' ? 0 : 5;  // else it stopped inside the line
+}
+
 // Seeks to `offset` and drops the partial line there; false when the seek was refused or the
 // file ends inside that line.
 bool seekToNextLine(uint32_t offset, FILE** file, Buffer128* buffer, String* line)
@@ -121,8 +134,7 @@ bool seekToNextLine(uint32_t offset, FILE** file, Buffer128* buffer, String* lin
     if (fSeek(offset, file) != 0)
         return false;
     emptyBuffer(buffer);
-    return readLineBuffered(line, file, buffer, true) == 0
-        && !(buffer->eof && buffer->position >= buffer->length);
+    return readRow(line, file, buffer) == 0 && !(buffer->eof && buffer->position >= buffer->length);
 }
 
 // A data row's time and identifier, or false for an empty, header or description row.
@@ -404,7 +416,7 @@ int TelemetryParser::findOrigin(uint32_t start, uint32_t origin, FILE** file, Bu
         uint32_t time = 0;
         bool found = false;
         RowHead head;
-        while (readLineBuffered(line, file, buffer, true) == 0) {
+        while (readRow(line, file, buffer) == 0) {
             ++linesRead;
             if (readRowHead(*line, &head)) {
                 time = head.time;
@@ -435,7 +447,7 @@ int TelemetryParser::findOrigin(uint32_t start, uint32_t origin, FILE** file, Bu
     } else if (!seekToNextLine(pos + advance, file, buffer, line)) {
         return 5;
     }
-    return readLineBuffered(line, file, buffer, true);
+    return readRow(line, file, buffer);
 }
 
 int TelemetryParser::getCoordinates(const char* path, Coord* points, int* count, uint32_t start, uint32_t end,
@@ -475,9 +487,11 @@ int TelemetryParser::getCoordinates(const char* path, Coord* points, int* count,
         // Before the first sample the search limit holds inside a line too: a file without line
         // ends is never read through.
         const uint32_t at = readPosition(&logFile, buffer);
-        const int limit = originSet ? -1 : at > ORIGIN_SEARCH ? 0 : int(ORIGIN_SEARCH - at) + 1;
+        int limit = LONGEST_LINE;
+        if (!originSet)
+            limit = at > ORIGIN_SEARCH ? 0 : std::min(limit, int(ORIGIN_SEARCH - at) + 1);
         const int r = seekOrigin ? findOrigin(start, origin, &logFile, buffer, &line)
-                                 : readLineBuffered(&line, &logFile, buffer, true, limit);
+                                 : readRow(&line, &logFile, buffer, limit);
         seekOrigin = false;
         if (r != 0)
             break;

@@ -36,6 +36,8 @@ public:
     static constexpr uint32_t ORIGIN_SEARCH = 50000;  // bytes read for a first sample before giving up
     static constexpr uint32_t PAST_END_MS = 10000;    // foreign rows read past the window's end
     static constexpr uint32_t MIN_STEP = 511;         // sampling seeks start above this many bytes
+    // No writer makes a line this long (a file padded with zeros has one): the log ends there.
+    static constexpr int LONGEST_LINE = int(ORIGIN_SEARCH);
     // The description block of any log the writers make is far smaller; a file that keeps
     // describing past this is not read further.
     static constexpr uint32_t HEADER_LIMIT = 65536;

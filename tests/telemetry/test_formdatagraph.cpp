@@ -17,7 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -322,6 +325,31 @@ TEST(FormDataGraph, CursorAndScaleShowTheLoggedValuesDigitForDigit)
             EXPECT_TRUE(showsText(frame, c.text)) << "the top of the scale";
         }
     }
+}
+
+// Rows followed by one line of 4 GiB less a byte (sparse: no room on the disk), as a copy padded
+// with zeros leaves it. Each window is read up to that line, not through it: the graph shows the
+// rows before it, also after paging into the padding and back.
+TEST(FormDataGraph, RowsFollowedByAHugeLineAreGraphedWithoutReadingItThrough)
+{
+    Harness h;
+    h.folder().writeFile(PATH, flight(30));
+    ASSERT_EQ(truncate(PATH, off_t(0xFFFFFFFFu)), 0);
+    const std::clock_t before = std::clock();
+    Graph g(1);
+    const int opened = g.form->pointCount[0];
+    int paged = -1;
+    h.onPause = [&] {
+        if (paged < 0 && g.form->windowStart == 60)
+            paged = g.form->pointCount[0];
+    };
+    runKeys(h, g.form, "2 1");
+    const double seconds = double(std::clock() - before) / CLOCKS_PER_SEC;
+    EXPECT_LT(seconds, 5.0) << "processor time";
+    EXPECT_EQ(opened, 31);
+    EXPECT_EQ(paged, 0);
+    EXPECT_EQ(g.form->windowStart, 0u);
+    EXPECT_EQ(g.form->pointCount[0], 31);
 }
 
 }  // namespace test_formdatagraph
