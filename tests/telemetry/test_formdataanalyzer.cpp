@@ -3,6 +3,7 @@
 // model), the unit settings screen, the graph, the power key, and ./Analyzer.jsn byte for byte,
 // read back from hostile files and kept when a save fails.
 
+#include "bytesread.h"
 #include "formharness.h"
 #include "forms/formdataanalyzer.h"
 #include "forms/formdataanalyzerconfig.h"
@@ -24,7 +25,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -612,10 +612,11 @@ TEST(FormDataAnalyzer, ALogEndingInAHugeLineIsPickedAndGraphedWithoutReadingItTh
         log.header("Huge").deviceName(GPS, "GPS").describe(GPS, 1, "Altitude", "m");
         h.folder().writeFile(LOG_PATH.substr(2), log.text());
         ASSERT_EQ(truncate(LOG_PATH.c_str(), off_t(0xFFFFFFFFu)), 0);
-        const std::clock_t before = std::clock();
+        const long long before = processBytesRead();
         FormDataAnalyzer* f = analyzer(h, c.keys);
-        const double seconds = double(std::clock() - before) / CLOCKS_PER_SEC;
-        EXPECT_LT(seconds, 5.0) << "processor time";
+        ASSERT_GE(before, 0) << "no read count";
+        // Far below the line's 4 GiB: the description and the reader's look past it.
+        EXPECT_LT(processBytesRead() - before, 64LL << 20) << "bytes read";
         EXPECT_EQ(options(f->sensorBox1), (std::vector<std::string>{NONE, "GPS: Altitude  [m]"}));
         EXPECT_EQ(dynamic_cast<FormDataGraph*>(Harness::top()) != nullptr, c.graph);
     }

@@ -3,6 +3,7 @@
 // key, the series colours over light and dark backgrounds, unit conversion, alarm markers and
 // texts. Frames are read through screentext; positions through the form's own drawing.
 
+#include "bytesread.h"
 #include "formharness.h"
 #include "gui/formmanager.h"
 #include "gui/theme.h"
@@ -20,7 +21,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -335,7 +335,8 @@ TEST(FormDataGraph, RowsFollowedByAHugeLineAreGraphedWithoutReadingItThrough)
     Harness h;
     h.folder().writeFile(PATH, flight(30));
     ASSERT_EQ(truncate(PATH, off_t(0xFFFFFFFFu)), 0);
-    const std::clock_t before = std::clock();
+    const long long before = processBytesRead();
+    ASSERT_GE(before, 0) << "no read count";
     Graph g(1);
     const int opened = g.form->pointCount[0];
     int paged = -1;
@@ -344,8 +345,8 @@ TEST(FormDataGraph, RowsFollowedByAHugeLineAreGraphedWithoutReadingItThrough)
             paged = g.form->pointCount[0];
     };
     runKeys(h, g.form, "2 1");
-    const double seconds = double(std::clock() - before) / CLOCKS_PER_SEC;
-    EXPECT_LT(seconds, 5.0) << "processor time";
+    // Far below the line's 4 GiB: the rows and the reader's look past them.
+    EXPECT_LT(processBytesRead() - before, 64LL << 20) << "bytes read";
     EXPECT_EQ(opened, 31);
     EXPECT_EQ(paged, 0);
     EXPECT_EQ(g.form->windowStart, 0u);
