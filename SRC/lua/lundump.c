@@ -260,6 +260,8 @@ static void readLocals(Reader* r, Proto* f)
         }
         v = &f->locvars[i];
         v->varname = readString(r, f);
+        if (v->varname == NULL) /* the debug interface and error messages print it */
+            refuse(r, "malformed");
         v->startpc = readI32(r);
         v->endpc = readI32(r);
     }

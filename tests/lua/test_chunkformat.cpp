@@ -42,6 +42,7 @@ struct Function {
     int codeCount = 0;
     std::vector<Constant> constants;
     int lineInfo = 0, locals = 0, upvalueNames = 0;
+    size_t localsAt = 0;  // offset of the first local variable's name
     std::vector<Function> nested;
 };
 
@@ -119,6 +120,7 @@ private:
         f.lineInfo = i32();
         pos += 4 * static_cast<size_t>(f.lineInfo);
         f.locals = i32();
+        f.localsAt = pos;
         for (int n = 0; n < f.locals; n++) {
             string();
             pos += 8;
@@ -268,12 +270,15 @@ TEST(ChunkFormat, DamagedAndForeignChunksAreRefused)
 
     std::string sizeField = good, swapped = good, cut = good.substr(0, f.codeCountAt + 4 + 6);
     std::string negative = good, oversized = good, nullString = good, hugeString = good;
+    std::string nullLocal = good;
     sizeField[13] = 8;
     overwrite(swapped, 17, bytes({0, 0, 0x56, 0x78}));
     overwrite(negative, f.codeCountAt, bytes({0xFF, 0xFF, 0xFF, 0xFF}));
     overwrite(oversized, f.codeCountAt, bytes({0xFF, 0xFF, 0xFF, 0x7F}));
     nullString[stringAt] = 0;
     overwrite(hugeString, stringAt, bytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+    ASSERT_EQ(f.locals, 1);
+    nullLocal.replace(f.localsAt, 2, bytes({0}));  // "s" as a null string
     struct Case {
         const char* what;
         std::string chunk;
@@ -286,6 +291,7 @@ TEST(ChunkFormat, DamagedAndForeignChunksAreRefused)
         {"negative count", negative, "bad: malformed precompiled chunk"},
         {"count past the input", oversized, "bad: truncated precompiled chunk"},
         {"null string constant", nullString, "bad: malformed precompiled chunk"},
+        {"null local variable name", nullLocal, "bad: malformed precompiled chunk"},
         {"string length past the input", hugeString, "bad: truncated precompiled chunk"},
         {"header only", good.substr(0, 12), "bad: truncated precompiled chunk"},
         {"wrong version", good.substr(0, 4) + "\x52" + good.substr(5),
