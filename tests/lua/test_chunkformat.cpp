@@ -343,6 +343,92 @@ TEST(ChunkFormat, InstructionsReachingOutsideTheirFunctionAreRefused)
     EXPECT_EQ(lua.eval("return 6 * 7"), "42") << "the state still works";
 }
 
+// Instruction fields: opcode in bits 0-5, A in 6-13.
+enum Opcode : uint32_t {
+    OP_MOVE = 0,
+    OP_LOADK = 1,
+    OP_NEWTABLE = 11,
+    OP_SELF = 12,
+    OP_JMP = 30,
+    OP_FORPREP = 40
+};
+
+uint32_t opcode(uint32_t i)
+{
+    return i & 0x3F;
+}
+
+uint32_t argA(uint32_t i)
+{
+    return (i >> 6) & 0xFF;
+}
+
+uint32_t moveInstruction(uint32_t to, uint32_t from)
+{
+    return OP_MOVE | to << 6 | from << 23;
+}
+
+// Operands no load-time check can vouch for (what a register holds when the instruction runs)
+// are looked at when it runs: forged code gets a value of the right type or an error, and the
+// program goes on.
+TEST(ChunkFormat, ForgedCodeNeverTakesAValueForAnotherType)
+{
+    struct Case {
+        const char* what;
+        const char* source;
+        void (*edit)(std::vector<uint32_t>& code, const Function& f);
+        const char* result;  // through LuaState::eval
+    };
+    const Case cases[] = {
+        // The loop is reached by a jump instead of its preparation, its index holding the table.
+        {"a float loop over a table",
+         "local t = {} for i = 0.5, 3e38, 1e30 do collectgarbage() return 'ran' end return 'ran'",
+         [](std::vector<uint32_t>& code, const Function&) {
+             for (size_t k = 0; k < code.size(); k++) {
+                 if (opcode(code[k]) != OP_FORPREP)
+                     continue;
+                 for (size_t j = k; j-- > 0;) {
+                     if (opcode(code[j]) == OP_LOADK && argA(code[j]) == argA(code[k])) {
+                         code[j] = moveInstruction(argA(code[k]), 0);
+                         break;
+                     }
+                 }
+                 code[k] = OP_JMP | (code[k] & ~0x3FFFu);  // A 0, same offset
+             }
+         },
+         "ran"},
+        {"a list filled into a number", "local n = 7 local t = {n} return t",
+         [](std::vector<uint32_t>& code, const Function&) {
+             for (uint32_t& i : code)
+                 if (opcode(i) == OP_NEWTABLE)
+                     i = moveInstruction(argA(i), 0);
+         },
+         "error: dumped:1: attempt to index a number value (local 'n')"},
+        {"a method named by a number", "local o = {[5] = function() return 'five' end} return o:len()",
+         [](std::vector<uint32_t>& code, const Function& f) {
+             uint32_t five = 0;
+             while (f.constants.at(five).tag != 21 || f.constants.at(five).payload != bytes({5, 0, 0, 0}))
+                 five++;
+             for (uint32_t& i : code)
+                 if (opcode(i) == OP_SELF)
+                     i = (i & ~(0x1FFu << 14)) | (0x100 | five) << 14;  // C: constant `five`
+         },
+         "five"},
+    };
+    LuaState lua;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string chunk = dump(lua, c.source);
+        const Function f = ChunkWalker(chunk).main();
+        std::vector<uint32_t> code(size_t(f.codeCount));
+        std::memcpy(code.data(), chunk.data() + f.codeCountAt + 4, code.size() * 4);
+        c.edit(code, f);
+        std::memcpy(&chunk[f.codeCountAt + 4], code.data(), code.size() * 4);
+        EXPECT_EQ(lua.eval(chunk), c.result);
+        EXPECT_EQ(lua.eval("collectgarbage() return 6 * 7"), "42") << "the state still works";
+    }
+}
+
 // Everything the compiler writes passes the instruction checks: a program using every kind of
 // instruction gives the same results from its chunk as from its source.
 TEST(ChunkFormat, CompiledCodeOfEveryKindPassesTheChecks)
