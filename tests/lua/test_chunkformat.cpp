@@ -345,6 +345,7 @@ TEST(ChunkFormat, InstructionsReachingOutsideTheirFunctionAreRefused)
 
 // Instruction fields: opcode in bits 0-5, A in 6-13.
 enum Opcode : uint32_t {
+    OP_VARARG = 45,
     OP_MOVE = 0,
     OP_LOADK = 1,
     OP_NEWTABLE = 11,
@@ -368,6 +369,20 @@ uint32_t moveInstruction(uint32_t to, uint32_t from)
     return OP_MOVE | to << 6 | from << 23;
 }
 
+using CodeEdit = void (*)(std::vector<uint32_t>& code, const Function& f);
+
+// string.dump of `source` with the main function's code changed by `edit`.
+std::string forged(LuaState& lua, const char* source, CodeEdit edit)
+{
+    std::string chunk = dump(lua, source);
+    const Function f = ChunkWalker(chunk).main();
+    std::vector<uint32_t> code(size_t(f.codeCount));
+    std::memcpy(code.data(), chunk.data() + f.codeCountAt + 4, code.size() * 4);
+    edit(code, f);
+    std::memcpy(&chunk[f.codeCountAt + 4], code.data(), code.size() * 4);
+    return chunk;
+}
+
 // Operands no load-time check can vouch for (what a register holds when the instruction runs)
 // are looked at when it runs: forged code gets a value of the right type or an error, and the
 // program goes on.
@@ -376,7 +391,7 @@ TEST(ChunkFormat, ForgedCodeNeverTakesAValueForAnotherType)
     struct Case {
         const char* what;
         const char* source;
-        void (*edit)(std::vector<uint32_t>& code, const Function& f);
+        CodeEdit edit;
         const char* result;  // through LuaState::eval
     };
     const Case cases[] = {
@@ -418,13 +433,32 @@ TEST(ChunkFormat, ForgedCodeNeverTakesAValueForAnotherType)
     LuaState lua;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::string chunk = dump(lua, c.source);
-        const Function f = ChunkWalker(chunk).main();
-        std::vector<uint32_t> code(size_t(f.codeCount));
-        std::memcpy(code.data(), chunk.data() + f.codeCountAt + 4, code.size() * 4);
-        c.edit(code, f);
-        std::memcpy(&chunk[f.codeCountAt + 4], code.data(), code.size() * 4);
-        EXPECT_EQ(lua.eval(chunk), c.result);
+        EXPECT_EQ(lua.eval(forged(lua, c.source, c.edit)), c.result);
+        EXPECT_EQ(lua.eval("collectgarbage() return 6 * 7"), "42") << "the state still works";
+    }
+}
+
+// An open count takes the values from its register up to where the instruction before it left
+// the top; forged code that leaves the top below the register raises instead of counting back.
+TEST(ChunkFormat, AnOpenCountWithTheTopBelowItsRegisterRaises)
+{
+    // The varargs go to register 0 instead of above the register that takes them.
+    const CodeEdit varargsLow = [](std::vector<uint32_t>& code, const Function&) {
+        for (uint32_t& i : code)
+            if (opcode(i) == OP_VARARG)
+                i &= ~(0xFFu << 6);
+    };
+    const char* const sources[] = {
+        "local a, b, c, d = 1, 2, 3, 4 return (function() collectgarbage() return 'x' end)(...)",
+        "local a, b, c, d = 1, 2, 3, 4 local f = function() collectgarbage() end f(...) return 'x'",
+        "local a, b, c, d = 1, 2, 3, 4 local t = {...} return #t",
+        "local a, b, c, d = 1, 2, 3, 4 return a, ...",
+    };
+    LuaState lua;
+    for (const char* source : sources) {
+        SCOPED_TRACE(source);
+        EXPECT_EQ(lua.eval(forged(lua, source, varargsLow)),
+                  "error: dumped:1: open count below its register");
         EXPECT_EQ(lua.eval("collectgarbage() return 6 * 7"), "42") << "the state still works";
     }
 }
