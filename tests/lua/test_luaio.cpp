@@ -151,38 +151,73 @@ TEST_F(LuaIo, ClosedFilesRaiseAndCollectedFilesClose)
     EXPECT_EQ(openDescriptors(), before);
 }
 
-// Opening a FIFO never waits for its other end: a writer without a reader fails at once, a reader
-// without a writer reads nothing. Should an open still block, a watchdog opens the FIFO itself
-// after a while so that the test fails instead of hanging.
-TEST_F(LuaIo, AFifoWithoutItsOtherEndNeverBlocks)
-{
-    ASSERT_EQ(mkfifo("fifo", 0644), 0);
-    std::mutex lock;
-    std::condition_variable done;
-    bool finished = false;
-    bool blocked = false;
-    std::thread watchdog([&] {
+// Should a test still run after a while, opens and closes both ends of a FIFO again and again
+// until it ends: an open waiting for the other end returns and a read waiting for data sees the
+// end of the file, so that a call that blocks fails the test instead of hanging it.
+class FifoWatchdog {
+public:
+    explicit FifoWatchdog(const char* path) : watcher([this, path] { watch(path); }) {}
+    ~FifoWatchdog() { stop(); }
+    FifoWatchdog(const FifoWatchdog&) = delete;
+    FifoWatchdog& operator=(const FifoWatchdog&) = delete;
+
+    // Ends the watch; true when the watchdog had to step in.
+    bool stop()
+    {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            finished = true;
+        }
+        done.notify_all();
+        if (watcher.joinable())
+            watcher.join();
+        return steppedIn;
+    }
+
+private:
+    void watch(const char* path)
+    {
         std::unique_lock<std::mutex> hold(lock);
         if (done.wait_for(hold, std::chrono::seconds(10), [&] { return finished; }))
             return;
-        blocked = true;
-        const int fd = open("fifo", O_RDWR | O_NONBLOCK);  // both ends at once: the open returns
-        done.wait(hold, [&] { return finished; });
-        close(fd);
-    });
+        steppedIn = true;
+        while (!done.wait_for(hold, std::chrono::milliseconds(50), [&] { return finished; }))
+            close(open(path, O_RDWR | O_NONBLOCK));
+    }
+
+    std::mutex lock;
+    std::condition_variable done;
+    bool finished = false;
+    bool steppedIn = false;
+    std::thread watcher;  // last: it starts once the members above exist
+};
+
+// Opening a FIFO never waits for its other end: a writer without a reader fails at once, a reader
+// without a writer reads nothing.
+TEST_F(LuaIo, AFifoWithoutItsOtherEndNeverBlocks)
+{
+    ASSERT_EQ(mkfifo("fifo", 0644), 0);
+    FifoWatchdog watchdog("fifo");
     expectAll({
         {"return io.open('fifo', 'w')", "nil, fifo: No such device or address, 6"},
         {"return io.open('fifo', 'a')", "nil, fifo: No such device or address, 6"},
         {"local f = io.open('fifo', 'r') return io.read(f, 10), select('#', io.readline(f)), io.close(f)",
          ", 0, true"},
     });
-    {
-        std::lock_guard<std::mutex> hold(lock);
-        finished = true;
-    }
-    done.notify_all();
-    watchdog.join();
-    EXPECT_FALSE(blocked);
+    EXPECT_FALSE(watchdog.stop());
+}
+
+// The file loader neither: a FIFO without a writer loads as an empty chunk.
+TEST_F(LuaIo, LoadingAFifoNeverBlocks)
+{
+    ASSERT_EQ(mkfifo("mod.lua", 0644), 0);
+    FifoWatchdog watchdog("mod.lua");
+    expectAll({
+        {"return type(loadfile('mod.lua'))", "function"},
+        {"return select('#', dofile('mod.lua'))", "0"},
+        {"return require('mod')", "true"},
+    });
+    EXPECT_FALSE(watchdog.stop());
 }
 
 // Paths go to the C library unchanged: ".." leaves the current folder as for any program.
