@@ -368,7 +368,9 @@ static int instructionOk(const CodeCheck* c, Instruction i)
     case OP_SHR:
         return regOk(c, a) && rkOk(c, b) && rkOk(c, cc);
     case OP_CONCAT:
-        return regOk(c, a) && b <= cc && regOk(c, b) && regOk(c, cc);
+        /* two values at least: one alone is joined with the register below B, the frame's
+           function when B is 0 */
+        return regOk(c, a) && b < cc && regOk(c, b) && regOk(c, cc);
     case OP_JMP:
         /* A > 0 closes the upvalues from register A - 1 up */
         return a <= c->f->maxstacksize && targetOk(c, c->pc, GETARG_sBx(i));

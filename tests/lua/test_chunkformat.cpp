@@ -329,6 +329,7 @@ TEST(ChunkFormat, InstructionsReachingOutsideTheirFunctionAreRefused)
         {"a nested function past the list", "return 1", abx(44, 0, 3)},         // CLOSURE
         {"a constant of an extra argument", "return 1", abx(2, 0, 0)},          // LOADKX
         {"an opcode past the last", "return 1", abc(60, 0, 0, 0)},
+        {"a concatenation of one value", "local s = 'x' return s .. s", abc(29, 0, 0, 0)},  // CONCAT
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
