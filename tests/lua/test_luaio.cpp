@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -218,6 +219,77 @@ TEST_F(LuaIo, LoadingAFifoNeverBlocks)
         {"return require('mod')", "true"},
     });
     EXPECT_FALSE(watchdog.stop());
+}
+
+// Standard input taken over by a pipe that nobody writes, as a terminal the emulator was started
+// from that gives no line; if a call still reads it after ten seconds, the pipe is ended so that
+// the test fails instead of hanging.
+class SilentStdin {
+public:
+    SilentStdin()
+    {
+        if (pipe(ends) != 0)
+            return;
+        saved = dup(STDIN_FILENO);
+        dup2(ends[0], STDIN_FILENO);
+        clearerr(stdin);
+        watcher = std::thread([this] {
+            std::unique_lock<std::mutex> hold(lock);
+            if (!done.wait_for(hold, std::chrono::seconds(10), [&] { return finished; })) {
+                steppedIn = true;
+                close(ends[1]);
+                ends[1] = -1;
+            }
+        });
+    }
+    ~SilentStdin() { stop(); }
+    bool ready() const { return saved >= 0; }
+    // Whether a call blocked on the input until the watcher ended it.
+    bool stop()
+    {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            finished = true;
+        }
+        done.notify_all();
+        if (watcher.joinable())
+            watcher.join();
+        if (saved >= 0) {
+            dup2(saved, STDIN_FILENO);
+            close(saved);
+            saved = -1;
+            clearerr(stdin);
+        }
+        for (int& fd : ends) {
+            if (fd >= 0)
+                close(fd);
+            fd = -1;
+        }
+        return steppedIn;
+    }
+
+private:
+    int ends[2] = {-1, -1};
+    int saved = -1;
+    std::mutex lock;
+    std::condition_variable done;
+    bool finished = false;
+    bool steppedIn = false;
+    std::thread watcher;  // last: it starts once the members above exist
+};
+
+// The transmitter has no console: loading without a file name fails at once and debug.debug
+// returns, whatever the process's standard input is.
+TEST_F(LuaIo, NothingWaitsForAConsole)
+{
+    SilentStdin input;
+    ASSERT_TRUE(input.ready());
+    expectAll({
+        {"return loadfile()", "nil, cannot read stdin: there is no console"},
+        {"return pcall(dofile)", "false, cannot read stdin: there is no console"},
+        {"return select('#', debug.debug())", "0"},
+    });
+    EXPECT_FALSE(input.stop());
 }
 
 // Paths go to the C library unchanged: ".." leaves the current folder as for any program.
