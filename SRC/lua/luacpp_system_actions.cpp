@@ -602,9 +602,14 @@ int setControl(lua_State* L)
 {
     AppData& app = runningApp(L);
     const int index = controlArgument(L);
-    const float value = float(luaL_checknumber(L, 2));
+    const lua_Number number = luaL_checknumber(L, 2);
     const int time = int(luaL_checkinteger(L, 3));
     const uint8_t mode = luaL_optinteger(L, 4, 0) != 0 ? 1 : 0;
+    // Targets are held to the full range: one beyond it would keep the control at its end long
+    // after the next setting, and an infinite one would stop it for good. No number sets nothing.
+    if (std::isnan(number))
+        return 0;
+    const float value = float(number < -1 ? -1 : (number > 1 ? 1 : number));
     Model::startEditing();
     LuaControl& c = config.model.luaCtrl[index - 1];
     const bool driven = ownsControl(c, app, index) && (c.flags & LUACTRL_ACTIVE);

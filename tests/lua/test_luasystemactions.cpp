@@ -476,4 +476,42 @@ TEST_F(SystemActions, SwitchNamesPickTheirSources)
     }
 }
 
+// A control driven with a value that is no number or lies beyond the full range still goes where
+// the application sends it next.
+TEST_F(SystemActions, AControlSetOutOfRangeStillFollowsTheNextSetting)
+{
+    struct Case {
+        const char* first;   // arguments after the control's index
+        const char* second;  // ... of the setting that follows
+        const char* returns;
+        float value;  // after 200 ms of cycles
+    };
+    const Case cases[] = {
+        {"0/0, 0", "0.5, 100", "nil\ttrue", 0.5f},
+        {"math.huge, 0", "0, 100", "true\ttrue", 0.0f},
+        {"-1e30, 0", "0.25, 100", "true\ttrue", 0.25f},
+        {"1e30, 100", "1e30, 100", "true\ttrue", 1.0f},
+    };
+    const int n = int(sizeof cases / sizeof cases[0]);
+    std::string body = "local function set(i, ...) return tostring((system.setControl(i, ...))) end\n"
+                       "return { init = function()\n";
+    for (int i = 0; i < n; i++) {
+        const std::string index = std::to_string(i + 1);
+        body += "system.registerControl(" + index + ", 'C', 'C') print(set(" + index + ", " + cases[i].first
+            + "), set(" + index + ", " + cases[i].second + "))\n";
+    }
+    app("drive.lua", body + "end }");
+    const std::vector<std::string> lines = startPrinting();
+    ASSERT_EQ(lines.size(), size_t(n));
+    for (int cycle = 0; cycle < 10; cycle++)
+        for (LuaControl& c : config.model.luaCtrl)
+            if (c.flags & LUACTRL_ACTIVE)
+                c.update(20);
+    for (int i = 0; i < n; i++) {
+        SCOPED_TRACE(std::string(cases[i].first) + " then " + cases[i].second);
+        EXPECT_EQ(lines[i], cases[i].returns);
+        EXPECT_FLOAT_EQ(config.model.luaCtrl[i].value, cases[i].value);
+    }
+}
+
 }  // namespace test_luasystemactions
