@@ -603,7 +603,10 @@ int setControl(lua_State* L)
     AppData& app = runningApp(L);
     const int index = controlArgument(L);
     const lua_Number number = luaL_checknumber(L, 2);
-    const int time = int(luaL_checkinteger(L, 3));
+    // A transition cannot end before it starts: a time below 0 sets the value at once, as 0 does,
+    // where it would leave a ramp standing and make a smoothing overshoot without end.
+    const lua_Integer ms = luaL_checkinteger(L, 3);
+    const int time = ms < 0 ? 0 : int(ms);
     const uint8_t mode = luaL_optinteger(L, 4, 0) != 0 ? 1 : 0;
     // Targets are held to the full range: one beyond it would keep the control at its end long
     // after the next setting, and an infinite one would stop it for good. No number sets nothing.

@@ -476,8 +476,8 @@ TEST_F(SystemActions, SwitchNamesPickTheirSources)
     }
 }
 
-// A control driven with a value that is no number or lies beyond the full range still goes where
-// the application sends it next.
+// A control driven with a value that is no number or lies beyond the full range, or with a
+// transition time below 0, still goes where the application sends it next.
 TEST_F(SystemActions, AControlSetOutOfRangeStillFollowsTheNextSetting)
 {
     struct Case {
@@ -491,6 +491,8 @@ TEST_F(SystemActions, AControlSetOutOfRangeStillFollowsTheNextSetting)
         {"math.huge, 0", "0, 100", "true\ttrue", 0.0f},
         {"-1e30, 0", "0.25, 100", "true\ttrue", 0.25f},
         {"1e30, 100", "1e30, 100", "true\ttrue", 1.0f},
+        {"0.5, -100", "-0.5, -100", "true\ttrue", -0.5f},
+        {"0.5, -15, 1", "0.75, -15, 1", "true\ttrue", 0.75f},
     };
     const int n = int(sizeof cases / sizeof cases[0]);
     std::string body = "local function set(i, ...) return tostring((system.setControl(i, ...))) end\n"
