@@ -18,6 +18,7 @@
 #include "audio/soundrecord.h"
 #include "gui/formmanager.h"
 #include "lua/luaengine.h"
+#include "lua/luaoperation.h"
 #include "lua/luasystem.h"
 #include "model/config.h"
 #include "runtime/ioc.h"
@@ -87,7 +88,7 @@ void release(lua_State* L, int32_t& ref)
 void assignLabel(String& label, const char* text)
 {
     char cut[LABEL_BYTES];
-    std::snprintf(cut, sizeof cut, "%s", text);
+    copyCut(cut, sizeof cut, text, std::strlen(text));
     label.assign(cut);
 }
 
@@ -589,7 +590,7 @@ int registerControl(lua_State* L)
         c.slot = uint8_t(index);
         c.flags |= LUACTRL_ACTIVE;
         assignLabel(c.label, label);
-        std::snprintf(c.shortName, sizeof c.shortName, "%s", shortName);
+        copyCut(c.shortName, sizeof c.shortName, shortName, std::strlen(shortName));
     }
     config.model.finishEditing(false);
     if (!taken)
@@ -657,8 +658,8 @@ int registerLogVariable(lua_State* L)
         return 0;
     AppLogVar var;
     var.appID = app.appID;
-    std::snprintf(var.name, sizeof var.name, "%s", name);
-    std::snprintf(var.unit, sizeof var.unit, "%s", unit);
+    copyCut(var.name, sizeof var.name, name, std::strlen(name));
+    copyCut(var.unit, sizeof var.unit, unit, std::strlen(unit));
     lua_pushvalue(L, 3);
     var.ref = luaL_ref(L, LUA_REGISTRYINDEX);
     if (position >= 0) {

@@ -132,13 +132,6 @@ void collectProtected()
     }
 }
 
-void cutCopy(char* dst, size_t size, const char* text, size_t length)
-{
-    const size_t n = utf8CutLength(text, length, size - 1);
-    std::memcpy(dst, text, n);
-    dst[n] = 0;
-}
-
 void setFileName(AppData& app, const char* path)
 {
     const char* base = std::strrchr(path, '/');
@@ -193,7 +186,7 @@ int readAppTable(lua_State* L)
                 lua_pushvalue(L, -1);
                 size_t length = 0;
                 const char* value = lua_tolstring(L, -1, &length);
-                cutCopy(text, size, value, length);
+                copyCut(text, size, value, length);
                 lua_pop(L, 1);
             }
         }
@@ -426,6 +419,13 @@ void endAppTurn(AppData& app)
 int positionOf(const AppData* app)
 {
     return app ? int(app - luaScriptData.data) : -1;
+}
+
+void copyCut(char* dst, size_t size, const char* text, size_t length)
+{
+    const size_t n = utf8CutLength(text, length, size - 1);
+    std::memcpy(dst, text, n);
+    dst[n] = 0;
 }
 
 // --- the hook, the panic handler, the allocator --------------------------------------------------

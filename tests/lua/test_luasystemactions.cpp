@@ -516,4 +516,29 @@ TEST_F(SystemActions, AControlSetOutOfRangeStillFollowsTheNextSetting)
     }
 }
 
+// Labels, short names and log columns longer than their fields end before the first character
+// that does not fit whole, as the model file's reader cuts them.
+TEST_F(SystemActions, RegisteredTextsAreCutBetweenCharacters)
+{
+    app("texts.lua",
+        "return { init = function() local long = string.rep('\\195\\169', 20)\n"
+        " system.registerControl(1, long, '\\195\\132\\195\\150')\n"
+        " system.registerForm(1, MENU_MAIN, long, nil)\n"
+        " system.registerTelemetry(1, long, 1, nil)\n"
+        " system.registerLogVariable('a' .. long .. long, 'a\\195\\132\\195\\150', print) end }");
+    start();
+    std::string fitting;
+    for (int i = 0; i < 15; i++)
+        fitting += "\xC3\xA9";
+    EXPECT_EQ(config.model.luaCtrl[0].label.text, fitting);
+    EXPECT_STREQ(config.model.luaCtrl[0].shortName, "\xC3\x84");
+    const Lua::AppData* a = Lua::getApp(0);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->forms[0].label.text, fitting);
+    EXPECT_EQ(a->telemetry[0].label.text, fitting);
+    ASSERT_EQ(Lua::luaLoggedData.count, 1);
+    EXPECT_EQ(Lua::luaLoggedData.data[0].name, "a" + fitting + fitting.substr(0, 12));
+    EXPECT_STREQ(Lua::luaLoggedData.data[0].unit, "a\xC3\x84");
+}
+
 }  // namespace test_luasystemactions
