@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,6 +42,7 @@ constexpr int SYSTEM_SOUNDS = 12;
 constexpr int NUMBER_LABEL_BYTES = 44;
 constexpr int NUMBER_UNIT_BYTES = 4;
 constexpr int LABEL_BYTES = 32;
+constexpr int MAX_MESSAGE_SECONDS = INT32_MAX / 1000;
 
 AppData& runningApp(lua_State* L)
 {
@@ -491,8 +493,10 @@ int setProperty(lua_State* L)
 int messageBox(lua_State* L)
 {
     const char* text = luaL_checkstring(L, 1);
-    const int seconds = int(luaL_optinteger(L, 2, 3));
-    StatusLine::setStatusMessage(text, seconds);
+    // The clock holds a deadline at most 2^31 - 1 ms ahead: a message meant to stay longer stays
+    // that long, where it would have gone at once or at some arbitrary time.
+    const lua_Integer seconds = luaL_optinteger(L, 2, 3);
+    StatusLine::setStatusMessage(text, clampInt(seconds, 0, MAX_MESSAGE_SECONDS));
     return 0;
 }
 

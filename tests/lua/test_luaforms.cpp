@@ -22,6 +22,7 @@
 #include "runtime/localecpp.h"
 #include "runtime/messageids.h"
 #include "runtime/sdram_allocator.h"
+#include "runtime/statusline.h"
 
 namespace test_luaforms {
 
@@ -257,6 +258,32 @@ TEST_F(LuaForms, AReloadUnderTheImmediateFormShowsTheReloadedApplicationsForm)
     EXPECT_EQ(shown.size(), 2u);
     EXPECT_EQ(Lua::immediateForm.index, 0);
     EXPECT_EQ(Lua::immediateAppID, 0u);
+}
+
+// A message shown for longer than the millisecond clock counts stays up for the longest time it
+// can; one for no time or less shows nothing.
+TEST_F(LuaForms, AMessageStaysForItsSecondsEvenPastTheClocksReach)
+{
+    const struct {
+        const char* seconds;
+        const char* shown;
+    } cases[] = {{"3", "Up"}, {"3000000", "Up"}, {"math.maxinteger", "Up"}, {"0", ""}, {"-5", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        Lua::close();
+        config.model.lua.clear();
+        StatusLine::clearStatusMessage();
+        app("msg.lua",
+            std::string("return { init = function() system.messageBox('Up', ") + c.seconds + ") end }");
+        start();
+        std::string shown = "(not read)";
+        h.onPause = [&] {
+            shown = formharness::statusText();
+            h.stop();
+        };
+        h.run(new formharness::ProbeForm, 10);
+        EXPECT_EQ(shown, c.shown);
+    }
 }
 
 }  // namespace test_luaforms
