@@ -34,15 +34,6 @@ bool soundIsSet(const char* name)
     return name[0] != '\0' && name[0] != '.';
 }
 
-void copyCut(char* slot, size_t size, const char* text)
-{
-    if (size == 0)
-        return;
-    const size_t n = text ? utf8CutLength(text, std::strlen(text), size - 1) : 0;
-    std::memcpy(slot, text, n);
-    slot[n] = '\0';
-}
-
 // ---- the screen ----------------------------------------------------------------------------------
 
 FineTuningForm::FineTuningForm(Model* model_) : model(model_ ? model_ : &config.model)

@@ -72,9 +72,6 @@ struct SymmetricValue {
 // (the list entry "..." is one).
 bool soundIsSet(const char* name);
 
-// Copies `text` into a slot of `size` bytes, terminated, cut at a character boundary to fit.
-void copyCut(char* slot, size_t size, const char* text);
-
 class FineTuningForm : public Form {
 public:
     static constexpr int16_t TIMER_MS = 100;

@@ -18,6 +18,7 @@
 #include "model/config.h"
 #include "runtime/localecpp.h"
 #include "runtime/messageids.h"
+#include "runtime/stringcpp.h"
 
 namespace {
 

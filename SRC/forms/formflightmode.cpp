@@ -17,6 +17,7 @@
 #include "model/inputbox.h"
 #include "runtime/localecpp.h"
 #include "runtime/messageids.h"
+#include "runtime/stringcpp.h"
 #include "runtime/utils.h"
 
 #include <cstring>

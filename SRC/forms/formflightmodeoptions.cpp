@@ -15,6 +15,7 @@
 #include "platform/lcd.h"
 #include "runtime/localecpp.h"
 #include "runtime/messageids.h"
+#include "runtime/stringcpp.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "model/model_logicswitch.h"
 #include "runtime/localecpp.h"
 #include "runtime/messageids.h"
+#include "runtime/stringcpp.h"
 
 const char* const LOGSW_CONDITION_NAMES[LOGSW_CONDITION_COUNT]
     = {"X<", "X>", "Lin", "|X|<", "|X|>", "X=", "X~"};

@@ -25,6 +25,7 @@
 #include "runtime/localecpp.h"
 #include "runtime/messageids.h"
 #include "runtime/resultcode.h"
+#include "runtime/stringcpp.h"
 #include "runtime/system.h"
 
 namespace {

@@ -16,6 +16,7 @@
 #include "model/outputlabels.h"
 #include "runtime/localecpp.h"
 #include "runtime/messageids.h"
+#include "runtime/stringcpp.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -16,6 +16,7 @@
 #include "model/inputbox.h"
 #include "model/model_timer.h"
 #include "runtime/messageids.h"
+#include "runtime/stringcpp.h"
 #include "runtime/utils.h"
 
 #include <algorithm>

@@ -19,13 +19,13 @@
 #include "audio/soundrecord.h"
 #include "gui/formmanager.h"
 #include "lua/luaengine.h"
-#include "lua/luaoperation.h"
 #include "lua/luasystem.h"
 #include "model/config.h"
 #include "runtime/ioc.h"
 #include "runtime/localecpp.h"
 #include "runtime/messageids.h"
 #include "runtime/statusline.h"
+#include "runtime/stringcpp.h"
 #include "runtime/utils.h"
 #include "telemetry/devicestruct.h"
 
@@ -90,7 +90,7 @@ void release(lua_State* L, int32_t& ref)
 void assignLabel(String& label, const char* text)
 {
     char cut[LABEL_BYTES];
-    copyCut(cut, sizeof cut, text, std::strlen(text));
+    copyCut(cut, sizeof cut, text);
     label.assign(cut);
 }
 
@@ -594,7 +594,7 @@ int registerControl(lua_State* L)
         c.slot = uint8_t(index);
         c.flags |= LUACTRL_ACTIVE;
         assignLabel(c.label, label);
-        copyCut(c.shortName, sizeof c.shortName, shortName, std::strlen(shortName));
+        copyCut(c.shortName, sizeof c.shortName, shortName);
     }
     config.model.finishEditing(false);
     if (!taken)
@@ -662,8 +662,8 @@ int registerLogVariable(lua_State* L)
         return 0;
     AppLogVar var;
     var.appID = app.appID;
-    copyCut(var.name, sizeof var.name, name, std::strlen(name));
-    copyCut(var.unit, sizeof var.unit, unit, std::strlen(unit));
+    copyCut(var.name, sizeof var.name, name);
+    copyCut(var.unit, sizeof var.unit, unit);
     lua_pushvalue(L, 3);
     var.ref = luaL_ref(L, LUA_REGISTRYINDEX);
     if (position >= 0) {

@@ -14,6 +14,7 @@
 #include "lua/luaoperation.h"
 #include "model/config.h"
 #include "runtime/sdram_allocator.h"
+#include "runtime/stringcpp.h"
 #include "telemetry/devicestruct.h"
 
 namespace Lua {
@@ -419,13 +420,6 @@ void endAppTurn(AppData& app)
 int positionOf(const AppData* app)
 {
     return app ? int(app - luaScriptData.data) : -1;
-}
-
-void copyCut(char* dst, size_t size, const char* text, size_t length)
-{
-    const size_t n = utf8CutLength(text, length, size - 1);
-    std::memcpy(dst, text, n);
-    dst[n] = 0;
 }
 
 // --- the hook, the panic handler, the allocator --------------------------------------------------

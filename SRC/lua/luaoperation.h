@@ -78,8 +78,5 @@ void endAppTurn(AppData& app);
 // Error text of the value at idx: a string or a number as text, else empty; runs no Lua code.
 const char* plainText(lua_State* L, int idx);
 int positionOf(const AppData* app);
-// Copies as much of `text` (`length` bytes) as `size` bytes hold with the NUL, never a character
-// in part: a part character shows as a broken glyph, and the model file's reader drops it.
-void copyCut(char* dst, size_t size, const char* text, size_t length);
 
 }  // namespace Lua

@@ -437,6 +437,21 @@ size_t utf8CutLength(const char* text, size_t length, size_t max)
     return n;
 }
 
+void copyCut(char* dst, size_t size, const char* text, size_t length)
+{
+    if (size == 0)
+        return;
+    const size_t n = text ? utf8CutLength(text, length, size - 1) : 0;
+    if (n)
+        std::memcpy(dst, text, n);
+    dst[n] = '\0';
+}
+
+void copyCut(char* dst, size_t size, const char* text)
+{
+    copyCut(dst, size, text, text ? std::strlen(text) : 0);
+}
+
 size_t utf8CharsLength(const char* text, size_t length, size_t chars)
 {
     size_t n = 0;

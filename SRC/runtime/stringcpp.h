@@ -13,6 +13,11 @@ enum : uint8_t {
 // How many bytes of `text` (`length` bytes long) fit in `max` bytes without cutting a UTF-8
 // character in two: `length` when it fits, else `max` less a partial character's bytes.
 size_t utf8CutLength(const char* text, size_t length, size_t max);
+// Copies as much of `text` (`length` bytes) as `size` bytes hold with the NUL, never a character
+// in part: a part character shows as a broken glyph, and the model file's reader drops it.
+// Nothing for a size of 0; an empty text for none.
+void copyCut(char* dst, size_t size, const char* text, size_t length);
+void copyCut(char* dst, size_t size, const char* text);  // a NUL-terminated text
 // How many bytes of `text` (`length` bytes long) its first `chars` UTF-8 characters take.
 size_t utf8CharsLength(const char* text, size_t length, size_t chars);
 

@@ -6,6 +6,7 @@
 
 #include "runtime/ioc.h"
 #include "runtime/json_fs.h"
+#include "runtime/stringcpp.h"
 #include "runtime/utils.h"
 #include "telemetry/devicesettings.h"
 #include "telemetry/vkmtelemetry.h"
@@ -18,14 +19,6 @@ constexpr int32_t SIZE_LIMIT = 4;
 constexpr int32_t LAST_BIT = 7;
 constexpr int32_t VALUE_ADDRESS_LIMIT = 255;
 constexpr size_t LANGUAGE_BYTES = 2;
-
-// `text` into `out` (room for `bytes` and the terminator), cut on a character boundary.
-void copyCut(char* out, size_t bytes, const String& text)
-{
-    const size_t n = utf8CutLength(text.text, text.length, bytes);
-    std::memcpy(out, text.text, n);
-    out[n] = 0;
-}
 
 // 1 when "Protocol" (an int, or an array of ints) holds the protocol, 0 when not, -1 when it is
 // neither.
@@ -62,8 +55,8 @@ bool readValue(Vector<JsonKeyValue*>* item, VKMParam& p)
     p.address = uint8_t(*addr);
     p.flags = uint8_t(*size);
     p.decimals = decimals ? uint8_t(*decimals) : 0;
-    copyCut(p.label, VKMTelemetry::LABEL_BYTES, *label);
-    copyCut(p.unit, VKMTelemetry::UNIT_BYTES, *unit);
+    copyCut(p.label, sizeof p.label, label->text, label->length);
+    copyCut(p.unit, sizeof p.unit, unit->text, unit->length);
     return true;
 }
 
@@ -135,7 +128,7 @@ int VKMTelemetry::loadLanguages(VKMTelemetry* d, Vector<JsonKeyValue*>* section)
     if (!codes)
         return SECTION_BAD;
     if (const String* chosen = chooseDeviceLanguage(codes))
-        copyCut(d->language, LANGUAGE_BYTES, *chosen);
+        copyCut(d->language, LANGUAGE_BYTES + 1, chosen->text, chosen->length);
     return 0;
 }
 
@@ -151,7 +144,7 @@ int VKMTelemetry::checkDevice(VKMTelemetry* d, Vector<JsonKeyValue*>* section)
         return NOT_THIS_DEVICE;
     if (const String* name = Json::findString("Name", section)) {
         char cut[LABEL_BYTES + 1];
-        copyCut(cut, LABEL_BYTES, *name);
+        copyCut(cut, sizeof cut, name->text, name->length);
         d->deviceName.assign(cut);
     }
     return 0;
@@ -165,7 +158,7 @@ int VKMTelemetry::loadTelem(VKMTelemetry* d, Vector<JsonKeyValue*>* section)
     entry.deviceId = d->deviceId;
     entry.pin = d->pin;
     entry.address = VKM_NAME_ADDRESS;
-    copyCut(entry.label, LABEL_BYTES, d->deviceName);
+    copyCut(entry.label, sizeof entry.label, d->deviceName.text, d->deviceName.length);
     d->findServoParamAndAppend(entry);
     if (d->discovery == VKM_DISCOVER_DEVICES)
         return 0;
