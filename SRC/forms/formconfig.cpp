@@ -120,7 +120,7 @@ void FormConfig::buildMenu()
     const Font_Enum font = Font::getFont(0);
 
     // The list is read anew; the language shown is found in it by its code.
-    Vector<String*>* languages = locale.getLanguages();
+    Vector<String*>* languages = config.listLanguages();
     const int shown = locale.getIndexByCode(config.language);
     languageBox = addChoice(MSG_LANGUAGE, false, languages->data, languages->count, shown, true);
     userNameBox = new Textbox(config.userName, USER_NAME_CHARS, font, false);

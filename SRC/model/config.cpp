@@ -472,6 +472,15 @@ void Config::setLanguageIndex(int16_t i)
     applyLanguage(code, i);
 }
 
+Vector<String*>* Config::listLanguages()
+{
+    Vector<String*>* names = locale.getLanguages();
+    // An index from the old list would name another language, or make a pick of the one now
+    // at that index look like no change.
+    languageIndex = int16_t(locale.getIndexByCode(language));
+    return names;
+}
+
 // ---- radio and power state -------------------------------------------------------------
 
 void Config::setTurnOff()

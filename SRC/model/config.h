@@ -328,6 +328,9 @@ public:
     // language alone).
     void reloadLanguage();
     void setLanguageIndex(int16_t i);
+    // Reads the installed language list again and finds the shown language in it: a folder
+    // added or removed since the last listing moves the indexes of the others.
+    Vector<String*>* listLanguages();
 
     // ---- radio and power state (bit operations on the globals; none marks dirty)
     void setTurnOff();          // may be called from the window thread

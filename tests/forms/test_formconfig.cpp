@@ -227,6 +227,62 @@ TEST(FormConfig, ANewLanguageRelaysTheScreenAndReturnsHomeOnClose)
     }
 }
 
+// Language folders added or removed while the transmitter runs move the others in the list; the
+// screen reads the list anew, and a pick must still switch to the language picked.
+TEST(FormConfig, PicksTheLanguageChosenAfterTheFoldersChanged)
+{
+    struct Case {
+        const char* name;
+        const char* shown;    // the language before the screen opens
+        const char* added;    // a folder made before the screen opens, or null
+        const char* removed;  // a folder deleted before the screen opens, or null
+        const char* picked;
+        const char* title;  // message 74 once the pick is made
+    };
+    const Case cases[] = {
+        {"a folder added before them", "en", "ar", nullptr, "de", "Konfiguration"},
+        {"a folder removed before them", "de", nullptr, "cz", "en", "Configuration"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        writeLanguages();
+        mkdir("Lang/cz", 0755);
+        writeFile("Lang/cz/lang.jsn", R"([{"id":1,"text":"Cesky"}])");
+        locale.getLanguages();
+        config.setLanguageIndex(int16_t(locale.getIndexByCode(c.shown)));
+        ASSERT_STREQ(config.language, c.shown);
+        if (c.added) {
+            mkdir((std::string("Lang/") + c.added).c_str(), 0755);
+            writeFile((std::string("Lang/") + c.added + "/lang.jsn").c_str(), R"([{"id":1,"text":"Other"}])");
+        }
+        if (c.removed) {
+            std::remove((std::string("Lang/") + c.removed + "/lang.jsn").c_str());
+            rmdir((std::string("Lang/") + c.removed).c_str());
+        }
+        FormConfig* form = new FormConfig();
+        const int16_t picked = int16_t(locale.getIndexByCode(c.picked));
+        ASSERT_GE(picked, 0);
+        std::string titleAfter;
+        h.onPause = [&] {
+            if (h.now() == 100) {
+                form->languageBox->setIndex(picked);
+                form->valueChangedCallback(form->languageBox);
+            }
+            if (h.now() == 200)
+                titleAfter = form->title->text;
+        };
+        tap(h, 300, {KEY_ESC});
+        h.run(form, 30);
+        EXPECT_STREQ(config.language, c.picked);
+        EXPECT_EQ(titleAfter, c.title);
+        EXPECT_EQ(config.languageIndex, picked);
+        FormManager::instance()->returnHome = 0;
+        locale.getLanguages();
+        config.setLanguageIndex(int16_t(locale.getIndexByCode("en")));
+    }
+}
+
 TEST(FormConfig, StickModeOpensOnF3FromAnyRowAndOnEnterOnlyFromItsRow)
 {
     struct Case {
