@@ -14,6 +14,7 @@
 #include "../tools/localeconverter.h"
 #include "../tools/localedevconverter.h"
 #include "../tools/test.h"
+#include "../tools/toolfiles.h"
 #include "../tools/voicetester.h"
 
 #include "forms/formheader.h"
@@ -33,6 +34,7 @@
 #include "runtime/hostcontrols.h"
 #include "runtime/sdram_allocator.h"
 
+#include <QBuffer>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
@@ -737,7 +739,14 @@ void MainWindow::on_actionSave_screenshot_triggered()
         name += QStringLiteral(".png");
     QPixmap pixmap(lcd->size());
     lcd->render(&pixmap, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
-    if (!pixmap.save(name)) {
+    // Encoded in memory, then written whole or not at all: saved straight to the file, a full
+    // disk left a cut-off picture behind and still counted as saved.
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    const QByteArray format = QFileInfo(name).suffix().toLower().toLatin1();
+    const bool saved = buffer.open(QIODevice::WriteOnly) && pixmap.save(&buffer, format.constData())
+        && saveToolFile(name, encoded) == 0;
+    if (!saved) {
         QMessageBox::warning(
             this, tr("Save screenshot"),
             tr("The screenshot could not be saved as %1.").arg(QDir::toNativeSeparators(name)));

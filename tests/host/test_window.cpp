@@ -3,6 +3,7 @@
 
 #include "hostdriver.h"  // first: the window's header takes Qt's application header before the firmware
 
+#include "filesizelimit.h"
 #include "keysampler.h"
 
 #include "lua/luaengine.h"
@@ -691,6 +692,24 @@ TEST(HostWindow, ScreenshotWritesA480SquarePngAndReportsAFailure)
     save->trigger();
     EXPECT_TRUE(warning.contains("shot.xyz")) << warning.toStdString();
     EXPECT_FALSE(QFile::exists(unknown));
+
+    // A full disk, at the first bytes or half-way: the failure is shown, and no cut-off picture is left
+    // under the name.
+    const qint64 whole = QFileInfo(png).size();
+    for (const qint64 room : {qint64(100), whole / 2}) {
+        SCOPED_TRACE(room);
+        const QString full = driver.configHome() + "/full.png";
+        warning.clear();
+        answerFileDialog(full);
+        answerMessageBox(&warning);
+        {
+            FileSizeLimit limit{rlim_t(room)};
+            save->trigger();
+        }
+        EXPECT_TRUE(warning.contains("full.png")) << warning.toStdString();
+        EXPECT_FALSE(QFile::exists(full));
+        QFile::remove(full);
+    }
 }
 
 TEST(HostWindow, AboutWindowShowsAllOfItsText)
