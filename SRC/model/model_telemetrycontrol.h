@@ -9,6 +9,12 @@
 
 class Model;
 
+// A telemetry value as received: value x 10^-decimals.
+struct TelemetryReading {
+    int32_t value;
+    uint8_t decimals;
+};
+
 enum : uint8_t {
     TELCTRL_ENABLED = 0x01,
     TELCTRL_PROP = 0x02,
@@ -58,5 +64,9 @@ private:
     void updateEnabled(Model* model, int16_t dt);
     float mapProportional(float x, float scale) const;
     void updateProportional(bool valid, bool active, float x, float scale);
-    void updateSwitch(bool valid, float x, float scale, int16_t dt);
+    enum Decision { DECIDE_ON, DECIDE_OFF, DECIDE_HOLD };
+    // The switch condition for reading x against threshold v with hysteresis h.
+    template<typename T> Decision decide(T x, T v, T h, T halfStep) const;
+    Decision decideSwitch(const TelemetryReading& r) const;
+    void updateSwitch(bool valid, const TelemetryReading& r, int16_t dt);
 };

@@ -20,36 +20,50 @@ float powerOfTen(uint8_t decimals)
 }
 
 // The transmitter's own link values (sensor id 0); false while the link is down.
-bool readLinkValue(uint8_t param, float* x)
+bool readLinkValue(uint8_t param, TelemetryReading* r)
 {
     const int16_t voltage = rxVoltage1.load(std::memory_order_relaxed);
     if (voltage == 0 || !config.hasSignal())
         return false;
+    *r = {0, 0};
     switch (param) {
     case 4:
-        *x = static_cast<float>(voltage) / 100.0f;
+        *r = {voltage, 2};  // volts
         break;
     case 2:
-        *x = static_cast<float>(config.getRecvIntenzityNormalized());
+        r->value = config.getRecvIntenzityNormalized();
         break;
     case 12:
-        *x = static_cast<float>(txPercent1.load(std::memory_order_relaxed));
+        r->value = txPercent1.load(std::memory_order_relaxed);
         break;
     default:
-        *x = 0.0f;
+        break;
     }
     return true;
 }
 
 // A sensor value; false when the model has none (never received, or aged out).
-bool readSensorValue(Model* model, uint32_t sensorId, uint8_t param, float* x)
+bool readSensorValue(Model* model, uint32_t sensorId, uint8_t param, TelemetryReading* r)
 {
     const Telemetry t = model->getTelemetryById(sensorId, param);
     if ((t.id == 0 && t.param == 0) || t.age == 255)
         return false;
-    *x = static_cast<float>(t.value) / powerOfTen(t.decimals);
+    *r = {t.value, t.decimals};
     return true;
 }
+
+// Ten to the power n, for n up to EXACT_DIGITS.
+int64_t decimalUnit(int n)
+{
+    int64_t u = 1;
+    for (int i = 0; i < n; i++)
+        u *= 10;
+    return u;
+}
+
+// Up to this many decimal places apart, a reading and a setting of 32 bits are compared in whole
+// units of the finer one within 64 bits (doubled, as the equal condition takes half a step).
+constexpr int EXACT_DIGITS = 9;
 
 int16_t clampTruncated(float v)
 {
@@ -60,22 +74,21 @@ int16_t clampTruncated(float v)
     return static_cast<int16_t>(v);
 }
 
-enum Decision { DECIDE_ON, DECIDE_OFF, DECIDE_HOLD };
-
 }  // namespace
 
 void TelemetryControl::updateEnabled(Model* model, int16_t dt)
 {
     const bool active = !sw.isAssigned() || sw.getValue() > 0;
-    float x = 0.0f;
+    TelemetryReading r{0, 0};
     const bool present
-        = sensorId != 0 ? readSensorValue(model, sensorId, param, &x) : readLinkValue(param, &x);
+        = sensorId != 0 ? readSensorValue(model, sensorId, param, &r) : readLinkValue(param, &r);
     const bool valid = active && present;
-    const float scale = powerOfTen(decimals);
-    if (flags & TELCTRL_PROP)
-        updateProportional(valid, active, x, scale);
-    else
-        updateSwitch(valid, x, scale, dt);
+    if (flags & TELCTRL_PROP) {
+        const float x = static_cast<float>(r.value) / powerOfTen(r.decimals);
+        updateProportional(valid, active, x, powerOfTen(decimals));
+    } else {
+        updateSwitch(valid, r, dt);
+    }
 }
 
 float TelemetryControl::mapProportional(float x, float scale) const
@@ -102,22 +115,39 @@ void TelemetryControl::updateProportional(bool valid, bool active, float x, floa
         output = static_cast<int16_t>(f);
 }
 
-void TelemetryControl::updateSwitch(bool valid, float x, float scale, int16_t dt)
+template<typename T> TelemetryControl::Decision TelemetryControl::decide(T x, T v, T h, T halfStep) const
+{
+    if (bin.condition == 0)
+        return x < v - h ? DECIDE_ON : x >= v + h ? DECIDE_OFF : DECIDE_HOLD;
+    if (bin.condition == 1)
+        return x > v + h ? DECIDE_ON : x <= v - h ? DECIDE_OFF : DECIDE_HOLD;
+    return (v > x ? v - x : x - v) <= h + halfStep ? DECIDE_ON : DECIDE_OFF;
+}
+
+TelemetryControl::Decision TelemetryControl::decideSwitch(const TelemetryReading& r) const
+{
+    // In whole units of the finer decimal places, doubled: a reading right on an edge of the band
+    // (or half a step from the threshold) decides as that edge says, which floats do not promise.
+    const int finer = r.decimals > decimals ? r.decimals : decimals;
+    if (finer - r.decimals <= EXACT_DIGITS && finer - decimals <= EXACT_DIGITS) {
+        const int64_t unit = decimalUnit(finer - decimals);
+        return decide<int64_t>(2 * int64_t{r.value} * decimalUnit(finer - r.decimals),
+                               2 * int64_t{bin.threshold} * unit, 2 * int64_t{bin.hysteresis} * unit, unit);
+    }
+    const float scale = powerOfTen(decimals);
+    return decide<float>(static_cast<float>(r.value) / powerOfTen(r.decimals),
+                         static_cast<float>(bin.threshold) / scale,
+                         static_cast<float>(bin.hysteresis) / scale, 0.5f / scale);
+}
+
+void TelemetryControl::updateSwitch(bool valid, const TelemetryReading& r, int16_t dt)
 {
     if (!valid) {
         output = static_cast<int16_t>(defaultValue * 40);
         bin.delayTimer = 0;
         return;
     }
-    const float v = static_cast<float>(bin.threshold) / scale;
-    const float h = static_cast<float>(bin.hysteresis) / scale;
-    Decision d = DECIDE_HOLD;
-    if (bin.condition == 0)
-        d = x < v - h ? DECIDE_ON : x >= v + h ? DECIDE_OFF : DECIDE_HOLD;
-    else if (bin.condition == 1)
-        d = x > v + h ? DECIDE_ON : x <= v - h ? DECIDE_OFF : DECIDE_HOLD;
-    else
-        d = std::fabs(v - x) <= h + 0.5f / scale ? DECIDE_ON : DECIDE_OFF;
+    const Decision d = decideSwitch(r);
     // On is immediate; off waits until the output has been on for the delay.
     if (d == DECIDE_ON && output != 4000) {
         output = 4000;

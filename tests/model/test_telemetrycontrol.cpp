@@ -289,4 +289,39 @@ TEST_F(TelemetryControlTest, SwitchConditionsAndHysteresis)
     }
 }
 
+TEST_F(TelemetryControlTest, SwitchDecidesExactlyOnTheBandEdges)
+{
+    // A reading exactly on an edge of the band decides as that edge says, whatever the decimal
+    // places of the reading and of the control.
+    struct Case {
+        const char* name;
+        int32_t condition;
+        uint8_t decimals;  // the control's
+        int32_t threshold, hysteresis;
+        int32_t value;
+        uint8_t valueDecimals;
+        int16_t start, expected;
+    };
+    const Case cases[] = {
+        {"equal, half a step above", 2, 1, 100, 0, 1005, 2, -4000, 4000},
+        {"equal, half a step below", 2, 1, 100, 0, 995, 2, -4000, 4000},
+        {"above, on the lower edge", 1, 1, 7, 3, 4, 1, 4000, -4000},
+        {"below, on the lower edge", 0, 3, 100, 2, 98, 3, -4000, -4000},
+        {"below, on the upper edge", 0, 2, 1005, 2, 1007, 2, 4000, -4000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        tc().decimals = c.decimals;
+        tc().bin.condition = c.condition;
+        tc().bin.threshold = c.threshold;
+        tc().bin.hysteresis = c.hysteresis;
+        tc().output = c.start;
+        sensor(c.value, c.valueDecimals);
+        cycle();
+        EXPECT_EQ(tc().output, c.expected);
+        TearDown();
+    }
+}
+
 }  // namespace test_telemetrycontrol
