@@ -223,6 +223,10 @@ void Sequencer::run(int dt)
             rest();
             return;
         }
+        // Back from the end of the list at most: a point deleted on the way back shortens it.
+        const int32_t end = forward.times[n - 1] * 100;
+        if (time > end)
+            time = end;
         time -= dt;
         if (time > 0) {
             value = pointsValue(*this);

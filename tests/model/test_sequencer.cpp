@@ -330,4 +330,17 @@ TEST_F(SequencerDriven, CycleWithOnlyAReturnListRunsIt)
     EXPECT_EQ(run("11111"), (std::vector<int>{0, 2000, 4000, 4000, 4000}));
 }
 
+TEST_F(SequencerDriven, WayBackGoesOnFromTheEndOfAShortenedList)
+{
+    // Half way back from 10 s, the point at 10 s is deleted: the way back goes on at once from
+    // the end of what is left (2 s, 100 %) instead of standing there until the time gets back.
+    s.insertPoint(20, 100);
+    s.insertPoint(100, 50);
+    run(repeat('1', 100).c_str());
+    EXPECT_EQ(run(repeat('0', 40).c_str()).back(), 3000);
+    s.deletePoint(1);
+    EXPECT_EQ(run(repeat('0', 20).c_str()), join({ramp(4000, -200, 19), {0}}));
+    EXPECT_FALSE(s.flags & SEQ_RUNNING);
+}
+
 }  // namespace test_sequencer
