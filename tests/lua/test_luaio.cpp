@@ -9,9 +9,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "cwdfiles.h"
 #include "luatest.h"
@@ -152,15 +155,16 @@ TEST_F(LuaIo, ClosedFilesRaiseAndCollectedFilesClose)
     EXPECT_EQ(openDescriptors(), before);
 }
 
-// Should a test still run after a while, opens and closes both ends of a FIFO again and again
-// until it ends: an open waiting for the other end returns and a read waiting for data sees the
-// end of the file, so that a call that blocks fails the test instead of hanging it.
-class FifoWatchdog {
+// Should a test still run after a while, calls `rescue` again and again until it ends, so that a
+// call that blocks fails the test instead of hanging it.
+class Watchdog {
 public:
-    explicit FifoWatchdog(const char* path) : watcher([this, path] { watch(path); }) {}
-    ~FifoWatchdog() { stop(); }
-    FifoWatchdog(const FifoWatchdog&) = delete;
-    FifoWatchdog& operator=(const FifoWatchdog&) = delete;
+    explicit Watchdog(std::function<void()> rescue) : rescue(std::move(rescue)), watcher([this] { watch(); })
+    {
+    }
+    ~Watchdog() { stop(); }
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
 
     // Ends the watch; true when the watchdog had to step in.
     bool stop()
@@ -176,16 +180,17 @@ public:
     }
 
 private:
-    void watch(const char* path)
+    void watch()
     {
         std::unique_lock<std::mutex> hold(lock);
         if (done.wait_for(hold, std::chrono::seconds(10), [&] { return finished; }))
             return;
         steppedIn = true;
         while (!done.wait_for(hold, std::chrono::milliseconds(50), [&] { return finished; }))
-            close(open(path, O_RDWR | O_NONBLOCK));
+            rescue();
     }
 
+    std::function<void()> rescue;
     std::mutex lock;
     std::condition_variable done;
     bool finished = false;
@@ -193,12 +198,19 @@ private:
     std::thread watcher;  // last: it starts once the members above exist
 };
 
+// Opens and closes both ends of a FIFO: an open waiting for the other end returns and a read
+// waiting for data sees the end of the file.
+void unblockFifo(const char* path)
+{
+    close(open(path, O_RDWR | O_NONBLOCK));
+}
+
 // Opening a FIFO never waits for its other end: a writer without a reader fails at once, a reader
 // without a writer reads nothing.
 TEST_F(LuaIo, AFifoWithoutItsOtherEndNeverBlocks)
 {
     ASSERT_EQ(mkfifo("fifo", 0644), 0);
-    FifoWatchdog watchdog("fifo");
+    Watchdog watchdog([] { unblockFifo("fifo"); });
     expectAll({
         {"return io.open('fifo', 'w')", "nil, fifo: No such device or address, 6"},
         {"return io.open('fifo', 'a')", "nil, fifo: No such device or address, 6"},
@@ -212,7 +224,7 @@ TEST_F(LuaIo, AFifoWithoutItsOtherEndNeverBlocks)
 TEST_F(LuaIo, LoadingAFifoNeverBlocks)
 {
     ASSERT_EQ(mkfifo("mod.lua", 0644), 0);
-    FifoWatchdog watchdog("mod.lua");
+    Watchdog watchdog([] { unblockFifo("mod.lua"); });
     expectAll({
         {"return type(loadfile('mod.lua'))", "function"},
         {"return select('#', dofile('mod.lua'))", "0"},
@@ -222,7 +234,7 @@ TEST_F(LuaIo, LoadingAFifoNeverBlocks)
 }
 
 // Standard input taken over by a pipe that nobody writes, as a terminal the emulator was started
-// from that gives no line; if a call still reads it after ten seconds, the pipe is ended so that
+// from that gives no line; should a call still read it after a while, the pipe is ended so that
 // the test fails instead of hanging.
 class SilentStdin {
 public:
@@ -233,27 +245,21 @@ public:
         saved = dup(STDIN_FILENO);
         dup2(ends[0], STDIN_FILENO);
         clearerr(stdin);
-        watcher = std::thread([this] {
-            std::unique_lock<std::mutex> hold(lock);
-            if (!done.wait_for(hold, std::chrono::seconds(10), [&] { return finished; })) {
-                steppedIn = true;
+        watchdog = std::make_unique<Watchdog>([this] {
+            if (ends[1] >= 0)
                 close(ends[1]);
-                ends[1] = -1;
-            }
+            ends[1] = -1;
         });
     }
     ~SilentStdin() { stop(); }
+    SilentStdin(const SilentStdin&) = delete;
+    SilentStdin& operator=(const SilentStdin&) = delete;
+
     bool ready() const { return saved >= 0; }
-    // Whether a call blocked on the input until the watcher ended it.
+    // Gives the process its input back; true when a call blocked on the pipe until it was ended.
     bool stop()
     {
-        {
-            std::lock_guard<std::mutex> hold(lock);
-            finished = true;
-        }
-        done.notify_all();
-        if (watcher.joinable())
-            watcher.join();
+        const bool blocked = watchdog && watchdog->stop();
         if (saved >= 0) {
             dup2(saved, STDIN_FILENO);
             close(saved);
@@ -265,17 +271,13 @@ public:
                 close(fd);
             fd = -1;
         }
-        return steppedIn;
+        return blocked;
     }
 
 private:
     int ends[2] = {-1, -1};
     int saved = -1;
-    std::mutex lock;
-    std::condition_variable done;
-    bool finished = false;
-    bool steppedIn = false;
-    std::thread watcher;  // last: it starts once the members above exist
+    std::unique_ptr<Watchdog> watchdog;
 };
 
 // The transmitter has no console: loading without a file name fails at once and debug.debug
