@@ -118,7 +118,10 @@ int Model::loadFunction(JsonObject* o)
     ModelFunction f;
     f.code = static_cast<int16_t>(*code);
     readString(o, "Label", f.label);
-    readSwitch(o, "Control", f.control);
+    // The default set makes some controls switch-only (the gear); the file keeps that. A fresh
+    // function's control allows proportional use, so the text can narrow the slot, never widen it.
+    if (String* control = Json::findString("Control", o))
+        loadSwitch(control, f.control, true);
     readSwitch(o, "Trim-Control", f.trimControl);
     readClamped(o, "Trim-Max", -100, 100, f.trimMax);
     if (const int* trainer = Json::findInt("Trainer-Enabled", o)) {

@@ -477,6 +477,66 @@ TEST(FormModelType, CreationMakesTheModelCurrentSavesItAndReturnsToTheMainScreen
     }
 }
 
+// Each type made through every step (servos by "Auto") reads back as it was made: the file written
+// again from the loaded model is the created one, and the gear stays a switch-only function.
+TEST(FormModelType, ANewModelOfEveryTypeReadsBackAsItWasMade)
+{
+    struct Case {
+        const char* name;
+        int32_t type;
+        std::function<void(Model&)> properties;  // as the basic-properties step would leave them
+    };
+    const Case cases[] = {
+        {"aeroplane with flaps, brakes, gear and three gyros", MODEL_AERO,
+         [](Model& m) {
+             m.wingType = 2;
+             m.tailType = 1;
+             m.airbrakeServos = 2;
+             m.gearServos = 2;
+             m.gyroFlags |= GYRO_GYRO1 | GYRO_GYRO2 | GYRO_GYRO3;
+         }},
+        {"glider without tail or motor", MODEL_AERO,
+         [](Model& m) {
+             m.wingType = 4;
+             m.tailType = 5;
+             m.motorCount = 0;
+         }},
+        {"helicopter with governor", MODEL_HELI, [](Model& m) { m.gyroFlags |= GYRO_GOVERNOR | GYRO_GYRO2; }},
+        {"copter with gear and gimbal", MODEL_COPTER,
+         [](Model& m) {
+             m.gearServos = 1;
+             m.gimbal = 2;
+             m.gyroFlags |= GYRO_GYRO1;
+         }},
+        {"general", MODEL_GENERAL, [](Model&) {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Wizard w;
+        w.keys = {KEY_5, KEY_5, KEY_5, KEY_5, KEY_3, KEY_5, KEY_5, KEY_5, KEY_5, KEY_5};
+        w.onScreen = [&](const std::string& name) {
+            if (name == "Images")
+                c.properties(*w.form->workModel);
+            return std::vector<uint32_t>();
+        };
+        w.run("Round", c.type);
+        ASSERT_EQ(w.screens.back(), "ServoSetup");
+        const std::string made = std::string("Model/") + config.model.filename;
+
+        Model loaded(24);
+        ASSERT_EQ(loaded.load(config.model.filename, false), 0);
+        if (const ModelFunction* gear = loaded.getFunctionById(FUNC_GEAR)) {
+            EXPECT_EQ(gear->control.flags & (SWITCH_PROP_ALLOWED | SWITCH_PROPORTIONAL), 0);
+        }
+        std::strcpy(loaded.filename, "again.jsn");
+        loaded.runState = 1;
+        ASSERT_EQ(loaded.save(true), 0);
+        QByteArray first = readFile(made.c_str());
+        first.replace(config.model.filename, "again.jsn");
+        EXPECT_EQ(readFile("Model/again.jsn"), first);
+    }
+}
+
 // Twenty characters fit the box; in wide characters they do not fit the model's name. A first run
 // named "Glider" is left at the images step, then the name is retyped and the model created.
 TEST(FormModelType, ANameOfWideCharactersIsCutAtACharacterBoundaryToFitTheName)
