@@ -33,8 +33,8 @@ constexpr int16_t FORM_PADDING = 5;
 
 FormLuaApp::FormLuaApp(uint32_t appId_, uint8_t formIndex_, const String& title, uint32_t value_)
     : appId(appId_), formIndex(formIndex_), value(value_), preventDefault(0), closeRequest(0), rebuildPage(0),
-      engineClosed(0), freeCells(0), currentRow(nullptr), entries(MAX_ENTRIES), audioNames(MAX_AUDIO_FILES),
-      audioPointers(MAX_AUDIO_FILES), audioPrepared(0)
+      engineClosed(0), opening(Lua::openings), freeCells(0), currentRow(nullptr), entries(MAX_ENTRIES),
+      audioNames(MAX_AUDIO_FILES), audioPointers(MAX_AUDIO_FILES), audioPrepared(0)
 {
     titleText.assign(title);
     setTitle(&titleText);
@@ -45,6 +45,9 @@ FormLuaApp::FormLuaApp(uint32_t appId_, uint8_t formIndex_, const String& title,
 
 FormLuaApp::~FormLuaApp()
 {
+    // A reload from the console of the error path, which had let go of this form, went past it.
+    if (opening != Lua::openings)
+        closeFromEngine();
     // The close callback still finds this form and its widgets.
     if (!engineClosed) {
         Lua::enableForm(this);

@@ -83,6 +83,7 @@ public:
     uint8_t closeRequest;
     uint8_t rebuildPage;   // 0, or the page the next rebuild passes to init
     uint8_t engineClosed;  // the Lua state this form ran in is gone
+    uint32_t opening;      // Lua::openings when the form was made: the state it runs in
     uint8_t freeCells;
     Row* currentRow;
     Vector<Entry> entries;

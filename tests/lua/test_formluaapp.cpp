@@ -334,6 +334,33 @@ TEST_F(AppForm, APrintErrorBringsTheConsoleAndClosingItClosesTheForm)
     EXPECT_TRUE(Lua::isErrorLine(Lua::CONSOLE_LINES - 2));
 }
 
+// The console of the error path can reload the applications: the form then belongs to a state
+// that is gone, and must neither call the new one's close callback nor free its references there.
+TEST_F(AppForm, AReloadFromTheErrorConsoleLeavesTheNewStateAlone)
+{
+    start("function() if tRow then tRow(1) tCheck(false, function() end) end end", "nil",
+          "function() if tRow then error('bad') end end", "function() log = log .. 'close;' end");
+    Lua::setMenuReset(nullptr);
+    bool reloaded = false;
+    h.onPause = [&] {
+        if (!reloaded && dynamic_cast<FormLuaDebug*>(Harness::top())) {
+            reloaded = true;
+            h.pressNext(KEY_3, 40);
+            h.press(KEY_ENTER, h.now() + 200, 40);  // yes
+            h.press(KEY_5, h.now() + 400, 40);
+        }
+    };
+    EXPECT_TRUE(run(open(), 300));
+    ASSERT_TRUE(reloaded);
+    EXPECT_EQ(log(), "");
+    // The new state's own form still opens and closes with its own callbacks.
+    h.onPause = nullptr;
+    h.press(KEY_ESC, h.now() + 100, 40);
+    EXPECT_TRUE(run(open(), 100));
+    EXPECT_EQ(log(), "close;");
+    FormManager::instance()->returnHome = 0;
+}
+
 TEST_F(AppForm, AnAudioBoxWithAnUnknownNameSelectsTheFirstEntry)
 {
     start("function() tAudio('nothere.wav') end");
