@@ -122,6 +122,8 @@ void FormInputDeviceboxEdit::setValues()
     if (const DeviceControlCommand* c = model->getDeviceCommand(index)) {
         controlBox->item = c->control;
         valueBox->setValue(c->constant, true);
+        // A channel past the list (24 channels turned off since) shows as no entry.
+        channelBox->setIndex(-1);
         channelBox->setIndex(c->channel);
         modeBox->setIndex(c->inputType);
     }
@@ -161,7 +163,8 @@ void FormInputDeviceboxEdit::selectedIndexChanged(FormComponent*)
             control.flags &= uint8_t(~(SWITCH_PROPORTIONAL | SWITCH_PROP_ALLOWED));
         c->control = control;
         c->constant = int8_t(valueBox->value);
-        c->channel = uint8_t(channelBox->index > 0 ? channelBox->index : 0);
+        if (channelBox->index >= 0)  // else the list cannot show the channel: it stays
+            c->channel = uint8_t(channelBox->index);
     }
     model->finishEditing(c != nullptr);
 }

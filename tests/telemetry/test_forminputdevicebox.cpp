@@ -338,4 +338,24 @@ TEST(FormInputDeviceboxEdit, WritesEachChangeAndStripsProportionalUseFromASwitch
     }
 }
 
+TEST(FormInputDeviceboxEdit, AChannelPastTheListSurvivesAnEditOfTheConstant)
+{
+    // Channel 20 was chosen while the model had 24 channels; with 16 the list ends before it.
+    Harness h;
+    Commands commands;
+    config.model.mixModeFlags &= uint8_t(~MIXMODE_24CH);
+    DeviceControlCommand* c = config.model.getDeviceCommand(3);  // Throttle, proportional
+    ASSERT_NE(c, nullptr);
+    c->inputType = 2;
+    c->channel = 20;
+    c->constant = 10;
+    int shown = 0;
+    // On to the value, Enter, one step up, Enter.
+    playAndProbe(h, new FormInputDeviceboxEdit(&config.model, 3), "U E U E",
+                 [&] { shown = editForm() ? editForm()->channelBox->index : 99; });
+    EXPECT_EQ(shown, -1);  // not "..." (no channel)
+    EXPECT_EQ(c->constant, 11);
+    EXPECT_EQ(c->channel, 20);
+}
+
 }  // namespace test_forminputdevicebox
