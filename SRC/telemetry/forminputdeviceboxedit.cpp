@@ -23,6 +23,14 @@ constexpr int CONSTANT_LIMIT = 125;  // percent
 
 enum : uint8_t { MODE_CONTROL = 0, MODE_CHANNEL = 1, MODE_CONSTANT = 2 };
 
+// The entry of a stored value, or none when the list lacks it (a channel past the 16 outputs, a
+// source kind without a source): the box then shows what is stored, not its first entry.
+void showIndex(Selectbox* box, int index)
+{
+    box->setIndex(-1);
+    box->setIndex(index);
+}
+
 }  // namespace
 
 FormInputDeviceboxEdit::FormInputDeviceboxEdit(Model* model_, int index_) : model(model_), index(index_)
@@ -122,10 +130,8 @@ void FormInputDeviceboxEdit::setValues()
     if (const DeviceControlCommand* c = model->getDeviceCommand(index)) {
         controlBox->item = c->control;
         valueBox->setValue(c->constant, true);
-        // A channel past the list (24 channels turned off since) shows as no entry.
-        channelBox->setIndex(-1);
-        channelBox->setIndex(c->channel);
-        modeBox->setIndex(c->inputType);
+        showIndex(channelBox, c->channel);
+        showIndex(modeBox, c->inputType);
     }
     model->finishEditing(false);
     updating = false;

@@ -254,6 +254,8 @@ TEST(FormInputDeviceboxEdit, ModesAndSourceRowsFollowTheCommand)
         {"proportional, control", 3, 0, 3, true, true, false, false, "Throttle", nullptr},
         {"proportional, channel", 3, 1, 3, true, false, true, false, "Throttle", nullptr},
         {"proportional, constant", 1, 2, 3, true, false, false, true, "Far", " [     0:  153 ]"},
+        {"proportional, a source kind without a source", 3, 5, 3, true, false, false, false, "Throttle",
+         nullptr},
         {"no such command", 99, 0, 0, false, false, false, false, nullptr, nullptr},
     };
     for (const Case& c : cases) {
