@@ -231,10 +231,13 @@ ReadyFolder makeFolderReady()
 }
 
 // A write past the process's file-size limit then fails as on a full disk, where every save keeps
-// the old file, instead of ending the program with a file half written.
-void ignoreFileSizeSignal()
+// the old file, instead of ending the program with a file half written; and a write to a pipe
+// whose reader has gone (an app's output into a closed pager, a peer gone from a socket) fails
+// instead of ending the program with the model's changes unsaved.
+void ignoreWriteSignals()
 {
     std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 // Started by startUserDataFolder, taken by the first prepareUserDataFolder after it.
@@ -252,7 +255,7 @@ QString MainWindow::userDataFolder()
 
 void MainWindow::startUserDataFolder()
 {
-    ignoreFileSizeSignal();
+    ignoreWriteSignals();
     initHostResources();
     // The folder's thread formats with the default locale too.
     useCNumberFormat();
@@ -261,7 +264,7 @@ void MainWindow::startUserDataFolder()
 
 int MainWindow::prepareUserDataFolder(std::unique_ptr<QLockFile>& lock)
 {
-    ignoreFileSizeSignal();
+    ignoreWriteSignals();
     initHostResources();
     ReadyFolder ready = startedFolder.valid() ? startedFolder.get() : makeFolderReady();
     lock = std::move(ready.lock);

@@ -20,12 +20,14 @@
 #include <QTimer>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <string>
 #include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace test_folder_process {
@@ -34,7 +36,23 @@ namespace {
 
 const char* const CHILD_MODE = "ORVA_PROCESS_CHILD";
 const char* const CHILD_FILE_LIMIT = "ORVA_PROCESS_FILE_LIMIT";
+const char* const CHILD_BROKEN_PIPE = "ORVA_PROCESS_BROKEN_PIPE";
 const int CHILD_MS = 60000;  // a sanitizer build on a loaded machine starts slowly
+
+// Writes to a pipe whose reader has gone, as an app's output does into a closed pager, and prints
+// what the write gave ("pipe write: -1 32" when it failed with EPIPE).
+void writeToBrokenPipe()
+{
+    int ends[2];
+    if (pipe(ends) != 0)
+        return;
+    close(ends[0]);
+    const ssize_t written = write(ends[1], "x", 1);
+    const int error = errno;
+    close(ends[1]);
+    std::printf("pipe write: %d %d\n", int(written), error);
+    std::fflush(stdout);
+}
 
 // The emulator as main runs it. Message boxes are printed ("box: title | text | informative")
 // and answered, unless `answer` is false; "firmware running" is printed once the firmware thread
@@ -61,6 +79,8 @@ int runChild(int argc, char** argv, bool quit, bool answer)
             // As the firmware's printf writes a number now: with the desktop's decimal comma, or not.
             std::printf("firmware running\nnumbers: %.1f\n", 1.5);
             std::fflush(stdout);
+            if (qEnvironmentVariableIsSet(CHILD_BROKEN_PIPE))
+                writeToBrokenPipe();
             if (quit)
                 QCoreApplication::exit(0);
         }
@@ -73,6 +93,8 @@ int runChild(int argc, char** argv, bool quit, bool answer)
 // raises as a new process has it (the test's own may ignore it, and the child would inherit that).
 void takeFileSizeLimit()
 {
+    if (qEnvironmentVariableIsSet(CHILD_BROKEN_PIPE))
+        std::signal(SIGPIPE, SIG_DFL);  // as a new process has it
     const QByteArray bytes = qgetenv(CHILD_FILE_LIMIT);
     if (bytes.isEmpty())
         return;
@@ -266,6 +288,21 @@ TEST(EmulatorProcess, WritesPastTheFileSizeLimitFailInsteadOfEndingTheProgram)
     const QString folder = home.path() + "/ORVA-Tessaro/Emulator";
     for (const QString& name : entries(folder))
         EXPECT_FALSE(name.contains(".tmp")) << name.toStdString();
+}
+
+// A write to a pipe whose reader has gone fails with EPIPE instead of ending the program with its
+// changes unsaved.
+TEST(EmulatorProcess, AWriteToAClosedPipeFailsInsteadOfEndingTheProgram)
+{
+    QTemporaryDir home;
+    QTemporaryDir work;
+    ChildProcess child;
+    startEmulator(child, "quit", home.path(), work.path(), {std::string(CHILD_BROKEN_PIPE) + "=1"});
+    const QString out = finish(child);
+    ASSERT_FALSE(child.running()) << out.toStdString();
+    EXPECT_TRUE(child.normalExit()) << out.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains(QString("pipe write: -1 %1\n").arg(EPIPE))) << out.toStdString();
 }
 
 // A desktop whose language writes decimals with a comma: the application object takes its
