@@ -1,6 +1,5 @@
 #include "forms/formbasicproperties.h"
 
-#include "forms/finetuning.h"
 #include "forms/formfunctionassignment.h"
 #include "forms/formservoassignment.h"
 #include "forms/setupform.h"

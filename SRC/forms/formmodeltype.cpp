@@ -1,6 +1,5 @@
 #include "forms/formmodeltype.h"
 
-#include "forms/finetuning.h"
 #include "forms/formbasicproperties.h"
 #include "forms/formfunctionassignment.h"
 #include "forms/formimagesettings.h"

@@ -465,10 +465,6 @@ void joinNumbers(const int (&numbers)[8], char (&text)[96])
     *out = '\0';
 }
 
-}  // namespace
-
-namespace {
-
 // The last number: -1 for a three-state switch. A source other than a control always reads back
 // as one and keeps its switch point only with -1, so it is written so whatever the picker left.
 int threeStateMark(const SwitchItem& item)

@@ -52,18 +52,18 @@ bool readSensorValue(Model* model, uint32_t sensorId, uint8_t param, TelemetryRe
     return true;
 }
 
-// Ten to the power n, for n up to EXACT_DIGITS.
-int64_t decimalUnit(int n)
-{
-    int64_t u = 1;
-    for (int i = 0; i < n; i++)
-        u *= 10;
-    return u;
-}
-
 // Up to this many decimal places apart, a reading and a setting of 32 bits are compared in whole
 // units of the finer one within 64 bits (doubled, as the equal condition takes half a step).
 constexpr int EXACT_DIGITS = 9;
+
+// Ten to the power n, for n up to EXACT_DIGITS: looked up, as every switch control asks twice in
+// every cycle.
+int64_t decimalUnit(int n)
+{
+    static constexpr int64_t UNITS[EXACT_DIGITS + 1]
+        = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+    return UNITS[n];
+}
 
 int16_t clampTruncated(float v)
 {

@@ -637,6 +637,14 @@ protected:
         ASSERT_EQ(config.save(), 0);
         timerButtonState = 1;
     }
+    // A fresh fixture for the next case of a table, nothing asked or loaded yet.
+    void startAgain()
+    {
+        TearDown();
+        SetUp();
+        serial = 0;
+        requests = 0;
+    }
     // Loads the answer with F5; the run ends when the selection has closed.
     void load(const std::string& answer)
     {
@@ -666,10 +674,7 @@ TEST_F(SelectModelLoad, CancelAndABrokenFileChangeNothing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        serial = 0;
-        requests = 0;
+        startAgain();
         std::ofstream("broken.jsn") << "{\"Global\": {\"Type\": \"Global\", \"Name\": ";
         std::ofstream("list.jsn") << "[1,2,3]";
         std::ofstream("empty.jsn") << "{}";
@@ -778,10 +783,7 @@ TEST_F(SelectModelLoad, AnOddFileNameComesBackAtTheNextStart)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        serial = 0;
-        requests = 0;
+        startAgain();
         mkdir("Other", 0755);
         writeModel("Glider", ("Other/" + c.file).c_str());
         writeModel("Decoy", "Model/Odd?.jsn");
