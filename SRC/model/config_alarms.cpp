@@ -286,6 +286,13 @@ bool Config::checkInactivity()
         return false;
     }
     const int64_t now = getTimestamp();
+    // A deadline further ahead than any wait lasts means the clock was set back (the host's clock,
+    // or the end of summer time): the wait starts again from now, not from the old time.
+    const int64_t longestWait = inactivity * 60 > INACTIVITY_REPEAT_S ? inactivity * 60 : INACTIVITY_REPEAT_S;
+    if (inactivityTimeout - now > longestWait) {
+        resetInactivity();
+        return false;
+    }
     if (now >= inactivityTimeout) {
         inactivityTimeout = static_cast<int32_t>(now + INACTIVITY_REPEAT_S);
         return true;

@@ -328,6 +328,40 @@ TEST(Inactivity, AlarmAfterTheDeadlineThenEveryTwentySeconds)
     EXPECT_EQ(inactivityTimeout, 0);
 }
 
+TEST(Inactivity, ClockSetBackStillGivesTheAlarmAfterTheWait)
+{
+    struct Case {
+        const char* what;
+        uint32_t back;  // seconds the clock is set back, 200 s after the sticks were last moved
+    };
+    const Case cases[] = {
+        {"ten seconds", 10},
+        {"end of summer time", 3600},
+        {"a year", 365 * 86400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AlarmGuard keep;
+        Config::setTimestampSource(fakeClock);
+        config.inactivity = 5;
+        startCaught = true;
+        const uint32_t start = 40000000;
+        fakeNow = start;
+        EXPECT_FALSE(config.checkInactivity());  // arms the deadline at start + 300
+        fakeNow = start + 200;
+        EXPECT_FALSE(config.checkInactivity());
+        // The sticks stay still; the clock jumps back and runs on from there.
+        const uint32_t back = start + 200 - c.back;
+        fakeNow = back;
+        EXPECT_FALSE(config.checkInactivity());
+        // At the latest one whole wait later.
+        fakeNow = back + 300;
+        EXPECT_TRUE(config.checkInactivity());
+        fakeNow = back + 320;
+        EXPECT_TRUE(config.checkInactivity());  // and every 20 s after it
+    }
+}
+
 TEST(Volumes, StepsWithHysteresisBothWays)
 {
     AlarmGuard keep;
