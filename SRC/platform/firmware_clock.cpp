@@ -9,6 +9,7 @@ namespace {
 
 // 2000-01-01 00:00:00 in seconds since 1970-01-01.
 constexpr int64_t EPOCH_2000 = 946684800;
+constexpr int64_t SECONDS_PER_DAY = 86400;
 
 uint32_t hostNow()
 {
@@ -58,8 +59,15 @@ uint64_t txGetLocalTime()
         return current->localTime();
     // The local wall-clock time read as if it were UTC: the seconds the firmware's calendar counts.
     const int64_t utc = QDateTime::currentSecsSinceEpoch();
-    const int64_t local = utc + zoneOffset(utc);
-    return local > EPOCH_2000 ? uint64_t(local - EPOCH_2000) : 0;
+    return calendarSeconds(utc + zoneOffset(utc));
+}
+
+uint64_t calendarSeconds(int64_t localSince1970)
+{
+    if (localSince1970 >= EPOCH_2000)
+        return uint64_t(localSince1970 - EPOCH_2000);
+    // A clock that stood still would name every log alike and stop what counts whole seconds.
+    return uint64_t((localSince1970 % SECONDS_PER_DAY + SECONDS_PER_DAY) % SECONDS_PER_DAY);
 }
 
 uint32_t txReadButtons()

@@ -17,8 +17,12 @@ uint32_t txGetTime();
 // The pause of a modal loop pass (20 ms).
 void txSleep(uint32_t ms);
 // The host's local date and time as the real-time clock counts it: seconds since 2000-01-01
-// 00:00:00 (0 for an earlier host clock); an installed clock's calendar when it has one.
+// 00:00:00 (calendarSeconds); an installed clock's calendar when it has one.
 uint64_t txGetLocalTime();
+// The real-time clock's count of a local wall-clock time given in seconds since 1970-01-01
+// 00:00:00. The clock has no date before 2000: an earlier time counts as its time of day on
+// 2000-01-01, so that the seconds still move.
+uint64_t calendarSeconds(int64_t localSince1970);
 // The key word as the tick sees it: one load of buttonStates.
 uint32_t txReadButtons();
 

@@ -1,5 +1,7 @@
 #include "runtime/utils.h"
 
+#include "platform/firmware_clock.h"
+
 #include <gtest/gtest.h>
 
 #include <QDate>
@@ -378,6 +380,31 @@ TEST(Clock, GetTimeReadsHostDateWithRealWeekday)
     counter_to_struct(struct_to_counter(&t), &check);
     EXPECT_EQ(check.weekday, t.weekday);
     EXPECT_EQ(check.day, t.day);
+}
+
+TEST(Clock, HostTimeBefore2000KeepsItsTimeOfDay)
+{
+    // Local wall-clock seconds since 1970, as the host gives them.
+    struct Case {
+        int64_t local;
+        int year, month, day, hour, minute, second;
+    };
+    const Case cases[] = {
+        {850891807 + 946684800, 2026, 12, 18, 6, 50, 7},  // the usual case: the date as it is
+        {946684800, 2000, 1, 1, 0, 0, 0},
+        {946684799, 2000, 1, 1, 23, 59, 59},  // 1999-12-31 23:59:59
+        {489069296, 2000, 1, 1, 12, 34, 56},  // 1985-07-01, a board without a battery-backed clock
+        {0, 2000, 1, 1, 0, 0, 0},
+        {-3600, 2000, 1, 1, 23, 0, 0},  // 1969-12-31 23:00:00
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.local);
+        RTC_t t{};
+        counter_to_struct(calendarSeconds(c.local), &t);
+        expectDate(t, c.year, c.month, c.day, c.hour, c.minute, c.second);
+    }
+    // The seconds move, so that logs opened a second apart get names of their own.
+    EXPECT_EQ(calendarSeconds(489069297), calendarSeconds(489069296) + 1);
 }
 
 TEST(Clock, SetTimeNormalisesInPlace)
