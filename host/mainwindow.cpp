@@ -75,6 +75,12 @@ void installQuitSignals()
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+    // A closed terminal or a dropped session hangs the program up; left to its default, that
+    // ended it at once with the session's changes unsaved. Started under nohup, it is ignored
+    // and stays so.
+    struct sigaction hangUp {};
+    if (sigaction(SIGHUP, nullptr, &hangUp) == 0 && hangUp.sa_handler != SIG_IGN)
+        sigaction(SIGHUP, &action, nullptr);
 }
 
 void useCNumberFormat()

@@ -270,6 +270,7 @@ int runEmulator();
 // so runEmulator calls this again after it is made, before the firmware's thread starts.
 void useCNumberFormat();
 
-// SIGTERM and SIGINT become the firmware's power-off with its saves, after which the window ends
-// the program with exit code 0 (runEmulator installs them; so does the headless driver).
+// SIGTERM, SIGINT and SIGHUP (unless ignored) become the firmware's power-off with its saves,
+// after which the window ends the program with exit code 0 (runEmulator installs them; so does
+// the headless driver).
 void installQuitSignals();

@@ -1,7 +1,8 @@
 // Whole emulator processes over one user-data folder (offscreen): a folder that cannot be made
 // ends the program before it writes anything, a second emulator over a folder in use is refused,
-// and a killed emulator does not lock its folder for good. The children are this program, which
-// runs the emulator as main does and answers its message boxes.
+// and a killed emulator does not lock its folder for good; a quit signal ends it with its saves.
+// The children are this program, which runs the emulator as main does and answers its message
+// boxes.
 
 #include "hostdriver.h"  // first: the window's header takes Qt's application header before the firmware
 
@@ -15,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -274,6 +276,42 @@ TEST(EmulatorProcess, UnansweredStartUpEndsTheProgramWithZero)
     EXPECT_FALSE(out.contains("box: ")) << out.toStdString();
 }
 
+// The desktop ends the program (Ctrl+C, a TERM, the hang-up of a closed terminal): the transmitter
+// switches off with its saves and the program exits with zero. The seed's model is laid out
+// otherwise than the firmware writes it, so that a save shows in its bytes.
+TEST(EmulatorProcess, QuitSignalsSwitchOffWithTheSaves)
+{
+    const QString model = "/Model/0001Test.jsn";
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        QTemporaryDir home;
+        QTemporaryDir work;
+        const QString folder = home.path() + "/ORVA-Tessaro/Emulator";
+        ASSERT_TRUE(writeTestModel(folder));
+        const QByteArray seeded
+            = QJsonDocument::fromJson(readFileBytes(folder + model)).toJson(QJsonDocument::Indented);
+        ASSERT_TRUE(writeFileBytes(folder + model, seeded));
+        ASSERT_TRUE(writeFileBytes(folder + "/Config.jsn",
+                                   R"({"version":"4.24","model-File":"0001Test.jsn","fast-Start":1})"));
+
+        ChildProcess child;
+        startEmulator(child, "run", home.path(), work.path());
+        const QString loading = waitForLine(child, "Opened file (read): ./Model/0001Test.jsn");
+        ASSERT_TRUE(loading.contains("Opened file (read): ./Model/0001Test.jsn")) << loading.toStdString();
+        child.signal(signal);
+        const QString out = finish(child);
+        ASSERT_FALSE(child.running()) << out.toStdString();
+        EXPECT_TRUE(child.normalExit());
+        EXPECT_EQ(child.exitCode(), 0);
+        const QByteArray saved = readFileBytes(folder + model);
+        EXPECT_TRUE(saved != seeded);
+        EXPECT_EQ(QJsonDocument::fromJson(saved).object(), QJsonDocument::fromJson(seeded).object());
+        const QByteArray config = readFileBytes(folder + "/Config.jsn");
+        EXPECT_TRUE(config.contains(R"("model-File":"0001Test.jsn")")) << config.toStdString();
+        EXPECT_TRUE(config.contains(R"("transmitter-Mode-No")")) << config.toStdString();
+    }
+}
+
 // Writes past the process's file-size limit fail like writes to a full disk: the emulator ends
 // as it does then, and leaves no half-written file behind, instead of being killed mid-write.
 TEST(EmulatorProcess, WritesPastTheFileSizeLimitFailInsteadOfEndingTheProgram)
@@ -332,6 +370,7 @@ int main(int argc, char** argv)
     const QByteArray mode = qgetenv(test_folder_process::CHILD_MODE);
     if (!mode.isEmpty()) {
         test_folder_process::takeFileSizeLimit();
+        std::signal(SIGHUP, SIG_DFL);  // as a new process has it, also under a test run's nohup
         return test_folder_process::runChild(argc, argv, mode == "quit", mode != "unanswered");
     }
     testing::InitGoogleTest(&argc, argv);
