@@ -189,14 +189,37 @@ void setFileChooser(FileChooser chooser)
     fileChooser = std::move(chooser);
 }
 
+namespace {
+
+// How often an open file dialog looks for Ctrl+C, a TERM or a hang-up.
+constexpr int DIALOG_QUIT_POLL_MS = 100;
+
+// Qt's file dialog, cancelled when the desktop ends the program: the firmware then switches off
+// without its answer, and the tick that asked could not end the program while it stayed open.
+QString askWithDialog(QWidget* parent, const QString& caption, const QString& filter, bool save)
+{
+    QFileDialog dialog(parent, caption, save ? QString() : QDir::currentPath(), filter);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    QTimer quit;
+    QObject::connect(&quit, &QTimer::timeout, &dialog, [&dialog] {
+        if (hostQuitRequested())
+            dialog.reject();
+    });
+    quit.start(DIALOG_QUIT_POLL_MS);
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    return dialog.selectedFiles().value(0);
+}
+
+}  // namespace
+
 QString chooseFile(QWidget* parent, const QString& caption, const QString& filter, bool save)
 {
     // A copy: a chooser may replace itself while it answers.
     if (FileChooser chooser = fileChooser)
         return chooser(parent, caption, filter, save);
-    if (save)
-        return QFileDialog::getSaveFileName(parent, caption, QString(), filter);
-    return QFileDialog::getOpenFileName(parent, caption, QDir::currentPath(), filter);
+    return askWithDialog(parent, caption, filter, save);
 }
 
 // ---- the firmware thread --------------------------------------------------------------------

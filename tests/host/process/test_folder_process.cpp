@@ -1,14 +1,16 @@
 // Whole emulator processes over one user-data folder (offscreen): a folder that cannot be made
 // ends the program before it writes anything, a second emulator over a folder in use is refused,
-// and a killed emulator does not lock its folder for good; a quit signal ends it with its saves.
-// The children are this program, which runs the emulator as main does and answers its message
-// boxes.
+// and a killed emulator does not lock its folder for good; a quit signal ends it with its saves,
+// also while the window asks for a model file. The children are this program, which runs the
+// emulator as main does and answers its message boxes.
 
 #include "hostdriver.h"  // first: the window's header takes Qt's application header before the firmware
 
 #include "childprocess.h"
 #include "commalocale.h"
 #include "model/config.h"
+#include "platform/hostfiles.h"
+#include "runtime/hostcontrols.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +41,9 @@ namespace {
 const char* const CHILD_MODE = "ORVA_PROCESS_CHILD";
 const char* const CHILD_FILE_LIMIT = "ORVA_PROCESS_FILE_LIMIT";
 const char* const CHILD_BROKEN_PIPE = "ORVA_PROCESS_BROKEN_PIPE";
-const int CHILD_MS = 60000;  // a sanitizer build on a loaded machine starts slowly
+const char* const CHILD_ASK_FILE = "ORVA_PROCESS_ASK_FILE";
+const int SLOW_TICK_MS = 100;  // the window's tick while no keyboard key is held
+const int CHILD_MS = 60000;    // a sanitizer build on a loaded machine starts slowly
 
 // Writes to a pipe whose reader has gone, as an app's output does into a closed pager, and prints
 // what the write gave ("pipe write: -1 32" when it failed with EPIPE).
@@ -56,6 +60,20 @@ void writeToBrokenPipe()
     std::fflush(stdout);
 }
 
+// As the model selection asks for a model file, once the window's tick has its slow pace: the
+// tick shows the dialog.
+void askForModelFile(std::thread& asking)
+{
+    auto* tick = window->findChild<QTimer*>("tickTimer");
+    if (!tick || tick->interval() < SLOW_TICK_MS)
+        return;
+    asking = std::thread([] {
+        const bool answered = hostRequestFileName();
+        std::printf("file asked: %d \"%s\"\n", int(answered), qPrintable(fileName));
+        std::fflush(stdout);
+    });
+}
+
 // The emulator as main runs it. Message boxes are printed ("box: title | text | informative")
 // and answered, unless `answer` is false; "firmware running" is printed once the firmware thread
 // runs, and with `quit` the program then ends as "Close immediately" ends it.
@@ -66,7 +84,9 @@ int runChild(int argc, char** argv, bool quit, bool answer)
     QTimer watch;
     bool running = false;
     QMessageBox* shown = nullptr;
-    QObject::connect(&watch, &QTimer::timeout, [&running, &shown, quit, answer] {
+    QWidget* modal = nullptr;
+    std::thread asking;
+    QObject::connect(&watch, &QTimer::timeout, [&running, &shown, &modal, &asking, quit, answer] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (box && box != shown) {
             std::printf("box: %s | %s | %s\n", qPrintable(box->windowTitle()), qPrintable(box->text()),
@@ -74,6 +94,12 @@ int runChild(int argc, char** argv, bool quit, bool answer)
             std::fflush(stdout);
         }
         shown = box;
+        QWidget* other = box ? nullptr : QApplication::activeModalWidget();
+        if (other && other != modal) {
+            std::printf("dialog: %s\n", other->metaObject()->className());
+            std::fflush(stdout);
+        }
+        modal = other;
         if (box && answer)
             box->accept();
         if (!running && window && window->firmwareRunning()) {
@@ -86,9 +112,14 @@ int runChild(int argc, char** argv, bool quit, bool answer)
             if (quit)
                 QCoreApplication::exit(0);
         }
+        if (running && !asking.joinable() && qEnvironmentVariableIsSet(CHILD_ASK_FILE))
+            askForModelFile(asking);
     });
     watch.start(10);
-    return runEmulator();
+    const int code = runEmulator();
+    if (asking.joinable())
+        asking.join();
+    return code;
 }
 
 // A child asked for it writes under a file-size limit of its own, with the signal such a write
@@ -310,6 +341,27 @@ TEST(EmulatorProcess, QuitSignalsSwitchOffWithTheSaves)
         EXPECT_TRUE(config.contains(R"("model-File":"0001Test.jsn")")) << config.toStdString();
         EXPECT_TRUE(config.contains(R"("transmitter-Mode-No")")) << config.toStdString();
     }
+}
+
+// The desktop ends the program while the window asks for a model file: the dialog closes as
+// cancelled and the program ends as it does otherwise, instead of waiting for an answer.
+TEST(EmulatorProcess, QuitSignalClosesTheOpenFileDialog)
+{
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "Qt's file dialog lists folders on a thread of its own the checker cannot follow";
+#endif
+    QTemporaryDir home;
+    QTemporaryDir work;
+    ChildProcess child;
+    startEmulator(child, "run", home.path(), work.path(), {std::string(CHILD_ASK_FILE) + "=hold"});
+    const QString asked = waitForLine(child, "dialog: QFileDialog");
+    ASSERT_TRUE(asked.contains("dialog: QFileDialog")) << asked.toStdString();
+    child.signal(SIGTERM);
+    const QString out = finish(child);
+    ASSERT_FALSE(child.running()) << out.toStdString();
+    EXPECT_TRUE(child.normalExit());
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("file asked: 0")) << out.toStdString();
 }
 
 // Writes past the process's file-size limit fail like writes to a full disk: the emulator ends
