@@ -459,10 +459,14 @@ void MainWindow::tickEvent()
     }
     paceTick();
 
-    if (!fileOpenRequest.load(std::memory_order_acquire))
+    // A tick inside the open dialog's loop (Qt takes the timer that paceTick restarted for a new
+    // one) would open a second dialog over it for the same request.
+    if (!fileOpenRequest.load(std::memory_order_acquire) || askingForFile)
         return;
+    askingForFile = true;
     fileName
         = chooseFile(nullptr, tr("Open json model file"), tr("Json files (*.jsn);;All files(*.*)"), false);
+    askingForFile = false;
     buttonStates.store(0);
     fileOpenRequest.store(false, std::memory_order_release);
 }

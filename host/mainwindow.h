@@ -252,6 +252,7 @@ private:
     QList<SxControl*> switches;
     QGraphicsProxyWidget* lcdProxy = nullptr;
     bool firstTick = true;
+    bool askingForFile = false;             // the tick's file dialog is open
     std::unique_ptr<QLockFile> folderLock;  // held until the window is gone
     int startupCode = 0;
 };

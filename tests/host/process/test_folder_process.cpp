@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -41,7 +42,8 @@ namespace {
 const char* const CHILD_MODE = "ORVA_PROCESS_CHILD";
 const char* const CHILD_FILE_LIMIT = "ORVA_PROCESS_FILE_LIMIT";
 const char* const CHILD_BROKEN_PIPE = "ORVA_PROCESS_BROKEN_PIPE";
-const char* const CHILD_ASK_FILE = "ORVA_PROCESS_ASK_FILE";
+const char* const CHILD_ASK_FILE = "ORVA_PROCESS_ASK_FILE";  // "hold" or "cancel" the dialog
+const int CANCEL_AFTER_WATCHES = 30;
 const int SLOW_TICK_MS = 100;  // the window's tick while no keyboard key is held
 const int CHILD_MS = 60000;    // a sanitizer build on a loaded machine starts slowly
 
@@ -60,18 +62,26 @@ void writeToBrokenPipe()
     std::fflush(stdout);
 }
 
-// As the model selection asks for a model file, once the window's tick has its slow pace: the
-// tick shows the dialog.
+// As the model selection asks for a model file: the window's tick shows the dialog. A dialog
+// to cancel is asked for just after a key's release, when the tick showing it slows its pace;
+// one to hold once the tick has its slow pace.
 void askForModelFile(std::thread& asking)
 {
+    const bool cancel = qgetenv(CHILD_ASK_FILE) == "cancel";
     auto* tick = window->findChild<QTimer*>("tickTimer");
-    if (!tick || tick->interval() < SLOW_TICK_MS)
+    if (!cancel && (!tick || tick->interval() < SLOW_TICK_MS))
         return;
     asking = std::thread([] {
         const bool answered = hostRequestFileName();
         std::printf("file asked: %d \"%s\"\n", int(answered), qPrintable(fileName));
         std::fflush(stdout);
     });
+    if (!cancel)
+        return;
+    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent key(type, Qt::Key_Up, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &key);
+    }
 }
 
 // The emulator as main runs it. Message boxes are printed ("box: title | text | informative")
@@ -85,8 +95,9 @@ int runChild(int argc, char** argv, bool quit, bool answer)
     bool running = false;
     QMessageBox* shown = nullptr;
     QWidget* modal = nullptr;
+    int seen = 0;  // watches that saw the same dialog
     std::thread asking;
-    QObject::connect(&watch, &QTimer::timeout, [&running, &shown, &modal, &asking, quit, answer] {
+    QObject::connect(&watch, &QTimer::timeout, [&running, &shown, &modal, &seen, &asking, quit, answer] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (box && box != shown) {
             std::printf("box: %s | %s | %s\n", qPrintable(box->windowTitle()), qPrintable(box->text()),
@@ -98,8 +109,13 @@ int runChild(int argc, char** argv, bool quit, bool answer)
         if (other && other != modal) {
             std::printf("dialog: %s\n", other->metaObject()->className());
             std::fflush(stdout);
+            seen = 0;
         }
         modal = other;
+        // Cancelled as a user would, after a moment in which the window's tick comes again.
+        if (auto* dialog = qobject_cast<QDialog*>(other);
+            dialog && ++seen > CANCEL_AFTER_WATCHES && qgetenv(CHILD_ASK_FILE) == "cancel")
+            dialog->reject();
         if (box && answer)
             box->accept();
         if (!running && window && window->firmwareRunning()) {
@@ -362,6 +378,25 @@ TEST(EmulatorProcess, QuitSignalClosesTheOpenFileDialog)
     EXPECT_TRUE(child.normalExit());
     EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
     EXPECT_TRUE(out.contains("file asked: 0")) << out.toStdString();
+}
+
+// One request, one dialog: cancelling it answers the firmware, and no second dialog follows.
+TEST(EmulatorProcess, ModelFileRequestOpensOneDialog)
+{
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "Qt's file dialog lists folders on a thread of its own the checker cannot follow";
+#endif
+    QTemporaryDir home;
+    QTemporaryDir work;
+    ChildProcess child;
+    startEmulator(child, "run", home.path(), work.path(), {std::string(CHILD_ASK_FILE) + "=cancel"});
+    const QString answered = waitForLine(child, "file asked: ");
+    ASSERT_TRUE(answered.contains("file asked: 1 \"\"")) << answered.toStdString();
+    child.signal(SIGTERM);
+    const QString out = finish(child);
+    ASSERT_FALSE(child.running()) << out.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    EXPECT_EQ(out.count("dialog: QFileDialog"), 1) << out.toStdString();
 }
 
 // Writes past the process's file-size limit fail like writes to a full disk: the emulator ends
