@@ -32,6 +32,8 @@
 #include "platform/hostlog.h"
 #include "runtime/globals.h"
 #include "runtime/hostcontrols.h"
+#include "runtime/localecpp.h"
+#include "runtime/resultcode.h"
 #include "runtime/sdram_allocator.h"
 
 #include <QBuffer>
@@ -119,6 +121,17 @@ constexpr int HOUSEKEEPING_MS = 100;
 constexpr uint32_t KEY_RELEASE_MS = 1000;  // a keyboard key without a release event is let go after this
 constexpr int STATUS_MS = 3000;
 constexpr unsigned long CLOSE_POWER_MS = 300;
+
+// The exit code once the firmware has ended: a failure, told on the console, when the saves of a
+// quit from the desktop failed, since no screen is left to show it.
+int endOfQuit()
+{
+    const int saved = hostQuitSaveResult.load(std::memory_order_relaxed);
+    if (saved == 0)
+        return 0;
+    qWarning().noquote() << Locale::get(resultMessage(saved))->text;
+    return EXIT_FAILURE;
+}
 
 // The transmitter key of a keyboard key; 0 for keys that press none.
 ButtonCode keyCode(const QKeyEvent* event)
@@ -444,7 +457,7 @@ void MainWindow::tickEvent()
         tickTimer->stop();
         thread->join();
         config.setTurnOff();
-        QCoreApplication::exit(0);
+        QCoreApplication::exit(endOfQuit());
         return;
     }
 

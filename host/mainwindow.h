@@ -272,6 +272,6 @@ int runEmulator();
 void useCNumberFormat();
 
 // SIGTERM, SIGINT and SIGHUP (unless ignored) become the firmware's power-off with its saves,
-// after which the window ends the program with exit code 0 (runEmulator installs them; so does
-// the headless driver).
+// after which the window ends the program with exit code 0, or a failure when the saves failed
+// (runEmulator installs them; so does the headless driver).
 void installQuitSignals();

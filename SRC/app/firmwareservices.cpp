@@ -122,8 +122,9 @@ bool FirmwareServices::afterTick()
     // The desktop ends the program: switch off with the saves a power-off makes, no question;
     // before the boot has read the configuration there is nothing of the user's to save.
     if (hostQuitRequested() && !config.isTurningOff()) {
+        // No screen is left to show a failed save: the window reports it as it ends the program.
         if (FormLoad::configurationTried)
-            saveAllAndTurnOff();
+            hostQuitSaveResult.store(saveAllAndTurnOff(), std::memory_order_relaxed);
         else
             TurnOff();
     }

@@ -113,13 +113,15 @@ void TurnOff()
     config.setTurnOff();  // the turn-off bit, set atomically
 }
 
-void saveAllAndTurnOff()
+ResultCode saveAllAndTurnOff()
 {
+    ResultCode r = 0;
     if (!config.isLocked()) {
         Form::disableLuaBackup();
-        saveAll();
+        r = saveAll();
     }
     TurnOff();
+    return r;
 }
 
 // ---- the processor identification file --------------------------------------------------

@@ -30,8 +30,8 @@ int loadCurrentModel();
 void TurnOff();
 // Switches off as the transmitter does when it must: the Lua apps' backup dropped, everything
 // saved unless the transmitter is locked, then TurnOff. For a flat battery and for the desktop's
-// request to end the program.
-void saveAllAndTurnOff();
+// request to end the program. The saves' ResultCode (0 when the lock kept them from running).
+ResultCode saveAllAndTurnOff();
 
 // ---- the processor identification file ./.MCU_ID ---------------------------------------
 

@@ -10,6 +10,7 @@ std::atomic<int32_t> hostControlTypes[HOST_POSITION_COUNT] = {};
 std::atomic<uint8_t> VDButtons{0xF0};
 std::atomic<bool> fileOpenRequest{false};
 std::atomic<bool> hostQuitRequest{false};
+std::atomic<int> hostQuitSaveResult{0};
 
 namespace {
 struct PublishedOutputs {

@@ -53,14 +53,18 @@ extern bool (*firmwareTurningOff)();
 // answer. False otherwise, with the request withdrawn.
 bool hostRequestFileName();
 
-// The desktop asked the program to end (SIGTERM or SIGINT: a logout, a shutdown, `kill`, Ctrl+C in
-// a terminal). The firmware answers as at a power-off with its saves; the window then ends the
-// program. Set from a signal handler, so only ever stored, never cleared while the program runs.
+// The desktop asked the program to end (SIGTERM, SIGINT or SIGHUP: a logout, a shutdown, `kill`,
+// Ctrl+C in a terminal or its closing). The firmware answers as at a power-off with its saves;
+// the window then ends the program. Set from a signal handler, so only ever stored, never
+// cleared while the program runs.
 extern std::atomic<bool> hostQuitRequest;
 inline bool hostQuitRequested()
 {
     return hostQuitRequest.load(std::memory_order_relaxed);
 }
+// The ResultCode of that power-off's saves: when they failed, the window says so as it ends the
+// program, with a failure code. Stored before the firmware's thread ends, read after it has.
+extern std::atomic<int> hostQuitSaveResult;
 
 // Desktop work on firmware state the screens read (the language a desktop tool switches): the
 // window posts it, and the firmware thread runs it between two ticks, so that no screen is drawn

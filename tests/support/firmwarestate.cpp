@@ -505,6 +505,7 @@ void keepRuntimeState()
     KEEP(VDButtons);
     KEEP(fileOpenRequest);
     KEEP(hostQuitRequest);
+    KEEP(hostQuitSaveResult);
     KEEP(BTEA_FileDate);
     KEEP(BTEA_FileVersion);
     KEEP(ropened);

@@ -1,8 +1,8 @@
 // Whole emulator processes over one user-data folder (offscreen): a folder that cannot be made
 // ends the program before it writes anything, a second emulator over a folder in use is refused,
-// and a killed emulator does not lock its folder for good; a quit signal ends it with its saves,
-// also while the window asks for a model file. The children are this program, which runs the
-// emulator as main does and answers its message boxes.
+// and a killed emulator does not lock its folder for good; a quit signal ends it with its saves
+// (or with a failure when they fail), also while the window asks for a model file. The children
+// are this program, which runs the emulator as main does and answers its message boxes.
 
 #include "hostdriver.h"  // first: the window's header takes Qt's application header before the firmware
 
@@ -323,40 +323,84 @@ TEST(EmulatorProcess, UnansweredStartUpEndsTheProgramWithZero)
     EXPECT_FALSE(out.contains("box: ")) << out.toStdString();
 }
 
+const QString TEST_MODEL = "/Model/0001Test.jsn";
+const char* const MODEL_READ = "Opened file (read): ./Model/0001Test.jsn";
+
+// The model "Test", laid out otherwise than the firmware writes it so that a save shows in its
+// bytes, and a Config.jsn that names it and starts without the start-up question. The model's
+// bytes; empty when the files could not be written.
+QByteArray seedTestModel(const QString& folder, const char* version)
+{
+    if (!writeTestModel(folder))
+        return QByteArray();
+    const QByteArray model
+        = QJsonDocument::fromJson(readFileBytes(folder + TEST_MODEL)).toJson(QJsonDocument::Indented);
+    const QByteArray config
+        = QByteArray(R"({"version":")") + version + R"(","model-File":"0001Test.jsn","fast-Start":1})";
+    const bool written
+        = writeFileBytes(folder + TEST_MODEL, model) && writeFileBytes(folder + "/Config.jsn", config);
+    return written ? model : QByteArray();
+}
+
 // The desktop ends the program (Ctrl+C, a TERM, the hang-up of a closed terminal): the transmitter
-// switches off with its saves and the program exits with zero. The seed's model is laid out
-// otherwise than the firmware writes it, so that a save shows in its bytes.
+// switches off with its saves and the program exits with zero.
 TEST(EmulatorProcess, QuitSignalsSwitchOffWithTheSaves)
 {
-    const QString model = "/Model/0001Test.jsn";
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(signal);
         QTemporaryDir home;
         QTemporaryDir work;
         const QString folder = home.path() + "/ORVA-Tessaro/Emulator";
-        ASSERT_TRUE(writeTestModel(folder));
-        const QByteArray seeded
-            = QJsonDocument::fromJson(readFileBytes(folder + model)).toJson(QJsonDocument::Indented);
-        ASSERT_TRUE(writeFileBytes(folder + model, seeded));
-        ASSERT_TRUE(writeFileBytes(folder + "/Config.jsn",
-                                   R"({"version":"4.24","model-File":"0001Test.jsn","fast-Start":1})"));
+        const QByteArray seeded = seedTestModel(folder, "4.24");
+        ASSERT_FALSE(seeded.isEmpty());
 
         ChildProcess child;
         startEmulator(child, "run", home.path(), work.path());
-        const QString loading = waitForLine(child, "Opened file (read): ./Model/0001Test.jsn");
-        ASSERT_TRUE(loading.contains("Opened file (read): ./Model/0001Test.jsn")) << loading.toStdString();
+        const QString loading = waitForLine(child, MODEL_READ);
+        ASSERT_TRUE(loading.contains(MODEL_READ)) << loading.toStdString();
         child.signal(signal);
         const QString out = finish(child);
         ASSERT_FALSE(child.running()) << out.toStdString();
         EXPECT_TRUE(child.normalExit());
         EXPECT_EQ(child.exitCode(), 0);
-        const QByteArray saved = readFileBytes(folder + model);
+        const QByteArray saved = readFileBytes(folder + TEST_MODEL);
         EXPECT_TRUE(saved != seeded);
         EXPECT_EQ(QJsonDocument::fromJson(saved).object(), QJsonDocument::fromJson(seeded).object());
         const QByteArray config = readFileBytes(folder + "/Config.jsn");
         EXPECT_TRUE(config.contains(R"("model-File":"0001Test.jsn")")) << config.toStdString();
         EXPECT_TRUE(config.contains(R"("transmitter-Mode-No")")) << config.toStdString();
     }
+}
+
+// A quit whose saves fail (here past a file-size limit, as on a full disk) is no success: the
+// program says why and exits with a failure, and the files stay as they were.
+TEST(EmulatorProcess, QuitWhoseSavesFailEndsWithAFailure)
+{
+    QTemporaryDir home;
+    QTemporaryDir work;
+    {
+        ChildProcess first;  // installs the default files, which the limit would keep out
+        startEmulator(first, "quit", home.path(), work.path());
+        const QString out = finish(first);
+        ASSERT_EQ(first.exitCode(), 0) << out.toStdString();
+    }
+    const QString folder = home.path() + "/ORVA-Tessaro/Emulator";
+    const QByteArray seeded = seedTestModel(folder, "6.03");
+    ASSERT_GT(seeded.size(), 8192);
+    const QByteArray config = readFileBytes(folder + "/Config.jsn");
+
+    ChildProcess child;
+    startEmulator(child, "run", home.path(), work.path(), {std::string(CHILD_FILE_LIMIT) + "=8192"});
+    const QString loading = waitForLine(child, MODEL_READ);
+    ASSERT_TRUE(loading.contains(MODEL_READ)) << loading.toStdString();
+    child.signal(SIGTERM);
+    const QString out = finish(child);
+    ASSERT_FALSE(child.running()) << out.toStdString();
+    EXPECT_TRUE(child.normalExit());
+    EXPECT_NE(child.exitCode(), 0);
+    EXPECT_TRUE(out.contains("Unable to save model file")) << out.toStdString();
+    EXPECT_TRUE(readFileBytes(folder + TEST_MODEL) == seeded);
+    EXPECT_EQ(readFileBytes(folder + "/Config.jsn"), config);
 }
 
 // The desktop ends the program while the window asks for a model file: the dialog closes as
