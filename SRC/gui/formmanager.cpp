@@ -31,6 +31,14 @@ void addElapsed(int16_t& counter, short dt)
     counter = saturate16(int32_t(counter) + dt);
 }
 
+// Once the transmitter turns off every loop returns and leaves its form on the stack, where its
+// caller may already have freed what it shows (a question shows its caller's text): such forms
+// are neither timed nor drawn any more.
+bool turningOff()
+{
+    return firmwareTurningOff && firmwareTurningOff();
+}
+
 }  // namespace
 
 FormServices* formServices = nullptr;
@@ -89,7 +97,7 @@ ResultCode FormManager::addForm(Form* form, bool ignoreHeld)
 int FormManager::run()
 {
     formElapsed = 0;
-    if (!returnHome && !closeRequested)
+    if (!returnHome && !closeRequested && !turningOff())
         redraw();
     for (;;) {
         tick(false);
@@ -154,6 +162,8 @@ bool FormManager::tick(bool noRedraw)
         if (key != KEY_NONE)
             handleKey(key, repeat, result);
     }
+    if (turningOff())
+        return result;
 
     // The header's and the top form's timers.
     addElapsed(headerElapsed, dt);
@@ -178,7 +188,8 @@ bool FormManager::tick(bool noRedraw)
 
     // The redraw, once REDRAW_PERIOD has passed or when a handler or a scrolling frame asks.
     addElapsed(redrawElapsed, dt);
-    if (!closeRequested && !returnHome && !noRedraw && (redrawElapsed >= REDRAW_PERIOD || result)) {
+    if (!closeRequested && !returnHome && !noRedraw && (redrawElapsed >= REDRAW_PERIOD || result)
+        && !turningOff()) {
         if (screenUnchanged())
             leaveOutRedraw();
         else

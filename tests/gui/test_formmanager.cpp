@@ -415,6 +415,48 @@ TEST(FormManagerStack, ReturnHomeUnwindsOneLoopPerPass)
     EXPECT_EQ(formharness::helpPageAsked(), 0);
 }
 
+// Turning off ends every loop and leaves the forms on the stack, where a question's caller may
+// already have freed the text it shows: once its caller has returned, a form left there is neither
+// drawn nor timed again, also when the caller opens one more form on the way out.
+TEST(FormManagerStack, AFormLeftByTheTurnOffIsNotDrawnAfterItsCallerReturned)
+{
+    Harness h;
+    ProbeForm* main = new ProbeForm();
+    ProbeForm* question = nullptr;
+    size_t printsAtReturn = 0;
+    size_t timersAtReturn = 0;
+    bool returned = false;
+    ProbeForm* after = nullptr;
+    main->onKey = [&](ButtonCode c, int) {
+        if (c != KEY_1)
+            return false;
+        question = new ProbeForm(100);
+        FormManager::instance()->addForm(question, true);
+        returned = true;
+        printsAtReturn = question->printAt.size();
+        timersAtReturn = question->timerAt.size();
+        after = new ProbeForm(20);
+        FormManager::instance()->addForm(after, true);
+        return true;
+    };
+    h.press(KEY_1, 100, 20);
+    h.onPause = [&] {
+        if (question && !returned && h.now() >= 600)
+            h.stop();
+    };
+    h.run(main, 100);
+
+    ASSERT_TRUE(returned);
+    ASSERT_EQ(formVec.count, 3);  // the turn-off leaves every form where it was
+    ASSERT_NE(after, nullptr);
+    EXPECT_GT(printsAtReturn, 0u);
+    EXPECT_GT(timersAtReturn, 0u);
+    EXPECT_EQ(question->printAt.size(), printsAtReturn);
+    EXPECT_EQ(question->timerAt.size(), timersAtReturn);
+    EXPECT_TRUE(after->printAt.empty());
+    EXPECT_TRUE(after->timerAt.empty());
+}
+
 TEST(FormManagerStack, MenuHeldOnTheMainScreenAloneDoesNothing)
 {
     Harness h;
