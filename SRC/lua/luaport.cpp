@@ -2,6 +2,7 @@
 
 #include "lua/luaengine.h"
 #include "lua/luaoperation.h"
+#include "runtime/hostcontrols.h"
 #include "runtime/sdram_allocator.h"
 
 // The runtime's print: the text ends at its first zero byte.
@@ -23,6 +24,11 @@ void lua_writestringerror(const char* format, const char* text)
 void luaport_matchsteps(lua_State* L)
 {
     Lua::countBudgetStep(L);
+}
+
+int luaport_quitting(void)
+{
+    return (firmwareTurningOff && firmwareTurningOff()) || hostQuitRequested();
 }
 
 void* luaport_heap_malloc(size_t size)

@@ -33,6 +33,12 @@ void lua_writestringerror(const char* format, const char* text);
 struct lua_State;
 void luaport_matchsteps(struct lua_State* L);
 
+/* Non-zero once the transmitter is switching off or the desktop asked the program to end: the
+   socket library's waits, which the instruction budget cannot stop, end then. They look every
+   LUAPORT_WAIT_SLICE seconds. */
+int luaport_quitting(void);
+#define LUAPORT_WAIT_SLICE 0.1
+
 /* tlsf_malloc, tlsf_realloc and tlsf_free on sdram_heap, for C callers. */
 void* luaport_heap_malloc(size_t size);
 void* luaport_heap_realloc(void* block, size_t size);

@@ -12,6 +12,7 @@
 #include <lua.h>
 #include <lualib.h>
 
+#include "runtime/hostcontrols.h"
 #include "runtime/sdram_allocator.h"
 
 namespace luatest {
@@ -86,5 +87,12 @@ inline int openDescriptors()
     }
     return n;
 }
+
+// The desktop's request to end the program (as SIGTERM raises it), withdrawn at the end of the
+// test whichever way it ends.
+struct QuitRequest {
+    void raise() { hostQuitRequest.store(true); }
+    ~QuitRequest() { hostQuitRequest.store(false); }
+};
 
 }  // namespace luatest

@@ -9,7 +9,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <future>
 #include <string>
 #include <thread>
 
@@ -73,6 +75,13 @@ public:
         while (read(&c) == 1 && c != '\n')
             text += c;
         return c == '\n' ? text : text + (closed ? "(closed)" : "(timeout)");
+    }
+    // Closes the connection: a wait of the application on it ends.
+    void hangUp()
+    {
+        if (connection >= 0)
+            close(connection);
+        connection = -1;
     }
     std::string bytes(size_t n)
     {
@@ -169,6 +178,35 @@ TEST(MobDebug, ScriptedDebuggerSetsABreakpointStepsExecutesAndEnds)
     ASSERT_TRUE(connected);
     EXPECT_EQ(error, "");
     EXPECT_EQ(lua.eval("return result, (debug.gethook())"), "11, nil") << "x was 5 when twice returned";
+}
+
+// The program is closed while the application stands at a stop whose debugger never answers:
+// the stop ends, and the application runs on undebugged.
+TEST(MobDebug, SwitchOffEndsAStopTheDebuggerNeverAnswers)
+{
+    TempUserDir dir;
+    ScriptedDebugger debugger;
+    ASSERT_NE(debugger.port, 0);
+    std::string app = APP;
+    app.replace(app.find("PORT"), 4, std::to_string(debugger.port));
+    ASSERT_TRUE(cwdfiles::writeFile("app.lua", app));
+
+    luatest::QuitRequest quit;
+    LuaState lua;
+    auto application = std::async(std::launch::async, [&] {
+        return luaL_loadfilex(lua.L, "app.lua", "c") != LUA_OK || lua_pcall(lua.L, 0, 0, 0) != LUA_OK
+            ? std::string(lua_tostring(lua.L, -1))
+            : std::string();
+    });
+    ASSERT_TRUE(debugger.accept());
+    EXPECT_EQ(debugger.ask("SETB app.lua 9"), "200 OK");  // stopped, and waiting for the next command
+    quit.raise();
+    const bool ended = application.wait_for(std::chrono::milliseconds(WAIT_MS)) == std::future_status::ready;
+    EXPECT_EQ(debugger.line(), "(closed)");
+    debugger.hangUp();  // a stop that the switch-off left waiting ends now
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(application.get(), "");
+    EXPECT_EQ(lua.eval("return result, (debug.gethook())"), "5, nil");
 }
 
 // loop(): the debugger sends the program, runs it to a breakpoint and gets its error back.
