@@ -259,6 +259,15 @@ hook = function(event, line)
   end
 end
 
+-- Sets the debugger's hook; false when it did not take: the engine keeps the hook of its
+-- instruction budget while its debug setting is off.
+local function hookOn()
+  debug.sethook(hook, "lcr")
+  return debug.gethook() == hook
+end
+
+local NO_HOOK = 'Cannot debug: "Dbg" is off in Config.jsn'
+
 local function connect(host, port)
   host, port = host or DEFAULT_HOST, port or DEFAULT_PORT
   local client = socket.tcp()
@@ -273,7 +282,7 @@ local function connect(host, port)
 end
 
 -- Connects to the debugger and stops before the next line. True, or nil and a message at once
--- when no debugger listens.
+-- when no debugger listens or the engine keeps its own hook.
 function mobdebug.start(host, port)
   if server then
     return true
@@ -284,19 +293,28 @@ function mobdebug.start(host, port)
   end
   server, pending, breakpoints = client, "", {}
   mode, depth, stopDepth, lines, silent = "step", 0, 0, 0, true
-  debug.sethook(hook, "lcr")
+  if not hookOn() then
+    detach()
+    return nil, NO_HOOK
+  end
   return true
 end
 
 -- Serves a debugger that sends the program to run: connects, then takes LOAD, breakpoints and
 -- RUN or STEP; the program's error comes back as "401 Error in Execution n". Ends with DONE or
--- when the debugger closes the connection: true, or nil and a message when it cannot connect.
+-- when the debugger closes the connection: true, or nil and a message when it cannot connect or
+-- cannot debug.
 function mobdebug.loop(host, port)
   local client, err = connect(host, port)
   if not client then
     return nil, err
   end
   server, pending, breakpoints = client, "", {}
+  if not hookOn() then
+    detach()
+    return nil, NO_HOOK
+  end
+  debug.sethook()  -- until the program runs
   local program
   while server do
     local command, rest = nextCommand(true)

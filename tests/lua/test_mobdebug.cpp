@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "cwdfiles.h"
+#include "luaengine_fixture.h"
 #include "luatest.h"
 #include "tempuserdir.h"
 
@@ -58,6 +59,7 @@ public:
         if (poll(&p, 1, WAIT_MS) != 1)
             return false;
         connection = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        closed = false;
         return connection >= 0;
     }
     void send(const std::string& line)
@@ -259,6 +261,62 @@ TEST(MobDebug, StartWithoutADebuggerAnswersNilAndAMessage)
     EXPECT_EQ(lua.eval(code),
               "nil, Could not connect to 127.0.0.1:" + std::to_string(port) + ": connection refused");
     EXPECT_EQ(lua.eval("return (debug.gethook())"), "nil");
+}
+
+// An application of the engine that starts the debugger in its init: with the debug switch on
+// the debugger stops it in its loop; with it off the engine keeps its hook, so start() says it
+// cannot debug and hangs up rather than leave the debugger waiting for stops that never come.
+class MobDebugEngine : public luaengine_fixture::EngineTest {};
+
+TEST_F(MobDebugEngine, StartDebugsWithTheDebugSwitchOnAndSaysNoWithItOff)
+{
+    for (const uint8_t debugSwitch : {1, 0}) {
+        SCOPED_TRACE(debugSwitch);
+        config.debugMode = debugSwitch;
+        ScriptedDebugger debugger;
+        ASSERT_NE(debugger.port, 0);
+        const std::string address = "'127.0.0.1', " + std::to_string(debugger.port);
+        app("dbg.lua",
+            "local md = require('mobdebug')\n"
+            "local function text(...) local t = table.pack(...) for i = 1, t.n do t[i] = tostring(t[i]) end"
+            " return table.concat(t, ' ') end\n"
+            "return { init = function()\n"
+            "    started = text(md.start("
+                + address
+                + "))\n"
+                  "    if started ~= 'true' then served = text(md.loop("
+                + address
+                + ")) end\n"
+                  "  end,\n"
+                  "  loop = function()\n"
+                  "    looped = 'yes'\n"
+                  "  end }\n");
+        auto engine = std::async(std::launch::async, [this] {
+            start();
+            Lua::runStep(Lua::APP_LOOP, 0);
+        });
+        ASSERT_TRUE(debugger.accept());
+        if (debugSwitch) {
+            EXPECT_EQ(debugger.ask("SETB Apps/dbg.lua 8"), "200 OK");
+            EXPECT_EQ(debugger.ask("RUN"), "200 OK");
+            EXPECT_EQ(debugger.line(), "202 Paused Apps/dbg.lua 8");
+            EXPECT_EQ(debugger.ask("DONE"), "200 OK");
+            EXPECT_EQ(debugger.line(), "(closed)");
+        } else {
+            // start(), then loop(): each hangs up at once.
+            EXPECT_EQ(debugger.line(), "(closed)");
+            debugger.hangUp();
+            EXPECT_TRUE(debugger.accept());
+            EXPECT_EQ(debugger.line(), "(closed)");
+        }
+        debugger.hangUp();
+        engine.get();
+        const std::string refused = "nil Cannot debug: \"Dbg\" is off in Config.jsn";
+        EXPECT_EQ(global("started"), debugSwitch ? "true" : refused);
+        EXPECT_EQ(global("served"), debugSwitch ? "nil" : refused);
+        EXPECT_EQ(global("looped"), "yes");
+        Lua::close();
+    }
 }
 
 }  // namespace test_mobdebug
