@@ -2,6 +2,7 @@
 
 #include "devicesimulate.h"
 #include "helpwindow.h"
+#include "logpane.h"
 #include "serialmonitor.h"
 #include "startuptrace.h"
 #include "sxcontrol.h"
@@ -899,7 +900,7 @@ void MainWindow::appendLog(const QString& text)
     QTextCursor cursor = ui->dbgText->textCursor();
     cursor.movePosition(QTextCursor::End);
     ui->dbgText->setTextCursor(cursor);
-    ui->dbgText->insertPlainText(text);
+    ui->dbgText->insertPlainText(logPaneText(text, cursor.positionInBlock(), LOG_PANE_LINES));
     QScrollBar* bar = ui->dbgText->verticalScrollBar();
     bar->setValue(bar->maximum());
 }

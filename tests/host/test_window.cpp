@@ -5,6 +5,7 @@
 
 #include "filesizelimit.h"
 #include "keysampler.h"
+#include "logpane.h"
 
 #include "lua/luaengine.h"
 #include "model/config.h"
@@ -525,6 +526,56 @@ TEST(HostWindow, LogPaneKeepsABoundedNumberOfTheNewestLines)
         w.findChild<QAbstractButton*>("pushButton_20")->click();
         EXPECT_TRUE(pane->toPlainText().isEmpty());
     }
+}
+
+// A line without a blank, printed whole (a hex dump, a string.rep): laid out in one piece it froze
+// the window for over a minute per megabyte. The pane shows it in pieces of a bounded length, every
+// character kept and in order, a line printed in parts as well as one printed at once.
+TEST(HostWindow, LogPaneShowsALongLineInPiecesWithEveryCharacter)
+{
+    HostDriver driver;
+    MainWindow& w = driver.start();
+    auto* pane = w.findChild<QTextBrowser*>("dbgText");
+    ASSERT_NE(pane, nullptr);
+    QString word;
+    for (int i = 0; word.size() < 40 * LOG_PANE_LINE_CHARS; ++i)
+        word += QString::number(i, 16);
+    // A character outside the basic plane at every piece boundary is never cut in two.
+    QString wide = QString(LOG_PANE_LINE_CHARS - 1, QLatin1Char('w'));
+    for (int i = 0; i < 8; ++i)
+        wide += QString::fromUcs4(U"\U0001F600");
+    struct Case {
+        const char* name;
+        QStringList parts;
+        QString line;
+    };
+    const Case cases[] = {
+        {"at once", {word + "\n"}, word},
+        {"in parts", {word.left(100), word.mid(100, 3000), word.mid(3100) + "\r\n"}, word},
+        {"wide characters", {wide + "\n"}, wide},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        w.findChild<QAbstractButton*>("pushButton_20")->click();
+        for (const QString& part : c.parts)
+            w.appendLog(part);
+        const QStringList shown = pane->toPlainText().split(QLatin1Char('\n'));
+        EXPECT_EQ(shown.mid(0, shown.size() - 1).join(QString()), c.line);
+        EXPECT_TRUE(shown.last().isEmpty());
+        for (const QString& piece : shown)
+            EXPECT_LE(piece.size(), LOG_PANE_LINE_CHARS + 1);
+        EXPECT_GT(shown.size(), 2);
+    }
+    // More lines in one piece of text than the pane keeps: the newest of them, broken as above.
+    w.findChild<QAbstractButton*>("pushButton_20")->click();
+    QString many;
+    for (int i = 0; i < MainWindow::LOG_PANE_LINES * 2; ++i)
+        many += QStringLiteral("line %1\n").arg(i);
+    w.appendLog(many + word + "\n");
+    const QStringList shown = pane->toPlainText().split(QLatin1Char('\n'));
+    EXPECT_LE(shown.size(), MainWindow::LOG_PANE_LINES + 1);
+    EXPECT_TRUE(pane->toPlainText().endsWith(word.right(LOG_PANE_LINE_CHARS / 2) + "\n"));
+    EXPECT_TRUE(shown.contains(QStringLiteral("line %1").arg(MainWindow::LOG_PANE_LINES * 2 - 1)));
 }
 
 TEST(HostWindow, PrintedLuaTextAndEngineErrorsReachTheLogPane)
