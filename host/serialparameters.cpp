@@ -1,6 +1,8 @@
 #include "serialparameters.h"
 
 #include <QCoreApplication>
+#include <QDebug>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -11,25 +13,44 @@ namespace {
 
 const char* const ORGANISATION = "ORVA model";
 
-// The stored value, or the default written back.
-QVariant readOrDefault(QSettings& s, const char* key, const QVariant& fallback)
+// A store of a few keys; QSettings reads its file whole.
+constexpr qint64 STORE_FILE_MAX = 1024 * 1024;
+
+// The stored value, or the default written back; the default alone without a store.
+QVariant readOrDefault(QSettings* s, const char* key, const QVariant& fallback)
 {
-    if (s.contains(key))
-        return s.value(key);
-    s.setValue(key, fallback);
+    if (s && s->contains(key))
+        return s->value(key);
+    if (s)
+        s->setValue(key, fallback);
     return fallback;
+}
+
+// A file QSettings can read: none yet (it makes one), or a regular file (or a link to one) of a
+// store's size. It would wait for ever in the open of a FIFO, holding the firmware's start (or the
+// window, at a port choice), and read a device or a disk-sized file into the memory.
+bool usableStoreFile(const QString& path)
+{
+    const QFileInfo file(path);
+    return !file.exists() || (file.isFile() && file.size() <= STORE_FILE_MAX);
 }
 
 }  // namespace
 
 // The native store on this platform is an ini file under the configuration home; resolving it
 // here (rather than through Qt's once-per-process cache) lets tests move that home.
-std::unique_ptr<QSettings> serialSettings()
+QString serialSettingsPath()
 {
     const QString home = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    auto s = std::make_unique<QSettings>(home + "/" + ORGANISATION + "/" + QCoreApplication::applicationName()
-                                             + ".conf",
-                                         QSettings::IniFormat);
+    return home + "/" + ORGANISATION + "/" + QCoreApplication::applicationName() + ".conf";
+}
+
+std::unique_ptr<QSettings> serialSettings()
+{
+    const QString path = serialSettingsPath();
+    if (!usableStoreFile(path))
+        return nullptr;
+    auto s = std::make_unique<QSettings>(path, QSettings::IniFormat);
     s->beginGroup("Serial");
     return s;
 }
@@ -37,12 +58,19 @@ std::unique_ptr<QSettings> serialSettings()
 SerialParameters::SerialParameters(QObject* parent) : QObject(parent)
 {
     auto s = serialSettings();
-    if (s->contains("port"))
+    if (!s) {
+        // The defaults for this run; the monitor shows why nothing is kept.
+        error = tr("The settings file %1 is not a regular file of at most 1 MB: the serial settings "
+                   "are not read or kept in this run.")
+                    .arg(serialSettingsPath());
+        qWarning().noquote() << error;
+    }
+    if (s && s->contains("port"))
         port = s->value("port").toString();
-    sim = readOrDefault(*s, "sim", false).toBool();
-    simRx = readOrDefault(*s, "simPortRx", 49000).toInt();
-    simTx = readOrDefault(*s, "simPortTx", 49003).toInt();
-    simAddr = readOrDefault(*s, "simAddr", QStringLiteral("127.0.0.1")).toString();
+    sim = readOrDefault(s.get(), "sim", false).toBool();
+    simRx = readOrDefault(s.get(), "simPortRx", 49000).toInt();
+    simTx = readOrDefault(s.get(), "simPortTx", 49003).toInt();
+    simAddr = readOrDefault(s.get(), "simAddr", QStringLiteral("127.0.0.1")).toString();
 }
 
 QString SerialParameters::portName() const
@@ -94,7 +122,8 @@ void SerialParameters::setPortName(const QString& name)
         port = name;
     }
     // The store is written outside the lock: the lock guards only the fields.
-    serialSettings()->setValue("port", name);
+    if (auto s = serialSettings())
+        s->setValue("port", name);
 }
 
 void SerialParameters::setOpenStatus(bool isOpen)

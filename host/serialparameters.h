@@ -48,8 +48,12 @@ private:
 };
 
 // The link's settings store (the platform's native place under the configuration home), opened
-// on the group "Serial". Resolved on each call, so a test's temporary configuration home holds it.
+// on the group "Serial"; null when its file is no store QSettings can read (a FIFO, a device, a
+// folder, a file of over a megabyte). Resolved on each call, so a test's temporary configuration
+// home holds it.
 std::unique_ptr<QSettings> serialSettings();
+// The file of that store.
+QString serialSettingsPath();
 
 // A serial port that reports every change of its open state to the link's settings.
 class SafeSerialPort : public HostSerialPort {

@@ -26,8 +26,10 @@ const char* const FONT_KEY_SETTING = "fontKey";
 bool fontKey(FontKey* key)
 {
     auto settings = serialSettings();
-    settings->endGroup();
-    const QByteArray stored = settings->value(FONT_KEY_SETTING).toString().toLatin1();
+    if (settings)
+        settings->endGroup();
+    const QByteArray stored
+        = settings ? settings->value(FONT_KEY_SETTING).toString().toLatin1() : QByteArray();
     if (!stored.isEmpty())
         return parseFontKey(stored, key);
     return parseFontKey(qgetenv("ORVA_FONT_KEY"), key);

@@ -13,12 +13,22 @@
 #include "telemetry/devicestruct.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
 #include <random>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace test_seriallink {
 
@@ -98,6 +108,62 @@ TEST_F(SerialLink, StartsWithEmptyCountersAndWritesTheDefaultsOfAFirstStart)
     EXPECT_FALSE(s->contains("port"));
     EXPECT_EQ(s->value("simPortTx").toInt(), 49003);
     EXPECT_EQ(s->value("simAddr").toString(), "127.0.0.1");
+}
+
+// A settings file QSettings cannot read as one: a FIFO held the link's start (and with it the
+// firmware's) for ever in its open, and a file far past a store's size was read whole. The link
+// starts on the defaults, says why, and leaves the file as it was when a port is chosen.
+TEST_F(SerialLink, AStoreFileThatIsNoSettingsFileIsNeitherReadNorWritten)
+{
+    struct Case {
+        const char* name;
+        bool fifo;
+    };
+    const Case cases[] = {{"FIFO", true}, {"file of over a megabyte", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = serialSettingsPath();
+        QFile::remove(path);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        const QByteArray name = QFile::encodeName(path);
+        if (c.fifo) {
+            ASSERT_EQ(mkfifo(name.constData(), 0600), 0);
+        } else {
+            QFile big(path);
+            ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+            big.write("[Serial]\nport=/dev/ttyS9\nsim=true\n");
+            big.write(QByteArray(2 * 1024 * 1024, '\n'));
+        }
+        std::atomic<bool> built{false};
+        std::unique_ptr<DeviceSimulate> link;
+        std::thread start([&] {
+            link = std::make_unique<DeviceSimulate>();
+            built = true;
+        });
+        QElapsedTimer t;
+        t.start();
+        while (!built && t.elapsed() < 5000)
+            std::this_thread::yield();
+        if (!built) {
+            // A writer that goes at once lets the held open return.
+            const int fd = open(name.constData(), O_WRONLY);
+            if (fd >= 0)
+                close(fd);
+        }
+        start.join();
+        ASSERT_TRUE(built.load());
+        SerialParameters* p = link->getParameters();
+        EXPECT_EQ(p->portName(), QString());
+        EXPECT_FALSE(p->simEnabled());
+        EXPECT_EQ(p->simPortRx(), 49000);
+        EXPECT_TRUE(p->errorString().contains(path)) << p->errorString().toStdString();
+        p->setPortName("ttyUSB0");
+        EXPECT_EQ(p->portName(), "ttyUSB0");
+        EXPECT_EQ(QFileInfo(path).isFile(), !c.fifo);
+        EXPECT_EQ(QFileInfo(path).size(), c.fifo ? 0 : 2 * 1024 * 1024 + 34);
+        link.reset();
+        QFile::remove(path);
+    }
 }
 
 TEST_F(SerialLink, WithoutAPortRequestsAreStillConsumedAndNothingIsWritten)
