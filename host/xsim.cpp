@@ -49,6 +49,33 @@ int datagramSocket(int family)
     return socket(family, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
 }
 
+uint16_t portOf(const sockaddr_storage& address)
+{
+    if (address.ss_family == AF_INET)
+        return ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
+    return address.ss_family == AF_INET6 ? ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port)
+                                         : 0;
+}
+
+// Whether the address is one of this machine's: only a local address can be bound.
+bool isLocalAddress(const sockaddr_storage& address)
+{
+    sockaddr_storage any = address;
+    socklen_t length = sizeof(sockaddr_in6);
+    if (any.ss_family == AF_INET) {
+        reinterpret_cast<sockaddr_in&>(any).sin_port = 0;
+        length = sizeof(sockaddr_in);
+    } else {
+        reinterpret_cast<sockaddr_in6&>(any).sin6_port = 0;
+    }
+    const int probe = datagramSocket(any.ss_family);
+    if (probe < 0)
+        return false;
+    const bool local = bind(probe, reinterpret_cast<const sockaddr*>(&any), length) == 0;
+    close(probe);
+    return local;
+}
+
 }  // namespace
 
 void XSimStatus::clear()
@@ -119,6 +146,18 @@ bool XSim::fromSimulator(const sockaddr_storage& sender) const
         return std::memcmp(&from, &peer6->sin6_addr, sizeof from) == 0;
     // An IPv4 sender seen through an IPv6 socket (::ffff:a.b.c.d).
     return IN6_IS_ADDR_V4MAPPED(&from) && std::memcmp(from.s6_addr + 12, &peer4->sin_addr, 4) == 0;
+}
+
+// With the receive port set to the send port, the link's own packets come back to it; taken for
+// the simulator's, they showed the link up with no simulator running.
+bool XSim::fromOwnSocket(const sockaddr_storage& sender) const
+{
+    sockaddr_storage own{};
+    socklen_t length = sizeof own;
+    if (sendSocket < 0 || getsockname(sendSocket, reinterpret_cast<sockaddr*>(&own), &length) != 0)
+        return false;
+    // The same port on another host is that host's.
+    return portOf(sender) == portOf(own) && isLocalAddress(sender);
 }
 
 QString XSim::target() const
@@ -236,8 +275,8 @@ void XSim::receiveUpdate()
                                    reinterpret_cast<sockaddr*>(&sender), &senderLength);
         if (n < 0)
             return;  // nothing more waiting (or the socket failed; the link watch shows it)
-        // Only the simulator's host counts: another sender neither feeds nor keeps up the link.
-        if (!fromSimulator(sender)) {
+        // Only the simulator counts: another sender neither feeds nor keeps up the link.
+        if (!fromSimulator(sender) || fromOwnSocket(sender)) {
             status.foreign++;
             continue;
         }

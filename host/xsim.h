@@ -21,7 +21,7 @@ struct XSimStatus {
     std::atomic<uint32_t> sent{0};      // datagrams sent
     std::atomic<uint32_t> received{0};  // datagrams taken from the receive port
     std::atomic<uint32_t> bad{0};       // received datagrams not "DATA" or of a bad length
-    std::atomic<uint32_t> foreign{0};   // datagrams from a host other than the simulator's, dropped
+    std::atomic<uint32_t> foreign{0};   // datagrams from another sender than the simulator, dropped
     std::atomic<uint32_t> sendErrors{0};
     void clear();
 };
@@ -68,6 +68,8 @@ private:
     bool socketAddress(int port, sockaddr_storage& out, socklen_t& length) const;
     // Whether a datagram's sender is the simulator's host (an IPv4 address also in its IPv6 form).
     bool fromSimulator(const sockaddr_storage& sender) const;
+    // Whether a datagram came from this link's own send socket (the two ports set alike).
+    bool fromOwnSocket(const sockaddr_storage& sender) const;
 
     int receiveSocket = -1;
     int sendSocket = -1;

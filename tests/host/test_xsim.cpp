@@ -221,6 +221,25 @@ TEST_F(XSimLink, DatagramsFromAnotherHostAreDropped)
     EXPECT_FALSE(sim.isLinkUp());
 }
 
+// The receive port set to the send port: the link's own packets come back to it, and must not show
+// a simulator that is not there.
+TEST_F(XSimLink, TheLinksOwnPacketsOnEqualPortsAreNotTheSimulators)
+{
+    const int port = freePort();
+    XSim sim(LOOPBACK, port, port, true);
+    sim.updateSim();
+    ASSERT_FALSE(XSim::status.bindFailed);
+    clockNow += XSim::SEND_INTERVAL_MS;
+    sim.updateSim();
+    ASSERT_EQ(XSim::status.sent, 2u);
+    for (int i = 0; i < 1000 && XSim::status.foreign + XSim::status.received < 2; i++)
+        sim.updateSim();
+    EXPECT_EQ(XSim::status.foreign, 2u);
+    EXPECT_EQ(XSim::status.received, 0u);
+    EXPECT_FALSE(sim.isLinkUp());
+    EXPECT_FALSE(XSim::status.linkUp);
+}
+
 // A peer that keeps sending (a flood of bad-length datagrams, each one logged, is slower to take
 // than to send) must not hold the firmware tick: a step takes a bounded share of what waits, and
 // the following steps take the rest.
