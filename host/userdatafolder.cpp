@@ -175,10 +175,21 @@ bool lockIsUnreadable(const QLockFile& lock, const QString& path)
     return written.isValid() && qAbs(written.msecsTo(QDateTime::currentDateTime())) > LOCK_WRITE_MS;
 }
 
+// Only a regular file can be a lock an emulator made. Anything else at a lock's name is no one's
+// lock and is removed first: the lock's check of an existing lock would wait for ever in the open
+// of a FIFO (the program hung at its start, deaf to a TERM) and read a linked device without end.
+void removeNonFileLock(const QString& path)
+{
+    const QFileInfo lock(path);
+    if ((lock.exists() || lock.isSymLink()) && !lock.isFile() && !lock.isDir())
+        QFile::remove(path);
+}
+
 // Removes a lock that names no process; under a lock of its own, so two emulators starting over
 // the same left-over lock cannot remove the one the first of them has just made.
 bool removeUnreadableLock(QLockFile& lock, const QString& path)
 {
+    removeNonFileLock(path + QStringLiteral(".rmlock"));
     QLockFile removal(path + QStringLiteral(".rmlock"));
     if (!removal.tryLock(0))
         return false;
@@ -190,6 +201,7 @@ bool removeUnreadableLock(QLockFile& lock, const QString& path)
 FolderRefusal lockFolder(const QString& folder, std::unique_ptr<QLockFile>& lock)
 {
     const QString path = QDir(folder).absoluteFilePath(LOCK_FILE);
+    removeNonFileLock(path);
     lock = std::make_unique<QLockFile>(path);
     lock->setStaleLockTime(0);  // a live emulator's lock never ages
     if (lock->tryLock(0))

@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -24,6 +25,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -252,6 +254,54 @@ TEST(UserDataFolder, LockThatNamesNoProcessIsTakenOverOnceItIsOld)
             EXPECT_EQ(readFileBytes(lockPath), c.content);
         }
         EXPECT_FALSE(QFile::exists(lockPath + ".rmlock"));
+    }
+}
+
+// A FIFO at a lock's name is no lock: the check of an existing lock waited for ever in its open, so
+// the program hung at its start, before any window. It is taken for what it is and removed.
+TEST(UserDataFolder, AFifoAtALocksNameIsNoLockAndHoldsNothingUp)
+{
+    const char* const names[] = {".Emulator.lock", ".Emulator.lock.rmlock"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        HostDriver driver;
+        const QString lockPath = driver.userFolder() + "/.Emulator.lock";
+        const QString fifo = driver.userFolder() + "/" + name;
+        ASSERT_TRUE(QDir().mkpath(driver.userFolder()));
+        if (fifo != lockPath) {
+            // An old lock that names no process: its removal takes the second lock.
+            ASSERT_TRUE(writeFileBytes(lockPath, ""));
+            QFile lockFile(lockPath);
+            ASSERT_TRUE(lockFile.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(lockFile.setFileTime(QDateTime::currentDateTime().addSecs(-60),
+                                             QFileDevice::FileModificationTime));
+        }
+        ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        // Lets a held open go after a while, so a failure ends.
+        std::atomic<bool> done{false};
+        std::thread releaser([&done, fifo] {
+            const auto late = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+            while (!done) {
+                const int fd = std::chrono::steady_clock::now() < late
+                    ? -1
+                    : open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0)
+                    close(fd);
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        });
+        QObject owner;
+        QString refusal;
+        answerNextModalWidget<QMessageBox>(&owner, [&refusal](QMessageBox* box) {
+            refusal = box->text();
+            box->accept();
+        });
+        const int result = driver.prepareFolder();
+        done = true;
+        releaser.join();
+        EXPECT_EQ(result, 0) << refusal.toStdString();
+        EXPECT_TRUE(QFileInfo(lockPath).isFile());
+        EXPECT_FALSE(QFileInfo::exists(lockPath + ".rmlock"));
     }
 }
 
