@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <dirent.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 
 #include <string>
 
@@ -86,6 +90,31 @@ inline int openDescriptors()
         closedir(d);
     }
     return n;
+}
+
+// A TCP listener on a free port of 127.0.0.1 for a test's peer, and *port its port (0 when none
+// could be made).
+inline int listenOnLoopback(int* port)
+{
+    *port = 0;
+    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (bind(listener, reinterpret_cast<sockaddr*>(&address), size) == 0 && ::listen(listener, 1) == 0
+        && getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+        *port = ntohs(address.sin_port);
+    return listener;
+}
+
+// The next connection to `listener`, waited for at most `ms`; -1 when none came.
+inline int acceptWithin(int listener, int ms)
+{
+    pollfd p{listener, POLLIN, 0};
+    if (poll(&p, 1, ms) != 1)
+        return -1;
+    return ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
 }
 
 // The desktop's request to end the program (as SIGTERM raises it), withdrawn at the end of the

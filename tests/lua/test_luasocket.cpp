@@ -3,9 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -25,17 +22,7 @@ constexpr int WAIT_MS = 10000;  // a generous bound: a failing run ends instead 
 // A peer on a free port of 127.0.0.1 that takes one connection and sends only what it is told.
 class Peer {
 public:
-    Peer()
-    {
-        listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        if (bind(listener, reinterpret_cast<sockaddr*>(&address), size) == 0 && ::listen(listener, 1) == 0
-            && getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-            port = ntohs(address.sin_port);
-    }
+    Peer() : listener(luatest::listenOnLoopback(&port)) {}
     ~Peer()
     {
         hangUp();
@@ -43,10 +30,7 @@ public:
     }
     bool accept()
     {
-        pollfd p{listener, POLLIN, 0};
-        if (poll(&p, 1, WAIT_MS) != 1)
-            return false;
-        connection = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        connection = luatest::acceptWithin(listener, WAIT_MS);
         return connection >= 0;
     }
     bool send(const std::string& text)
@@ -63,7 +47,7 @@ public:
     int port = 0;
 
 private:
-    int listener = -1;
+    int listener;
     int connection = -1;
 };
 

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -35,17 +33,7 @@ size_t trailingNumber(const std::string& status)
 // The debugger's end: listens on a free port of 127.0.0.1, takes one connection and talks lines.
 class ScriptedDebugger {
 public:
-    ScriptedDebugger()
-    {
-        listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        if (bind(listener, reinterpret_cast<sockaddr*>(&address), size) == 0 && ::listen(listener, 1) == 0
-            && getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-            port = ntohs(address.sin_port);
-    }
+    ScriptedDebugger() { listener = luatest::listenOnLoopback(&port); }
     ~ScriptedDebugger()
     {
         if (connection >= 0)
@@ -55,12 +43,12 @@ public:
 
     bool accept()
     {
-        pollfd p{listener, POLLIN, 0};
-        if (poll(&p, 1, WAIT_MS) != 1)
+        const int next = luatest::acceptWithin(listener, WAIT_MS);
+        if (next < 0)
             return false;
-        connection = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        connection = next;
         closed = false;
-        return connection >= 0;
+        return true;
     }
     void send(const std::string& line)
     {
