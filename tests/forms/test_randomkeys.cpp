@@ -218,7 +218,10 @@ TEST(RandomKeys, TheKeptPlanComputesAsAfreshAndTheModelFileReadsBack)
                 same++;
             EXPECT_EQ(same, kept.digests.size()) << "the first pause that differs";
             EXPECT_EQ(kept.digests.size(), afresh.digests.size());
-            EXPECT_FALSE(kept.written.isEmpty());
+            // The suite's own seeds each leave a model to read back; others may end without one (a
+            // model file that failed to load leaves the transmitter without a model).
+            if (!std::getenv("ORVA_RANDOM_KEY_SEEDS"))
+                EXPECT_FALSE(kept.written.isEmpty());
             EXPECT_EQ(kept.again, kept.written);
         }
     }
