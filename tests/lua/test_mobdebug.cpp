@@ -125,14 +125,20 @@ local c = twice(b)
 result = c + a
 )";
 
+// APP as ./app.lua, connecting to the debugger on `port`.
+bool writeApp(int port)
+{
+    std::string app = APP;
+    app.replace(app.find("PORT"), 4, std::to_string(port));
+    return cwdfiles::writeFile("app.lua", app);
+}
+
 TEST(MobDebug, ScriptedDebuggerSetsABreakpointStepsExecutesAndEnds)
 {
     TempUserDir dir;
     ScriptedDebugger debugger;
     ASSERT_NE(debugger.port, 0);
-    std::string app = APP;
-    app.replace(app.find("PORT"), 4, std::to_string(debugger.port));
-    ASSERT_TRUE(cwdfiles::writeFile("app.lua", app));
+    ASSERT_TRUE(writeApp(debugger.port));
 
     LuaState lua;
     std::string error;
@@ -177,9 +183,7 @@ TEST(MobDebug, SwitchOffEndsAStopTheDebuggerNeverAnswers)
     TempUserDir dir;
     ScriptedDebugger debugger;
     ASSERT_NE(debugger.port, 0);
-    std::string app = APP;
-    app.replace(app.find("PORT"), 4, std::to_string(debugger.port));
-    ASSERT_TRUE(cwdfiles::writeFile("app.lua", app));
+    ASSERT_TRUE(writeApp(debugger.port));
 
     luatest::QuitRequest quit;
     LuaState lua;
