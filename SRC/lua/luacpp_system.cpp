@@ -70,6 +70,20 @@ void pushScaled(lua_State* L, int value)
     lua_pushnumber(L, lua_Number(float(value) * CONTROL_SCALE));
 }
 
+// Pushes the text that `fill` puts into a String of the given capacity. The String is released
+// before the push: a push that finds no memory raises, and would jump over its destructor.
+template<class Fill> void pushFilled(lua_State* L, int capacity, Fill fill)
+{
+    char text[256];
+    {
+        String s(capacity);
+        fill(s);
+        std::memcpy(text, s.text, s.length);
+        text[s.length] = 0;
+    }
+    lua_pushstring(L, text);
+}
+
 // ---- time and identity ----------------------------------------------------------------------
 
 int getCPU(lua_State* L)
@@ -124,9 +138,7 @@ int getVersion(lua_State* L)
 
 int getDevType(lua_State* L)
 {
-    String name(32);
-    appendTxName(name);
-    lua_pushstring(L, name.text);
+    pushFilled(L, 32, [](String& name) { appendTxName(name); });
     lua_pushinteger(L, 1);
     return 2;
 }
@@ -151,13 +163,13 @@ int getSerialCode(lua_State* L)
     const uint8_t bytes[8]
         = {uint8_t(id >> 24),    uint8_t(id >> 16),    uint8_t(id >> 8),    uint8_t(id),
            uint8_t(mixed >> 24), uint8_t(mixed >> 16), uint8_t(mixed >> 8), uint8_t(mixed)};
-    String text(24);
-    for (int i = 0; i < 8; i++) {
-        if (i == 2 || i == 4 || i == 6)
-            text.append("-");
-        text.hex2string(bytes[i], 2, true);
-    }
-    lua_pushstring(L, text.text);
+    pushFilled(L, 24, [&](String& text) {
+        for (int i = 0; i < 8; i++) {
+            if (i == 2 || i == 4 || i == 6)
+                text.append("-");
+            text.hex2string(bytes[i], 2, true);
+        }
+    });
     return 1;
 }
 
@@ -212,12 +224,14 @@ bool operator==(const Telemetry& t, const SensorKey& k)
     return t.id == k.id && t.param == k.param;
 }
 
-// The copies one query works on, made under the model access.
+// The copies one query works on, made under the model access, and the name of the record the
+// table is being built for.
 struct SensorCopies {
     Vector<Telemetry> sensors;
     Vector<DeviceName> devices{MAX_DEVICES};
     VKMParam slots[VKM_SLOTS];
     bool slotUsed[VKM_SLOTS] = {};
+    String name{96};
 };
 
 void copyDevices(Vector<DeviceName>& out)
@@ -256,9 +270,7 @@ const char* deviceName(Vector<DeviceName>& devices, uint32_t id)
 // A text of the terminal device's character set (or UTF-8 already) as UTF-8.
 void pushConverted(lua_State* L, const char* text, bool utf8)
 {
-    String s(160);
-    appendStringFromVandrel(s, text, utf8);
-    lua_pushstring(L, s.text);
+    pushFilled(L, 160, [&](String& s) { appendStringFromVandrel(s, text, utf8); });
 }
 
 void setValueKeys(lua_State* L, const Telemetry& t)
@@ -327,9 +339,23 @@ void sensorName(SensorCopies& c, const Telemetry& t, String& out)
         out.append(c.sensors.data[owner].label);
 }
 
+// The table of getSensors from its copies (argument 1, a light userdata).
+int sensorTable(lua_State* L)
+{
+    auto* c = static_cast<SensorCopies*>(lua_touserdata(L, 1));
+    const int n = c->sensors.count;
+    lua_createtable(L, n, 0);
+    for (int i = 0; i < n; i++) {
+        c->name.assign("");
+        sensorName(*c, c->sensors.data[i], c->name);
+        pushSensor(L, c->sensors.data[i], c->name.text);
+        lua_rawseti(L, -2, i + 1);
+    }
+    return 1;
+}
+
 int getSensors(lua_State* L)
 {
-    // Copies live on the heap: a Lua error below must not skip destructors of stack objects.
     auto* c = new (std::nothrow) SensorCopies;
     if (!c) {
         lua_newtable(L);
@@ -338,19 +364,13 @@ int getSensors(lua_State* L)
     copySensors(*c);
     c->sensors.sort();
     c->devices.sort();
-    // Collected into a Lua table before any Lua call that may raise.
-    const int n = c->sensors.count;
-    String name(96);
-    lua_checkstack(L, 4);
-    lua_createtable(L, n, 0);
-    for (int i = 0; i < n; i++) {
-        name.assign("");
-        sensorName(*c, c->sensors.data[i], name);
-        pushSensor(L, c->sensors.data[i], name.text);
-        lua_rawseti(L, -2, i + 1);
-    }
+    // The table is built in a protected call: the copies go back also when the Lua heap runs
+    // out, and the error is raised again once they have.
+    lua_pushcfunction(L, sensorTable);
+    lua_pushlightuserdata(L, c);
+    const int status = lua_pcall(L, 1, 1, 0);
     delete c;
-    return 1;
+    return status == LUA_OK ? 1 : lua_error(L);
 }
 
 // The record of a sensor, copied under the model access; false when there is none.
@@ -665,14 +685,16 @@ int getServos(lua_State* L)
     Model& m = config.model;
     if (!(m.mixModeFlags & MIXMODE_24CH) && n > MAX_OUTPUTS_WITHOUT_24CH)
         n = MAX_OUTPUTS_WITHOUT_24CH;
-    String label(40);
-    for (int i = 0; i < n; i++) {
-        const ModelServo servo = i < m.servos.count ? m.servos.data[i] : ModelServo();
-        outputs[i].code = servo.servoCode;
-        outputs[i].value = servo.getLastValue();
-        label.assign("");
-        setServoLabel(&m, servo.servoCode, i, &label);
-        std::snprintf(outputs[i].label, sizeof outputs[i].label, "%s", label.text);
+    {
+        String label(40);  // gone before the Lua values are made
+        for (int i = 0; i < n; i++) {
+            const ModelServo servo = i < m.servos.count ? m.servos.data[i] : ModelServo();
+            outputs[i].code = servo.servoCode;
+            outputs[i].value = servo.getLastValue();
+            label.assign("");
+            setServoLabel(&m, servo.servoCode, i, &label);
+            std::snprintf(outputs[i].label, sizeof outputs[i].label, "%s", label.text);
+        }
     }
     m.finishEditing(false);
     lua_createtable(L, n, 0);

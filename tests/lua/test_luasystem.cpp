@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +15,7 @@
 #include "luaengine_fixture.h"
 #include "model/config.h"
 #include "platform/firmware_clock.h"
+#include "runtime/sdram_allocator.h"
 #include "telemetry/devicestruct.h"
 
 namespace test_luasystem {
@@ -62,6 +65,8 @@ protected:
             luaL_setmetatable(Lua::L, "SwitchItem");
             lua_setglobal(Lua::L, g.first.c_str());
         }
+        for (const auto& f : functions)
+            lua_register(Lua::L, f.first, f.second);
         Lua::runStep(Lua::APP_INIT, 1);
         return console();
     }
@@ -74,6 +79,8 @@ protected:
     int16_t savedControls[CONTROL_COUNT] = {};
     // Switch items the application finds as globals of these names.
     std::vector<std::pair<std::string, SwitchItem>> switches;
+    // C functions the application finds as globals of these names.
+    std::vector<std::pair<const char*, lua_CFunction>> functions;
     std::string savedModel;
 };
 
@@ -255,6 +262,63 @@ TEST_F(LuaSystem, ServosAttitudeAndTimeCounter)
             + a + ")"),
         "0 2600");
     setFirmwareClock(nullptr);
+}
+
+// The heap blocks hog took, handed back by unhog.
+std::vector<void*> hogged;
+
+// hog(): takes every block of the large-buffer heap, down to the smallest, so that the next Lua
+// allocation fails.
+int hog(lua_State*)
+{
+    for (size_t size = size_t(1) << 20; size >= 32; size /= 2)
+        while (void* p = sdram_malloc(size))
+            hogged.push_back(p);
+    return 0;
+}
+
+int unhog(lua_State*)
+{
+    for (void* p : hogged)
+        sdram_free(p);
+    hogged.clear();
+    return 0;
+}
+
+// The bytes the process heap hands out now.
+int processHeapUse(lua_State* L)
+{
+    const struct mallinfo2 m = mallinfo2();
+    lua_pushinteger(L, lua_Integer(m.uordblks + m.hblkhd));
+    return 1;
+}
+
+// A query that finds the Lua heap exhausted raises "not enough memory" and keeps nothing of its
+// own: an application that retries under pcall does not make the program grow. Nothing in the
+// loop allocates but the queries.
+TEST_F(LuaSystem, QueriesOutOfLuaMemoryRaiseAndKeepNothing)
+{
+    for (uint8_t param = 1; param <= 10; param++) {
+        Telemetry t(0x200, param);
+        std::snprintf(t.label, sizeof t.label, "Cell %u", unsigned(param));
+        config.model.telemDetect.append(t);
+    }
+    functions = {{"hog", hog}, {"unhog", unhog}, {"processHeapUse", processHeapUse}};
+    // Each query alone on a heap without garbage, after a call as deep as its own has made room
+    // on the stack.
+    const std::vector<std::string> lines
+        = run("local calls = {system.getSensors, system.getServos}"
+              " local failed, grown, message = {0, 0}, 0, ''"
+              " for i = 1, #calls do"
+              " collectgarbage() pcall(pcall, pcall, pcall, collectgarbage, 'count')"
+              " hog() local before = processHeapUse()"
+              " for round = 1, 200 do local ok, e = pcall(calls[i])"
+              " if not ok then failed[i], message = failed[i] + 1, e end end"
+              " grown = grown + processHeapUse() - before unhog() end"
+              " show(failed[1], failed[2], message, grown < 8 * 1024 or grown)");
+    unhog(nullptr);
+    EXPECT_EQ(lines, std::vector<std::string>{"200 200 not enough memory true"});
+    EXPECT_EQ(runOne("show(#system.getSensors(), #system.getServos() > 0)"), "10 true");
 }
 
 }  // namespace test_luasystem
