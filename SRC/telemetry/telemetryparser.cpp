@@ -228,7 +228,11 @@ struct Bucketing {
     // One sample; true when it closed a bucket (a byte-span event of the sampling seek).
     bool take(const Coord& c)
     {
-        ++samples;
+        // The window's first sample may lie buckets past its start (after a gap in the log): the
+        // buckets start at the one holding it, or every later sample would stand alone and the
+        // points run out early in the window.
+        if (++samples == 1 && width > 0 && c.time >= bucketStart)
+            bucketStart += (c.time - bucketStart) / width * width;
         if (uint64_t(c.time) >= uint64_t(bucketStart) + width) {
             flush();
             bucketStart += width;

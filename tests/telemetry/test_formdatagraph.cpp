@@ -327,6 +327,47 @@ TEST(FormDataGraph, CursorAndScaleShowTheLoggedValuesDigitForDigit)
     }
 }
 
+// Telemetry that stops and comes back: a page that starts at the first sample behind the gap shows
+// that window whole, not only its first 128 samples.
+TEST(FormDataGraph, AWindowAfterAGapShowsItsWholeLength)
+{
+    struct Case {
+        const char* what;
+        uint32_t resumed;  // ms after the origin
+        const char* keys;
+        int length;
+        uint32_t lastAtLeast;  // ms after the origin
+    };
+    const Case cases[] = {
+        {"an hour, 60 s", 3620000, "2", 60, 3620000 + 58000},
+        {"an hour, 240 s", 3620000, "33 2", 240, 3620000 + 119000},
+        {"into the next page", 90000, "2", 60, 90000 + 58000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Log log;
+        log.header("G").deviceName(SENSOR, "GPS").describe(SENSOR, 1, "Alt", "m");
+        for (uint32_t i = 0; i < 200; ++i)
+            log.row(1000 + i * 100, SENSOR, {{1, 1, 0, int32_t(i % 50)}});
+        for (uint32_t i = 0; i <= 1200; ++i)
+            log.row(1000 + c.resumed + i * 100, SENSOR, {{1, 1, 0, int32_t(i % 50)}});
+        Harness h;
+        h.folder().writeFile(PATH, log.text());
+        Graph g(1);
+        runKeys(h, g.form, c.keys);
+        FormDataGraph* f = g.form;
+        ASSERT_EQ(f->windowLength, c.length);
+        ASSERT_GT(f->pointCount[0], 2);
+        EXPECT_EQ(f->points[0][0].time, c.resumed);
+        EXPECT_GE(f->points[0][f->pointCount[0] - 1].time, c.lastAtLeast);
+        // The line is drawn out to there.
+        const QImage own = Harness::printInto(*f, 0, 0, 460, 375);
+        const int xLast = 75 + int(float(c.lastAtLeast - c.resumed) / 1000.0f / float(c.length) * 360);
+        EXPECT_GT(nearColour(own, GraphColorsLight[0], xLast - 25, 40, 20, 241), 0);
+        EXPECT_TRUE(showsTitle(h.frame(), MSG_DISPLAY_GRAPH));
+    }
+}
+
 // Rows followed by one line of 4 GiB less a byte (sparse: no room on the disk), as a copy padded
 // with zeros leaves it. Each window is read up to that line, not through it: the graph shows the
 // rows before it, also after paging into the padding and back.
