@@ -322,7 +322,10 @@ void FormDataGraph::printScale(DisplayAdapter* adapter, const Telemetry* sensor,
     localLine(adapter, 72, PLOT_TOP, 78, PLOT_TOP);
     String text;
     text.appendf(top, sensor->decimals, '.', 6, false);
-    rightText(adapter, SCALE_RIGHT, PLOT_TOP - h0 / 2, text.text, font0);
+    // A value too wide for the room left of the axis is set in the small font, which holds ten
+    // digits and a sign there.
+    const Font_Enum topFont = Font::getTextWidth(font0, text.text) > SCALE_RIGHT ? Font::getFont(3) : font0;
+    rightText(adapter, SCALE_RIGHT, PLOT_TOP - Font::getFontHeight(topFont) / 2, text.text, topFont);
     text.clear();
     appendUnitFromTelemetry(text, sensor);
     rightText(adapter, SCALE_RIGHT, PLOT_TOP + h0 / 2, text.text, Font::getFont(3));

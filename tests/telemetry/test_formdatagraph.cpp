@@ -327,6 +327,34 @@ TEST(FormDataGraph, CursorAndScaleShowTheLoggedValuesDigitForDigit)
     }
 }
 
+// Scale values wider than the room left of the axis (a Lua counter, a long negative reading) keep
+// every leading digit and the sign on the screen.
+TEST(FormDataGraph, WideScaleValuesKeepTheirLeadingDigits)
+{
+    struct Case {
+        const char* what;
+        int32_t raw;
+        uint32_t decimals;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"ten digits", 2147483647, 0, "2147483647"},
+        {"negative", -1234567, 3, "-1234.567"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Log log;
+        log.header("G").deviceName(SENSOR, "Lua").describe(SENSOR, 1, "Count", "m");
+        for (uint32_t s = 0; s <= 20; ++s)
+            log.row(1000 + s * 1000, SENSOR, {{1, 1, c.decimals, c.raw}});
+        Harness h;
+        h.folder().writeFile(PATH, log.text());
+        Graph g(1);
+        runKeys(h, g.form, "");
+        EXPECT_TRUE(showsText(h.frame(), c.text));
+    }
+}
+
 // Telemetry that stops and comes back: a page that starts at the first sample behind the gap shows
 // that window whole, not only its first 128 samples.
 TEST(FormDataGraph, AWindowAfterAGapShowsItsWholeLength)
