@@ -314,7 +314,9 @@ void FormDigitalTrim::showTrimScope(TrimWidgets& w, bool common, uint8_t group)
 
 void FormDigitalTrim::checkModeVisibility(FlightMode* mode)
 {
-    if (page != PAGE_LIMITS || !mode)
+    // By the widgets built: a page turned past a row's end is built on the next print, and a
+    // flight-mode change may show its values before that.
+    if (!trims[0].mode || !mode)
         return;
     bool hidden[TRIMS] = {};
     for (int t = 0; t < TRIMS; t++) {

@@ -2,7 +2,8 @@
 // rotary page flip, the mode column by model geometry and function codes, the scope matrix over a
 // four-flight-mode model (common, separate, group A, group B, Esc), edits copied within a group,
 // a switched trim made common with its switch, stored groups and modes this screen does not
-// define, the live value column, and the store-and-clear actions reached with F4.
+// define, the live value column, the store-and-clear actions reached with F4, and a flight-mode
+// change in the tick that turns the page.
 
 #include "formharness.h"
 #include "forms/formdigitaltrim.h"
@@ -18,6 +19,7 @@
 #include "model/config.h"
 #include "model/inputbox.h"
 #include "model/model.h"
+#include "runtime/hostcontrols.h"
 
 #include "../model/switchtest.h"
 
@@ -388,6 +390,38 @@ TEST(DigitalTrim, AStoredFunctionTheListDoesNotOfferShowsNoChoiceAndIsKeptWhenTh
     EXPECT_TRUE(config.model.flightModes[0].trimControls[0].flags & SWITCH_REVERSED);
     EXPECT_EQ(Fixture::trim(0, 4).function, FUNC_FLAP);
     EXPECT_EQ(modelAccessErrors, 0);
+}
+
+// A flight-mode switch moved in the tick whose Up turns the page past the end of a row: the
+// screen takes the new flight mode before the other page is built, and shows it on that page.
+TEST(DigitalTrim, AFlightModeChangeWhileThePageTurnsShowsTheNewModeOnTheOtherPage)
+{
+    // The flip's tick falls at every phase of the screen's 100 ms timer.
+    for (uint32_t start = 100; start < 200; start += Harness::TICK_MS) {
+        SCOPED_TRACE(start);
+        Fixture f;
+        config.model.runState = 4;
+        config.control.items[8].type = CONTROL_SWITCH3;
+        config.model.flightModes[1].sw = controlSwitch(8, 4000);
+        setHostPosition(8, -4000);
+        auto* form = new FormDigitalTrim();
+        const uint32_t flip = schedule(f.h, "U E U U", start) - 80;
+        int page = 0, step = 0;
+        f.h.onPause = [&] {
+            if (f.h.now() == flip)
+                setHostPosition(8, 4000);
+            if (f.h.now() == flip + 200 && Harness::topSerial() == form->openSerial) {
+                page = form->page;
+                step = form->trims[1].step ? form->trims[1].step->value : -1;
+            }
+        };
+        f.h.press(KEY_5, flip + 300, 40);
+        f.h.run(form, ticksFor(flip + 400));
+        setHostPosition(8, -4000);
+        config.control.items[8].type = CONTROL_NONE;
+        EXPECT_EQ(page, 2);
+        EXPECT_EQ(step, Fixture::trim(1, 1).step);
+    }
 }
 
 }  // namespace test_formdigitaltrim
