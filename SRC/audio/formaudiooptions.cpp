@@ -15,6 +15,7 @@ constexpr short SWITCH_GAP = 8;
 constexpr short LINK_PADDING_SMALL = 5;
 constexpr const char* AUDIO_FOLDER = "./Audio";
 constexpr const char* AUDIO_EXTENSIONS = "wav,mp3";
+constexpr int STATUS_SECONDS = 2;
 
 Row* switchRow(LocaleMessages label, FormComponent* box)
 {
@@ -119,11 +120,15 @@ void FormAudioOptions::frameIndexChanged(FormComponent*)
         return;
     Model::startEditing();
     AudioPlayerSetting& audio = model->audio;
-    // A path too long for the record leaves the folder as it was; the link shows what is kept.
-    audio.path.assign(chosen.text);
-    audio.lastFile.assign("");
+    // The record holds a shorter path than the chooser walks: a choice it cannot take is refused
+    // aloud, and the folder and the last played file stay as they were.
+    const bool taken = audio.path.assign(chosen.text) == 0;
+    if (taken)
+        audio.lastFile.assign("");
     folderLink->text.assign(audio.path.length ? audio.path.text : Locale::get(MSG_ELLIPSIS)->text);
-    model->finishEditing(true);
+    model->finishEditing(taken);
+    if (!taken)
+        setStatusMessage(Locale::get(MSG_ERROR_OPENING_FILE), STATUS_SECONDS);
 }
 
 bool FormAudioOptions::buttonClicked(ButtonCode code, int repeat)

@@ -1,6 +1,7 @@
 // The audio player's options in the harness on virtual time: the folder through the chooser
 // (inside the user-data folder), "None" clearing it, the continue toggle and the switches, each
-// edit in the model; the last played file is forgotten by a folder choice.
+// edit in the model; the last played file is forgotten by a folder choice, and a choice too deep
+// for the record is refused aloud.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@
 #include "model/config.h"
 #include "model/inputbox.h"
 #include "runtime/globals.h"
+#include "runtime/localecpp.h"
+#include "runtime/messageids.h"
 #include "screentext.h"
 
 #include <sys/stat.h>
@@ -50,17 +53,24 @@ TEST(FormAudioOptions, ShowsTheModelAndTheStoredFolderAndTogglesContinue)
     EXPECT_EQ(config.model.audio.flags & AUDIO_CONT, AUDIO_CONT);
 }
 
+// A choice deeper than the record's 63 bytes (the chooser walks up to 254) is refused with a
+// message and forgets nothing.
 TEST(FormAudioOptions, AFolderChoiceStoresItsPathAndNoneClearsItBothForgetTheLastFile)
 {
+    const std::string deep = "./Audio/Competition_26/F3A_schedules_/Unknown_rounds/routine_1.mp3";
+    const std::string refused = Locale::get(MSG_ERROR_OPENING_FILE)->text;
     struct Case {
         const char* name;
         std::string answer;  // what the chooser leaves in the path
         const char* stored;
         const char* link;
+        const char* lastFile;
+        std::string status;
     };
     const Case cases[] = {
-        {"folder", "Audio/Songs/a.wav", "Audio/Songs/a.wav", "Audio/Songs/a.wav"},
-        {"none", "", "", "..."},
+        {"folder", "Audio/Songs/a.wav", "Audio/Songs/a.wav", "Audio/Songs/a.wav", "", ""},
+        {"none", "", "", "...", "", ""},
+        {"too deep for the record", deep, "Old", "Old", "song.mp3", refused},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -71,6 +81,7 @@ TEST(FormAudioOptions, AFolderChoiceStoresItsPathAndNoneClearsItBothForgetTheLas
         FormAudioOptions* form = new FormAudioOptions();
         std::string startPath;
         std::string linkAfter;
+        std::string statusAfter;
         h.onPause = [&] {
             if (auto* chooser = dynamic_cast<FormSelectFile*>(Harness::top())) {
                 if (startPath.empty())
@@ -86,15 +97,18 @@ TEST(FormAudioOptions, AFolderChoiceStoresItsPathAndNoneClearsItBothForgetTheLas
         const auto before = h.onPause;
         h.onPause = [&, before] {
             before();
-            if (h.now() == 500)
+            if (h.now() == 500) {
                 linkAfter = form->folderLink->text.text;
+                statusAfter = formharness::statusText();
+            }
         };
         tap(h, 600, {KEY_ESC});
         h.run(form, 100);
         EXPECT_EQ(startPath, "./Audio");  // inside the user-data folder
         EXPECT_EQ(linkAfter, c.link);
         EXPECT_STREQ(config.model.audio.path.text, c.stored);
-        EXPECT_STREQ(config.model.audio.lastFile.text, "");
+        EXPECT_STREQ(config.model.audio.lastFile.text, c.lastFile);
+        EXPECT_EQ(statusAfter, c.status);
     }
 }
 
