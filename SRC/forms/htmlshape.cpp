@@ -235,10 +235,79 @@ bool holdsRules(const char* prelude, size_t n)
     return false;
 }
 
+// The columns an element adds to its table's grid beyond its own: the engine reads "colspan" as
+// atoi does, on any element a style sheet makes a table cell, and gives each spanned column a
+// grid cell in every row of that table.
+uint64_t extraColumns(const GumboNode* node)
+{
+    if (node->type != GUMBO_NODE_ELEMENT)
+        return 0;
+    const GumboAttribute* span = gumbo_get_attribute(&node->v.element.attributes, "colspan");
+    const long value = span ? std::strtol(span->value, nullptr, 10) : 0;
+    return value > 1 ? uint64_t(value) - 1 : 0;
+}
+
+// The rows a cell's table may hold, counted generously: the children of every child of the
+// cell's great-grandparent (the table, when the row sits in a row group), or of the grandparent.
+uint64_t rowsAround(const GumboNode* cell)
+{
+    const GumboNode* group = cell->parent ? cell->parent->parent : nullptr;
+    if (!group)
+        return 1;
+    const GumboNode* table = group->parent ? group->parent : group;
+    const GumboVector* groups = childrenOf(table);
+    uint64_t rows = 0;
+    for (unsigned i = 0; groups && i < groups->length; ++i)
+        if (const GumboVector* r = childrenOf(static_cast<const GumboNode*>(groups->data[i])))
+            rows += r->length;
+    return std::max<uint64_t>(rows, 1);
+}
+
+// The span count so far: the table and the row whose cells came last, the rows of that table,
+// and the columns its widest row and the current row add. The cells of one table come one after
+// another unless a table nested in a cell comes between; the count then starts the outer table
+// afresh, which counts its spans again (more, never less).
+struct SpanCount {
+    const GumboNode* table = nullptr;
+    const GumboNode* row = nullptr;
+    uint64_t rows = 0;
+    uint64_t widest = 0;
+    uint64_t current = 0;
+    uint64_t cells = 0;  // grid cells the spans add, over the page
+};
+
+// Counts the column span of `node`: the table's grid grows by its rows for every column its
+// widest row adds. False once the grid cells pass `budget`.
+bool addSpannedCells(const GumboNode* node, uint64_t budget, SpanCount* count)
+{
+    const uint64_t extra = std::min(extraColumns(node), budget + 1);
+    if (extra == 0)
+        return true;
+    const GumboNode* group = node->parent ? node->parent->parent : nullptr;
+    const GumboNode* table = group && group->parent ? group->parent : group;
+    if (table != count->table || !table) {
+        count->table = table;
+        count->row = nullptr;
+        count->rows = rowsAround(node);
+        count->widest = 0;
+    }
+    if (node->parent != count->row) {
+        count->row = node->parent;
+        count->current = 0;
+    }
+    count->current = std::min(count->current + extra, budget + 1);
+    if (count->current > count->widest) {
+        count->cells += (count->current - count->widest) * count->rows;
+        count->widest = count->current;
+    }
+    return count->cells <= budget;
+}
+
 // The depths and node count of the parsed tree, and the cost of its style elements; false when
-// the parser gave no tree or a style element fails `cssWithin`.
+// the parser gave no tree, a style element fails `cssWithin` or column spans would give the
+// tables more than `spanBudget` grid cells.
 bool measureTree(const char* text, size_t length, uint32_t* deepest, uint32_t* nodes, HtmlDepths* depths,
-                 uint64_t cssBudget, uint64_t* cssCost)
+                 uint64_t cssBudget, uint64_t* cssCost, uint64_t spanBudget)
 {
     *deepest = *nodes = 0;
     std::fill(std::begin(depths->nodes), std::end(depths->nodes), 0u);
@@ -254,6 +323,7 @@ bool measureTree(const char* text, size_t length, uint32_t* deepest, uint32_t* n
         return false;
     // Depth first through the parent links: no recursion and no stack to grow. The style
     // elements are weighed in a second walk, against the depths of the whole page.
+    SpanCount spans;
     for (int walk = 0; walk < 2; ++walk) {
         const GumboNode* node = output->document;
         uint32_t depth = 0;
@@ -262,6 +332,8 @@ bool measureTree(const char* text, size_t length, uint32_t* deepest, uint32_t* n
                 ++*nodes;
                 *deepest = std::max(*deepest, depth);
                 ++depths->nodes[std::min(depth, HtmlDepths::SIZE - 1)];
+                if (!addSpannedCells(node, spanBudget, &spans))
+                    return false;
             } else if (node->type == GUMBO_NODE_TEXT && node->parent
                        && node->parent->type == GUMBO_NODE_ELEMENT
                        && node->parent->v.element.tag == GUMBO_TAG_STYLE
@@ -358,14 +430,14 @@ double cssCost(const char* css, size_t length, const HtmlDepths& depths, bool st
 }  // namespace
 
 bool htmlShapeWithin(const char* text, size_t length, uint32_t maxDepth, uint32_t maxNodes,
-                     HtmlDepths* depths, uint64_t cssBudget, uint64_t* cssCost)
+                     HtmlDepths* depths, uint64_t cssBudget, uint64_t* cssCost, uint64_t maxSpannedCells)
 {
     if (textNestingExceeds(text, length, maxDepth))
         return false;
     uint32_t depth = 0;
     uint32_t nodes = 0;
-    return measureTree(text, length, &depth, &nodes, depths, cssBudget, cssCost) && depth <= maxDepth
-        && nodes <= maxNodes;
+    return measureTree(text, length, &depth, &nodes, depths, cssBudget, cssCost, maxSpannedCells)
+        && depth <= maxDepth && nodes <= maxNodes;
 }
 
 bool cssWithin(const char* css, size_t length, const HtmlDepths& depths, uint64_t budget, uint64_t* cost)

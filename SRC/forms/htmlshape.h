@@ -18,11 +18,13 @@ struct HtmlDepths {
 };
 
 // True when the parsed page nests at most `maxDepth` deep, holds at most `maxNodes` elements,
-// texts and comments, and its own style sheets (the style elements) pass `cssWithin` against
-// `cssBudget`. The page's depths are written to *depths and the sheets' cost to *cssCost, for
-// the sheets the page brings in later.
+// texts and comments, its own style sheets (the style elements) pass `cssWithin` against
+// `cssBudget`, and the column spans of its cells add at most `maxSpannedCells` cells to the
+// grids of their tables (a span is filled in every row of a table: a short page of wide spans
+// would take minutes and gigabytes). The page's depths are written to *depths and the sheets'
+// cost to *cssCost, for the sheets the page brings in later.
 bool htmlShapeWithin(const char* text, size_t length, uint32_t maxDepth, uint32_t maxNodes,
-                     HtmlDepths* depths, uint64_t cssBudget, uint64_t* cssCost);
+                     HtmlDepths* depths, uint64_t cssBudget, uint64_t* cssCost, uint64_t maxSpannedCells);
 
 // Adds to *cost what matching the selectors of the style sheet `css` against a page of these
 // depths costs the engine, in element tests: every element is tested against every selector, and

@@ -46,6 +46,9 @@ public:
     // Element tests that matching the page's style sheets may take (see cssWithin): a page
     // whose own sheets would pass it is refused, a sheet it brings in that would is left out.
     static constexpr uint64_t MAX_STYLE_TESTS = 50000000;
+    // Table grid cells that column spans may add to a page (about 70 bytes and a few
+    // microseconds of layout each); a page whose spans pass it is refused.
+    static constexpr uint64_t MAX_SPANNED_CELLS = 500000;
 
     HTMLViewer();
     virtual ~HTMLViewer();

@@ -182,6 +182,52 @@ TEST_F(HtmlViewerTest, NestedBoxesThatMultiplyTheLayoutAreRefused)
     }
 }
 
+// A cell's column span fills that many columns in every row of its table, in the engine's grid
+// and at every layout: a few kilobytes of wide spans would take a minute and gigabytes. The spans
+// count on any element a style sheet makes a cell; a table with ordinary spans still shows.
+TEST_F(HtmlViewerTest, ColumnSpansThatInflateTheTableGridAreRefused)
+{
+    auto rows = [](const std::string& row, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i)
+            out += row;
+        return out;
+    };
+    struct Case {
+        const char* what;
+        std::string page;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"wide spans in many rows", "<table>" + rows("<tr><td colspan=65535>x</td></tr>", 60) + "</table>",
+         false},
+        {"a span past 32 bits", "<table><tr><td colspan=99999999999>x</td></tr><tr><td>y</td></tr></table>",
+         false},
+        {"wide spans on styled cells",
+         "<div style=\"display:table\">"
+             + rows("<div style=\"display:table-row\"><div style=\"display:table-cell\" "
+                    "colspan=65535>x</div></div>",
+                    60)
+             + "</div>",
+         false},
+        {"one wide span in a row of its own", "<table><tr><td colspan=99999>y</td></tr></table>", true},
+        {"a span in every row of a long table",
+         "<table>" + rows("<tr><th colspan=3>head</th></tr><tr><td>a</td><td colspan=2>b</td></tr>", 1500)
+             + "</table>",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        put("spans.htm", c.page);
+        HTMLViewer viewer;
+        EXPECT_EQ(viewer.loadHtml("spans.htm", -1, 0), c.loads);
+        if (!c.loads)
+            continue;  // a page that wrongly loaded would take long to lay out
+        view.draw(viewer);
+        EXPECT_GT(viewer.documentHeight(), 0);
+    }
+}
+
 // A page may name tens of thousands of pictures (each an element of its own). Registering them
 // must not walk the whole list per name: loading such a page costs about what loading the same
 // page costs when every element names one picture, not a hundred times that (half a minute).
