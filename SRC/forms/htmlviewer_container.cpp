@@ -8,6 +8,7 @@
 #include "runtime/ioc.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -137,7 +138,10 @@ int HTMLViewer::text_width(const litehtml::tchar_t* text, litehtml::uint_ptr hFo
     const int index = fontIndex(hFont);
     if (!text || index < 0)
         return 0;
-    return int16_t(Font::getFontWidth(Font::getFont(uint8_t(index)), text, 0x7fffffff));
+    // A 16-bit width, held at its largest: a word wider than that (a long line of a log without a
+    // blank) would otherwise turn negative and pull the rest of its line out of view.
+    const int width = Font::getFontWidth(Font::getFont(uint8_t(index)), text, 0x7fffffff);
+    return std::clamp(width, 0, int(INT16_MAX));
 }
 
 void HTMLViewer::draw_text(litehtml::uint_ptr hdc, const litehtml::tchar_t* text, litehtml::uint_ptr hFont,

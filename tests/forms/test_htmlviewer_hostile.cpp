@@ -228,6 +228,50 @@ TEST_F(HtmlViewerTest, ColumnSpansThatInflateTheTableGridAreRefused)
     }
 }
 
+// The element of the first text `word` below `el`; null when there is none.
+litehtml::element* findWord(const litehtml::element::ptr& el, const std::string& word)
+{
+    if (!el)
+        return nullptr;
+    litehtml::tstring text;
+    if (el->get_children_count() == 0) {
+        el->get_text(text);
+        return text == word ? el.get() : nullptr;
+    }
+    for (size_t i = 0; i < el->get_children_count(); ++i)
+        if (litehtml::element* found = findWord(el->get_child(int(i)), word))
+            return found;
+    return nullptr;
+}
+
+// A word wider than a 16-bit width (a long line of a log without a blank, thousands of letters)
+// stands on a line of its own; the words after it follow on the next line, in view, in a text
+// file and in a page alike.
+TEST_F(HtmlViewerTest, WordsAfterAWordWiderThanSixteenBitsStayInView)
+{
+    for (const std::string& length : {"900", "2600", "4000", "9000"}) {
+        const std::string word(std::stoul(length), 'W');
+        const std::pair<const char*, std::string> files[] = {
+            {"long.txt", "first " + word + " after\nsecond\n"},
+            {"long.htm", "<html><body><p>first " + word + " after</p><p>second</p></body></html>"},
+        };
+        for (const auto& [name, bytes] : files) {
+            SCOPED_TRACE(std::string(name) + " with a word of " + length);
+            put(name, bytes);
+            HTMLViewer viewer;
+            ASSERT_TRUE(viewer.loadHtml(name, -1, 0));
+            view.draw(viewer);
+            litehtml::element* after = findWord(viewer.document()->root(), "after");
+            ASSERT_NE(after, nullptr);
+            const litehtml::position at = after->get_placement();
+            EXPECT_GE(at.x, 0);
+            EXPECT_LT(at.x, VIEW_W / 2);
+            EXPECT_GT(at.y, 0);
+            EXPECT_LT(at.y + at.height, VIEW_H);
+        }
+    }
+}
+
 // A page may name tens of thousands of pictures (each an element of its own). Registering them
 // must not walk the whole list per name: loading such a page costs about what loading the same
 // page costs when every element names one picture, not a hundred times that (half a minute).
