@@ -303,11 +303,81 @@ bool addSpannedCells(const GumboNode* node, uint64_t budget, SpanCount* count)
     return count->cells <= budget;
 }
 
+bool isTag(const GumboNode* node, GumboTag tag)
+{
+    return node->type == GUMBO_NODE_ELEMENT && node->v.element.tag == tag;
+}
+
+long spanOf(const GumboNode* cell, const char* name)
+{
+    const GumboAttribute* span = gumbo_get_attribute(&cell->v.element.attributes, name);
+    return span ? std::strtol(span->value, nullptr, 10) : 1;
+}
+
+// Calls `use` with each row of an HTML table in order: its own rows and those of its row groups.
+template<typename Use> void forEachRow(const GumboNode* table, Use use)
+{
+    const GumboVector* children = childrenOf(table);
+    for (unsigned i = 0; children && i < children->length; ++i) {
+        const GumboNode* child = static_cast<const GumboNode*>(children->data[i]);
+        if (isTag(child, GUMBO_TAG_TR)) {
+            use(child);
+        } else if (isTag(child, GUMBO_TAG_TBODY) || isTag(child, GUMBO_TAG_THEAD)
+                   || isTag(child, GUMBO_TAG_TFOOT)) {
+            const GumboVector* rows = childrenOf(child);
+            for (unsigned k = 0; rows && k < rows->length; ++k)
+                if (isTag(static_cast<const GumboNode*>(rows->data[k]), GUMBO_TAG_TR))
+                    use(static_cast<const GumboNode*>(rows->data[k]));
+        }
+    }
+}
+
+// Adds what the engine's grid of an HTML table costs: to *cells its rows times its widest row
+// (every row is filled out to that width), to *work its search for the columns that cells above
+// span (each column of a row against every row above it). A row's width counts its cells'
+// column spans and the row spans that reach down into it, at most `cap` + 1. False when memory
+// ran out.
+bool addTableGrid(const GumboNode* table, uint64_t cap, uint64_t* cells, uint64_t* work)
+{
+    uint64_t rows = 0;
+    forEachRow(table, [&](const GumboNode*) { ++rows; });
+    if (rows == 0)
+        return true;
+    // Row spans ending at each row, so that the spans reaching a row are counted as they go.
+    uint32_t* ending = static_cast<uint32_t*>(std::calloc(size_t(rows) + 1, sizeof(uint32_t)));
+    if (!ending)
+        return false;
+    uint64_t r = 0, reaching = 0, widest = 0;
+    forEachRow(table, [&](const GumboNode* row) {
+        reaching -= ending[r];
+        uint64_t width = reaching;
+        const GumboVector* children = childrenOf(row);
+        for (unsigned i = 0; children && i < children->length; ++i) {
+            const GumboNode* cell = static_cast<const GumboNode*>(children->data[i]);
+            if (!isTag(cell, GUMBO_TAG_TD) && !isTag(cell, GUMBO_TAG_TH))
+                continue;
+            const long across = std::max(1L, std::min(spanOf(cell, "colspan"), long(cap)));
+            width = std::min(width + uint64_t(across), cap + 1);
+            const long down = spanOf(cell, "rowspan");
+            if (down > 1) {
+                ++reaching;
+                ++ending[std::min(r + uint64_t(down), rows)];
+            }
+        }
+        widest = std::max(widest, width);
+        *work += width * r;
+        ++r;
+    });
+    std::free(ending);
+    *cells += rows * widest;
+    return true;
+}
+
 // The depths and node count of the parsed tree, and the cost of its style elements; false when
-// the parser gave no tree, a style element fails `cssWithin` or column spans would give the
-// tables more than `spanBudget` grid cells.
+// the parser gave no tree, a style element fails `cssWithin`, column spans would give the
+// tables more than `spanBudget` grid cells, or the HTML tables' grids pass `tables`.
 bool measureTree(const char* text, size_t length, uint32_t* deepest, uint32_t* nodes, HtmlDepths* depths,
-                 uint64_t cssBudget, uint64_t* cssCost, uint64_t spanBudget)
+                 uint64_t cssBudget, uint64_t* cssCost, uint64_t spanBudget, const HtmlTableLimits& tables)
 {
     *deepest = *nodes = 0;
     std::fill(std::begin(depths->nodes), std::end(depths->nodes), 0u);
@@ -324,6 +394,7 @@ bool measureTree(const char* text, size_t length, uint32_t* deepest, uint32_t* n
     // Depth first through the parent links: no recursion and no stack to grow. The style
     // elements are weighed in a second walk, against the depths of the whole page.
     SpanCount spans;
+    uint64_t gridCells = 0, gridWork = 0;
     for (int walk = 0; walk < 2; ++walk) {
         const GumboNode* node = output->document;
         uint32_t depth = 0;
@@ -333,6 +404,10 @@ bool measureTree(const char* text, size_t length, uint32_t* deepest, uint32_t* n
                 *deepest = std::max(*deepest, depth);
                 ++depths->nodes[std::min(depth, HtmlDepths::SIZE - 1)];
                 if (!addSpannedCells(node, spanBudget, &spans))
+                    return false;
+                if (isTag(node, GUMBO_TAG_TABLE)
+                    && (!addTableGrid(node, tables.maxCells, &gridCells, &gridWork)
+                        || gridCells > tables.maxCells || gridWork > tables.maxWork))
                     return false;
             } else if (node->type == GUMBO_NODE_TEXT && node->parent
                        && node->parent->type == GUMBO_NODE_ELEMENT
@@ -430,13 +505,14 @@ double cssCost(const char* css, size_t length, const HtmlDepths& depths, bool st
 }  // namespace
 
 bool htmlShapeWithin(const char* text, size_t length, uint32_t maxDepth, uint32_t maxNodes,
-                     HtmlDepths* depths, uint64_t cssBudget, uint64_t* cssCost, uint64_t maxSpannedCells)
+                     HtmlDepths* depths, uint64_t cssBudget, uint64_t* cssCost, uint64_t maxSpannedCells,
+                     const HtmlTableLimits& tables)
 {
     if (textNestingExceeds(text, length, maxDepth))
         return false;
     uint32_t depth = 0;
     uint32_t nodes = 0;
-    return measureTree(text, length, &depth, &nodes, depths, cssBudget, cssCost, maxSpannedCells)
+    return measureTree(text, length, &depth, &nodes, depths, cssBudget, cssCost, maxSpannedCells, tables)
         && depth <= maxDepth && nodes <= maxNodes;
 }
 

@@ -17,14 +17,25 @@ struct HtmlDepths {
     uint32_t nodes[SIZE];
 };
 
+// What the engine's grids of a page's HTML tables may cost: cells (rows times the widest row,
+// counted over the page's tables) and the steps of its search for the columns that row spans
+// cover (each column of a row against every row above it).
+struct HtmlTableLimits {
+    uint64_t maxCells;
+    uint64_t maxWork;
+};
+
 // True when the parsed page nests at most `maxDepth` deep, holds at most `maxNodes` elements,
 // texts and comments, its own style sheets (the style elements) pass `cssWithin` against
 // `cssBudget`, and the column spans of its cells add at most `maxSpannedCells` cells to the
 // grids of their tables (a span is filled in every row of a table: a short page of wide spans
-// would take minutes and gigabytes). The page's depths are written to *depths and the sheets'
-// cost to *cssCost, for the sheets the page brings in later.
+// would take minutes and gigabytes), and its HTML tables' grids keep within `tables` (a row of
+// thousands of cells above thousands of rows, or row spans that reach every row below, cost as
+// much). The page's depths are written to *depths and the sheets' cost to *cssCost, for the
+// sheets the page brings in later.
 bool htmlShapeWithin(const char* text, size_t length, uint32_t maxDepth, uint32_t maxNodes,
-                     HtmlDepths* depths, uint64_t cssBudget, uint64_t* cssCost, uint64_t maxSpannedCells);
+                     HtmlDepths* depths, uint64_t cssBudget, uint64_t* cssCost, uint64_t maxSpannedCells,
+                     const HtmlTableLimits& tables);
 
 // Adds to *cost what matching the selectors of the style sheet `css` against a page of these
 // depths costs the engine, in element tests: every element is tested against every selector, and

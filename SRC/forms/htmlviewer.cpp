@@ -133,7 +133,7 @@ void HTMLViewer::buildTheme()
 bool HTMLViewer::createDocument(const char* text)
 {
     if (!htmlShapeWithin(text, std::strlen(text), MAX_NESTING, MAX_NODES, &m_depths, MAX_STYLE_TESTS,
-                         &m_styleTests, MAX_SPANNED_CELLS))
+                         &m_styleTests, MAX_SPANNED_CELLS, TABLE_LIMITS))
         return false;
     try {
         HtmlCreationScope scope;

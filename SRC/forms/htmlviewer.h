@@ -49,6 +49,9 @@ public:
     // Table grid cells that column spans may add to a page (about 70 bytes and a few
     // microseconds of layout each); a page whose spans pass it is refused.
     static constexpr uint64_t MAX_SPANNED_CELLS = 500000;
+    // The grids of a page's HTML tables: cells, and the steps of the engine's search for the
+    // columns that row spans cover (some 5 ns each); a page past either is refused.
+    static constexpr HtmlTableLimits TABLE_LIMITS{500000, 100000000};
 
     HTMLViewer();
     virtual ~HTMLViewer();

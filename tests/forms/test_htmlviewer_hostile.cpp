@@ -228,6 +228,44 @@ TEST_F(HtmlViewerTest, ColumnSpansThatInflateTheTableGridAreRefused)
     }
 }
 
+// The engine fills every row of a table out to its widest row and searches every row above for
+// the columns that row spans cover: a row of many cells above many rows, or rows whose spans
+// reach every row below, would take minutes and gigabytes. Long and grouped tables still show.
+TEST_F(HtmlViewerTest, TableGridsTooLargeToBuildAreRefused)
+{
+    auto rows = [](const std::string& row, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i)
+            out += row;
+        return out;
+    };
+    struct Case {
+        const char* what;
+        std::string page;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"a wide row above many rows",
+         "<table><tr>" + rows("<td>", 1500) + rows("<tr><td>", 1500) + "</table>", false},
+        {"row spans reaching every row below", "<table>" + rows("<tr><td rowspan=65535>x", 1000) + "</table>",
+         false},
+        {"a long table", "<table>" + rows("<tr><td>x</td><td>y</td></tr>", 5000) + "</table>", true},
+        {"grouped rows",
+         "<table>" + rows("<tr><td rowspan=2>g</td><td>a</td></tr><tr><td>b</td></tr>", 1000) + "</table>",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        put("grid.htm", c.page);
+        HTMLViewer viewer;
+        EXPECT_EQ(viewer.loadHtml("grid.htm", -1, 0), c.loads);
+        if (!c.loads)
+            continue;
+        view.draw(viewer);
+        EXPECT_GT(viewer.documentHeight(), VIEW_H);
+    }
+}
+
 // The element of the first text `word` below `el`; null when there is none.
 litehtml::element* findWord(const litehtml::element::ptr& el, const std::string& word)
 {
