@@ -81,6 +81,7 @@ void HTMLViewer::removeDocument()
     m_cursor = -1;
     m_baseUrl.constructString(nullptr, 0, 0);
     m_fileName.constructString(nullptr, 0, 0);
+    m_pagePath.constructString(nullptr, 0, 0);
     m_mode = MODE_NONE;
     m_client = litehtml::position();
     current = target = NO_POSITION;
@@ -98,6 +99,7 @@ bool HTMLViewer::splitPath(const char* path)
     String2 clean;
     if (!htmlCleanPath(path, clean))
         return false;
+    m_pagePath.constructString(clean.text, clean.length, 0);
     const uint64_t last = clean.find_last_of("/");
     if (last == String2::npos) {
         m_baseUrl.constructString(nullptr, 0, 0);
@@ -106,7 +108,7 @@ bool HTMLViewer::splitPath(const char* path)
         m_baseUrl.constructString(clean.text, last + 1, 0);
         m_fileName = clean.substr(last + 1, String2::npos);
     }
-    return !m_baseUrl.error && !m_fileName.error;
+    return !m_baseUrl.error && !m_fileName.error && !m_pagePath.error;
 }
 
 void HTMLViewer::buildTheme()
@@ -379,8 +381,7 @@ void HTMLViewer::pushHistory()
     if (!memory)
         return;
     auto* page = new (memory) PageStack::PageData();
-    page->path.constructString(m_baseUrl.c_str(), m_baseUrl.length, 0);
-    page->path.append(m_fileName.c_str(), m_fileName.length);
+    page->path.constructString(m_pagePath.c_str(), m_pagePath.length, 0);
     page->linkIndex = m_cursor;
     page->scroll = current;
     if (m_history.count() >= HISTORY_SIZE) {

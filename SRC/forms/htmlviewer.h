@@ -147,6 +147,7 @@ private:
     Mode m_mode = MODE_NONE;
     String2 m_baseUrl;
     String2 m_fileName;
+    String2 m_pagePath;  // the page as loaded, for the history: a <base> changes the base URL
     ImageCache m_images{&m_baseUrl};
     litehtml::context m_context;
     litehtml::position m_client;

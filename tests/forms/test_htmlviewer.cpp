@@ -546,6 +546,26 @@ TEST_F(HtmlViewerTest, FollowsLinksAndGoesBackThroughFivePages)
     EXPECT_TRUE(h.manager().returnValue == 0);  // the sixth Esc closed the form
 }
 
+// A page's <base> sets where its links lead, not where the page itself lies: Esc after a link
+// comes back to the page that held it.
+TEST_F(HtmlViewerTest, GoesBackToAPageThatNamesItsOwnBase)
+{
+    put("View/a.htm",
+        "<html><head><base href=\"View/sub/\"></head><body><p>page a</p>"
+        "<a href=\"b.htm\">to b</a></body></html>");
+    put("View/sub/b.htm", "<html><body><p>page b</p></body></html>");
+    KeyRun r{h};
+    r.keys = {{100, KEY_UP}, {200, KEY_ENTER}, {400, KEY_ESC}};
+    r.notes = {300, 500};
+    r.run("View/a.htm", 40);
+    EXPECT_EQ(r.seen[0].file, "b.htm");  // the link led below the base
+    EXPECT_EQ(r.seen[0].history, 1u);
+    EXPECT_EQ(r.seen[1].file, "a.htm");
+    EXPECT_EQ(r.seen[1].cursor, 0);
+    EXPECT_TRUE(r.screen->viewer.hasDocument());
+    h.closeAll();
+}
+
 TEST_F(HtmlViewerTest, DataIndexSetsAndCentresTheCursorOnTheTarget)
 {
     put("View/index.htm",
