@@ -19,6 +19,7 @@
 #include "model/model.h"
 #include "platform/lcd.h"
 #include "runtime/ioc.h"
+#include "runtime/json.h"
 #include "runtime/localecpp.h"
 
 namespace {
@@ -189,7 +190,10 @@ void FormImageSettings::createBgImgThumbnail(const String& path)
 
 void FormImageSettings::selectedIndexChanged(FormComponent* sender)
 {
-    String chosen(PICTURE_FOLDER);
+    // Only a path the model file can hold back: the chooser refuses a longer one at once, where
+    // the save would cut it and lose the picture at the next load.
+    String chosen(JSON_MAX_STRING + 1);
+    chosen.assign(PICTURE_FOLDER);
     FormManager* manager = FormManager::instance();
     manager->addForm(new FormSelectFile(&chosen, PICTURE_EXTENSIONS, true, false, false, true), true);
     if (manager->returnValue == 0)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -25,6 +26,8 @@
 #include "gui/theme.h"
 #include "model/config.h"
 #include "picturefiles.h"
+#include "runtime/localecpp.h"
+#include "runtime/messageids.h"
 #include "testcomponents.h"
 
 namespace test_formimagesettings {
@@ -303,6 +306,56 @@ TEST(FormImageSettings, WizardKeysGoBackAndForwardWhileFiveAloneClosesOutside)
             // Outside the wizard the current model's profile comes back; inside the preview stays.
             EXPECT_EQ(CurrentProfile, GetColorProfile(c.wizard ? 2 : 0));
         }
+    }
+}
+
+TEST(FormImageSettings, OnlyAPicturePathTheModelFileHoldsCanBeChosen)
+{
+    // Nested folders of the longest names the chooser lists: a path of 127 bytes comes back from
+    // the model file whole; one byte more would come back cut, without its picture.
+    struct Case {
+        const char* name;
+        const char* lastFolder;
+        bool taken;
+    };
+    const Case cases[] = {{"127 bytes", "x", true}, {"128 bytes", "xy", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        std::string path = "./Img";
+        for (char level = 'a'; level < 'h'; ++level)
+            path += "/" + std::string(14, level);
+        path += std::string("/") + c.lastFolder + "/abcdefghij.png";
+        h.folder().writeFile(path.substr(2), solidPng(30, 20, 255, 0, 0));
+        config.model.img = "";
+        // To the model link and into the chooser; in each listing ("...", "..", the one entry)
+        // down to the entry and Enter: eight folders, then the picture.
+        std::vector<uint32_t> keys = {KEY_UP, KEY_ENTER};
+        for (int i = 0; i < 9; ++i)
+            keys.insert(keys.end(), {KEY_UP, KEY_UP, KEY_ENTER});
+        uint32_t end = 200;
+        for (uint32_t k : keys) {
+            h.press(k, end, 40);
+            end += 200;
+        }
+        h.run(new FormImageSettings(nullptr), int((end + 200) / TICK));
+        if (!c.taken) {
+            EXPECT_NE(dynamic_cast<FormSelectFile*>(Harness::top()), nullptr);
+            EXPECT_EQ(formharness::statusText(), Locale::get(MSG_ERROR_OPENING_FILE)->text);
+            EXPECT_STREQ(config.model.img.text, "");
+            continue;
+        }
+        ASSERT_EQ(path.size(), 127u);
+        EXPECT_EQ(config.model.img.text, path);
+        // Written and read back as a save-all and the next start do.
+        Model saved(config.model);
+        saved.runState = 1;
+        std::strcpy(saved.filename, "0001Deep.jsn");
+        ASSERT_EQ(saved.save(true), 0);
+        Model back(24);
+        EXPECT_EQ(back.load("0001Deep.jsn", false), 0);
+        EXPECT_EQ(back.img.text, path);
+        config.model.img = "";
     }
 }
 
