@@ -135,6 +135,10 @@ KeyRun runKeys(int seed, bool mainPage, bool afresh)
     std::mt19937 rng(static_cast<unsigned>(seed));
     std::mt19937 sticks(static_cast<unsigned>(seed) * 7919u + 1u);
     Harness h;
+    // Both plays of a seed see one calendar, moving with the harness's clock: log names and the
+    // times the screens show come from it, and a second turning in one play only would lead the
+    // keys elsewhere.
+    h.setCalendar(852076800);
     config.lockCode = 255;
     makeModel(h, rng);
 
