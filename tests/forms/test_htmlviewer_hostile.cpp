@@ -140,6 +140,40 @@ TEST_F(HtmlViewerTest, HostilePagesGiveACleanResult)
     }
 }
 
+// A page given to the viewer, and whether it must take it.
+struct PageCase {
+    const char* what;
+    std::string page;
+    bool loads;
+};
+
+// `piece` n times over.
+std::string repeated(const std::string& piece, int n)
+{
+    std::string out;
+    for (int i = 0; i < n; ++i)
+        out += piece;
+    return out;
+}
+
+// Each page loaded as `name`: taken or refused as its case says; a page taken is drawn and
+// stands more than `height` pixels high. A page that wrongly loaded is not laid out, which
+// would take minutes.
+void expectPages(View& view, const char* name, const std::vector<PageCase>& cases, int height)
+{
+    for (const PageCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        put(name, c.page);
+        HTMLViewer viewer;
+        EXPECT_EQ(viewer.loadHtml(name, -1, 0), c.loads);
+        EXPECT_EQ(viewer.hasDocument(), c.loads);
+        if (!c.loads)
+            continue;
+        view.draw(viewer);
+        EXPECT_GT(viewer.documentHeight(), height);
+    }
+}
+
 // Nested tables, inline blocks and floats multiply the engine's layouts (each level two or three
 // times the one inside): a page of a few hundred bytes would hold the firmware for hours. Such a
 // page is refused; a page with a few nested tables around much text still shows.
@@ -154,32 +188,18 @@ TEST_F(HtmlViewerTest, NestedBoxesThatMultiplyTheLayoutAreRefused)
     std::string text;
     for (int i = 0; i < 1500; ++i)
         text += "<p>Paragraph " + std::to_string(i) + " with <b>bold</b> and <a href=x.htm>a link</a>.</p>";
-    struct Case {
-        const char* what;
-        std::string page;
-        bool loads;
-    };
-    const Case cases[] = {
-        {"tables", nest("<table><tr><td>x</td><td>", 13, "deep"), false},
-        {"table cells", nest("<div style=\"display:table-cell\">x ", 13, "deep"), false},
-        {"inline tables", nest("<span style=\"display:inline-table\">x ", 13, "deep"), false},
-        {"inline blocks", nest("<div style=\"display:inline-block\">x ", 21, "deep"), false},
-        {"floats by a style sheet", nest("<div class=f>x ", 21, "deep"), false},
-        {"floats in tables", nest("<table><tr><td><div class=f>x ", 8, "deep"), false},
-        {"three tables around much text", nest("<table><tr><td>x</td><td>", 3, text), true},
-        {"ten floats", nest("<div class=f>x ", 10, "deep"), true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        put("nested.htm", c.page);
-        HTMLViewer viewer;
-        EXPECT_EQ(viewer.loadHtml("nested.htm", -1, 0), c.loads);
-        EXPECT_EQ(viewer.hasDocument(), c.loads);
-        if (!c.loads)
-            continue;  // a page that wrongly loaded would take minutes to lay out
-        view.draw(viewer);
-        EXPECT_GT(viewer.documentHeight(), 0);
-    }
+    expectPages(view, "nested.htm",
+                {
+                    {"tables", nest("<table><tr><td>x</td><td>", 13, "deep"), false},
+                    {"table cells", nest("<div style=\"display:table-cell\">x ", 13, "deep"), false},
+                    {"inline tables", nest("<span style=\"display:inline-table\">x ", 13, "deep"), false},
+                    {"inline blocks", nest("<div style=\"display:inline-block\">x ", 21, "deep"), false},
+                    {"floats by a style sheet", nest("<div class=f>x ", 21, "deep"), false},
+                    {"floats in tables", nest("<table><tr><td><div class=f>x ", 8, "deep"), false},
+                    {"three tables around much text", nest("<table><tr><td>x</td><td>", 3, text), true},
+                    {"ten floats", nest("<div class=f>x ", 10, "deep"), true},
+                },
+                0);
 }
 
 // A cell's column span fills that many columns in every row of its table, in the engine's grid
@@ -187,45 +207,28 @@ TEST_F(HtmlViewerTest, NestedBoxesThatMultiplyTheLayoutAreRefused)
 // count on any element a style sheet makes a cell; a table with ordinary spans still shows.
 TEST_F(HtmlViewerTest, ColumnSpansThatInflateTheTableGridAreRefused)
 {
-    auto rows = [](const std::string& row, int n) {
-        std::string out;
-        for (int i = 0; i < n; ++i)
-            out += row;
-        return out;
-    };
-    struct Case {
-        const char* what;
-        std::string page;
-        bool loads;
-    };
-    const Case cases[] = {
-        {"wide spans in many rows", "<table>" + rows("<tr><td colspan=65535>x</td></tr>", 60) + "</table>",
-         false},
-        {"a span past 32 bits", "<table><tr><td colspan=99999999999>x</td></tr><tr><td>y</td></tr></table>",
-         false},
-        {"wide spans on styled cells",
-         "<div style=\"display:table\">"
-             + rows("<div style=\"display:table-row\"><div style=\"display:table-cell\" "
-                    "colspan=65535>x</div></div>",
-                    60)
-             + "</div>",
-         false},
-        {"one wide span in a row of its own", "<table><tr><td colspan=99999>y</td></tr></table>", true},
-        {"a span in every row of a long table",
-         "<table>" + rows("<tr><th colspan=3>head</th></tr><tr><td>a</td><td colspan=2>b</td></tr>", 1500)
-             + "</table>",
-         true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        put("spans.htm", c.page);
-        HTMLViewer viewer;
-        EXPECT_EQ(viewer.loadHtml("spans.htm", -1, 0), c.loads);
-        if (!c.loads)
-            continue;  // a page that wrongly loaded would take long to lay out
-        view.draw(viewer);
-        EXPECT_GT(viewer.documentHeight(), 0);
-    }
+    expectPages(
+        view, "spans.htm",
+        {
+            {"wide spans in many rows",
+             "<table>" + repeated("<tr><td colspan=65535>x</td></tr>", 60) + "</table>", false},
+            {"a span past 32 bits",
+             "<table><tr><td colspan=99999999999>x</td></tr><tr><td>y</td></tr></table>", false},
+            {"wide spans on styled cells",
+             "<div style=\"display:table\">"
+                 + repeated("<div style=\"display:table-row\"><div style=\"display:table-cell\" "
+                            "colspan=65535>x</div></div>",
+                            60)
+                 + "</div>",
+             false},
+            {"one wide span in a row of its own", "<table><tr><td colspan=99999>y</td></tr></table>", true},
+            {"a span in every row of a long table",
+             "<table>"
+                 + repeated("<tr><th colspan=3>head</th></tr><tr><td>a</td><td colspan=2>b</td></tr>", 1500)
+                 + "</table>",
+             true},
+        },
+        0);
 }
 
 // The engine fills every row of a table out to its widest row and searches every row above for
@@ -233,37 +236,20 @@ TEST_F(HtmlViewerTest, ColumnSpansThatInflateTheTableGridAreRefused)
 // reach every row below, would take minutes and gigabytes. Long and grouped tables still show.
 TEST_F(HtmlViewerTest, TableGridsTooLargeToBuildAreRefused)
 {
-    auto rows = [](const std::string& row, int n) {
-        std::string out;
-        for (int i = 0; i < n; ++i)
-            out += row;
-        return out;
-    };
-    struct Case {
-        const char* what;
-        std::string page;
-        bool loads;
-    };
-    const Case cases[] = {
-        {"a wide row above many rows",
-         "<table><tr>" + rows("<td>", 1500) + rows("<tr><td>", 1500) + "</table>", false},
-        {"row spans reaching every row below", "<table>" + rows("<tr><td rowspan=65535>x", 1000) + "</table>",
-         false},
-        {"a long table", "<table>" + rows("<tr><td>x</td><td>y</td></tr>", 5000) + "</table>", true},
-        {"grouped rows",
-         "<table>" + rows("<tr><td rowspan=2>g</td><td>a</td></tr><tr><td>b</td></tr>", 1000) + "</table>",
-         true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        put("grid.htm", c.page);
-        HTMLViewer viewer;
-        EXPECT_EQ(viewer.loadHtml("grid.htm", -1, 0), c.loads);
-        if (!c.loads)
-            continue;
-        view.draw(viewer);
-        EXPECT_GT(viewer.documentHeight(), VIEW_H);
-    }
+    expectPages(
+        view, "grid.htm",
+        {
+            {"a wide row above many rows",
+             "<table><tr>" + repeated("<td>", 1500) + repeated("<tr><td>", 1500) + "</table>", false},
+            {"row spans reaching every row below",
+             "<table>" + repeated("<tr><td rowspan=65535>x", 1000) + "</table>", false},
+            {"a long table", "<table>" + repeated("<tr><td>x</td><td>y</td></tr>", 5000) + "</table>", true},
+            {"grouped rows",
+             "<table>" + repeated("<tr><td rowspan=2>g</td><td>a</td></tr><tr><td>b</td></tr>", 1000)
+                 + "</table>",
+             true},
+        },
+        VIEW_H);
 }
 
 // The element of the first text `word` below `el`; null when there is none.
