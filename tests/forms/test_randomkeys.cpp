@@ -1,4 +1,5 @@
-// Random keys through every screen a model made by the new-model wizard can reach, the sticks and
+// Random keys through every screen a model made by the new-model wizard (or made at random from it:
+// mixes, flight modes on switches, logical switches, sequencers) can reach, the sticks and
 // switches moving meanwhile and the host's file dialog answered with hostile names among others:
 // nothing the keys reach may fail (the sanitizer build's part), the kept cycle plan computes what a
 // plan made afresh in every pass computes whatever the screens edited, and the model file the keys
@@ -16,6 +17,8 @@
 #include "platform/hostfiles.h"
 #include "runtime/globals.h"
 #include "runtime/hostcontrols.h"
+
+#include "../model/cyclerandom.h"
 
 #include <gtest/gtest.h>
 
@@ -127,9 +130,24 @@ struct KeyRun {
     QByteArray written, again;      // the model file the run left, and it read and written again
 };
 
-// Seed `seed` on the main screen, or on a screen that only opens the main menu; the plan made
-// afresh in every pass with `afresh`.
-KeyRun runKeys(int seed, bool mainPage, bool afresh)
+// The wizard's model replaced by a random one of every kind of item (free mixes, flight modes on
+// switches, logical switches, sequencers, a trainer mode), saved under the wizard's file name.
+void randomiseModel(int seed)
+{
+    Model& m = config.model;
+    char name[sizeof m.filename];
+    std::memcpy(name, m.filename, sizeof name);
+    cyclerandom::buildRandomModel(static_cast<uint64_t>(seed) * 1000003u);
+    std::memcpy(m.filename, name, sizeof name);
+    const int32_t state = m.runState;
+    m.runState = 1;  // a model that is not running writes nothing
+    m.save(true);
+    m.runState = state;
+}
+
+// Seed `seed` on the main screen, or on a screen that only opens the main menu, over the wizard's
+// model or one made at random from it; the plan made afresh in every pass with `afresh`.
+KeyRun runKeys(int seed, bool mainPage, bool randomModel, bool afresh)
 {
     KeyRun run;
     std::mt19937 rng(static_cast<unsigned>(seed));
@@ -141,6 +159,8 @@ KeyRun runKeys(int seed, bool mainPage, bool afresh)
     h.setCalendar(852076800);
     config.lockCode = 255;
     makeModel(h, rng);
+    if (randomModel)
+        randomiseModel(seed);
 
     int positions[HOST_POSITION_COUNT] = {};
     h.onPause = [&] {
@@ -208,14 +228,17 @@ TEST(RandomKeys, TheKeptPlanComputesAsAfreshAndTheModelFileReadsBack)
     struct Start {
         const char* name;
         bool mainPage;
+        bool randomModel;
         int firstSeed;
     };
-    const Start starts[] = {{"main menu", false, 14}, {"main screen", true, 50004}};
+    const Start starts[] = {{"main menu", false, false, 14},
+                            {"main screen", true, false, 50004},
+                            {"main menu, a random model", false, true, 330049}};
     for (const Start& s : starts) {
         for (int seed = s.firstSeed; seed < s.firstSeed + seedsFromEach(); seed++) {
             SCOPED_TRACE(std::string(s.name) + ", seed " + std::to_string(seed));
-            const KeyRun kept = runKeys(seed, s.mainPage, false);
-            const KeyRun afresh = runKeys(seed, s.mainPage, true);
+            const KeyRun kept = runKeys(seed, s.mainPage, s.randomModel, false);
+            const KeyRun afresh = runKeys(seed, s.mainPage, s.randomModel, true);
             size_t same = 0;
             while (same < kept.digests.size() && same < afresh.digests.size()
                    && kept.digests[same] == afresh.digests[same])
