@@ -140,10 +140,18 @@ void FormSequencer::selectedIndexChanged(FormComponent* component)
     if (!seq)
         return;
     seq->sw = switchBox->item;
-    SequencerCurve& path = shownPath(*seq);
-    if (component == valueBox && selectedPoint >= 0 && selectedPoint < path.count)
-        path.values[selectedPoint] = int8_t(valueBox->value);
+    SequencerCurve* path = selectedPath(*seq);
+    if (component == valueBox && path && selectedPoint >= 0 && selectedPoint < path->count)
+        path->values[selectedPoint] = int8_t(valueBox->value);
     access.markChanged();
+}
+
+// The path the screen shows, which the selected point belongs to; null once the run has turned an
+// asymmetric sequencer round since the screen last showed it: the point's number then names a
+// point of the other path, and the next update selects afresh.
+SequencerCurve* FormSequencer::selectedPath(Sequencer& seq) const
+{
+    return showsReturnPath(seq) == shownBack ? &shownPath(seq) : nullptr;
 }
 
 void FormSequencer::updateSequence()
@@ -230,7 +238,7 @@ void FormSequencer::addPoint()
 {
     ModelAccessGuard access(model);
     Sequencer* seq = model->getSequencer(sequencerIndex);
-    if (!seq || shownPath(*seq).count >= SEQ_MAX_POINTS)
+    if (!seq || !selectedPath(*seq) || shownPath(*seq).count >= SEQ_MAX_POINTS)
         return;
     const auto time = uint16_t(timeBox->value);
     const auto value = int8_t(valueBox->value);
@@ -247,7 +255,7 @@ void FormSequencer::deletePoint()
         return;
     ModelAccessGuard access(model);
     Sequencer* seq = model->getSequencer(sequencerIndex);
-    if (!seq)
+    if (!seq || !selectedPath(*seq))
         return;
     if (showsReturnPath(*seq))
         seq->deletePointBack(selectedPoint);

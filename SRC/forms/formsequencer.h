@@ -74,6 +74,8 @@ public:
 private:
     bool shownBack = false;  // the path the value box was loaded from
 
+    SequencerCurve* selectedPath(Sequencer& seq) const;
+
     void nextSequencer();
     void previousSequencer();
     void addPoint();

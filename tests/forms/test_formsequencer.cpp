@@ -14,6 +14,7 @@
 #include "model/config.h"
 #include "model/inputbox.h"
 #include "model/model.h"
+#include "runtime/hostcontrols.h"
 #include "runtime/messageids.h"
 #include "screentext.h"
 #include "testcomponents.h"
@@ -426,6 +427,52 @@ TEST(Sequencer, AHostileSequencerOpensDrawsAndKeepsWhatIsNotEdited)
     EXPECT_STREQ(s.label.text, "012345678901234567890123456789");
     EXPECT_EQ(s.override, 30);
     EXPECT_EQ(modelAccessErrors, 0);
+}
+
+// The switch turns an asymmetric sequencer round in the tick that also takes an edit key: a value
+// step, a delete or an add acts on the path the screen showed, never on the other one (whose point
+// of the selected number the screen never showed). Swept over the ticks around the key.
+TEST(Sequencer, AKeyInTheTickTheSwitchTurnsTheRunLeavesTheHiddenPathAlone)
+{
+    struct Case {
+        const char* name;
+        const char* before;  // keys up to the one swept
+        uint32_t key;
+    };
+    const Case cases[] = {
+        {"a value step", "E U U E", KEY_UP},
+        {"a delete", "", KEY_4},
+        {"an add", "", KEY_3},
+    };
+    for (const Case& c : cases) {
+        for (int offset = -120; offset <= 120; offset += int(Harness::TICK_MS)) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(offset));
+            Fixture f(SEQ_ASYMM);
+            Sequencer& s = Fixture::seq();
+            setPath(s.forward, {{10, 20}});
+            setPath(s.back, {{5, 50}});
+            config.model.runState = 4;
+            config.control.items[SA].type = CONTROL_SWITCH3;
+            setHostPosition(SA, -4000);
+            auto* form = new FormSequencer();
+            const uint32_t key = schedule(f.h, c.before) + 200;
+            f.h.press(c.key, key, 40);
+            bool showedBack = false;
+            f.h.onPause = [&] {
+                // The tick after this pause takes the key.
+                if (f.h.now() == key)
+                    showedBack = form->valueBox->value == 50;
+                if (f.h.now() == uint32_t(int(key) + offset))
+                    setHostPosition(SA, 4000);
+            };
+            f.h.run(form, ticksFor(key + 400));
+            f.h.onPause = nullptr;
+            const SequencerCurve& hidden = showedBack ? s.forward : s.back;
+            EXPECT_EQ(hidden.count, 1);
+            EXPECT_EQ(hidden.values[0], showedBack ? 20 : 50);
+            EXPECT_EQ(modelAccessErrors, 0);
+        }
+    }
 }
 
 }  // namespace test_formsequencer
