@@ -84,7 +84,14 @@ FormTrim::FormTrim(Model* model_) : model(model_ ? model_ : &config.model), idle
     fillColor = GetColor(COLOR_PANEL);
 }
 
-FormTrim::~FormTrim() = default;
+FormTrim::~FormTrim()
+{
+    // However the pop-up goes (the power key unwinds every screen), automatic trimming stops with
+    // it: the main screen would not show it running.
+    Model::startEditing();
+    setAutotrimFlag(false);
+    model->finishEditing(false);
+}
 
 Form* FormTrim::instance(void*)
 {

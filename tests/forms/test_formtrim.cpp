@@ -255,4 +255,31 @@ TEST(TrimPopUp, MiddleGaugesNeedAFunctionAndGiveWayToTheAutotrimNotice)
     EXPECT_NE(at(frame, cx - 44 + 17, y0 + 73 + 17), rgb(GetColor(COLOR_EDIT)));  // no middle knob
 }
 
+// The power key unwinds the screens to the main screen (and asks about switching off there): the
+// pop-up closes with them, and automatic trimming armed by F5 must not go on without it.
+TEST(TrimPopUp, ThePowerKeyClosesThePopUpAndDisarmsAutotrim)
+{
+    TrimFixture f;
+    f.h.press(KEY_ENTER, 100, 40);  // opens the pop-up
+    f.h.press(KEY_5, 600, 40);      // automatic trimming on
+    f.h.press(KEY_POWER, 1000, 40);
+    f.h.press(KEY_1, 1600, 40);  // "No" on the power-off question
+    bool armed = false;
+    bool popUpAfter = true;
+    bool questionShown = false;
+    f.h.onPause = [&] {
+        if (f.h.now() == 900)
+            armed = autotrimFlag();
+        if (f.h.now() == 1400)
+            questionShown = formVec.count > 1 && !dynamic_cast<FormTrim*>(Harness::top());
+        if (f.h.now() == 2000)
+            popUpAfter = dynamic_cast<FormTrim*>(Harness::top()) != nullptr;
+    };
+    f.h.run(new FormMainPage(), 110);
+    EXPECT_TRUE(armed);
+    EXPECT_TRUE(questionShown);
+    EXPECT_FALSE(popUpAfter);
+    EXPECT_FALSE(autotrimFlag());
+}
+
 }  // namespace test_formtrim
