@@ -100,11 +100,13 @@ bool FineTuningForm::writeSymmetric(bool common, SymmetricValue* values, int cou
     const bool symmetric = SymmetricDisplay;
     // The sets hold at most four values; any past SetBeforeEdit's room would follow the rule on Esc.
     const int kept = std::min(count, int(SetBeforeEdit::VALUES));
-    const bool escaped = escapedSetEdit(*values[edited].editor, [&](FlightMode& mode, int32_t* out) {
-        for (int i = 0; i < kept; i++)
-            out[i] = values[i].get(mode, values[i].tag);
-    });
-    const int32_t delta = values[edited].editor->value - values[edited].get(*shown, values[edited].tag);
+    const int32_t shownBefore = values[edited].get(*shown, values[edited].tag);
+    const bool escaped
+        = escapedSetEdit(*values[edited].editor, shownBefore, [&](FlightMode& mode, int32_t* out) {
+              for (int i = 0; i < kept; i++)
+                  out[i] = values[i].get(mode, values[i].tag);
+          });
+    const int32_t delta = values[edited].editor->value - shownBefore;
     auto write = [&](FlightMode& mode) {
         const int32_t* before = symmetric && escaped ? valuesBeforeEdit(mode) : nullptr;
         for (int i = 0; i < count; i++) {

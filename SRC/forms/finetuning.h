@@ -149,7 +149,8 @@ protected:
     // How a change of `box`, an editor of a "Sym." set, is stored: true when it is the box's Esc
     // and the set goes back to setBeforeEdit; false otherwise, with setBeforeEdit taken first when
     // the box's edit begins (take(mode, values) gives a flight mode's values of the set).
-    template<class Take> bool escapedSetEdit(const Intbox32& box, Take take)
+    // `shownBefore` is the box's value as the shown flight mode held it before this change.
+    template<class Take> bool escapedSetEdit(const Intbox32& box, int32_t shownBefore, Take take)
     {
         SetBeforeEdit& before = setBeforeEdit;
         const bool held = before.box == &box && before.reference == box.reference;
@@ -157,7 +158,10 @@ protected:
             before.box = nullptr;
             return held;
         }
-        if (!held) {
+        // A change from the box's reference may open a new edit that the timer has not yet seen the
+        // last one end before: an edit confirmed where it began leaves the reference as it was,
+        // while the values a limit held on the way did not come back.
+        if (!held || shownBefore == box.reference) {
             ModelAccessGuard access;
             before.box = &box;
             before.reference = box.reference;

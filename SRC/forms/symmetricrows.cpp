@@ -23,24 +23,26 @@ bool SymmetricRowsForm::writeRows(bool common, FormComponent* edited)
         return false;
     int editedColumn = -1;
     int32_t delta[2] = {0, 0};
+    int32_t shownBefore = 0;
     {
         ModelAccessGuard access;
         for (int r = 0; r < 2; r++)
             for (int k = 0; k < columns; k++)
                 if (rowBoxes[r][k] == edited) {
                     editedColumn = k;
-                    delta[r] = rowBoxes[r][k]->value - stored(*shown, r, k);
+                    shownBefore = stored(*shown, r, k);
+                    delta[r] = rowBoxes[r][k]->value - shownBefore;
                 }
     }
     const bool symmetric = SymmetricDisplay;
     static_assert(2 * MAX_COLUMNS <= SetBeforeEdit::VALUES, "both rows fit the values kept for Esc");
     const auto* editedBox = static_cast<const Intbox32*>(edited);
-    const bool escaped
-        = editedColumn >= 0 && escapedSetEdit(*editedBox, [this](FlightMode& mode, int32_t* out) {
-              for (int k = 0; k < columns; k++)
-                  for (int r = 0; r < 2; r++)
-                      out[k * 2 + r] = stored(mode, r, k);
-          });
+    const bool escaped = editedColumn >= 0
+        && escapedSetEdit(*editedBox, shownBefore, [this](FlightMode& mode, int32_t* out) {
+                             for (int k = 0; k < columns; k++)
+                                 for (int r = 0; r < 2; r++)
+                                     out[k * 2 + r] = stored(mode, r, k);
+                         });
     auto write = [&](FlightMode& mode) {
         const int32_t* before = symmetric && escaped ? valuesBeforeEdit(mode) : nullptr;
         for (int k = 0; k < columns; k++)

@@ -202,6 +202,22 @@ TEST(FineTuningSymmetric, EachValueMovesByTheEditAndStopsAtItsOwnLimit)
     }
 }
 
+// An edit confirmed where it began, after a limit held the other value on the way, and a second
+// edit begun before the screen's timer saw the first end: Esc takes back the second edit only.
+TEST(FineTuningSymmetric, EscOfAQuickSecondEditKeepsWhatTheFirstLeft)
+{
+    for (uint32_t start = 100; start < 100 + FineTuningForm::TIMER_MS; start += Harness::TICK_MS) {
+        SCOPED_TRACE(start);
+        Fixture f(1, {{120, 0}}, false);
+        auto* form = new SymForm(-125, 3);
+        const uint32_t end = schedule(f.h, "E UUUUU DDDDD E E U X", start);
+        f.h.press(KEY_5, end + 100, 40);
+        f.h.run(form, ticksFor(end + 200));
+        EXPECT_EQ(Fixture::stored(0, 0), 120);
+        EXPECT_EQ(Fixture::stored(0, 1), -2);  // held at 3 on the way up, then down by 5
+    }
+}
+
 TEST(FineTuningSymmetric, WithOneFlightModeCommonAndSeparateStoreTheSame)
 {
     for (bool common : {false, true}) {

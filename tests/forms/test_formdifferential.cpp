@@ -179,6 +179,23 @@ TEST(FormDifferential, UpAndDownRowsAreSeparateSymSets)
     }
 }
 
+// S1 up and back with S2 held at 125 on the way, confirmed, then a second edit begun before the
+// screen's timer saw the first end: Esc takes back the second edit only, at every timer phase.
+TEST(FormDifferential, EscOfAQuickSecondEditKeepsWhatTheFirstLeft)
+{
+    for (uint32_t start = 100; start < 100 + FineTuningForm::TIMER_MS; start += Harness::TICK_MS) {
+        SCOPED_TRACE(start);
+        AeroModel f(1, 0);
+        setTravels(0, {100, 120}, {100, 90});
+        SymmetricDisplay = true;
+        auto* form = new FormDifferential();
+        const uint32_t end = schedule(f.h, "U E E UUUUUUUUUU DDDDDDDDDD E E U X", start);
+        f.h.run(form, ticksFor(schedule(f.h, "X 5", end + 200)));
+        EXPECT_EQ(ups(0), (Pair{100, 115}));
+        EXPECT_EQ(modelAccessErrors, 0);
+    }
+}
+
 TEST(FormDifferential, ApplyMovesTheAdjustmentIntoTheTravels)
 {
     struct Case {
