@@ -546,7 +546,10 @@ void FormTelemetryControlEdit::changed(FormComponent* source)
     control->label.assign(labelBox->text);
     control->defaultValue = int8_t(defaultBox->value);
     control->sw = switchBox->item;
-    storeSensor();
+    // The box shows "..." for a sensor missing from the list it was built with: only its own
+    // change replaces the record's sensor.
+    if (source == sensorBox)
+        storeSensor();
     if (typeBox->index == 1)
         control->flags |= TELCTRL_PROP;
     else

@@ -459,6 +459,57 @@ TEST(FormTelemetryControlEdit, AControlOnALateSensorKeepsItThroughAnEdit)
     EXPECT_EQ(control(0).decimals, 1);
 }
 
+// A control whose sensor the list lacks when the editor opens (cleared for a new detection, or
+// detected only while the editor is open) shows "..." but keeps its sensor through edits of
+// other fields; only the sensor choice replaces it.
+TEST(FormTelemetryControlEdit, AnEditOfAnotherFieldKeepsASensorTheListLacks)
+{
+    struct Case {
+        const char* name;
+        bool appearsWhileOpen;
+        std::function<void(FormTelemetryControlEdit&)> edit;
+    };
+    const Case cases[] = {
+        {"the kind", false, [](FormTelemetryControlEdit& f) { setKind(f, 1); }},
+        {"the label, the sensor arriving meanwhile", true,
+         [](FormTelemetryControlEdit& f) {
+             f.labelBox->text.assign("Gear");
+             FormTelemetryControlEdit::selectedIndexChanged(&f, f.labelBox);
+         }},
+        {"the threshold", false,
+         [](FormTelemetryControlEdit& f) {
+             f.thresholdBox->setValue(42, true);
+             FormTelemetryControlEdit::selectedIndexChanged(&f, f.thresholdBox);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        config.model.telemDetect.clear();
+        addRecord(PLAIN_SENSOR - 1, 1, 0, "m");  // another device stays in the list
+        control(0).flags = TELCTRL_ENABLED;
+        control(0).sensorId = PLAIN_SENSOR;
+        control(0).param = 3;
+        control(0).decimals = 1;
+        int shown = -1;
+        runEditor(
+            h, 0,
+            [&](FormTelemetryControlEdit& f) {
+                shown = f.sensorBox->index;
+                if (c.appearsWhileOpen) {
+                    addRecord(PLAIN_SENSOR, 3, 1, "V");
+                    config.model.telemDetect.sort();
+                }
+                c.edit(f);
+            },
+            [](FormTelemetryControlEdit&) {});
+        EXPECT_EQ(shown, 0);  // "..."
+        EXPECT_EQ(control(0).sensorId, PLAIN_SENSOR);
+        EXPECT_EQ(control(0).param, 3);
+        EXPECT_EQ(control(0).decimals, 1);
+    }
+}
+
 TEST(FormTelemetryControlEdit, ASwitchOpensWithItsSensorsRangeInTheHiddenBoxes)
 {
     struct Case {
