@@ -215,20 +215,20 @@ void FormDisplayedTimers::selectedIndexChanged(FormComponent*)
 
 // ---- writing ---------------------------------------------------------------------------------
 
-void FormDisplayedTimers::changedCallback(FormComponent*)
+void FormDisplayedTimers::changedCallback(FormComponent* sender)
 {
     if (building)
         return;
     if (const int r = focusedItemRow())
-        writeItem(r);
+        writeItem(r, sender == sizeBoxes.data[r - 1]);
 }
 
-void FormDisplayedTimers::writeItem(int r)
+void FormDisplayedTimers::writeItem(int r, bool sizeOnly)
 {
     TelemetrySelectBox* itemBox = itemBoxes.data[r - 1];
     Selectbox* sizeBox = sizeBoxes.data[r - 1];
     const int choice = itemBox->index;
-    const TimerTelemList entry
+    TimerTelemList entry
         = choice >= 0 && choice < int(choices.count) ? choices.data[choice] : TimerTelemList();
     const bool dbl = sizeBox->index == 1;
     ModelAccessGuard access;
@@ -236,6 +236,10 @@ void FormDisplayedTimers::writeItem(int r)
     if (!shown)
         return;
     const unsigned length = shown->displayedItems.count;
+    // The item choice shows "..." for a value missing from the choices it was built with (a
+    // sensor not detected yet): a size change keeps the row's item.
+    if (sizeOnly && unsigned(r - 1) < length)
+        entry = shown->displayedItems.data[r - 1];
     auto write = [&](Vector<TimerTelemList>& items) {
         if (unsigned(r - 1) >= items.count)
             return;

@@ -65,6 +65,7 @@ private:
     void moveItem(int row, bool down);
     void addItem();
     void deleteItem(int row);
-    void writeItem(int row);
+    // Writes row `row` (1-based); `sizeOnly` keeps its item and takes only the size choice.
+    void writeItem(int row, bool sizeOnly);
     void toggleScope();
 };

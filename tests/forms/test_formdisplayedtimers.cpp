@@ -345,4 +345,34 @@ TEST(DisplayedTimers, FollowsTheActiveFlightModeOnItsTimer)
     EXPECT_FALSE(form.timerCallback());
 }
 
+// A sensor tile whose sensor the list lacks shows "..."; marking it double keeps its sensor,
+// whether the list was cleared for a new detection or the sensor is reported after opening.
+TEST(DisplayedTimers, TheSizeChoiceKeepsASensorTheChoicesLack)
+{
+    constexpr uint32_t SENSOR = 0x00B20002;
+    const TimerTelemList tile{DISPLAYED_TELEMETRY, int32_t(SENSOR), 3};
+    for (const bool appearsWhileOpen : {false, true}) {
+        SCOPED_TRACE(appearsWhileOpen ? "reported while open" : "list cleared");
+        Harness h;
+        setModel(2, {SINGLE, tile}, true);
+        config.model.telemDetect.clear();
+        FormDisplayedTimers form;
+        if (appearsWhileOpen) {
+            config.model.telemDetect.append(Telemetry(SENSOR, 0));
+            config.model.telemDetect.append(Telemetry(SENSOR, 3));
+            config.model.telemDetect.sort();
+        }
+        ASSERT_TRUE(form.setFocus(true, 2));
+        EXPECT_EQ(form.itemBoxes.data[1]->index, 0);
+        form.sizeBoxes.data[1]->setIndex(1);
+        form.changedCallback(form.sizeBoxes.data[1]);
+        for (int mode = 0; mode < 2; ++mode) {
+            const TimerTelemList& item = itemsOf(mode).data[1];
+            EXPECT_EQ(item.flags, DISPLAYED_TELEMETRY | DISPLAYED_DBL_SIZE) << mode;
+            EXPECT_EQ(item.id, int32_t(SENSOR)) << mode;
+            EXPECT_EQ(item.param, 3) << mode;
+        }
+    }
+}
+
 }  // namespace test_formdisplayedtimers
