@@ -52,6 +52,16 @@ std::string flight(int seconds)
     return log.text();
 }
 
+// One sensor of device `device` holding `raw` with `decimals` every second for 20 s from time 1000.
+std::string steady(const char* device, const char* label, const char* unit, uint32_t decimals, int32_t raw)
+{
+    Log log;
+    log.header("G").deviceName(SENSOR, device).describe(SENSOR, 1, label, unit);
+    for (uint32_t s = 0; s <= 20; ++s)
+        log.row(1000 + s * 1000, SENSOR, {{1, 1, decimals, raw}});
+    return log.text();
+}
+
 // A graph over the log's sensors 1..n (of the sorted list: name entry first).
 struct Graph {
     TelemetryParser parser;
@@ -310,12 +320,8 @@ TEST(FormDataGraph, CursorAndScaleShowTheLoggedValuesDigitForDigit)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        Log log;
-        log.header("G").deviceName(SENSOR, "Rx").describe(SENSOR, 1, "Volt", "V");
-        for (uint32_t s = 0; s <= 20; ++s)
-            log.row(1000 + s * 1000, SENSOR, {{1, 1, c.decimals, c.raw}});
         Harness h;
-        h.folder().writeFile(PATH, log.text());
+        h.folder().writeFile(PATH, steady("Rx", "Volt", "V", c.decimals, c.raw));
         Graph g(1);
         runKeys(h, g.form, "UUU");
         ASSERT_EQ(g.form->cursorIndex, 3);
@@ -343,12 +349,8 @@ TEST(FormDataGraph, WideScaleValuesKeepTheirLeadingDigits)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Log log;
-        log.header("G").deviceName(SENSOR, "Lua").describe(SENSOR, 1, "Count", "m");
-        for (uint32_t s = 0; s <= 20; ++s)
-            log.row(1000 + s * 1000, SENSOR, {{1, 1, c.decimals, c.raw}});
         Harness h;
-        h.folder().writeFile(PATH, log.text());
+        h.folder().writeFile(PATH, steady("Lua", "Count", "m", c.decimals, c.raw));
         Graph g(1);
         runKeys(h, g.form, "");
         EXPECT_TRUE(showsText(h.frame(), c.text));
