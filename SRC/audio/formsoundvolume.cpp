@@ -84,8 +84,9 @@ bool FormSoundVolume::hasControl(VolumeControl v)
 
 void FormSoundVolume::showVolumes()
 {
+    // A box being edited keeps the value from before the edit, which its Esc puts back.
     for (int v = 0; v < VOLUME_COUNT; ++v)
-        volumeBoxes[v]->setValue(config.getVolumeValue(VolumeControl(v)), true);
+        volumeBoxes[v]->setValue(config.getVolumeValue(VolumeControl(v)), !volumeBoxes[v]->isEditing());
     mutedMark->setVisible(config.getVolumeValue(VOLUME_MAIN) == 0);
 }
 

@@ -1,8 +1,11 @@
 // The "Sound Volume" screen in the harness on virtual time: a volume with a control takes no
 // focus, follows the control and is never written by the screen; a main volume of 0 shows the
-// muted mark at the next tick; the saved Config.jsn differs only in the edited member.
+// muted mark at the next tick; the saved Config.jsn differs only in the edited member; Esc puts
+// back the volume from before the edit.
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "audio/formsoundvolume.h"
 #include "formharness.h"
@@ -72,6 +75,50 @@ TEST(FormSoundVolume, MainVolumeZeroShowsTheMutedMarkAndSavesOnlyThatMember)
     const auto after = soundformfiles::leavesOf("Config.jsn");
     EXPECT_EQ(after.value("sound-Volume"), "[0]");
     soundformfiles::expectOnlyChanged(before, after, {"sound-Volume", "sound-Enabled"});
+}
+
+TEST(FormSoundVolume, EscPutsBackTheVolumeFromBeforeTheEdit)
+{
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> edit;  // after the Enter that starts the edit
+        bool holdEnter;              // then Enter held: the box's default
+    };
+    const Case cases[] = {
+        {"steps up", {KEY_UP, KEY_UP, KEY_UP}, false},
+        {"stepped by ten past the top", {KEY_MENU, KEY_UP}, false},
+        {"a held Enter's default", {KEY_DOWN}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        config.setVolume(4);
+        FormSoundVolume* form = new FormSoundVolume();
+        std::vector<uint32_t> keys = {KEY_ENTER, KEY_ENTER};
+        keys.insert(keys.end(), c.edit.begin(), c.edit.end());
+        uint32_t t = tap(h, 100, keys);
+        if (c.holdEnter) {
+            h.press(KEY_ENTER, t, 1200);
+            t += 1300;
+        }
+        const uint32_t escAt = tap(h, t + 20, {KEY_ESC});
+        int edited = -1, restored = -1;
+        bool editing = true;
+        h.onPause = [&] {
+            if (h.now() == t)
+                edited = config.getVolumeValue(VOLUME_MAIN);
+            if (h.now() == escAt + 100) {
+                restored = config.getVolumeValue(VOLUME_MAIN);
+                editing = form->volumeBoxes[VOLUME_MAIN]->isEditing();
+                EXPECT_EQ(form->volumeBoxes[VOLUME_MAIN]->value, 4);
+            }
+        };
+        tap(h, escAt + 200, {KEY_5});
+        h.run(form, int((escAt + 400) / Harness::TICK_MS));
+        EXPECT_NE(edited, 4);
+        EXPECT_EQ(restored, 4);
+        EXPECT_FALSE(editing);
+    }
 }
 
 }  // namespace test_formsoundvolume
