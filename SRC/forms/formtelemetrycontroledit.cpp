@@ -427,7 +427,8 @@ void FormTelemetryControlEdit::setDecimals(int limit)
         box->setDecimals(std::min(decimals, MAX_SHOWN_DECIMALS));
         box->min = -limit;
         box->max = limit;
-        box->setValue(box->value, true);
+        // A box being edited keeps the value from before the edit, which its Esc puts back.
+        box->setValue(box->value, !box->isEditing());
     }
     busy = wasBusy;
 }

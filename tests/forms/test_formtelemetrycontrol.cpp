@@ -1,7 +1,7 @@
 // The telemetry-control list and editor in the harness: the list's kind texts and live outputs per
 // control, F4 into the editor and the row rebuilt after it, and in the editor the rows shown per
 // kind, the range ordering by the moved box, decimals, ranges and units per chosen sensor, a kind
-// change written at once, and a hostile record that still opens and draws.
+// change written at once, a hostile record that still opens and draws, and Esc after an edit.
 
 #include "formharness.h"
 #include "forms/formtelemetrycontrol.h"
@@ -642,6 +642,61 @@ TEST(FormTelemetryControlEdit, EnterOnEnabledShowsTheRowsAndUpLeadsOnToTheSensor
     EXPECT_TRUE(control(0).flags & TELCTRL_ENABLED);
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(focused, form->getComponent(FormTelemetryControlEdit::ROW_SENSOR));  // its one choice
+}
+
+TEST(FormTelemetryControlEdit, EscPutsBackTheValueFromBeforeTheEdit)
+{
+    // Receiver voltage in hundredths; the edits step the value, by hundreds too, or take the
+    // box's default with a held Enter, and end with Esc.
+    struct Case {
+        const char* what;
+        bool proportional;
+        int box;  // 0..2 the range, 3 threshold, 4 tolerance
+        const char* keys;
+    };
+    const Case cases[] = {
+        {"minimum stepped down", true, 0, "E D D X"},
+        {"maximum stepped by hundreds", true, 2, "E M M U U X"},
+        {"threshold near zero stepped up past it", false, 3, "E U U U U U U X"},
+        {"tolerance to its default", false, 4, "E U H X"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Harness h;
+        TelemetryControl& t = control(0);
+        makeProportional(t, {-5, 0, 5});
+        t.flags = c.proportional ? TELCTRL_ENABLED | TELCTRL_PROP : TELCTRL_ENABLED;
+        t.param = 4;
+        t.decimals = 2;
+        t.bin.threshold = -5;
+        t.bin.hysteresis = 3;
+        int32_t* stored[5] = {&t.prop.low, &t.prop.centre, &t.prop.high, &t.bin.threshold, &t.bin.hysteresis};
+        const int32_t before = *stored[c.box];
+        const uint32_t end = schedule(h, c.keys, 200);
+        int32_t edited = before, shown = 0;
+        bool editing = true;
+        h.onPause = [&] {
+            FormTelemetryControlEdit* f = editor();
+            if (!f)
+                return;
+            Intbox32* boxes[5]
+                = {f->rangeMinBox, f->rangeCentreBox, f->rangeMaxBox, f->thresholdBox, f->toleranceBox};
+            if (h.now() == 100)
+                boxes[c.box]->setFocus();
+            if (h.now() == end - 100)  // before the Esc
+                edited = *stored[c.box];
+            if (h.now() == end + 100) {
+                shown = boxes[c.box]->value;
+                editing = boxes[c.box]->isEditing();
+            }
+        };
+        h.run(new FormTelemetryControlEdit(&config.model, 0), ticksFor(end + 200));
+        h.onPause = nullptr;
+        EXPECT_NE(edited, before);
+        EXPECT_EQ(*stored[c.box], before);
+        EXPECT_EQ(shown, before);
+        EXPECT_FALSE(editing);
+    }
 }
 
 TEST(FormTelemetryControlEdit, ClosesAtOnceWithoutSuchAControl)
