@@ -249,7 +249,7 @@ void FormVario::buildMenu()
 
 // ---- showing -------------------------------------------------------------------------------------
 
-void FormVario::setValues()
+void FormVario::setValues(bool keepEdit)
 {
     guard = 1;
     Model::startEditing();
@@ -267,7 +267,7 @@ void FormVario::setValues()
     Intbox32* boxes[] = {deadPos, deadNeg, minimum, centre, maximum};
     for (int i = 0; i < 5; i++) {
         boxes[i]->setDecimals(s.decimals);
-        boxes[i]->setValue(values[i], true);
+        boxes[i]->setValue(values[i], !(keepEdit && boxes[i]->isEditing()));
     }
     bool noValue = true;
     bar->setValue(vario->getAlarmValue(nullptr, true, &noValue, 0, nullptr), true);
@@ -425,7 +425,7 @@ void FormVario::selectedIndexChanged(FormComponent* sender)
     s.deadZoneNeg = deadNeg->value;
     model->finishEditing(true);
     guard = 0;
-    setValues();
+    setValues(true);
 }
 
 // The same sensor: the range stays ordered, the changed box deciding which numbers give way.

@@ -35,7 +35,9 @@ public:
     static Form* instance(void*) { return new FormVario(); }
 
     void buildMenu();
-    void setValues();
+    // Shows the shown set; with keepEdit a box being edited keeps the value from before its edit
+    // as the one its Esc puts back.
+    void setValues(bool keepEdit = false);
     void checkButtons();
 
     void modeIndexChanged(FormComponent* sender);

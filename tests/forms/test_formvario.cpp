@@ -1,6 +1,7 @@
 // "Vario" in the harness: the rows and soft key 1 of each mode, the presets of the sensor mode and
 // of a chosen sensor, the range kept in order by the box that changed, a set whose sensor the
-// model lacks surviving other edits, the shown set following the switch, and the live bar.
+// model lacks surviving other edits, the shown set following the switch, the live bar, and Esc
+// after an edit.
 
 #include "audio/formvario.h"
 #include "audio/vario.h"
@@ -367,6 +368,62 @@ TEST_F(Vario, TheShownSetFollowsTheSwitchAndTheBarTheSensor)
     EXPECT_EQ(shownAfter, active);
     EXPECT_EQ(barAfter, 100);  // 3.00 m/s of 3.0
     EXPECT_EQ(key1, std::to_string(active + 1) + ")");
+}
+
+// Esc after an edit puts back the number from before it, also after steps of a hundred and a held
+// Enter's default.
+TEST_F(Vario, EscPutsBackTheNumberFromBeforeTheEdit)
+{
+    struct Case {
+        const char* what;
+        int box;
+        const char* keys;
+    };
+    const Case cases[] = {
+        {"dead zone stepped up", FormVario::BOX_DEAD_POS, "E U U U X"},
+        {"maximum stepped by hundreds", FormVario::BOX_MAXIMUM, "E M M U U X"},
+        {"minimum to its default", FormVario::BOX_MINIMUM, "E D H X"},
+    };
+    sensor(CLIMB, 2, 150, 2, "m/s");
+    m.vario.mode = VARIO_SENSOR;
+    VarioSettings& s = m.vario.settings[0];
+    s.enabled = 1;
+    s.sensorId = CLIMB;
+    s.sensorParam = 2;
+    s.decimals = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        s.deadZoneNeg = -3;
+        s.deadZonePos = 4;
+        s.minimum = -150;
+        s.centre = -5;
+        s.maximum = 450;
+        int32_t* stored[] = {&s.deadZoneNeg, &s.deadZonePos, &s.minimum, &s.centre, &s.maximum};
+        const int32_t before = *stored[c.box];
+        const uint32_t start = h.now() + 200;
+        const uint32_t end = schedule(h, c.keys, start);
+        int32_t edited = before, shown = 0;
+        h.onPause = [&] {
+            auto* f = dynamic_cast<FormVario*>(Harness::top());
+            if (!f)
+                return;
+            if (h.now() == start - 100)
+                f->box(c.box)->setFocus();
+            if (h.now() == end - 100)  // before the Esc
+                edited = *stored[c.box];
+            if (h.now() == end + 100) {
+                shown = f->box(c.box)->value;
+                EXPECT_FALSE(f->box(c.box)->isEditing());
+                Form::removeForm();
+            }
+        };
+        h.run(new FormVario(), ticksFor(end + 200));
+        h.onPause = nullptr;
+        h.closeAll();
+        EXPECT_NE(edited, before);
+        EXPECT_EQ(*stored[c.box], before);
+        EXPECT_EQ(shown, before);
+    }
 }
 
 }  // namespace test_formvario
