@@ -170,17 +170,26 @@ void FormAirbrElevator::selectedIndexChanged(FormComponent* box)
     if (!acceptsEdits() || !shown || j >= elevBoxCount)
         return;
     bool common;
-    int32_t delta;
+    int32_t shownBefore;
     {
         ModelAccessGuard access(model);
         common = isCommon();
-        delta = elevBoxes[j]->value - shown->brakeMix[ELEVATOR_ENTRY + j];
+        shownBefore = shown->brakeMix[ELEVATOR_ENTRY + j];
     }
+    const int32_t delta = elevBoxes[j]->value - shownBefore;
     const bool symmetric = SymmetricDisp_Get();
+    static_assert(MAX_SERVOS <= SetBeforeEdit::VALUES, "every elevator entry fits the values kept for Esc");
+    const bool escaped = escapedSetEdit(*elevBoxes[j], shownBefore, [this](FlightMode& mode, int32_t* out) {
+        for (int k = 0; k < elevBoxCount; k++)
+            out[k] = mode.brakeMix[ELEVATOR_ENTRY + k];
+    });
     writeEdit(common, [&](FlightMode& mode) {
+        const int32_t* before = symmetric && escaped ? valuesBeforeEdit(mode) : nullptr;
         for (int k = 0; k < elevBoxCount; k++) {
             int16_t& entry = mode.brakeMix[ELEVATOR_ENTRY + k];
-            if (symmetric) {
+            if (before) {
+                entry = int16_t(before[k]);
+            } else if (symmetric) {
                 // A common set only moves by a change; an unchanged one is left as stored.
                 if (!common || delta != 0)
                     entry = int16_t(std::clamp(entry + delta, -MIX_LIMIT, MIX_LIMIT));

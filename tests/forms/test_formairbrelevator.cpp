@@ -82,6 +82,7 @@ TEST(FormAirbrElevator, AnEditMovesTheElevatorsWithSymAndWritesTheFlightModesOfT
         bool symmetric;
         bool common;
         Three mode0, mode1;
+        const char* keys = "E UUUUUUUUUU E";
     };
     // S1 +10. Flight mode 0 (shown) starts at 100/195/7, flight mode 1 at 101/196/8.
     const Case cases[] = {
@@ -111,6 +112,20 @@ TEST(FormAirbrElevator, AnEditMovesTheElevatorsWithSymAndWritesTheFlightModesOfT
          true,
          {110, 0, 7},
          {110, 0, 8}},
+        {"sym on, Esc: S2 back from where 200 held it",
+         TAIL_TWO_ELEVATORS,
+         true,
+         false,
+         {100, 195, 7},
+         {101, 196, 8},
+         "E UUUUUUUUUU X"},
+        {"sym on, common, Esc: every flight mode back",
+         TAIL_TWO_ELEVATORS,
+         true,
+         true,
+         {100, 195, 7},
+         {101, 196, 8},
+         "E UUUUUUUUUU X"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -121,7 +136,7 @@ TEST(FormAirbrElevator, AnEditMovesTheElevatorsWithSymAndWritesTheFlightModesOfT
         SymmetricDisplay = c.symmetric;
         auto* form = new FormAirbrElevator(nullptr);
         int shownS2 = -1;
-        const uint32_t end = schedule(f.h, "E UUUUUUUUUU E");
+        const uint32_t end = schedule(f.h, c.keys);
         f.h.onPause = [&] {
             if (f.h.now() == end + 100 && form->elevBoxes[1])
                 shownS2 = form->elevBoxes[1]->value;
