@@ -168,7 +168,9 @@ void FormAirbrAileron::selectedIndexChanged(FormComponent* box)
     if (!acceptsEdits() || !shown)
         return;
     int editedColumn = -1;
+    int editedRow = -1;
     int32_t delta[ROWS] = {};
+    int32_t shownBefore = 0;
     bool common;
     {
         ModelAccessGuard access(model);
@@ -177,16 +179,29 @@ void FormAirbrAileron::selectedIndexChanged(FormComponent* box)
             for (int r = 0; r < ROWS; r++)
                 if (box && rowBoxes(r)[k] == box) {
                     editedColumn = k;
-                    delta[r] = rowBoxes(r)[k]->value - stored(*shown, r, k);
+                    editedRow = r;
+                    shownBefore = stored(*shown, r, k);
+                    delta[r] = rowBoxes(r)[k]->value - shownBefore;
                     break;
                 }
     }
     const bool symmetric = SymmetricDisp_Get();
+    // Only the edited row moves with it, so only that row is kept for an Esc.
+    static_assert(MAX_COLUMNS <= SetBeforeEdit::VALUES, "a row fits the values kept for Esc");
+    const bool escaped = editedRow >= 0
+        && escapedSetEdit(*rowBoxes(editedRow)[editedColumn], shownBefore,
+                          [&](FlightMode& mode, int32_t* out) {
+                              for (int k = 0; k < columnCount; k++)
+                                  out[k] = stored(mode, editedRow, k);
+                          });
     writeEdit(common, [&](FlightMode& mode) {
+        const int32_t* before = symmetric && escaped ? valuesBeforeEdit(mode) : nullptr;
         for (int k = 0; k < columnCount; k++)
             for (int r = 0; r < ROWS; r++) {
                 // A common set only moves by a change; an unchanged row is left as stored.
-                if (symmetric && !(common && delta[r] == 0))
+                if (before && r == editedRow)
+                    store(mode, r, k, before[k]);
+                else if (symmetric && !(common && delta[r] == 0))
                     store(mode, r, k, stored(mode, r, k) + delta[r]);
                 else if (!symmetric)
                     store(mode, r, k, rowBoxes(r)[k] ? rowBoxes(r)[k]->value : 0);
