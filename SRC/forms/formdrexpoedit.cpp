@@ -321,16 +321,27 @@ void FormDrExpoEdit::storeEdit(FormComponent* sender)
     if (!shown)
         return;
     if (SymmetricDisp_Get()) {
-        // The row's partner moves by the edited box's change against its stored value.
+        // The row's partner moves by the edited box's change against its stored value; Esc puts
+        // it back as it was when the edit began, also where its range held it on the way.
         int8_t stored[4];
         shown->getRawDrExpo(&stored[0], &stored[1], &stored[2], &stored[3], shownPosition);
         Intbox32* boxes[4] = {rateNeg, ratePos, expoNeg, expoPos};
-        ValuesUpdate update(*this);
+        const int position = shownPosition;
+        const auto take = [this, position](FlightMode& mode, int32_t* out) {
+            int8_t v[4] = {};
+            if (FunctionSpec* s = functionSettings(mode))
+                s->getRawDrExpo(&v[0], &v[1], &v[2], &v[3], position);
+            std::copy(v, v + 4, out);
+        };
         for (int i = 0; i < 4; i++) {
             if (boxes[i] != sender || !boxes[i]->hasFocus())
                 continue;
+            const bool escaped = escapedSetEdit(*boxes[i], stored[i], take);
+            const FlightMode* mode = shownFlightMode();
+            const int32_t* before = escaped && mode ? valuesBeforeEdit(*mode) : nullptr;
             Intbox32* partner = boxes[i ^ 1];
-            partner->setValue(partner->value + boxes[i]->value - stored[i], true);
+            ValuesUpdate update(*this);
+            partner->setValue(before ? before[i ^ 1] : partner->value + boxes[i]->value - stored[i], true);
         }
     }
     const int8_t dn = int8_t(rateNeg->value), dp = int8_t(ratePos->value);

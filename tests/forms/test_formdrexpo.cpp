@@ -260,6 +260,13 @@ TEST(DrExpoEdit, SymMovesThePartnerByTheChangeWithinItsRange)
          "DDDDDDDDDD",
          {0, 20, 0, 0}},
         {"expo partner clamps at -100", true, 4, {100, 100, -95, -50}, "DDDDDDDDDD", {100, 100, -100, -60}},
+        {"Esc puts back a partner that 0 held", true, 3, {5, 30, 0, 0}, "DDDDDDDDDD X", {5, 30, 0, 0}},
+        {"Esc puts back a partner that -100 held",
+         true,
+         4,
+         {100, 100, -95, -50},
+         "DDDDDDDDDD X",
+         {100, 100, -95, -50}},
         {"Sym. off: the negative box alone", false, 3, {80, 100, 0, 0}, "UUU", {83, 100, 0, 0}},
     };
     for (const Case& c : cases) {
