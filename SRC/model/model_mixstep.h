@@ -12,6 +12,7 @@
 #include "model/model_curve.h"
 #include "model/model_mix.h"
 #include "model/model_shapingstep.h"
+#include "runtime/utils.h"
 
 namespace mixstep {
 
@@ -207,8 +208,10 @@ inline MixDelayLimits delayLimitsOf(const FunctionMix& mix, int16_t dt)
         cl = rated.mirrored;
     }
 
-    dest.result = static_cast<int16_t>(truncToInt(k * cm));
-    dest.mirrorResult = oneSide ? dest.result : static_cast<int16_t>(truncToInt(k * cl));
+    // A steep curve's end can give far more than the result holds: held at its ends, as a wrap
+    // would flip the slave's servos to their other end.
+    dest.result = saturate16(truncToInt(k * cm));
+    dest.mirrorResult = oneSide ? dest.result : saturate16(truncToInt(k * cl));
     if (sLink == 1) {
         slave->positiveTotal += dest.result;
         slave->negativeTotal += dest.mirrorResult;
