@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "model/model_switches.h"
+#include "runtime/utils.h"
 
 class CurveTable;
 class Model;
@@ -63,7 +64,9 @@ public:
     int16_t share(int c, uint8_t servo) const
     {
         const int percent = c > 0 ? sOutput[servo] : sOutputN[servo];
-        return static_cast<int16_t>(percent * c / 100);
+        // Past 100 % a result near its ends gives more than a share holds: held at its ends, as
+        // a wrap would flip the servo to its other end.
+        return saturate16(int64_t(percent) * c / 100);
     }
 };
 

@@ -84,6 +84,17 @@ TEST_F(MixExtremes, ARisingChainNeverSendsItsServoBack)
              addMix(m, steepMix(), FUNC_USER_FIRST, FUNC_USER_FIRST + 1);
              m.servos.data[0].servoCode = SERVO_USER_FIRST + 1;
          }},
+        // A 125 % share of a two-flap slave's servo in a result near the 16-bit end.
+        {"share of a result near the end",
+         [](Model& m) {
+             m.wingType = 3;
+             addStickFunction(m, FUNC_USER_FIRST);
+             addStickFunction(m, FUNC_FLAP);
+             FunctionMix mix = steepMix();
+             mix.sOutput[0] = 125;
+             addMix(m, mix, FUNC_USER_FIRST, FUNC_FLAP);
+             m.servos.data[0].servoCode = SERVO_FLP_FIRST;
+         }},
     };
     for (const Case& c : cases) {
         SetUp();
