@@ -123,8 +123,10 @@ inline MixDelayLimits delayLimitsOf(const FunctionMix& mix, int16_t dt)
     // A flight-mode change jumps every state to its target (Model::applyDelay), as no delays do.
     static constexpr MixDelayLimits jumps{};
     const MixDelayLimits& delays = model->actualFlightMode == model->previousFlightMode ? limits : jumps;
+    // A target past 16 bits (an M-Link total with what S-Link mixes added) is held at the ends:
+    // a wrap would turn the master's value to the other side.
     auto delayed = [](int64_t target, int16_t current, int rise, int fall) -> int16_t {
-        return shapingstep::slewedWithin(static_cast<int16_t>(target), current, rise, fall);
+        return shapingstep::slewedWithin(saturate16(target), current, rise, fall);
     };
 
     // The switch share, faded by the switch delays.

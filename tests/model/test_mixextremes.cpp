@@ -10,6 +10,9 @@ namespace {
 
 enum : int { IN_STICK = 0 };
 
+constexpr uint8_t S_LINK_PLUS = 1 << 3;
+constexpr uint8_t M_LINK_PLUS = 1 << 1;
+
 // A mix at full intensity, always on, through a straight line from the origin.
 FunctionMix fullMix(uint8_t extraBits)
 {
@@ -94,6 +97,20 @@ TEST_F(MixExtremes, ARisingChainNeverSendsItsServoBack)
              mix.sOutput[0] = 125;
              addMix(m, mix, FUNC_USER_FIRST, FUNC_FLAP);
              m.servos.data[0].servoCode = SERVO_FLP_FIRST;
+         }},
+        // Three mixes shifted up by 125 % linked into the slave's total, which an M-Link mix
+        // takes on: 5000 + 3 x 10000 at full stick.
+        {"M-Link total past 16 bits",
+         [](Model& m) {
+             addStickFunction(m, FUNC_USER_FIRST);
+             addStickFunction(m, FUNC_USER_FIRST + 1);
+             addStickFunction(m, FUNC_USER_FIRST + 2);
+             FunctionMix shifted = fullMix(S_LINK_PLUS);
+             shifted.pointsOut[0] = 125;
+             for (int i = 0; i < 3; i++)
+                 addMix(m, shifted, FUNC_USER_FIRST, FUNC_USER_FIRST + 1);
+             addMix(m, fullMix(M_LINK_PLUS), FUNC_USER_FIRST + 1, FUNC_USER_FIRST + 2);
+             m.servos.data[0].servoCode = SERVO_USER_FIRST + 2;
          }},
     };
     for (const Case& c : cases) {
