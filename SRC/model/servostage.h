@@ -128,7 +128,9 @@ inline int16_t aileronDifferential(const FlightMode& fm, int64_t b, int64_t brak
         e = 0;
     if (e > 5000)
         e = 5000;
-    return static_cast<int16_t>(value * e / 4000);
+    // Past 100 % a value near the ends (a mix share) gives more than 16 bits: held at the ends, as
+    // a wrap would flip the aileron to its other end.
+    return saturate16(value * e / 4000);
 }
 
 // ModelServo::runStage of servo s with its settings k (servoSettingsOf for dt); fadeTime() gives

@@ -98,6 +98,19 @@ TEST_F(MixExtremes, ARisingChainNeverSendsItsServoBack)
              addMix(m, mix, FUNC_USER_FIRST, FUNC_FLAP);
              m.servos.data[0].servoCode = SERVO_FLP_FIRST;
          }},
+        // An aileron servo's share through a differential of 125 %, of a result near the end.
+        {"differential of a share near the end",
+         [](Model& m) {
+             m.wingType = 1;
+             addStickFunction(m, FUNC_USER_FIRST);
+             addStickFunction(m, FUNC_AILERON);
+             m.flightModes[0].aDiffPos[0] = 125;
+             m.flightModes[0].aDiffNeg[0] = 125;
+             FunctionMix mix = steepMix();
+             mix.bits |= MIX_S_DIFF;
+             addMix(m, mix, FUNC_USER_FIRST, FUNC_AILERON);
+             m.servos.data[0].servoCode = SERVO_AIL_FIRST;
+         }},
         // Three mixes shifted up by 125 % linked into the slave's total, which an M-Link mix
         // takes on: 5000 + 3 x 10000 at full stick.
         {"M-Link total past 16 bits",
