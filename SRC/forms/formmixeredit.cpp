@@ -6,6 +6,7 @@
 #include "model/model.h"
 #include "runtime/localecpp.h"
 #include "runtime/messageids.h"
+#include "runtime/utils.h"
 
 namespace {
 
@@ -50,7 +51,9 @@ bool FormMixerEdit::isCommon()
 
 int16_t FormMixerEdit::markerOutput(int16_t result, int16_t switchState)
 {
-    return switchState == 0 ? 0 : int16_t(int32_t(result) * SWITCH_ON / switchState);
+    // A result near its ends with the switch partly on gives more than 16 bits: held at the ends,
+    // as a wrap would stand the marker on the wrong side.
+    return switchState == 0 ? 0 : saturate16(int32_t(result) * SWITCH_ON / switchState);
 }
 
 void FormMixerEdit::addConnectionRows()

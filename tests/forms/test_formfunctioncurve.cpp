@@ -374,6 +374,7 @@ TEST(CurveEditorMarker, StandsAtTheInputAndTheOutputAsIfTheSwitchWereOn)
         {"mix: switch half on shows the full output", true, -1000, 400, 2000, -1000, 800},
         {"mix: switch off stands on the zero line", true, 3000, 0, 0, 3000, 0},
         {"mix: a factor of 0 never divides", true, 3000, 1200, 0, 3000, 0},
+        {"mix: a full result, the switch half on, stays at the top", true, 4000, 32767, 2000, 4000, 32767},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
