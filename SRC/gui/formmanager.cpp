@@ -76,7 +76,10 @@ ResultCode FormManager::addForm(Form* form, bool ignoreHeld)
     formPeriod = form->getTimeout();
     returnValue = 0;
     ignoreHeldKey = ignoreHeld ? 1 : 0;
-    if (formVec.append(form) != 0) {
+    // Each open form holds a run loop on the thread's stack: past MAX_OPEN_FORMS (far deeper than
+    // any path through the screens) an opener that never stops, such as an application asking
+    // for a screen in every step, is refused before the stack runs out.
+    if (formVec.count >= MAX_OPEN_FORMS || formVec.append(form) != 0) {
         // Every caller hands over a new form and forgets it, so a refused one is ours to free;
         // the form below keeps its timer.
         delete form;

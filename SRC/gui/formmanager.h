@@ -60,6 +60,9 @@ public:
     // The singleton, built on first use.
     static FormManager* instance(Display* display = nullptr);
 
+    // The most forms open at once.
+    static constexpr unsigned MAX_OPEN_FORMS = 64;
+
     // 7 for a null form; 1 when the stack cannot grow (the form is deleted, as every caller
     // hands over a new one); otherwise 0 once the form has closed.
     ResultCode addForm(Form* form, bool ignoreHeld);

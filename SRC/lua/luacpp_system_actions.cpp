@@ -952,8 +952,8 @@ void checkExternalLink()
     } else {
         form = viewerFor(path);
     }
-    if (form)
-        FormManager::instance()->addForm(form, true);
+    if (form && FormManager::instance()->addForm(form, true) == 1)
+        writeError("openExternal: %s not opened, too many screens open\n", path);
 }
 
 }  // namespace Lua

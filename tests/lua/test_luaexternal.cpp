@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -16,10 +17,12 @@
 #include "forms/formimagedata.h"
 #include "forms/formselectmodel.h"
 #include "gui/formmanager.h"
+#include "lua/luaconsole.h"
 #include "lua/luaengine.h"
 #include "luaprobe.h"
 #include "model/config.h"
 #include "picturefiles.h"
+#include "runtime/globals.h"
 #include "runtime/ioc.h"
 #include "runtime/messageids.h"
 #include "runtime/sdram_allocator.h"
@@ -191,6 +194,33 @@ TEST_F(External, AScreenThatRestartsTheEngineWaitsForTheOutermostStep)
     lua_getglobal(Lua::L, "steps");
     EXPECT_GT(lua_tointeger(Lua::L, -1), 0);  // and it runs
     lua_pop(Lua::L, 3);
+}
+
+// An application asking for a screen in every step stacks one screen on the other until the
+// manager refuses the next; the console says so and the transmitter runs on. Each open screen
+// holds a loop on the thread's stack, which a stack without end would exhaust.
+TEST_F(External, AScreenAskedInEveryStepStopsAtTheDeepestStack)
+{
+    Harness h;
+    Lua::clearTextLines();
+    startApp("return { loop = function() system.openExternal(':info') end }");
+    unsigned deepest = 0;
+    int ticksAtTheBound = 0;
+    h.onPause = [&] {
+        deepest = std::max(deepest, unsigned(formVec.count));
+        if (formVec.count >= FormManager::MAX_OPEN_FORMS && ++ticksAtTheBound == 20)
+            h.stop();
+    };
+    h.run(new ProbeForm, 4000);
+    EXPECT_EQ(deepest, FormManager::MAX_OPEN_FORMS);
+    EXPECT_EQ(ticksAtTheBound, 20);
+    char console[4096];
+    Lua::copyConsole(console, sizeof console);
+    EXPECT_NE(std::string(console).find("openExternal: :info not opened, too many screens open"),
+              std::string::npos)
+        << console;
+    h.closeAll();
+    EXPECT_EQ(formVec.count, 0u);
 }
 
 }  // namespace test_luaexternal
