@@ -517,6 +517,8 @@ void close()
         });
         L = nullptr;
     }
+    // A screen asked for and not yet opened goes with its application.
+    extRequest = 0;
     // The applications' device requests go with them.
     const bool access = Model::startEditingIf();
     config.model.getDeviceStruct()->resetWithCode();
@@ -623,7 +625,10 @@ int runStep(AppFunctions which, int value)
     serialTimerTick(L);
     LuaZtBusTick(L);
     const uint32_t opened = openings;
-    checkExternalLink();
+    // A screen an application asked for opens at a step that runs applications on, never while
+    // the engine closes: its loop would run the applications' loops inside the close.
+    if (which != APP_CLOSE)
+        checkExternalLink();
     // A screen opened there may have closed the engine, or closed and opened it again (model
     // selection, a new model, USB): the new state has run its own init, this step is over.
     if (!L)

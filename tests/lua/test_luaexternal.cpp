@@ -223,4 +223,27 @@ TEST_F(External, AScreenAskedInEveryStepStopsAtTheDeepestStack)
     EXPECT_EQ(formVec.count, 0u);
 }
 
+// A screen asked for in the last step before the engine closes (another model selected, the
+// applications reloaded) opens neither while the engine closes, where its loop would run the
+// applications' loops inside the close, nor later under the next engine.
+TEST_F(External, ClosingTheEngineDropsTheScreenAskedFor)
+{
+    Harness h;
+    startApp("return { loop = function() system.openExternal(':info') end }");
+    ASSERT_EQ(Lua::runStep(Lua::APP_LOOP, 0), 0);  // the request waits for the next step
+    int screensOpened = 0;
+    h.onPause = [&] {
+        ++screensOpened;
+        h.stop();  // a screen opened: end its loop
+    };
+    Lua::close();
+    EXPECT_EQ(screensOpened, 0);
+    EXPECT_EQ(formVec.count, 0u);
+    h.onPause = nullptr;
+    // The next engine's apps ask for nothing; a step opens nothing.
+    startApp("return { loop = function() end }");
+    run(h);
+    EXPECT_TRUE(opened.empty()) << opened.front();
+}
+
 }  // namespace test_luaexternal
