@@ -15,6 +15,7 @@
 #include "runtime/localecpp.h"
 #include "runtime/messageids.h"
 #include "runtime/safesave.h"
+#include "runtime/stringcpp.h"
 #include "runtime/utils.h"
 
 namespace {
@@ -557,8 +558,9 @@ namespace ModelFile {
 
 void recordFilename(Model& model, const char* name)
 {
-    const size_t n = std::strlen(name);
-    copyString(model.filename, n > FILENAME_CHARS ? name + n - FILENAME_CHARS : name, FILENAME_CHARS);
+    // The last 14 bytes of a longer name, without the part of a character cut there.
+    const char* tail = name + utf8TailStart(name, std::strlen(name), FILENAME_CHARS);
+    copyString(model.filename, tail, FILENAME_CHARS);
 }
 
 bool claimFilename(Model& model, const char* loadedPath)

@@ -437,6 +437,16 @@ size_t utf8CutLength(const char* text, size_t length, size_t max)
     return n;
 }
 
+size_t utf8TailStart(const char* text, size_t length, size_t max)
+{
+    if (length <= max)
+        return 0;
+    size_t n = length - max;
+    while (n < length && isContinuation(text[n]))
+        n++;
+    return n;
+}
+
 void copyCut(char* dst, size_t size, const char* text, size_t length)
 {
     if (size == 0)

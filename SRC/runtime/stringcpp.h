@@ -13,6 +13,9 @@ enum : uint8_t {
 // How many bytes of `text` (`length` bytes long) fit in `max` bytes without cutting a UTF-8
 // character in two: `length` when it fits, else `max` less a partial character's bytes.
 size_t utf8CutLength(const char* text, size_t length, size_t max);
+// Where the last `max` bytes of `text` (`length` bytes long) begin, moved on past a character cut
+// there: 0 when it fits.
+size_t utf8TailStart(const char* text, size_t length, size_t max);
 // Copies as much of `text` (`length` bytes) as `size` bytes hold with the NUL, never a character
 // in part: a part character shows as a broken glyph, and the model file's reader drops it.
 // Nothing for a size of 0; an empty text for none.

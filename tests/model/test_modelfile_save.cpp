@@ -194,6 +194,22 @@ TEST_F(ModelFileLoad, RecordsTheNameTheFileWasOpenedBy)
     dir.writeFile("a-name-of-many-chars.jsn", doc);
     ASSERT_EQ(m.load("a-name-of-many-chars.jsn", true), 0);
     EXPECT_STREQ(m.filename, "many-chars.jsn");
+
+    // A character the last 14 bytes would cut is left out whole.
+    const struct {
+        const char* opened;
+        const char* kept;
+    } cut[] = {
+        {"F\u00FCllmodell1.jsn", "llmodell1.jsn"},
+        {"\u4E2Dmodel1234.jsn", "model1234.jsn"},
+        {"\U0001F600model123.jsn", "model123.jsn"},
+        {"ab\u00FCmodel123.jsn", "\u00FCmodel123.jsn"},
+    };
+    for (const auto& c : cut) {
+        SCOPED_TRACE(c.opened);
+        ASSERT_EQ(loadText(m, c.opened, doc), 0);
+        EXPECT_STREQ(m.filename, c.kept);
+    }
 }
 
 TEST_F(ModelFileLoad, LoadingTwiceDoesNotCarryTheFirstModelOver)
