@@ -22,6 +22,7 @@
 #include "runtime/localecpp.h"
 #include "runtime/messageids.h"
 #include "runtime/radiolink.h"
+#include "runtime/stringcpp.h"
 #include "runtime/system.h"
 #include "runtime/telemetry_units.h"
 #include "telemetry/devicestruct.h"
@@ -672,7 +673,7 @@ int getDevices(lua_State* L)
 struct OutputEntry {
     int16_t code;
     int16_t value;
-    char label[40];
+    char label[String::MAX_LENGTH + 1];  // any label a String holds: a function's name and " (n)"
 };
 
 constexpr int MAX_OUTPUTS = 24;
@@ -686,14 +687,16 @@ int getServos(lua_State* L)
     if (!(m.mixModeFlags & MIXMODE_24CH) && n > MAX_OUTPUTS_WITHOUT_24CH)
         n = MAX_OUTPUTS_WITHOUT_24CH;
     {
-        String label(40);  // gone before the Lua values are made
+        // Gone before the Lua values are made. Room for any label: a fixed String refuses, whole,
+        // what it cannot hold.
+        String label(String::MAX_LENGTH + 1);
         for (int i = 0; i < n; i++) {
             const ModelServo servo = i < m.servos.count ? m.servos.data[i] : ModelServo();
             outputs[i].code = servo.servoCode;
             outputs[i].value = servo.getLastValue();
             label.assign("");
             setServoLabel(&m, servo.servoCode, i, &label);
-            std::snprintf(outputs[i].label, sizeof outputs[i].label, "%s", label.text);
+            copyCut(outputs[i].label, sizeof outputs[i].label, label.text);
         }
     }
     m.finishEditing(false);

@@ -228,6 +228,26 @@ TEST_F(LuaSystem, SwitchInfoModeLettersAndSwitchValues)
               "nil number 0 false false");
 }
 
+TEST_F(LuaSystem, ServoLabelsKeepLongFunctionNames)
+{
+    // A name of 15 characters, as the name editor takes them: 45 bytes of three-byte characters.
+    std::string name;
+    for (int i = 0; i < 15; i++)
+        name += "\u4E2D";
+    ModelServo* servo = config.model.getServo(0);
+    const int16_t savedCode = servo->servoCode;
+    const Vector<ModelFunction> savedFunctions = config.model.functions;
+    ModelFunction yaw;
+    yaw.code = 11;  // the tail's yaw, which output code 285 names
+    yaw.label.assign(name.c_str());
+    EXPECT_EQ(config.model.functions.append(yaw), 0);
+    config.model.functions.sort();
+    servo->servoCode = 285;
+    EXPECT_EQ(runOne("show('[' .. system.getServos()[1].label .. ']')"), "[" + name + " (1)]");
+    servo->servoCode = savedCode;
+    config.model.functions = savedFunctions;
+}
+
 TEST_F(LuaSystem, ServosAttitudeAndTimeCounter)
 {
     config.model.getServo(11)->lastValue = -2000;
