@@ -41,6 +41,9 @@ constexpr uint8_t NO_VALUE_AGE = 255;
 constexpr uint8_t TELEMETRY_UTF8 = 0x20;
 constexpr uint8_t TYPE_DATE_TIME = 5;
 constexpr uint8_t TYPE_GPS = 9;
+// Room for a sensor's texts in UTF-8: a label of 44 terminal characters, two bytes each at most, or
+// a device's name, a blank, the language's "Pin" (up to 127 bytes) and the pin's number.
+constexpr int SENSOR_TEXT_BYTES = 160;
 
 void setInt(lua_State* L, const char* key, lua_Integer v)
 {
@@ -232,7 +235,7 @@ struct SensorCopies {
     Vector<DeviceName> devices{MAX_DEVICES};
     VKMParam slots[VKM_SLOTS];
     bool slotUsed[VKM_SLOTS] = {};
-    String name{96};
+    String name{SENSOR_TEXT_BYTES};  // built in UTF-8
 };
 
 void copyDevices(Vector<DeviceName>& out)
@@ -271,7 +274,7 @@ const char* deviceName(Vector<DeviceName>& devices, uint32_t id)
 // A text of the terminal device's character set (or UTF-8 already) as UTF-8.
 void pushConverted(lua_State* L, const char* text, bool utf8)
 {
-    pushFilled(L, 160, [&](String& s) { appendStringFromVandrel(s, text, utf8); });
+    pushFilled(L, SENSOR_TEXT_BYTES, [&](String& s) { appendStringFromVandrel(s, text, utf8); });
 }
 
 void setValueKeys(lua_State* L, const Telemetry& t)
@@ -311,7 +314,7 @@ void pushSensor(lua_State* L, const Telemetry& t, const char* sensorName)
     lua_setfield(L, -2, "label");
     pushConverted(L, t.unit, utf8);
     lua_setfield(L, -2, "unit");
-    pushConverted(L, sensorName, false);
+    pushConverted(L, sensorName, true);
     lua_setfield(L, -2, "sensorName");
     setValueKeys(L, t);
 }
@@ -324,7 +327,7 @@ void sensorName(SensorCopies& c, const Telemetry& t, String& out)
     if (t.id == VKM_DEVICE && t.param - 1 < VKM_SLOTS && c.slotUsed[t.param - 1]) {
         const VKMParam& slot = c.slots[t.param - 1];
         if (const char* name = deviceName(c.devices, slot.deviceId)) {
-            out.append(name);
+            appendStringFromVandrel(out, name);
             out.append(" ");
             out.append(Locale::get(MSG_PIN)->text);
             out.int2string(slot.pin, 0, 0, 0, false);
@@ -332,12 +335,14 @@ void sensorName(SensorCopies& c, const Telemetry& t, String& out)
         return;
     }
     if (const char* name = deviceName(c.devices, t.id)) {
-        out.append(name);
+        appendStringFromVandrel(out, name);
         return;
     }
     const int owner = c.sensors.find(SensorKey{t.id, 0});
-    if (owner >= 0)
-        out.append(c.sensors.data[owner].label);
+    if (owner >= 0) {
+        const Telemetry& device = c.sensors.data[owner];
+        appendStringFromVandrel(out, device.label, (device.flags & TELEMETRY_UTF8) != 0);
+    }
 }
 
 // The table of getSensors from its copies (argument 1, a light userdata).

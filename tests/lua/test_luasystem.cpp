@@ -15,6 +15,7 @@
 #include "luaengine_fixture.h"
 #include "model/config.h"
 #include "platform/firmware_clock.h"
+#include "runtime/localecpp.h"
 #include "runtime/sdram_allocator.h"
 #include "telemetry/devicestruct.h"
 
@@ -178,6 +179,23 @@ TEST_F(LuaSystem, SensorTablesOfPlainDecimalDateTimeAndGpsRecords)
     EXPECT_EQ(runOne("show(system.getSensorByID(999, 1), system.getSensorValueByID(512, 1).label,"
                      " system.getSensorValueByID(512, 1).valid)"),
               "nil nil true");
+}
+
+TEST_F(LuaSystem, SensorNamesComeOutAsUtf8)
+{
+    // A VKM slot's sensor is named by its device (terminal characters: "~" is "\u00BB") and the
+    // language's word for "Pin" (UTF-8 already): each piece converted once.
+    dir.writeFile("Lang/zh/lang.jsn", "[{\"id\":695,\"text\":\"\u5F15\u811A\"}]");
+    ASSERT_EQ(locale.setLocaleFromFile("zh"), 0);
+    Device device;
+    device.id = 0x300;
+    std::strcpy(device.name, "GPS~");
+    config.model.getDeviceStruct()->devices.append(device);
+    config.model.vkmData[2].deviceId = 0x300;
+    config.model.vkmData[2].pin = 3;
+    const std::string name = runOne("show(system.getSensors()[1].sensorName)");
+    locale.setLocaleFromFile("en");
+    EXPECT_EQ(name, "GPS\u00BB \u5F15\u811A3");
 }
 
 TEST_F(LuaSystem, PropertiesByTheirExactNames)
