@@ -464,6 +464,7 @@ void MainWindow::tickEvent()
 
     followControlTypes();
     lcd->updateOnNewFrame();
+    releaseReadKeys();
 
     // On the firmware's clock, which a test's emulated time also drives, so a slow machine
     // cannot cut a hold short.
@@ -482,6 +483,7 @@ void MainWindow::tickEvent()
         = chooseFile(nullptr, tr("Open json model file"), tr("Json files (*.jsn);;All files(*.*)"), false);
     askingForFile = false;
     buttonStates.store(0);
+    pendingReleases = 0;
     fileOpenRequest.store(false, std::memory_order_release);
 }
 
@@ -495,7 +497,7 @@ void MainWindow::startFirmware()
 
 void MainWindow::paceTick()
 {
-    const int interval = keyboardKeys ? TICK_MS : HOUSEKEEPING_MS;
+    const int interval = keyboardKeys || pendingReleases ? TICK_MS : HOUSEKEEPING_MS;
     if (tickTimer->interval() != interval)
         tickTimer->setInterval(interval);
 }
@@ -563,18 +565,40 @@ void MainWindow::keyReleaseEvent(QKeyEvent* event)
 void MainWindow::setButton(ButtonCode code)
 {
     buttonStates.fetch_or(code);
+    pressPauses = txPauseCount();  // after the press went in
+    pendingReleases &= ~uint32_t(code);
     showButtonStates(false);
 }
 
 void MainWindow::clrButton(ButtonCode code)
 {
-    buttonStates.fetch_and(~code);
+    if (firmwareReadPresses()) {
+        buttonStates.fetch_and(~code);
+    } else {
+        pendingReleases |= code;
+        paceTick();
+    }
     showButtonStates(true);
+}
+
+bool MainWindow::firmwareReadPresses() const
+{
+    // A firmware that does not run reads nothing, now or later.
+    return !firmwareRunning() || firmwareReturned() || txPauseCount() - pressPauses >= 2;
+}
+
+void MainWindow::releaseReadKeys()
+{
+    if (pendingReleases && firmwareReadPresses()) {
+        buttonStates.fetch_and(~pendingReleases);
+        pendingReleases = 0;
+    }
 }
 
 void MainWindow::showButtonStates(bool withTerminalKeys)
 {
-    QString text = QStringLiteral("Buttons: ") + binary(buttonStates.load(), 20);
+    // The keys the user holds: one let go is shown so at once, whether or not the firmware has read it.
+    QString text = QStringLiteral("Buttons: ") + binary(buttonStates.load() & ~pendingReleases, 20);
     if (withTerminalKeys)
         text += QStringLiteral(", VD Buttons: ") + binary(VDButtons.load(), 8);
     statusBar()->showMessage(text, STATUS_MS);

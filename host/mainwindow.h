@@ -140,6 +140,9 @@ public:
     // Gives the switch widgets and sliders the control types the firmware published last; the
     // tick calls it.
     void followControlTypes();
+    // Lets go of the keys released before the firmware had read them, once it has; the tick
+    // calls it.
+    void releaseReadKeys();
     // The firmware thread's run() has returned; its state may be read from here on.
     bool firmwareReturned() const { return thread && thread->hasReturned(); }
     // Starts on the first tick, or earlier through startFirmware.
@@ -246,6 +249,11 @@ private:
     // The tick's pace: fine while a keyboard key is held, for its watch; slow otherwise.
     void paceTick();
     uint32_t lastKeyPress = 0;
+    // Keys let go before the firmware had read their press stay in the mask until it has (a tap
+    // whose press and release came between two of its reads was lost); the tick lets go of them.
+    uint32_t pendingReleases = 0;
+    uint32_t pressPauses = 0;  // the firmware's pause count at the last press
+    bool firmwareReadPresses() const;
     Display* display = nullptr;
     DisplayDriver* lcd = nullptr;
     MyThread* thread = nullptr;

@@ -41,6 +41,8 @@ int64_t zoneOffset(int64_t utc)
 const FirmwareClock hostClock{hostNow, hostSleep, nullptr};
 const FirmwareClock* current = &hostClock;
 
+std::atomic<uint32_t> pauses{0};
+
 }  // namespace
 
 uint32_t txGetTime()
@@ -50,7 +52,17 @@ uint32_t txGetTime()
 
 void txSleep(uint32_t ms)
 {
+    // Counted before the pause, and fenced: the next pass's reads of the keys and the controls then
+    // see what the window wrote before it read the count that this step raised.
+    pauses.fetch_add(1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
     current->sleep(ms);
+}
+
+uint32_t txPauseCount()
+{
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    return pauses.load(std::memory_order_relaxed);
 }
 
 uint64_t txGetLocalTime()

@@ -16,6 +16,10 @@ extern std::atomic<uint32_t> buttonStates;
 uint32_t txGetTime();
 // The pause of a modal loop pass (20 ms).
 void txSleep(uint32_t ms);
+// The pauses begun so far (it wraps). Each pass of a modal loop reads the keys and the controls,
+// then pauses: once two more pauses have begun after a caller wrote a key or a position and then
+// read this count, the firmware has read what it wrote.
+uint32_t txPauseCount();
 // The host's local date and time as the real-time clock counts it: seconds since 2000-01-01
 // 00:00:00 (calendarSeconds); an installed clock's calendar when it has one.
 uint64_t txGetLocalTime();

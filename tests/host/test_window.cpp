@@ -211,6 +211,36 @@ TEST(HostWindow, MousePressesDoNotRestartTheKeyWatch)
     EXPECT_EQ(mask(), 0u);
 }
 
+// A tap whose press and release come in one turn of the event loop (a busy window, a quick click, a
+// tool that types) is held until the firmware has read it: the start-up screen goes on at F5.
+TEST(HostWindow, AKeyLetGoBeforeTheFirmwareReadItStillReachesIt)
+{
+    const std::function<void(MainWindow&)> taps[] = {
+        [](MainWindow& w) {
+            sendKey(w, QEvent::KeyPress, Qt::Key_5);
+            sendKey(w, QEvent::KeyRelease, Qt::Key_5);
+        },
+        [](MainWindow& w) {
+            auto* f5 = w.findChild<QAbstractButton*>("pushButton_5");
+            emit f5->pressed();
+            emit f5->released();
+        },
+    };
+    for (const auto& tap : taps) {
+        HostDriver driver;
+        driver.setEmulatedTime(true);  // the firmware moves only when the driver waits
+        MainWindow& w = driver.start();
+        driver.wait(800);
+        const QImage startup = driver.frame();
+        tap(w);
+        EXPECT_EQ(status(w).left(29), "Buttons: 00000000000000000000");  // let go, as the user sees it
+        driver.wait(600);
+        EXPECT_NE(driver.frame(), startup);
+        // Then let go by the window's tick, which runs on real time.
+        EXPECT_TRUE(QTest::qWaitFor([] { return mask() == 0; }, 5000));
+    }
+}
+
 TEST(HostWindow, PushButtonsPressTheirKeys)
 {
     struct Case {

@@ -294,6 +294,9 @@ const char* const NOT_STATE[] = {
     "Lua::menuReset",
     // Held only while one widget notification runs; released on every way out.
     "Lua::callbackDisabled",
+    // The firmware loop's pause count, which the window compares with its own earlier reading:
+    // only the difference between two readings means anything.
+    "pauses",
     // The applications' time counter: its origin is process-wide on purpose (it outlives engine
     // restarts, so an application's timings never jump back).
     "Lua::getTimeCounter::initialised",

@@ -739,9 +739,11 @@ bool HostDriver::runUntil(const std::function<bool()>& done, int ms)
                 STEP_TIMEOUT_MS))
             return done();
         processEvents(0);  // what the pass sent the window (a frame, a dialog) before done() reads it
-        // The window takes new control types on its slow real-time tick; emulated time can run
-        // seconds ahead of it, so each step hands them over as that tick would.
+        // The window takes new control types, and lets go of keys released before the firmware
+        // read them, on its real-time tick; emulated time can run seconds ahead of it, so each step
+        // does both as that tick would.
         mainWindow->followControlTypes();
+        mainWindow->releaseReadKeys();
     }
     return true;
 }
