@@ -468,9 +468,11 @@ void MainWindow::tickEvent()
 
     // On the firmware's clock, which a test's emulated time also drives, so a slow machine
     // cannot cut a hold short.
-    if (keyboardKeys && txTimeReached(txGetTime(), lastKeyPress + KEY_RELEASE_MS)) {
+    if ((keyboardKeys || keyboardSwitches) && txTimeReached(txGetTime(), lastKeyPress + KEY_RELEASE_MS)) {
         buttonStates.fetch_and(~keyboardKeys);
         keyboardKeys = 0;
+        releaseSwitches(keyboardSwitches);
+        keyboardSwitches = 0;
     }
     paceTick();
 
@@ -497,7 +499,8 @@ void MainWindow::startFirmware()
 
 void MainWindow::paceTick()
 {
-    const int interval = keyboardKeys || pendingReleases ? TICK_MS : HOUSEKEEPING_MS;
+    const bool watching = keyboardKeys || keyboardSwitches || pendingReleases || pendingSwitchReleases;
+    const int interval = watching ? TICK_MS : HOUSEKEEPING_MS;
     if (tickTimer->interval() != interval)
         tickTimer->setInterval(interval);
 }
@@ -544,8 +547,17 @@ void MainWindow::keyPressEvent(QKeyEvent* event)
         return;
     }
     const int index = switchIndex(event);
-    if (index >= 0 && index < switches.size())
-        switches[index]->move(!(event->modifiers() & Qt::ShiftModifier));
+    if (index < 0 || index >= switches.size())
+        return;
+    SxControl* sx = switches[index];
+    sx->move(!(event->modifiers() & Qt::ShiftModifier));
+    if (sx->type() == CONTROL_BUTTON && sx->getPos() > 0) {
+        const uint16_t bit = uint16_t(1u << index);
+        keyboardSwitches |= bit;
+        pendingSwitchReleases &= ~bit;
+        pressPauses = txPauseCount();  // after the position went in
+        paceTick();
+    }
 }
 
 void MainWindow::keyReleaseEvent(QKeyEvent* event)
@@ -558,8 +570,16 @@ void MainWindow::keyReleaseEvent(QKeyEvent* event)
         return;
     }
     const int index = switchIndex(event);
-    if (index >= 0 && index < switches.size())
+    if (index < 0 || index >= switches.size())
+        return;
+    const uint16_t bit = uint16_t(1u << index);
+    keyboardSwitches &= ~bit;
+    if (firmwareReadPresses()) {
         switches[index]->release();
+    } else {
+        pendingSwitchReleases |= bit;
+        paceTick();
+    }
 }
 
 void MainWindow::setButton(ButtonCode code)
@@ -589,9 +609,19 @@ bool MainWindow::firmwareReadPresses() const
 
 void MainWindow::releaseReadKeys()
 {
-    if (pendingReleases && firmwareReadPresses()) {
+    if ((pendingReleases || pendingSwitchReleases) && firmwareReadPresses()) {
         buttonStates.fetch_and(~pendingReleases);
         pendingReleases = 0;
+        releaseSwitches(pendingSwitchReleases);
+        pendingSwitchReleases = 0;
+    }
+}
+
+void MainWindow::releaseSwitches(uint16_t which)
+{
+    for (int i = 0; i < switches.size(); ++i) {
+        if (which & (1u << i))
+            switches[i]->release();
     }
 }
 

@@ -140,8 +140,8 @@ public:
     // Gives the switch widgets and sliders the control types the firmware published last; the
     // tick calls it.
     void followControlTypes();
-    // Lets go of the keys released before the firmware had read them, once it has; the tick
-    // calls it.
+    // Lets go of the keys and momentary switches released before the firmware had read them,
+    // once it has; the tick calls it.
     void releaseReadKeys();
     // The firmware thread's run() has returned; its state may be read from here on.
     bool firmwareReturned() const { return thread && thread->hasReturned(); }
@@ -253,6 +253,11 @@ private:
     // whose press and release came between two of its reads was lost); the tick lets go of them.
     uint32_t pendingReleases = 0;
     uint32_t pressPauses = 0;  // the firmware's pause count at the last press
+    // Momentary switches (bit i: switch i) held down through their keys, which the key watch lets
+    // go of like keyboardKeys, and those let go before the firmware had read them.
+    uint16_t keyboardSwitches = 0;
+    uint16_t pendingSwitchReleases = 0;
+    void releaseSwitches(uint16_t which);
     bool firmwareReadPresses() const;
     Display* display = nullptr;
     DisplayDriver* lcd = nullptr;

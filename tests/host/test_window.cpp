@@ -377,6 +377,33 @@ TEST(HostWindow, SwitchKeysAndSlidersFollowThePublishedTypes)
     EXPECT_TRUE(w.findChild<QSlider*>("skSlider")->isEnabled());
 }
 
+// A momentary switch pressed through its key is let go as a key is: held until the firmware has
+// read a tap, and let go by the key watch when its release never comes (the focus went elsewhere).
+TEST(HostWindow, AMomentarySwitchHeldByItsKeyIsLetGoLikeAKey)
+{
+    HostDriver driver;
+    driver.setEmulatedTime(true);  // the firmware moves only when the driver waits
+    MainWindow& w = driver.start();
+    const QString configFile = driver.userFolder() + "/Config.jsn";
+    QByteArray configText = readFileBytes(configFile);
+    ASSERT_TRUE(configText.contains("\"Control-T\":[8,8,"));
+    configText.replace("\"Control-T\":[8,8,", "\"Control-T\":[8,5,");  // Sb momentary
+    ASSERT_TRUE(writeFileBytes(configFile, configText));
+    SxControl* sb = w.switchWidgets().at(1);
+    ASSERT_TRUE(driver.waitUntil([sb] { return sb->type() == CONTROL_BUTTON; }, 10000));
+
+    sendKey(w, QEvent::KeyPress, Qt::Key_B);
+    sendKey(w, QEvent::KeyRelease, Qt::Key_B);
+    EXPECT_EQ(w.getValue(9), 4000);  // the firmware waits for the driver: it has not read it yet
+    EXPECT_TRUE(driver.waitUntil([&w] { return w.getValue(9) == -4000; }, 1000));
+
+    sendKey(w, QEvent::KeyPress, Qt::Key_B);
+    driver.wait(900);
+    EXPECT_EQ(w.getValue(9), 4000);
+    driver.wait(300);
+    EXPECT_TRUE(QTest::qWaitFor([&w] { return w.getValue(9) == -4000; }, 5000));  // on the window's tick
+}
+
 TEST(HostWindow, SwitchWidgetsFollowTheFirmwareWhileItBoots)
 {
     HostDriver driver;
