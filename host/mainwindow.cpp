@@ -471,6 +471,7 @@ void MainWindow::tickEvent()
     if ((keyboardKeys || keyboardSwitches) && txTimeReached(txGetTime(), lastKeyPress + KEY_RELEASE_MS)) {
         buttonStates.fetch_and(~keyboardKeys);
         keyboardKeys = 0;
+        heldKeys.clear();
         releaseSwitches(keyboardSwitches);
         keyboardSwitches = 0;
     }
@@ -542,6 +543,7 @@ void MainWindow::keyPressEvent(QKeyEvent* event)
         return;
     if (const ButtonCode code = keyCode(event)) {
         keyboardKeys |= code;
+        rememberKey(event, code);
         setButton(code);
         paceTick();
         return;
@@ -564,7 +566,7 @@ void MainWindow::keyReleaseEvent(QKeyEvent* event)
 {
     if (event->isAutoRepeat())
         return;
-    if (const ButtonCode code = keyCode(event)) {
+    if (const ButtonCode code = releasedKey(event)) {
         keyboardKeys &= ~uint32_t(code);
         clrButton(code);
         return;
@@ -580,6 +582,26 @@ void MainWindow::keyReleaseEvent(QKeyEvent* event)
         pendingSwitchReleases |= bit;
         paceTick();
     }
+}
+
+// Without a scan code (a key a program made) the key's own name is all there is.
+void MainWindow::rememberKey(const QKeyEvent* event, ButtonCode code)
+{
+    const quint32 scanCode = event->nativeScanCode();
+    if (scanCode == 0)
+        return;
+    heldKeys.removeIf([scanCode](const HeldKey& key) { return key.scanCode == scanCode; });
+    heldKeys.append({scanCode, code});
+}
+
+ButtonCode MainWindow::releasedKey(const QKeyEvent* event)
+{
+    const quint32 scanCode = event->nativeScanCode();
+    for (qsizetype i = 0; scanCode != 0 && i < heldKeys.size(); ++i) {
+        if (heldKeys[i].scanCode == scanCode)
+            return heldKeys.takeAt(i).code;
+    }
+    return keyCode(event);
 }
 
 void MainWindow::setButton(ButtonCode code)

@@ -20,6 +20,7 @@ class DisplayDriver;
 class FormManager;
 class QGraphicsProxyWidget;
 class QGraphicsScene;
+class QKeyEvent;
 class QLockFile;
 class QSlider;
 class QTimer;
@@ -246,6 +247,16 @@ private:
     // window that loses the focus gets no release, so the tick lets go of them after a while. Push
     // buttons always get their release and are not watched.
     uint32_t keyboardKeys = 0;
+    // The transmitter key each held keyboard key pressed, by the key's scan code: a key let go
+    // after Shift went down names its shifted sign (the digit 1 comes back as "!"), and would
+    // leave its transmitter key held.
+    struct HeldKey {
+        quint32 scanCode;
+        ButtonCode code;
+    };
+    QList<HeldKey> heldKeys;
+    void rememberKey(const QKeyEvent* event, ButtonCode code);
+    ButtonCode releasedKey(const QKeyEvent* event);
     // The tick's pace: fine while a keyboard key is held, for its watch; slow otherwise.
     void paceTick();
     uint32_t lastKeyPress = 0;

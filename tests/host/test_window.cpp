@@ -154,6 +154,22 @@ TEST(HostWindow, StatusBarShowsTheMaskAndTheTerminalKeys)
     sendKey(w, QEvent::KeyRelease, Qt::Key_2);
 }
 
+// The desktop names a key by the modifiers held at each event: the digit 1 pressed alone and let
+// go after Shift went down comes back as "!". Its key is let go all the same.
+TEST(HostWindow, ADigitLetGoAfterShiftWentDownLetsGoOfItsKey)
+{
+    HostDriver driver;
+    MainWindow& w = driver.start();  // no event loop runs: the firmware stays off
+    buttonStates.store(0);
+    constexpr quint32 SCAN_CODE_1 = 10;  // the key "1" of a PC keyboard
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, SCAN_CODE_1, '1', 0, "1");
+    QCoreApplication::sendEvent(&w, &press);
+    EXPECT_EQ(mask(), uint32_t(KEY_1));
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Exclam, Qt::ShiftModifier, SCAN_CODE_1, '!', 1, "!");
+    QCoreApplication::sendEvent(&w, &release);
+    EXPECT_EQ(mask(), 0u);
+}
+
 TEST(HostWindow, AutoRepeatRestartsTheKeyWatchButChangesNoBit)
 {
     HostDriver driver;
