@@ -13,6 +13,8 @@
 #include "runtime/localecpp.h"
 #include "runtime/messageids.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int POSITION_LOW = -1500;  // at or below stays the middle position
@@ -250,12 +252,20 @@ void GyroSettingsForm::setValues()
     }
 }
 
+// A byte that the box already shows stays as it is: one the box cannot show exactly (odd under a
+// scale of 2, or past the box's limits) would otherwise change with every edit of another box.
+void GyroSettingsForm::writeBox(int8_t& stored, const Intbox32& box, const GyroScale& scale)
+{
+    if (std::clamp<int>(scale.shown(stored), box.min, box.max) != box.value)
+        stored = int8_t(scale.stored(box.value));
+}
+
 void GyroSettingsForm::writeBlock(FlightMode& mode, int j)
 {
     const Block& b = blocks[j];
     if (FunctionSpec* s = specFor(mode, j)) {
-        s->pointsOut[b.position] = int8_t(kind.value.stored(b.valueBox->value));
-        s->pointsOut[POSITIONS + b.position] = int8_t(kind.range.stored(b.rangeBox->value));
+        writeBox(s->pointsOut[b.position], *b.valueBox, kind.value);
+        writeBox(s->pointsOut[POSITIONS + b.position], *b.rangeBox, kind.range);
     }
     kind.controls(mode, j)[b.position] = b.controlBox->item;
 }

@@ -96,4 +96,5 @@ public:
 private:
     void addBlock(int j, bool first);
     void writeBlock(FlightMode& mode, int j);
+    static void writeBox(int8_t& stored, const Intbox32& box, const GyroScale& scale);
 };

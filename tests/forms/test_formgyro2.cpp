@@ -2,7 +2,8 @@
 // two flight modes (the second switched by Sa): the blocks per present function, the position a
 // control selects at its thresholds, an edit written into one or every flight mode by the scope
 // flag, the scope made global with Yes and No (only the function's own values travel), the
-// governor's stored and shown values at the box limits, short setting lists, the drawn outputs.
+// governor's stored and shown values at the box limits, bytes the boxes cannot show kept through
+// an edit of another box, short setting lists, the drawn outputs.
 
 #include "../model/switchtest.h"
 #include "formharness.h"
@@ -246,6 +247,7 @@ TEST(GovernorSettings, StoredAndShownValuesConvertAtTheBoxLimits)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Fixture f({FUNC_GOVERNOR});
+        points(0, 0)[1 + 3 * c.box] = 40;  // shown as none of the cases: each is an edit
         auto* form = new FormGovernor();
         Intbox32* box = c.box == 0 ? form->blocks[0].valueBox : form->blocks[0].rangeBox;
         f.h.onPause = [&] {
@@ -266,6 +268,35 @@ TEST(GovernorSettings, StoredAndShownValuesConvertAtTheBoxLimits)
         points(0, 0)[1 + 3 * c.box] = c.stored;
         FormGovernor form;
         EXPECT_EQ((c.box == 0 ? form.blocks[0].valueBox : form.blocks[0].rangeBox)->value, c.shown);
+    }
+}
+
+TEST(GyroSettings, AnEditKeepsTheBytesOfTheBoxesItDidNotChange)
+{
+    // Bytes the screen cannot show exactly (an odd governor byte, a gain past the box's limits, as a
+    // model file may hold them) stay as they are when the other box of the same position is edited.
+    struct Case {
+        const char* name;
+        int16_t code;
+        const char* keys;  // edits the value box (E E U E) or the range box (E UU E U E)
+        int keptByte, edited, editedStored, kept;
+    };
+    const Case cases[] = {
+        {"governor value -113, range edited", FUNC_GOVERNOR, "E UU E U E X", 1, 4, 6, -113},  // 2% -> 3%
+        {"governor range 7, value edited", FUNC_GOVERNOR, "E E U E X", 4, 1, 2, 7},           // 50% -> 51%
+        {"gyro gain 120, range edited", FUNC_GYRO1, "E UU E U E X", 1, 4, 5, 120},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f({c.code});
+        points(0, 0)[1] = 0;  // position 2: value byte 1, range byte 4
+        points(0, 0)[4] = 4;
+        points(0, 0)[c.keptByte] = c.kept;
+        f.h.run(c.code == FUNC_GOVERNOR ? static_cast<Form*>(new FormGovernor()) : new FormGyro2(),
+                ticksFor(schedule(f.h, c.keys)));
+        EXPECT_EQ(int(points(0, 0)[c.keptByte]), c.kept);
+        EXPECT_EQ(int(points(0, 0)[c.edited]), c.editedStored);
+        EXPECT_EQ(modelAccessErrors, 0);
     }
 }
 
