@@ -189,6 +189,24 @@ TEST(FormDevices, ShowsTheTreeOfDevicesThatReachTheTopWithTheirNamesPortsAndMark
     EXPECT_TRUE(config.model.modelChanged);
 }
 
+TEST(FormDevices, ANameInTheDeviceCharacterSetShowsInUtf8WithItsPort)
+{
+    // Degree, "»" and an unknown byte: raw, the first would end the drawn row before the port.
+    Screen s;
+    place({{0x00A1, "Hub", 3, 1, 0, 0, 0, 7}, {0x00A2, "Temp\xB0\x7E\x80", 0, 1, 0x00A1, 2, 0, 8}});
+    std::vector<Shown> shown;
+    QImage frame;
+    s.at(400, [&] {
+        ASSERT_NE(explorer(), nullptr);
+        shown = rows(*explorer());
+        frame = s.h.frame();
+    });
+    s.run("", 600);
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_EQ(shown[1].name, "Temp\xC2\xB0\xC2\xBB?       [2]");
+    EXPECT_TRUE(screentext::showsText(frame, "[2]", screentext::FORM_BODY));
+}
+
 TEST(FormDevices, AnEmptyListShowsTheModelsReceiverAndTheRellixRow)
 {
     Screen s;
