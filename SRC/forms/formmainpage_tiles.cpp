@@ -462,7 +462,7 @@ void FormMainPage::printVKMTelemetry(DisplayAdapter* adapter, uint8_t slot, bool
         if (const Device* d = deviceSettings.getDeviceById(param.deviceId)) {
             char name[sizeof d->name + 1] = {};
             std::memcpy(name, d->name, sizeof d->name);
-            text.append(name);
+            appendStringFromVandrel(text, name);  // the device's own character set
         }
     }
     model->finishEditing(false);

@@ -9,6 +9,7 @@
 #include "model/sensors.h"
 #include "runtime/globals.h"
 #include "runtime/radiolink.h"
+#include "telemetry/devicestruct.h"
 #include "telemetry/vkmparam.h"
 
 #include <gtest/gtest.h>
@@ -428,6 +429,28 @@ TEST(MainScreenTiles, ResetTimerShowsTheStopMarkInsteadOfTheLap)
     const int marked = Harness::differing(frame, AREA_X + 5, AREA_Y + y, 14, 14, rgb(GetColor(COLOR_FOCUS)));
     EXPECT_LT(marked, 14 * 14);  // some of the mark in the focus colour
     config.control.items[SA].type = CONTROL_NONE;
+}
+
+TEST(MainScreenTiles, AVkmHeadingShowsTheDeviceNameInUtf8AndWhole)
+{
+    // A degree byte in the name, raw, would end the drawn heading right there.
+    Fixture f;
+    setSnapshotDefaults();
+    deviceSettings.reset(true);
+    deviceSettings.addDevice(0x4321, 0, 9, 0, 0, 1, 0, "Srv\xB0", 1, 1, 0);
+    VKMParam& p = config.model.vkmData[0];
+    p.deviceId = 0x4321;
+    p.pin = 3;
+    std::strcpy(p.label, "Temp");
+    f.add({fixed(14, 1)});
+    FormMainPage page;
+    const QImage frame = draw(page);
+    keepForReview(frame, "tile_vkm_device_name");
+    deviceSettings.reset(true);
+    const uint32_t tile = tileBackgroundAt(frame, 0, 0, H_SINGLE);
+    EXPECT_EQ(Harness::inkMismatch(frame, AREA_X + 5, AREA_Y + 5, "Srv\xC2\xB0 Pin 3: Temp", ui(0),
+                                   GetColor(COLOR_TEXT), tile),
+              0);
 }
 
 TEST(MainScreenTiles, WideDoubleValueLosesItsLastDecimalOnlyWithTwoDecimals)
