@@ -14,6 +14,7 @@
 #include "model/model.h"
 #include "runtime/localecpp.h"
 #include "runtime/messageids.h"
+#include "runtime/telemetry_units.h"
 #include "telemetry/vkmtelemetry.h"
 
 namespace {
@@ -70,7 +71,7 @@ void appendServoDevice(String& text, uint32_t deviceId)
     char name[VKM_DEVICE_NAME];
     vkmDeviceName(deviceId, name);
     if (name[0]) {
-        text.append(name);
+        appendStringFromVandrel(text, name);  // the device's own character set
         return;
     }
     text.append(' ');

@@ -155,6 +155,25 @@ TEST(FormVKMTelemetryModel, ListsTheSlotsWithDevicesLabelsAndLiveValues)
     h.saveFrame("vkm_slot_list");
 }
 
+TEST(FormVKMTelemetryModel, ShowsADeviceNameInUtf8)
+{
+    // The device reports its name in its own character set: a raw degree byte would end the row.
+    Harness h;
+    constexpr uint32_t DEGREE = 0x00E20001;
+    deviceSettings.addDevice(DEGREE, 0, 0x0E2, 0, 0, 1, 0, "Srv\xB0", 0, 1, 0);
+    config.model.setVKMTelemetryParam(0, slotRecord(DEGREE, 2, "Voltage", "V", 1));
+    std::string row;
+    QImage frame;
+    playAndProbe(h, new FormVKMTelemetryModel(), "", [&] {
+        ASSERT_NE(slotList(), nullptr);
+        row = rowText(*slotList()->list, 0);
+        frame = h.frame();
+    });
+    config.model.setVKMTelemetryParam(0, VKMParam());
+    EXPECT_EQ(row, "1)|Srv\xC2\xB0 Pin 2|Voltage");
+    EXPECT_TRUE(screentext::showsRow(frame, "Srv\xC2\xB0 Pin 2", "Voltage", screentext::FORM_BODY));
+}
+
 TEST(FormVKMTelemetryModel, F3ClearsTheFocusedSlotEvenAnEmptyOne)
 {
     Harness h;
