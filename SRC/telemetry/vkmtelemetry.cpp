@@ -11,6 +11,7 @@
 #include "runtime/localecpp.h"
 #include "runtime/messageids.h"
 #include "runtime/statusline.h"
+#include "runtime/telemetry_units.h"
 #include "telemetry/devicestruct.h"
 
 namespace {
@@ -358,7 +359,7 @@ void VKMTelemetry::appendDeviceAndPin(String& text, uint32_t id, uint8_t pinNumb
     if (opened)
         config.model.finishEditing(false);
     if (name[0]) {
-        text.append(name);
+        appendStringFromVandrel(text, name);  // the device's own character set
         text.append(" - ");
     }
     text.append(*Locale::get(MSG_PIN));

@@ -285,6 +285,14 @@ TEST_F(Decoder, AStatusByteReportsItsBitsOneAtATimeAfterEachHoldOff)
     EXPECT_EQ(d.loads, 2u);
 }
 
+TEST_F(Decoder, AStatusNamesTheDeviceInUtf8)
+{
+    // The device's name is in its own character set: raw, a degree byte would end the line there.
+    deviceSettings.addDevice(HUB, 0, 0x0E1, 0, 0, 1, 0, "Hub\xB0", 0, 1, 0);
+    feed(packet(HUB, 1, 1, 0x80, {0x2C, 0x01, 0xFF}));
+    EXPECT_EQ(status(), "Overload\nHub\xC2\xB0 - Pin 1");
+}
+
 TEST_F(Decoder, AStatusWithoutTextsKeepsTheCycleOpenUntilReset)
 {
     const Bytes report = packet(OTHER, 1, 3, 0x04, {1, 2});  // "Gear": values, no statuses
