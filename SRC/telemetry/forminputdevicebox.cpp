@@ -13,6 +13,7 @@
 #include "model/model.h"
 #include "runtime/localecpp.h"
 #include "runtime/messageids.h"
+#include "runtime/telemetry_units.h"
 #include "telemetry/command.h"
 #include "telemetry/devicestruct.h"
 #include "telemetry/forminputdeviceboxedit.h"
@@ -88,9 +89,13 @@ void FormInputDevicebox::addHeader(uint32_t deviceId)
     char name[sizeof(Device::name) + 1] = {};
     if (const Device* d = model->getDeviceStruct()->getDeviceById(deviceId))
         std::memcpy(name, d->name, sizeof d->name);
-    const char* text = name[0] ? name : Locale::get(MSG_ELLIPSIS)->text;
+    String text;
+    if (name[0])
+        loadStringFromVandrel(text, name);  // the device's own character set
+    else
+        text.assign(*Locale::get(MSG_ELLIPSIS));
     Row* row = new Row();
-    row->addComponent(new Label(text, false, TEXT_PADDING, Font::getFont(UI_FONT_BOLD)));
+    row->addComponent(new Label(text.text, false, TEXT_PADDING, Font::getFont(UI_FONT_BOLD)));
     addComponent(row);
     rowBoxes.append(nullptr);
     rowCommands.append(nullptr);

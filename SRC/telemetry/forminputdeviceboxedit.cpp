@@ -13,6 +13,7 @@
 #include "model/outputlabels.h"
 #include "runtime/localecpp.h"
 #include "runtime/messageids.h"
+#include "runtime/telemetry_units.h"
 #include "telemetry/devicestruct.h"
 
 namespace {
@@ -87,10 +88,10 @@ void FormInputDeviceboxEdit::addDeviceLine(const DeviceControlCommand& c)
     char name[sizeof(Device::name) + 1] = {};
     if (const Device* d = model->getDeviceStruct()->getDeviceById(c.deviceId))
         std::snprintf(name, sizeof name, "%.*s", int(sizeof d->name), d->name);
-    char text[64];
-    std::snprintf(text, sizeof text, "%s [ %5u:%5u ]", name, unsigned(c.deviceId & 0xFFFF),
-                  unsigned(c.deviceId >> 16));
-    deviceLine.assign(text);
+    loadStringFromVandrel(deviceLine, name);  // the device's own character set
+    char id[32];
+    std::snprintf(id, sizeof id, " [ %5u:%5u ]", unsigned(c.deviceId & 0xFFFF), unsigned(c.deviceId >> 16));
+    deviceLine.append(id);
     addComponent(new Label(deviceLine.text, false, TEXT_PADDING, Font::getFont(UI_FONT_BOLD)));
 }
 

@@ -116,6 +116,34 @@ TEST(FormInputDevicebox, ListsCommandsUnderTheirDevices)
     h.saveFrame("command_overview");
 }
 
+TEST(FormInputDevicebox, BothScreensShowTheDeviceNameInUtf8)
+{
+    // The device reports its name in its own character set; raw, a degree byte would end the text.
+    for (bool edit : {false, true}) {
+        SCOPED_TRACE(edit ? "command edit" : "overview");
+        Harness h;
+        Commands commands;
+        deviceSettings.addDevice(HUB, 0, 0x0E1, 0, 0, 1, 0, "Hub\xB0", 0, 1, 0);
+        std::string text;
+        Form* form = edit ? static_cast<Form*>(new FormInputDeviceboxEdit(&config.model, 2))
+                          : new FormInputDevicebox(nullptr);
+        playAndProbe(h, form, "", [&] {
+            if (edit) {
+                ASSERT_NE(editForm(), nullptr);
+                auto* line = dynamic_cast<Label*>(editForm()->getComponent(1));
+                ASSERT_NE(line, nullptr);
+                text = line->text.text;
+            } else {
+                ASSERT_NE(overview(), nullptr);
+                const std::vector<std::string> shown = rows(*overview());
+                ASSERT_GE(shown.size(), 4u);
+                text = shown[3];
+            }
+        });
+        EXPECT_EQ(text, edit ? "Hub\xC2\xB0 [     1:  225 ]" : "[Hub\xC2\xB0]");
+    }
+}
+
 TEST(FormInputDevicebox, HeaderRowsGreyTheKeysThatDoNothingThere)
 {
     Harness h;
