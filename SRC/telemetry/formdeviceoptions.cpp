@@ -11,6 +11,7 @@
 #include "runtime/json_fs.h"
 #include "runtime/localecpp.h"
 #include "runtime/messageids.h"
+#include "runtime/telemetry_units.h"
 
 namespace {
 
@@ -40,7 +41,9 @@ void FormDeviceOptions::formatHeader(const Device& d, char* out, size_t size)
 {
     char name[sizeof d.name + 1] = {};
     std::memcpy(name, d.name, sizeof d.name);
-    std::snprintf(out, size, "%s [%5u:%5u]", name, unsigned(d.id & 0xFFFF), unsigned(d.id >> 16));
+    String shown;
+    loadStringFromVandrel(shown, name);  // the device's own character set
+    std::snprintf(out, size, "%s [%5u:%5u]", shown.text, unsigned(d.id & 0xFFFF), unsigned(d.id >> 16));
 }
 
 void FormDeviceOptions::formatVersionLine(const Device& d, char* out, size_t size)

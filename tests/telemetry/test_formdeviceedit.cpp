@@ -828,6 +828,21 @@ TEST(FormDeviceOptions, ShowsTheDeviceAndReportsTheChosenRow)
     }
 }
 
+TEST(FormDeviceOptions, ShowsTheDeviceNameInUtf8)
+{
+    // The device reports its name in its own character set; raw, a degree byte would end the line.
+    Harness h;
+    for (int i = 0; i < 2; i++)
+        deviceSettings.addDevice(ID, 0, HW, 0, 0, 1, 0, "Vario\xB0", 10, 10, 0);
+    bool shown = false;
+    h.onPause = [&] {
+        if (h.now() == 100)
+            shown = screentext::showsText(h.frame(), "Vario\xC2\xB0 [    1:  194]");
+    };
+    h.run(new FormDeviceOptions(&config.model, ID), 60);
+    EXPECT_TRUE(shown);
+}
+
 TEST(FormDeviceOptions, WritesTheFirmwareInHexadecimalAndTheConfigurationDate)
 {
     Device d;
