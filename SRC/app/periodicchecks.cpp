@@ -11,6 +11,7 @@
 #include "runtime/messageids.h"
 #include "runtime/radiolink.h"
 #include "runtime/system.h"
+#include "runtime/telemetry_units.h"
 #include "telemetry/devicestruct.h"
 
 #include <algorithm>
@@ -381,7 +382,9 @@ void PeriodicChecks::checkDeviceCommand(Model* model)
     // Copies: the dialog runs ticks, and the texts must not point into the model meanwhile.
     String text(command->text.text);
     const Device* device = model->getDeviceStruct()->getDeviceById(command->deviceId);
-    String deviceName(device ? device->name : "");
+    String deviceName;
+    if (device)
+        loadStringFromVandrel(deviceName, device->name);  // the device's own character set
     const uint32_t deviceId = command->deviceId;
     const uint16_t addr = command->addr;
     const uint8_t id = command->id;

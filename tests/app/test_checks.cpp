@@ -463,18 +463,21 @@ TEST(DeviceCommandCheck, ConfirmationAnswersAndTimesOut)
         bool knownDevice;
         bool sent;
         uint32_t openFor;  // ms, at most
+        const char* deviceName = "Gyro";
+        const char* shownName = "Gyro";  // the device's character set converted
     };
     const Case cases[] = {
         {"yes", KEY_5, true, true, 600},
         {"no", KEY_1, true, false, 600},
         {"no answer", 0, true, false, 5100},
         {"device not listed", KEY_5, false, true, 600},
+        {"a degree byte in the name", KEY_5, true, true, 600, "Gyro\xB0", "Gyro\xC2\xB0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Checks k;
         if (c.knownDevice)
-            deviceSettings.addDevice(0xA0001, 0, 0, 0, 0, 0, 0, "Gyro", 0, 0, 0);
+            deviceSettings.addDevice(0xA0001, 0, 0, 0, 0, 0, 0, c.deviceName, 0, 0, 0);
         DeviceControlCommand cmd;
         cmd.deviceId = 0xA0001;
         cmd.addr = 7;
@@ -488,9 +491,9 @@ TEST(DeviceCommandCheck, ConfirmationAnswersAndTimesOut)
         deviceSettings.reset(false);
         k.answers = {{c.key, 300}};
         k.run(400);
-        EXPECT_EQ(
-            k.dialogs,
-            std::vector<std::string>{std::string("Apply changes?|Reset|") + (c.knownDevice ? "Gyro" : "")});
+        EXPECT_EQ(k.dialogs,
+                  std::vector<std::string>{std::string("Apply changes?|Reset|")
+                                           + (c.knownDevice ? c.shownName : "")});
         ASSERT_EQ(k.closed(), 1u);
         EXPECT_LE(k.closedAt[0] - k.openedAt[0], c.openFor);
         const DeviceControlCommand* after = config.model.getDeviceCommand(0);
