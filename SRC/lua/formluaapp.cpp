@@ -24,6 +24,8 @@
 
 #include <cstring>
 
+FormLuaApp* FormLuaApp::newest = nullptr;
+
 namespace {
 
 constexpr int16_t TIMER_PERIOD = 400;
@@ -36,6 +38,10 @@ FormLuaApp::FormLuaApp(uint32_t appId_, uint8_t formIndex_, const String& title,
       engineClosed(0), opening(Lua::openings), freeCells(0), currentRow(nullptr), entries(MAX_ENTRIES),
       audioNames(MAX_AUDIO_FILES), audioPointers(MAX_AUDIO_FILES), audioPrepared(0)
 {
+    if (newest)
+        newest->above = this;
+    below = newest;
+    newest = this;
     titleText.assign(title);
     setTitle(&titleText);
     frameStyle = STYLE_ROUNDED;
@@ -49,12 +55,35 @@ FormLuaApp::~FormLuaApp()
     if (opening != Lua::openings)
         closeFromEngine();
     // The close callback still finds this form and its widgets.
+    FormLuaApp* const target = Lua::formPtr;
     if (!engineClosed) {
         Lua::enableForm(this);
         Lua::runCloseForm(appId, formIndex);
     }
     Lua::disableForm();
     releaseEntries();
+    unlink(target);
+}
+
+void FormLuaApp::unlink(FormLuaApp* target)
+{
+    if (above) {
+        // Closed out of order: the newer form keeps the library.
+        above->below = below;
+        if (below)
+            below->above = above;
+        if (target != this)
+            Lua::enableForm(target);
+        return;
+    }
+    newest = below;
+    if (!below)
+        return;
+    below->above = nullptr;
+    // The form opened over another application form (a device's, from a screen the first one
+    // opened): the library goes back to the one shown again, whose widgets would else go unheard.
+    if (!below->engineClosed && !below->closeRequest && below->opening == Lua::openings)
+        Lua::enableForm(below);
 }
 
 void FormLuaApp::init()

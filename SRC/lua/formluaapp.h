@@ -93,6 +93,11 @@ public:
     Vector<Filestr> audioNames;
     Vector<const char*> audioPointers;
     uint8_t audioPrepared;
+    // The application forms alive, newest first: the one below gets the library back when this
+    // one closes.
+    FormLuaApp* below = nullptr;
+    FormLuaApp* above = nullptr;
+    static FormLuaApp* newest;
 
     FormLuaApp(uint32_t appId, uint8_t formIndex, const String& title, uint32_t value);
     ~FormLuaApp() override;
@@ -142,6 +147,7 @@ private:
     void applyParams(FormComponent* widget, const LuaFormParams& p, bool focusable);
     void addLuaComponent(FormComponent* widget, int width);
     void releaseEntries();
+    void unlink(FormLuaApp* target);
     void resetButtons();
     void restoreFocus(int position);
     void runDefaultKey(ButtonCode code, bool& result);

@@ -25,6 +25,7 @@
 #include "model/config.h"
 #include "runtime/sdram_allocator.h"
 #include "screentext.h"
+#include "telemetry/devicestruct.h"
 
 namespace test_formluaapp {
 
@@ -399,6 +400,36 @@ TEST_F(AppForm, AnEngineCloseWhileTheFormIsOpenClosesItWithoutCallingTheOldState
     EXPECT_TRUE(run(open(), 100));
     EXPECT_EQ(Lua::formPtr, nullptr);
     EXPECT_FALSE(Lua::isActive());
+}
+
+// A screen the form opens (the device explorer) opens a device's application form over it: once
+// that one and the explorer have closed, the first form's widgets reach its application again.
+TEST_F(AppForm, AFormOpenedOverAnotherHandsTheLibraryBackWhenItCloses)
+{
+    luaprobe::writeApp("Dev.lua",
+                       "return { init = function() system.registerForm(1, MENU_SYSTEM, 'Dev',"
+                       " function() form.addLabel({label = 'dev'}) end) end }");
+    deviceSettings.reset(true);
+    deviceSettings.addDevice(0x00C1, 0, 5, 0, 0, 1, 0, "Dev", 1, 2, 0);
+    deviceSettings.devices.data[0].state = DEVICE_ACTIVE;
+    start("function() form.addRow(1) form.addCheckbox(false, function() log = log .. 'checked;' end) end",
+          "function(k) if k == KEY_1 then system.openExternal(':devExplorer') end end");
+    FormLuaApp* f = open();
+    bool deviceFormSeen = false;
+    h.onPause = [&] {
+        auto* top = dynamic_cast<FormLuaApp*>(Harness::top());
+        deviceFormSeen = deviceFormSeen || (top && top != f);
+    };
+    h.press(KEY_ENTER, 200, 40);   // the check box
+    h.press(KEY_1, 400, 40);       // the explorer
+    h.press(KEY_ENTER, 1000, 40);  // the device's application form
+    h.press(KEY_ESC, 1600, 40);
+    h.press(KEY_ESC, 2000, 40);  // the explorer closes
+    h.press(KEY_ENTER, 2600, 40);
+    h.press(KEY_ESC, 3000, 40);
+    EXPECT_TRUE(run(f, 250));
+    EXPECT_TRUE(deviceFormSeen);
+    EXPECT_EQ(log(), "checked;checked;");
 }
 
 }  // namespace test_formluaapp

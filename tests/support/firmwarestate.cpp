@@ -19,6 +19,7 @@
 #include "gui/formtextboxzh.h"
 #include "gui/media.h"
 #include "gui/theme.h"
+#include "lua/formluaapp.h"
 #include "lua/luaapps.h"
 #include "lua/luaengine.h"
 #include "lua/luaforms.h"
@@ -516,6 +517,7 @@ void keepRuntimeState()
     KEEP_BYTES(LocaleBuffer);
     KEEP(mcuIdRecords);
     KEEP(Lua::formPtr);
+    KEEP(FormLuaApp::newest);
     KEEP(Lua::formDisabled);
     KEEP(Lua::lastZTStream);
     KEEP(Lua::lastZTStreamLength);
