@@ -150,8 +150,10 @@ void resetImmediateForm()
 
 void closeOpenForm()
 {
-    if (formPtr)
-        formPtr->closeFromEngine();
+    // Every open application form ran in the closing state, not only the library's: one opened
+    // over another (from a screen the first opened) leaves the first below it.
+    for (FormLuaApp* form = FormLuaApp::newest; form; form = form->below)
+        form->closeFromEngine();
     formPtr = nullptr;
 }
 

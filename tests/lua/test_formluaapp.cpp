@@ -402,9 +402,8 @@ TEST_F(AppForm, AnEngineCloseWhileTheFormIsOpenClosesItWithoutCallingTheOldState
     EXPECT_FALSE(Lua::isActive());
 }
 
-// A screen the form opens (the device explorer) opens a device's application form over it: once
-// that one and the explorer have closed, the first form's widgets reach its application again.
-TEST_F(AppForm, AFormOpenedOverAnotherHandsTheLibraryBackWhenItCloses)
+// A device whose application has a form of its own, for the device explorer to open.
+void placeDeviceApp()
 {
     luaprobe::writeApp("Dev.lua",
                        "return { init = function() system.registerForm(1, MENU_SYSTEM, 'Dev',"
@@ -412,6 +411,13 @@ TEST_F(AppForm, AFormOpenedOverAnotherHandsTheLibraryBackWhenItCloses)
     deviceSettings.reset(true);
     deviceSettings.addDevice(0x00C1, 0, 5, 0, 0, 1, 0, "Dev", 1, 2, 0);
     deviceSettings.devices.data[0].state = DEVICE_ACTIVE;
+}
+
+// A screen the form opens (the device explorer) opens a device's application form over it: once
+// that one and the explorer have closed, the first form's widgets reach its application again.
+TEST_F(AppForm, AFormOpenedOverAnotherHandsTheLibraryBackWhenItCloses)
+{
+    placeDeviceApp();
     start("function() form.addRow(1) form.addCheckbox(false, function() log = log .. 'checked;' end) end",
           "function(k) if k == KEY_1 then system.openExternal(':devExplorer') end end");
     FormLuaApp* f = open();
@@ -430,6 +436,33 @@ TEST_F(AppForm, AFormOpenedOverAnotherHandsTheLibraryBackWhenItCloses)
     EXPECT_TRUE(run(f, 250));
     EXPECT_TRUE(deviceFormSeen);
     EXPECT_EQ(log(), "checked;checked;");
+}
+
+// The desktop's reload while the device's form is open over the first: both ran in the state that
+// is gone, so both close by themselves, and neither calls into the new state.
+TEST_F(AppForm, AReloadClosesEveryOpenApplicationForm)
+{
+    placeDeviceApp();
+    start("function() form.addRow(1) form.addCheckbox(false, function() log = log .. 'checked;' end) end",
+          "function(k) if k == KEY_1 then system.openExternal(':devExplorer') end end", "nil",
+          "function() log = log .. 'close;' end");
+    FormLuaApp* f = open();
+    bool reloaded = false;
+    h.onPause = [&] {
+        auto* top = dynamic_cast<FormLuaApp*>(Harness::top());
+        if (top && top != f && !reloaded) {
+            reloaded = true;
+            Lua::setReloadRequest();
+        }
+    };
+    h.press(KEY_1, 200, 40);      // the explorer
+    h.press(KEY_ENTER, 800, 40);  // the device's application form
+    h.press(KEY_ESC, 1600, 40);   // the explorer, once the device's form has closed
+    h.press(KEY_ENTER, 2000, 40);
+    EXPECT_TRUE(run(f, 150));
+    EXPECT_TRUE(reloaded);
+    EXPECT_TRUE(Lua::isActive());
+    EXPECT_EQ(log(), "");
 }
 
 }  // namespace test_formluaapp
