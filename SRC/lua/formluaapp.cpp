@@ -436,6 +436,10 @@ void FormLuaApp::printForm(DisplayAdapter* adapter)
 
 bool FormLuaApp::buttonClicked(ButtonCode code, int repeat)
 {
+    // Closed earlier in this tick (a held rotary makes several steps in one): the later steps
+    // would still move its widgets and call the application.
+    if (FormManager::instance()->closeRequested)
+        return true;
     if (Form::buttonClicked(code, repeat))
         return true;
     if (closeRequest) {

@@ -654,4 +654,33 @@ TEST_F(LuaFormLib, FormCloseInsideTheCloseCallbackLeavesTheScreenBelow)
     h.closeAll();  // while the flag it sets still lives
 }
 
+// A held rotary makes several steps in one tick: once a step has closed the form, the rest of
+// them reach neither its key callback nor its widgets.
+TEST_F(LuaFormLib, RotaryStepsAfterAFormCloseAreDropped)
+{
+    // The number box sits in a row: the first Enter gives it the focus, the second edits.
+    launch("if box then form.addRow(1) form.addIntbox(0, 0, 100, 0, 0, 1,"
+           " function(v) note(v) if v == 2 then form.close() end end)"
+           " else form.addLabel({label = 'Body'}) end",
+           "if k == KEY_UP and not box then ups = ups + 1 note(ups) if ups == 2 then form.close() end end");
+    struct Case {
+        const char* name;
+        const char* setup;
+        std::vector<Press> keys;
+    };
+    const Case cases[] = {
+        {"the key callback", "box = false", {{KEY_UP, 1000}}},
+        {"a number box's callback", "box = true", {{KEY_ENTER}, {KEY_ENTER}, {KEY_UP, 1000}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        luaL_dostring(Lua::L, (std::string("log = '' ups = 0 ") + c.setup).c_str());
+        const uint32_t serial = FormManager::instance()->formsOpened + 1;
+        runWith(c.keys);
+        EXPECT_EQ(Harness::openForm(serial), nullptr);
+        EXPECT_EQ(log(), "1;2;");
+        h.closeAll();
+    }
+}
+
 }  // namespace test_luaform
