@@ -448,6 +448,13 @@ bool FormLuaApp::buttonClicked(ButtonCode code, int repeat)
     }
     preventDefault = 0;
     checkLuaFunction(Lua::runKeypressed(appId, formIndex, code));
+    // Closed while the callback ran (from under a question it asked, or by the error path): the
+    // key's default handling, such as Menu's console, is for a form that stays.
+    if (closeRequest) {
+        preventDefault = 0;
+        removeForm();
+        return true;
+    }
     if (rebuildPage)
         buildMenu();
     if (preventDefault) {

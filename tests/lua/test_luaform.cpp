@@ -683,4 +683,28 @@ TEST_F(LuaFormLib, RotaryStepsAfterAFormCloseAreDropped)
     }
 }
 
+// The loop closes the form while a question of the key callback is open: once the question is
+// answered the form closes, and the key's default handling (Menu: the console) does not run.
+TEST_F(LuaFormLib, AFormClosedDuringAQuestionSkipsTheKeysDefaultHandling)
+{
+    launch("form.addLabel({label = 'Body'})", "if k == KEY_MENU then note(form.question('Sure?')) end",
+           "if closing then closing = false form.close() end");
+    bool asked = false;
+    bool console = false;
+    h.onPause = [&] {
+        console |= dynamic_cast<FormLuaDebug*>(Harness::top()) != nullptr;
+        if (asked || !dynamic_cast<FormYesNo*>(Harness::top()))
+            return;
+        asked = true;
+        luaL_dostring(Lua::L, "closing = true");
+        Lua::runStep(Lua::APP_LOOP, 0);
+    };
+    const uint32_t serial = FormManager::instance()->formsOpened + 1;
+    runWith({{KEY_MENU}, {KEY_NONE, 300}, {KEY_5}, {KEY_NONE, 300}});
+    EXPECT_TRUE(asked);
+    EXPECT_FALSE(console);
+    EXPECT_EQ(log(), "1;");
+    EXPECT_EQ(Harness::openForm(serial), nullptr);
+}
+
 }  // namespace test_luaform
