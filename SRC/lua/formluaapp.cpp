@@ -448,9 +448,10 @@ bool FormLuaApp::buttonClicked(ButtonCode code, int repeat)
     }
     preventDefault = 0;
     checkLuaFunction(Lua::runKeypressed(appId, formIndex, code));
-    // Closed while the callback ran (from under a question it asked, or by the error path): the
-    // key's default handling, such as Menu's console, is for a form that stays.
-    if (closeRequest) {
+    // Closed while the callback ran (form.close, also from under a question it asked, or the error
+    // path): the key's default handling, such as Menu's console, is for a form that stays; a
+    // console opened now would take the pending close for itself.
+    if (closeRequest || FormManager::instance()->closeRequested) {
         preventDefault = 0;
         removeForm();
         return true;

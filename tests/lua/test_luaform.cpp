@@ -707,4 +707,17 @@ TEST_F(LuaFormLib, AFormClosedDuringAQuestionSkipsTheKeysDefaultHandling)
     EXPECT_EQ(Harness::openForm(serial), nullptr);
 }
 
+// Menu's own callback closing the form: the form closes, and no console opens over it (whose
+// closing would use up the form's close).
+TEST_F(LuaFormLib, FormCloseFromTheMenuKeysCallbackClosesTheForm)
+{
+    launch("form.addLabel({label = 'Body'})", "if k == KEY_MENU then form.close() end");
+    bool console = false;
+    h.onPause = [&] { console |= dynamic_cast<FormLuaDebug*>(Harness::top()) != nullptr; };
+    const uint32_t serial = FormManager::instance()->formsOpened + 1;
+    runWith({{KEY_MENU}, {KEY_NONE, 300}});
+    EXPECT_FALSE(console);
+    EXPECT_EQ(Harness::openForm(serial), nullptr);
+}
+
 }  // namespace test_luaform
