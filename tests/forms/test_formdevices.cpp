@@ -136,6 +136,17 @@ struct Screen {
         schedule(h, keys, start);
         return h.run(new FormDevices(), int(ms / Harness::TICK_MS));
     }
+
+    // The explorer's rows and frame once it has settled, without keys.
+    void showExplorer(std::vector<Shown>& shown, QImage& frame)
+    {
+        at(400, [&] {
+            ASSERT_NE(explorer(), nullptr);
+            shown = rows(*explorer());
+            frame = h.frame();
+        });
+        run("", 600);
+    }
 };
 
 std::string pad14(const std::string& s)
@@ -157,12 +168,7 @@ TEST(FormDevices, ShowsTheTreeOfDevicesThatReachTheTopWithTheirNamesPortsAndMark
            {unnamed, "", 0, 1, 0, 0, 0, 11}});
     std::vector<Shown> shown;
     QImage frame;
-    s.at(400, [&] {
-        ASSERT_NE(explorer(), nullptr);
-        shown = rows(*explorer());
-        frame = s.h.frame();
-    });
-    s.run("", 600);
+    s.showExplorer(shown, frame);
     const std::vector<std::string> names = {pad14("Hub"),     pad14("Gps") + "[2]", pad14("Deep") + "[1]",
                                             "[   69:   18] ", "[ 4369: 4369] ",     "Rellix"};
     ASSERT_EQ(shown.size(), names.size());
@@ -196,12 +202,7 @@ TEST(FormDevices, ANameInTheDeviceCharacterSetShowsInUtf8WithItsPort)
     place({{0x00A1, "Hub", 3, 1, 0, 0, 0, 7}, {0x00A2, "Temp\xB0\x7E\x80", 0, 1, 0x00A1, 2, 0, 8}});
     std::vector<Shown> shown;
     QImage frame;
-    s.at(400, [&] {
-        ASSERT_NE(explorer(), nullptr);
-        shown = rows(*explorer());
-        frame = s.h.frame();
-    });
-    s.run("", 600);
+    s.showExplorer(shown, frame);
     ASSERT_GE(shown.size(), 2u);
     EXPECT_EQ(shown[1].name, "Temp\xC2\xB0\xC2\xBB?       [2]");
     EXPECT_TRUE(screentext::showsText(frame, "[2]", screentext::FORM_BODY));
