@@ -11,7 +11,6 @@
 #include "runtime/messageids.h"
 #include "runtime/radiolink.h"
 #include "runtime/system.h"
-#include "runtime/telemetry_units.h"
 #include "telemetry/devicestruct.h"
 
 #include <algorithm>
@@ -384,7 +383,7 @@ void PeriodicChecks::checkDeviceCommand(Model* model)
     const Device* device = model->getDeviceStruct()->getDeviceById(command->deviceId);
     String deviceName;
     if (device)
-        loadStringFromVandrel(deviceName, device->name);  // the device's own character set
+        appendDeviceName(deviceName, *device);
     const uint32_t deviceId = command->deviceId;
     const uint16_t addr = command->addr;
     const uint8_t id = command->id;

@@ -12,7 +12,7 @@
 #include "gui/row.h"
 #include "model/model.h"
 #include "runtime/stringcpp.h"
-#include "runtime/telemetry_units.h"
+#include "telemetry/devicestruct.h"
 
 namespace DeviceRows {
 
@@ -29,10 +29,9 @@ Buttonbox* iconBox(const Image& image)
 
 void nameText(const Device& device, bool idWhenUnnamed, String& out)
 {
-    char name[sizeof device.name + 1] = {};
-    std::memcpy(name, device.name, sizeof device.name);
-    if (name[0] || !idWhenUnnamed) {
-        loadStringFromVandrel(out, name);  // the device's own character set
+    if (device.name[0] || !idWhenUnnamed) {
+        out.clear();
+        appendDeviceName(out, device);
     } else {
         char id[16];
         std::snprintf(id, sizeof id, "[%5u:%5u]", unsigned(device.id & 0xFFFF), unsigned(device.id >> 16));

@@ -459,11 +459,8 @@ void FormMainPage::printVKMTelemetry(DisplayAdapter* adapter, uint8_t slot, bool
     if (p && p->deviceId != 0 && p->pin != 0) {
         param = *p;
         found = true;
-        if (const Device* d = deviceSettings.getDeviceById(param.deviceId)) {
-            char name[sizeof d->name + 1] = {};
-            std::memcpy(name, d->name, sizeof d->name);
-            appendStringFromVandrel(text, name);  // the device's own character set
-        }
+        if (const Device* d = deviceSettings.getDeviceById(param.deviceId))
+            appendDeviceName(text, *d);
     }
     model->finishEditing(false);
     if (!found)

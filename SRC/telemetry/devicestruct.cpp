@@ -4,12 +4,21 @@
 #include "telemetry/devicestruct.h"
 
 #include "platform/hostlog.h"
+#include "runtime/stringcpp.h"
+#include "runtime/telemetry_units.h"
 #include "telemetry/devicepacket.h"
 #include "telemetry/ztlog.h"
 
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+
+void appendDeviceName(String& out, const Device& device)
+{
+    char name[sizeof device.name + 1] = {};
+    std::memcpy(name, device.name, sizeof device.name);
+    appendStringFromVandrel(out, name);
+}
 
 void DeviceStruct::reset(bool clearDevices)
 {

@@ -8,6 +8,8 @@
 
 #include "runtime/vector.h"
 
+class String;
+
 constexpr uint16_t MAX_DEVICES = 16;
 
 // The type letter of a device-link packet (byte 1).
@@ -47,6 +49,10 @@ struct Device {
 };
 
 enum : uint32_t { DEVICE_PORT_ENTRY = 0, DEVICE_ACTIVE = 1, DEVICE_NOT_ANSWERING = 2 };
+
+// Appends the device's name as the screens show it: in UTF-8, from the devices' character set, and
+// ending within its 13 bytes also where it fills them.
+void appendDeviceName(String& out, const Device& device);
 
 // One slot of the request ring (and the VKM buffer).
 struct RequestSlot {

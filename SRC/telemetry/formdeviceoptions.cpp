@@ -11,7 +11,7 @@
 #include "runtime/json_fs.h"
 #include "runtime/localecpp.h"
 #include "runtime/messageids.h"
-#include "runtime/telemetry_units.h"
+#include "telemetry/devicestruct.h"
 
 namespace {
 
@@ -39,10 +39,8 @@ FormDeviceOptions::~FormDeviceOptions() = default;
 
 void FormDeviceOptions::formatHeader(const Device& d, char* out, size_t size)
 {
-    char name[sizeof d.name + 1] = {};
-    std::memcpy(name, d.name, sizeof d.name);
     String shown;
-    loadStringFromVandrel(shown, name);  // the device's own character set
+    appendDeviceName(shown, d);
     std::snprintf(out, size, "%s [%5u:%5u]", shown.text, unsigned(d.id & 0xFFFF), unsigned(d.id >> 16));
 }
 

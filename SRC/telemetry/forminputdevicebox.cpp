@@ -13,7 +13,6 @@
 #include "model/model.h"
 #include "runtime/localecpp.h"
 #include "runtime/messageids.h"
-#include "runtime/telemetry_units.h"
 #include "telemetry/command.h"
 #include "telemetry/devicestruct.h"
 #include "telemetry/forminputdeviceboxedit.h"
@@ -86,12 +85,10 @@ void FormInputDevicebox::focusAfterBuild(int row)
 // A device's name from the device list, "..." for a device that is not listed.
 void FormInputDevicebox::addHeader(uint32_t deviceId)
 {
-    char name[sizeof(Device::name) + 1] = {};
-    if (const Device* d = model->getDeviceStruct()->getDeviceById(deviceId))
-        std::memcpy(name, d->name, sizeof d->name);
+    const Device* d = model->getDeviceStruct()->getDeviceById(deviceId);
     String text;
-    if (name[0])
-        loadStringFromVandrel(text, name);  // the device's own character set
+    if (d && d->name[0])
+        appendDeviceName(text, *d);
     else
         text.assign(*Locale::get(MSG_ELLIPSIS));
     Row* row = new Row();

@@ -13,7 +13,6 @@
 #include "model/outputlabels.h"
 #include "runtime/localecpp.h"
 #include "runtime/messageids.h"
-#include "runtime/telemetry_units.h"
 #include "telemetry/devicestruct.h"
 
 namespace {
@@ -85,10 +84,9 @@ FormInputDeviceboxEdit::~FormInputDeviceboxEdit() = default;
 // The device's name (nothing when it is not listed) and its id as "low:high".
 void FormInputDeviceboxEdit::addDeviceLine(const DeviceControlCommand& c)
 {
-    char name[sizeof(Device::name) + 1] = {};
+    deviceLine.clear();
     if (const Device* d = model->getDeviceStruct()->getDeviceById(c.deviceId))
-        std::snprintf(name, sizeof name, "%.*s", int(sizeof d->name), d->name);
-    loadStringFromVandrel(deviceLine, name);  // the device's own character set
+        appendDeviceName(deviceLine, *d);
     char id[32];
     std::snprintf(id, sizeof id, " [ %5u:%5u ]", unsigned(c.deviceId & 0xFFFF), unsigned(c.deviceId >> 16));
     deviceLine.append(id);
