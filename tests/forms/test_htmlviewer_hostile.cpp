@@ -273,7 +273,7 @@ litehtml::element* findWord(const litehtml::element::ptr& el, const std::string&
 // file and in a page alike.
 TEST_F(HtmlViewerTest, WordsAfterAWordWiderThanSixteenBitsStayInView)
 {
-    for (const std::string& length : {"900", "2600", "4000", "9000"}) {
+    for (const char* length : {"900", "2600", "4000", "9000"}) {
         const std::string word(std::stoul(length), 'W');
         const std::pair<const char*, std::string> files[] = {
             {"long.txt", "first " + word + " after\nsecond\n"},

@@ -247,8 +247,9 @@ TEST(RandomKeys, TheKeptPlanComputesAsAfreshAndTheModelFileReadsBack)
             EXPECT_EQ(kept.digests.size(), afresh.digests.size());
             // The suite's own seeds each leave a model to read back; others may end without one (a
             // model file that failed to load leaves the transmitter without a model).
-            if (!std::getenv("ORVA_RANDOM_KEY_SEEDS"))
+            if (!std::getenv("ORVA_RANDOM_KEY_SEEDS")) {
                 EXPECT_FALSE(kept.written.isEmpty());
+            }
             EXPECT_EQ(kept.again, kept.written);
         }
     }
