@@ -52,6 +52,17 @@ protected:
         config.model.name.assign(savedModel.c_str());
     }
 
+    // Device 0x300 named `name` in the device list, behind VKM slot 3 on pin 3.
+    static void listVkmDevice(const char* name)
+    {
+        Device device;
+        device.id = 0x300;
+        std::strcpy(device.name, name);
+        config.model.getDeviceStruct()->devices.append(device);
+        config.model.vkmData[2].deviceId = 0x300;
+        config.model.vkmData[2].pin = 3;
+    }
+
     // Runs `body` (Lua statements using show) in an application's init; the printed lines.
     std::vector<std::string> run(const std::string& body)
     {
@@ -151,12 +162,7 @@ TEST_F(LuaSystem, SensorTablesOfPlainDecimalDateTimeAndGpsRecords)
         std::snprintf(other.name, sizeof other.name, "D%u", unsigned(i));
         config.model.getDeviceStruct()->devices.append(other);
     }
-    Device gps;
-    gps.id = 0x300;
-    std::strcpy(gps.name, "GPS");
-    config.model.getDeviceStruct()->devices.append(gps);
-    config.model.vkmData[2].deviceId = 0x300;
-    config.model.vkmData[2].pin = 3;
+    listVkmDevice("GPS");
     std::strcpy(config.model.vkmData[2].label, "Rpm");
 
     const std::vector<std::string> lines
@@ -187,12 +193,7 @@ TEST_F(LuaSystem, SensorNamesComeOutAsUtf8)
     // language's word for "Pin" (UTF-8 already): each piece converted once.
     dir.writeFile("Lang/zh/lang.jsn", "[{\"id\":695,\"text\":\"\u5F15\u811A\"}]");
     ASSERT_EQ(locale.setLocaleFromFile("zh"), 0);
-    Device device;
-    device.id = 0x300;
-    std::strcpy(device.name, "GPS~");
-    config.model.getDeviceStruct()->devices.append(device);
-    config.model.vkmData[2].deviceId = 0x300;
-    config.model.vkmData[2].pin = 3;
+    listVkmDevice("GPS~");
     const std::string name = runOne("show(system.getSensors()[1].sensorName)");
     locale.setLocaleFromFile("en");
     EXPECT_EQ(name, "GPS\u00BB \u5F15\u811A3");
