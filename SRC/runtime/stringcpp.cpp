@@ -441,10 +441,12 @@ size_t utf8TailStart(const char* text, size_t length, size_t max)
 {
     if (length <= max)
         return 0;
-    size_t n = length - max;
-    while (n < length && isContinuation(text[n]))
+    // A cut character leaves at most its three trailing bytes; more are no UTF-8 and stay.
+    const size_t start = length - max;
+    size_t n = start;
+    while (n < length && n - start < 3 && isContinuation(text[n]))
         n++;
-    return n;
+    return isContinuation(text[n]) ? start : n;
 }
 
 void copyCut(char* dst, size_t size, const char* text, size_t length)

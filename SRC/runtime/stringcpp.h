@@ -14,7 +14,8 @@ enum : uint8_t {
 // character in two: `length` when it fits, else `max` less a partial character's bytes.
 size_t utf8CutLength(const char* text, size_t length, size_t max);
 // Where the last `max` bytes of `text` (`length` bytes long) begin, moved on past a character cut
-// there: 0 when it fits.
+// there: 0 when it fits. Text that is not UTF-8 there (more trailing bytes than a character has)
+// is kept from the plain cut.
 size_t utf8TailStart(const char* text, size_t length, size_t max);
 // Copies as much of `text` (`length` bytes) as `size` bytes hold with the NUL, never a character
 // in part: a part character shows as a broken glyph, and the model file's reader drops it.

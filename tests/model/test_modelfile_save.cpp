@@ -204,6 +204,9 @@ TEST_F(ModelFileLoad, RecordsTheNameTheFileWasOpenedBy)
         {"\u4E2Dmodel1234.jsn", "model1234.jsn"},
         {"\U0001F600model123.jsn", "model123.jsn"},
         {"ab\u00FCmodel123.jsn", "\u00FCmodel123.jsn"},
+        // Not UTF-8 (Latin-1 degree signs, all trailing bytes): the plain last 14 bytes, not none.
+        {"\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0",
+         "\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0"},
     };
     for (const auto& c : cut) {
         SCOPED_TRACE(c.opened);
